@@ -1,0 +1,2 @@
+-- Rows a new database starts with; the administrator is added by the creation command.
+-- The hospital header starts empty and is filled in its editor.

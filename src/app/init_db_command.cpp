@@ -1,0 +1,62 @@
+#include "app/init_db_command.h"
+
+#include "platform/db/database_setup.h"
+#include "platform/db/db_error.h"
+
+#include <QTextStream>
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+namespace vellidor::app {
+
+namespace {
+
+QString read_line(bool hide) {
+    termios saved{};
+    const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (hide && tty) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    QTextStream in(stdin);
+    const QString line = in.readLine();
+    if (hide && tty) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fputs("\n", stderr);
+    }
+    return line;
+}
+
+}  // namespace
+
+int init_db_command(const QString& path) {
+    QTextStream err(stderr);
+    QString name = qEnvironmentVariable("VELLIDOR_ADMIN_NAME");
+    QString password = qEnvironmentVariable("VELLIDOR_ADMIN_PASSWORD");
+    const bool from_env = qEnvironmentVariableIsSet("VELLIDOR_ADMIN_PASSWORD");
+    if (name.isEmpty()) {
+        err << "管理员用户名: " << Qt::flush;
+        name = read_line(false).trimmed();
+    }
+    if (!from_env) {
+        err << "管理员密码: " << Qt::flush;
+        password = read_line(true);
+        err << "再次输入密码: " << Qt::flush;
+        if (read_line(true) != password) {
+            err << "两次输入的密码不一致，数据库没有创建。\n";
+            return 2;
+        }
+    }
+    try {
+        db::create_database(path, name, password);
+    } catch (const db::DbError& e) {
+        err << e.description() << "\n";
+        return 1;
+    }
+    err << "数据库已创建: " << path << "\n";
+    return 0;
+}
+
+}  // namespace vellidor::app

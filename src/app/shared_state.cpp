@@ -1,0 +1,51 @@
+#include "app/shared_state.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace vellidor::app {
+
+SharedState& shared() {
+    static SharedState state;
+    return state;
+}
+
+db::Connection& conn() {
+    auto& s = shared();
+    if (!s.conn || !s.conn->is_open())
+        throw db::DbError(QStringLiteral("使用共享连接"), {}, QStringLiteral("数据库没有打开"));
+    return *s.conn;
+}
+
+QString default_database_path() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data_link.db"));
+}
+
+void open_database(const QString& path) {
+    auto& s = shared();
+    s.conn_str = path;
+    s.conn = std::make_unique<db::Connection>(path);
+}
+
+void read_hospital_header() {
+    auto& s = shared();
+    QSqlQuery q = conn().query(QStringLiteral("SELECT yymc, jybm, phone, fax FROM sys_gsmc ORDER BY rowid LIMIT 1"));
+    s.hospital_name.clear();
+    s.lab_name.clear();
+    s.hospital_phone = QVariant();
+    s.hospital_fax = QVariant();
+    if (q.next()) {
+        s.hospital_name = q.value(0).toString();
+        s.lab_name = q.value(1).toString();
+        s.hospital_phone = q.isNull(2) ? QVariant() : q.value(2);
+        s.hospital_fax = q.isNull(3) ? QVariant() : q.value(3);
+    }
+}
+
+void reset_shared_state() {
+    auto& s = shared();
+    s.conn.reset();
+    s = SharedState{};
+}
+
+}  // namespace vellidor::app

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/db/connection.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace vellidor::app {
+
+// The program's shared state: set at start-up and login, read by every window.
+struct SharedState {
+    QString conn_str;                      // path of the database file
+    std::unique_ptr<db::Connection> conn;  // the shared connection for statements run in code
+    QString hospital_name;
+    QString lab_name;
+    QVariant hospital_phone;  // as stored: no value when the column is empty
+    QVariant hospital_fax;
+    QString login_name;
+    bool can_edit = false;
+    bool can_delete = false;
+    bool can_edit_printed = false;
+};
+
+SharedState& shared();
+// The shared connection; throws db::DbError when it is not open.
+db::Connection& conn();
+
+// data_link.db in the program's folder.
+QString default_database_path();
+// Sets conn_str and opens the shared connection on it (throws db::DbError).
+void open_database(const QString& path);
+// Copies yymc, jybm, phone and fax of the first row of sys_gsmc (empty when it has none).
+void read_hospital_header();
+// Forgets the login and header values and closes the shared connection.
+void reset_shared_state();
+
+}  // namespace vellidor::app

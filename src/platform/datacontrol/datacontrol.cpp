@@ -1,0 +1,133 @@
+#include "platform/datacontrol/datacontrol.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace vellidor {
+
+namespace {
+
+bool is_true_text(const QVariant& v) { return v.toString().trimmed() == QLatin1String("True"); }
+
+QString widget_text(QWidget* w) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->toPlainText();
+    return {};
+}
+
+}  // namespace
+
+DataControl::DataControl(QObject* parent) : QObject(parent) {}
+
+DataControl::~DataControl() {
+    rs_.reset();
+    conn_.reset();
+}
+
+void DataControl::set_connection_string(const QString& conn_str) {
+    if (conn_str == conn_str_) return;
+    conn_str_ = conn_str;
+    rs_.reset();
+    conn_.reset();
+}
+
+void DataControl::set_record_source(const QString& sql, const QVariantList& params) {
+    sql_ = sql;
+    params_ = params;
+}
+
+void DataControl::ensure_open() {
+    if (!conn_) {
+        conn_ = std::make_unique<db::Connection>(conn_str_);
+        rs_ = std::make_unique<db::Recordset>(*conn_);
+        connect(rs_.get(), &db::Recordset::current_changed, this, [this] {
+            show_current();
+            emit moved();
+        });
+        connect(rs_.get(), &db::Recordset::about_to_write, this, &DataControl::commit_bound);
+    }
+}
+
+void DataControl::refresh() {
+    ensure_open();
+    rs_->open(sql_, params_);
+    show_current();
+    emit moved();
+    emit refreshed();
+}
+
+db::Recordset& DataControl::recordset() {
+    ensure_open();
+    return *rs_;
+}
+
+db::Connection& DataControl::connection() {
+    ensure_open();
+    return *conn_;
+}
+
+void DataControl::bind(QLineEdit* box, const QString& field) {
+    bindings_.append({box, field});
+    box->setReadOnly(locked_);
+}
+
+void DataControl::bind(QComboBox* box, const QString& field) {
+    bindings_.append({box, field});
+    box->setEnabled(!locked_);
+}
+
+void DataControl::bind(QCheckBox* box, const QString& field) {
+    bindings_.append({box, field});
+    box->setEnabled(!locked_);
+}
+
+void DataControl::bind(QPlainTextEdit* box, const QString& field) {
+    bindings_.append({box, field});
+    box->setReadOnly(locked_);
+}
+
+void DataControl::set_locked(bool locked) {
+    locked_ = locked;
+    for (const Binding& b : bindings_) {
+        if (!b.widget) continue;
+        if (auto* e = qobject_cast<QLineEdit*>(b.widget)) e->setReadOnly(locked);
+        else if (auto* p = qobject_cast<QPlainTextEdit*>(b.widget)) p->setReadOnly(locked);
+        else b.widget->setEnabled(!locked);
+    }
+}
+
+void DataControl::commit_bound() {
+    if (showing_ || !rs_ || !rs_->has_current()) return;
+    for (const Binding& b : bindings_) {
+        if (!b.widget || rs_->field_index(b.field) < 0) continue;
+        const QVariant current = rs_->value(b.field);
+        if (auto* c = qobject_cast<QCheckBox*>(b.widget)) {
+            if (c->isChecked() != is_true_text(current))
+                rs_->set_value(b.field, c->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+            continue;
+        }
+        const QString text = widget_text(b.widget);
+        if (text != current.toString()) rs_->set_value(b.field, text);
+    }
+}
+
+void DataControl::show_current() {
+    showing_ = true;
+    const bool has = rs_ && rs_->has_current();
+    for (const Binding& b : bindings_) {
+        if (!b.widget) continue;
+        const QVariant v = has ? rs_->value(b.field) : QVariant();
+        if (auto* e = qobject_cast<QLineEdit*>(b.widget)) e->setText(v.toString());
+        else if (auto* p = qobject_cast<QPlainTextEdit*>(b.widget)) p->setPlainText(v.toString());
+        else if (auto* c = qobject_cast<QComboBox*>(b.widget)) {
+            if (c->isEditable()) c->setEditText(v.toString());
+            else c->setCurrentIndex(c->findText(v.toString()));
+        } else if (auto* k = qobject_cast<QCheckBox*>(b.widget)) k->setChecked(is_true_text(v));
+    }
+    showing_ = false;
+}
+
+}  // namespace vellidor

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+
+namespace vellidor {
+
+// The bound-record component: a connection string and a record source, refreshed into a
+// recordset whose current row the bound boxes show and write back into. Each data control has
+// its own connection to the database file.
+class DataControl : public QObject {
+    Q_OBJECT
+public:
+    explicit DataControl(QObject* parent = nullptr);
+    ~DataControl() override;
+
+    void set_connection_string(const QString& conn_str);
+    const QString& connection_string() const { return conn_str_; }
+    void set_record_source(const QString& sql, const QVariantList& params = {});
+    const QString& record_source() const { return sql_; }
+    // Opens the record source anew; its first row becomes current (none when empty).
+    void refresh();  // throws db::DbError
+
+    db::Recordset& recordset();
+    db::Connection& connection();
+    bool is_open() const { return rs_ && rs_->is_open(); }
+
+    void bind(QLineEdit* box, const QString& field);
+    void bind(QComboBox* box, const QString& field);
+    void bind(QCheckBox* box, const QString& field);  // 'True' / 'False' text
+    void bind(QPlainTextEdit* box, const QString& field);
+    void set_locked(bool locked);  // bound boxes read-only (combo and check boxes disabled)
+    bool locked() const { return locked_; }
+
+    // Copies what the bound boxes hold into the current row (only what differs from it).
+    void commit_bound();
+    // Shows the current row in the bound boxes.
+    void show_current();
+
+signals:
+    void moved();      // the current row changed (or the rows were re-read)
+    void refreshed();
+
+private:
+    struct Binding {
+        QPointer<QWidget> widget;
+        QString field;
+    };
+    void ensure_open();
+
+    QString conn_str_;
+    QString sql_;
+    QVariantList params_;
+    std::unique_ptr<db::Connection> conn_;
+    std::unique_ptr<db::Recordset> rs_;
+    QList<Binding> bindings_;
+    bool locked_ = false;
+    bool showing_ = false;
+};
+
+}  // namespace vellidor

@@ -1,0 +1,165 @@
+#include "platform/db/connection.h"
+
+#include <QAtomicInteger>
+#include <QCollator>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <sqlite3.h>
+
+namespace vellidor::db {
+
+namespace {
+
+QAtomicInteger<int> g_next_connection{0};
+// Open transaction depth per connection, so nested guards join the outer one.
+QHash<QString, int>& transaction_depth() {
+    static QHash<QString, int> depth;
+    return depth;
+}
+
+int pinyin_compare(void*, int len_a, const void* a, int len_b, const void* b) {
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Chinese, QLocale::China));
+        c.setNumericMode(true);
+        return c;
+    }();
+    const QString sa = QString::fromUtf8(static_cast<const char*>(a), len_a);
+    const QString sb = QString::fromUtf8(static_cast<const char*>(b), len_b);
+    return collator.compare(sa, sb);
+}
+
+void bind_all(QSqlQuery& q, const QVariantList& params) {
+    for (int i = 0; i < params.size(); ++i) q.bindValue(i, params.at(i));
+}
+
+}  // namespace
+
+Connection::Connection(const QString& path) { open(path); }
+
+Connection::~Connection() { close(); }
+
+Connection::Connection(Connection&& other) noexcept
+    : name_(std::exchange(other.name_, {})), path_(std::exchange(other.path_, {})) {}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+    if (this != &other) {
+        close();
+        name_ = std::exchange(other.name_, {});
+        path_ = std::exchange(other.path_, {});
+    }
+    return *this;
+}
+
+void Connection::open(const QString& path) {
+    close();
+    // QSQLITE would silently create an empty file; a missing database is an error here.
+    if (!QFileInfo(path).isFile())
+        throw DbError(QStringLiteral("打开数据库"), {}, QStringLiteral("数据库文件不存在：%1").arg(path));
+    const QString name = QStringLiteral("vellidor_%1").arg(g_next_connection.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open()) {
+            const QString text = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw DbError(QStringLiteral("打开数据库"), {}, text);
+        }
+        QVariant handle = db.driver()->handle();
+        sqlite3* h = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+        if (h) sqlite3_create_collation(h, kPinyinCollation, SQLITE_UTF8, nullptr, &pinyin_compare);
+    }
+    name_ = name;
+    path_ = path;
+    try {
+        // A file that is not a database fails on its first read, here rather than later.
+        query(QStringLiteral("PRAGMA journal_mode=WAL"));
+        exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Connection::close() {
+    if (name_.isEmpty()) return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        if (db.isOpen()) db.close();
+    }
+    QSqlDatabase::removeDatabase(name_);
+    transaction_depth().remove(name_);
+    name_.clear();
+}
+
+bool Connection::is_open() const { return !name_.isEmpty() && QSqlDatabase::database(name_, false).isOpen(); }
+
+QSqlDatabase Connection::database() const { return QSqlDatabase::database(name_, false); }
+
+QSqlQuery Connection::query(const QString& sql, const QVariantList& params) {
+    if (!is_open()) throw DbError(QStringLiteral("执行查询"), sql, QStringLiteral("数据库没有打开"));
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) throw DbError(QStringLiteral("执行查询"), sql, q.lastError().text());
+    bind_all(q, params);
+    if (!q.exec()) throw DbError(QStringLiteral("执行查询"), sql, q.lastError().text());
+    return q;
+}
+
+int Connection::exec(const QString& sql, const QVariantList& params) {
+    QSqlQuery q = query(sql, params);
+    return q.numRowsAffected();
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
+    QSqlQuery q = query(sql, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+qint64 Connection::last_insert_rowid() {
+    return scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+}
+
+bool Connection::table_exists(const QString& table) {
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
+                  {table}).toInt() > 0;
+}
+
+QStringList Connection::table_columns(const QString& table) {
+    QStringList cols;
+    QSqlQuery q = query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    while (q.next()) cols << q.value(0).toString();
+    return cols;
+}
+
+Transaction::Transaction(Connection& conn) : conn_(conn) {
+    int& depth = transaction_depth()[conn_.database().connectionName()];
+    outer_ = depth == 0;
+    if (outer_) conn_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    ++depth;
+}
+
+Transaction::~Transaction() {
+    auto& map = transaction_depth();
+    const QString key = conn_.database().connectionName();
+    if (map.contains(key)) --map[key];
+    if (outer_ && !done_) {
+        try {
+            conn_.exec(QStringLiteral("ROLLBACK"));
+        } catch (const DbError&) {
+            // Nothing more can be done in a destructor; the engine rolls back on close.
+        }
+    }
+}
+
+void Transaction::commit() {
+    done_ = true;
+    if (outer_) conn_.exec(QStringLiteral("COMMIT"));
+}
+
+}  // namespace vellidor::db

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/db/db_error.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+namespace vellidor::db {
+
+// Name of the collation that orders Chinese names by pinyin; every connection has it.
+inline constexpr const char* kPinyinCollation = "PINYIN";
+
+// One open connection to the database file. Each window's data control owns one, and the
+// program keeps one shared connection; SQLite does the locking between them.
+class Connection {
+public:
+    Connection() = default;
+    explicit Connection(const QString& path);  // opens; throws DbError
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+
+    void open(const QString& path);  // throws DbError
+    void close();
+    bool is_open() const;
+    const QString& path() const { return path_; }
+    QSqlDatabase database() const;
+
+    // A statement without a result; returns the number of rows it touched.
+    int exec(const QString& sql, const QVariantList& params = {});
+    // Runs a query and returns it positioned before its first row.
+    QSqlQuery query(const QString& sql, const QVariantList& params = {});
+    // The first column of the first row, or an invalid value when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    qint64 last_insert_rowid();
+
+    bool table_exists(const QString& table);
+    QStringList table_columns(const QString& table);
+
+private:
+    QString name_;
+    QString path_;
+};
+
+// One transaction over a connection: it rolls back unless committed. A guard opened while
+// another is active on the same connection joins it, so helpers can nest.
+class Transaction {
+public:
+    explicit Transaction(Connection& conn);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Connection& conn_;
+    bool outer_ = false;
+    bool done_ = false;
+};
+
+}  // namespace vellidor::db

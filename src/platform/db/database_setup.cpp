@@ -1,0 +1,82 @@
+#include "platform/db/database_setup.h"
+
+#include "common/password.h"
+#include "platform/db/connection.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <sqlite3.h>
+
+// The schema lives in the static library's resources, which must be pulled in explicitly.
+static void init_schema_resources() { Q_INIT_RESOURCE(db); }
+
+namespace vellidor::db {
+
+namespace {
+
+QString read_resource(const QString& name) {
+    init_schema_resources();
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("读取数据库结构"), {}, QStringLiteral("缺少 %1").arg(name));
+    return QString::fromUtf8(f.readAll());
+}
+
+}  // namespace
+
+void run_script(Connection& conn, const QString& script) {
+    QVariant handle = conn.database().driver()->handle();
+    sqlite3* h = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+    if (!h) throw DbError(QStringLiteral("执行脚本"), {}, QStringLiteral("数据库没有打开"));
+    char* error = nullptr;
+    if (sqlite3_exec(h, script.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(error ? error : "unknown error");
+        sqlite3_free(error);
+        throw DbError(QStringLiteral("执行脚本"), {}, text);
+    }
+}
+
+void create_database(const QString& path, const QString& admin_name, const QString& admin_password) {
+    if (QFileInfo::exists(path))
+        throw DbError(QStringLiteral("创建数据库"), {}, QStringLiteral("文件已经存在，不会覆盖：%1").arg(path));
+    if (admin_name.trimmed().isEmpty())
+        throw DbError(QStringLiteral("创建数据库"), {}, QStringLiteral("管理员用户名不能为空"));
+    // Built beside the target and renamed into place, so a failure never leaves half a database.
+    const QString building = path + QStringLiteral(".building");
+    QFile::remove(building);
+    {
+        QFile f(building);
+        if (!f.open(QIODevice::WriteOnly))
+            throw DbError(QStringLiteral("创建数据库"), {}, f.errorString());
+    }
+    try {
+        Connection conn(building);
+        run_script(conn, QStringLiteral("BEGIN;\n") + read_resource(QStringLiteral(":/db/schema.sql")) +
+                             read_resource(QStringLiteral(":/db/seed.sql")) + QStringLiteral("\nCOMMIT;"));
+        QStringList cols{QStringLiteral("name"), QStringLiteral("pass")};
+        QVariantList values{admin_name, hash_password(admin_password)};
+        for (int i = 1; i <= kRightsCount; ++i) {
+            cols << QStringLiteral("t%1").arg(i);
+            values << QStringLiteral("True");
+        }
+        conn.exec(QStringLiteral("INSERT INTO wq_pass (%1) VALUES (%2)")
+                      .arg(cols.join(','), QStringList(cols.size(), QStringLiteral("?")).join(',')),
+                  values);
+        conn.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        conn.close();
+    } catch (...) {
+        QFile::remove(building);
+        QFile::remove(building + "-wal");
+        QFile::remove(building + "-shm");
+        throw;
+    }
+    QFile::remove(building + "-wal");
+    QFile::remove(building + "-shm");
+    if (!QFile::rename(building, path)) {
+        QFile::remove(building);
+        throw DbError(QStringLiteral("创建数据库"), {}, QStringLiteral("不能写入 %1").arg(path));
+    }
+}
+
+}  // namespace vellidor::db

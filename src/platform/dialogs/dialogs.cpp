@@ -1,0 +1,150 @@
+#include "platform/dialogs/dialogs.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QQueue>
+
+namespace vellidor::dialogs {
+
+namespace {
+
+struct SeamState {
+    bool active = false;
+    QQueue<Answer> answers;
+    QQueue<std::optional<QString>> inputs;
+    QQueue<std::optional<QString>> files;
+    QList<seam::Shown> shown;
+    std::function<void(const seam::Shown&)> hook;
+};
+
+SeamState& state() {
+    static SeamState s;
+    return s;
+}
+
+void record(const seam::Shown& s) {
+    state().shown.append(s);
+    if (state().hook) state().hook(s);
+}
+
+QMessageBox::Icon to_qt(Icon icon) {
+    switch (icon) {
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Exclamation: return QMessageBox::Warning;
+    case Icon::Critical: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+Answer default_answer(Buttons b) {
+    switch (b) {
+    case Buttons::Ok: return Answer::Ok;
+    case Buttons::OkCancel: return Answer::Cancel;
+    case Buttons::YesNo: return Answer::No;
+    case Buttons::YesNoCancel: return Answer::Cancel;
+    }
+    return Answer::Ok;
+}
+
+Answer show_box(const QString& title, const QString& text, Icon icon, Buttons buttons, QWidget* parent) {
+    if (state().active) {
+        record({QStringLiteral("message"), title, text, icon, buttons});
+        return state().answers.isEmpty() ? default_answer(buttons) : state().answers.dequeue();
+    }
+    QMessageBox box(to_qt(icon), title, text, QMessageBox::NoButton, parent);
+    switch (buttons) {
+    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Buttons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    if (auto* b = box.button(QMessageBox::Ok)) b->setText(QStringLiteral("确定"));
+    if (auto* b = box.button(QMessageBox::Yes)) b->setText(QStringLiteral("是(&Y)"));
+    if (auto* b = box.button(QMessageBox::No)) b->setText(QStringLiteral("否(&N)"));
+    if (auto* b = box.button(QMessageBox::Cancel)) b->setText(QStringLiteral("取消"));
+    switch (box.exec()) {
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+    }
+}
+
+std::optional<QString> take_file(const QString& kind, const QString& caption) {
+    record({kind, caption, {}, Icon::None, Buttons::Ok});
+    return state().files.isEmpty() ? std::nullopt : state().files.dequeue();
+}
+
+}  // namespace
+
+Answer system_message(const QString& text, Icon icon, Buttons buttons, QWidget* parent) {
+    return show_box(QString::fromUtf8(kSystemTitle), text, icon, buttons, parent);
+}
+
+void show_error_description(const QString& description, QWidget* parent) {
+    show_box(QString::fromUtf8(kApplicationTitle), description, Icon::None, Buttons::Ok, parent);
+}
+
+void message(const QString& text, const QString& title, Icon icon, QWidget* parent) {
+    show_box(title, text, icon, Buttons::Ok, parent);
+}
+
+std::optional<QString> input_box(const QString& prompt, const QString& title, const QString& initial,
+                                 QWidget* parent) {
+    if (state().active) {
+        record({QStringLiteral("input"), title, prompt, Icon::None, Buttons::OkCancel});
+        return state().inputs.isEmpty() ? std::nullopt : state().inputs.dequeue();
+    }
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, initial, &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
+std::optional<QString> open_file_name(const QString& caption, const QString& dir, const QString& filter,
+                                      QWidget* parent) {
+    if (state().active) return take_file(QStringLiteral("open"), caption);
+    const QString path = QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+std::optional<QString> save_file_name(const QString& caption, const QString& dir, const QString& filter,
+                                      QWidget* parent) {
+    if (state().active) return take_file(QStringLiteral("save"), caption);
+    const QString path = QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+namespace seam {
+
+void activate() { state().active = true; }
+void deactivate() {
+    clear();
+    state().active = false;
+}
+bool active() { return state().active; }
+void answer(Answer a) { state().answers.enqueue(a); }
+void answer_input(std::optional<QString> text) { state().inputs.enqueue(std::move(text)); }
+void answer_file(std::optional<QString> path) { state().files.enqueue(std::move(path)); }
+void on_shown(std::function<void(const Shown&)> hook) { state().hook = std::move(hook); }
+const QList<Shown>& shown() { return state().shown; }
+QString last_text() { return state().shown.isEmpty() ? QString() : state().shown.last().text; }
+void clear() {
+    state().answers.clear();
+    state().inputs.clear();
+    state().files.clear();
+    state().shown.clear();
+    state().hook = nullptr;
+}
+
+}  // namespace seam
+
+}  // namespace vellidor::dialogs

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace vellidor::dialogs {
+
+inline constexpr const char* kSystemTitle = "系统提示";
+inline constexpr const char* kApplicationTitle = "Vellidor";
+
+enum class Icon { None, Information, Exclamation, Critical, Question };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Answer { Ok, Cancel, Yes, No };
+
+// A message box with a fixed text and the title "系统提示"; returns the button pressed.
+Answer system_message(const QString& text, Icon icon = Icon::Information, Buttons buttons = Buttons::Ok,
+                      QWidget* parent = nullptr);
+// The failure of a handler: its description, OK alone, no icon, the application's title.
+void show_error_description(const QString& description, QWidget* parent = nullptr);
+// A message with a caller's title (OK alone).
+void message(const QString& text, const QString& title, Icon icon = Icon::None, QWidget* parent = nullptr);
+// An input box; nothing when the user cancels.
+std::optional<QString> input_box(const QString& prompt, const QString& title = QString::fromUtf8(kApplicationTitle),
+                                 const QString& initial = {}, QWidget* parent = nullptr);
+// File dialogs; nothing when the user cancels. filter as Qt writes it ("文件名 (*.db)").
+std::optional<QString> open_file_name(const QString& caption, const QString& dir, const QString& filter,
+                                      QWidget* parent = nullptr);
+std::optional<QString> save_file_name(const QString& caption, const QString& dir, const QString& filter,
+                                      QWidget* parent = nullptr);
+
+// Test seam: while active, no dialog is shown. Each dialog takes the next queued answer of its
+// kind (or, with none queued, the harmless one: OK / No / Cancel), and is recorded.
+namespace seam {
+
+struct Shown {
+    QString kind;  // "message", "input", "open", "save"
+    QString title;
+    QString text;
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::Ok;
+};
+
+void activate();
+void deactivate();
+bool active();
+void answer(Answer a);                           // next message box
+void answer_input(std::optional<QString> text);  // next input box
+void answer_file(std::optional<QString> path);   // next file dialog
+// Called when a dialog is shown, for tests that act on the screen at that moment.
+void on_shown(std::function<void(const Shown&)> hook);
+const QList<Shown>& shown();
+QString last_text();
+void clear();
+
+}  // namespace seam
+
+}  // namespace vellidor::dialogs

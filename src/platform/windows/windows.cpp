@@ -1,0 +1,135 @@
+#include "platform/windows/windows.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QHash>
+#include <QScreen>
+
+namespace vellidor::windows {
+
+namespace {
+
+struct Registry {
+    QHash<QString, Factory> factories;
+    QHash<QString, QPointer<QWidget>> open;
+    std::function<QRect()> work_area;
+    bool modal_blocking = true;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+// Waits until the window is hidden or gone, with the rest of the program still painting.
+void wait_while_visible(QWidget* w) {
+    QPointer<QWidget> guard(w);
+    QEventLoop loop;
+    struct Watcher : QObject {
+        QEventLoop* loop;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Hide || e->type() == QEvent::Close) loop->quit();
+            return false;
+        }
+    } watcher;
+    watcher.loop = &loop;
+    w->installEventFilter(&watcher);
+    QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (w->isVisible()) loop.exec();
+    if (guard) guard->removeEventFilter(&watcher);
+}
+
+}  // namespace
+
+int twips_to_pixels(int twips) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    return qRound(twips * dpi / 1440.0);
+}
+
+void set_work_area_provider(std::function<QRect()> provider) { registry().work_area = std::move(provider); }
+
+QRect work_area() {
+    if (registry().work_area) return registry().work_area();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void place_in_work_area(QWidget* window, int height_cut_twips) {
+    const QRect area = work_area();
+    window->setGeometry(area.left() + twips_to_pixels(30), area.top() + twips_to_pixels(300),
+                        std::max(1, area.width() - twips_to_pixels(60)),
+                        std::max(1, area.height() - twips_to_pixels(height_cut_twips)));
+}
+
+void center_on_screen(QWidget* window) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect r = window->frameGeometry();
+    r.moveCenter(screen->availableGeometry().center());
+    window->move(r.topLeft());
+}
+
+WorkWindow::WorkWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void WorkWindow::close_by_program() {
+    closing_by_program_ = true;
+    close();
+    closing_by_program_ = false;
+}
+
+void WorkWindow::closeEvent(QCloseEvent* event) {
+    if (!closing_by_program_ && refuses_user_close()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void register_window(const QString& name, Factory factory) { registry().factories.insert(name, std::move(factory)); }
+
+bool is_registered(const QString& name) { return registry().factories.contains(name); }
+
+QWidget* instance(const QString& name) {
+    const auto it = registry().open.constFind(name);
+    return it == registry().open.constEnd() ? nullptr : it->data();
+}
+
+QWidget* open_window(const QString& name, bool modal) {
+    auto& r = registry();
+    QWidget* w = instance(name);
+    if (!w) {
+        const auto f = r.factories.constFind(name);
+        if (f == r.factories.constEnd()) return nullptr;
+        w = (*f)();
+        if (!w) return nullptr;
+        w->setObjectName(name);
+        r.open.insert(name, w);
+    }
+    if (modal) w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    if (modal && r.modal_blocking) {
+        QPointer<QWidget> guard(w);
+        wait_while_visible(w);
+        return guard.data();
+    }
+    return w;
+}
+
+void close_all_by_program() {
+    const auto open = registry().open;
+    for (const QPointer<QWidget>& w : open) {
+        if (!w) continue;
+        if (auto* work = qobject_cast<WorkWindow*>(w.data())) work->close_by_program();
+        else w->close();
+    }
+}
+
+void set_modal_blocking(bool blocking) { registry().modal_blocking = blocking; }
+
+}  // namespace vellidor::windows

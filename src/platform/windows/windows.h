@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QCloseEvent;
+
+namespace vellidor::windows {
+
+// Lengths in the layouts are twips (1440 an inch); the screen's logical resolution converts them.
+int twips_to_pixels(int twips);
+
+// The main window's work area, in global coordinates; the main window provides it.
+void set_work_area_provider(std::function<QRect()> provider);
+QRect work_area();
+// Top + 300, left + 30, width - 60, height - height_cut (400, or 500 where a window says so)
+// twips of the work area, read once when the window loads.
+void place_in_work_area(QWidget* window, int height_cut_twips = 400);
+void center_on_screen(QWidget* window);
+
+// A top-level work window: closing it by the user can be refused while it is editing (the
+// close guard); a close requested by the program always passes.
+class WorkWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit WorkWindow(QWidget* parent = nullptr);
+    void close_by_program();
+
+protected:
+    // True while the window is editing and must not be closed by the user.
+    virtual bool refuses_user_close() const { return false; }
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool closing_by_program_ = false;
+};
+
+// Every window exists once: the registry creates it on first opening and raises it afterwards.
+using Factory = std::function<QWidget*()>;
+void register_window(const QString& name, Factory factory);
+bool is_registered(const QString& name);
+// Creates (on first use), shows and raises the named window; a modal one is shown application
+// modal and the call returns when it is closed or hidden (unless modal blocking is off).
+// Returns the instance, or nullptr when no window of that name is registered or it could not load.
+QWidget* open_window(const QString& name, bool modal);
+QWidget* instance(const QString& name);  // the open instance, or nullptr
+void close_all_by_program();
+// Tests turn this off so that opening a modal window returns at once.
+void set_modal_blocking(bool blocking);
+
+}  // namespace vellidor::windows

@@ -1,0 +1,112 @@
+#include "app/shared_state.h"
+#include "common/password.h"
+#include "platform/db/connection.h"
+#include "platform/db/database_setup.h"
+#include "test_db.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace vellidor;
+
+class TestDatabaseSetup : public QObject {
+    Q_OBJECT
+
+    static QStringList schema_tables() {
+        QFile f(":/db/schema.sql");
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        const QString text = QString::fromUtf8(f.readAll());
+        QStringList names;
+        static const QRegularExpression re(R"(CREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?\[?(\w+))",
+                                           QRegularExpression::CaseInsensitiveOption);
+        for (auto it = re.globalMatch(text); it.hasNext();) names << it.next().captured(1);
+        return names;
+    }
+
+private slots:
+    void new_database_has_every_table_and_a_hashed_administrator() {
+        test::TestDatabase tdb;
+        db::Connection c(tdb.path());
+        const QStringList tables = schema_tables();
+        QVERIFY(tables.size() > 1);
+        for (const QString& t : tables) QVERIFY2(c.table_exists(t), qPrintable(t));
+        QCOMPARE(c.scalar("SELECT count(*) FROM wq_pass").toInt(), 1);
+        const QString stored = c.scalar("SELECT pass FROM wq_pass WHERE name='admin'").toString();
+        QVERIFY(stored != "secret");
+        QVERIFY(!stored.contains("secret"));
+        QVERIFY(verify_password(stored, "secret"));
+        QVERIFY(!verify_password(stored, "Secret"));
+        for (int i = 1; i <= db::kRightsCount; ++i)
+            QCOMPARE(c.scalar(QString("SELECT t%1 FROM wq_pass").arg(i)).toString(), QString("True"));
+    }
+
+    void refuses_to_overwrite_an_existing_file() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("data_link.db");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+        f.close();
+        QVERIFY_THROWS_EXCEPTION(db::DbError, db::create_database(path, "admin", "pw"));
+        QFile again(path);
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), QByteArray("keep me"));
+    }
+
+    void passwords_hash_with_salt() {
+        const QString a = hash_password("pw");
+        const QString b = hash_password("pw");
+        QVERIFY(a != b);
+        QVERIFY(verify_password(a, "pw") && verify_password(b, "pw"));
+        QVERIFY(verify_password(hash_password(""), ""));
+        QVERIFY(!verify_password(hash_password(""), " "));
+        QVERIFY(!verify_password("pw", "pw"));  // a clear text left in the column never matches
+        QVERIFY(!verify_password(QString(), ""));
+    }
+
+    void hospital_header_first_row_counts() {
+        test::TestDatabase tdb;
+        tdb.make_shared();
+        app::read_hospital_header();
+        QCOMPARE(app::shared().hospital_name, QString());
+        QVERIFY(!app::shared().hospital_phone.isValid());
+        app::conn().exec("INSERT INTO sys_gsmc (yymc, jybm, phone, fax) VALUES ('一院', '检验科', '123', NULL)");
+        app::conn().exec("INSERT INTO sys_gsmc (yymc, jybm, phone, fax) VALUES ('二院', 'x', 'y', 'z')");
+        app::read_hospital_header();
+        QCOMPARE(app::shared().hospital_name, QString::fromUtf8("一院"));
+        QCOMPARE(app::shared().lab_name, QString::fromUtf8("检验科"));
+        QCOMPARE(app::shared().hospital_phone.toString(), QString("123"));
+        QVERIFY(!app::shared().hospital_fax.isValid());
+        app::reset_shared_state();
+    }
+
+    void init_db_command_takes_the_administrator_from_the_environment() {
+        const QString program = QCoreApplication::applicationDirPath() + "/vellidor";
+        if (!QFile::exists(program)) QSKIP("program not built beside the tests");
+        QTemporaryDir dir;
+        QFile::copy(program, dir.filePath("vellidor"));
+        QFile::setPermissions(dir.filePath("vellidor"), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VELLIDOR_ADMIN_NAME", QString::fromUtf8("主任"));
+        env.insert("VELLIDOR_ADMIN_PASSWORD", "pa'ss");
+        p.setProcessEnvironment(env);
+        p.start(dir.filePath("vellidor"), {"--init-db"});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        db::Connection c(dir.filePath("data_link.db"));
+        QVERIFY(verify_password(c.scalar("SELECT pass FROM wq_pass WHERE name=?", {QString::fromUtf8("主任")}).toString(),
+                                "pa'ss"));
+        // A second run refuses and leaves the file as it was.
+        p.start(dir.filePath("vellidor"), {"--init-db"});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY(p.exitCode() != 0);
+        QCOMPARE(c.scalar("SELECT count(*) FROM wq_pass").toInt(), 1);
+    }
+};
+
+QTEST_MAIN(TestDatabaseSetup)
+#include "tst_database_setup.moc"
