@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -20,6 +21,8 @@ struct SharedState {
     bool can_edit = false;
     bool can_delete = false;
     bool can_edit_printed = false;
+    // The rights columns (t1 .. t44) granted at login; the tool dispatch refuses the others.
+    QSet<QString> granted_rights;
 };
 
 SharedState& shared();

@@ -1,15 +1,73 @@
 #include "app/startup.h"
 
 #include "app/init_db_command.h"
+#include "app/login_dialog.h"
+#include "app/main_frm.h"
+#include "app/program_end.h"
 #include "app/shared_state.h"
+#include "app/splash_window.h"
+#include "app/window_catalogue.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QMainWindow>
 #include <QTextStream>
+#include <QThread>
 
 namespace vellidor::app {
+
+namespace {
+
+// Lets the splash paint while the start-up waits; no input is handled meanwhile.
+void busy_delay(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+void paint_now() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+// The failure is written to the terminal and, where a person can see a window, shown in a box.
+int fail(const QString& text) {
+    QTextStream(stderr) << text << "\n";
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        dialogs::show_error_description(text);
+    return 1;
+}
+
+}  // namespace
+
+Startup start_up(const QString& database_path, const StartupOptions& options) {
+    Startup result;
+    shared().can_edit_printed = false;
+
+    auto* splash = new SplashWindow;
+    splash->set_closes_on_click(false);
+    splash->show();
+    splash->repaint();
+    paint_now();
+
+    try {
+        open_database(database_path);
+        read_hospital_header();
+    } catch (const db::DbError& e) {
+        delete splash;
+        result.error = QStringLiteral("不能打开数据库 %1：\n%2").arg(database_path, e.description());
+        return result;
+    }
+
+    busy_delay(options.busy_delay_ms);
+    result.main = std::make_unique<MainFrm>();
+    delete splash;
+    result.main->showMaximized();
+    paint_now();
+    return result;
+}
 
 int run(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -17,25 +75,19 @@ int run(int argc, char* argv[]) {
     const QString path = default_database_path();
     if (QApplication::arguments().contains(QStringLiteral("--init-db"))) return init_db_command(path);
 
-    if (!QFileInfo::exists(path)) {
-        const QString text = QStringLiteral("找不到数据库文件 %1。\n请先运行 “vellidor --init-db” 创建数据库。").arg(path);
-        QTextStream(stderr) << text << "\n";
-        dialogs::show_error_description(text);
-        return 1;
-    }
-    try {
-        open_database(path);
-        read_hospital_header();
-    } catch (const db::DbError& e) {
-        const QString text = QStringLiteral("不能打开数据库 %1：\n%2").arg(path, e.description());
-        QTextStream(stderr) << text << "\n";
-        dialogs::show_error_description(text);
-        return 1;
-    }
-    QMainWindow main;
-    main.setWindowTitle(QStringLiteral("Vellidor"));
-    main.showMaximized();
-    return QApplication::exec();
+    if (!QFileInfo::exists(path))
+        return fail(QStringLiteral("找不到数据库文件 %1。\n请先运行 “vellidor --init-db” 创建数据库。").arg(path));
+
+    register_all_windows();
+    Startup started = start_up(path);
+    if (!started.main) return fail(started.error);
+
+    FrmLogin login(started.main->bar(), started.main.get());
+    login.exec();
+    if (program_ending()) return program_end_status();
+    if (login.result() != QDialog::Accepted) return 0;
+    const int status = QApplication::exec();
+    return program_ending() ? program_end_status() : status;
 }
 
 }  // namespace vellidor::app

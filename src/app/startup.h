@@ -1,9 +1,29 @@
 #pragma once
 
+#include <QString>
+#include <memory>
+
 namespace vellidor::app {
 
+class MainFrm;
+
+struct StartupOptions {
+    // How long the splash stays up after the database is open. A short fixed pause: long enough
+    // to see the splash, not a count of empty rounds whose length depends on the machine.
+    int busy_delay_ms = 1200;
+};
+
+struct Startup {
+    std::unique_ptr<MainFrm> main;  // shown maximized; nullptr when the start-up failed
+    QString error;                  // what went wrong, for the person starting the program
+};
+
+// The start-up up to the login: splash shown, database opened, first row of sys_gsmc read, the
+// busy delay, main window loaded, splash gone, main window shown maximized.
+Startup start_up(const QString& database_path, const StartupOptions& options = {});
+
 // The program: `--init-db` creates a new database beside the program; otherwise the desktop
-// program starts on the database it finds there.
+// program starts on the database it finds there and ends in the login.
 int run(int argc, char* argv[]);
 
 }  // namespace vellidor::app

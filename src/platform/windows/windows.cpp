@@ -14,6 +14,7 @@ struct Registry {
     QHash<QString, Factory> factories;
     QHash<QString, QPointer<QWidget>> open;
     std::function<QRect()> work_area;
+    std::function<int()> tool_bar_height;
     bool modal_blocking = true;
 };
 
@@ -42,11 +43,24 @@ void wait_while_visible(QWidget* w) {
 
 }  // namespace
 
-int twips_to_pixels(int twips) {
+namespace {
+
+double logical_dpi() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
-    return qRound(twips * dpi / 1440.0);
+    return screen ? screen->logicalDotsPerInch() : 96.0;
 }
+
+}  // namespace
+
+int twips_to_pixels(int twips) { return qRound(twips * logical_dpi() / 1440.0); }
+
+int pixels_to_twips(int pixels) { return qRound(pixels * 1440.0 / logical_dpi()); }
+
+void set_tool_bar_height_provider(std::function<int()> provider) {
+    registry().tool_bar_height = std::move(provider);
+}
+
+int tool_bar_height_twips() { return registry().tool_bar_height ? registry().tool_bar_height() : 0; }
 
 void set_work_area_provider(std::function<QRect()> provider) { registry().work_area = std::move(provider); }
 

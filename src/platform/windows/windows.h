@@ -12,6 +12,12 @@ namespace vellidor::windows {
 
 // Lengths in the layouts are twips (1440 an inch); the screen's logical resolution converts them.
 int twips_to_pixels(int twips);
+int pixels_to_twips(int pixels);
+
+// The height of the main window's tool bar, in twips (0 while no main window provides it); the
+// reference editors place themselves by it.
+void set_tool_bar_height_provider(std::function<int()> provider);
+int tool_bar_height_twips();
 
 // The main window's work area, in global coordinates; the main window provides it.
 void set_work_area_provider(std::function<QRect()> provider);

@@ -1,0 +1,202 @@
+#include "app/login_dialog.h"
+
+#include "app/program_end.h"
+#include "app/rights.h"
+#include "app/shared_state.h"
+#include "app/vellidor_mark.h"
+#include "common/password.h"
+#include "platform/bar/bar.h"
+#include "platform/db/database_setup.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/windows/windows.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace vellidor::app {
+
+namespace {
+
+using windows::twips_to_pixels;
+
+QRect twips_rect(int left, int top, int width, int height) {
+    return {twips_to_pixels(left), twips_to_pixels(top), twips_to_pixels(width), twips_to_pixels(height)};
+}
+
+// The login name of the user this process runs as; empty when the system does not say.
+QString os_user_name() {
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name) return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+QFont font_of(const QStringList& families, double points, bool bold = false) {
+    QFont f;
+    f.setFamilies(families);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+}  // namespace
+
+QString login_status_text(const QString& hospital, const QString& user, const QTime& time) {
+    return hospital + QStringLiteral("     操作员 :") + user + QStringLiteral("          操作时间:") +
+           time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+FrmLogin::FrmLogin(bar::Bar& bar, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      bar_(bar) {
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("用户登录"));
+    setModal(true);
+    setFixedSize(twips_to_pixels(4695), twips_to_pixels(1875));
+
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Sunken);
+    frame->setGeometry(rect());
+
+    QPalette tip = palette();
+    tip.setColor(QPalette::Base, palette().color(QPalette::ToolTipBase));
+
+    C_NA_ = new QComboBox(frame);
+    C_NA_->setObjectName(QStringLiteral("C_NA"));
+    C_NA_->setEditable(true);
+    C_NA_->setInsertPolicy(QComboBox::NoInsert);
+    C_NA_->setCompleter(nullptr);  // the name is taken as typed, never completed to another one
+    C_NA_->setFont(font_of({QStringLiteral("System")}, 12, true));
+    C_NA_->setPalette(tip);
+    C_NA_->setGeometry(twips_rect(2280, 240, 2325, 360));
+
+    txtPassword_ = new QLineEdit(frame);
+    txtPassword_->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword_->setEchoMode(QLineEdit::Password);
+    txtPassword_->setFont(font_of({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC")}, 11.25));
+    txtPassword_->setPalette(tip);
+    txtPassword_->setGeometry(twips_rect(2265, 720, 2325, 375));
+
+    auto* name_label = new QLabel(QStringLiteral("用户名："), frame);
+    name_label->setObjectName(QStringLiteral("Label2_0"));
+    name_label->setGeometry(twips_rect(1320, 345, 855, 360));
+    name_label->setBuddy(C_NA_);
+    auto* pass_label = new QLabel(QStringLiteral("密  码："), frame);
+    pass_label->setObjectName(QStringLiteral("Label2_1"));
+    pass_label->setGeometry(twips_rect(1320, 840, 855, 255));
+    pass_label->setBuddy(txtPassword_);
+    auto* brand = new QLabel(QStringLiteral("Morvane软件"), frame);
+    brand->setObjectName(QStringLiteral("Label2_2"));
+    brand->setGeometry(twips_rect(90, 1080, 1455, 195));
+    brand->setFont(font_of({QStringLiteral("华文行楷"), QStringLiteral("STXingkai")}, 12));
+    QPalette red = brand->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    brand->setPalette(red);
+    auto* image = new QLabel(frame);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setGeometry(twips_rect(360, 450, 480, 480));
+    image->setPixmap(mark_pixmap(image->width()));
+
+    CmdOK_ = new QPushButton(QStringLiteral("确认"), frame);
+    CmdOK_->setObjectName(QStringLiteral("CmdOK"));
+    CmdOK_->setGeometry(twips_rect(1350, 1290, 900, 360));
+    CmdOK_->setDefault(true);
+    Cmdcancel_ = new QPushButton(QStringLiteral("取消"), frame);
+    Cmdcancel_->setObjectName(QStringLiteral("Cmdcancel"));
+    Cmdcancel_->setGeometry(twips_rect(3690, 1320, 900, 360));
+    Cmdcancel_->setAutoDefault(false);
+    connect(CmdOK_, &QPushButton::clicked, this, &FrmLogin::on_ok);
+    connect(Cmdcancel_, &QPushButton::clicked, this, &FrmLogin::on_cancel);
+
+    Adodc1_.setObjectName(QStringLiteral("Adodc1"));
+    try {
+        combo_load();
+        Adodc1_.set_connection_string(shared().conn_str);
+        Adodc1_.set_record_source(QStringLiteral("SELECT * FROM wq_pass ORDER BY name"));
+        Adodc1_.refresh();
+    } catch (const db::DbError& e) {
+        dialogs::show_error_description(e.description(), this);
+    }
+    // The system's user name is offered whether or not a user of that name exists.
+    C_NA_->setEditText(os_user_name());
+    setTabOrder(C_NA_, txtPassword_);
+    setTabOrder(txtPassword_, CmdOK_);
+    setTabOrder(CmdOK_, Cmdcancel_);
+    windows::center_on_screen(this);
+}
+
+void FrmLogin::combo_load() {
+    C_NA_->clear();
+    // Each name once, in the table's stored order; rows without a name are not offered.
+    QSqlQuery q = conn().query(QStringLiteral(
+        "SELECT name FROM wq_pass WHERE name IS NOT NULL AND name <> '' GROUP BY name ORDER BY MIN(rowid)"));
+    while (q.next()) C_NA_->addItem(q.value(0).toString());
+}
+
+void FrmLogin::on_ok() {
+    try {
+        check_user();
+    } catch (const db::DbError& e) {
+        dialogs::show_error_description(e.description(), this);
+    }
+}
+
+void FrmLogin::check_user() {
+    const QString typed = C_NA_->currentText();
+    // The engine finds the name without regard to letter case; the stored name must then equal
+    // the typed one exactly. The name is a bound value, so any character in it is just a name.
+    Adodc1_.set_record_source(QStringLiteral("SELECT * FROM wq_pass WHERE name = ? COLLATE NOCASE ORDER BY rowid"),
+                              {typed});
+    Adodc1_.refresh();
+    db::Recordset& rs = Adodc1_.recordset();
+    if (rs.record_count() < 1) {
+        dialogs::system_message(QStringLiteral("没有此用户名，请重新选择！"), dialogs::Icon::Critical,
+                                dialogs::Buttons::Ok, this);
+        C_NA_->setEditText(QString());
+        C_NA_->setFocus();
+        return;
+    }
+    rs.move_first();
+    const QVariant name = rs.value(QStringLiteral("name"));
+    const QVariant hash = rs.value(QStringLiteral("pass"));
+    const bool passed = !name.isNull() && name.toString() == typed && !hash.isNull() &&
+                        verify_password(hash.toString(), txtPassword_->text());
+    if (!passed) {
+        dialogs::system_message(QStringLiteral("密码错误，请重新确认!"), dialogs::Icon::Critical,
+                                dialogs::Buttons::Ok, this);
+        txtPassword_->clear();
+        txtPassword_->setFocus();
+        return;
+    }
+    auto& s = shared();
+    s.login_name = name.toString();
+    QSet<QString> granted;
+    for (int i = 1; i <= db::kRightsCount; ++i) {
+        const QString column = QStringLiteral("t%1").arg(i);
+        if (right_granted(rs.value(column))) granted.insert(column);
+    }
+    apply_rights(bar_, granted);
+    bar_.set_caption(QStringLiteral("Tool27"), login_status_text(s.hospital_name, s.login_name, QTime::currentTime()));
+    txtPassword_->clear();
+    accept();
+}
+
+void FrmLogin::on_cancel() {
+    hide();
+    end_program(0);
+}
+
+void FrmLogin::reject() { on_cancel(); }
+
+void FrmLogin::closeEvent(QCloseEvent* event) {
+    // Only the program closes the login: 确认 after a passed check, or 取消.
+    event->ignore();
+}
+
+}  // namespace vellidor::app

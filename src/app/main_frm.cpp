@@ -1,0 +1,157 @@
+#include "app/main_frm.h"
+
+#include "app/main_tools.h"
+#include "app/program_end.h"
+#include "app/shared_state.h"
+#include "app/tool_dispatch.h"
+#include "app/vellidor_mark.h"
+#include "platform/bar/bar.h"
+#include "platform/db/db_error.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/windows/windows.h"
+
+#include <QCloseEvent>
+#include <QLinearGradient>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolBox>
+#include <QHBoxLayout>
+
+namespace vellidor::app {
+
+namespace {
+
+// The work area's fixed background picture.
+class WorkArea : public QWidget {
+public:
+    explicit WorkArea(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("Picture1")); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QLinearGradient g(rect().topLeft(), rect().bottomRight());
+        g.setColorAt(0, QColor(226, 236, 242));
+        g.setColorAt(1, QColor(190, 210, 222));
+        p.fillRect(rect(), g);
+        const int side = std::min(width(), height()) / 3;
+        if (side > 8) {
+            p.setOpacity(0.18);
+            paint_mark(p, QRectF(width() - side - side / 4, height() - side - side / 4, side, side));
+        }
+    }
+};
+
+int to_pixels(double twips) { return windows::twips_to_pixels(qRound(twips)); }
+
+}  // namespace
+
+MainFrm::MainFrm(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("main_FRM"));
+    setWindowTitle(QStringLiteral("Vellidor ZTQ_2003 VER+"));
+    setWindowIcon(QIcon(mark_pixmap(64)));
+    setContextMenuPolicy(Qt::PreventContextMenu);  // the bars are not for hiding
+
+    bar_ = new bar::Bar(this, main_bands(), main_tools());
+    auto* body = new QWidget(this);
+    auto* layout = new QHBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar_->side_bar());
+    layout->addStretch(1);
+    setCentralWidget(body);
+    connect(bar_, &bar::Bar::tool_clicked, this, &MainFrm::on_tool_clicked);
+
+    // Picture1 lies over the body, under the bars; the layout rules below place it.
+    picture1_ = new WorkArea(this);
+    picture1_->raise();
+    menuBar()->raise();
+    bar_->tool_bar()->raise();
+    statusBar()->raise();
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(QStringLiteral("Timer1"));
+    timer1_->setInterval(1000);
+    connect(timer1_, &QTimer::timeout, this, &MainFrm::tick);
+
+    QPointer<QWidget> area(picture1_);
+    windows::set_work_area_provider([area]() -> QRect {
+        if (!area) return {};
+        return QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+    });
+    QPointer<MainFrm> self(this);
+    windows::set_tool_bar_height_provider([self] { return self ? self->bar().band_height_twips("Band7") : 0; });
+
+    // Load: the designed size, the work area laid out for it, the clock running.
+    resize(windows::twips_to_pixels(11400), windows::twips_to_pixels(8385));
+    layout_work_area(true);
+    timer1_->start();
+}
+
+MainFrm::~MainFrm() {
+    windows::set_work_area_provider(nullptr);
+    windows::set_tool_bar_height_provider(nullptr);
+}
+
+QString MainFrm::clock_text(const QTime& time) { return time.toString(QStringLiteral("HH:mm:ss")); }
+
+void MainFrm::set_clock_source(std::function<QTime()> source) { clock_source_ = std::move(source); }
+
+void MainFrm::tick() {
+    const QTime now = clock_source_ ? clock_source_() : QTime::currentTime();
+    bar_->set_caption(QStringLiteral("Tool23"), clock_text(now));
+}
+
+// Top 1.7 H + 10, left W + 4, width window width - W - 200, and on load only the height
+// window height - 3 H - 200 (H the tool bar's height, W the side bar's width, all in twips).
+void MainFrm::layout_work_area(bool loading) {
+    const double h = bar_->band_height_twips(QStringLiteral("Band7"));
+    const double w = bar_->band_width_twips(QStringLiteral("Band8"));
+    const QRect outer = frameGeometry();
+    const double outer_w = windows::pixels_to_twips(outer.width());
+    const double outer_h = windows::pixels_to_twips(outer.height());
+    // A window too small for the rules keeps a work area of no size rather than a negative one.
+    const double height = loading ? std::max(0.0, outer_h - 3 * h - 200) : work_area_.height();
+    work_area_ = QRectF(w + 4, 1.7 * h + 10, std::max(0.0, outer_w - w - 200), height);
+    picture1_->setGeometry(to_pixels(work_area_.left()), to_pixels(work_area_.top()),
+                           to_pixels(work_area_.width()), to_pixels(work_area_.height()));
+}
+
+void MainFrm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    layout_work_area(false);
+}
+
+bool MainFrm::ask_exit() {
+    return dialogs::system_message(QStringLiteral("是否真的退出系统？"), dialogs::Icon::Question,
+                                   dialogs::Buttons::YesNo, this) == dialogs::Answer::Yes;
+}
+
+void MainFrm::closeEvent(QCloseEvent* event) {
+    // Whatever asks to close the main window gets the exit question; on Yes the program ends at
+    // once, without the close handling of the other windows.
+    event->ignore();
+    if (ask_exit()) end_program(0);
+}
+
+void MainFrm::on_tool_clicked(const QString& tool) {
+    const ToolDispatch* entry = find_dispatch(tool);
+    if (!entry) return;
+    if (entry->is_exit()) {
+        if (ask_exit()) end_program(0);
+        return;
+    }
+    // A tool switched off at login, or whose right was not granted, opens nothing, however the
+    // click reached us.
+    if (!bar_->is_enabled(tool)) return;
+    if (entry->right[0] != '\0' && !shared().granted_rights.contains(QLatin1String(entry->right))) return;
+    try {
+        windows::open_window(QLatin1String(entry->window), entry->modal);
+    } catch (const db::DbError& e) {
+        dialogs::show_error_description(e.description(), this);
+    }
+}
+
+}  // namespace vellidor::app

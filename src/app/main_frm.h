@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QRectF>
+#include <QTime>
+#include <functional>
+
+class QTimer;
+
+namespace vellidor::bar {
+class Bar;
+}
+
+namespace vellidor::app {
+
+// main_FRM: the frame every other window is opened from. Its bar carries the menus, the tool bar
+// with the clock, the side bar and the status bar; below them lies the work area Picture1, over
+// which the work windows place themselves. A click on a tool opens that tool's window by the
+// dispatch table; the exit tool and the close box ask before the program ends.
+class MainFrm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainFrm(QWidget* parent = nullptr);
+    ~MainFrm() override;
+
+    bar::Bar& bar() const { return *bar_; }
+    QWidget* work_area_widget() const { return picture1_; }
+    // Left, top, width and height of Picture1 in twips of the main window.
+    QRectF work_area_twips() const { return work_area_; }
+
+    // Hours, minutes and seconds on the 24-hour clock, two digits each.
+    static QString clock_text(const QTime& time);
+    // Tests give the clock a time of their own.
+    void set_clock_source(std::function<QTime()> source);
+
+    // The handler of the bar's tool_clicked.
+    void on_tool_clicked(const QString& tool);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void layout_work_area(bool loading);
+    void tick();
+    bool ask_exit();
+
+    bar::Bar* bar_;
+    QWidget* picture1_;
+    QTimer* timer1_;
+    QRectF work_area_;
+    std::function<QTime()> clock_source_;
+};
+
+}  // namespace vellidor::app

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+namespace vellidor::app {
+
+// frmSplash: the splash picture alone, filling the window at any size. At start-up it is shown
+// while the database opens; as the version window (modal) a click on the picture closes it.
+class SplashWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit SplashWindow(QWidget* parent = nullptr);
+    QWidget* picture() const { return picture_; }
+    // The start-up turns this off: there the splash only waits to be taken away.
+    void set_closes_on_click(bool closes) { closes_on_click_ = closes; }
+    bool closes_on_click() const { return closes_on_click_; }
+
+private:
+    QWidget* picture_;
+    bool closes_on_click_ = true;
+};
+
+}  // namespace vellidor::app

@@ -1,0 +1,330 @@
+#include "app/login_dialog.h"
+#include "app/main_frm.h"
+#include "app/program_end.h"
+#include "app/rights.h"
+#include "app/shared_state.h"
+#include "common/password.h"
+#include "platform/bar/bar.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/windows/windows.h"
+#include "test_db.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <pwd.h>
+#include <unistd.h>
+
+using namespace vellidor;
+namespace seam = dialogs::seam;
+
+namespace {
+
+const QString kUnknown = QStringLiteral("没有此用户名，请重新选择！");
+const QString kWrong = QStringLiteral("密码错误，请重新确认!");
+
+// A user of wq_pass; every right 'True' unless rights says otherwise (an invalid value stores NULL).
+void add_user(const QVariant& name, const QVariant& pass_hash, const QHash<QString, QVariant>& rights = {}) {
+    QStringList cols{"name", "pass"};
+    QVariantList values{name, pass_hash};
+    for (int i = 1; i <= 44; ++i) {
+        const QString c = QString("t%1").arg(i);
+        cols << c;
+        values << rights.value(c, QStringLiteral("True"));
+    }
+    app::conn().exec(QString("INSERT INTO wq_pass (%1) VALUES (%2)")
+                         .arg(cols.join(','), QStringList(cols.size(), "?").join(',')),
+                     values);
+}
+
+QSet<QString> disabled_tools(const bar::Bar& b) {
+    QSet<QString> off;
+    for (const QString& t : b.tool_names())
+        if (!b.is_enabled(t)) off.insert(t);
+    return off;
+}
+
+}  // namespace
+
+class TestLogin : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { windows::set_modal_blocking(false); }
+    void init() {
+        db_ = std::make_unique<test::TestDatabase>();
+        db_->make_shared();
+        app::shared().hospital_name = QStringLiteral("人民医院");
+        seam::activate();
+        ended_ = -1;
+        app::set_program_end_handler([this](int status) { ended_ = status; });
+        main_ = std::make_unique<app::MainFrm>();
+        main_->show();
+    }
+    void cleanup() {
+        login_.reset();
+        main_.reset();
+        windows::close_all_by_program();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        seam::deactivate();
+        app::set_program_end_handler(nullptr);
+        app::reset_shared_state();
+        db_.reset();
+    }
+
+    void the_dialog_as_it_opens() {
+        add_user("Zhang", hash_password("x"));
+        open_login();
+        QCOMPARE(login_->windowTitle(), QString("用户登录"));
+        QVERIFY(login_->isModal());
+        QCOMPARE(login_->parentWidget(), main_.get());
+        QComboBox* names = login_->name_box();
+        QCOMPARE(names->objectName(), QString("C_NA"));
+        QStringList listed;
+        for (int i = 0; i < names->count(); ++i) listed << names->itemText(i);
+        QCOMPARE(listed, (QStringList{"admin", "Zhang"}));
+        // The system's user name is offered, whether or not such a user exists.
+        const passwd* pw = getpwuid(geteuid());
+        QCOMPARE(names->currentText(), QString::fromLocal8Bit(pw ? pw->pw_name : ""));
+        QCOMPARE(login_->password_box()->echoMode(), QLineEdit::Password);
+        QCOMPARE(login_->ok_button()->text(), QString("确认"));
+        QCOMPARE(login_->cancel_button()->text(), QString("取消"));
+        QVERIFY(login_->ok_button()->isDefault());
+        QCOMPARE(login_->findChild<QLabel*>("Label2_0")->buddy(), static_cast<QWidget*>(names));
+        QCOMPARE(login_->findChild<QLabel*>("Label2_1")->buddy(), static_cast<QWidget*>(login_->password_box()));
+        QCOMPARE(login_->findChild<QLabel*>("Label2_1")->text(), QString("密  码："));
+    }
+
+    void refused_logins_data() {
+        QTest::addColumn<QString>("typed_name");
+        QTest::addColumn<QString>("typed_password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown name") << "nobody" << "secret" << kUnknown;
+        QTest::newRow("name in other letter case") << "admin2" << "pw" << kWrong;
+        QTest::newRow("wrong password") << "lower" << "PW2" << kWrong;
+        QTest::newRow("blank after the name") << "lower " << "pw2" << kUnknown;
+        QTest::newRow("blank after the password") << "lower" << "pw2 " << kWrong;
+        QTest::newRow("empty password, stored one not empty") << "lower" << "" << kWrong;
+        QTest::newRow("missing stored password") << "nopass" << "" << kWrong;
+        QTest::newRow("clear-text stored password") << "plain" << "plain" << kWrong;
+        QTest::newRow("second row of a name") << "dup" << "two" << kWrong;
+    }
+    void refused_logins() {
+        QFETCH(QString, typed_name);
+        QFETCH(QString, typed_password);
+        QFETCH(QString, message);
+        add_user("Admin2", hash_password("pw"));
+        add_user("lower", hash_password("pw2"));
+        add_user("nopass", QVariant());
+        add_user("plain", "plain");
+        add_user("dup", hash_password("one"));
+        add_user("dup", hash_password("two"));
+        open_login();
+        type(typed_name, typed_password);
+        QTest::mouseClick(login_->ok_button(), Qt::LeftButton);
+
+        QCOMPARE(seam::shown().size(), 1);
+        QCOMPARE(seam::shown().first().text, message);
+        QCOMPARE(seam::shown().first().title, QString("系统提示"));
+        QCOMPARE(seam::shown().first().icon, dialogs::Icon::Critical);
+        QCOMPARE(seam::shown().first().buttons, dialogs::Buttons::Ok);
+        QVERIFY(login_->isVisible());
+        QCOMPARE(login_->result(), int(QDialog::Rejected));
+        QCOMPARE(app::shared().login_name, QString());
+        if (message == kUnknown) {
+            QCOMPARE(login_->name_box()->currentText(), QString());
+            QCOMPARE(login_->password_box()->text(), typed_password);
+            QTRY_VERIFY(login_->name_box()->hasFocus());
+        } else {
+            QCOMPARE(login_->name_box()->currentText(), typed_name);
+            QCOMPARE(login_->password_box()->text(), QString());
+            QTRY_VERIFY(login_->password_box()->hasFocus());
+        }
+        // Nothing of the main window changed.
+        QVERIFY(disabled_tools(main_->bar()).isEmpty());
+        QCOMPARE(main_->bar().caption("Tool27"), QString());
+        QCOMPARE(ended_, -1);
+    }
+
+    void accepted_logins_data() {
+        QTest::addColumn<QString>("typed_name");
+        QTest::addColumn<QString>("typed_password");
+        QTest::newRow("administrator") << "admin" << "secret";
+        QTest::newRow("empty password stored as empty") << "blank" << "";
+        QTest::newRow("quote in the name") << "o'neil" << "q'pw";
+        QTest::newRow("Chinese name") << "张三" << "密码";
+        QTest::newRow("first row of a name") << "dup" << "one";
+    }
+    void accepted_logins() {
+        QFETCH(QString, typed_name);
+        QFETCH(QString, typed_password);
+        add_user("blank", hash_password(""));
+        add_user("o'neil", hash_password("q'pw"));
+        add_user("张三", hash_password("密码"));
+        add_user("dup", hash_password("one"));
+        add_user("dup", hash_password("two"));
+        open_login();
+        type(typed_name, typed_password);
+        QTest::mouseClick(login_->ok_button(), Qt::LeftButton);
+        QVERIFY2(seam::shown().isEmpty(), qPrintable(seam::last_text()));
+        QCOMPARE(login_->result(), int(QDialog::Accepted));
+        QVERIFY(!login_->isVisible());
+        QCOMPARE(app::shared().login_name, typed_name);
+        QVERIFY(app::shared().can_edit);
+        QVERIFY(app::shared().can_delete);
+        QVERIFY(app::shared().can_edit_printed);
+        QCOMPARE(app::shared().granted_rights.size(), 44);
+        QVERIFY(disabled_tools(main_->bar()).isEmpty());
+        QCOMPARE(ended_, -1);
+    }
+
+    void enter_presses_the_confirm_button_data() {
+        QTest::addColumn<bool>("in_name_box");
+        QTest::newRow("in the name box") << true;
+        QTest::newRow("in the password box") << false;
+    }
+    void enter_presses_the_confirm_button() {
+        QFETCH(bool, in_name_box);
+        open_login();
+        type("admin", "secret");
+        if (in_name_box) QTest::keyClick(login_->name_box()->lineEdit(), Qt::Key_Return);
+        else QTest::keyClick(login_->password_box(), Qt::Key_Return);
+        QCOMPARE(login_->result(), int(QDialog::Accepted));
+        QCOMPARE(app::shared().login_name, QString("admin"));
+    }
+
+    // Some rights 'False', one missing, one spelt in small letters, one with blanks around.
+    void exactly_the_tools_of_the_rights_not_granted_go_off() {
+        QHash<QString, QVariant> rights{
+            {"t6", "False"}, {"t31", "False"}, {"t34", QVariant()}, {"t44", QVariant()},
+            {"t1", "true"},  {"t2", " True "}, {"t41", "False"},    {"t42", "True"},
+            {"t43", QVariant()},
+        };
+        add_user("limited", hash_password("pw"), rights);
+        open_login();
+        type("limited", "pw");
+        QTest::mouseClick(login_->ok_button(), Qt::LeftButton);
+        QCOMPARE(login_->result(), int(QDialog::Accepted));
+
+        const QSet<QString> expected{"Tool11",                                   // t6
+                                     "Tool81", "Tool108",                        // t31
+                                     "Tool89", "Tool39", "Tool37", "Tool40", "Tool38",
+                                     "Tool96", "Tool41", "Tool98", "Tool111",    // t34
+                                     "Tool127", "Tool126",                       // t44
+                                     "Tool8"};                                   // t1 'true'
+        QCOMPARE(disabled_tools(main_->bar()), expected);
+        QVERIFY(!app::shared().can_edit);
+        QVERIFY(app::shared().can_delete);
+        QVERIFY(!app::shared().can_edit_printed);
+        QVERIFY(app::shared().granted_rights.contains("t2"));
+        QVERIFY(!app::shared().granted_rights.contains("t34"));
+
+        // The dispatch refuses a tool of a right not granted even when the tool is on again.
+        int opened = 0;
+        windows::register_window("SH_GGJY_DJb", [&opened] {
+            ++opened;
+            return new windows::WorkWindow;
+        });
+        main_->bar().set_enabled("Tool11", true);
+        main_->on_tool_clicked("Tool11");
+        QCOMPARE(opened, 0);
+        QCOMPARE(windows::instance("SH_GGJY_DJb"), nullptr);
+    }
+
+    void a_user_without_rights() {
+        QHash<QString, QVariant> none;
+        for (int i = 1; i <= 44; ++i) none.insert(QString("t%1").arg(i), "False");
+        add_user("guest", hash_password("g"), none);
+        open_login();
+        type("guest", "g");
+        QTest::mouseClick(login_->ok_button(), Qt::LeftButton);
+        QCOMPARE(disabled_tools(main_->bar()).size(), 67);
+        for (const char* open : {"Tool56", "Tool57", "Tool58", "Tool78", "Tool59", "Tool60", "Tool61", "Tool5",
+                                 "Tool6", "Tool19", "Tool0"})
+            QVERIFY2(main_->bar().is_enabled(open), open);
+        QVERIFY(!app::shared().can_edit);
+        QVERIFY(!app::shared().can_delete);
+        QVERIFY(!app::shared().can_edit_printed);
+    }
+
+    void the_status_text() {
+        QCOMPARE(app::login_status_text("人民医院", "admin", QTime(8, 5, 9)),
+                 QString("人民医院     操作员 :admin          操作时间:08:05:09"));
+        open_login();
+        type("admin", "secret");
+        QTest::mouseClick(login_->ok_button(), Qt::LeftButton);
+        const QRegularExpression text("^人民医院     操作员 :admin          操作时间:\\d\\d:\\d\\d:\\d\\d$");
+        QVERIFY2(text.match(main_->bar().caption("Tool27")).hasMatch(), qPrintable(main_->bar().caption("Tool27")));
+    }
+
+    void cancel_ends_the_program_data() {
+        QTest::addColumn<bool>("by_escape");
+        QTest::newRow("取消") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void cancel_ends_the_program() {
+        QFETCH(bool, by_escape);
+        open_login();
+        if (by_escape) QTest::keyClick(login_->password_box(), Qt::Key_Escape);
+        else QTest::mouseClick(login_->cancel_button(), Qt::LeftButton);
+        QCOMPARE(ended_, 0);
+        QVERIFY(!login_->isVisible());
+        QVERIFY(seam::shown().isEmpty());
+    }
+
+    void the_close_box_is_refused() {
+        open_login();
+        QVERIFY(!login_->close());
+        QVERIFY(login_->isVisible());
+        QCOMPARE(ended_, -1);
+    }
+
+    void with_no_users_only_cancel_leads_out() {
+        app::conn().exec("DELETE FROM wq_pass");
+        add_user(QVariant(), hash_password(""));  // a row without a name is no user either
+        open_login();
+        QCOMPARE(login_->name_box()->count(), 0);
+        for (const QString& name : {QString("admin"), QString(), QString("x")}) {
+            type(name, "");
+            QTest::mouseClick(login_->ok_button(), Qt::LeftButton);
+            QCOMPARE(seam::last_text(), kUnknown);
+            QVERIFY(login_->isVisible());
+        }
+        QCOMPARE(seam::shown().size(), 3);
+        QTest::mouseClick(login_->cancel_button(), Qt::LeftButton);
+        QCOMPARE(ended_, 0);
+    }
+
+private:
+    void open_login() {
+        login_ = std::make_unique<app::FrmLogin>(main_->bar(), main_.get());
+        login_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(login_.get()));
+        login_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(login_.get()));
+    }
+    // Types as a user would; text the test keyboard cannot type (Chinese) goes in as an input
+    // method would put it.
+    static void type_into(QLineEdit* box, const QString& text) {
+        box->clear();
+        bool ascii = true;
+        for (QChar c : text) ascii = ascii && c.unicode() < 128;
+        if (ascii) QTest::keyClicks(box, text);
+        else box->insert(text);
+    }
+    void type(const QString& name, const QString& password) {
+        type_into(login_->name_box()->lineEdit(), name);
+        type_into(login_->password_box(), password);
+    }
+
+    std::unique_ptr<test::TestDatabase> db_;
+    std::unique_ptr<app::MainFrm> main_;
+    std::unique_ptr<app::FrmLogin> login_;
+    int ended_ = -1;
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"

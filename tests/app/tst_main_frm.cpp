@@ -1,0 +1,314 @@
+#include "app/main_frm.h"
+#include "app/program_end.h"
+#include "app/shared_state.h"
+#include "app/tool_dispatch.h"
+#include "platform/bar/bar.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/windows/windows.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolBox>
+#include <QToolButton>
+
+using namespace vellidor;
+namespace seam = dialogs::seam;
+
+namespace {
+
+QHash<QString, int> created;
+int guarded_close_attempts = 0;
+
+class FakeWindow : public windows::WorkWindow {
+public:
+    bool editing = false;
+
+protected:
+    bool refuses_user_close() const override {
+        ++guarded_close_attempts;
+        return editing;
+    }
+};
+
+void register_fake(const QString& name) {
+    windows::register_window(name, [name] {
+        ++created[name];
+        auto* w = new FakeWindow;
+        new QLineEdit(w);
+        return w;
+    });
+}
+
+void grant_every_right() {
+    for (int i = 1; i <= 44; ++i) app::shared().granted_rights.insert(QString("t%1").arg(i));
+}
+
+// Clicks a tool as the user would: its button, or its entry in its dropped-down menu.
+void click(app::MainFrm& main, const QString& tool) {
+    bar::Bar& b = main.bar();
+    if (QMenu* menu = b.menu(b.band_of(tool))) {
+        menu->popup(main.mapToGlobal(QPoint(20, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(b.action(tool)).center());
+        return;
+    }
+    QWidget* w = b.widget(tool);
+    QVERIFY(w);
+    if (auto* box = qobject_cast<QToolBox*>(b.side_bar()); box && box->isAncestorOf(w))
+        box->setCurrentWidget(b.section(b.band_of(tool)));
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+}  // namespace
+
+class TestMainFrm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        windows::set_modal_blocking(false);
+        for (const char* name : {"SH_GGJY_DJb", "SH_SGJY_DJB", "GY_ygwx_JYdj", "VS_Dj_Cx", "Sys_XTYh", "sys_gzry"})
+            register_fake(name);
+    }
+    void init() {
+        app::reset_shared_state();
+        grant_every_right();
+        seam::activate();
+        ended_ = -1;
+        app::set_program_end_handler([this](int status) { ended_ = status; });
+        main_ = std::make_unique<app::MainFrm>();
+    }
+    void cleanup() {
+        main_.reset();
+        windows::close_all_by_program();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        created.clear();
+        guarded_close_attempts = 0;
+        seam::deactivate();
+        app::set_program_end_handler(nullptr);
+    }
+
+    void the_window_and_its_bands() {
+        QCOMPARE(main_->objectName(), QString("main_FRM"));
+        QCOMPARE(main_->windowTitle(), QString("Vellidor ZTQ_2003 VER+"));
+        QCOMPARE(main_->menuBar()->actions().size(), 9);
+        QStringList titles;
+        for (QAction* a : main_->menuBar()->actions())
+            if (!a->isSeparator()) titles << a->text();
+        QCOMPARE(titles, QString("【检验项目设置】 【生化分类设置】 【检验档案查询】 【检验项目统计】 【系统信息】").split(' '));
+        QToolBox* side = main_->bar().side_bar();
+        QCOMPARE(side->count(), 6);
+        QStringList sections;
+        for (int i = 0; i < side->count(); ++i) sections << side->itemText(i);
+        QCOMPARE(sections, QString("免疫检验 生化检验 临床检验 微生物药敏 其它检验 系统设置").split(' '));
+        QCOMPARE(main_->bar().tools_in_band("ChildBand2").size(), 12);
+        QCOMPARE(main_->bar().caption("Tool19"), QString("退出系统"));
+        QCOMPARE(main_->bar().caption("Tool63"), QString("InterNet 在线服务"));
+        QCOMPARE(main_->bar().caption("Tool59"), QString("关于本系统..."));
+        QCOMPARE(main_->bar().caption("Tool27"), QString());
+        QCOMPARE(main_->bar().caption("Tool18"), QString("2004-03-12"));
+        QCOMPARE(main_->bar().tool_bar()->actions().last()->objectName(), QString("Tool23"));
+    }
+
+    void a_click_opens_the_window_of_its_tool_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("modal");
+        QTest::newRow("side bar, modeless") << "Tool11" << "SH_GGJY_DJb" << false;
+        QTest::newRow("side bar, modal") << "Tool8" << "GY_ygwx_JYdj" << true;
+        QTest::newRow("menu") << "Tool109" << "VS_Dj_Cx" << false;
+        QTest::newRow("tool bar, modal") << "Tool5" << "Sys_XTYh" << true;
+        QTest::newRow("ungoverned editor") << "Tool56" << "sys_gzry" << true;
+    }
+    void a_click_opens_the_window_of_its_tool() {
+        QFETCH(QString, tool);
+        QFETCH(QString, window);
+        QFETCH(bool, modal);
+        main_->show();
+        click(*main_, tool);
+        QWidget* w = windows::instance(window);
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QCOMPARE(created.value(window), 1);
+        QCOMPARE(w->windowModality(), modal ? Qt::ApplicationModal : Qt::NonModal);
+        QVERIFY(w->isWindow());
+        QCOMPARE(w->parentWidget(), nullptr);
+    }
+
+    void a_second_click_raises_the_open_window() {
+        main_->show();
+        click(*main_, "Tool11");
+        QWidget* first = windows::instance("SH_GGJY_DJb");
+        QVERIFY(first);
+        first->findChild<QLineEdit*>()->setText("在编辑");
+        first->move(60, 70);
+        click(*main_, "Tool12");
+        QTRY_COMPARE(QApplication::activeWindow(), windows::instance("SH_SGJY_DJB"));
+        click(*main_, "Tool11");
+        QCOMPARE(windows::instance("SH_GGJY_DJb"), first);
+        QCOMPARE(created.value("SH_GGJY_DJb"), 1);
+        QCOMPARE(first->findChild<QLineEdit*>()->text(), QString("在编辑"));
+        QCOMPARE(first->pos(), QPoint(60, 70));
+        QTRY_COMPARE(QApplication::activeWindow(), first);
+    }
+
+    void tools_that_open_nothing_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("help") << "Tool7";
+        QTest::newRow("online") << "Tool63";
+        QTest::newRow("clock") << "Tool23";
+        QTest::newRow("separator") << "Tool21";
+        QTest::newRow("menu title") << "Tool0";
+        QTest::newRow("status pane") << "Tool27";
+        QTest::newRow("other letter case") << "tool11";
+        QTest::newRow("window not built yet") << "Tool10";
+    }
+    void tools_that_open_nothing() {
+        QFETCH(QString, tool);
+        QVERIFY(!windows::is_registered("SH_Qxjy_dJ"));
+        main_->on_tool_clicked(tool);
+        QVERIFY(created.isEmpty());
+        QVERIFY(seam::shown().isEmpty());
+        QCOMPARE(ended_, -1);
+    }
+
+    void a_switched_off_tool_opens_nothing() {
+        main_->show();
+        main_->bar().set_enabled("Tool11", false);
+        click(*main_, "Tool11");
+        main_->on_tool_clicked("Tool11");
+        QCOMPARE(windows::instance("SH_GGJY_DJb"), nullptr);
+        QCOMPARE(created.value("SH_GGJY_DJb"), 0);
+    }
+
+    void a_right_not_granted_opens_nothing() {
+        main_->show();
+        app::shared().granted_rights.remove("t6");
+        click(*main_, "Tool11");
+        QCOMPARE(created.value("SH_GGJY_DJb"), 0);
+        // Tools that no right governs open for every user.
+        app::shared().granted_rights.clear();
+        click(*main_, "Tool56");
+        QCOMPARE(created.value("sys_gzry"), 1);
+    }
+
+    void the_exit_question_data() {
+        QTest::addColumn<bool>("by_close_box");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("exit tool, No") << false << false;
+        QTest::newRow("exit tool, Yes") << false << true;
+        QTest::newRow("close box, No") << true << false;
+        QTest::newRow("close box, Yes") << true << true;
+    }
+    void the_exit_question() {
+        QFETCH(bool, by_close_box);
+        QFETCH(bool, yes);
+        main_->show();
+        // An open work window that is editing keeps neither answer from working.
+        click(*main_, "Tool11");
+        auto* work = static_cast<FakeWindow*>(windows::instance("SH_GGJY_DJb"));
+        work->editing = true;
+        guarded_close_attempts = 0;
+        seam::answer(yes ? dialogs::Answer::Yes : dialogs::Answer::No);
+        if (by_close_box) main_->close();
+        else click(*main_, "Tool19");
+        QCOMPARE(seam::shown().size(), 1);
+        const seam::Shown& box = seam::shown().first();
+        QCOMPARE(box.text, QString("是否真的退出系统？"));
+        QCOMPARE(box.title, QString("系统提示"));
+        QCOMPARE(box.icon, dialogs::Icon::Question);
+        QCOMPARE(box.buttons, dialogs::Buttons::YesNo);
+        QCOMPARE(ended_, yes ? 0 : -1);
+        QVERIFY(main_->isVisible());
+        QVERIFY(work->isVisible());
+        QCOMPARE(guarded_close_attempts, 0);
+    }
+
+    void clock_text_data() {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("morning") << QTime(9, 5, 3) << "09:05:03";
+        QTest::newRow("evening") << QTime(21, 5, 3) << "21:05:03";
+        QTest::newRow("midnight") << QTime(0, 0, 0) << "00:00:00";
+    }
+    void clock_text() {
+        QFETCH(QTime, time);
+        QFETCH(QString, text);
+        QCOMPARE(app::MainFrm::clock_text(time), text);
+        // The timer writes it into the clock tool within its second.
+        main_->set_clock_source([time] { return time; });
+        QTRY_COMPARE_WITH_TIMEOUT(main_->bar().caption("Tool23"), text, 2500);
+        QCOMPARE(qobject_cast<QToolButton*>(main_->bar().widget("Tool23"))->text(), text);
+    }
+
+    void work_area_on_load() {
+        const double h = main_->bar().band_height_twips("Band7");
+        const double w = main_->bar().band_width_twips("Band8");
+        QVERIFY(h > 0);
+        QVERIFY(w > 0);
+        const double outer_w = windows::pixels_to_twips(main_->frameGeometry().width());
+        const double outer_h = windows::pixels_to_twips(main_->frameGeometry().height());
+        QCOMPARE(outer_w, 11400.0);
+        QCOMPARE(outer_h, 8385.0);
+        const QRectF area = main_->work_area_twips();
+        QCOMPARE(area.top(), 1.7 * h + 10);
+        QCOMPARE(area.left(), w + 4);
+        QCOMPARE(area.width(), outer_w - w - 200);
+        QCOMPARE(area.height(), outer_h - 3 * h - 200);
+        QCOMPARE(main_->work_area_widget()->objectName(), QString("Picture1"));
+        QCOMPARE(main_->work_area_widget()->geometry(),
+                 QRect(windows::twips_to_pixels(qRound(area.left())), windows::twips_to_pixels(qRound(area.top())),
+                       windows::twips_to_pixels(qRound(area.width())), windows::twips_to_pixels(qRound(area.height()))));
+    }
+
+    void work_area_on_resize_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wider") << QSize(1000, 700);
+        QTest::newRow("narrower") << QSize(640, 480);
+        QTest::newRow("too small") << QSize(1, 400);
+    }
+    void work_area_on_resize() {
+        QFETCH(QSize, size);
+        const double loaded_height = main_->work_area_twips().height();
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+        main_->resize(size);
+        QTRY_COMPARE(main_->size(), size.expandedTo(main_->minimumSizeHint()));
+        const double h = main_->bar().band_height_twips("Band7");
+        const double w = main_->bar().band_width_twips("Band8");
+        const double outer_w = windows::pixels_to_twips(main_->frameGeometry().width());
+        const QRectF area = main_->work_area_twips();
+        QCOMPARE(area.top(), 1.7 * h + 10);
+        QCOMPARE(area.left(), w + 4);
+        QCOMPARE(area.width(), std::max(0.0, outer_w - w - 200));
+        if (outer_w < w + 200) QCOMPARE(main_->work_area_widget()->width(), 0);
+        QCOMPARE(area.height(), loaded_height);
+        QCOMPARE(main_->work_area_widget()->width(), windows::twips_to_pixels(qRound(area.width())));
+    }
+
+    void work_windows_place_themselves_over_the_work_area() {
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+        QWidget* picture = main_->work_area_widget();
+        const QRect global(picture->mapToGlobal(QPoint(0, 0)), picture->size());
+        QCOMPARE(windows::work_area(), global);
+        QWidget w;
+        windows::place_in_work_area(&w, 500);
+        QCOMPARE(w.geometry().topLeft(), global.topLeft() + QPoint(windows::twips_to_pixels(30), windows::twips_to_pixels(300)));
+        QCOMPARE(w.height(), global.height() - windows::twips_to_pixels(500));
+        QCOMPARE(windows::tool_bar_height_twips(), main_->bar().band_height_twips("Band7"));
+    }
+
+private:
+    std::unique_ptr<app::MainFrm> main_;
+    int ended_ = -1;
+};
+
+QTEST_MAIN(TestMainFrm)
+#include "tst_main_frm.moc"

@@ -1,0 +1,155 @@
+#include "app/main_frm.h"
+#include "app/shared_state.h"
+#include "app/startup.h"
+#include "platform/db/connection.h"
+#include "test_db.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vellidor;
+
+namespace {
+
+// Notes whether a splash window still exists when the main window is shown.
+class ShowWatcher : public QObject {
+public:
+    bool main_shown = false;
+    bool splash_alive_then = false;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->objectName() == QLatin1String("main_FRM") && !main_shown) {
+            main_shown = true;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frmSplash")) splash_alive_then = true;
+        }
+        return false;
+    }
+};
+
+struct Run {
+    int exit_code = -1;
+    QString err;
+};
+
+// Runs a copy of the program from a folder of its own, so the database it looks for beside
+// itself is exactly what the test put there.
+Run run_program(const QByteArray* database) {
+    const QString built = QCoreApplication::applicationDirPath() + "/vellidor";
+    if (!QFile::exists(built)) qFatal("the program is not built: %s", qPrintable(built));
+    QTemporaryDir dir;
+    const QString program = dir.filePath("vellidor");
+    QFile::copy(built, program);
+    QFile::setPermissions(program, QFile::permissions(built));
+    if (database) {
+        QFile f(dir.filePath("data_link.db"));
+        f.open(QIODevice::WriteOnly);
+        f.write(*database);
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(program, {});
+    Run r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+}  // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { app::reset_shared_state(); }
+    void cleanup() { app::reset_shared_state(); }
+
+    void an_empty_header_table_gives_empty_header_values() {
+        test::TestDatabase db;
+        ShowWatcher watcher;
+        qApp->installEventFilter(&watcher);
+        app::Startup started = app::start_up(db.path(), {0});
+        qApp->removeEventFilter(&watcher);
+        QVERIFY2(started.main, qPrintable(started.error));
+        const auto& s = app::shared();
+        QCOMPARE(s.conn_str, db.path());
+        QVERIFY(s.conn && s.conn->is_open());
+        QCOMPARE(s.hospital_name, QString());
+        QCOMPARE(s.lab_name, QString());
+        QVERIFY(s.hospital_phone.isNull());
+        QVERIFY(s.hospital_fax.isNull());
+        QVERIFY(!s.can_edit);
+        QVERIFY(!s.can_delete);
+        QVERIFY(!s.can_edit_printed);
+        QVERIFY(s.granted_rights.isEmpty());
+        // The splash is gone before the main window shows, maximized.
+        QVERIFY(watcher.main_shown);
+        QVERIFY(!watcher.splash_alive_then);
+        QVERIFY(started.main->isVisible());
+        QVERIFY(started.main->windowState() & Qt::WindowMaximized);
+    }
+
+    void the_first_row_of_the_header_counts() {
+        test::TestDatabase db;
+        {
+            db::Connection c(db.path());
+            c.exec("INSERT INTO sys_gsmc (yymc, jybm, phone, fax) VALUES (?, ?, ?, ?)",
+                   {"第一医院", "检验科", "0571-1234567", QVariant()});
+            c.exec("INSERT INTO sys_gsmc (yymc, jybm, phone, fax) VALUES (?, ?, ?, ?)",
+                   {"第二医院", "化验室", "999", "888"});
+        }
+        app::Startup started = app::start_up(db.path(), {0});
+        QVERIFY2(started.main, qPrintable(started.error));
+        const auto& s = app::shared();
+        QCOMPARE(s.hospital_name, QString("第一医院"));
+        QCOMPARE(s.lab_name, QString("检验科"));
+        QCOMPARE(s.hospital_phone.toString(), QString("0571-1234567"));
+        QVERIFY(s.hospital_fax.isNull());
+    }
+
+    void a_file_that_is_not_our_database_stops_the_start_up_in_process() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("data_link.db");
+        {
+            QFile empty(path);
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
+        {
+            db::Connection c(path);
+            c.exec("CREATE TABLE other (x TEXT)");
+        }
+        app::Startup started = app::start_up(path, {0});
+        QVERIFY(!started.main);
+        QVERIFY(started.error.contains(path));
+    }
+
+    void the_program_without_a_usable_database_says_so_and_stops_data() {
+        QTest::addColumn<bool>("has_file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no database file") << false << QByteArray() << "vellidor --init-db";
+        QTest::newRow("not a database") << true << QByteArray(4096, 'x') << "不能打开数据库";
+    }
+    void the_program_without_a_usable_database_says_so_and_stops() {
+        QFETCH(bool, has_file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, says);
+        const Run r = run_program(has_file ? &content : nullptr);
+        QVERIFY2(r.exit_code > 0, qPrintable(QString("exit %1: %2").arg(r.exit_code).arg(r.err)));
+        QVERIFY2(r.err.contains(says), qPrintable(r.err));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

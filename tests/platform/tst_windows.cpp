@@ -1,0 +1,117 @@
+#include "platform/windows/windows.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace vellidor;
+
+namespace {
+
+int created = 0;
+
+class GuardedWindow : public windows::WorkWindow {
+public:
+    bool editing = false;
+
+protected:
+    bool refuses_user_close() const override { return editing; }
+};
+
+}  // namespace
+
+class TestWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        windows::set_modal_blocking(false);
+        windows::register_window("Counted", [] {
+            ++created;
+            auto* w = new GuardedWindow;
+            new QLineEdit(w);
+            return w;
+        });
+    }
+    void cleanup() {
+        windows::close_all_by_program();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        windows::set_work_area_provider(nullptr);
+        windows::set_tool_bar_height_provider(nullptr);
+        created = 0;
+    }
+
+    void twips_and_pixels_convert_both_ways() {
+        QCOMPARE(windows::pixels_to_twips(windows::twips_to_pixels(1440)), 1440);
+        QCOMPARE(windows::twips_to_pixels(0), 0);
+        QVERIFY(windows::twips_to_pixels(1440) > 0);
+    }
+
+    void place_in_work_area_data() {
+        QTest::addColumn<int>("cut");
+        QTest::newRow("400") << 400;
+        QTest::newRow("500") << 500;
+    }
+    void place_in_work_area() {
+        QFETCH(int, cut);
+        const QRect area(100, 80, 900, 500);
+        windows::set_work_area_provider([area] { return area; });
+        QWidget w;
+        windows::place_in_work_area(&w, cut);
+        QCOMPARE(w.geometry(), QRect(100 + windows::twips_to_pixels(30), 80 + windows::twips_to_pixels(300),
+                                     900 - windows::twips_to_pixels(60), 500 - windows::twips_to_pixels(cut)));
+    }
+
+    void tool_bar_height_comes_from_its_provider() {
+        QCOMPARE(windows::tool_bar_height_twips(), 0);
+        windows::set_tool_bar_height_provider([] { return 465; });
+        QCOMPARE(windows::tool_bar_height_twips(), 465);
+    }
+
+    void a_second_opening_raises_the_same_window() {
+        QWidget* first = windows::open_window("Counted", false);
+        QVERIFY(first);
+        first->findChild<QLineEdit*>()->setText("kept");
+        first->move(40, 50);
+        QWidget* second = windows::open_window("Counted", false);
+        QCOMPARE(second, first);
+        QCOMPARE(created, 1);
+        QCOMPARE(second->findChild<QLineEdit*>()->text(), QString("kept"));
+        QCOMPARE(second->pos(), QPoint(40, 50));
+        QCOMPARE(windows::instance("Counted"), first);
+    }
+
+    void a_closed_window_loads_anew() {
+        QWidget* first = windows::open_window("Counted", false);
+        first->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(windows::instance("Counted"), nullptr);
+        QVERIFY(windows::open_window("Counted", false));
+        QCOMPARE(created, 2);
+    }
+
+    void unknown_names_open_nothing() {
+        QCOMPARE(windows::open_window("NoSuchWindow", false), nullptr);
+        QVERIFY(!windows::is_registered("counted"));
+    }
+
+    void the_close_guard_refuses_the_user_but_not_the_program() {
+        auto* w = static_cast<GuardedWindow*>(windows::open_window("Counted", false));
+        w->editing = true;
+        QVERIFY(!w->close());
+        QVERIFY(w->isVisible());
+        windows::close_all_by_program();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(windows::instance("Counted"), nullptr);
+    }
+
+    void a_modal_window_is_application_modal() {
+        QWidget* w = windows::open_window("Counted", true);
+        QVERIFY(w);
+        QCOMPARE(w->windowModality(), Qt::ApplicationModal);
+    }
+};
+
+QTEST_MAIN(TestWindows)
+#include "tst_windows.moc"
