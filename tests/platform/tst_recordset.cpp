@@ -227,6 +227,26 @@ private slots:
         QVERIFY(conn_->table_exists("people"));
     }
 
+    void single_table_queries_are_updatable_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("updatable");
+        QTest::newRow("plain") << "SELECT * FROM people" << true;
+        QTest::newRow("no blank after select") << "select* from people where name <> ''" << true;
+        QTest::newRow("alias and order") << "select p.name from people p order by p.name" << true;
+        QTest::newRow("comma join") << "select * from people a, people b" << false;
+        QTest::newRow("grouped") << "select name, count(*) from people group by name" << false;
+        QTest::newRow("distinct") << "select distinct name from people" << false;
+    }
+    void single_table_queries_are_updatable() {
+        QFETCH(QString, sql);
+        QFETCH(bool, updatable);
+        fill(1);
+        Recordset rs(*conn_);
+        rs.open(sql);
+        QCOMPARE(rs.updatable(), updatable);
+        QCOMPARE(rs.record_count(), 1);
+    }
+
     void joins_are_read_only() {
         fill(2);
         Recordset rs(*conn_);

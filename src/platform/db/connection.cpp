@@ -158,8 +158,9 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-    done_ = true;
+    // Marked done only once COMMIT went through; a failed COMMIT is rolled back by the destructor.
     if (outer_) conn_.exec(QStringLiteral("COMMIT"));
+    done_ = true;
 }
 
 }  // namespace vellidor::db

@@ -21,7 +21,7 @@ struct SingleTable {
 
 std::optional<SingleTable> single_table(const QString& sql) {
     static const QRegularExpression re(
-        QStringLiteral(R"(^\s*select\s+(.*?)\s+(from\s+\[?([A-Za-z_]\w*)\]?(?:\s+(?:as\s+)?(?!where\b|order\b|limit\b)([A-Za-z_]\w*))?\s*(?:(?:where|order\s+by|limit)\b.*)?)\s*;?\s*$)"),
+        QStringLiteral(R"(^\s*select\b\s*(.*?)\s+(from\s+\[?([A-Za-z_]\w*)\]?(?:\s+(?:as\s+)?(?!where\b|order\b|limit\b)([A-Za-z_]\w*))?\s*(?:(?:where|order\s+by|limit)\b.*)?)\s*;?\s*$)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression forbidden(
         QStringLiteral(R"(\b(join|group\s+by|union|distinct|having)\b)"), QRegularExpression::CaseInsensitiveOption);
