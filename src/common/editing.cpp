@@ -20,6 +20,7 @@ namespace {
 int g_beeps = 0;
 
 const char* const kLockedProperty = "vellidor_locked";
+const char* const kArrowProperty = "vellidor_arrow_focus";
 
 // Swallows what would change a locked input that has no read-only mode of its own.
 class LockFilter : public QObject {
@@ -34,8 +35,10 @@ public:
             return true;
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            return key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Return &&
-                   key != Qt::Key_Enter && key != Qt::Key_Up && key != Qt::Key_Down;
+            // Up and Down would step a combo box to another entry; they pass only to a box of an
+            // input array, where they move the focus.
+            if (key == Qt::Key_Up || key == Qt::Key_Down) return !watched->property(kArrowProperty).toBool();
+            return key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Return && key != Qt::Key_Enter;
         }
         default:
             return false;
@@ -222,8 +225,11 @@ void enter_to_tab(const QList<QWidget*>& boxes) {
 void arrow_focus(const QList<QWidget*>& boxes, ArrowVariant variant) {
     if (boxes.isEmpty()) return;
     auto* filter = new ArrowFocus(boxes, variant, boxes.first());
-    for (QWidget* b : boxes)
-        if (b) b->installEventFilter(filter);
+    for (QWidget* b : boxes) {
+        if (!b) continue;
+        b->setProperty(kArrowProperty, true);
+        b->installEventFilter(filter);
+    }
 }
 
 }  // namespace vellidor

@@ -1,0 +1,324 @@
+#include "platform/grid/grid.h"
+
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/db/recordset.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/grid/grid_delegate.h"
+#include "platform/grid/grid_view.h"
+#include "platform/grid/recordset_model.h"
+#include "platform/windows/windows.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScopedValueRollback>
+#include <QVBoxLayout>
+
+namespace vellidor::grid {
+
+Grid::Grid(QWidget* parent)
+    : QWidget(parent),
+      caption_bar_(new QLabel(this)),
+      view_(new GridView(this)),
+      model_(new RecordsetModel(this)),
+      delegate_(new GridDelegate(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    caption_bar_->setObjectName(QStringLiteral("caption_bar"));
+    caption_bar_->setAlignment(Qt::AlignCenter);
+    caption_bar_->setFrameShape(QFrame::Panel);
+    caption_bar_->setFrameShadow(QFrame::Raised);
+    caption_bar_->hide();
+    layout->addWidget(caption_bar_);
+    layout->addWidget(view_, 1);
+
+    view_->setModel(model_);
+    view_->set_grid_delegate(delegate_);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // No editing on a click of the current cell: Qt delays that editor and meanwhile drops the
+    // keys typed into the cell.
+    view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
+                           QAbstractItemView::EditKeyPressed);
+    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 8);
+    view_->verticalHeader()->setMinimumWidth(18);
+    view_->key_hook = [this](QKeyEvent* e) { return on_key(e); };
+
+    connect(view_, &GridView::current_cell_changed, this, &Grid::on_current_cell_changed);
+    // A record selector clicked selects its whole row, which the Delete key then deletes.
+    connect(view_->verticalHeader(), &QHeaderView::sectionClicked, this, [this](int row) {
+        const QModelIndex at = model_->index(row, first_visible_column());
+        if (!at.isValid()) return;
+        view_->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+        view_->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    });
+    connect(model_, &RecordsetModel::recordset_attached, this, &Grid::watch_recordset);
+    connect(model_, &QAbstractItemModel::modelReset, this, &Grid::sync_view_to_recordset);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &Grid::sync_view_to_recordset);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &Grid::sync_view_to_recordset);
+    connect(model_, &RecordsetModel::cell_updating, this, &Grid::cell_updating);
+    connect(model_, &RecordsetModel::cell_updated, this, &Grid::cell_updated);
+    connect(model_, &RecordsetModel::write_failed, this, &Grid::show_failure);
+    connect(delegate_, &GridDelegate::text_changed, this, &Grid::cell_text_changed);
+    connect(delegate_, &GridDelegate::key_down, this, &Grid::grid_key_down);
+    connect(delegate_, &GridDelegate::pick_started, this, [this](int column, int list_row) {
+        DataControl* list = drop_down(column);
+        if (!list || !list->is_open()) return;
+        try {
+            list->recordset().move_to(list_row);
+        } catch (const db::DbError& e) {
+            show_failure(e.description());
+        }
+    });
+    connect(delegate_, &GridDelegate::picked, this, &Grid::row_picked);
+}
+
+Grid::~Grid() {
+    // Nothing a user typed or moved reaches the rows or the handlers while the grid is being
+    // taken apart.
+    view_->discard_open_editor();
+    disconnect(view_, nullptr, this, nullptr);
+    disconnect(model_, nullptr, this, nullptr);
+    disconnect(delegate_, nullptr, this, nullptr);
+}
+
+void Grid::set_data_control(DataControl* data) {
+    data_ = data;
+    model_->set_data_control(data);
+}
+
+db::Recordset* Grid::recordset() const { return model_->recordset(); }
+
+void Grid::watch_recordset(db::Recordset* rs) {
+    disconnect(rs_watch_);
+    if (rs) rs_watch_ = connect(rs, &db::Recordset::current_changed, this, &Grid::sync_view_to_recordset);
+    sync_view_to_recordset();
+}
+
+void Grid::set_columns(const QList<GridColumn>& columns) {
+    model_->set_columns(columns);
+    for (int i = 0; i < columns.size(); ++i) apply_column_view(i);
+    sync_view_to_recordset();
+}
+
+const QList<GridColumn>& Grid::columns() const { return model_->columns(); }
+
+int Grid::column_count() const { return model_->columns().size(); }
+
+void Grid::apply_column_view(int column) {
+    const GridColumn& c = model_->columns().at(column);
+    view_->setColumnHidden(column, c.hidden);
+    if (c.width_twips > 0) view_->setColumnWidth(column, windows::twips_to_pixels(c.width_twips));
+}
+
+void Grid::set_column(int column, const GridColumn& config) {
+    if (column < 0 || column >= column_count()) return;
+    model_->set_column(column, config);
+    apply_column_view(column);
+}
+
+void Grid::set_column_hidden(int column, bool hidden) {
+    if (column < 0 || column >= column_count()) return;
+    GridColumn c = columns().at(column);
+    c.hidden = hidden;
+    set_column(column, c);
+}
+
+void Grid::set_column_locked(int column, bool locked) {
+    if (column < 0 || column >= column_count()) return;
+    GridColumn c = columns().at(column);
+    c.locked = locked;
+    set_column(column, c);
+}
+
+void Grid::set_column_format(int column, NumberFormat format) {
+    if (column < 0 || column >= column_count()) return;
+    GridColumn c = columns().at(column);
+    c.format = format;
+    set_column(column, c);
+}
+
+int Grid::column_of_field(const QString& field) const { return model_->column_of_field(field); }
+
+void Grid::set_caption(const QString& caption) {
+    caption_bar_->setText(caption);
+    caption_bar_->setVisible(!caption.isEmpty());
+    view_->setAccessibleName(caption);
+}
+
+QString Grid::caption() const { return caption_bar_->text(); }
+
+void Grid::set_allow_add_new(bool on) { model_->set_allow_add_new(on); }
+void Grid::set_allow_delete(bool on) { allow_delete_ = on; }
+void Grid::set_allow_update(bool on) { model_->set_allow_update(on); }
+bool Grid::allow_add_new() const { return model_->allow_add_new(); }
+bool Grid::allow_update() const { return model_->allow_update(); }
+
+int Grid::current_row() const {
+    const db::Recordset* rs = recordset();
+    return rs && rs->has_current() ? rs->position() : -1;
+}
+
+int Grid::current_column() const {
+    const QModelIndex cur = view_->currentIndex();
+    return cur.isValid() ? cur.column() : first_visible_column();
+}
+
+void Grid::set_current_cell(int row, int column) {
+    const QModelIndex target = model_->index(row, column);
+    if (target.isValid()) view_->setCurrentIndex(target);
+}
+
+QVariant Grid::value(int column) const {
+    const db::Recordset* rs = recordset();
+    const int field = model_->field_index(column);
+    if (!rs || field < 0 || !rs->has_current()) return {};
+    return rs->value_at(rs->position(), field);
+}
+
+QString Grid::text(int column) const { return value(column).toString(); }
+
+void Grid::set_value(int column, const QVariant& value) {
+    db::Recordset* rs = recordset();
+    const int field = model_->field_index(column);
+    if (!rs || field < 0) throw db::DbError(QStringLiteral("写入单元格"), {}, QStringLiteral("没有第 %1 列").arg(column));
+    if (!rs->has_current()) throw db::DbError(QStringLiteral("写入单元格"), rs->sql(), QStringLiteral("没有当前记录"));
+    rs->set_value_at(rs->position(), field, value);
+}
+
+QString Grid::display_text(int row, int column) const { return model_->index(row, column).data().toString(); }
+
+bool Grid::delete_current_row() {
+    view_->discard_open_editor();
+    db::Recordset* rs = recordset();
+    if (!rs || !rs->has_current()) return false;
+    rs->delete_current();
+    return true;
+}
+
+bool Grid::is_editing() const { return view_->is_editing(); }
+void Grid::commit_edit() { view_->commit_open_editor(); }
+void Grid::cancel_edit() { view_->discard_open_editor(); }
+void Grid::refresh_display() { view_->viewport()->update(); }
+
+void Grid::set_drop_down(int column, DataControl* list, const QString& field, const QList<GridColumn>& list_columns) {
+    clear_drop_down(column);
+    if (!list) return;
+    QList<GridColumn> shown = list_columns;
+    if (shown.isEmpty()) {
+        GridColumn c;
+        c.caption = column >= 0 && column < column_count() ? columns().at(column).caption : field;
+        c.field = field;
+        shown << c;
+    }
+    int text_column = 0;
+    for (int i = 0; i < shown.size(); ++i)
+        if (shown[i].field.compare(field, Qt::CaseInsensitive) == 0) text_column = i;
+    auto* list_model = new RecordsetModel(this);
+    list_model->set_columns(shown);
+    list_model->set_data_control(list);
+    drop_down_models_.insert(column, list_model);
+    drop_down_sources_.insert(column, list);
+    delegate_->set_drop_down(column, list_model, text_column);
+}
+
+void Grid::clear_drop_down(int column) {
+    delegate_->clear_drop_down(column);
+    drop_down_sources_.remove(column);
+    if (RecordsetModel* m = drop_down_models_.take(column)) m->deleteLater();
+}
+
+DataControl* Grid::drop_down(int column) const { return drop_down_sources_.value(column).data(); }
+
+int Grid::first_visible_column() const {
+    for (int i = 0; i < column_count(); ++i)
+        if (!view_->isColumnHidden(i)) return i;
+    return 0;
+}
+
+void Grid::sync_view_to_recordset() {
+    if (syncing_ || model_->structure_changing()) return;
+    QScopedValueRollback<bool> guard(syncing_, true);
+    const db::Recordset* rs = recordset();
+    int target = -1;
+    if (rs && rs->is_open()) {
+        const int pos = rs->position();
+        if (rs->has_current()) target = pos;
+        else if (pos >= model_->record_rows()) target = model_->new_row();
+        else if (pos >= 0) target = pos;  // the gap a deleted row left: the row now in its place
+    }
+    const QModelIndex cur = view_->currentIndex();
+    if (target < 0) {
+        if (cur.isValid()) {
+            view_->discard_open_editor();
+            view_->selectionModel()->clearCurrentIndex();
+            view_->selectionModel()->clearSelection();
+        }
+        return;
+    }
+    if (cur.isValid() && cur.row() == target) return;
+    view_->discard_open_editor();
+    const int column = cur.isValid() ? cur.column() : first_visible_column();
+    view_->selectionModel()->setCurrentIndex(model_->index(target, column), QItemSelectionModel::ClearAndSelect);
+}
+
+void Grid::on_current_cell_changed(const QModelIndex& current, const QModelIndex& previous) {
+    if (model_->structure_changing()) return;  // the rows are being re-told; the recordset leads
+    db::Recordset* rs = recordset();
+    if (!syncing_ && rs && rs->is_open() && current.isValid()) {
+        const int target = current.row() == model_->new_row() ? rs->record_count() : current.row();
+        const bool there = target == rs->record_count() ? rs->eof() : rs->has_current() && rs->position() == target;
+        if (!there) {
+            try {
+                rs->move_to(target);
+            } catch (const db::DbError& e) {
+                show_failure(e.description());
+                sync_view_to_recordset();
+                return;
+            }
+        }
+    }
+    if (current.isValid() && (current.row() != previous.row() || current.column() != previous.column()))
+        emit current_row_event(current.row());
+}
+
+bool Grid::on_key(QKeyEvent* event) {
+    // A key an editor left unused comes up to the table; the editor has reported it already.
+    if (view_->is_editing()) return false;
+    emit grid_key_down(event->key(), event->modifiers());
+    db::Recordset* rs = recordset();
+    if (!rs) return false;
+    const QModelIndex cur = view_->currentIndex();
+    if (event->key() == Qt::Key_Delete && allow_delete_ && cur.isValid() && cur.row() != model_->new_row() &&
+        view_->selectionModel()->isRowSelected(cur.row(), {})) {
+        try {
+            delete_current_row();
+        } catch (const db::DbError& e) {
+            show_failure(e.description());
+        }
+        return true;
+    }
+    if (wrap_cell_pointer_ && cur.isValid() && event->modifiers() == Qt::NoModifier &&
+        (event->key() == Qt::Key_Right || event->key() == Qt::Key_Left)) {
+        QList<int> shown;
+        for (int c = 0; c < column_count(); ++c)
+            if (!view_->isColumnHidden(c)) shown << c;
+        const bool right = event->key() == Qt::Key_Right;
+        if (!shown.isEmpty() && cur.column() == (right ? shown.last() : shown.first())) {
+            const int row = cur.row() + (right ? 1 : -1);
+            if (row >= 0 && row < model_->rowCount())
+                view_->setCurrentIndex(model_->index(row, right ? shown.first() : shown.last()));
+            return true;
+        }
+    }
+    if (event->key() == Qt::Key_Escape && !view_->is_editing() && rs->has_current() && rs->is_pending(rs->position())) {
+        rs->cancel_update();  // the row's unwritten change is dropped; an unwritten new row goes
+        return true;
+    }
+    return false;
+}
+
+void Grid::show_failure(const QString& description) { dialogs::show_error_description(description, window()); }
+
+}  // namespace vellidor::grid

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace vellidor::grid {
+
+// How a column shows a value that reads as a number; other values are shown as stored.
+enum class NumberFormat {
+    None,           // as stored
+    GeneralNumber,  // "General Number": the number, without trailing zeros
+    Standard,       // "Standard": two decimals with thousands separators
+    Currency,       // "Currency": the currency sign, thousands separators, two decimals
+    Fixed2,         // "0.00": two decimals
+};
+
+// The format named as the grid's layouts name it; None for an empty or unknown name.
+NumberFormat number_format_from_name(const QString& name);
+// The text a cell shows for a stored value.
+QString format_value(const QVariant& value, NumberFormat format);
+
+// One column of a grid: what it shows and how.
+struct GridColumn {
+    QString caption;
+    QString field;       // bound column of the data control's rows (any letter case)
+    int width_twips = 0; // 0: the grid's default width
+    bool hidden = false;
+    bool locked = false; // never editable, whatever the grid allows
+    NumberFormat format = NumberFormat::None;
+};
+
+}  // namespace vellidor::grid

@@ -1,0 +1,130 @@
+#include "platform/grid/grid_delegate.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
+
+namespace vellidor::grid {
+
+namespace {
+
+const char* const kFilledProperty = "vellidor_editor_filled";
+
+// Reports the keys typed into an editor without taking them.
+class KeyWatch : public QObject {
+public:
+    explicit KeyWatch(GridDelegate* owner) : QObject(owner), owner_(owner) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(event);
+            emit owner_->key_down(k->key(), k->modifiers());
+        }
+        return false;
+    }
+
+private:
+    GridDelegate* owner_;
+};
+
+// Keeps what the user has typed when the list under the drop-down is read anew (a list
+// filtered on the typed text is refreshed while the user types).
+void keep_text_through_resets(QComboBox* combo, QAbstractItemModel* list) {
+    auto kept = std::make_shared<std::pair<QString, int>>();
+    QObject::connect(list, &QAbstractItemModel::modelAboutToBeReset, combo, [combo, kept] {
+        kept->first = combo->currentText();
+        kept->second = combo->lineEdit() ? combo->lineEdit()->cursorPosition() : 0;
+    });
+    QObject::connect(list, &QAbstractItemModel::modelReset, combo, [combo, kept] {
+        combo->setCurrentIndex(-1);
+        combo->setEditText(kept->first);
+        if (combo->lineEdit()) combo->lineEdit()->setCursorPosition(kept->second);
+    });
+}
+
+}  // namespace
+
+GridDelegate::GridDelegate(QObject* parent) : QStyledItemDelegate(parent), key_watch_(new KeyWatch(this)) {}
+
+void GridDelegate::set_drop_down(int column, QAbstractItemModel* list, int text_column) {
+    drop_downs_.insert(column, {list, text_column});
+}
+
+void GridDelegate::clear_drop_down(int column) { drop_downs_.remove(column); }
+
+QAbstractItemModel* GridDelegate::drop_down_list(int column) const {
+    const auto it = drop_downs_.constFind(column);
+    return it == drop_downs_.constEnd() ? nullptr : it->list.data();
+}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+    auto* self = const_cast<GridDelegate*>(this);
+    const int column = index.column();
+    QWidget* editor = nullptr;
+    QLineEdit* line = nullptr;
+    const auto dd = drop_downs_.constFind(column);
+    if (dd != drop_downs_.constEnd() && dd->list) {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setCompleter(nullptr);  // what is typed stays as typed
+        combo->setModel(dd->list);
+        combo->setModelColumn(dd->text_column);
+        if (dd->list->columnCount() > 1) {
+            auto* list_view = new QTableView(combo);
+            list_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+            list_view->verticalHeader()->hide();
+            list_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            combo->setView(list_view);
+        }
+        combo->setCurrentIndex(-1);
+        keep_text_through_resets(combo, dd->list);
+        connect(combo, &QComboBox::activated, self, [self, combo, column](int row) {
+            emit self->pick_started(column, row);
+            emit self->commitData(combo);
+            emit self->closeEditor(combo, QAbstractItemDelegate::NoHint);
+            emit self->picked(column, row);
+        });
+        line = combo->lineEdit();
+        editor = combo;
+    } else {
+        line = new QLineEdit(parent);
+        line->setFrame(false);
+        editor = line;
+    }
+    connect(line, &QLineEdit::textEdited, self, [self, column](const QString& text) { emit self->text_changed(column, text); });
+    line->installEventFilter(key_watch_);
+    open_editor_ = editor;
+    return editor;
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    // Filled once: a later change of the row (another cell written by a handler) must not
+    // overwrite what the user is typing.
+    if (editor->property(kFilledProperty).toBool()) return;
+    editor->setProperty(kFilledProperty, true);
+    const QString text = index.data(Qt::EditRole).toString();
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        combo->setCurrentIndex(-1);
+        combo->setEditText(text);
+        if (combo->lineEdit()) combo->lineEdit()->selectAll();
+    } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        line->setText(text);
+    }
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    QString text;
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) text = combo->currentText();
+    else if (auto* line = qobject_cast<QLineEdit*>(editor)) text = line->text();
+    else return;
+    model->setData(index, text, Qt::EditRole);
+}
+
+void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+    if (open_editor_ == editor) open_editor_ = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+}  // namespace vellidor::grid

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+class QAbstractItemModel;
+
+namespace vellidor::grid {
+
+// Cell editors of a grid: a line edit, or on a drop-down column an editable combo box over the
+// column's list (picking a line puts its text into the cell; any other text may be typed).
+// Reports typing, keys and picks; holds the one editor a grid opens at a time.
+class GridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit GridDelegate(QObject* parent = nullptr);
+
+    // The list of a drop-down column; text_column is the list's column whose text a pick writes.
+    void set_drop_down(int column, QAbstractItemModel* list, int text_column);
+    void clear_drop_down(int column);
+    bool has_drop_down(int column) const { return drop_downs_.contains(column); }
+    QAbstractItemModel* drop_down_list(int column) const;
+
+    QWidget* open_editor() const { return open_editor_.data(); }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+
+signals:
+    void text_changed(int column, const QString& text);
+    void key_down(int key, Qt::KeyboardModifiers modifiers);
+    void pick_started(int column, int list_row);  // before the picked text is handed to the cell
+    void picked(int column, int list_row);        // after it was
+
+private:
+    struct DropDown {
+        QPointer<QAbstractItemModel> list;
+        int text_column = 0;
+    };
+    QHash<int, DropDown> drop_downs_;
+    mutable QPointer<QWidget> open_editor_;
+    QObject* key_watch_ = nullptr;
+};
+
+}  // namespace vellidor::grid

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QTableView>
+#include <functional>
+
+namespace vellidor::grid {
+
+class GridDelegate;
+
+// The table part of a grid: tells its owner when the current cell moves and lets it see keys
+// first, and can hand in or drop the cell editor that is open.
+class GridView : public QTableView {
+    Q_OBJECT
+public:
+    explicit GridView(QWidget* parent = nullptr);
+
+    void set_grid_delegate(GridDelegate* delegate);
+    GridDelegate* grid_delegate() const { return delegate_; }
+
+    bool is_editing() const;
+    QWidget* open_editor() const;
+    void commit_open_editor();   // the typed text goes through the model like a user's change
+    void discard_open_editor();  // the typed text is dropped
+
+    // Sees every key pressed in the table (not in a cell editor) first; true swallows it.
+    std::function<bool(QKeyEvent*)> key_hook;
+
+signals:
+    void current_cell_changed(const QModelIndex& current, const QModelIndex& previous);
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    GridDelegate* delegate_ = nullptr;
+};
+
+}  // namespace vellidor::grid

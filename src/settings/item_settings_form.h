@@ -1,0 +1,38 @@
+#pragma once
+
+#include "settings/item_list_window.h"
+
+namespace vellidor::settings {
+
+// The settings window of a test type's item list (ItemSettingsForm): one grid over the list,
+// 修改/添置 making it editable, 删除 of the current row while editing, and 确认, which writes
+// everything, reads the list again and numbers its rows 1..N in list order, setting each row's
+// range basis where the list has one. Members with the pick column drop down the item names of
+// the master list sh_sf_ck_szb in the item column and fill a row from the item picked or typed.
+// Edit mode is a disabled 修改/添置; there is no 新增 and no 取消.
+class ItemSettingsForm : public ItemListWindow {
+    Q_OBJECT
+public:
+    explicit ItemSettingsForm(const ItemListSpec& spec, QWidget* parent = nullptr);
+
+    void load() override;
+    bool in_edit_mode() const;
+    DataControl* master_list() const { return master_; }  // Ado_xmCX, without a pick column none
+
+protected:
+    bool refuses_user_close() const override;
+
+private:
+    void edit();
+    void remove();
+    void confirm();
+    void fill_from_master_list(int column);
+
+    QPushButton* cmdedit_ = nullptr;
+    QPushButton* cmddelete_ = nullptr;
+    QPushButton* cmdok_ = nullptr;
+    QPushButton* cmdreturn_ = nullptr;
+    DataControl* master_ = nullptr;
+};
+
+}  // namespace vellidor::settings

@@ -1,0 +1,227 @@
+#include "settings/master_item_list_form.h"
+
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/db/recordset.h"
+#include "platform/grid/grid.h"
+#include "settings/range_basis.h"
+
+#include <QPushButton>
+#include <QStyle>
+#include <optional>
+
+namespace vellidor::settings {
+
+namespace {
+
+const QList<ItemListWindow::ButtonSpec>& navigating_buttons() {
+    static const QList<ItemListWindow::ButtonSpec> buttons{
+        {"cmdqd_0", "首端", QStyle::SP_MediaSkipBackward},
+        {"cmdxq", "向前", QStyle::SP_MediaSeekBackward},
+        {"cmdnext_1", "向后", QStyle::SP_MediaSeekForward},
+        {"cmdmd", "末端", QStyle::SP_MediaSkipForward},
+        {"", "", 0},
+        {"Cmdadd", "新增", QStyle::SP_FileDialogNewFolder},
+        {"Cmddelete", "删除", QStyle::SP_TrashIcon},
+        {"Cmdedit", "修改", QStyle::SP_FileDialogDetailedView},
+        {"CmdOK", "确认", QStyle::SP_DialogApplyButton},
+        {"Cmdcancel", "取消", QStyle::SP_DialogCancelButton},
+        {"Cmdreturn", "返回", QStyle::SP_DialogCloseButton},
+    };
+    return buttons;
+}
+
+// The number after the last row's: nothing when that is empty or not a number.
+std::optional<QVariant> next_number(const QString& last) {
+    bool ok = false;
+    const double n = trim_blanks(last).toDouble(&ok);
+    if (!ok) return std::nullopt;
+    const double next = n + 1;
+    if (next == double(qint64(next))) return QVariant(qint64(next));
+    return QVariant(next);
+}
+
+}  // namespace
+
+MasterItemListForm::MasterItemListForm(const ItemListSpec& spec, QWidget* parent)
+    : ItemListWindow(spec, navigating_buttons(), parent) {
+    cmdadd_ = button(QStringLiteral("Cmdadd"));
+    cmddelete_ = button(QStringLiteral("Cmddelete"));
+    cmdedit_ = button(QStringLiteral("Cmdedit"));
+    cmdok_ = button(QStringLiteral("CmdOK"));
+    cmdcancel_ = button(QStringLiteral("Cmdcancel"));
+    cmdreturn_ = button(QStringLiteral("Cmdreturn"));
+    new RecordNavigator(data(), button(QStringLiteral("cmdqd_0")), button(QStringLiteral("cmdxq")),
+                        button(QStringLiteral("cmdnext_1")), button(QStringLiteral("cmdmd")), this);
+    connect(cmdadd_, &QPushButton::clicked, this, &MasterItemListForm::add);
+    connect(cmdedit_, &QPushButton::clicked, this, &MasterItemListForm::edit);
+    connect(cmddelete_, &QPushButton::clicked, this, &MasterItemListForm::remove);
+    connect(cmdok_, &QPushButton::clicked, this, &MasterItemListForm::confirm);
+    connect(cmdcancel_, &QPushButton::clicked, this, &MasterItemListForm::cancel);
+    connect(cmdreturn_, &QPushButton::clicked, this, &MasterItemListForm::close_by_program);
+}
+
+EditButtons MasterItemListForm::mode_buttons() const {
+    return {cmdadd_, cmdedit_, cmddelete_, cmdreturn_, cmdok_, cmdcancel_};
+}
+
+void MasterItemListForm::load() {
+    place();
+    cmdedit_->setVisible(can_edit());
+    cmdadd_->setVisible(can_edit());
+    cmddelete_->setVisible(can_delete());
+    cmdcancel_->setEnabled(false);
+    cmdok_->setEnabled(false);
+    data()->set_connection_string(conn_str());
+    data()->set_record_source(spec().record_source);
+    data()->refresh();
+    set_grid_permissions(false, false, false);
+    connect(&data()->recordset(), &db::Recordset::row_removed, this, [this](int row) {
+        if (row == added_row_) added_row_ = -1;
+        else if (row < added_row_) --added_row_;
+    });
+}
+
+bool MasterItemListForm::in_edit_mode() const { return vellidor::in_edit_mode(mode_buttons()); }
+
+bool MasterItemListForm::refuses_user_close() const { return cmdcancel_->isEnabled(); }
+
+void MasterItemListForm::add() {
+    if (!can_edit() || in_edit_mode()) return;
+    adding_ = true;
+    set_grid_permissions(true, true, can_delete());
+    enter_edit_mode(mode_buttons(), {});
+    // Each step that fails is reported and the next still runs.
+    std::optional<db::DbError> failure;
+    db::Recordset& rs = data()->recordset();
+    std::optional<QString> last;
+    try {
+        grid()->commit_edit();
+        if (rs.record_count() <= 0) {
+            last = QStringLiteral("0");
+        } else {
+            rs.move_last();  // the last row in the list's present order, not the largest number
+            last = rs.text(QStringLiteral("xc"));
+        }
+    } catch (const db::DbError& e) {
+        failure = e;
+    }
+    try {
+        rs.add_new();
+        added_row_ = rs.position();
+        if (last) {
+            if (const auto number = next_number(*last)) rs.set_value(QStringLiteral("xc"), *number);
+        }
+    } catch (const db::DbError& e) {
+        if (!failure) failure = e;
+    }
+    if (failure) show_error(*failure);
+}
+
+void MasterItemListForm::edit() {
+    if (!can_edit() || in_edit_mode()) return;
+    set_grid_permissions(true, true, can_delete());
+    enter_edit_mode(mode_buttons(), {});
+}
+
+void MasterItemListForm::remove() {
+    if (!can_delete() || in_edit_mode() || !data()->is_open()) return;
+    db::Recordset& rs = data()->recordset();
+    if (rs.record_count() <= 0 || !rs.has_current()) return;
+    try {
+        grid()->delete_current_row();
+    } catch (const db::DbError& e) {
+        show_error(e);
+    }
+}
+
+QVariant MasterItemListForm::bookmark_of(int row) {
+    db::Recordset& rs = data()->recordset();
+    if (row < 0 || row >= rs.record_count()) return {};
+    const QVariant here = rs.bookmark();
+    const int position = rs.position();
+    rs.move_to(row);
+    const QVariant mark = rs.bookmark();
+    if (!here.isValid() || !rs.set_bookmark(here)) rs.move_to(position);
+    return mark;
+}
+
+int MasterItemListForm::row_of(const QVariant& bookmark) {
+    db::Recordset& rs = data()->recordset();
+    const QVariant here = rs.bookmark();
+    const int row = rs.set_bookmark(bookmark) ? rs.position() : -1;
+    if (here.isValid()) rs.set_bookmark(here);
+    return row;
+}
+
+void MasterItemListForm::confirm() {
+    if (!in_edit_mode()) return;
+    bool in_pass = false;
+    QVariant here;
+    QVariant added;
+    try {
+        write_pending();
+        db::Recordset& rs = data()->recordset();
+        if (spec().range_basis && rs.record_count() > 0) {
+            // Every row is written now, so each has a lasting identity to come back to.
+            here = rs.bookmark();
+            if (adding_) added = bookmark_of(added_row_);
+            in_pass = true;
+            set_basis_and_numbers(true, false);
+        }
+    } catch (const db::DbError& e) {
+        // The window stays in edit mode, 新增's row still marked for 取消.
+        if (in_pass) {
+            reread_after_failure();
+            if (data()->is_open()) {
+                added_row_ = added.isValid() ? row_of(added) : -1;
+                if (here.isValid()) data()->recordset().set_bookmark(here);
+            }
+        }
+        show_error(e);
+        return;
+    }
+    adding_ = false;
+    added_row_ = -1;
+    set_grid_permissions(false, false, false);
+    enter_browse_mode(mode_buttons(), {});
+    if (spec().range_basis) {
+        db::Recordset& rs = data()->recordset();
+        if (rs.record_count() > 0) rs.move_to(rs.record_count());  // the pass ends after the last row
+    }
+}
+
+void MasterItemListForm::cancel() {
+    if (!in_edit_mode()) return;
+    enter_browse_mode(mode_buttons(), {});
+    grid()->cancel_edit();
+    std::optional<db::DbError> failure;
+    db::Recordset& rs = data()->recordset();
+    // A change of the current row not yet written is dropped (a row the user began on the
+    // new-row line goes with it); rows already written stay as written.
+    try {
+        if (rs.has_current() && rs.position() != added_row_ && rs.is_pending(rs.position())) rs.cancel_update();
+    } catch (const db::DbError& e) {
+        failure = e;
+    }
+    if (adding_ && added_row_ >= 0 && added_row_ < rs.record_count()) {
+        try {
+            const int row = added_row_;
+            if (!(rs.has_current() && rs.position() == row)) rs.move_to(row);
+            if (rs.is_added(row)) {
+                rs.cancel_update();  // never written: it just goes
+            } else {
+                if (rs.is_pending(row)) rs.cancel_update();
+                rs.delete_current();
+            }
+        } catch (const db::DbError& e) {
+            if (!failure) failure = e;
+        }
+    }
+    adding_ = false;
+    added_row_ = -1;
+    set_grid_permissions(false, false, false);
+    grid()->refresh_display();
+    if (failure) show_error(*failure);
+}
+
+}  // namespace vellidor::settings

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace vellidor::settings {
+
+// Registers every item and fee list window under its window name.
+void register_settings_windows();
+
+}  // namespace vellidor::settings

@@ -1,0 +1,367 @@
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/db/recordset.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/grid/grid.h"
+#include "platform/grid/grid_view.h"
+#include "platform/grid/recordset_model.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace vellidor;
+using grid::Grid;
+using grid::GridColumn;
+
+// The grid as a user drives it: clicks and keys on the real table, checked against what it
+// shows and what the table holds.
+class TestGrid : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString path_;
+    int n_ = 0;
+    std::unique_ptr<DataControl> dc_;
+    std::unique_ptr<DataControl> list_;
+    std::unique_ptr<Grid> grid_;
+    std::unique_ptr<QAbstractItemModelTester> tester_;
+
+    QString db_text(const QString& sql, const QVariantList& params = {}) {
+        db::Connection c(path_);
+        return c.scalar(sql, params).toString();
+    }
+
+    void click_cell(int row, int column) {
+        auto* view = grid_->view();
+        const QRect r = view->visualRect(view->model()->index(row, column));
+        QVERIFY2(r.isValid(), "cell not visible");
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    // Types into the current cell as a user would: F2 opens the editor, the text replaces what
+    // it held, Enter hands it in.
+    void type_into_current(const QString& text, bool enter = true) {
+        QTest::keyClick(grid_->view(), Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor);
+        QVERIFY(editor != grid_->view());
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
+        QTest::keyClicks(editor, text);
+        if (enter) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();  // the editor hands its text in once the key is done
+        }
+    }
+
+    void show_grid() {
+        grid_->resize(700, 300);
+        grid_->show();
+        QVERIFY(QTest::qWaitForWindowActive(grid_.get()));
+    }
+
+private slots:
+    void initTestCase() { dialogs::seam::activate(); }
+
+    void init() {
+        dialogs::seam::clear();
+        path_ = dir_.filePath(QString("grid%1.db").arg(++n_));
+        {
+            QFile f(path_);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        db::Connection c(path_);
+        c.exec("CREATE TABLE items (idh INTEGER PRIMARY KEY AUTOINCREMENT, xc INTEGER, jyxm TEXT, jydj REAL, dw TEXT)");
+        c.exec("INSERT INTO items (xc, jyxm, jydj, dw) VALUES (1, 'ALT', 5, 'U/L'), (2, 'AST', 6, 'U/L'), (3, 'GGT', 7, 'U/L')");
+        c.exec("CREATE TABLE master (xc INTEGER, jyxm TEXT, jydj REAL)");
+        c.exec("INSERT INTO master VALUES (1, 'TBIL', 8), (2, 'DBIL', 9), (3, 'TP', 10)");
+
+        dc_ = std::make_unique<DataControl>();
+        dc_->set_connection_string(path_);
+        dc_->set_record_source("SELECT * FROM items ORDER BY idh");
+        grid_ = std::make_unique<Grid>();
+        tester_ = std::make_unique<QAbstractItemModelTester>(grid_->model(),
+                                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
+        GridColumn fee{QString::fromUtf8("单价"), "jydj"};
+        fee.format = grid::NumberFormat::GeneralNumber;
+        GridColumn hidden{QString::fromUtf8("单位"), "dw"};
+        hidden.hidden = true;
+        grid_->set_columns({{QString::fromUtf8("项次"), "xc"}, {QString::fromUtf8("检验项目"), "jyxm"}, fee, hidden});
+        grid_->set_data_control(dc_.get());
+        dc_->refresh();
+    }
+
+    void cleanup() {
+        tester_.reset();
+        grid_.reset();
+        list_.reset();
+        dc_.reset();
+    }
+
+    void shows_caption_bar_columns_and_rows() {
+        grid_->set_caption(QString::fromUtf8("肝功检验项目设置"));
+        show_grid();
+        QVERIFY(grid_->caption_bar()->isVisible());
+        QCOMPARE(grid_->caption_bar()->text(), QString::fromUtf8("肝功检验项目设置"));
+        QCOMPARE(grid_->view()->model()->rowCount(), 3);
+        QCOMPARE(grid_->view()->model()->headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("检验项目"));
+        QVERIFY(grid_->view()->isColumnHidden(3));
+        QCOMPARE(grid_->display_text(2, 1), QString("GGT"));
+        QCOMPARE(grid_->current_row(), 0);
+        QCOMPARE(grid_->view()->currentIndex().row(), 0);
+    }
+
+    void current_row_is_shared_both_ways() {
+        show_grid();
+        QSignalSpy row_events(grid_.get(), &Grid::current_row_event);
+        click_cell(2, 1);
+        QCOMPARE(dc_->recordset().position(), 2);
+        QCOMPARE(grid_->text(1), QString("GGT"));
+        QVERIFY(row_events.count() >= 1);
+        QCOMPARE(row_events.last().at(0).toInt(), 2);
+
+        dc_->recordset().move_first();  // a move by code moves the grid
+        QCOMPARE(grid_->view()->currentIndex().row(), 0);
+        QTest::keyClick(grid_->view(), Qt::Key_Down);
+        QCOMPARE(dc_->recordset().position(), 1);
+    }
+
+    void a_changed_row_is_written_when_the_grid_leaves_it() {
+        show_grid();
+        grid_->set_allow_update(true);
+        click_cell(1, 1);
+        type_into_current("AST2");
+        QCOMPARE(grid_->text(1), QString("AST2"));
+        QCOMPARE(db_text("SELECT jyxm FROM items WHERE xc = 2"), QString("AST"));  // not yet
+        click_cell(0, 1);
+        QCOMPARE(db_text("SELECT jyxm FROM items WHERE xc = 2"), QString("AST2"));
+    }
+
+    void without_allow_update_typing_changes_nothing() {
+        show_grid();
+        click_cell(1, 1);
+        QTest::keyClicks(grid_->view(), "XYZ");
+        QTest::keyClick(grid_->view(), Qt::Key_F2);
+        QVERIFY(!grid_->is_editing());
+        click_cell(0, 1);
+        QCOMPARE(grid_->display_text(1, 1), QString("AST"));
+        QCOMPARE(db_text("SELECT jyxm FROM items WHERE xc = 2"), QString("AST"));
+        QVERIFY(!dc_->recordset().has_pending());
+    }
+
+    void the_new_row_line_adds_rows_only_while_allowed() {
+        show_grid();
+        QCOMPARE(grid_->view()->model()->rowCount(), 3);
+        grid_->set_allow_add_new(true);
+        QCOMPARE(grid_->view()->model()->rowCount(), 4);
+        click_cell(3, 1);
+        QVERIFY(dc_->recordset().eof());
+        type_into_current("TP");
+        QCOMPARE(dc_->recordset().record_count(), 4);
+        QCOMPARE(dc_->recordset().position(), 3);
+        QCOMPARE(grid_->view()->model()->rowCount(), 5);
+        QCOMPARE(grid_->view()->currentIndex().row(), 3);  // still on the row just added
+        click_cell(3, 1);  // a click on the current cell, then typing at once, takes the keys
+        QTest::keyClicks(grid_->view(), "X");
+        QVERIFY(grid_->is_editing());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!grid_->is_editing());
+        QCOMPARE(grid_->text(1), QString("TP"));
+        // Updates are off, yet the row being added takes its other cells.
+        QTest::keyClick(grid_->view(), Qt::Key_Right);
+        type_into_current("12");
+        QCOMPARE(grid_->text(2), QString("12"));
+        QCOMPARE(db_text("SELECT COUNT(*) FROM items"), QString("3"));
+        QTest::keyClick(grid_->view(), Qt::Key_Up);  // leaving it writes it
+        QCOMPARE(db_text("SELECT jydj FROM items WHERE jyxm = 'TP'"), QString("12"));
+        QCOMPARE(dc_->recordset().position(), 2);
+
+        grid_->set_allow_add_new(false);
+        QCOMPARE(grid_->view()->model()->rowCount(), 4);
+        QCOMPARE(dc_->recordset().position(), 2);
+    }
+
+    void escape_drops_an_unwritten_new_row() {
+        show_grid();
+        grid_->set_allow_add_new(true);
+        click_cell(3, 1);
+        type_into_current("TP");
+        QTest::keyClick(grid_->view(), Qt::Key_Escape);
+        QCOMPARE(dc_->recordset().record_count(), 3);
+        QCOMPARE(grid_->view()->model()->rowCount(), 4);
+        click_cell(0, 1);
+        QCOMPARE(db_text("SELECT COUNT(*) FROM items"), QString("3"));
+    }
+
+    void delete_key_takes_the_selected_row_only_with_allow_delete() {
+        show_grid();
+        auto* header = grid_->view()->verticalHeader();
+        const int y = header->sectionViewportPosition(1) + header->sectionSize(1) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->width() / 2, y));
+        QCOMPARE(dc_->recordset().position(), 1);
+        QVERIFY(grid_->view()->selectionModel()->isRowSelected(1, {}));
+        QTest::keyClick(grid_->view(), Qt::Key_Delete);
+        QCOMPARE(db_text("SELECT COUNT(*) FROM items"), QString("3"));
+
+        grid_->set_allow_delete(true);
+        QTest::keyClick(grid_->view(), Qt::Key_Delete);
+        QCOMPARE(db_text("SELECT COUNT(*) FROM items"), QString("2"));
+        QCOMPARE(db_text("SELECT COUNT(*) FROM items WHERE jyxm = 'AST'"), QString("0"));
+        QCOMPARE(grid_->view()->model()->rowCount(), 2);
+        QCOMPARE(grid_->view()->currentIndex().row(), 1);  // the row after it, in its place
+        QCOMPARE(grid_->display_text(1, 1), QString("GGT"));
+        dc_->recordset().move_next();  // from the gap onto the row after the deleted one
+        QCOMPARE(grid_->text(1), QString("GGT"));
+    }
+
+    void cell_updating_comes_first_and_may_write_the_row_or_cancel() {
+        show_grid();
+        grid_->set_allow_update(true);
+        QStringList order;
+        bool refuse = false;
+        connect(grid_.get(), &Grid::cell_updating, this, [&](int column, const QString& text, bool* cancel) {
+            order << QString("updating %1 %2 old=%3").arg(column).arg(text, grid_->text(column));
+            if (refuse) *cancel = true;
+            else grid_->set_value(2, 99);  // another cell of the same row
+        });
+        connect(grid_.get(), &Grid::cell_updated, this, [&](int column) {
+            order << QString("updated %1 now=%2").arg(column).arg(grid_->text(column));
+        });
+        click_cell(1, 1);
+        type_into_current("X");
+        QCOMPARE(order, QStringList({"updating 1 X old=AST", "updated 1 now=X"}));
+        QCOMPARE(grid_->text(2), QString("99"));
+
+        order.clear();
+        refuse = true;
+        type_into_current("Y");
+        QCOMPARE(order.size(), 1);
+        QCOMPARE(grid_->text(1), QString("X"));
+
+        grid_->set_value(1, "Z");  // code writes raise no events
+        QCOMPARE(order.size(), 1);
+    }
+
+    void drop_down_pick_writes_the_cell_and_moves_its_list() {
+        list_ = std::make_unique<DataControl>();
+        list_->set_connection_string(path_);
+        list_->set_record_source("SELECT * FROM master ORDER BY xc");
+        list_->refresh();
+        grid_->set_drop_down(1, list_.get(), "jyxm");
+        grid_->set_allow_update(true);
+        show_grid();
+        QSignalSpy picked(grid_.get(), &Grid::row_picked);
+        QSignalSpy updated(grid_.get(), &Grid::cell_updated);
+        click_cell(0, 1);
+        QTest::keyClick(grid_->view(), Qt::Key_F2);
+        auto* combo = qobject_cast<QComboBox*>(grid_->view()->open_editor());
+        QVERIFY(combo);
+        QCOMPARE(combo->count(), 3);
+        QCOMPARE(combo->itemText(1), QString("DBIL"));
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+        combo->view()->setCurrentIndex(combo->model()->index(1, 0));
+        QTest::keyClick(combo->view(), Qt::Key_Return);
+        QCOMPARE(picked.count(), 1);
+        QCOMPARE(picked.at(0).at(0).toInt(), 1);
+        QCOMPARE(picked.at(0).at(1).toInt(), 1);
+        QCOMPARE(updated.count(), 1);
+        QCOMPARE(grid_->text(1), QString("DBIL"));
+        QCOMPARE(list_->recordset().text("jydj"), QString("9"));
+        QVERIFY(!grid_->is_editing());
+    }
+
+    void drop_down_takes_free_typing() {
+        list_ = std::make_unique<DataControl>();
+        list_->set_connection_string(path_);
+        list_->set_record_source("SELECT * FROM master ORDER BY xc");
+        list_->refresh();
+        grid_->set_drop_down(1, list_.get(), "jyxm");
+        grid_->set_allow_update(true);
+        show_grid();
+        QSignalSpy picked(grid_.get(), &Grid::row_picked);
+        QSignalSpy typed(grid_.get(), &Grid::cell_text_changed);
+        click_cell(2, 1);
+        type_into_current("NEW ITEM");
+        QCOMPARE(grid_->text(1), QString("NEW ITEM"));
+        QCOMPARE(picked.count(), 0);
+        QVERIFY(typed.count() >= 1);
+        QCOMPARE(typed.last().at(0).toInt(), 1);
+        QCOMPARE(typed.last().at(1).toString(), QString("NEW ITEM"));
+    }
+
+    void a_refreshed_drop_down_keeps_what_is_typed() {
+        list_ = std::make_unique<DataControl>();
+        list_->set_connection_string(path_);
+        list_->set_record_source("SELECT * FROM master ORDER BY xc");
+        list_->refresh();
+        grid_->set_drop_down(1, list_.get(), "jyxm");
+        grid_->set_allow_update(true);
+        show_grid();
+        // A filter on the typed text, as a pick list narrowed while the user types.
+        connect(grid_.get(), &Grid::cell_text_changed, this, [&](int, const QString& text) {
+            list_->set_record_source("SELECT * FROM master WHERE jyxm LIKE ? ORDER BY xc", {text + "%"});
+            list_->refresh();
+        });
+        click_cell(0, 1);
+        type_into_current("TB", false);
+        auto* combo = qobject_cast<QComboBox*>(grid_->view()->open_editor());
+        QVERIFY(combo);
+        QCOMPARE(combo->count(), 1);
+        QCOMPARE(combo->currentText(), QString("TB"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(grid_->text(1), QString("TB"));
+    }
+
+    void keys_are_reported_in_the_table_and_in_editors() {
+        show_grid();
+        grid_->set_allow_update(true);
+        QSignalSpy keys(grid_.get(), &Grid::grid_key_down);
+        click_cell(0, 1);
+        QTest::keyClick(grid_->view(), Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(keys.last().at(0).toInt(), int(Qt::Key_Down));
+        QCOMPARE(keys.last().at(1).value<Qt::KeyboardModifiers>(), Qt::KeyboardModifiers(Qt::ShiftModifier));
+        keys.clear();
+        type_into_current("A");
+        QCOMPARE(keys.count(), 3);  // F2 in the table, then A and Return in the editor
+        QCOMPARE(keys.at(1).at(0).toInt(), int(Qt::Key_A));
+    }
+
+    void arrows_can_wrap_from_row_to_row() {
+        show_grid();
+        click_cell(0, 2);  // the last shown column (the fourth is hidden)
+        QTest::keyClick(grid_->view(), Qt::Key_Right);
+        QCOMPARE(grid_->view()->currentIndex().row(), 0);  // stays without wrapping
+        grid_->set_wrap_cell_pointer(true);
+        QTest::keyClick(grid_->view(), Qt::Key_Right);
+        QCOMPARE(grid_->view()->currentIndex(), grid_->view()->model()->index(1, 0));
+        QCOMPARE(dc_->recordset().position(), 1);
+        QTest::keyClick(grid_->view(), Qt::Key_Left);
+        QCOMPARE(grid_->view()->currentIndex(), grid_->view()->model()->index(0, 2));
+    }
+
+    void a_row_that_cannot_be_written_is_reported_and_kept() {
+        {
+            db::Connection c(path_);
+            c.exec("CREATE TRIGGER no_change BEFORE UPDATE ON items BEGIN SELECT RAISE(ABORT, 'read only'); END");
+        }
+        show_grid();
+        grid_->set_allow_update(true);
+        click_cell(1, 1);
+        type_into_current("X");
+        click_cell(2, 1);
+        QCOMPARE(dialogs::seam::shown().size(), 1);
+        QVERIFY(dialogs::seam::last_text().contains("read only"));
+        QCOMPARE(dc_->recordset().position(), 1);  // the grid stays on the row it could not leave
+        QCOMPARE(grid_->view()->currentIndex().row(), 1);
+        QVERIFY(dc_->recordset().is_pending(1));
+    }
+};
+
+QTEST_MAIN(TestGrid)
+#include "tst_grid.moc"

@@ -1,0 +1,306 @@
+#include "item_list_test_support.h"
+
+#include "settings/item_settings_form.h"
+#include "settings/simple_item_list_form.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+
+using namespace vellidor;
+using settings::ItemSettingsForm;
+using test::click;
+using test::click_cell;
+using test::type_cell;
+
+// The panel item settings and the simple item lists: 修改/添置, 删除, 确认 with renumbering and
+// the range basis, the master-list pick column, the close guard and the rights.
+class TestItemSettingsForm : public QObject {
+    Q_OBJECT
+
+    test::ItemListFixture f;
+
+    static QString liver() { return QStringLiteral("SH_GGJY_XMSz"); }
+
+    void add_liver_item(const QString& name, const QVariant& xc = {}, const QVariantList& bounds = {},
+                        const QVariant& basis = {}) {
+        QVariantList values{xc, name};
+        for (int i = 0; i < 8; ++i) {
+            const QVariant b = bounds.value(i);
+            values << (b.toString() == "~" ? QVariant() : b);  // "~": no value
+        }
+        values << basis;
+        f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, zc_st, zc_en, woman_st, woman_en, oldman_st, oldman_en, child_st, "
+               "child_en, ts_yj) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+               values);
+    }
+
+    void add_master_item(int xc, const QString& name, const QString& symbol, const QVariantList& rest) {
+        // rest: dw, jydj, then the eight bounds
+        QVariantList values{xc, name, symbol};
+        for (int i = 0; i < 10; ++i) values << rest.value(i);
+        f.exec("INSERT INTO sh_sf_ck_szb (xc, jyxm, bsfh, dw, jydj, zc_st, zc_en, woman_st, woman_en, oldman_st, "
+               "oldman_en, child_st, child_en, ts_yj) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?, 'MASTER')",
+               values);
+    }
+
+    static bool in_view_mode(ItemSettingsForm* w) {
+        return !w->in_edit_mode() && test::button_of(w, "Cmdedit")->isEnabled() &&
+               test::button_of(w, "Cmdreturn")->isEnabled() && !test::button_of(w, "CmdOK")->isEnabled() &&
+               !test::button_of(w, "Cmddelete")->isEnabled() && !w->grid()->allow_update() &&
+               !w->grid()->allow_delete();
+    }
+
+private slots:
+    void init() { f.start(); }
+    void cleanup() { f.finish(); }
+
+    void confirm_numbers_the_rows_in_list_order_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QVariantList>("typed");     // xc of the rows, in the order they were added
+        QTest::addColumn<QVariantList>("numbered");  // xc after 确认, same order
+        const QVariantList gaps{3, 7, 20};
+        QTest::newRow("panel: 3 7 20") << liver() << "sh_ggjy_xmsz" << gaps << QVariantList{1, 2, 3};
+        QTest::newRow("panel: order of adding, not of numbers")
+            << liver() << "sh_ggjy_xmsz" << QVariantList{20, 3, 7} << QVariantList{1, 2, 3};
+        QTest::newRow("panel: 5 5 9") << liver() << "sh_ggjy_xmsz" << QVariantList{5, 5, 9} << QVariantList{1, 2, 3};
+        QTest::newRow("myocardial list") << "QT_XJMP_XMSZ" << "QT_XJMP_XMSZ" << QVariantList{20, 3, 7}
+                                         << QVariantList{1, 2, 3};
+        QTest::newRow("rheumatism list") << "Qt_FSJY_XmSz" << "QT_FSJY_XMSZ" << gaps << QVariantList{1, 2, 3};
+        QTest::newRow("culture list: order of the numbers")
+            << "VS_ZJPY_XMSZ" << "QT_Zdy_XmSz_B" << QVariantList{20, 3, 7} << QVariantList{3, 1, 2};
+        QTest::newRow("secretion list: an empty number comes first")
+            << "VS_FMW_JY_XmSz" << "VS_FmW_JY_XmSZ" << QVariantList{3, QVariant(), 7} << QVariantList{2, 1, 3};
+    }
+    void confirm_numbers_the_rows_in_list_order() {
+        QFETCH(QString, window);
+        QFETCH(QString, table);
+        QFETCH(QVariantList, typed);
+        QFETCH(QVariantList, numbered);
+        for (int i = 0; i < typed.size(); ++i)
+            f.exec(QString("INSERT INTO %1 (xc, jyxm) VALUES (?, ?)").arg(table), {typed[i], QString("item%1").arg(i)});
+        auto* w = f.open<ItemSettingsForm>(window);
+        QVERIFY(w);
+        QCOMPARE(w->grid()->view()->model()->rowCount(), typed.size() + 1);  // and the new-row line
+        click(w, "Cmdedit");
+        QVERIFY(w->in_edit_mode());
+        click(w, "CmdOK");
+        QVERIFY(in_view_mode(w));
+        QVERIFY(!w->grid()->allow_add_new());
+        for (int i = 0; i < typed.size(); ++i)
+            QCOMPARE(f.scalar(QString("SELECT xc FROM %1 WHERE jyxm = ?").arg(table), {QString("item%1").arg(i)}),
+                     numbered[i].toString());
+        QVERIFY(dialogs::seam::shown().isEmpty());
+    }
+
+    void confirm_sets_the_range_basis_of_every_row() {
+        add_liver_item("both", 1, {"1", "2", "~", "~", "~", "~", "3", "4"});
+        add_liver_item("cleared", 2, {"1", "", " ", "2"}, QString::fromUtf8("女值"));
+        add_liver_item("never", 3, {});
+        add_liver_item("three", 4, {"1", "2", "1", "2", "1", "2", "", ""}, QString::fromUtf8("正常"));
+        auto* w = f.open<ItemSettingsForm>(liver());
+        click(w, "Cmdedit");
+        click(w, "CmdOK");
+        QCOMPARE(f.column("SELECT ts_yj FROM sh_ggjy_xmsz ORDER BY idh"),
+                 QStringList({QString::fromUtf8("儿童"), QString::fromUtf8("女值"), QString(), QString::fromUtf8("老年")}));
+        QVERIFY(f.conn().scalar("SELECT ts_yj FROM sh_ggjy_xmsz WHERE jyxm = 'never'").isNull());
+    }
+
+    void picking_a_master_item_fills_the_row() {
+        add_master_item(1, "ALT", "GPT", {"U/L", 5, "0", "40", QVariant(), QVariant(), "5", "45", "1", "30"});
+        add_master_item(2, "ALT", "DUP", {"X", 9, "9", "9", "9", "9", "9", "9", "9", "9"});
+        add_liver_item("old", 5, {"a", "b", "c", "d", "e", "f", "g", "h"}, QString::fromUtf8("老年"));
+        auto* w = f.open<ItemSettingsForm>(liver());
+        QVERIFY(w->master_list());
+        click(w, "Cmdedit");
+        click_cell(w->grid(), 0, 1);
+        QTest::keyClick(w->grid()->view(), Qt::Key_F2);
+        auto* combo = qobject_cast<QComboBox*>(w->grid()->view()->open_editor());
+        QVERIFY(combo);
+        QCOMPARE(combo->count(), 2);
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+        combo->view()->setCurrentIndex(combo->model()->index(0, 0));
+        QTest::keyClick(combo->view(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->grid()->text(1), QString("ALT"));
+        click_cell(w->grid(), 1, 1);  // leaving the row writes it
+        QSqlQuery q = f.conn().query("SELECT xc, jyxm, bsfh, dw, jydj, zc_st, zc_en, woman_st, woman_en, oldman_st, "
+                                     "oldman_en, child_st, child_en, ts_yj FROM sh_ggjy_xmsz");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 5);  // never the master's number
+        QCOMPARE(q.value(1).toString(), QString("ALT"));
+        QCOMPARE(q.value(2).toString(), QString("GPT"));  // the first ALT in xc order
+        QCOMPARE(q.value(3).toString(), QString("U/L"));
+        QCOMPARE(q.value(4).toDouble(), 5.0);
+        QCOMPARE(q.value(5).toString(), QString("0"));
+        QCOMPARE(q.value(6).toString(), QString("40"));
+        QVERIFY(q.isNull(7));  // the master's empty female range empties the row's
+        QVERIFY(q.isNull(8));
+        QCOMPARE(q.value(9).toString(), QString("5"));
+        QCOMPARE(q.value(12).toString(), QString("30"));
+        QCOMPARE(q.value(13).toString(), QString::fromUtf8("老年"));  // ts_yj waits for 确认
+    }
+
+    void typing_an_item_name_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("symbol");  // what the row's 符号 holds afterwards
+        QTest::newRow("exact name") << "ALT" << "GPT";
+        QTest::newRow("blanks around are dropped") << "  ALT " << "GPT";
+        QTest::newRow("an apostrophe is a character like any other") << "O'Neil" << "ON";
+        QTest::newRow("a name not in the list changes nothing") << "NONE" << "keep";
+        QTest::newRow("a full-width blank is part of the name") << QString::fromUtf8("ALT\u3000") << "keep";
+    }
+    void typing_an_item_name() {
+        QFETCH(QString, typed);
+        QFETCH(QString, symbol);
+        add_master_item(1, "ALT", "GPT", {"U/L", 5});
+        add_master_item(2, "O'Neil", "ON", {"g/L", 6});
+        f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, bsfh) VALUES (1, 'x', 'keep')");
+        auto* w = f.open<ItemSettingsForm>(liver());
+        click(w, "Cmdedit");
+        type_cell(w->grid(), 0, 1, typed);
+        QCOMPARE(w->grid()->text(1), typed);
+        QCOMPARE(w->grid()->text(2), symbol);
+        click(w, "CmdOK");
+        QCOMPARE(f.scalar("SELECT bsfh FROM sh_ggjy_xmsz"), symbol);
+        QCOMPARE(f.scalar("SELECT xc FROM sh_ggjy_xmsz"), QString("1"));
+    }
+
+    void names_fill_nothing_outside_edit_mode() {
+        add_master_item(1, "ALT", "GPT", {"U/L", 5});
+        auto* w = f.open<ItemSettingsForm>(liver());
+        type_cell(w->grid(), 0, 1, "ALT");  // on the new-row line, allowed from the start
+        QCOMPARE(w->grid()->text(2), QString());
+        click_cell(w->grid(), 1, 1);
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM sh_ggjy_xmsz"), QString("1"));
+        QVERIFY(f.conn().scalar("SELECT bsfh FROM sh_ggjy_xmsz").isNull());
+        QVERIFY(f.conn().scalar("SELECT xc FROM sh_ggjy_xmsz").isNull());
+    }
+
+    void the_myocardial_list_has_no_pick_column() {
+        add_master_item(1, "ALT", "GPT", {"U/L", 5});
+        auto* w = f.open<ItemSettingsForm>("QT_XJMP_XMSZ");
+        QVERIFY(!w->master_list());
+        click(w, "Cmdedit");
+        type_cell(w->grid(), 0, 1, "ALT");
+        QCOMPARE(w->grid()->text(2), QString());
+        QVERIFY(!qobject_cast<QComboBox*>(w->grid()->view()->open_editor()));
+    }
+
+    void delete_while_editing_then_confirm_closes_the_gap() {
+        for (int i = 1; i <= 4; ++i) add_liver_item(QString("i%1").arg(i), i);
+        auto* w = f.open<ItemSettingsForm>(liver());
+        QVERIFY(!test::button_of(w, "Cmddelete")->isEnabled());
+        click(w, "Cmdedit");
+        click_cell(w->grid(), 1, 1);
+        click(w, "Cmddelete");
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM sh_ggjy_xmsz"), QString("3"));
+        click(w, "CmdOK");
+        QCOMPARE(f.column("SELECT jyxm || '=' || xc FROM sh_ggjy_xmsz ORDER BY idh"),
+                 QStringList({"i1=1", "i3=2", "i4=3"}));
+        QCOMPARE(w->grid()->view()->model()->rowCount(), 3);
+    }
+
+    void confirm_on_an_emptied_list_returns_to_view_mode() {
+        add_liver_item("only", 1);
+        auto* w = f.open<ItemSettingsForm>(liver());
+        click(w, "Cmdedit");
+        click(w, "Cmddelete");
+        click(w, "Cmddelete");  // nothing left: does nothing
+        click(w, "CmdOK");
+        QVERIFY(in_view_mode(w));
+        QVERIFY(dialogs::seam::shown().isEmpty());
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM sh_ggjy_xmsz"), QString("0"));
+    }
+
+    void a_failed_confirm_says_so_and_stays_in_edit_mode() {
+        for (int i = 1; i <= 3; ++i) add_liver_item(QString("i%1").arg(i), i * 10, {"1", "2"});
+        f.exec("CREATE TRIGGER third BEFORE UPDATE OF xc ON sh_ggjy_xmsz WHEN NEW.xc = 3 "
+               "BEGIN SELECT RAISE(ABORT, 'no third'); END");
+        auto* w = f.open<ItemSettingsForm>(liver());
+        click(w, "Cmdedit");
+        click(w, "CmdOK");
+        QCOMPARE(dialogs::seam::shown().size(), 1);
+        QVERIFY(dialogs::seam::last_text().contains("no third"));
+        QVERIFY(w->in_edit_mode());
+        QVERIFY(test::button_of(w, "CmdOK")->isEnabled());
+        // Nothing half-saved: every number and basis is as it was, and the grid shows that.
+        QCOMPARE(f.column("SELECT xc FROM sh_ggjy_xmsz ORDER BY idh"), QStringList({"10", "20", "30"}));
+        QVERIFY(f.conn().scalar("SELECT COUNT(*) FROM sh_ggjy_xmsz WHERE ts_yj IS NOT NULL").toInt() == 0);
+        QCOMPARE(w->grid()->display_text(0, 0), QString("10"));
+        QVERIFY(!w->data()->recordset().has_pending());
+        QVERIFY(!w->close());  // still editing
+
+        f.exec("DROP TRIGGER third");
+        click(w, "CmdOK");
+        QVERIFY(in_view_mode(w));
+        QCOMPARE(f.column("SELECT xc FROM sh_ggjy_xmsz ORDER BY idh"), QStringList({"1", "2", "3"}));
+    }
+
+    void close_is_refused_while_editing() {
+        auto* w = f.open<ItemSettingsForm>(liver());
+        QPointer<QWidget> alive(w);
+        click(w, "Cmdedit");
+        QVERIFY(!test::button_of(w, "Cmdreturn")->isEnabled());
+        QVERIFY(!w->close());
+        QVERIFY(w->isVisible());
+        QVERIFY(dialogs::seam::shown().isEmpty());
+        click(w, "CmdOK");
+        QVERIFY(w->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!alive);
+        QVERIFY(!windows::instance(liver()));
+    }
+
+    void a_row_typed_at_opening_is_written_and_numbered_later() {
+        add_liver_item("first", 1);
+        auto* w = f.open<ItemSettingsForm>(liver());
+        QCOMPARE(w->grid()->view()->model()->rowCount(), 2);
+        type_cell(w->grid(), 1, 1, "second");
+        click_cell(w->grid(), 0, 1);
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM sh_ggjy_xmsz"), QString("2"));
+        QVERIFY(f.conn().scalar("SELECT xc FROM sh_ggjy_xmsz WHERE jyxm = 'second'").isNull());
+        click(w, "Cmdedit");
+        click(w, "CmdOK");
+        QCOMPARE(f.scalar("SELECT xc FROM sh_ggjy_xmsz WHERE jyxm = 'second'"), QString("2"));
+        QCOMPARE(w->grid()->view()->model()->rowCount(), 2);  // no new-row line after 确认
+    }
+
+    void without_can_edit_the_list_cannot_be_changed() {
+        f.finish();
+        f.start(false, true);
+        add_liver_item("first", 1);
+        auto* w = f.open<ItemSettingsForm>(liver());
+        QVERIFY(!test::button_of(w, "Cmdedit")->isVisible());
+        QVERIFY(test::button_of(w, "Cmddelete")->isVisible());
+        QCOMPARE(w->grid()->view()->model()->rowCount(), 1);  // no new-row line
+        test::button_of(w, "Cmdedit")->click();  // a hidden button's handler checks the right too
+        QVERIFY(!w->in_edit_mode());
+        test::button_of(w, "Cmddelete")->setEnabled(true);
+        click(w, "Cmddelete");
+        type_cell(w->grid(), 0, 1, "changed");
+        auto* header = w->grid()->view()->verticalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->width() / 2, header->sectionViewportPosition(0) + 3));
+        QTest::keyClick(w->grid()->view(), Qt::Key_Delete);
+        w->close();
+        QCOMPARE(f.column("SELECT jyxm FROM sh_ggjy_xmsz"), QStringList({"first"}));
+    }
+
+    void without_can_delete_there_is_no_deletion() {
+        f.finish();
+        f.start(true, false);
+        add_liver_item("first", 1);
+        auto* w = f.open<ItemSettingsForm>(liver());
+        QVERIFY(!test::button_of(w, "Cmddelete")->isVisible());
+        click(w, "Cmdedit");
+        QVERIFY(!w->grid()->allow_delete());
+        click(w, "Cmddelete");
+        test::button_of(w, "Cmddelete")->click();
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM sh_ggjy_xmsz"), QString("1"));
+    }
+};
+
+QTEST_MAIN(TestItemSettingsForm)
+#include "tst_item_settings_form.moc"
