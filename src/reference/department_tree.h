@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QIcon>
+#include <qnamespace.h>
+#include <QString>
+#include <optional>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace vellidor {
+namespace db {
+class Connection;
+}
+
+namespace reference {
+
+// Each node carries its tag (ROOT, a department or a person kind) and its picture number 1..4.
+inline constexpr int kNodeTagRole = Qt::UserRole;
+inline constexpr int kNodePictureRole = Qt::UserRole + 1;
+
+// Who hangs under the departments of a tree.
+enum class TreePeople { None, Staff, Doctors };
+
+struct DepartmentTreeSpec {
+    QString root_text;        // 部门图示, 部门结构
+    QString separator;        // between a name and its number in node texts ("|" or nothing)
+    QString top_tag;          // tag of a first-level department (sub-departments are "bmmc")
+    TreePeople people = TreePeople::None;
+};
+
+// Refills the tree: the root; below it each first-level department (parent 无), under which come
+// its sub-departments, each with its people, and then its own people. A department shows as its
+// name, the separator and its number; a person as name, separator and number. A query that
+// fails adds no nodes for its level and the building goes on.
+void tree_load(QTreeWidget* tree, db::Connection& conn, const DepartmentTreeSpec& spec);
+
+QString node_tag(const QTreeWidgetItem* node);
+int node_picture(const QTreeWidgetItem* node);
+QIcon node_icon(int picture);
+
+// Numbers of departments, staff and doctors have five characters: a node text's number is its
+// last five characters, its name what stands before the separator and the number.
+QString node_number(const QString& text);
+// The name part; nothing when the text is too short to hold a number.
+std::optional<QString> node_name(const QString& text, const QString& separator);
+
+}  // namespace reference
+}  // namespace vellidor

@@ -1,0 +1,451 @@
+#include "reference/reference_data_editor.h"
+
+#include "app/shared_state.h"
+#include "common/codes.h"
+#include "common/editing.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/dialogs/dialogs.h"
+#include "reference/place_reference_editor.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace vellidor::reference {
+
+namespace {
+
+const QString kTopLevel = QStringLiteral("无");
+
+bool is_person_tag(const QString& tag) {
+    return tag == QLatin1String("name") || tag == QLatin1String("c_namef") || tag == QLatin1String("ysmc") ||
+           tag == QLatin1String("c_ysmcf");
+}
+
+bool check_fails(CheckKind kind, const QString& text) {
+    switch (kind) {
+    case CheckKind::Empty: return text.isEmpty();
+    case CheckKind::NotFiveChars: return text.size() != 5;
+    case CheckKind::NotFiveCharsTrimmed: return text.trimmed().size() != 5;
+    }
+    return false;
+}
+
+QString split_failure(const QString& preset) {
+    return QStringLiteral("预设部门“%1”分不出部门名称和编号").arg(preset);
+}
+
+}  // namespace
+
+ReferenceDataEditor::ReferenceDataEditor(const ReferenceEditorConfig& config, QWidget* parent)
+    : WorkWindow(parent), config_(config) {
+    setObjectName(config_.window_name);
+    setWindowTitle(config_.caption);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    build();
+    load();
+}
+
+ReferenceDataEditor::~ReferenceDataEditor() = default;
+
+void ReferenceDataEditor::build() {
+    auto* outer = new QHBoxLayout(this);
+    if (config_.selector == SelectorKind::Tree) {
+        tree_ = new QTreeWidget(this);
+        tree_->setObjectName(QStringLiteral("TreeView1"));
+        tree_->setAccessibleName(QStringLiteral("部门"));
+        tree_->setMinimumWidth(windows::twips_to_pixels(2460));
+        outer->addWidget(tree_, 27);
+        connect(tree_, &QTreeWidget::itemClicked, this, &ReferenceDataEditor::on_tree_clicked);
+    } else if (config_.selector == SelectorKind::List) {
+        list_ = new QListWidget(this);
+        list_->setObjectName(QStringLiteral("List1"));
+        list_->setAccessibleName(QStringLiteral("材料"));
+        list_->setMinimumWidth(windows::twips_to_pixels(2460));
+        outer->addWidget(list_, 27);
+        connect(list_, &QListWidget::itemClicked, this, &ReferenceDataEditor::on_list_clicked);
+    }
+    auto* right = new QVBoxLayout;
+    outer->addLayout(right, 73);
+
+    if (config_.preset != PresetKind::None) {
+        auto* frame = new QGroupBox(config_.preset_frame_caption, this);
+        auto* row = new QHBoxLayout(frame);
+        auto add_preset = [&](QWidget* input, const QString& caption, const QString& label_name) {
+            auto* label = new QLabel(caption, frame);
+            if (!label_name.isEmpty()) label->setObjectName(label_name);
+            label->setBuddy(input);
+            row->addWidget(label);
+            row->addWidget(input, 1);
+        };
+        if (config_.preset == PresetKind::ParentDepartment) {
+            frame->setObjectName(QStringLiteral("Frame3"));
+            preset_combo_ = new QComboBox(frame);
+            preset_combo_->setObjectName(QStringLiteral("Combo1"));
+            preset_combo_->setEditable(true);
+            add_preset(preset_combo_, QStringLiteral("上级部门:"), QStringLiteral("Label1_3"));
+        } else {
+            preset_text_ = new QLineEdit(frame);
+            preset_text_->setObjectName(QStringLiteral("Text1"));
+            const bool with_job = config_.preset == PresetKind::StaffDepartmentAndJob;
+            add_preset(preset_text_, QStringLiteral("部门:"), with_job ? QStringLiteral("Label2_1") : QString());
+            if (with_job) {
+                preset_combo_ = new QComboBox(frame);
+                preset_combo_->setObjectName(QStringLiteral("Combo1"));
+                preset_combo_->setEditable(true);
+                add_preset(preset_combo_, QStringLiteral("职务:"), QStringLiteral("Label2_0"));
+            }
+        }
+        if (preset_combo_) preset_combo_->setEditText(QString());
+        right->addWidget(frame);
+    }
+
+    auto* grid = new QGridLayout;
+    boxes_.resize(config_.boxes.size());
+    int line = 0;
+    for (const BoxSpec& spec : config_.boxes) {
+        auto* label = new QLabel(spec.label, this);
+        if (!spec.label_name.isEmpty()) label->setObjectName(spec.label_name);
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QStringLiteral("Text_%1").arg(spec.index));
+        label->setBuddy(box);
+        grid->addWidget(label, line, 0);
+        grid->addWidget(box, line, 1, Qt::AlignLeft);
+        box->setFixedWidth(windows::twips_to_pixels(spec.width_twips));
+        boxes_[spec.index] = box;
+        ++line;
+    }
+    for (QLineEdit* b : boxes_) inputs_.append(b);
+    grid->setColumnStretch(2, 1);
+    right->addStretch(1);
+    right->addLayout(grid);
+    if (!config_.note.isEmpty()) {
+        auto* note = new QLabel(config_.note, this);
+        note->setObjectName(QStringLiteral("Label1_4"));
+        QPalette p = note->palette();
+        p.setColor(QPalette::WindowText, p.color(QPalette::Highlight));
+        note->setPalette(p);
+        right->addWidget(note);
+    }
+    right->addStretch(2);
+
+    auto* button_frame = new QFrame(this);
+    button_frame->setFrameShape(QFrame::StyledPanel);
+    buttons_ = make_editor_buttons(button_frame, config_.button_captions);
+    right->addWidget(button_frame);
+}
+
+void ReferenceDataEditor::load() {
+    if (config_.reference_placement) place_reference_editor(this);
+    else windows::place_in_work_area(this);
+    setFixedSize(size());
+    buttons_.cancel->setEnabled(false);
+    buttons_.ok->setEnabled(false);
+    if (tree_) tree_load();
+
+    data_ = new DataControl(this);
+    data_->set_connection_string(app::shared().conn_str);
+    data_->set_record_source(config_.record_source);
+    for (const BoxSpec& spec : config_.boxes) data_->bind(box(spec.index), spec.field);
+    for (QWidget* input : inputs_) set_input_locked(input, true);
+    try {
+        data_->refresh();
+        if (list_) list_load();
+    } catch (const db::DbError& e) {
+        dialogs::show_error_description(e.description(), this);
+    }
+    if (preset_combo_) combo_load();
+
+    navigator_ = new RecordNavigator(data_, buttons_.first, buttons_.previous, buttons_.next, buttons_.last, this);
+    connect(buttons_.add, &QPushButton::clicked, this, &ReferenceDataEditor::on_add);
+    connect(buttons_.edit, &QPushButton::clicked, this, &ReferenceDataEditor::on_edit);
+    connect(buttons_.del, &QPushButton::clicked, this, &ReferenceDataEditor::on_delete);
+    connect(buttons_.ok, &QPushButton::clicked, this, &ReferenceDataEditor::on_ok);
+    connect(buttons_.cancel, &QPushButton::clicked, this, &ReferenceDataEditor::on_cancel);
+    connect(buttons_.ret, &QPushButton::clicked, this, &ReferenceDataEditor::close_by_program);
+    enter_to_tab(inputs_);
+    arrow_focus(inputs_, ArrowVariant::Wrap);
+}
+
+bool ReferenceDataEditor::refuses_user_close() const { return buttons_.cancel && buttons_.cancel->isEnabled(); }
+
+void ReferenceDataEditor::tree_load() {
+    if (!tree_) return;
+    try {
+        reference::tree_load(tree_, app::conn(), config_.tree);
+    } catch (const db::DbError&) {
+        // Without the shared connection the tree keeps what it shows.
+    }
+}
+
+void ReferenceDataEditor::combo_load() {
+    if (!preset_combo_) return;
+    QStringList entries;
+    try {
+        if (config_.preset == PresetKind::StaffDepartmentAndJob) {
+            QSqlQuery q = app::conn().query(QStringLiteral("SELECT DISTINCT zhwu FROM sys_gzry WHERE zhwu IS NOT NULL"));
+            while (q.next()) entries << q.value(0).toString();
+        } else {
+            QSqlQuery q = app::conn().query(QStringLiteral("SELECT DISTINCT bmmc, bmbh FROM sys_bmsz WHERE sjbm = ?"),
+                                            {kTopLevel});
+            while (q.next()) entries << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+        }
+    } catch (const db::DbError& e) {
+        dialogs::show_error_description(e.description(), this);
+        return;
+    }
+    if (entries.isEmpty()) return;  // an empty result leaves the list as it was
+    const QString chosen = preset_combo_->currentText();
+    preset_combo_->clear();
+    preset_combo_->addItems(entries);
+    preset_combo_->setEditText(chosen);  // a preset survives the refill
+}
+
+void ReferenceDataEditor::list_load() {
+    if (!list_) return;
+    list_->clear();
+    auto& rs = data_->recordset();
+    const int name = rs.field_index(QStringLiteral("clmc"));
+    const int code = rs.field_index(QStringLiteral("clbh"));
+    for (int row = 0; row < rs.record_count(); ++row) {
+        const QVariant value = rs.value_at(row, name);
+        if (value.isNull()) continue;  // a row without a name has nothing to show
+        list_->addItem(value.toString() + rs.value_at(row, code).toString());
+    }
+}
+
+void ReferenceDataEditor::reload_selectors() {
+    tree_load();
+    combo_load();
+}
+
+bool ReferenceDataEditor::checks_pass() {
+    for (const ConfirmCheck& check : config_.checks) {
+        if (!check_fails(check.kind, box(check.box)->text())) continue;
+        dialogs::system_message(check.message, check.icon, dialogs::Buttons::Ok, this);
+        if (check.focus_box >= 0) box(check.focus_box)->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
+bool ReferenceDataEditor::apply_presets() {
+    auto& rs = data_->recordset();
+    switch (config_.preset) {
+    case PresetKind::None: break;
+    case PresetKind::StaffDepartmentAndJob: {
+        const QString preset = preset_text_->text();
+        box(0)->setText(preset);
+        if (preset.isEmpty() && preset_combo_->currentText().isEmpty()) {
+            box(2)->clear();
+            box(0)->clear();
+            break;
+        }
+        const auto name = node_name(preset, QStringLiteral("|"));
+        if (!name) {
+            dialogs::show_error_description(split_failure(preset), this);
+            return false;
+        }
+        box(0)->setText(*name);
+        rs.set_value(QStringLiteral("bmbh"), node_number(preset));
+        box(2)->setText(preset_combo_->currentText());
+        break;
+    }
+    case PresetKind::DoctorDepartment: {
+        const QString preset = preset_text_->text();
+        if (preset.isEmpty()) {
+            box(0)->clear();
+            break;
+        }
+        const auto name = node_name(preset, QString());
+        if (!name) {
+            dialogs::show_error_description(split_failure(preset), this);
+            return false;
+        }
+        box(0)->setText(*name);
+        rs.set_value(QStringLiteral("bmbh"), node_number(preset));
+        break;
+    }
+    case PresetKind::ParentDepartment: {
+        if (preset_combo_->currentText().isEmpty()) {
+            box(2)->clear();
+            break;
+        }
+        const QString preset = preset_combo_->currentText().trimmed();
+        const auto name = node_name(preset, QStringLiteral("|"));
+        if (!name) {
+            dialogs::show_error_description(split_failure(preset), this);
+            return false;
+        }
+        box(2)->setText(*name);
+        break;
+    }
+    }
+    return true;
+}
+
+void ReferenceDataEditor::on_add() {
+    enter_edit_mode(buttons_.mode_buttons(), {});
+    try {
+        auto& rs = data_->recordset();
+        QString code;
+        if (config_.new_code == NewCode::DepartmentNumber) {
+            code = next_code_number(app::conn(), QStringLiteral("B"),
+                                    QStringLiteral("SELECT bmbh FROM sys_bmsz ORDER BY bmbh"));
+        } else if (config_.new_code == NewCode::MaterialCode) {
+            // The serial follows the code of the last row shown, not the greatest code.
+            std::optional<QString> last;
+            if (rs.record_count() > 0)
+                last = rs.value_at(rs.record_count() - 1, rs.field_index(QStringLiteral("clbh"))).toString();
+            code = next_code_number(QStringLiteral("CL"), last);
+        }
+        if (rs.record_count() > 0) rs.move_last();
+        rs.add_new();
+        for (QWidget* input : inputs_) set_input_locked(input, false);
+        if (config_.preset == PresetKind::ParentDepartment) {
+            // The parent comes from the preset alone, so departments stay two levels deep.
+            box(2)->setEnabled(false);
+            box(0)->setFocus(Qt::OtherFocusReason);
+        }
+        if (!code.isEmpty()) box(0)->setText(code);
+        apply_presets();
+    } catch (const db::DbError& e) {
+        dialogs::show_error_description(e.description(), this);
+    }
+}
+
+void ReferenceDataEditor::on_edit() {
+    enter_edit_mode(buttons_.mode_buttons(), inputs_);
+    if (config_.preset == PresetKind::ParentDepartment) box(2)->setEnabled(false);
+}
+
+void ReferenceDataEditor::on_ok() {
+    if (config_.preset == PresetKind::StaffDepartmentAndJob) combo_load();
+    if (!checks_pass()) return;
+    for (const auto& [index, text] : config_.defaults)
+        if (box(index)->text().isEmpty()) box(index)->setText(text);
+    enter_browse_mode(buttons_.mode_buttons(), inputs_);
+    try {
+        auto& rs = data_->recordset();
+        rs.update_batch();
+        switch (config_.after_save) {
+        case AfterSave::ReReadCurrent:
+            data_->show_current();
+            buttons_.cancel->setEnabled(false);
+            buttons_.ok->setEnabled(false);
+            reload_selectors();
+            break;
+        case AfterSave::ShowFirstAndShareHeader:
+            if (!rs.bof()) {
+                rs.move_first();
+                data_->show_current();
+                // Reports previewed from now on print the new header.
+                auto& shared = app::shared();
+                shared.hospital_name = box(0)->text();
+                shared.lab_name = box(1)->text();
+                shared.hospital_phone = box(3)->text();
+                shared.hospital_fax = box(4)->text();
+            }
+            buttons_.cancel->setEnabled(false);
+            buttons_.ok->setEnabled(false);
+            break;
+        case AfterSave::ListAndShowLast:
+            list_load();
+            if (rs.record_count() > 0) rs.move_last();
+            buttons_.cancel->setEnabled(false);
+            buttons_.ok->setEnabled(false);
+            break;
+        }
+    } catch (const db::DbError& e) {
+        dialogs::show_error_description(e.description(), this);
+    }
+}
+
+void ReferenceDataEditor::on_cancel() {
+    enter_browse_mode(buttons_.mode_buttons(), inputs_);
+    try {
+        auto& rs = data_->recordset();
+        rs.cancel_update();
+        data_->show_current();  // the boxes drop what was typed, so the move below writes nothing
+        rs.move_first();
+    } catch (const db::DbError& e) {
+        dialogs::show_error_description(e.description(), this);
+    }
+}
+
+void ReferenceDataEditor::on_delete() {
+    if (!config_.delete_question.isEmpty() &&
+        dialogs::system_message(config_.delete_question, dialogs::Icon::Critical, dialogs::Buttons::YesNo, this) !=
+            dialogs::Answer::Yes)
+        return;
+    try {
+        auto& rs = data_->recordset();
+        if (rs.record_count() <= 0) return;
+        rs.delete_current();
+        if (!rs.eof()) rs.requery();
+        if (rs.record_count() > 0) {
+            rs.move_last();
+            if (config_.preset == PresetKind::StaffDepartmentAndJob) {
+                preset_combo_->clear();
+                preset_combo_->setEditText(QString());
+            }
+            reload_selectors();
+        }
+        if (list_) list_load();
+    } catch (const db::DbError& e) {
+        dialogs::show_error_description(e.description(), this);
+    }
+}
+
+void ReferenceDataEditor::on_tree_clicked(QTreeWidgetItem* node) {
+    const QString tag = node_tag(node);
+    const QString text = node->text(0);
+    QString field;
+    std::optional<QString> key;
+    if (tag == QLatin1String("bmmc") || tag == config_.tree.top_tag) {
+        if (config_.click.department_sets_preset && preset_text_) preset_text_->setText(text);
+        field = config_.click.department_field;
+        key = config_.click.department_by_name ? node_name(text, QString()) : node_number(text.trimmed());
+    } else if (is_person_tag(tag)) {
+        field = config_.click.person_field;
+        key = node_number(text.trimmed());
+    }
+    try {
+        auto& rs = data_->recordset();
+        if (!field.isEmpty() && key && rs.record_count() > 0) {
+            rs.move_first();
+            rs.find(field, *key);
+        }
+        if (config_.click.report_not_found && rs.eof())
+            dialogs::system_message(QStringLiteral("没有查询到相应的记录。"), dialogs::Icon::Exclamation,
+                                    dialogs::Buttons::Ok, this);
+    } catch (const db::DbError& e) {
+        dialogs::show_error_description(e.description(), this);
+    }
+}
+
+void ReferenceDataEditor::on_list_clicked(QListWidgetItem* entry) {
+    // Proposed codes have six characters: an entry's code is its last six.
+    const QString code = entry->text().right(6);
+    try {
+        auto& rs = data_->recordset();
+        rs.move_first();
+        if (!rs.find(QStringLiteral("clbh"), code)) {
+            dialogs::system_message(QStringLiteral("没有找到相应记录。"), dialogs::Icon::Information,
+                                    dialogs::Buttons::Ok, this);
+            rs.move_first();
+        }
+    } catch (const db::DbError& e) {
+        dialogs::show_error_description(e.description(), this);
+    }
+}
+
+}  // namespace vellidor::reference

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/dialogs/dialogs.h"
+#include "reference/department_tree.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace vellidor::reference {
+
+// The members of the reference-data editor family; each is one row of configuration.
+enum class ReferenceEditor { Staff, Department, Doctor, Material, Header };
+
+// What picks a record on the left of the window.
+enum class SelectorKind { None, Tree, List };
+
+// The preset fields that a new row takes its department (and job) from.
+enum class PresetKind {
+    None,
+    StaffDepartmentAndJob,  // Text1 "名称|编号" and the job list Combo1
+    DoctorDepartment,       // Text1 "名称编号"
+    ParentDepartment,       // Combo1 of first-level departments "名称|编号"
+};
+
+// The code a new row is given.
+enum class NewCode {
+    None,
+    DepartmentNumber,  // "B" after the greatest department number
+    MaterialCode,      // "CL" after the code of the last row shown
+};
+
+// What a confirmed save does after writing.
+enum class AfterSave {
+    ReReadCurrent,            // show the saved row again; refill tree and list
+    ShowFirstAndShareHeader,  // show the first row and make it the shared report header
+    ListAndShowLast,          // refill the list and show the last row
+};
+
+enum class CheckKind {
+    Empty,                // no characters at all (blanks pass)
+    NotFiveChars,         // length other than 5, counted as typed
+    NotFiveCharsTrimmed,  // length other than 5 once blanks are trimmed at both ends
+};
+
+struct BoxSpec {
+    int index;           // place in the input array Text(i)
+    QString field;       // bound column
+    QString label;
+    QString label_name;  // control name of the label, where it has one
+    int width_twips;
+};
+
+struct ConfirmCheck {
+    int box;
+    CheckKind kind;
+    QString message;
+    dialogs::Icon icon;
+    int focus_box;  // -1: the focus is not moved
+};
+
+struct TreeClickSpec {
+    QString department_field;    // what a department node searches: "bmbh" or "bmmc"
+    bool department_by_name = false;
+    bool department_sets_preset = false;
+    QString person_field;        // what a person node searches
+    bool report_not_found = false;
+};
+
+struct ReferenceEditorConfig {
+    QString window_name;
+    QString caption;
+    QString record_source;
+    bool reference_placement = true;  // else placed like the other work windows
+    QList<BoxSpec> boxes;             // in their order on the screen
+    QStringList button_captions;      // the ten buttons from the left
+    SelectorKind selector = SelectorKind::None;
+    DepartmentTreeSpec tree;
+    TreeClickSpec click;
+    PresetKind preset = PresetKind::None;
+    QString preset_frame_caption;
+    NewCode new_code = NewCode::None;
+    QList<ConfirmCheck> checks;       // in order; the first that fails ends the confirm
+    QList<QPair<int, QString>> defaults;  // boxes that get a text when left empty, in order
+    AfterSave after_save = AfterSave::ReReadCurrent;
+    QString delete_question;          // empty: delete without asking
+    QString note;
+};
+
+const ReferenceEditorConfig& reference_editor_config(ReferenceEditor member);
+const QList<ReferenceEditor>& reference_editors();
+
+}  // namespace vellidor::reference

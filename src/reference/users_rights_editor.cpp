@@ -1,0 +1,233 @@
+#include "reference/users_rights_editor.h"
+
+#include "app/shared_state.h"
+#include "common/editing.h"
+#include "common/password.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/db/database_setup.h"
+#include "platform/dialogs/dialogs.h"
+#include "reference/rights.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vellidor::reference {
+
+namespace {
+
+QString right_column(int right) { return QStringLiteral("t%1").arg(right); }
+
+}  // namespace
+
+UsersRightsEditor::UsersRightsEditor(QWidget* parent) : WorkWindow(parent) {
+    setObjectName(QStringLiteral("sys_QXSZ"));
+    setWindowTitle(QStringLiteral("系统权限分配管理"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    build();
+    load();
+}
+
+UsersRightsEditor::~UsersRightsEditor() = default;
+
+void UsersRightsEditor::build() {
+    auto* outer = new QVBoxLayout(this);
+    auto* frame = new QGroupBox(this);
+    frame->setObjectName(QStringLiteral("Frame1_0"));
+    outer->addWidget(frame);
+    auto* column = new QVBoxLayout(frame);
+
+    auto* user_row = new QHBoxLayout;
+    auto add_box = [&](const QString& caption, const QString& name) {
+        auto* label = new QLabel(caption, frame);
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, QColor(0, 0, 128));
+        label->setPalette(p);
+        auto* box = new QLineEdit(frame);
+        box->setObjectName(name);
+        label->setBuddy(box);
+        user_row->addWidget(label);
+        user_row->addWidget(box, 1);
+        return box;
+    };
+    name_ = add_box(QStringLiteral("用 戶 名:"), QStringLiteral("Text1_0"));
+    password_ = add_box(QStringLiteral("用戶口令:"), QStringLiteral("Text1_1"));
+    // A stored password is never shown: the box takes a new one, and left empty keeps the old.
+    password_->setEchoMode(QLineEdit::Password);
+    password_->setToolTip(QStringLiteral("输入新口令；不输入则保留原口令"));
+    user_row->addStretch(1);
+    column->addLayout(user_row);
+
+    checks_.resize(kEditableRights);
+    for (const RightSpec& right : rights()) {
+        auto* check = new QCheckBox(right.caption, frame);
+        check->setObjectName(QStringLiteral("Check1_%1").arg(right.index));
+        checks_[right.index] = check;
+    }
+    for (const RightsFrame& spec : rights_frames()) {
+        auto* group = new QGroupBox(spec.caption, frame);
+        group->setObjectName(spec.name);
+        QPalette p = group->palette();
+        p.setColor(QPalette::WindowText, p.color(QPalette::Highlight));
+        group->setPalette(p);
+        auto* grid = new QGridLayout(group);
+        for (int g = 0; g < spec.groups.size(); ++g) {
+            for (int k = 0; k < spec.groups[g].size(); ++k) {
+                QCheckBox* check = checks_[spec.groups[g][k]];
+                // The frame colour is for its caption; the check boxes keep the usual text colour.
+                check->setPalette(palette());
+                check->setParent(group);
+                if (spec.by_column) grid->addWidget(check, k, g, Qt::AlignLeft);
+                else grid->addWidget(check, g, k, Qt::AlignLeft);
+            }
+        }
+        column->addWidget(group);
+    }
+
+    auto* button_frame = new QFrame(frame);
+    button_frame->setObjectName(QStringLiteral("Frame2_1"));
+    button_frame->setFrameShape(QFrame::StyledPanel);
+    buttons_ = make_editor_buttons(button_frame,
+                                   {"首端", "向前", "向后", "末端", "新增", "删除", "修改", "确认", "取消", "返回"});
+    column->addWidget(button_frame);
+}
+
+void UsersRightsEditor::load() {
+    windows::place_in_work_area(this);
+    setFixedSize(size());
+    buttons_.cancel->setEnabled(false);
+    buttons_.ok->setEnabled(false);
+
+    data_ = new DataControl(this);
+    data_->set_connection_string(app::shared().conn_str);
+    data_->set_record_source(QStringLiteral("SELECT * FROM wq_pass ORDER BY name COLLATE %1 ASC")
+                                 .arg(QString::fromLatin1(db::kPinyinCollation)));
+    data_->bind(name_, QStringLiteral("name"));
+    for (int i = 0; i < checks_.size(); ++i) data_->bind(checks_[i], right_column(i + 1));
+    set_rights_enabled(false);
+    set_boxes_locked(true);
+    try {
+        data_->refresh();
+        connect(&data_->recordset(), &db::Recordset::about_to_write, this, &UsersRightsEditor::hand_in_password);
+    } catch (const db::DbError& e) {
+        dialogs::show_error_description(e.description(), this);
+    }
+
+    new RecordNavigator(data_, buttons_.first, buttons_.previous, buttons_.next, buttons_.last, this);
+    connect(buttons_.add, &QPushButton::clicked, this, &UsersRightsEditor::on_add);
+    connect(buttons_.edit, &QPushButton::clicked, this, &UsersRightsEditor::on_edit);
+    connect(buttons_.del, &QPushButton::clicked, this, &UsersRightsEditor::on_delete);
+    connect(buttons_.ok, &QPushButton::clicked, this, &UsersRightsEditor::on_ok);
+    connect(buttons_.cancel, &QPushButton::clicked, this, &UsersRightsEditor::on_cancel);
+    connect(buttons_.ret, &QPushButton::clicked, this, &UsersRightsEditor::close_by_program);
+}
+
+bool UsersRightsEditor::refuses_user_close() const { return buttons_.cancel && buttons_.cancel->isEnabled(); }
+
+void UsersRightsEditor::set_rights_enabled(bool enabled) {
+    for (QCheckBox* check : checks_) check->setEnabled(enabled);
+}
+
+void UsersRightsEditor::set_boxes_locked(bool locked) {
+    set_input_locked(name_, locked);
+    set_input_locked(password_, locked);
+}
+
+// Called before the current row is written (confirm, or a move in edit mode): a typed password
+// goes into the row as its hash, and the box is emptied so nothing readable stays behind.
+// Left empty, an edited user keeps the stored password and a new user gets the empty one.
+void UsersRightsEditor::hand_in_password() {
+    if (input_locked(password_)) return;
+    auto& rs = data_->recordset();
+    if (!rs.has_current()) return;
+    if (password_->text().isEmpty() &&
+        (!rs.is_added(rs.position()) || !rs.value(QStringLiteral("pass")).isNull()))
+        return;
+    const QString typed = password_->text();
+    password_->clear();
+    try {
+        rs.set_value(QStringLiteral("pass"), hash_password(typed));
+    } catch (const std::exception& e) {
+        // The row keeps its former password; the user is told rather than left believing it changed.
+        dialogs::show_error_description(QStringLiteral("口令没有保存：%1").arg(QString::fromLocal8Bit(e.what())), this);
+    }
+}
+
+void UsersRightsEditor::on_add() {
+    enter_edit_mode(buttons_.mode_buttons(), {});
+    try {
+        auto& rs = data_->recordset();
+        if (rs.record_count() > 0) rs.move_last();
+        rs.add_new();
+        // A new user starts with no right; t44 has no check box and is granted explicitly.
+        for (int right = 1; right <= kEditableRights; ++right)
+            rs.set_value(right_column(right), QStringLiteral("False"));
+        rs.set_value(right_column(db::kRightsCount), QStringLiteral("True"));
+        data_->show_current();
+    } catch (const db::DbError& e) {
+        dialogs::show_error_description(e.description(), this);
+    }
+    set_rights_enabled(true);
+    password_->clear();
+    set_boxes_locked(false);
+}
+
+void UsersRightsEditor::on_edit() {
+    set_rights_enabled(true);
+    password_->clear();
+    set_boxes_locked(false);
+    enter_edit_mode(buttons_.mode_buttons(), {});
+}
+
+void UsersRightsEditor::on_ok() {
+    try {
+        data_->recordset().update_batch();
+    } catch (const db::DbError& e) {
+        // Nothing is lost: the edit stays open to be corrected or cancelled.
+        dialogs::show_error_description(e.description(), this);
+        return;
+    }
+    set_rights_enabled(false);
+    set_boxes_locked(true);
+    password_->clear();
+    enter_browse_mode(buttons_.mode_buttons(), {});  // the focus stays where it is
+    data_->show_current();
+}
+
+void UsersRightsEditor::on_cancel() {
+    set_rights_enabled(false);
+    set_boxes_locked(true);
+    password_->clear();
+    enter_browse_mode(buttons_.mode_buttons(), {});
+    try {
+        auto& rs = data_->recordset();
+        rs.cancel_update();
+        data_->show_current();
+        rs.move_first();
+    } catch (const db::DbError& e) {
+        dialogs::show_error_description(e.description(), this);
+    }
+}
+
+void UsersRightsEditor::on_delete() {
+    try {
+        auto& rs = data_->recordset();
+        if (rs.record_count() <= 0) return;
+        rs.delete_current();
+        if (!rs.eof()) rs.requery();  // the first user by name
+        if (rs.record_count() > 0) {
+            rs.move_next();
+            if (rs.eof()) rs.move_previous();
+        }
+    } catch (const db::DbError& e) {
+        dialogs::show_error_description(e.description(), this);
+    }
+}
+
+}  // namespace vellidor::reference

@@ -1,0 +1,75 @@
+#pragma once
+
+// Helpers for driving the reference editors as a user would.
+
+#include "app/shared_state.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace vellidor::test {
+
+template <class T>
+T* child(QWidget* window, const QString& name) {
+    T* found = window->findChild<T*>(name);
+    if (!found) qFatal("no control %s", qPrintable(name));
+    return found;
+}
+
+inline QLineEdit* box(QWidget* window, int index) { return child<QLineEdit>(window, QStringLiteral("Text_%1").arg(index)); }
+
+inline void click(QWidget* window, const QString& button) {
+    QTest::mouseClick(child<QAbstractButton>(window, button), Qt::LeftButton);
+}
+
+// Replaces what the box holds, as typing (and committing from an input method) does.
+inline void type_into(QLineEdit* edit, const QString& text) {
+    edit->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    if (text.isEmpty()) return;
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(edit, &commit);
+}
+
+inline void type_into(QComboBox* combo, const QString& text) { type_into(combo->lineEdit(), text); }
+
+inline QTreeWidgetItem* find_node(QTreeWidget* tree, const QString& text) {
+    const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+inline void click_node(QTreeWidget* tree, const QString& text) {
+    tree->expandAll();
+    QTreeWidgetItem* node = find_node(tree, text);
+    if (!node) qFatal("no node %s", qPrintable(text));
+    tree->scrollToItem(node);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+}
+
+inline void click_entry(QListWidget* list, const QString& text) {
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    if (found.isEmpty()) qFatal("no entry %s", qPrintable(text));
+    list->scrollToItem(found.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+}
+
+// The messages shown since the last clear, as (text, icon).
+inline QString last_message() {
+    const auto& shown = dialogs::seam::shown();
+    return shown.isEmpty() ? QString() : shown.last().text;
+}
+
+inline int count_rows(const QString& table) {
+    return app::conn().scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt();
+}
+
+}  // namespace vellidor::test

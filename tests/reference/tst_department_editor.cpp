@@ -1,0 +1,211 @@
+#include "editor_test_util.h"
+#include "reference/reference_data_editor.h"
+#include "test_db.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace vellidor;
+using namespace vellidor::reference;
+using namespace vellidor::test;
+namespace seam = vellidor::dialogs::seam;
+
+class TstDepartmentEditor : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db_;
+    QPointer<ReferenceDataEditor> w_;
+
+    ReferenceDataEditor* open() {
+        w_ = new ReferenceDataEditor(reference_editor_config(ReferenceEditor::Department));
+        w_->show();
+        if (!QTest::qWaitForWindowExposed(w_)) qFatal("window not shown");
+        return w_;
+    }
+    QTreeWidget* tree() { return child<QTreeWidget>(w_, "TreeView1"); }
+    QComboBox* parents() { return child<QComboBox>(w_, "Combo1"); }
+    bool editing() { return !child<QAbstractButton>(w_, "Cmdadd")->isEnabled(); }
+    static void add_department(const QString& number, const QString& name, const QString& parent) {
+        app::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES (?, ?, ?)", {number, name, parent});
+    }
+
+private slots:
+    void init() {
+        db_ = std::make_unique<TestDatabase>();
+        db_->make_shared();
+        seam::activate();
+        seam::clear();
+    }
+    void cleanup() {
+        delete w_;
+        seam::deactivate();
+        app::reset_shared_state();
+        db_.reset();
+    }
+
+    void add_proposes_next_number_data() {
+        QTest::addColumn<QStringList>("numbers");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("empty table") << QStringList{} << "B0001";
+        QTest::newRow("after B0041") << QStringList{"B0041", "B0003"} << "B0042";
+        QTest::newRow("after B0999") << QStringList{"B0999"} << "B1000";
+        QTest::newRow("greatest BABCD") << QStringList{"B0004", "BABCD"} << "B0001";
+        QTest::newRow("C0001 sorts last") << QStringList{"C0001", "B0007"} << "B0002";
+    }
+    void add_proposes_next_number() {
+        QFETCH(QStringList, numbers);
+        QFETCH(QString, proposed);
+        int i = 0;
+        for (const QString& n : numbers) add_department(n, QString("科%1").arg(++i), "无");
+        open();
+        click(w_, "Cmdadd");
+        QVERIFY(editing());
+        QCOMPARE(box(w_, 0)->text(), proposed);
+        QCOMPARE(w_->focusWidget(), box(w_, 0));
+        QVERIFY(!box(w_, 2)->isEnabled());
+    }
+
+    void new_department_under_preset_parent() {
+        add_department("B0001", "内科", "无");
+        open();
+        QCOMPARE(parents()->count(), 1);
+        QCOMPARE(parents()->itemText(0), QString("内科|B0001"));
+        parents()->setCurrentIndex(0);
+        click(w_, "Cmdadd");
+        QCOMPARE(box(w_, 0)->text(), QString("B0002"));
+        QCOMPARE(box(w_, 2)->text(), QString("内科"));
+        type_into(box(w_, 1), "呼吸内科");
+        click(w_, "CmdOK");
+        QVERIFY(!editing());
+        QCOMPARE(app::conn().scalar("SELECT sjbm FROM sys_bmsz WHERE bmbh = 'B0002'").toString(), QString("内科"));
+        QTreeWidgetItem* node = find_node(tree(), "呼吸内科|B0002");
+        QVERIFY(node);
+        QCOMPARE(node->parent()->text(0), QString("内科|B0001"));
+        QCOMPARE(node_tag(node), QString("bmmc"));
+        QCOMPARE(node_tag(node->parent()), QString("sjbm"));
+        // The preset survives the refill of the list.
+        QCOMPARE(parents()->currentText(), QString("内科|B0001"));
+    }
+
+    void without_parent_stores_top_level() {
+        open();
+        click(w_, "Cmdadd");
+        type_into(box(w_, 1), "内科");
+        click(w_, "CmdOK");
+        QCOMPARE(seam::shown().size(), 0);
+        QSqlQuery q = app::conn().query("SELECT bmbh, bmmc, sjbm FROM sys_bmsz");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("B0001"));
+        QCOMPARE(q.value(1).toString(), QString("内科"));
+        QCOMPARE(q.value(2).toString(), QString("无"));
+        QCOMPARE(box(w_, 2)->text(), QString("无"));
+        QVERIFY(find_node(tree(), "内科|B0001"));
+        QCOMPARE(parents()->itemText(0), QString("内科|B0001"));
+    }
+
+    void confirm_checks_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");  // CmdOK: the focus stays on the button just clicked
+        QTest::newRow("no number") << "" << "内科" << "部门编号不能为空" << "Text_0";
+        QTest::newRow("four characters") << "B001" << "内科" << "部门编号约定5位" << "CmdOK";
+        QTest::newRow("five with a blank") << "B0001 " << "内科" << "部门编号约定5位" << "CmdOK";
+        QTest::newRow("number before name") << "B01" << "" << "部门编号约定5位" << "CmdOK";
+        QTest::newRow("no name") << "B0001" << "" << "部门名称不能为空." << "Text_0";
+        QTest::newRow("blank name passes") << "B0001" << " " << QString() << "Text_0";
+    }
+    void confirm_checks() {
+        QFETCH(QString, number);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        open();
+        click(w_, "Cmdadd");
+        type_into(box(w_, 0), number);
+        type_into(box(w_, 1), name);
+        click(w_, "CmdOK");
+        QCOMPARE(w_->focusWidget()->objectName(), focus);
+        if (message.isEmpty()) {
+            QCOMPARE(seam::shown().size(), 0);
+            QCOMPARE(count_rows("sys_bmsz"), 1);
+            return;
+        }
+        QCOMPARE(seam::shown().size(), 1);
+        QCOMPARE(seam::shown().first().text, message);
+        QCOMPARE(seam::shown().first().icon, dialogs::Icon::Exclamation);
+        QVERIFY(editing());
+        QCOMPARE(count_rows("sys_bmsz"), 0);
+    }
+
+    void proposal_after_B9999_is_refused() {
+        add_department("B9999", "内科", "无");
+        open();
+        click(w_, "Cmdadd");
+        QCOMPARE(box(w_, 0)->text(), QString("B10000"));
+        type_into(box(w_, 1), "外科");
+        click(w_, "CmdOK");
+        QCOMPARE(last_message(), QString("部门编号约定5位"));
+        type_into(box(w_, 0), "B0100");
+        click(w_, "CmdOK");
+        QVERIFY(!editing());
+        QCOMPARE(app::conn().scalar("SELECT bmmc FROM sys_bmsz WHERE bmbh = 'B0100'").toString(), QString("外科"));
+    }
+
+    void edit_keeps_parent_disabled() {
+        add_department("B0001", "内科", "无");
+        add_department("B0002", "呼吸内科", "内科");
+        open();
+        click(w_, "cmdmd");
+        click(w_, "Cmdedit");
+        QVERIFY(!box(w_, 2)->isEnabled());
+        type_into(box(w_, 1), "呼吸科");
+        click(w_, "CmdOK");
+        QCOMPARE(app::conn().scalar("SELECT bmmc FROM sys_bmsz WHERE bmbh = 'B0002'").toString(), QString("呼吸科"));
+        QCOMPARE(app::conn().scalar("SELECT sjbm FROM sys_bmsz WHERE bmbh = 'B0002'").toString(), QString("内科"));
+        QVERIFY(!box(w_, 2)->isEnabled());  // until the window closes
+    }
+
+    void tree_click_finds_or_reports() {
+        add_department("B0001", "内科", "无");
+        add_department("B0002", "呼吸内科", "内科");
+        open();
+        click_node(tree(), "呼吸内科|B0002");
+        QCOMPARE(box(w_, 1)->text(), QString("呼吸内科"));
+        QCOMPARE(seam::shown().size(), 0);
+        click_node(tree(), "部门结构");  // the root on a row: nothing to report
+        QCOMPARE(seam::shown().size(), 0);
+        // A node whose department has gone since the tree was built.
+        app::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '外科', '无')");
+        w_->tree_load();
+        app::conn().exec("DELETE FROM sys_bmsz WHERE bmbh = 'B0003'");
+        click_node(tree(), "外科|B0003");
+        QCOMPARE(seam::shown().size(), 1);
+        QCOMPARE(last_message(), QString("没有查询到相应的记录。"));
+        QCOMPARE(seam::shown().last().icon, dialogs::Icon::Exclamation);
+        QCOMPARE(box(w_, 1)->text(), QString());
+    }
+
+    void deleting_last_department_keeps_tree() {
+        add_department("B0001", "内科", "无");
+        open();
+        click(w_, "Cmddelete");
+        QCOMPARE(count_rows("sys_bmsz"), 0);
+        QVERIFY(find_node(tree(), "内科|B0001"));
+        click_node(tree(), "内科|B0001");
+        QCOMPARE(last_message(), QString("没有查询到相应的记录。"));
+    }
+
+    void shows_its_note() {
+        open();
+        QCOMPARE(w_->windowTitle(), QString("部门名称设置"));
+        QCOMPARE(child<QLabel>(w_, "Label1_4")->text(), QString("注：部门设置，是公司相应的基本资料，分两层管理。"));
+        QCOMPARE(child<QAbstractButton>(w_, "Cmdadd")->text(), QString("新增"));
+    }
+};
+
+QTEST_MAIN(TstDepartmentEditor)
+#include "tst_department_editor.moc"

@@ -1,0 +1,144 @@
+#include "editor_test_util.h"
+#include "reference/reference_data_editor.h"
+#include "test_db.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+using namespace vellidor;
+using namespace vellidor::reference;
+using namespace vellidor::test;
+namespace seam = vellidor::dialogs::seam;
+
+class TstHeaderEditor : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db_;
+    QPointer<ReferenceDataEditor> w_;
+
+    ReferenceDataEditor* open() {
+        w_ = new ReferenceDataEditor(reference_editor_config(ReferenceEditor::Header));
+        w_->show();
+        if (!QTest::qWaitForWindowExposed(w_)) qFatal("window not shown");
+        return w_;
+    }
+    bool editing() { return !child<QAbstractButton>(w_, "Cmdadd")->isEnabled(); }
+    static void add_header(const QString& hospital, const QString& lab, const QString& phone, const QString& fax) {
+        app::conn().exec("INSERT INTO sys_gsmc (yymc, jybm, phone, fax) VALUES (?, ?, ?, ?)", {hospital, lab, phone, fax});
+    }
+
+private slots:
+    void init() {
+        db_ = std::make_unique<TestDatabase>();
+        db_->make_shared();
+        seam::activate();
+        seam::clear();
+    }
+    void cleanup() {
+        delete w_;
+        seam::deactivate();
+        app::reset_shared_state();
+        db_.reset();
+    }
+
+    void empty_optional_fields_store_two_blanks_and_header_is_shared() {
+        open();
+        QCOMPARE(w_->windowTitle(), QString("医院注册_报表表头设置"));
+        click(w_, "Cmdadd");
+        type_into(box(w_, 0), "市人民医院");
+        type_into(box(w_, 1), "检验科");
+        type_into(box(w_, 3), "0551-1234567");
+        click(w_, "CmdOK");
+        QCOMPARE(seam::shown().size(), 0);
+        QVERIFY(!editing());
+        QSqlQuery q = app::conn().query("SELECT yymc, jybm, yydz, phone, fax, http FROM sys_gsmc");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("市人民医院"));
+        QCOMPARE(q.value(1).toString(), QString("检验科"));
+        QCOMPARE(q.value(2).toString(), QString("  "));
+        QCOMPARE(q.value(3).toString(), QString("0551-1234567"));
+        QCOMPARE(q.value(4).toString(), QString("  "));
+        QCOMPARE(q.value(5).toString(), QString("  "));
+        const auto& s = app::shared();
+        QCOMPARE(s.hospital_name, QString("市人民医院"));
+        QCOMPARE(s.lab_name, QString("检验科"));
+        QCOMPARE(s.hospital_phone.toString(), QString("0551-1234567"));
+        QCOMPARE(s.hospital_fax.toString(), QString("  "));
+        // The start-up reads the same row.
+        app::read_hospital_header();
+        QCOMPARE(app::shared().hospital_name, QString("市人民医院"));
+    }
+
+    void confirm_checks_data() {
+        QTest::addColumn<QString>("hospital");
+        QTest::addColumn<QString>("lab");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no hospital") << "" << "检验科" << QStringLiteral("医院名称不能为空") + QChar(0xE024);
+        QTest::newRow("neither") << "" << "" << QStringLiteral("医院名称不能为空") + QChar(0xE024);
+        QTest::newRow("no lab") << "市医院" << "" << "检验部门不能为空";
+        QTest::newRow("blank hospital passes") << "   " << "检验科" << QString();
+    }
+    void confirm_checks() {
+        QFETCH(QString, hospital);
+        QFETCH(QString, lab);
+        QFETCH(QString, message);
+        open();
+        click(w_, "Cmdadd");
+        type_into(box(w_, 0), hospital);
+        type_into(box(w_, 1), lab);
+        click(w_, "CmdOK");
+        QCOMPARE(w_->focusWidget(), box(w_, 0));
+        if (message.isEmpty()) {
+            QCOMPARE(seam::shown().size(), 0);
+            QCOMPARE(app::conn().scalar("SELECT yymc FROM sys_gsmc").toString(), hospital);
+            QCOMPARE(app::shared().hospital_name, hospital);
+            return;
+        }
+        QCOMPARE(seam::shown().size(), 1);
+        QCOMPARE(seam::shown().first().text, message);
+        QCOMPARE(seam::shown().first().icon, dialogs::Icon::Exclamation);
+        QVERIFY(editing());
+        QCOMPARE(count_rows("sys_gsmc"), 0);
+        QCOMPARE(app::shared().hospital_name, QString());
+    }
+
+    // Only the first row is the header: confirming an edit of the second leaves the shared
+    // values at the first row's, and the window ends on the first row.
+    void second_row_is_not_the_header() {
+        add_header("一院", "检验科", "111", "222");
+        add_header("二院", "化验室", "333", "444");
+        open();
+        click(w_, "cmdmd");
+        QCOMPARE(box(w_, 0)->text(), QString("二院"));
+        click(w_, "Cmdedit");
+        type_into(box(w_, 3), "555");
+        click(w_, "CmdOK");
+        QCOMPARE(app::conn().scalar("SELECT phone FROM sys_gsmc WHERE yymc = '二院'").toString(), QString("555"));
+        QCOMPARE(box(w_, 0)->text(), QString("一院"));
+        QCOMPARE(app::shared().hospital_name, QString("一院"));
+        QCOMPARE(app::shared().hospital_phone.toString(), QString("111"));
+    }
+
+    void delete_leaves_shared_values() {
+        add_header("一院", "检验科", "111", "222");
+        app::read_hospital_header();
+        open();
+        click(w_, "Cmddelete");
+        QCOMPARE(seam::shown().size(), 0);
+        QCOMPARE(count_rows("sys_gsmc"), 0);
+        QCOMPARE(app::shared().hospital_name, QString("一院"));
+        QCOMPARE(box(w_, 0)->text(), QString());
+    }
+
+    void keys_wrap_over_six_boxes() {
+        open();
+        box(w_, 5)->setFocus();
+        QTest::keyClick(box(w_, 5), Qt::Key_Down);
+        QCOMPARE(w_->focusWidget(), box(w_, 0));
+        QTest::keyClick(box(w_, 0), Qt::Key_Up);
+        QCOMPARE(w_->focusWidget(), box(w_, 5));
+    }
+};
+
+QTEST_MAIN(TstHeaderEditor)
+#include "tst_header_editor.moc"

@@ -1,0 +1,90 @@
+#include "app/shared_state.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/windows/windows.h"
+#include "reference/reference_data_editor.h"
+#include "reference/register_windows.h"
+#include "reference/users_rights_editor.h"
+#include "test_db.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QTest>
+
+using namespace vellidor;
+using namespace vellidor::reference;
+namespace seam = vellidor::dialogs::seam;
+
+class TstReferenceWindows : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TestDatabase> db_;
+    const QRect area_{40, 90, 1000, 700};
+
+private slots:
+    void initTestCase() {
+        register_reference_windows();
+        windows::set_modal_blocking(false);
+    }
+    void init() {
+        db_ = std::make_unique<test::TestDatabase>();
+        db_->make_shared();
+        seam::activate();
+        seam::clear();
+        windows::set_work_area_provider([this] { return area_; });
+        windows::set_tool_bar_height_provider(nullptr);
+    }
+    void cleanup() {
+        windows::close_all_by_program();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        windows::set_work_area_provider(nullptr);
+        windows::set_tool_bar_height_provider(nullptr);
+        seam::deactivate();
+        app::reset_shared_state();
+        db_.reset();
+    }
+
+    void each_editor_opens_by_name_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("reference_placement");
+        QTest::newRow("staff") << "sys_gzry" << "系统操作员设置" << true;
+        QTest::newRow("departments") << "sys_bmsz" << "部门名称设置" << true;
+        QTest::newRow("doctors") << "SyS_SjYs" << "送检医生登记" << false;
+        QTest::newRow("materials") << "sys_ylmc" << "送检材料_选项登记" << true;
+        QTest::newRow("header") << "Sys_YYsz" << "医院注册_报表表头设置" << true;
+        QTest::newRow("users") << "sys_QXSZ" << "系统权限分配管理" << false;
+    }
+    void each_editor_opens_by_name() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(bool, reference_placement);
+        QPointer<QWidget> w = windows::open_window(name, true);
+        QVERIFY(w);
+        QCOMPARE(w->objectName(), name);
+        QCOMPARE(w->windowTitle(), caption);
+        QCOMPARE(seam::shown().size(), 0);
+        const auto tw = windows::twips_to_pixels;
+        const QRect expected = reference_placement
+                                   ? QRect(area_.left() + tw(15), area_.top(), area_.width() - tw(30),
+                                           area_.height() - tw(300))
+                                   : QRect(area_.left() + tw(30), area_.top() + tw(300), area_.width() - tw(60),
+                                           area_.height() - tw(400));
+        QCOMPARE(w->geometry(), expected);
+        // One instance: opening again raises the same window.
+        QCOMPARE(windows::open_window(name, true), w.data());
+        QTest::mouseClick(w->findChild<QAbstractButton*>("Cmdreturn"), Qt::LeftButton);
+        QTRY_VERIFY(!w);
+        QVERIFY(!windows::instance(name));
+    }
+
+    void reference_placement_follows_tool_bar() {
+        windows::set_tool_bar_height_provider([] { return 420; });
+        QPointer<QWidget> w = windows::open_window("sys_bmsz", true);
+        QVERIFY(w);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(w->geometry().top(), screen.top() + windows::twips_to_pixels(420 * 5 / 2 - 50));
+        QCOMPARE(w->geometry().left(), area_.left() + windows::twips_to_pixels(15));
+    }
+};
+
+QTEST_MAIN(TstReferenceWindows)
+#include "tst_reference_windows.moc"

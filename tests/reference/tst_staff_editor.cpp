@@ -1,0 +1,252 @@
+#include "editor_test_util.h"
+#include "reference/reference_data_editor.h"
+#include "test_db.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace vellidor;
+using namespace vellidor::reference;
+using namespace vellidor::test;
+namespace seam = vellidor::dialogs::seam;
+
+class TstStaffEditor : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db_;
+    QPointer<ReferenceDataEditor> w_;
+
+    ReferenceDataEditor* open() {
+        w_ = new ReferenceDataEditor(reference_editor_config(ReferenceEditor::Staff));
+        w_->show();
+        if (!QTest::qWaitForWindowExposed(w_)) qFatal("window not shown");
+        return w_;
+    }
+    QTreeWidget* tree() { return child<QTreeWidget>(w_, "TreeView1"); }
+    QLineEdit* preset() { return child<QLineEdit>(w_, "Text1"); }
+    QComboBox* jobs() { return child<QComboBox>(w_, "Combo1"); }
+    bool editing() { return !child<QAbstractButton>(w_, "Cmdadd")->isEnabled(); }
+
+private slots:
+    void init() {
+        db_ = std::make_unique<TestDatabase>();
+        db_->make_shared();
+        seam::activate();
+        seam::clear();
+        auto& c = app::conn();
+        c.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无'), ('B0002', '检验科', '内科')");
+        c.exec("INSERT INTO sys_gzry (bmmc, name, zhwu, ZGBH, bmbh) VALUES "
+               "('内科', '王医', '主任', 'G0001', 'B0001'), ('检验科', '李检', '检验师', 'G0002', 'B0002')");
+    }
+    void cleanup() {
+        delete w_;
+        seam::deactivate();
+        app::reset_shared_state();
+        db_.reset();
+    }
+
+    void opens_in_view_mode_on_first_row() {
+        open();
+        QCOMPARE(w_->windowTitle(), QString("系统操作员设置"));
+        QCOMPARE(box(w_, 0)->text(), QString("内科"));
+        QCOMPARE(box(w_, 1)->text(), QString("王医"));
+        QCOMPARE(box(w_, 2)->text(), QString("主任"));
+        QCOMPARE(box(w_, 3)->text(), QString("G0001"));
+        for (int i = 0; i < 4; ++i) QVERIFY(box(w_, i)->isReadOnly());
+        QVERIFY(!child<QAbstractButton>(w_, "CmdOK")->isEnabled());
+        QVERIFY(!child<QAbstractButton>(w_, "Cmdcancel")->isEnabled());
+        QCOMPARE(child<QAbstractButton>(w_, "Cmdadd")->text(), QString("添加"));
+        QCOMPARE(child<QAbstractButton>(w_, "Cmdedit")->text(), QString("编辑"));
+        QCOMPARE(jobs()->count(), 2);
+        QCOMPARE(jobs()->currentText(), QString());
+        // Each box has its caption.
+        QCOMPARE(child<QLabel>(w_, "Label1_2")->buddy(), box(w_, 3));
+    }
+
+    void add_takes_department_and_job_from_presets() {
+        open();
+        click_node(tree(), "检验科|B0002");
+        QCOMPARE(preset()->text(), QString("检验科|B0002"));
+        type_into(jobs(), "检验师");
+        click(w_, "Cmdadd");
+        QVERIFY(editing());
+        QCOMPARE(box(w_, 0)->text(), QString("检验科"));
+        QCOMPARE(box(w_, 2)->text(), QString("检验师"));
+        QCOMPARE(box(w_, 1)->text(), QString());
+        type_into(box(w_, 1), "赵新");
+        type_into(box(w_, 3), "G0003");
+        click(w_, "CmdOK");
+        QVERIFY(!editing());
+        QCOMPARE(seam::shown().size(), 0);
+        QSqlQuery q = app::conn().query("SELECT bmmc, zhwu, bmbh FROM sys_gzry WHERE name = '赵新'");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("检验科"));
+        QCOMPARE(q.value(1).toString(), QString("检验师"));
+        QCOMPARE(q.value(2).toString(), QString("B0002"));
+        // The tree shows the new person under the department, and the boxes the saved row.
+        QTreeWidgetItem* person = find_node(tree(), "赵新|G0003");
+        QVERIFY(person);
+        QCOMPARE(person->parent()->text(0), QString("检验科|B0002"));
+        QCOMPARE(box(w_, 1)->text(), QString("赵新"));
+        QVERIFY(box(w_, 1)->isReadOnly());
+        QCOMPARE(w_->focusWidget(), box(w_, 0));
+    }
+
+    void add_without_presets_starts_empty() {
+        open();
+        click(w_, "Cmdadd");
+        QVERIFY(editing());
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(box(w_, i)->text(), QString());
+            QVERIFY(!box(w_, i)->isReadOnly());
+        }
+        QCOMPARE(seam::shown().size(), 0);
+    }
+
+    // A job title chosen with no department preset: the preset cannot be split, which is reported,
+    // and the new row stays open without the job title.
+    void add_with_job_but_no_department() {
+        open();
+        type_into(jobs(), "检验师");
+        click(w_, "Cmdadd");
+        QCOMPARE(seam::shown().size(), 1);
+        QVERIFY(editing());
+        QCOMPARE(box(w_, 2)->text(), QString());
+        QVERIFY(!box(w_, 0)->isReadOnly());
+    }
+
+    void confirm_checks_data() {
+        QTest::addColumn<QStringList>("values");  // Text(0) .. Text(3)
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no department") << QStringList{"", "张", "检验师", "G0009"} << "部门不能为空" << "Text_0";
+        QTest::newRow("no name") << QStringList{"内科", "", "检验师", "G0009"} << "姓名不能为空" << "Text_0";
+        QTest::newRow("no job") << QStringList{"内科", "张", "", "G0009"} << "职务不能为空" << "Text_0";
+        QTest::newRow("empty first") << QStringList{"", "", "", ""} << "部门不能为空" << "Text_0";
+        QTest::newRow("four characters") << QStringList{"内科", "张", "检验师", "G009"} << "编号必须是5位,请核对."
+                                         << "Text_3";
+        QTest::newRow("six characters") << QStringList{"内科", "张", "检验师", "G00099"} << "编号必须是5位,请核对."
+                                        << "Text_3";
+        QTest::newRow("blanks pass, five with blanks around pass")
+            << QStringList{" ", " ", " ", " G0009 "} << QString() << "Text_0";
+    }
+    void confirm_checks() {
+        QFETCH(QStringList, values);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        open();
+        const int before = count_rows("sys_gzry");
+        click(w_, "Cmdadd");
+        for (int i = 0; i < 4; ++i) type_into(box(w_, i), values[i]);
+        click(w_, "CmdOK");
+        QCOMPARE(w_->focusWidget()->objectName(), focus);
+        if (message.isEmpty()) {
+            QCOMPARE(seam::shown().size(), 0);
+            QVERIFY(!editing());
+            QCOMPARE(count_rows("sys_gzry"), before + 1);
+            return;
+        }
+        QCOMPARE(seam::shown().size(), 1);
+        QCOMPARE(seam::shown().first().text, message);
+        QCOMPARE(seam::shown().first().title, QString("系统提示"));
+        QCOMPARE(seam::shown().first().icon, dialogs::Icon::Exclamation);
+        QVERIFY(editing());
+        QCOMPARE(count_rows("sys_gzry"), before);
+    }
+
+    void clicking_nodes_finds_rows() {
+        open();
+        click_node(tree(), "李检|G0002");
+        QCOMPARE(box(w_, 1)->text(), QString("李检"));
+        click_node(tree(), "内科|B0001");
+        QCOMPARE(box(w_, 1)->text(), QString("王医"));
+        QCOMPARE(preset()->text(), QString("内科|B0001"));
+        // The root changes nothing.
+        click_node(tree(), "部门图示");
+        QCOMPARE(box(w_, 1)->text(), QString("王医"));
+        QCOMPARE(preset()->text(), QString("内科|B0001"));
+    }
+
+    // A person added without a department preset has no department number: the department
+    // node does not find them and the boxes then show no row.
+    void department_click_without_number_shows_no_row() {
+        app::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '外科', '无')");
+        app::conn().exec("INSERT INTO sys_gzry (bmmc, name, zhwu, ZGBH) VALUES ('外科', '孙医', '主任', 'G0005')");
+        open();
+        QVERIFY(find_node(tree(), "孙医|G0005"));
+        click_node(tree(), "外科|B0003");
+        QCOMPARE(box(w_, 1)->text(), QString());
+    }
+
+    void edit_then_cancel_writes_nothing() {
+        open();
+        click(w_, "Cmdedit");
+        QVERIFY(editing());
+        QVERIFY(!box(w_, 1)->isReadOnly());
+        type_into(box(w_, 1), "改名");
+        click(w_, "Cmdcancel");
+        QVERIFY(!editing());
+        QCOMPARE(box(w_, 1)->text(), QString("王医"));
+        click(w_, "cmdnext_1");
+        click(w_, "cmdqd_0");
+        QCOMPARE(app::conn().scalar("SELECT count(*) FROM sys_gzry WHERE name = '改名'").toInt(), 0);
+        QCOMPARE(box(w_, 1)->text(), QString("王医"));
+    }
+
+    void edit_and_confirm_saves_in_place() {
+        open();
+        click(w_, "cmdnext_1");
+        click(w_, "Cmdedit");
+        type_into(box(w_, 2), "检验校对");
+        click(w_, "CmdOK");
+        QCOMPARE(app::conn().scalar("SELECT zhwu FROM sys_gzry WHERE name = '李检'").toString(), QString("检验校对"));
+        QCOMPARE(box(w_, 1)->text(), QString("李检"));
+        QVERIFY(jobs()->findText("检验校对") >= 0);
+    }
+
+    void delete_removes_row_and_reloads() {
+        open();
+        type_into(jobs(), "主任");
+        click_node(tree(), "王医|G0001");
+        click(w_, "Cmddelete");
+        QCOMPARE(seam::shown().size(), 0);  // no question
+        QCOMPARE(count_rows("sys_gzry"), 1);
+        QVERIFY(!find_node(tree(), "王医|G0001"));
+        QCOMPARE(box(w_, 1)->text(), QString("李检"));
+        QCOMPARE(jobs()->currentText(), QString());  // the job preset is cleared
+        QCOMPARE(jobs()->count(), 1);
+        // The last row: the table empties, the tree stays as it was.
+        click(w_, "Cmddelete");
+        QCOMPARE(count_rows("sys_gzry"), 0);
+        QVERIFY(find_node(tree(), "李检|G0002"));
+        for (int i = 0; i < 4; ++i) QCOMPARE(box(w_, i)->text(), QString());
+    }
+
+    void keys_move_through_the_array() {
+        open();
+        box(w_, 3)->setFocus();
+        QTest::keyClick(box(w_, 3), Qt::Key_Down);
+        QCOMPARE(w_->focusWidget(), box(w_, 0));
+        QTest::keyClick(box(w_, 0), Qt::Key_Up);
+        QCOMPARE(w_->focusWidget(), box(w_, 3));
+        QTest::keyClick(box(w_, 3), Qt::Key_Up);
+        QCOMPARE(w_->focusWidget(), box(w_, 2));
+    }
+
+    void close_refused_while_editing() {
+        open();
+        click(w_, "Cmdadd");
+        w_->close();
+        QVERIFY(w_);
+        QVERIFY(w_->isVisible());
+        click(w_, "Cmdcancel");
+        w_->close();
+        QTRY_VERIFY(!w_);
+    }
+};
+
+QTEST_MAIN(TstStaffEditor)
+#include "tst_staff_editor.moc"

@@ -1,0 +1,253 @@
+#include "common/password.h"
+#include "editor_test_util.h"
+#include "reference/rights.h"
+#include "reference/users_rights_editor.h"
+#include "test_db.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+using namespace vellidor;
+using namespace vellidor::reference;
+using namespace vellidor::test;
+namespace seam = vellidor::dialogs::seam;
+
+class TstUsersRightsEditor : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db_;
+    QPointer<UsersRightsEditor> w_;
+
+    UsersRightsEditor* open() {
+        w_ = new UsersRightsEditor;
+        w_->show();
+        if (!QTest::qWaitForWindowExposed(w_)) qFatal("window not shown");
+        return w_;
+    }
+    QLineEdit* name() { return child<QLineEdit>(w_, "Text1_0"); }
+    QLineEdit* password() { return child<QLineEdit>(w_, "Text1_1"); }
+    QCheckBox* right(int i) { return child<QCheckBox>(w_, QString("Check1_%1").arg(i)); }
+    bool editing() { return !child<QAbstractButton>(w_, "Cmdadd")->isEnabled(); }
+    static QString stored(const QString& user, const QString& column) {
+        return app::conn().scalar(QString("SELECT %1 FROM wq_pass WHERE name = ?").arg(column), {user}).toString();
+    }
+    void add_user(const QString& user, const QString& pass) {
+        click(w_, "Cmdadd");
+        type_into(name(), user);
+        type_into(password(), pass);
+        click(w_, "CmdOK");
+    }
+
+private slots:
+    void init() {
+        db_ = std::make_unique<TestDatabase>();
+        db_->make_shared();
+        seam::activate();
+        seam::clear();
+    }
+    void cleanup() {
+        delete w_;
+        seam::deactivate();
+        app::reset_shared_state();
+        db_.reset();
+    }
+
+    void rights_in_their_frames_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("frame");
+        QTest::newRow("t1") << 0 << "乙肝五项录入" << "免疫系列";
+        QTest::newRow("t3 with its blank") << 2 << "肝炎组合检验 " << "免疫系列";
+        QTest::newRow("t6") << 5 << "肝功检验" << "生化系列";
+        QTest::newRow("t17") << 16 << "血、尿淀粉酶" << "生化系列";
+        QTest::newRow("t18") << 17 << "生化自定义检验" << "生化系列";
+        QTest::newRow("t20") << 19 << "凝血象" << "临检系列";
+        QTest::newRow("t21") << 20 << "杆菌药敏" << "微生物培养鉴定+药敏";
+        QTest::newRow("t27") << 26 << "分泌物检验" << "微生物培养鉴定+药敏";
+        QTest::newRow("t28") << 27 << "系统权限分配" << "综合统计及系统设置";
+        QTest::newRow("t30") << 29 << "免疫生化临检-检验结果修改" << "综合统计及系统设置";
+        QTest::newRow("t43") << 42 << "已印修改" << "综合统计及系统设置";
+    }
+    void rights_in_their_frames() {
+        QFETCH(int, index);
+        QFETCH(QString, caption);
+        QFETCH(QString, frame);
+        open();
+        QCOMPARE(right(index)->text(), caption);
+        auto* group = qobject_cast<QGroupBox*>(right(index)->parentWidget());
+        QVERIFY(group);
+        QCOMPARE(group->title(), frame);
+    }
+
+    void forty_three_rights_disabled_in_view_mode() {
+        open();
+        QCOMPARE(w_->windowTitle(), QString("系统权限分配管理"));
+        QCOMPARE(w_->findChildren<QCheckBox*>().size(), 43);
+        QVERIFY(!w_->findChild<QCheckBox*>("Check1_43"));
+        for (int i = 0; i < kEditableRights; ++i) {
+            QVERIFY(!right(i)->isEnabled());
+            QVERIFY(right(i)->isChecked());  // the administrator holds every right
+        }
+        QCOMPARE(name()->text(), QString("admin"));
+        QVERIFY(name()->isReadOnly());
+        QVERIFY(password()->isReadOnly());
+        // The stored password is never shown, and what is typed is masked.
+        QCOMPARE(password()->text(), QString());
+        QCOMPARE(password()->echoMode(), QLineEdit::Password);
+    }
+
+    void new_user_round_trip() {
+        open();
+        click(w_, "Cmdadd");
+        QVERIFY(editing());
+        for (int i = 0; i < kEditableRights; ++i) {
+            QVERIFY(right(i)->isEnabled());
+            QVERIFY(!right(i)->isChecked());
+        }
+        type_into(name(), "bob");
+        type_into(password(), "s3cret pass");
+        QTest::mouseClick(right(5), Qt::LeftButton);
+        QTest::mouseClick(right(40), Qt::LeftButton);
+        click(w_, "CmdOK");
+        QVERIFY(!editing());
+        QCOMPARE(seam::shown().size(), 0);
+        for (int r = 1; r <= 43; ++r)
+            QCOMPARE(stored("bob", QString("t%1").arg(r)), QString(r == 6 || r == 41 ? "True" : "False"));
+        QCOMPARE(stored("bob", "t44"), QString("True"));
+        const QString hash = stored("bob", "pass");
+        QVERIFY(!hash.contains("s3cret"));
+        QVERIFY(verify_password(hash, "s3cret pass"));
+        QVERIFY(!verify_password(hash, "s3cret"));
+        // Nothing readable is left on the screen, here or after moving back to the row.
+        QCOMPARE(password()->text(), QString());
+        click(w_, "cmdqd_0");
+        click(w_, "cmdmd");
+        QCOMPARE(name()->text(), QString("bob"));
+        QCOMPARE(password()->text(), QString());
+        QVERIFY(right(5)->isChecked());
+        QVERIFY(!right(6)->isChecked());
+        QVERIFY(!right(5)->isEnabled());
+    }
+
+    void edit_without_password_keeps_hash() {
+        open();
+        const QString before = stored("admin", "pass");
+        click(w_, "Cmdedit");
+        QTest::mouseClick(right(0), Qt::LeftButton);
+        click(w_, "CmdOK");
+        QCOMPARE(stored("admin", "pass"), before);
+        QCOMPARE(stored("admin", "t1"), QString("False"));
+        QCOMPARE(stored("admin", "t2"), QString("True"));
+    }
+
+    void edit_with_password_replaces_hash() {
+        open();
+        click(w_, "Cmdedit");
+        type_into(password(), "new one");
+        click(w_, "CmdOK");
+        const QString hash = stored("admin", "pass");
+        QVERIFY(verify_password(hash, "new one"));
+        QVERIFY(!verify_password(hash, "secret"));
+    }
+
+    // A move in edit mode writes the row being left, with the password typed for it.
+    void move_in_edit_mode_writes_password_of_that_row() {
+        open();
+        add_user("bob", "bobs");
+        click(w_, "cmdqd_0");  // admin
+        click(w_, "Cmdedit");
+        type_into(password(), "admins new");
+        click(w_, "cmdnext_1");  // to bob: writes admin
+        QCOMPARE(name()->text(), QString("bob"));
+        QCOMPARE(password()->text(), QString());
+        click(w_, "CmdOK");
+        QVERIFY(verify_password(stored("admin", "pass"), "admins new"));
+        QVERIFY(verify_password(stored("bob", "pass"), "bobs"));
+    }
+
+    void new_user_without_password_gets_the_empty_one() {
+        open();
+        add_user("carl", "");
+        QCOMPARE(count_rows("wq_pass"), 2);
+        QVERIFY(verify_password(stored("carl", "pass"), ""));
+        QVERIFY(!verify_password(stored("carl", "pass"), " "));
+    }
+
+    void cancel_drops_new_user() {
+        open();
+        click(w_, "Cmdadd");
+        type_into(name(), "dave");
+        type_into(password(), "pw");
+        click(w_, "Cmdcancel");
+        QVERIFY(!editing());
+        QCOMPARE(count_rows("wq_pass"), 1);
+        QCOMPARE(name()->text(), QString("admin"));
+        QCOMPARE(password()->text(), QString());
+        QVERIFY(!right(0)->isEnabled());
+    }
+
+    void save_failure_is_reported_and_edit_stays_open() {
+        open();
+        app::conn().exec("CREATE TRIGGER refuse_users BEFORE INSERT ON wq_pass "
+                         "BEGIN SELECT RAISE(ABORT, 'users are frozen'); END");
+        click(w_, "Cmdadd");
+        type_into(name(), "erin");
+        type_into(password(), "pw");
+        click(w_, "CmdOK");
+        QCOMPARE(seam::shown().size(), 1);
+        QVERIFY(last_message().contains("users are frozen"));
+        QVERIFY(editing());
+        QVERIFY(child<QAbstractButton>(w_, "Cmdcancel")->isEnabled());
+        QVERIFY(!name()->isReadOnly());
+        QCOMPARE(name()->text(), QString("erin"));
+        QCOMPARE(count_rows("wq_pass"), 1);
+        // Once the database takes it again, confirming saves the same row with its password.
+        app::conn().exec("DROP TRIGGER refuse_users");
+        click(w_, "CmdOK");
+        QVERIFY(!editing());
+        QVERIFY(verify_password(stored("erin", "pass"), "pw"));
+    }
+
+    void delete_failure_is_reported() {
+        open();
+        app::conn().exec("CREATE TRIGGER keep_users BEFORE DELETE ON wq_pass "
+                         "BEGIN SELECT RAISE(ABORT, 'users are kept'); END");
+        click(w_, "Cmddelete");
+        QCOMPARE(seam::shown().size(), 1);
+        QVERIFY(last_message().contains("users are kept"));
+        QCOMPARE(count_rows("wq_pass"), 1);
+    }
+
+    // After a delete the window shows the second user by name (the first when only one is left).
+    void delete_shows_next_by_name() {
+        open();
+        add_user("bob", "b");
+        add_user("carl", "c");
+        add_user("amy", "a");
+        click(w_, "cmdqd_0");
+        QCOMPARE(name()->text(), QString("admin"));
+        click(w_, "Cmddelete");
+        QCOMPARE(seam::shown().size(), 0);
+        QCOMPARE(name()->text(), QString("bob"));  // amy, bob, carl: the second
+        click(w_, "Cmddelete");
+        click(w_, "Cmddelete");
+        QCOMPARE(name()->text(), QString("amy"));
+        QCOMPARE(count_rows("wq_pass"), 1);
+    }
+
+    void close_refused_while_editing() {
+        open();
+        click(w_, "Cmdedit");
+        w_->close();
+        QVERIFY(w_);
+        QVERIFY(w_->isVisible());
+        click(w_, "Cmdcancel");
+        click(w_, "Cmdreturn");
+        QTRY_VERIFY(!w_);
+    }
+};
+
+QTEST_MAIN(TstUsersRightsEditor)
+#include "tst_users_rights_editor.moc"
