@@ -1,0 +1,194 @@
+#include "app/server_settings.h"
+
+#include "app/shared_state.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QAtomicInteger>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QStyle>
+#include <QToolButton>
+
+namespace vellidor::app {
+
+namespace {
+
+// The SQL Server driver as unixODBC knows it (Debian's tdsodbc registers it by this name).
+const char* const kOdbcDriver = "FreeTDS";
+// Seconds the test waits for the server before it gives up.
+constexpr int kLoginTimeoutSeconds = 5;
+
+QAtomicInteger<int> g_next_test{0};
+
+bool can_brace(const QString& value) {
+    for (const QChar c : value)
+        if (c == u'}' || c.category() == QChar::Other_Control) return false;
+    return true;
+}
+
+QString braced(const QString& value) { return u'{' + value + u'}'; }
+
+}  // namespace
+
+std::optional<QString> server_connect_string(const ServerLogin& login) {
+    for (const QString* v : {&login.server, &login.user, &login.password, &login.database})
+        if (!can_brace(*v)) return std::nullopt;
+    // A fixed protocol version: left to probe, the driver retries versions and its last attempt
+    // ignores the login timeout, so a server that accepts and never answers would hang the test.
+    return QStringLiteral("DRIVER={%1};SERVER=%2;UID=%3;PWD=%4;DATABASE=%5;TDS_Version=7.4;ClientCharset=UTF-8;")
+        .arg(QString::fromUtf8(kOdbcDriver), braced(login.server), braced(login.user), braced(login.password),
+             braced(login.database));
+}
+
+bool try_server_connection(const ServerLogin& login, const QString& sql_driver) {
+    const auto connect_string = server_connect_string(login);
+    if (!connect_string || !QSqlDatabase::isDriverAvailable(sql_driver)) return false;
+    const QString name = QStringLiteral("vellidor_server_test_%1").arg(g_next_test.fetchAndAddRelaxed(1));
+    bool opened = false;
+    {
+        QSqlDatabase server = QSqlDatabase::addDatabase(sql_driver, name);
+        server.setDatabaseName(*connect_string);
+        server.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
+                                     .arg(kLoginTimeoutSeconds));
+        opened = server.open();
+        server.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return opened;
+}
+
+ServerSettingsDialog::ServerSettingsDialog(QWidget* parent) : WorkWindow(parent) {
+    using windows::twips_to_pixels;
+    setObjectName(QStringLiteral("frmODBCLogon"));
+    setWindowTitle(QStringLiteral("服务器连接设置"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(twips_to_pixels(6135), twips_to_pixels(2805));
+
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    frame->setFrameShape(QFrame::Box);
+    frame->setGeometry(rect());
+
+    auto at = [&](QWidget* w, int x, int y, int width, int height) {
+        w->setGeometry(twips_to_pixels(x), twips_to_pixels(y), twips_to_pixels(width), twips_to_pixels(height));
+    };
+    QFont label_font(QStringLiteral("SimSun"));
+    label_font.setPointSizeF(10.5);
+    QFont box_font(QStringLiteral("System"));
+    box_font.setPointSize(12);
+    box_font.setBold(true);
+
+    const struct {
+        const char* label;
+        const char* box;
+        int label_y;
+        int box_y;
+    } rows[] = {{"服务器名称：", "txtServer", 450, 375},
+                {"用户名称：", "txtUID", 1035, 960},
+                {"用户密码：", "txtPWD", 1605, 1530},
+                {"数据库名称：", "txtDatabase", 2160, 2085}};
+    QLineEdit* boxes[4];
+    for (int i = 0; i < 4; ++i) {
+        auto* label = new QLabel(QString::fromUtf8(rows[i].label), frame);
+        label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+        label->setFont(label_font);
+        at(label, 360, rows[i].label_y, 1200, 330);
+        auto* box = new QLineEdit(frame);
+        box->setObjectName(QString::fromUtf8(rows[i].box));
+        box->setFont(box_font);
+        box->setStyleSheet(QStringLiteral("background: white;"));
+        at(box, 1560, rows[i].box_y, 3015, 330);
+        label->setBuddy(box);
+        boxes[i] = box;
+    }
+    txtServer_ = boxes[0];
+    txtUID_ = boxes[1];
+    txtPWD_ = boxes[2];
+    txtDatabase_ = boxes[3];
+    // The password is only typed for the test: masked, never shown and never stored.
+    txtPWD_->setEchoMode(QLineEdit::Password);
+
+    const struct {
+        const char* name;
+        const char* caption;
+        QStyle::StandardPixmap icon;
+        int y;
+    } buttons[] = {{"Cmdtry", "试连", QStyle::SP_BrowserReload, 360},
+                   {"cmdok", "确认", QStyle::SP_DialogApplyButton, 1080},
+                   {"cmdCancel", "返回", QStyle::SP_DialogCancelButton, 1800}};
+    QToolButton* made[3];
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QToolButton(frame);
+        b->setObjectName(QString::fromUtf8(buttons[i].name));
+        b->setText(QString::fromUtf8(buttons[i].caption));
+        b->setToolTip(b->text());
+        b->setIcon(style()->standardIcon(buttons[i].icon));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        at(b, 5160, buttons[i].y, 600, 615);
+        made[i] = b;
+    }
+    connect(made[0], &QToolButton::clicked, this, &ServerSettingsDialog::try_connection);
+    connect(made[1], &QToolButton::clicked, this, &ServerSettingsDialog::confirm);
+    connect(made[2], &QToolButton::clicked, this, &ServerSettingsDialog::close);
+
+    data_link_ = new DataControl(this);
+    data_link_->setObjectName(QStringLiteral("data_link"));
+    data_link_->bind(txtServer_, QStringLiteral("datasource"));
+    data_link_->bind(txtUID_, QStringLiteral("UserID"));
+    data_link_->bind(txtDatabase_, QStringLiteral("Database"));
+
+    windows::center_on_screen(this);
+    load();
+}
+
+void ServerSettingsDialog::load() {
+    try {
+        data_link_->set_connection_string(shared().conn_str);
+        data_link_->set_record_source(QStringLiteral("SELECT * FROM data_link ORDER BY rowid"));
+        data_link_->refresh();
+        auto& rs = data_link_->recordset();
+        if (rs.record_count() < 1) rs.add_new();
+        else rs.move_first();
+    } catch (const db::DbError& e) {
+        dialogs::show_error_description(e.description(), this);
+    }
+}
+
+void ServerSettingsDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    WorkWindow::keyPressEvent(event);
+}
+
+void ServerSettingsDialog::try_connection() {
+    // The boxes as they stand, saved or not; nothing is written and the shared connection is
+    // not touched.
+    const ServerLogin login{txtServer_->text(), txtUID_->text(), txtPWD_->text(), txtDatabase_->text()};
+    const bool ok = try_server_connection(login, sql_driver_);
+    dialogs::system_message(ok ? QStringLiteral("连接成功 ！") : QStringLiteral("服务器设置有问题，请重新核对。"),
+                            dialogs::Icon::Information, dialogs::Buttons::Ok, this);
+}
+
+void ServerSettingsDialog::confirm() {
+    try {
+        auto& rs = data_link_->recordset();
+        data_link_->commit_bound();
+        // A password an older version left in the row is removed, not kept in the clear.
+        if (rs.has_current() && !rs.value(QStringLiteral("Password")).isNull())
+            rs.set_value(QStringLiteral("Password"), QVariant());
+        rs.update_batch();
+    } catch (const db::DbError& e) {
+        dialogs::show_error_description(e.description(), this);
+        return;
+    }
+    close();
+}
+
+}  // namespace vellidor::app

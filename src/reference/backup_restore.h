@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/windows/windows.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vellidor::db {
+class Connection;
+}
+
+namespace vellidor::reference {
+
+// The tables every database of this program holds; a file without them is not restored.
+const QStringList& system_tables();
+
+// True when path names the database file itself or one of the files SQLite keeps beside it
+// (-wal, -shm, -journal), following links.
+bool is_database_file(const QString& database, const QString& path);
+
+// A consistent copy of the open database (SQLite's online backup, not a file copy) written to
+// target, replacing a file of that name only once the copy is complete. Throws db::DbError.
+void backup_database(db::Connection& conn, const QString& target);
+
+// A file that is not a database of this program; what() is the reason, for the user.
+class RestoreRefused : public std::runtime_error {
+public:
+    explicit RestoreRefused(const QString& reason)
+        : std::runtime_error(reason.toStdString()), reason_(reason) {}
+    const QString& reason() const { return reason_; }
+
+private:
+    QString reason_;
+};
+
+// Copies file beside the database and checks the copy: it opens as a database, passes the
+// integrity check and holds the system tables. Returns the checked copy's path; the chosen file
+// itself is never opened for writing. Throws RestoreRefused, or db::DbError when the copy
+// cannot be made.
+QString prepare_restore(const QString& database, const QString& file);
+
+// Keeps the database's present contents beside it (database + ".bak-<time>"), then replaces
+// them with the checked copy's in one transaction, so the database holds either the old rows
+// or the new ones. Removes the checked copy. Returns the kept file's path. Throws db::DbError,
+// leaving the database as it was.
+QString replace_database(const QString& database, const QString& checked_copy);
+
+// Removes a checked copy that will not be used, with SQLite's companion files.
+void discard_copy(const QString& path);
+
+// The backup and restore window: a backup tab and a restore tab.
+class BackupRestoreWindow : public windows::WorkWindow {
+    Q_OBJECT
+public:
+    explicit BackupRestoreWindow(QWidget* parent = nullptr);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void backup();
+    void restore();
+
+    bool restoring_ = false;
+};
+
+}  // namespace vellidor::reference

@@ -1,0 +1,173 @@
+#include "reference/tidy_up.h"
+
+#include "app/shared_state.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+
+namespace vellidor::reference {
+
+namespace {
+
+const char* const kIdleText = "注：定期优化数据可以，改正录入错误，增强系统稳定性。";
+const char* const kPleaseWait = "请稍侯..........";
+const char* const kWorking = "正在整理数据..........  ";
+const char* const kDone = "系统优化处理完毕！欢迎使用。";
+
+}  // namespace
+
+// Reference rows missing their names first, then per test type the headers without a test
+// number before the result rows whose number matches no header. A result row with no number
+// at all is left to the tables whose own line removes it; the explicit "is not null" keeps it
+// even when its header table is empty, where NOT IN over no rows would be true.
+const QVector<TidyUpStatement>& tidy_up_statements() {
+    static const QVector<TidyUpStatement> statements{
+        {"delete from sys_gzry where name='' or name is null or bmmc is null or bmmc=''", 50},  // 1
+        {"delete from sys_bmsz where bmmc is null or bmmc=''", 0},  // 2
+        {"delete from sys_sjys where bmmc is null or bmmc='' or ysmc is null or ysmc=''", 0},  // 3
+        {"delete from sys_gsmc where yymc is null or yymc='' or jybm is null or jybm=''", 0},  // 4
+        {"delete from sys_clsz where clmc is null or clmc=''", 100},  // 5
+        {"delete from sh_ggjy_h where jydh is null or jydh=''", 0},  // 6
+        {"delete from sh_ggjy_B where jydh is not null and jydh not in (select distinct jydh from sh_ggjy_h)", 0},  // 7
+        {"delete from sh_sgjy_h where jydh is null or jydh=''", 0},  // 8
+        {"delete from SH_SGJY_B where jydh is not null and jydh not in (select distinct jydh from sh_sgjy_h)", 0},  // 9
+        {"delete from SH_ZHJY_H where jydh is null or jydh=''", 0},  // 10
+        {"delete from SH_ZHJY_B where jydh is not null and jydh not in (select distinct jydh from SH_ZHJY_H)", 200},  // 11
+        {"delete from gy_ygwx_h where jydh is null or jydh=''", 0},  // 12
+        {"delete from gy_ygwx_b where jydh is not null and jydh not in (select distinct jydh from gy_ygwx_h)", 0},  // 13
+        {"delete from SH_lzsg_jyh where jydh is null or jydh=''", 0},  // 14
+        {"delete from SH_lzsg_jyb where jydh is not null and jydh not in (select distinct jydh from SH_lzsg_jyh)", 0},  // 15
+        {"delete from GY_ZhJy_H where jydh is null or jydh=''", 0},  // 16
+        {"delete from GY_ZhJy_B where jydh is not null and jydh not in (select distinct jydh from GY_ZhJy_H)", 400},  // 17
+        {"delete from SH_lzJY_H where jydh is null or jydh=''", 0},  // 18
+        {"delete from SH_lzJY_B where jydh is not null and jydh not in (select distinct jydh from SH_lzJY_H)", 0},  // 19
+        {"delete from SH_XTXZDGC_H where jydh is null or jydh=''", 0},  // 20
+        {"delete from SH_XTXZDGC_B where jydh is not null and jydh not in (select distinct jydh from SH_XTXZDGC_H)", 0},  // 21
+        {"delete from sh_shqx_jyh where jydh is null or jydh=''", 0},  // 22
+        {"delete from sh_shqx_jyb where jydh is not null and jydh not in (select distinct jydh from sh_shqx_jyh)", 600},  // 23
+        {"delete from QT_XJMP_JYH where jydh is null or jydh=''", 0},  // 24
+        {"delete from QT_XJMP_JYB where jydh is not null and jydh not in (select distinct jydh from QT_XJMP_JYH)", 0},  // 25
+        {"delete from QT_FSJY_H where jydh is null or jydh=''", 0},  // 26
+        {"delete from QT_FSJY_B where jydh is not null and jydh not in (select distinct jydh from QT_FSJY_H)", 0},  // 27
+        {"delete from MY_Zdy_JYH where jydh is null or jydh=''", 0},  // 28
+        {"delete from MY_Zdy_JYB where jydh is not null and jydh not in (select distinct jydh from MY_Zdy_JYH)", 800},  // 29
+        {"delete from qt_zdy_h where jydh is null or jydh=''", 0},  // 30
+        {"delete from qt_zdy_b where jydh is not null and jydh not in (select distinct jydh from qt_zdy_h)", 0},  // 31
+        {"delete from vs_ffxym_h where jydh is null or jydh=''", 0},  // 32
+        {"delete from vs_ffxym_b where jydh is not null and jydh not in (select distinct jydh from vs_ffxym_h)", 0},  // 33
+        {"delete from vs_cqym_h where jydh is null or jydh=''", 0},  // 34
+        {"delete from vs_cqym_b where jydh is null or jydh=''", 0},  // 35
+        {"delete from vs_cqym_b where jydh is not null and jydh not in (select distinct jydh from vs_cqym_h)", 0},  // 36
+        {"delete from vs_ptym_h where jydh is null or jydh=''", 0},  // 37
+        {"delete from vs_ptym_b where jydh is null or jydh=''", 0},  // 38
+        {"delete from vs_ptym_b where jydh is not null and jydh not in (select distinct jydh from vs_ptym_h)", 0},  // 39
+        {"delete from vs_QtYm_h where jydh is null or jydh=''", 0},  // 40
+        {"delete from vs_QtYm_B where jydh is null or jydh=''", 0},  // 41
+        {"delete from vs_QtYm_B where jydh is not null and jydh not in (select distinct jydh from vs_QtYm_h)", 0},  // 42
+        {"delete from vs_gjym_h where jydh is null or jydh=''", 0},  // 43
+        {"delete from vs_gjym_b where jydh is null or jydh=''", 0},  // 44
+        {"delete from vs_gjym_b where jydh is not null and jydh not in (select distinct jydh from vs_gjym_h)", 0},  // 45
+        {"delete from MY_Zdy_JYH where jydh is null or jydh=''", 0},  // 46
+        {"delete from MY_Zdy_JYB where jydh is null or jydh=''", 0},  // 47
+        {"delete from MY_Zdy_JYB where jydh is not null and jydh not in (select distinct jydh from MY_Zdy_JYH)", 0},  // 48
+        {"delete from XJ_XnJy_jyH where jydh is null or jydh=''", 0},  // 49
+        {"delete from XJ_XnJy_jyB where jydh is not null and jydh not in (select distinct jydh from XJ_XnJy_jyH)", 1000},  // 50
+        {"delete from XJ_XCG_JyH where jydh is null or jydh=''", 0},  // 51
+        {"delete from XJ_XCG_Jyb where jydh is not null and jydh not in (select distinct jydh from XJ_XCG_JyH)", 0},  // 52
+        {"delete from XJ_GTXL_jyH where jydh is null or jydh=''", 0},  // 53
+        {"delete from XJ_GTXL_jyB where jydh is not null and jydh not in (select distinct jydh from XJ_GTXL_jyH)", 0},  // 54
+    };
+    return statements;
+}
+
+TidyUpWindow::TidyUpWindow(QWidget* parent) : WorkWindow(parent) {
+    setObjectName(QStringLiteral("Sys_XTYh"));
+    setWindowTitle(QStringLiteral("系统数据库优化处理"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Picture1"));
+    picture->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(32, 32));
+
+    L1_ = new QLabel(QString::fromUtf8(kIdleText), this);
+    L1_->setObjectName(QStringLiteral("L1"));
+    L1_->setStyleSheet(QStringLiteral("color: black;"));
+    L1_->setWordWrap(true);
+
+    auto* caption = new QLabel(QStringLiteral("优化进程提示:"), this);
+    caption->setObjectName(QStringLiteral("Label1"));
+    caption->setForegroundRole(QPalette::Highlight);
+    caption->setBuddy(L1_);
+
+    run_button_ = new QPushButton(QStringLiteral("优化"), this);
+    run_button_->setObjectName(QStringLiteral("Command1"));
+    run_button_->installEventFilter(this);
+    auto* close_button = new QPushButton(QStringLiteral("退出"), this);
+    close_button->setObjectName(QStringLiteral("Command2"));
+
+    bar_ = new QProgressBar(this);
+    bar_->setObjectName(QStringLiteral("ProgressBar1"));
+    bar_->setAccessibleName(QStringLiteral("优化进程"));
+    bar_->setRange(0, 100);
+    bar_->setValue(0);
+    bar_->setTextVisible(false);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(picture, 0, 0, 2, 1, Qt::AlignTop);
+    grid->addWidget(caption, 0, 1);
+    grid->addWidget(L1_, 1, 1, 1, 2);
+    grid->addWidget(run_button_, 2, 1, Qt::AlignRight);
+    grid->addWidget(close_button, 2, 2, Qt::AlignLeft);
+    grid->addWidget(bar_, 3, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+
+    setFixedSize(windows::twips_to_pixels(6300), windows::twips_to_pixels(3000));
+    windows::center_on_screen(this);
+
+    connect(run_button_, &QPushButton::clicked, this, &TidyUpWindow::run);
+    connect(close_button, &QPushButton::clicked, this, &TidyUpWindow::close);
+}
+
+bool TidyUpWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Any mouse button pressed on 优化 says to wait, whether or not a click follows.
+    if (watched == run_button_ && event->type() == QEvent::MouseButtonPress) L1_->setText(QString::fromUtf8(kPleaseWait));
+    return WorkWindow::eventFilter(watched, event);
+}
+
+void TidyUpWindow::run() {
+    repaint();
+    bar_->setRange(0, 1000);
+    L1_->setText(QString::fromUtf8(kWorking));
+    L1_->repaint();
+
+    const auto& statements = tidy_up_statements();
+    for (int i = 0; i < statements.size(); ++i) {
+        const TidyUpStatement& s = statements.at(i);
+        const QString sql = QString::fromUtf8(s.sql);
+        try {
+            app::conn().exec(sql);
+        } catch (const db::DbError& e) {
+            // What ran before stays done; nothing after the failing statement runs, and the
+            // window must not look as if the run had finished.
+            L1_->setText(QStringLiteral("系统优化未完成：第 %1 条语句出错，后面的语句没有执行。").arg(i + 1));
+            dialogs::show_error_description(
+                QStringLiteral("系统优化在第 %1 条语句处停止：\n%2\n%3").arg(i + 1).arg(sql, e.driver_text()), this);
+            return;
+        }
+        if (s.bar_after > 0) {
+            bar_->setValue(s.bar_after);
+            bar_->repaint();
+        }
+    }
+    L1_->setText(QString::fromUtf8(kDone));
+    bar_->setValue(0);
+}
+
+}  // namespace vellidor::reference

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/windows/windows.h"
+
+#include <QString>
+#include <QVector>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace vellidor::reference {
+
+// One delete statement of the tidy-up and the bar value shown after it (0: the bar stays).
+struct TidyUpStatement {
+    const char* sql;
+    int bar_after;
+};
+
+// The tidy-up's statements in the order they run.
+const QVector<TidyUpStatement>& tidy_up_statements();
+
+// The database tidy-up: removes reference rows without their names, sheet headers without a
+// test number and result rows whose test number belongs to no header of their test type.
+// Each statement commits by itself on the shared connection; the run stops at the first one
+// that fails and says which.
+class TidyUpWindow : public windows::WorkWindow {
+    Q_OBJECT
+public:
+    explicit TidyUpWindow(QWidget* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void run();
+
+    QLabel* L1_ = nullptr;
+    QProgressBar* bar_ = nullptr;
+    QPushButton* run_button_ = nullptr;
+};
+
+}  // namespace vellidor::reference

@@ -1,0 +1,163 @@
+#include "app/about_box.h"
+#include "app/system_windows.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/system/key_value_store.h"
+#include "platform/system/program_start.h"
+#include "platform/windows/windows.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace vellidor;
+
+namespace {
+
+app::AboutBox* open_about() { return qobject_cast<app::AboutBox*>(windows::open_window("frmAbout", false)); }
+
+QString label_text(QWidget* w, const char* name) {
+    auto* label = w->findChild<QLabel*>(name);
+    return label ? label->text() : QStringLiteral("<missing %1>").arg(name);
+}
+
+}  // namespace
+
+class TestAboutBox : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QStringList started_;
+
+private slots:
+    void initTestCase() {
+        dialogs::seam::activate();
+        app::register_system_windows();
+        system::set_program_starter([this](const QString& program) {
+            started_ << program;
+            return !program.contains("broken");
+        });
+    }
+
+    void cleanupTestCase() {
+        system::set_program_starter({});
+        dialogs::seam::deactivate();
+    }
+
+    void init() {
+        dialogs::seam::clear();
+        started_.clear();
+        QFile::remove(dir_.filePath("vellidor.ini"));
+        system::set_store_path(dir_.filePath("vellidor.ini"));
+    }
+
+    void cleanup() { windows::close_all_by_program(); }
+
+    void shows_the_title_brand_and_description() {
+        auto* w = open_about();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QString("关于.... "));
+        QCOMPARE(label_text(w, "Label2"), QString("V e l l i d o r "));
+        QCOMPARE(label_text(w, "Label3"), QString("Morvane软件"));
+        const QString description = label_text(w, "lblDescription");
+        QVERIFY(description.startsWith("    本软件结合中小型医院检验部门多年管理经验，"));
+        QVERIFY(description.endsWith("检验报告单统计核算提供全面的科学管理运作模式。"));
+        QCOMPARE(w->findChild<QPushButton*>("cmdOK")->text(), QString("确定"));
+        QCOMPARE(w->findChild<QPushButton*>("cmdSysInfo")->text(), QString("系统信息"));
+        QCOMPARE(open_about(), w);  // one instance
+    }
+
+    void enter_and_esc_close_it_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("Enter on 确定") << int(Qt::Key_Return) << "cmdOK";
+        QTest::newRow("keypad Enter on 系统信息") << int(Qt::Key_Enter) << "cmdSysInfo";
+        QTest::newRow("Esc on 确定") << int(Qt::Key_Escape) << "cmdOK";
+        QTest::newRow("Esc on 系统信息") << int(Qt::Key_Escape) << "cmdSysInfo";
+    }
+    void enter_and_esc_close_it() {
+        QFETCH(int, key);
+        QFETCH(QString, focus);
+        QPointer<app::AboutBox> w = open_about();
+        QVERIFY(w->isVisible());
+        QTest::keyClick(w->findChild<QPushButton*>(focus), Qt::Key(key));
+        QVERIFY(!w || w->isHidden());
+        QVERIFY(started_.isEmpty());
+        QVERIFY(dialogs::seam::shown().isEmpty());
+    }
+
+    void system_information_starts_the_configured_tool_data() {
+        QTest::addColumn<QString>("path_key");
+        QTest::addColumn<QString>("folder_key");
+        QTest::addColumn<bool>("tool_in_folder");
+        QTest::addColumn<QStringList>("expected_started");
+        QTest::addColumn<bool>("unavailable");
+        const QString folder = dir_.filePath("tools");
+        const QString tool = QDir(folder).filePath("MSINFO32.EXE");
+        QTest::newRow("neither key") << QString() << QString() << false << QStringList() << true;
+        QTest::newRow("program key, started unchecked")
+            << "/opt/no/such/sysinfo" << QString() << false << QStringList{"/opt/no/such/sysinfo"} << false;
+        QTest::newRow("program key that cannot start")
+            << "/opt/broken/sysinfo" << folder << true << QStringList{"/opt/broken/sysinfo"} << true;
+        QTest::newRow("folder key with the tool") << QString() << folder << true << QStringList{tool} << false;
+        QTest::newRow("folder key without the tool") << QString() << folder << false << QStringList() << true;
+        QTest::newRow("program key first") << "/usr/bin/sysinfo" << folder << true << QStringList{"/usr/bin/sysinfo"}
+                                           << false;
+    }
+    void system_information_starts_the_configured_tool() {
+        QFETCH(QString, path_key);
+        QFETCH(QString, folder_key);
+        QFETCH(bool, tool_in_folder);
+        QFETCH(QStringList, expected_started);
+        QFETCH(bool, unavailable);
+        if (!path_key.isEmpty()) system::write_value(app::kSysInfoPathKey, path_key);
+        if (!folder_key.isEmpty()) system::write_value(app::kSysInfoFolderKey, folder_key);
+        QDir(dir_.path()).mkpath("tools");
+        QFile tool(QDir(dir_.filePath("tools")).filePath("MSINFO32.EXE"));
+        if (tool_in_folder) {
+            QVERIFY(tool.open(QIODevice::WriteOnly));
+            tool.close();
+        } else {
+            tool.remove();
+        }
+
+        auto* w = open_about();
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdSysInfo"), Qt::LeftButton);
+        QCOMPARE(started_, expected_started);
+        if (unavailable) {
+            QCOMPARE(dialogs::seam::shown().size(), 1);
+            const auto shown = dialogs::seam::shown().first();
+            QCOMPARE(shown.text, QString("此时系统信息不可用"));
+            QCOMPARE(shown.title, QString(dialogs::kApplicationTitle));
+            QCOMPARE(shown.icon, dialogs::Icon::None);
+        } else {
+            QVERIFY(dialogs::seam::shown().isEmpty());
+        }
+        QVERIFY(w->isVisible());  // the About box stays open either way
+    }
+
+    void the_store_keeps_its_values_in_its_file() {
+        QVERIFY(!system::read_value("MSINFO/PATH"));
+        system::write_value("MSINFO/PATH", "/usr/bin/hardinfo");
+        QCOMPARE(system::read_value("MSINFO/PATH").value_or(QString()), QString("/usr/bin/hardinfo"));
+        QFile file(system::store_path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("hardinfo"));
+        system::remove_value("MSINFO/PATH");
+        QVERIFY(!system::read_value("MSINFO/PATH"));
+    }
+
+    void without_a_recorder_an_empty_program_does_not_start() {
+        system::set_program_starter({});
+        QVERIFY(!system::start_program(QString()));
+        QVERIFY(!system::start_program(dir_.filePath("no-such-program")));
+        system::set_program_starter([this](const QString& program) {
+            started_ << program;
+            return !program.contains("broken");
+        });
+    }
+};
+
+QTEST_MAIN(TestAboutBox)
+#include "tst_about_box.moc"

@@ -1,0 +1,291 @@
+#include "app/shared_state.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/db/connection.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/windows/windows.h"
+#include "reference/backup_restore.h"
+#include "reference/upkeep_windows.h"
+#include "test_db.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace vellidor;
+
+namespace {
+
+// A work window holding rows of the database through its own data control, as every work
+// window does.
+class DepartmentWindow : public windows::WorkWindow {
+public:
+    DepartmentWindow() {
+        box = new QLineEdit(this);
+        data.setParent(this);
+        data.set_connection_string(app::shared().conn_str);
+        data.set_record_source("SELECT * FROM sys_bmsz ORDER BY rowid");
+        data.bind(box, "bmmc");
+        data.refresh();
+    }
+    QLineEdit* box = nullptr;
+    DataControl data;
+};
+
+QStringList departments() {
+    QStringList names;
+    QSqlQuery q = app::conn().query("SELECT bmmc FROM sys_bmsz ORDER BY rowid");
+    while (q.next()) names << q.value(0).toString();
+    return names;
+}
+
+QStringList departments_in(const QString& path) {
+    db::Connection c(path);
+    QStringList names;
+    QSqlQuery q = c.query("SELECT bmmc FROM sys_bmsz ORDER BY rowid");
+    while (q.next()) names << q.value(0).toString();
+    return names;
+}
+
+QByteArray digest(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QWidget* open_backup_window() { return windows::open_window("sYS_ReS_BaK", false); }
+
+void click(QWidget* window, const char* button) {
+    auto* b = window->findChild<QPushButton*>(button);
+    QVERIFY2(b, button);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QList<dialogs::seam::Shown> messages() {
+    QList<dialogs::seam::Shown> out;
+    for (const auto& s : dialogs::seam::shown())
+        if (s.kind == "message") out << s;
+    return out;
+}
+
+QStringList leftovers(const QString& dir) {
+    return QDir(dir).entryList({"*.part-*", "*.restore-*"}, QDir::Files);
+}
+
+}  // namespace
+
+class TestBackupRestore : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestDatabase> tdb_;
+    QTemporaryDir out_;
+
+private slots:
+    void initTestCase() {
+        dialogs::seam::activate();
+        reference::register_upkeep_windows();
+        windows::register_window("test_departments", [] { return new DepartmentWindow; });
+    }
+
+    void cleanupTestCase() { dialogs::seam::deactivate(); }
+
+    void init() {
+        dialogs::seam::clear();
+        tdb_ = std::make_unique<test::TestDatabase>();
+        tdb_->make_shared();
+        app::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无')");
+    }
+
+    void cleanup() {
+        windows::close_all_by_program();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app::reset_shared_state();
+        tdb_.reset();
+    }
+
+    void window_has_its_two_tabs() {
+        QWidget* w = open_backup_window();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QString("数据库备份与恢复"));
+        auto* tabs = w->findChild<QTabWidget*>("SSTab1");
+        QCOMPARE(tabs->count(), 2);
+        QCOMPARE(tabs->tabText(0), QString("数据库备份"));
+        QCOMPARE(tabs->tabText(1), QString("数据库恢复"));
+        QCOMPARE(w->findChild<QPushButton*>("cmdback")->text(), QString("备份"));
+        QCOMPARE(w->findChild<QPushButton*>("cmdrestore")->text(), QString("恢复"));
+        click(w, "cmdclose_1");
+        QVERIFY(w->isHidden());
+    }
+
+    void backup_writes_a_consistent_copy_data() {
+        QTest::addColumn<bool>("target_exists");
+        QTest::newRow("new path") << false;
+        QTest::newRow("over an existing file") << true;
+    }
+    void backup_writes_a_consistent_copy() {
+        QFETCH(bool, target_exists);
+        const QString target = out_.filePath(QString("copy-%1.db").arg(target_exists));
+        QFile::remove(target);
+        if (target_exists) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("an older file that the backup replaces");
+        }
+        // A change still in the write-ahead log must be in the copy too.
+        app::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        QWidget* w = open_backup_window();
+        dialogs::seam::answer_file(target);
+        click(w, "cmdback");
+
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().text, QString("数据库备份完毕！"));
+        QCOMPARE(messages().first().icon, dialogs::Icon::Information);
+        QCOMPARE(messages().first().title, QString("系统提示"));
+        QCOMPARE(departments_in(target), (QStringList{"内科", "外科"}));
+        QCOMPARE(departments(), (QStringList{"内科", "外科"}));  // the shared connection goes on
+        QCOMPARE(leftovers(out_.path()), QStringList());
+    }
+
+    void cancelled_dialogs_change_nothing_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("backup cancelled") << "cmdback" << true;
+        QTest::newRow("backup with a blank name") << "cmdback" << false;
+        QTest::newRow("restore cancelled") << "cmdrestore" << true;
+        QTest::newRow("restore with a blank name") << "cmdrestore" << false;
+    }
+    void cancelled_dialogs_change_nothing() {
+        QFETCH(QString, button);
+        QFETCH(bool, cancel);
+        const QStringList files = QDir(QFileInfo(tdb_->path()).path()).entryList(QDir::Files);
+        QPointer<QWidget> other = windows::open_window("test_departments", false);
+        QWidget* w = open_backup_window();
+        dialogs::seam::answer_file(cancel ? std::nullopt : std::optional<QString>("   "));
+        click(w, qPrintable(button));
+        QCOMPARE(messages().size(), 0);
+        QVERIFY(other);
+        QCOMPARE(QDir(QFileInfo(tdb_->path()).path()).entryList(QDir::Files), files);
+        QCOMPARE(departments(), QStringList{"内科"});
+    }
+
+    void backup_onto_the_database_itself_is_refused_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("the database file") << "";
+        QTest::newRow("its write-ahead log") << "-wal";
+    }
+    void backup_onto_the_database_itself_is_refused() {
+        QFETCH(QString, suffix);
+        QWidget* w = open_backup_window();
+        dialogs::seam::answer_file(tdb_->path() + suffix);
+        click(w, "cmdback");
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QVERIFY(messages().first().text != "数据库备份完毕！");
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(departments_in(tdb_->path()), QStringList{"内科"});
+    }
+
+    void a_failed_backup_says_so() {
+        QWidget* w = open_backup_window();
+        dialogs::seam::answer_file(out_.filePath("no-such-folder/copy.db"));
+        click(w, "cmdback");
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QVERIFY2(messages().first().text.startsWith("数据库备份失败"), qPrintable(messages().first().text));
+        QCOMPARE(departments(), QStringList{"内科"});
+    }
+
+    void restore_brings_the_backup_back_and_the_program_keeps_working() {
+        const QString backup = out_.filePath("good.db");
+        QFile::remove(backup);
+        app::conn().exec("INSERT INTO sys_gsmc (yymc, jybm) VALUES ('备份时的医院', '检验科')");
+        reference::backup_database(app::conn(), backup);
+
+        app::conn().exec("DELETE FROM sys_bmsz");
+        app::conn().exec("DELETE FROM sys_gsmc");
+        app::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0009', '后来的科室', '无')");
+        QPointer<QWidget> other = windows::open_window("test_departments", false);
+        QWidget* w = open_backup_window();
+        dialogs::seam::answer_file(backup);
+        click(w, "cmdrestore");
+
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().text, QString("数据库恢复完毕！"));
+        QCOMPARE(messages().first().icon, dialogs::Icon::Information);
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(app::shared().hospital_name, QString("备份时的医院"));
+        // Windows that held the old rows are gone, with their connections; this one stays.
+        QVERIFY(!other);
+        QCOMPARE(windows::instance("sYS_ReS_BaK"), w);
+        QVERIFY(w->isVisible());
+        // The replaced contents are kept beside the database.
+        const QFileInfo db(tdb_->path());
+        const QStringList kept = QDir(db.path()).entryList({db.fileName() + ".bak-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(departments_in(db.dir().filePath(kept.first())), QStringList{"后来的科室"});
+        QCOMPARE(leftovers(db.path()), QStringList());
+        // Work goes on: a new window reads the restored rows, new rows are written.
+        app::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
+        auto* again = static_cast<DepartmentWindow*>(windows::open_window("test_departments", false));
+        QCOMPARE(again->data.recordset().record_count(), 2);
+        QCOMPARE(again->box->text(), QString("内科"));
+        QCOMPARE(departments_in(tdb_->path()), (QStringList{"内科", "儿科"}));
+        // And the backup chosen is left as it was.
+        QCOMPARE(departments_in(backup), QStringList{"内科"});
+    }
+
+    void restore_refuses_what_is_not_a_database_of_this_program_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("text file") << "text";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("foreign SQLite file") << "foreign";
+        QTest::newRow("truncated backup") << "truncated";
+        QTest::newRow("the database itself") << "itself";
+        QTest::newRow("missing file") << "missing";
+    }
+    void restore_refuses_what_is_not_a_database_of_this_program() {
+        QFETCH(QString, kind);
+        QString file = out_.filePath("candidate-" + kind + ".db");
+        QFile::remove(file);
+        if (kind == "text" || kind == "empty") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (kind == "text") f.write("检验科的备忘录，不是数据库。\n第二行。\n");
+        } else if (kind == "foreign") {
+            {
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+            db::Connection c(file);
+            c.exec("CREATE TABLE notes (body TEXT)");
+            c.exec("INSERT INTO notes VALUES ('x')");
+        } else if (kind == "truncated") {
+            reference::backup_database(app::conn(), file);
+            QFile f(file);
+            QVERIFY(f.resize(f.size() / 2));
+        } else if (kind == "itself") {
+            file = tdb_->path();
+        }
+        const QByteArray chosen_before = digest(file);
+        QPointer<QWidget> other = windows::open_window("test_departments", false);
+        QWidget* w = open_backup_window();
+        dialogs::seam::answer_file(file);
+        click(w, "cmdrestore");
+
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QVERIFY(messages().first().text != "数据库恢复完毕！");
+        QVERIFY(other);  // nothing was closed
+        QCOMPARE(departments(), QStringList{"内科"});
+        const QFileInfo db(tdb_->path());
+        QCOMPARE(QDir(db.path()).entryList({db.fileName() + ".bak-*"}, QDir::Files), QStringList());
+        QCOMPARE(leftovers(db.path()), QStringList());
+        if (kind != "itself") QCOMPARE(digest(file), chosen_before);
+    }
+};
+
+QTEST_MAIN(TestBackupRestore)
+#include "tst_backup_restore.moc"

@@ -1,0 +1,212 @@
+#include "app/shared_state.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/windows/windows.h"
+#include "reference/tidy_up.h"
+#include "reference/upkeep_windows.h"
+#include "test_db.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace vellidor;
+
+namespace {
+
+const QVariant kNull{};
+
+// One row put into the database before the run, and whether the run must leave it.
+struct Seed {
+    const char* name;
+    const char* table;
+    QVariantMap values;
+    bool kept;
+};
+
+QList<Seed> seeds() {
+    auto jydh = [](const QVariant& v) { return QVariantMap{{"jydh", v}}; };
+    return {
+        {"staff complete", "sys_gzry", {{"name", "张三"}, {"bmmc", "内科"}}, true},
+        {"staff without department", "sys_gzry", {{"name", "李四"}, {"bmmc", kNull}}, false},
+        {"staff with empty name", "sys_gzry", {{"name", ""}, {"bmmc", "内科"}}, false},
+        {"department without number", "sys_bmsz", {{"bmmc", "外科"}, {"bmbh", kNull}}, true},
+        {"department with empty name", "sys_bmsz", {{"bmmc", ""}, {"bmbh", "B0001"}}, false},
+        {"doctor complete", "sys_sjys", {{"bmmc", "内科"}, {"ysmc", "王医生"}}, true},
+        {"doctor without name", "sys_sjys", {{"bmmc", "内科"}, {"ysmc", kNull}}, false},
+        {"only header row without laboratory", "sys_gsmc", {{"yymc", "某医院"}, {"jybm", kNull}}, false},
+        {"material without code", "SYS_CLSZ", {{"clmc", "血清"}, {"clbh", kNull}}, true},
+        {"material with empty name", "SYS_CLSZ", {{"clmc", ""}, {"clbh", "CL0001"}}, false},
+        {"liver header", "sh_ggjy_h", jydh("GG2401010001"), true},
+        {"liver header without results", "sh_ggjy_h", jydh("GG2401010002"), true},
+        {"liver header empty number", "sh_ggjy_h", jydh(""), false},
+        {"liver header missing number", "sh_ggjy_h", jydh(kNull), false},
+        {"liver result of a header", "sh_ggjy_B", jydh("GG2401010001"), true},
+        {"liver result orphan", "sh_ggjy_B", jydh("GG2401019999"), false},
+        {"liver result empty number", "sh_ggjy_B", jydh(""), false},
+        {"liver result missing number", "sh_ggjy_B", jydh(kNull), true},
+        {"enterococcus header", "vs_cqym_h", jydh("CQ2401010001"), true},
+        {"enterococcus result of a header", "vs_cqym_b", jydh("CQ2401010001"), true},
+        {"enterococcus result missing number", "vs_cqym_b", jydh(kNull), false},
+        {"non-fermenter result missing number, no headers", "vs_ffxym_b", jydh(kNull), true},
+        {"non-fermenter result orphan, no headers", "vs_ffxym_b", jydh("FF2401010001"), false},
+        {"immunology custom result empty number", "MY_Zdy_JYB", jydh(""), false},
+        {"serum mineral result orphan (last statement)", "XJ_GTXL_jyB", jydh("GT2401010001"), false},
+        {"hepatitis series header empty number", "gy_xljy_h", jydh(""), true},
+        {"hepatitis series result orphan", "gy_xljy_b", jydh("XL2401019999"), true},
+        {"blood amylase result orphan", "Sh_xdfm_b", jydh("XD2401019999"), true},
+        {"fungal culture empty number", "qt_Zdy_JyH", jydh(""), true},
+        {"secretion register missing number", "VS_FmW_JYdjb", jydh(kNull), true},
+        {"pathology register empty number", "Qt_BLZD_DjB", jydh(""), true},
+        {"statistics row empty number", "hz_sftj_rpt", jydh(""), true},
+    };
+}
+
+qint64 insert(const QString& table, const QVariantMap& values) {
+    QStringList marks(values.size(), QStringLiteral("?"));
+    app::conn().exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, values.keys().join(','), marks.join(',')),
+                     values.values());
+    return app::conn().last_insert_rowid();
+}
+
+bool row_exists(const QString& table, qint64 rowid) {
+    return app::conn().scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?").arg(table), {rowid}).toInt() == 1;
+}
+
+reference::TidyUpWindow* open_tidy_up() {
+    return qobject_cast<reference::TidyUpWindow*>(windows::open_window(QStringLiteral("Sys_XTYh"), true));
+}
+
+}  // namespace
+
+class TestTidyUp : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestDatabase> seeded_;
+    QHash<QString, qint64> rowids_;
+    QList<int> bar_values_;
+    QString text_after_run_;
+
+private slots:
+    void initTestCase() {
+        dialogs::seam::activate();
+        windows::set_modal_blocking(false);
+        reference::register_upkeep_windows();
+
+        // One run over a database holding every kind of row, checked row by row below.
+        seeded_ = std::make_unique<test::TestDatabase>();
+        seeded_->make_shared();
+        for (const Seed& s : seeds()) rowids_.insert(s.name, insert(s.table, s.values));
+        auto* w = open_tidy_up();
+        QVERIFY(w);
+        auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
+        QSignalSpy spy(bar, &QProgressBar::valueChanged);
+        QTest::mouseClick(w->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        for (const auto& args : spy) bar_values_ << args.at(0).toInt();
+        text_after_run_ = w->findChild<QLabel*>("L1")->text();
+        w->close();
+    }
+
+    void cleanupTestCase() { dialogs::seam::deactivate(); }
+
+    void init() { dialogs::seam::clear(); }
+
+    void run_keeps_exactly_the_rows_its_statements_spare_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("seed");
+        QTest::addColumn<bool>("kept");
+        for (const Seed& s : seeds()) QTest::newRow(s.name) << QString(s.table) << QString(s.name) << s.kept;
+    }
+    void run_keeps_exactly_the_rows_its_statements_spare() {
+        QFETCH(QString, table);
+        QFETCH(QString, seed);
+        QFETCH(bool, kept);
+        seeded_->make_shared();
+        QCOMPARE(row_exists(table, rowids_.value(seed)), kept);
+    }
+
+    void run_shows_its_progress_and_ends_with_the_closing_text() {
+        QCOMPARE(bar_values_, (QList<int>{50, 100, 200, 400, 600, 800, 1000, 0}));
+        QCOMPARE(text_after_run_, QString("系统优化处理完毕！欢迎使用。"));
+        QVERIFY(dialogs::seam::shown().isEmpty());
+    }
+
+    void the_statements_touch_only_their_tables_in_order() {
+        const auto& statements = reference::tidy_up_statements();
+        QCOMPARE(statements.size(), 54);
+        QCOMPARE(QString(statements.first().sql),
+                 QString("delete from sys_gzry where name='' or name is null or bmmc is null or bmmc=''"));
+        QCOMPARE(QString(statements.last().sql),
+                 QString("delete from XJ_GTXL_jyB where jydh is not null and jydh not in "
+                         "(select distinct jydh from XJ_GTXL_jyH)"));
+    }
+
+    void a_second_run_deletes_nothing_more() {
+        test::TestDatabase tdb;
+        tdb.make_shared();
+        const qint64 header = insert("sh_ggjy_h", {{"jydh", "GG2401010001"}});
+        const qint64 result = insert("sh_ggjy_B", {{"jydh", "GG2401010001"}});
+        insert("sh_ggjy_B", {{"jydh", "GG2401010009"}});
+        auto* w = open_tidy_up();
+        auto* run = w->findChild<QPushButton*>("Command1");
+        QTest::mouseClick(run, Qt::LeftButton);
+        QCOMPARE(app::conn().scalar("SELECT count(*) FROM sh_ggjy_B").toInt(), 1);
+        QTest::mouseClick(run, Qt::LeftButton);
+        QVERIFY(row_exists("sh_ggjy_h", header));
+        QVERIFY(row_exists("sh_ggjy_B", result));
+        QCOMPARE(app::conn().scalar("SELECT count(*) FROM sh_ggjy_B").toInt(), 1);
+        QCOMPARE(w->findChild<QLabel*>("L1")->text(), QString("系统优化处理完毕！欢迎使用。"));
+        w->close();
+    }
+
+    void a_press_without_click_only_says_to_wait() {
+        test::TestDatabase tdb;
+        tdb.make_shared();
+        insert("sh_ggjy_h", {{"jydh", ""}});
+        auto* w = open_tidy_up();
+        auto* run = w->findChild<QPushButton*>("Command1");
+        QTest::mousePress(run, Qt::RightButton);
+        QTest::mouseRelease(run, Qt::RightButton);
+        QCOMPARE(w->findChild<QLabel*>("L1")->text(), QString("请稍侯.........."));
+        QCOMPARE(app::conn().scalar("SELECT count(*) FROM sh_ggjy_h").toInt(), 1);
+        w->close();
+    }
+
+    void a_failing_statement_stops_the_run_and_says_which() {
+        test::TestDatabase tdb;
+        tdb.make_shared();
+        const qint64 before = insert("sh_ggjy_h", {{"jydh", ""}});   // statement 6
+        const qint64 after = insert("SH_lzsg_jyh", {{"jydh", ""}});  // statement 14
+        app::conn().exec("DROP TABLE gy_ygwx_b");                     // statement 13 fails
+        auto* w = open_tidy_up();
+        auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
+        QTest::mouseClick(w->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+
+        QVERIFY(!row_exists("sh_ggjy_h", before));
+        QVERIFY(row_exists("SH_lzsg_jyh", after));
+        QCOMPARE(dialogs::seam::shown().size(), 1);
+        const QString text = dialogs::seam::last_text();
+        QVERIFY2(text.contains("第 13 条") && text.contains("gy_ygwx_b"), qPrintable(text));
+        const QString l1 = w->findChild<QLabel*>("L1")->text();
+        QVERIFY(l1 != "系统优化处理完毕！欢迎使用。");
+        QVERIFY2(l1.contains("第 13 条"), qPrintable(l1));
+        QCOMPARE(bar->value(), 200);
+        w->close();
+    }
+
+    void tidy_up_opens_as_one_instance() {
+        test::TestDatabase tdb;
+        tdb.make_shared();
+        auto* first = open_tidy_up();
+        QVERIFY(first);
+        QCOMPARE(first->windowTitle(), QString("系统数据库优化处理"));
+        QCOMPARE(first->findChild<QLabel*>("L1")->text(), QString("注：定期优化数据可以，改正录入错误，增强系统稳定性。"));
+        QCOMPARE(open_tidy_up(), first);
+        QTest::mouseClick(first->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+        QVERIFY(first->isHidden());
+    }
+};
+
+QTEST_MAIN(TestTidyUp)
+#include "tst_tidy_up.moc"
