@@ -1,7 +1,11 @@
 #include "app/window_catalogue.h"
 
 #include "app/splash_window.h"
+#include "app/system_windows.h"
 #include "platform/windows/windows.h"
+#include "reference/register_windows.h"
+#include "reference/upkeep_windows.h"
+#include "settings/register_windows.h"
 
 namespace vellidor::app {
 
@@ -13,6 +17,10 @@ void register_all_windows() {
     register_app_windows();
     // One register_<area>_windows() call per area. A tool whose window is not registered yet
     // does nothing when clicked.
+    register_system_windows();
+    reference::register_reference_windows();
+    reference::register_upkeep_windows();
+    settings::register_settings_windows();
 }
 
 }  // namespace vellidor::app
