@@ -8,6 +8,7 @@
 #include "platform/bar/bar.h"
 #include "platform/db/database_setup.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/system/user_name.h"
 #include "platform/windows/windows.h"
 
 #include <QCloseEvent>
@@ -16,8 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace vellidor::app {
 
@@ -27,12 +26,6 @@ using windows::twips_to_pixels;
 
 QRect twips_rect(int left, int top, int width, int height) {
     return {twips_to_pixels(left), twips_to_pixels(top), twips_to_pixels(width), twips_to_pixels(height)};
-}
-
-// The login name of the user this process runs as; empty when the system does not say.
-QString os_user_name() {
-    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name) return QString::fromLocal8Bit(pw->pw_name);
-    return qEnvironmentVariable("USER");
 }
 
 QFont font_of(const QStringList& families, double points, bool bold = false) {
@@ -124,7 +117,7 @@ FrmLogin::FrmLogin(bar::Bar& bar, QWidget* parent)
         dialogs::show_error_description(e.description(), this);
     }
     // The system's user name is offered whether or not a user of that name exists.
-    C_NA_->setEditText(os_user_name());
+    C_NA_->setEditText(system::os_user_name());
     setTabOrder(C_NA_, txtPassword_);
     setTabOrder(txtPassword_, CmdOK_);
     setTabOrder(CmdOK_, Cmdcancel_);

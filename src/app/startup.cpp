@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTextStream>
 #include <QThread>
 
@@ -64,6 +65,9 @@ Startup start_up(const QString& database_path, const StartupOptions& options) {
     busy_delay(options.busy_delay_ms);
     result.main = std::make_unique<MainFrm>();
     delete splash;
+    // Without a window manager a maximize request is ignored; the screen's size stands in.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        result.main->setGeometry(screen->availableGeometry());
     result.main->showMaximized();
     paint_now();
     return result;
