@@ -72,6 +72,7 @@ FrmLogin::FrmLogin(bar::Bar& bar, QWidget* parent)
     txtPassword_ = new QLineEdit(frame);
     txtPassword_->setObjectName(QStringLiteral("txtPassword"));
     txtPassword_->setEchoMode(QLineEdit::Password);
+    txtPassword_->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // every character a "*"
     txtPassword_->setFont(font_of({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC")}, 11.25));
     txtPassword_->setPalette(tip);
     txtPassword_->setGeometry(twips_rect(2265, 720, 2325, 375));

@@ -53,6 +53,14 @@ Startup start_up(const QString& database_path, const StartupOptions& options) {
     splash->repaint();
     paint_now();
 
+    // Opening a missing file would make an empty one; the person starting the program is told
+    // how to create the database instead.
+    if (!QFileInfo::exists(database_path)) {
+        delete splash;
+        result.error =
+            QStringLiteral("找不到数据库文件 %1。\n请先运行 “vellidor --init-db” 创建数据库。").arg(database_path);
+        return result;
+    }
     try {
         open_database(database_path);
         read_hospital_header();
@@ -73,23 +81,25 @@ Startup start_up(const QString& database_path, const StartupOptions& options) {
     return result;
 }
 
+bool log_in(MainFrm& main) {
+    FrmLogin login(main.bar(), &main);
+    login.exec();
+    return !program_ending() && login.result() == QDialog::Accepted;
+}
+
 int run(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vellidor"));
     const QString path = default_database_path();
     if (QApplication::arguments().contains(QStringLiteral("--init-db"))) return init_db_command(path);
 
-    if (!QFileInfo::exists(path))
-        return fail(QStringLiteral("找不到数据库文件 %1。\n请先运行 “vellidor --init-db” 创建数据库。").arg(path));
-
     register_all_windows();
     Startup started = start_up(path);
     if (!started.main) return fail(started.error);
 
-    FrmLogin login(started.main->bar(), started.main.get());
-    login.exec();
+    const bool logged_in = log_in(*started.main);
     if (program_ending()) return program_end_status();
-    if (login.result() != QDialog::Accepted) return 0;
+    if (!logged_in) return 0;
     const int status = QApplication::exec();
     return program_ending() ? program_end_status() : status;
 }

@@ -22,6 +22,10 @@ struct Startup {
 // busy delay, main window loaded, splash gone, main window shown maximized.
 Startup start_up(const QString& database_path, const StartupOptions& options = {});
 
+// The login that ends the start-up: frmLogin modal over the shown main window. True when a user
+// logged in; the dialog is gone when it returns.
+bool log_in(MainFrm& main);
+
 // The program: `--init-db` creates a new database beside the program; otherwise the desktop
 // program starts on the database it finds there and ends in the login.
 int run(int argc, char* argv[]);

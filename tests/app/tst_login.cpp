@@ -90,6 +90,10 @@ private slots:
         const passwd* pw = getpwuid(geteuid());
         QCOMPARE(names->currentText(), QString::fromLocal8Bit(pw ? pw->pw_name : ""));
         QCOMPARE(login_->password_box()->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(login_->password_box(), "ab1");
+        QCOMPARE(login_->password_box()->displayText(), QString("***"));
+        QCOMPARE(login_->password_box()->palette().color(QPalette::Base),
+                 login_->palette().color(QPalette::ToolTipBase));
         QCOMPARE(login_->ok_button()->text(), QString("确认"));
         QCOMPARE(login_->cancel_button()->text(), QString("取消"));
         QVERIFY(login_->ok_button()->isDefault());

@@ -1,14 +1,24 @@
+#include "app/login_dialog.h"
 #include "app/main_frm.h"
+#include "app/program_end.h"
 #include "app/shared_state.h"
 #include "app/startup.h"
+#include "platform/bar/bar.h"
 #include "platform/db/connection.h"
+#include "platform/dialogs/dialogs.h"
 #include "test_db.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 using namespace vellidor;
 
@@ -132,6 +142,67 @@ private slots:
         app::Startup started = app::start_up(path, {0});
         QVERIFY(!started.main);
         QVERIFY(started.error.contains(path));
+    }
+
+    // No empty database is left behind where the file was missing: the next start must still
+    // point at the creation command.
+    void a_missing_database_file_stops_the_start_up_in_process() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("data_link.db");
+        app::Startup started = app::start_up(path, {0});
+        QVERIFY(!started.main);
+        QVERIFY2(started.error.contains("vellidor --init-db"), qPrintable(started.error));
+        QVERIFY(started.error.contains(path));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!app::shared().conn);
+    }
+
+    // The start-up ends in the login, modal over the main window already on screen; the dialog is
+    // gone once it has done its work, whichever way it ended.
+    void the_login_ends_the_start_up_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("确认") << false;
+        QTest::newRow("取消") << true;
+    }
+    void the_login_ends_the_start_up() {
+        QFETCH(bool, cancel);
+        test::TestDatabase db;
+        app::Startup started = app::start_up(db.path(), {0});
+        QVERIFY2(started.main, qPrintable(started.error));
+        dialogs::seam::activate();
+        int ended = -1;
+        app::set_program_end_handler([&ended](int status) { ended = status; });
+
+        QPointer<app::FrmLogin> seen;
+        bool over_shown_main = false;
+        std::function<void()> act = [&] {
+            auto* login = qobject_cast<app::FrmLogin*>(QApplication::activeModalWidget());
+            if (!login) {
+                QTimer::singleShot(10, act);
+                return;
+            }
+            seen = login;
+            over_shown_main = login->parentWidget() == started.main.get() && started.main->isVisible();
+            if (cancel) {
+                QTest::mouseClick(login->cancel_button(), Qt::LeftButton);
+                return;
+            }
+            login->name_box()->lineEdit()->clear();
+            QTest::keyClicks(login->name_box()->lineEdit(), "admin");
+            QTest::keyClicks(login->password_box(), "secret");
+            QTest::mouseClick(login->ok_button(), Qt::LeftButton);
+        };
+        QTimer::singleShot(0, act);
+        const bool logged_in = app::log_in(*started.main);
+
+        dialogs::seam::deactivate();
+        app::set_program_end_handler(nullptr);
+        QVERIFY(over_shown_main);
+        QVERIFY(seen.isNull());
+        QCOMPARE(logged_in, !cancel);
+        QCOMPARE(ended, cancel ? 0 : -1);
+        QCOMPARE(app::shared().login_name, cancel ? QString() : QString("admin"));
+        QCOMPARE(started.main->bar().caption("Tool27").isEmpty(), cancel);
     }
 
     void the_program_without_a_usable_database_says_so_and_stops_data() {

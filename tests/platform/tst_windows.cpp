@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 using namespace vellidor;
 
@@ -102,6 +103,32 @@ private slots:
         QVERIFY(!w->close());
         QVERIFY(w->isVisible());
         windows::close_all_by_program();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(windows::instance("Counted"), nullptr);
+    }
+
+    // A modal window holds its opener until it is really closed: a close it refuses (its close
+    // guard) leaves the opener waiting.
+    void a_modal_window_holds_its_opener_until_it_is_closed() {
+        windows::set_modal_blocking(true);
+        bool refused = false;
+        bool waiting_after_refusal = false;
+        QTimer::singleShot(0, [&] {
+            auto* w = static_cast<GuardedWindow*>(windows::instance("Counted"));
+            w->editing = true;
+            refused = !w->close() && w->isVisible();
+            QTimer::singleShot(100, [&] {
+                waiting_after_refusal = true;
+                if (auto* g = static_cast<GuardedWindow*>(windows::instance("Counted"))) g->close_by_program();
+            });
+        });
+        windows::open_window("Counted", true);
+        const bool returned_while_waiting = !waiting_after_refusal;
+        // Let the pending close run before the locals go.
+        QTRY_VERIFY(waiting_after_refusal);
+        windows::set_modal_blocking(false);
+        QVERIFY(refused);
+        QVERIFY(!returned_while_waiting);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(windows::instance("Counted"), nullptr);
     }

@@ -23,14 +23,16 @@ Registry& registry() {
     return r;
 }
 
-// Waits until the window is hidden or gone, with the rest of the program still painting.
+// Waits until the window is hidden or gone, with the rest of the program still painting. A close
+// request is no end by itself (the window's close guard may refuse it), nor is being minimized
+// (a hide the window system reports): only the hide that goes with an accepted close, or hide().
 void wait_while_visible(QWidget* w) {
     QPointer<QWidget> guard(w);
     QEventLoop loop;
     struct Watcher : QObject {
         QEventLoop* loop;
         bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Hide || e->type() == QEvent::Close) loop->quit();
+            if (e->type() == QEvent::Hide && !e->spontaneous()) loop->quit();
             return false;
         }
     } watcher;
