@@ -56,7 +56,8 @@ void ItemSettingsForm::load() {
         master_->set_connection_string(conn_str());
         master_->set_record_source(QStringLiteral("SELECT * FROM sh_sf_ck_szb ORDER BY xc"));
         master_->refresh();
-        grid()->set_drop_down(grid()->column_of_field(QStringLiteral("jyxm")), master_, QStringLiteral("jyxm"));
+        grid()->set_drop_down(grid()->column_of_field(QStringLiteral("jyxm")), master_, QStringLiteral("jyxm"), {},
+                              QStringLiteral("T_down"));
     }
     data()->set_connection_string(conn_str());
     data()->set_record_source(spec().record_source);

@@ -68,7 +68,8 @@ void MasterItemListForm::load() {
     place();
     cmdedit_->setVisible(can_edit());
     cmdadd_->setVisible(can_edit());
-    cmddelete_->setVisible(can_delete());
+    // A deletion changes the list: it needs the right to change the list as well.
+    cmddelete_->setVisible(can_edit() && can_delete());
     cmdcancel_->setEnabled(false);
     cmdok_->setEnabled(false);
     data()->set_connection_string(conn_str());
@@ -124,7 +125,7 @@ void MasterItemListForm::edit() {
 }
 
 void MasterItemListForm::remove() {
-    if (!can_delete() || in_edit_mode() || !data()->is_open()) return;
+    if (!can_edit() || !can_delete() || in_edit_mode() || !data()->is_open()) return;
     db::Recordset& rs = data()->recordset();
     if (rs.record_count() <= 0 || !rs.has_current()) return;
     try {

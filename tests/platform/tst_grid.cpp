@@ -214,8 +214,21 @@ private slots:
         QCOMPARE(grid_->view()->model()->rowCount(), 2);
         QCOMPARE(grid_->view()->currentIndex().row(), 1);  // the row after it, in its place
         QCOMPARE(grid_->display_text(1, 1), QString("GGT"));
-        dc_->recordset().move_next();  // from the gap onto the row after the deleted one
+        QCOMPARE(grid_->current_row(), 1);  // and current in the recordset too
         QCOMPARE(grid_->text(1), QString("GGT"));
+
+        // The last row deleted: the one before it becomes current.
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->width() / 2, header->sectionViewportPosition(1) + header->sectionSize(1) / 2));
+        QTest::keyClick(grid_->view(), Qt::Key_Delete);
+        QCOMPARE(db_text("SELECT group_concat(jyxm) FROM items"), QString("ALT"));
+        QCOMPARE(grid_->current_row(), 0);
+        QCOMPARE(grid_->view()->currentIndex().row(), 0);
+        QCOMPARE(grid_->text(1), QString("ALT"));
+        QVERIFY(grid_->delete_current_row());
+        QCOMPARE(grid_->current_row(), -1);
+        QVERIFY(!grid_->delete_current_row());  // nothing left: nothing to delete
+        QVERIFY(!grid_->view()->currentIndex().isValid());
     }
 
     void cell_updating_comes_first_and_may_write_the_row_or_cancel() {

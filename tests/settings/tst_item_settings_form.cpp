@@ -117,6 +117,8 @@ private slots:
         QTest::keyClick(w->grid()->view(), Qt::Key_F2);
         auto* combo = qobject_cast<QComboBox*>(w->grid()->view()->open_editor());
         QVERIFY(combo);
+        QCOMPARE(combo->objectName(), QString("T_down"));
+        QCOMPARE(combo->accessibleName(), QString::fromUtf8("检验项目"));
         QCOMPARE(combo->count(), 2);
         combo->showPopup();
         QTRY_VERIFY(combo->view()->isVisible());
@@ -188,18 +190,32 @@ private slots:
         QVERIFY(!qobject_cast<QComboBox*>(w->grid()->view()->open_editor()));
     }
 
+    void delete_while_editing_then_confirm_closes_the_gap_data() {
+        QTest::addColumn<int>("row");      // the row clicked before 删除
+        QTest::addColumn<int>("deletes");  // clicks of 删除
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("the second of four") << 1 << 1 << QStringList({"i1=1", "i3=2", "i4=3"});
+        // After a deletion the row shown in its place is current, and the next 删除 takes it.
+        QTest::newRow("twice from the second") << 1 << 2 << QStringList({"i1=1", "i4=2"});
+        QTest::newRow("the last, then the one before it") << 3 << 2 << QStringList({"i1=1", "i2=2"});
+    }
     void delete_while_editing_then_confirm_closes_the_gap() {
+        QFETCH(int, row);
+        QFETCH(int, deletes);
+        QFETCH(QStringList, left);
         for (int i = 1; i <= 4; ++i) add_liver_item(QString("i%1").arg(i), i);
         auto* w = f.open<ItemSettingsForm>(liver());
         QVERIFY(!test::button_of(w, "Cmddelete")->isEnabled());
         click(w, "Cmdedit");
-        click_cell(w->grid(), 1, 1);
-        click(w, "Cmddelete");
-        QCOMPARE(f.scalar("SELECT COUNT(*) FROM sh_ggjy_xmsz"), QString("3"));
+        click_cell(w->grid(), row, 1);
+        for (int i = 0; i < deletes; ++i) {
+            click(w, "Cmddelete");
+            QCOMPARE(w->grid()->current_row(), w->grid()->view()->currentIndex().row());
+        }
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM sh_ggjy_xmsz"), QString::number(4 - deletes));
         click(w, "CmdOK");
-        QCOMPARE(f.column("SELECT jyxm || '=' || xc FROM sh_ggjy_xmsz ORDER BY idh"),
-                 QStringList({"i1=1", "i3=2", "i4=3"}));
-        QCOMPARE(w->grid()->view()->model()->rowCount(), 3);
+        QCOMPARE(f.column("SELECT jyxm || '=' || xc FROM sh_ggjy_xmsz ORDER BY idh"), left);
+        QCOMPARE(w->grid()->view()->model()->rowCount(), left.size());
     }
 
     void confirm_on_an_emptied_list_returns_to_view_mode() {

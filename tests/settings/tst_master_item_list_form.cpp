@@ -258,24 +258,82 @@ private slots:
         QCOMPARE(s->grid()->display_text(0, col(s, "woman_st")), QString("2.10"));
     }
 
-    void without_can_edit_the_list_cannot_be_changed() {
+    // A list changes only for a user who may edit it: 删除 is a change too, so it needs can_edit
+    // besides can_delete, on the button and in its handler.
+    void the_list_changes_only_with_its_rights_data() {
+        QTest::addColumn<bool>("can_edit");
+        QTest::addColumn<bool>("can_delete");
+        QTest::newRow("neither") << false << false;
+        QTest::newRow("can_delete without can_edit") << false << true;
+        QTest::newRow("can_edit without can_delete") << true << false;
+    }
+    void the_list_changes_only_with_its_rights() {
+        QFETCH(bool, can_edit);
+        QFETCH(bool, can_delete);
         f.finish();
-        f.start(false, false);
+        f.start(can_edit, can_delete);
         add_item(1, "one");
+        add_item(2, "two");
         auto* w = f.open<MasterItemListForm>(master());
-        for (const char* b : {"Cmdadd", "Cmdedit", "Cmddelete"}) QVERIFY(!test::button_of(w, b)->isVisible());
-        test::button_of(w, "Cmdadd")->click();
-        test::button_of(w, "Cmdedit")->click();
+        QCOMPARE(test::button_of(w, "Cmdadd")->isVisible(), can_edit);
+        QCOMPARE(test::button_of(w, "Cmdedit")->isVisible(), can_edit);
+        QVERIFY(!test::button_of(w, "Cmddelete")->isVisible());
+        QCOMPARE(w->grid()->view()->model()->rowCount(), 2);  // no new-row line
+        // Hidden buttons' handlers check the rights too.
         test::button_of(w, "Cmddelete")->click();
-        QVERIFY(!w->in_edit_mode());
-        QCOMPARE(w->grid()->view()->model()->rowCount(), 1);
+        QCOMPARE(names(), QStringList({"one", "two"}));
+        if (!can_edit) {
+            test::button_of(w, "Cmdadd")->click();
+            test::button_of(w, "Cmdedit")->click();
+            QVERIFY(!w->in_edit_mode());
+        }
+        // Nor the grid, in view mode: no typing, no Delete key.
         type_cell(w->grid(), 0, 1, "changed");
         auto* header = w->grid()->view()->verticalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->width() / 2, header->sectionViewportPosition(0) + 3));
         QTest::keyClick(w->grid()->view(), Qt::Key_Delete);
+        if (can_edit) {
+            // Editing: the grid takes changes but no deletion.
+            click(w, "Cmdedit");
+            QVERIFY(!w->grid()->allow_delete());
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->width() / 2, header->sectionViewportPosition(1) + 3));
+            QTest::keyClick(w->grid()->view(), Qt::Key_Delete);
+            click(w, "CmdOK");
+        }
         w->close();
-        QCOMPARE(names(), QStringList({"one"}));
+        QCOMPARE(names(), QStringList({"one", "two"}));
+        QVERIFY(dialogs::seam::shown().isEmpty());
+    }
+
+    void delete_with_both_rights_in_view_mode_only() {
+        for (int i = 1; i <= 4; ++i) add_item(i, QString("i%1").arg(i));
+        auto* w = f.open<MasterItemListForm>(master());
+        QVERIFY(test::button_of(w, "Cmddelete")->isVisible());
+        click_cell(w->grid(), 1, 1);
+        click(w, "Cmddelete");
+        // The row shown in its place is the current row, and the next 删除 takes it.
+        QCOMPARE(w->grid()->current_row(), 1);
+        QCOMPARE(w->grid()->view()->currentIndex().row(), 1);
+        QCOMPARE(w->grid()->text(col(w, "jyxm")), QString("i3"));
+        click(w, "Cmddelete");
+        QCOMPARE(names(), QStringList({"i1", "i4"}));
+    }
+
+    void confirm_on_an_empty_list_returns_to_view_mode_quietly_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("master list") << master();
+        QTest::newRow("hepatitis list") << "GY_Xljy_XMsz";
+    }
+    void confirm_on_an_empty_list_returns_to_view_mode_quietly() {
+        QFETCH(QString, window);
+        auto* w = f.open<MasterItemListForm>(window);
+        click(w, "Cmdedit");
+        click(w, "CmdOK");
+        QVERIFY(!w->in_edit_mode());
+        QVERIFY(!test::button_of(w, "Cmdcancel")->isEnabled());
+        QVERIFY(dialogs::seam::shown().isEmpty());  // nothing failed
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vellidor::grid {
 
@@ -194,6 +195,9 @@ bool Grid::delete_current_row() {
     db::Recordset* rs = recordset();
     if (!rs || !rs->has_current()) return false;
     rs->delete_current();
+    // The grid's current row stays the recordset's: the row now shown in the deleted one's
+    // place, or the last row when it was the last, becomes current.
+    if (rs->record_count() > 0) rs->move_to(std::min(rs->position(), rs->record_count() - 1));
     return true;
 }
 
@@ -202,7 +206,8 @@ void Grid::commit_edit() { view_->commit_open_editor(); }
 void Grid::cancel_edit() { view_->discard_open_editor(); }
 void Grid::refresh_display() { view_->viewport()->update(); }
 
-void Grid::set_drop_down(int column, DataControl* list, const QString& field, const QList<GridColumn>& list_columns) {
+void Grid::set_drop_down(int column, DataControl* list, const QString& field, const QList<GridColumn>& list_columns,
+                         const QString& name) {
     clear_drop_down(column);
     if (!list) return;
     QList<GridColumn> shown = list_columns;
@@ -220,7 +225,7 @@ void Grid::set_drop_down(int column, DataControl* list, const QString& field, co
     list_model->set_data_control(list);
     drop_down_models_.insert(column, list_model);
     drop_down_sources_.insert(column, list);
-    delegate_->set_drop_down(column, list_model, text_column);
+    delegate_->set_drop_down(column, list_model, text_column, name);
 }
 
 void Grid::clear_drop_down(int column) {

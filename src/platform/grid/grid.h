@@ -81,8 +81,9 @@ public:
     // A cell as the grid shows it (number formats applied).
     QString display_text(int row, int column) const;
 
-    // Deletes the current row from its table at once; false when there is none.
-    // Throws db::DbError. Rights are the caller's to check.
+    // Deletes the current row from its table at once; false when there is none. The row after
+    // it (the one before it when it was the last) becomes current. Throws db::DbError. Rights
+    // are the caller's to check.
     bool delete_current_row();
     bool is_editing() const;
     void commit_edit();  // an open cell editor's text is taken, with the cell events
@@ -92,8 +93,10 @@ public:
     // A drop-down on a column, fed by its own data control: picking one of its lines moves that
     // data control to the line and writes the line's field into the cell (a user's change, with
     // the cell events), then raises row_picked; free typing stays possible. list_columns are the
-    // columns the drop-down shows (by default the field alone, under the column's caption).
-    void set_drop_down(int column, DataControl* list, const QString& field, const QList<GridColumn>& list_columns = {});
+    // columns the drop-down shows (by default the field alone, under the column's caption); name
+    // is the drop-down's control name.
+    void set_drop_down(int column, DataControl* list, const QString& field, const QList<GridColumn>& list_columns = {},
+                       const QString& name = {});
     void clear_drop_down(int column);
     DataControl* drop_down(int column) const;
 

@@ -47,8 +47,8 @@ void keep_text_through_resets(QComboBox* combo, QAbstractItemModel* list) {
 
 GridDelegate::GridDelegate(QObject* parent) : QStyledItemDelegate(parent), key_watch_(new KeyWatch(this)) {}
 
-void GridDelegate::set_drop_down(int column, QAbstractItemModel* list, int text_column) {
-    drop_downs_.insert(column, {list, text_column});
+void GridDelegate::set_drop_down(int column, QAbstractItemModel* list, int text_column, const QString& name) {
+    drop_downs_.insert(column, {list, text_column, name});
 }
 
 void GridDelegate::clear_drop_down(int column) { drop_downs_.remove(column); }
@@ -66,6 +66,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     const auto dd = drop_downs_.constFind(column);
     if (dd != drop_downs_.constEnd() && dd->list) {
         auto* combo = new QComboBox(parent);
+        combo->setObjectName(dd->name);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setCompleter(nullptr);  // what is typed stays as typed
@@ -93,6 +94,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         line->setFrame(false);
         editor = line;
     }
+    // A cell editor is named for screen readers by its column's caption.
+    editor->setAccessibleName(index.model()->headerData(column, Qt::Horizontal).toString());
     connect(line, &QLineEdit::textEdited, self, [self, column](const QString& text) { emit self->text_changed(column, text); });
     line->installEventFilter(key_watch_);
     open_editor_ = editor;

@@ -16,8 +16,9 @@ class GridDelegate : public QStyledItemDelegate {
 public:
     explicit GridDelegate(QObject* parent = nullptr);
 
-    // The list of a drop-down column; text_column is the list's column whose text a pick writes.
-    void set_drop_down(int column, QAbstractItemModel* list, int text_column);
+    // The list of a drop-down column; text_column is the list's column whose text a pick writes,
+    // name the drop-down's control name (the objectName of its editor).
+    void set_drop_down(int column, QAbstractItemModel* list, int text_column, const QString& name = {});
     void clear_drop_down(int column);
     bool has_drop_down(int column) const { return drop_downs_.contains(column); }
     QAbstractItemModel* drop_down_list(int column) const;
@@ -39,6 +40,7 @@ private:
     struct DropDown {
         QPointer<QAbstractItemModel> list;
         int text_column = 0;
+        QString name;
     };
     QHash<int, DropDown> drop_downs_;
     mutable QPointer<QWidget> open_editor_;
