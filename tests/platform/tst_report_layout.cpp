@@ -8,7 +8,10 @@
 #include "platform/report/registry.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -363,8 +366,9 @@ private slots:
         QCOMPARE(seam::shown().at(0).document.pages.value(0).text_of("L_BT"), QString("自定义"));
     }
 
-    void preview_is_a_modal_dialog_titled_with_the_caption() {
+    void preview_is_modal_titled_and_prints_any_number_of_times() {
         dialogs::seam::deactivate();
+        QTemporaryDir dir;
         Layout l;
         l.caption = "送检医生—收费简明统计表";
         l.page_header.height = 300;
@@ -372,17 +376,48 @@ private slots:
         Designer d(l);
         QString title;
         bool modal = false;
-        QTimer::singleShot(0, [&] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (auto* dlg = qobject_cast<QPrintPreviewDialog*>(w)) {
-                title = dlg->windowTitle();
-                modal = dlg->isModal();
-                dlg->reject();
+        QList<bool> open_after_print;
+        QList<qint64> printed_sizes;
+        const QString file = dir.filePath("printed.pdf");
+        QPointer<QPrintPreviewDialog> preview;
+        // Prints from the preview's own print button to a file, as a user would to a printer.
+        std::function<void(int)> print = [&](int n) {
+            if (!preview || !preview->isVisible() || n == 2) {
+                if (preview) preview->reject();  // the user closes the preview
+                return;
             }
+            preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+            preview->printer()->setOutputFileName(file);
+            QAction* action = nullptr;
+            for (QAction* a : preview->findChildren<QAction*>())
+                if (a->text() == "Print") action = a;
+            QVERIFY(action);
+            QTimer::singleShot(0, [&, n] {
+                if (auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) dlg->accept();
+                QTimer::singleShot(0, [&, n] {
+                    open_after_print << (preview && preview->isVisible());
+                    printed_sizes << QFileInfo(file).size();
+                    QFile::remove(file);
+                    print(n + 1);
+                });
+            });
+            action->trigger();
+        };
+        QTimer::singleShot(0, [&] {
+            preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            if (!preview) return;
+            title = preview->windowTitle();
+            modal = preview->isModal();
+            print(0);
         });
-        d.show_preview();  // returns once the dialog is closed
+        d.show_preview();  // returns once the user has closed the preview
+        QTest::qWait(10);  // nothing left pending on this test's locals
         QCOMPARE(title, QString("送检医生—收费简明统计表"));
         QVERIFY(modal);
+        QCOMPARE(open_after_print, (QList<bool>{true, true}));
+        QCOMPARE(printed_sizes.size(), 2);
+        QVERIFY(printed_sizes.at(0) > 0);
+        QVERIFY(printed_sizes.at(1) > 0);
         QVERIFY(seam::shown().isEmpty());
     }
 };

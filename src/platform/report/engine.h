@@ -4,8 +4,10 @@
 #include "platform/report/layout.h"
 #include "platform/report/rowset.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QVariant>
+#include <functional>
 
 namespace vellidor::report {
 
@@ -28,6 +30,9 @@ public:
     QVariant value(const QString& column) const;
     // The page being laid out, from 1; 0 in the report start.
     int page() const;
+    // The time to stamp on what is being laid out (a print time): the system clock, or the
+    // clock a test set.
+    QDateTime now() const;
 
     QString text(const QString& element) const;
     void set_text(const QString& element, const QString& text);
@@ -44,5 +49,12 @@ private:
 // page after page, then the total page count into every page. `labels` holds the captions the
 // caller set for this print (by lower-case label name).
 Document lay_out(const Layout& layout, const RowSet& rows, const QHash<QString, QString>& labels);
+
+namespace seam {
+
+// Gives FormatContext::now() a clock of the test's own; an empty one is the system clock again.
+void set_clock(std::function<QDateTime()> clock);
+
+}  // namespace seam
 
 }  // namespace vellidor::report

@@ -16,6 +16,19 @@ QList<seam::Showing>& showings() {
     return list;
 }
 
+// The print preview stays open after the user has printed from it, so a sheet can be printed
+// any number of times; only closing the window (which rejects it) returns to the caller.
+// QPrintPreviewDialog accepts itself once the printer has the pages, and nothing else accepts
+// it.
+class PreviewDialog : public QPrintPreviewDialog {
+public:
+    using QPrintPreviewDialog::QPrintPreviewDialog;
+    void done(int result) override {
+        if (result == QDialog::Accepted) return;
+        QPrintPreviewDialog::done(result);
+    }
+};
+
 QPageLayout page_layout(const Document& doc) {
     return QPageLayout(QPageSize(doc.page.paper), doc.page.orientation, QMarginsF(0, 0, 0, 0));
 }
@@ -32,7 +45,7 @@ void preview_document(const Document& doc, const QString& designer, QWidget* par
     printer.setFullPage(true);
     printer.setPageLayout(page_layout(doc));
     printer.setDocName(doc.caption);
-    QPrintPreviewDialog dialog(&printer, parent);
+    PreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("report_preview"));
     dialog.setWindowTitle(doc.caption);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,

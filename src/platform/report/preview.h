@@ -10,9 +10,9 @@ class QWidget;
 namespace vellidor::report {
 
 // Shows a laid-out print in a modal print preview titled with its caption, from which the user
-// turns pages, zooms and prints (the print dialog chooses the printer); returns when the user
-// closes it. While the dialogs test seam is active the preview is not shown: the showing is
-// recorded for the test instead.
+// turns pages, zooms and prints any number of times (the print dialog chooses the printer);
+// returns when the user closes it. While the dialogs test seam is active the preview is not
+// shown: the showing is recorded for the test instead.
 void preview_document(const Document& doc, const QString& designer, QWidget* parent = nullptr);
 
 // Writes a laid-out print to a PDF file, page for page as the preview paints it. False when the

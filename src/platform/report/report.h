@@ -28,8 +28,10 @@
 //     r.set_record_source(sql, {jydh});                  // or r.set_rows(recordset)
 //     r.show_preview(this);                              // modal; throws db::DbError
 //
+// A handler stamps a print time with c.now(), which a test fixes with report::seam::set_clock().
 // Tests read what a showing printed from report::seam::shown() (the dialogs seam keeps the
-// preview from opening) or render it with render_pdf().
+// preview from opening) or render it with render_pdf(); tests/support/report_pdf_text.h reads
+// the printed pages back as text.
 
 #include "platform/report/designer.h"
 #include "platform/report/format.h"

@@ -1,19 +1,23 @@
 #pragma once
 
-// Reads a report's PDF back as text, page by page, with pdftotext -layout.
+// Reads a report's PDF back as text, page by page, with pdftotext -layout (poppler-utils): what a
+// person would read on each printed page.
 //
 // The PDF writer names each embedded glyph by the lowest code point the font maps to it, and the
 // CJK fonts draw many common ideographs with the same glyph as a radical (页 as ⻚, 日 as ⽇), so
 // the extracted text carries radicals where the report printed ideographs. The helper turns
 // them back by looking the radicals' glyphs up in the same fonts.
 
+#include "platform/report/designer.h"
 #include "platform/report/fonts.h"
+#include "platform/report/preview.h"
 
 #include <QHash>
 #include <QProcess>
 #include <QRawFont>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace vellidor::test {
 
@@ -65,6 +69,17 @@ inline QStringList pdf_pages(const QString& pdf) {
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
     return pages;
 }
+
+// The pages of a laid-out print (one a test took from report::seam::shown(), say) as text.
+inline QStringList document_pages(const report::Document& doc) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    if (!report::write_pdf(doc, path)) return {};
+    return pdf_pages(path);
+}
+
+// Runs a designer over its source as a showing would and reads its pages back as text.
+inline QStringList designer_pages(report::Designer& designer) { return document_pages(designer.run()); }
 
 // The page's non-blank lines with runs of blanks squeezed to one.
 inline QStringList squeezed_lines(const QString& page) {
