@@ -134,6 +134,13 @@ void backup_database(db::Connection& conn, const QString& target) {
             RawDatabase copy(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
             copy_pages(source, copy.handle(), doing);
         }
+        // A log or journal left beside the old file would be replayed onto the new copy the
+        // next time it is opened, and the copy would read as the old file.
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            const QString companion = target + QLatin1String(suffix);
+            if (QFileInfo::exists(companion) && !QFile::remove(companion))
+                throw db::DbError(doing, {}, QStringLiteral("不能删除旧的日志文件：%1").arg(companion));
+        }
         std::error_code error;
         std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(target).toStdString(), error);
         if (error) throw db::DbError(doing, {}, QString::fromLocal8Bit(error.message().c_str()) + "：" + target);

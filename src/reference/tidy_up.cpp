@@ -3,6 +3,7 @@
 #include "app/shared_state.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -18,6 +19,15 @@ const char* const kIdleText = "注：定期优化数据可以，改正录入错�
 const char* const kPleaseWait = "请稍侯..........";
 const char* const kWorking = "正在整理数据..........  ";
 const char* const kDone = "系统优化处理完毕！欢迎使用。";
+const char* const kCloseOthers = "请先关闭其他窗口，再进行系统优化。";
+
+// A result sheet being added keeps its result rows in the table before its header row is
+// saved; a run now would delete them under it. Any other open work window counts.
+bool other_work_window_open(const QWidget* self) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != self && w->isVisible() && qobject_cast<windows::WorkWindow*>(w)) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -142,6 +152,11 @@ bool TidyUpWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TidyUpWindow::run() {
+    if (other_work_window_open(this)) {
+        L1_->setText(QString::fromUtf8(kIdleText));
+        dialogs::system_message(QString::fromUtf8(kCloseOthers), dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
+        return;
+    }
     repaint();
     bar_->setRange(0, 1000);
     L1_->setText(QString::fromUtf8(kWorking));

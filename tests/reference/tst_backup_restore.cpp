@@ -121,18 +121,37 @@ private slots:
     }
 
     void backup_writes_a_consistent_copy_data() {
-        QTest::addColumn<bool>("target_exists");
-        QTest::newRow("new path") << false;
-        QTest::newRow("over an existing file") << true;
+        QTest::addColumn<QString>("existing");
+        QTest::newRow("new path") << "";
+        QTest::newRow("over an existing file") << "file";
+        QTest::newRow("over a database with its log left beside it") << "database with log";
     }
     void backup_writes_a_consistent_copy() {
-        QFETCH(bool, target_exists);
-        const QString target = out_.filePath(QString("copy-%1.db").arg(target_exists));
-        QFile::remove(target);
-        if (target_exists) {
+        QFETCH(QString, existing);
+        const QString target = out_.filePath(QString("copy-%1.db").arg(QString(QTest::currentDataTag())));
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(target + suffix);
+        if (existing == "file") {
             QFile f(target);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("an older file that the backup replaces");
+        } else if (existing == "database with log") {
+            // An older database whose last changes are still in its log, as a program that
+            // stopped without closing it leaves them.
+            const QString saved_log = target + ".saved";
+            QFile::remove(saved_log);
+            {
+                QFile f(target);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+            {
+                db::Connection old(target);
+                old.exec("CREATE TABLE sys_bmsz (bmmc TEXT)");
+                old.exec("INSERT INTO sys_bmsz VALUES ('旧的科室')");
+                QVERIFY(QFile::copy(target + "-wal", saved_log));
+            }
+            QVERIFY(QFile::copy(saved_log, target + "-wal"));
+            QCOMPARE(departments_in(target), QStringList{"旧的科室"});
+            QVERIFY(QFile::copy(saved_log, target + "-wal"));
         }
         // A change still in the write-ahead log must be in the copy too.
         app::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");

@@ -6,6 +6,7 @@
 #include "test_db.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -19,15 +20,52 @@ const QVariant kNull{};
 
 // One row put into the database before the run, and whether the run must leave it.
 struct Seed {
-    const char* name;
-    const char* table;
+    QString name;
+    QString table;
     QVariantMap values;
     bool kept;
 };
 
+// Every header table with its result table, and whether result rows without a number go too.
+struct SheetTables {
+    const char* header;
+    const char* result;
+    bool result_needs_number;
+};
+
+const SheetTables kSheetTables[] = {
+    {"sh_ggjy_h", "sh_ggjy_B", false},     {"sh_sgjy_h", "SH_SGJY_B", false},
+    {"SH_ZHJY_H", "SH_ZHJY_B", false},     {"gy_ygwx_h", "gy_ygwx_b", false},
+    {"SH_lzsg_jyh", "SH_lzsg_jyb", false}, {"GY_ZhJy_H", "GY_ZhJy_B", false},
+    {"SH_lzJY_H", "SH_lzJY_B", false},     {"SH_XTXZDGC_H", "SH_XTXZDGC_B", false},
+    {"sh_shqx_jyh", "sh_shqx_jyb", false}, {"QT_XJMP_JYH", "QT_XJMP_JYB", false},
+    {"QT_FSJY_H", "QT_FSJY_B", false},     {"MY_Zdy_JYH", "MY_Zdy_JYB", true},
+    {"qt_zdy_h", "qt_zdy_b", false},       {"vs_ffxym_h", "vs_ffxym_b", false},
+    {"vs_cqym_h", "vs_cqym_b", true},      {"vs_ptym_h", "vs_ptym_b", true},
+    {"vs_QtYm_h", "vs_QtYm_B", true},      {"vs_gjym_h", "vs_gjym_b", true},
+    {"XJ_XnJy_jyH", "XJ_XnJy_jyB", false}, {"XJ_XCG_JyH", "XJ_XCG_Jyb", false},
+    {"XJ_GTXL_jyH", "XJ_GTXL_jyB", false},
+};
+
 QList<Seed> seeds() {
     auto jydh = [](const QVariant& v) { return QVariantMap{{"jydh", v}}; };
-    return {
+    QList<Seed> all;
+    // Each test type: complete sheets stay, headers without a number go, result rows go when
+    // their number matches no header (the empty number included), and rows without any number
+    // go only from the tables whose results need one.
+    for (const SheetTables& t : kSheetTables) {
+        const QString h = t.header;
+        const QString r = t.result;
+        const QString number = QStringLiteral("ZZ%1").arg(h.toUpper());
+        all << Seed{h + ": header", h, jydh(number), true}
+            << Seed{h + ": header with empty number", h, jydh(""), false}
+            << Seed{h + ": header without number", h, jydh(kNull), false}
+            << Seed{r + ": result of a header", r, jydh(number), true}
+            << Seed{r + ": orphan result", r, jydh("ORPHAN-" + number), false}
+            << Seed{r + ": result with empty number", r, jydh(""), false}
+            << Seed{r + ": result without number", r, jydh(kNull), !t.result_needs_number};
+    }
+    return all + QList<Seed>{
         {"staff complete", "sys_gzry", {{"name", "张三"}, {"bmmc", "内科"}}, true},
         {"staff without department", "sys_gzry", {{"name", "李四"}, {"bmmc", kNull}}, false},
         {"staff with empty name", "sys_gzry", {{"name", ""}, {"bmmc", "内科"}}, false},
@@ -93,6 +131,7 @@ private slots:
         dialogs::seam::activate();
         windows::set_modal_blocking(false);
         reference::register_upkeep_windows();
+        windows::register_window("test_sheet", [] { return new windows::WorkWindow; });
 
         // One run over a database holding every kind of row, checked row by row below.
         seeded_ = std::make_unique<test::TestDatabase>();
@@ -116,7 +155,7 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("seed");
         QTest::addColumn<bool>("kept");
-        for (const Seed& s : seeds()) QTest::newRow(s.name) << QString(s.table) << QString(s.name) << s.kept;
+        for (const Seed& s : seeds()) QTest::newRow(qPrintable(s.name)) << s.table << s.name << s.kept;
     }
     void run_keeps_exactly_the_rows_its_statements_spare() {
         QFETCH(QString, table);
@@ -192,6 +231,32 @@ private slots:
         QVERIFY(l1 != "系统优化处理完毕！欢迎使用。");
         QVERIFY2(l1.contains("第 13 条"), qPrintable(l1));
         QCOMPARE(bar->value(), 200);
+        w->close();
+    }
+
+    void it_does_not_run_while_another_work_window_is_open() {
+        test::TestDatabase tdb;
+        tdb.make_shared();
+        // The result rows of a sheet being added stand before its header does.
+        insert("sh_ggjy_B", {{"jydh", "GG2401010005"}});
+        QPointer<QWidget> sheet = windows::open_window("test_sheet", false);
+        QVERIFY(sheet && sheet->isVisible());
+        auto* w = open_tidy_up();
+        auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
+        QTest::mouseClick(w->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+
+        QCOMPARE(app::conn().scalar("SELECT count(*) FROM sh_ggjy_B").toInt(), 1);
+        QCOMPARE(dialogs::seam::shown().size(), 1);
+        QCOMPARE(dialogs::seam::last_text(), QString("请先关闭其他窗口，再进行系统优化。"));
+        QCOMPARE(dialogs::seam::shown().first().icon, dialogs::Icon::Critical);
+        QCOMPARE(w->findChild<QLabel*>("L1")->text(), QString("注：定期优化数据可以，改正录入错误，增强系统稳定性。"));
+        QCOMPARE(bar->value(), 0);
+
+        // Once the other window is closed the run goes ahead.
+        sheet->close();
+        QTest::mouseClick(w->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        QCOMPARE(app::conn().scalar("SELECT count(*) FROM sh_ggjy_B").toInt(), 0);
+        QCOMPARE(w->findChild<QLabel*>("L1")->text(), QString("系统优化处理完毕！欢迎使用。"));
         w->close();
     }
 
