@@ -8,6 +8,7 @@
 #include "reference/place_reference_editor.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,13 +30,30 @@ bool is_person_tag(const QString& tag) {
            tag == QLatin1String("c_ysmcf");
 }
 
+// Drops the blanks (U+0020) at both ends and nothing else: a tab or an ideographic space is
+// part of the text, as it always was for these codes.
+QString trim_blanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' ')) ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' ')) --end;
+    return text.mid(begin, end - begin);
+}
+
 bool check_fails(CheckKind kind, const QString& text) {
     switch (kind) {
     case CheckKind::Empty: return text.isEmpty();
     case CheckKind::NotFiveChars: return text.size() != 5;
-    case CheckKind::NotFiveCharsTrimmed: return text.trimmed().size() != 5;
+    case CheckKind::NotFiveCharsTrimmed: return trim_blanks(text).size() != 5;
     }
     return false;
+}
+
+QFont song_font(qreal points) {
+    QFont font;
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun")});
+    font.setPointSizeF(points);
+    return font;
 }
 
 QString split_failure(const QString& preset) {
@@ -57,6 +75,7 @@ ReferenceDataEditor::ReferenceDataEditor(const ReferenceEditorConfig& config, QW
 ReferenceDataEditor::~ReferenceDataEditor() = default;
 
 void ReferenceDataEditor::build() {
+    setFont(song_font(11.25));
     auto* outer = new QHBoxLayout(this);
     if (config_.selector == SelectorKind::Tree) {
         tree_ = new QTreeWidget(this);
@@ -105,6 +124,9 @@ void ReferenceDataEditor::build() {
             }
         }
         if (preset_combo_) preset_combo_->setEditText(QString());
+        // The staff and doctor presets are set smaller than the rest of the window.
+        if (preset_text_) preset_text_->setFont(song_font(9.75));
+        if (preset_combo_ && preset_text_) preset_combo_->setFont(song_font(9.75));
         right->addWidget(frame);
     }
 
@@ -139,6 +161,11 @@ void ReferenceDataEditor::build() {
 
     auto* button_frame = new QFrame(this);
     button_frame->setFrameShape(QFrame::StyledPanel);
+    if (!config_.button_font.isEmpty()) {
+        QFont font = button_frame->font();
+        font.setFamilies({config_.button_font});
+        button_frame->setFont(font);
+    }
     buttons_ = make_editor_buttons(button_frame, config_.button_captions);
     right->addWidget(button_frame);
 }
@@ -279,7 +306,7 @@ bool ReferenceDataEditor::apply_presets() {
             box(2)->clear();
             break;
         }
-        const QString preset = preset_combo_->currentText().trimmed();
+        const QString preset = trim_blanks(preset_combo_->currentText());
         const auto name = node_name(preset, QStringLiteral("|"));
         if (!name) {
             dialogs::show_error_description(split_failure(preset), this);
@@ -407,16 +434,16 @@ void ReferenceDataEditor::on_delete() {
 
 void ReferenceDataEditor::on_tree_clicked(QTreeWidgetItem* node) {
     const QString tag = node_tag(node);
-    const QString text = node->text(0);
+    const QString text = config_.click.trim_node_text ? trim_blanks(node->text(0)) : node->text(0);
     QString field;
     std::optional<QString> key;
     if (tag == QLatin1String("bmmc") || tag == config_.tree.top_tag) {
         if (config_.click.department_sets_preset && preset_text_) preset_text_->setText(text);
         field = config_.click.department_field;
-        key = config_.click.department_by_name ? node_name(text, QString()) : node_number(text.trimmed());
+        key = config_.click.department_by_name ? node_name(text, QString()) : node_number(text);
     } else if (is_person_tag(tag)) {
         field = config_.click.person_field;
-        key = node_number(text.trimmed());
+        key = node_number(text);
     }
     try {
         auto& rs = data_->recordset();

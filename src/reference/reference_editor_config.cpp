@@ -41,7 +41,7 @@ ReferenceEditorConfig department() {
     c.button_captions = {"首端", "向前", "向后", "末端", "新增", "删除", "编辑", "确认", "取消", "返回"};
     c.selector = SelectorKind::Tree;
     c.tree = {"部门结构", "|", "sjbm", TreePeople::None};
-    c.click = {"bmbh", false, false, {}, true};
+    c.click = {"bmbh", false, false, {}, true, true};
     c.preset = PresetKind::ParentDepartment;
     c.preset_frame_caption = "预设上级部门";
     c.new_code = NewCode::DepartmentNumber;
@@ -82,6 +82,7 @@ ReferenceEditorConfig material() {
     c.record_source = "SELECT * FROM SYS_CLSZ ORDER BY rowid";
     c.boxes = {{0, "clbh", "材料编号:", {}, 2175}, {1, "clmc", "材料名称:", {}, 4455}};
     c.button_captions = {"前端", "向前", "向後", "末端", "添加", "刪除", "修改", "確認", "取消", "返回"};
+    c.button_font = "MingLiU";  // the captions are in traditional characters
     c.selector = SelectorKind::List;
     c.new_code = NewCode::MaterialCode;
     c.checks = {{0, CheckKind::Empty, "编号不能为空", Icon::Critical, 0},

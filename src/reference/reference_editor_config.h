@@ -40,7 +40,7 @@ enum class AfterSave {
 enum class CheckKind {
     Empty,                // no characters at all (blanks pass)
     NotFiveChars,         // length other than 5, counted as typed
-    NotFiveCharsTrimmed,  // length other than 5 once blanks are trimmed at both ends
+    NotFiveCharsTrimmed,  // length other than 5 once blanks (U+0020 only) are trimmed at both ends
 };
 
 struct BoxSpec {
@@ -65,6 +65,7 @@ struct TreeClickSpec {
     bool department_sets_preset = false;
     QString person_field;        // what a person node searches
     bool report_not_found = false;
+    bool trim_node_text = false;  // blanks around a node's text are dropped before its number is read
 };
 
 struct ReferenceEditorConfig {
@@ -74,6 +75,7 @@ struct ReferenceEditorConfig {
     bool reference_placement = true;  // else placed like the other work windows
     QList<BoxSpec> boxes;             // in their order on the screen
     QStringList button_captions;      // the ten buttons from the left
+    QString button_font;              // empty: the window's own
     SelectorKind selector = SelectorKind::None;
     DepartmentTreeSpec tree;
     TreeClickSpec click;

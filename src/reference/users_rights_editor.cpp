@@ -9,6 +9,7 @@
 #include "reference/rights.h"
 
 #include <QCheckBox>
+#include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -49,8 +50,16 @@ void UsersRightsEditor::build() {
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, QColor(0, 0, 128));
         label->setPalette(p);
+        QFont label_font;
+        label_font.setFamilies({QStringLiteral("PMingLiU"), QStringLiteral("新細明體")});
+        label_font.setPointSizeF(11.25);
+        label->setFont(label_font);
         auto* box = new QLineEdit(frame);
         box->setObjectName(name);
+        QFont box_font;
+        box_font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun")});
+        box_font.setPointSizeF(10.5);
+        box->setFont(box_font);
         label->setBuddy(box);
         user_row->addWidget(label);
         user_row->addWidget(box, 1);
@@ -80,9 +89,11 @@ void UsersRightsEditor::build() {
         for (int g = 0; g < spec.groups.size(); ++g) {
             for (int k = 0; k < spec.groups[g].size(); ++k) {
                 QCheckBox* check = checks_[spec.groups[g][k]];
-                // The frame colour is for its caption; the check boxes keep the usual text colour.
-                check->setPalette(palette());
                 check->setParent(group);
+                // The frame colour is for its caption; the check boxes keep the usual text colour.
+                QPalette own = check->palette();
+                own.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
+                check->setPalette(own);
                 if (spec.by_column) grid->addWidget(check, k, g, Qt::AlignLeft);
                 else grid->addWidget(check, g, k, Qt::AlignLeft);
             }

@@ -4,6 +4,8 @@
 
 #include "app/shared_state.h"
 #include "platform/dialogs/dialogs.h"
+#include "reference/reference_data_editor.h"
+#include "test_db.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,8 +13,11 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
+#include <memory>
+#include <utility>
 
 namespace vellidor::test {
 
@@ -62,7 +67,7 @@ inline void click_entry(QListWidget* list, const QString& text) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
 }
 
-// The messages shown since the last clear, as (text, icon).
+// The text of the last message shown (empty when none was).
 inline QString last_message() {
     const auto& shown = dialogs::seam::shown();
     return shown.isEmpty() ? QString() : shown.last().text;
@@ -71,5 +76,46 @@ inline QString last_message() {
 inline int count_rows(const QString& table) {
     return app::conn().scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt();
 }
+
+// What every editor test sets up and tears down: start() gives a fresh database as the shared
+// one and turns the dialogs seam on; open() shows the window under test as w_; finish() deletes
+// it and puts everything back. The test's init and cleanup slots call start and finish.
+template <class Window>
+class EditorFixture : public QObject {
+protected:
+    void start() {
+        db_ = std::make_unique<TestDatabase>();
+        db_->make_shared();
+        dialogs::seam::activate();
+        dialogs::seam::clear();
+    }
+    void finish() {
+        delete w_;
+        dialogs::seam::deactivate();
+        app::reset_shared_state();
+        db_.reset();
+    }
+    template <class... Args>
+    Window* open(Args&&... args) {
+        w_ = new Window(std::forward<Args>(args)...);
+        w_->show();
+        if (!QTest::qWaitForWindowExposed(w_)) qFatal("window not shown");
+        return w_;
+    }
+    // A disabled add button is edit mode.
+    bool editing() const { return !child<QAbstractButton>(w_, QStringLiteral("Cmdadd"))->isEnabled(); }
+
+    QPointer<Window> w_;
+
+private:
+    std::unique_ptr<TestDatabase> db_;
+};
+
+// A member of the reference-data editor family, opened from its configuration.
+template <reference::ReferenceEditor Member>
+class ReferenceEditorFixture : public EditorFixture<reference::ReferenceDataEditor> {
+protected:
+    reference::ReferenceDataEditor* open() { return EditorFixture::open(reference::reference_editor_config(Member)); }
+};
 
 }  // namespace vellidor::test

@@ -1,11 +1,9 @@
 #include "editor_test_util.h"
 #include "reference/reference_data_editor.h"
-#include "test_db.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -14,37 +12,17 @@ using namespace vellidor::reference;
 using namespace vellidor::test;
 namespace seam = vellidor::dialogs::seam;
 
-class TstDepartmentEditor : public QObject {
+class TstDepartmentEditor : public ReferenceEditorFixture<ReferenceEditor::Department> {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> db_;
-    QPointer<ReferenceDataEditor> w_;
-
-    ReferenceDataEditor* open() {
-        w_ = new ReferenceDataEditor(reference_editor_config(ReferenceEditor::Department));
-        w_->show();
-        if (!QTest::qWaitForWindowExposed(w_)) qFatal("window not shown");
-        return w_;
-    }
     QTreeWidget* tree() { return child<QTreeWidget>(w_, "TreeView1"); }
     QComboBox* parents() { return child<QComboBox>(w_, "Combo1"); }
-    bool editing() { return !child<QAbstractButton>(w_, "Cmdadd")->isEnabled(); }
     static void add_department(const QString& number, const QString& name, const QString& parent) {
         app::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES (?, ?, ?)", {number, name, parent});
     }
 
 private slots:
-    void init() {
-        db_ = std::make_unique<TestDatabase>();
-        db_->make_shared();
-        seam::activate();
-        seam::clear();
-    }
-    void cleanup() {
-        delete w_;
-        seam::deactivate();
-        app::reset_shared_state();
-        db_.reset();
-    }
+    void init() { start(); }
+    void cleanup() { finish(); }
 
     void add_proposes_next_number_data() {
         QTest::addColumn<QStringList>("numbers");
@@ -177,6 +155,11 @@ private slots:
         QCOMPARE(box(w_, 1)->text(), QString("呼吸内科"));
         QCOMPARE(seam::shown().size(), 0);
         click_node(tree(), "部门结构");  // the root on a row: nothing to report
+        QCOMPARE(seam::shown().size(), 0);
+        // Blanks around a label retyped in place are dropped before the number is read.
+        find_node(tree(), "内科|B0001")->setText(0, " 内科|B0001  ");
+        click_node(tree(), " 内科|B0001  ");
+        QCOMPARE(box(w_, 1)->text(), QString("内科"));
         QCOMPARE(seam::shown().size(), 0);
         // A node whose department has gone since the tree was built.
         app::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '外科', '无')");

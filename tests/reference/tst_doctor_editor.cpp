@@ -1,9 +1,7 @@
 #include "editor_test_util.h"
 #include "reference/reference_data_editor.h"
-#include "test_db.h"
 
 #include <QLineEdit>
-#include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -12,39 +10,21 @@ using namespace vellidor::reference;
 using namespace vellidor::test;
 namespace seam = vellidor::dialogs::seam;
 
-class TstDoctorEditor : public QObject {
+class TstDoctorEditor : public ReferenceEditorFixture<ReferenceEditor::Doctor> {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> db_;
-    QPointer<ReferenceDataEditor> w_;
-
-    ReferenceDataEditor* open() {
-        w_ = new ReferenceDataEditor(reference_editor_config(ReferenceEditor::Doctor));
-        w_->show();
-        if (!QTest::qWaitForWindowExposed(w_)) qFatal("window not shown");
-        return w_;
-    }
     QTreeWidget* tree() { return child<QTreeWidget>(w_, "TreeView1"); }
     QLineEdit* preset() { return child<QLineEdit>(w_, "Text1"); }
-    bool editing() { return !child<QAbstractButton>(w_, "Cmdadd")->isEnabled(); }
 
 private slots:
     void init() {
-        db_ = std::make_unique<TestDatabase>();
-        db_->make_shared();
-        seam::activate();
-        seam::clear();
+        start();
         auto& c = app::conn();
         c.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无'), ('B0002', '心内科', '内科')");
         // The second doctor was added without a preset: no department number.
         c.exec("INSERT INTO sys_sjys (bmmc, ysbh, ysmc, beizhu, bmbh) VALUES "
                "('内科', 'D0001', '周医生', '主任医师', 'B0001'), ('心内科', 'D0002', '吴医生', NULL, NULL)");
     }
-    void cleanup() {
-        delete w_;
-        seam::deactivate();
-        app::reset_shared_state();
-        db_.reset();
-    }
+    void cleanup() { finish(); }
 
     void tree_shows_doctors_without_bar() {
         open();

@@ -1,9 +1,7 @@
 #include "editor_test_util.h"
 #include "reference/reference_data_editor.h"
-#include "test_db.h"
 
 #include <QLineEdit>
-#include <QPointer>
 #include <QTest>
 
 using namespace vellidor;
@@ -11,35 +9,15 @@ using namespace vellidor::reference;
 using namespace vellidor::test;
 namespace seam = vellidor::dialogs::seam;
 
-class TstHeaderEditor : public QObject {
+class TstHeaderEditor : public ReferenceEditorFixture<ReferenceEditor::Header> {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> db_;
-    QPointer<ReferenceDataEditor> w_;
-
-    ReferenceDataEditor* open() {
-        w_ = new ReferenceDataEditor(reference_editor_config(ReferenceEditor::Header));
-        w_->show();
-        if (!QTest::qWaitForWindowExposed(w_)) qFatal("window not shown");
-        return w_;
-    }
-    bool editing() { return !child<QAbstractButton>(w_, "Cmdadd")->isEnabled(); }
     static void add_header(const QString& hospital, const QString& lab, const QString& phone, const QString& fax) {
         app::conn().exec("INSERT INTO sys_gsmc (yymc, jybm, phone, fax) VALUES (?, ?, ?, ?)", {hospital, lab, phone, fax});
     }
 
 private slots:
-    void init() {
-        db_ = std::make_unique<TestDatabase>();
-        db_->make_shared();
-        seam::activate();
-        seam::clear();
-    }
-    void cleanup() {
-        delete w_;
-        seam::deactivate();
-        app::reset_shared_state();
-        db_.reset();
-    }
+    void init() { start(); }
+    void cleanup() { finish(); }
 
     void empty_optional_fields_store_two_blanks_and_header_is_shared() {
         open();

@@ -1,10 +1,8 @@
 #include "editor_test_util.h"
 #include "reference/reference_data_editor.h"
-#include "test_db.h"
 
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QTest>
 
 using namespace vellidor;
@@ -12,41 +10,21 @@ using namespace vellidor::reference;
 using namespace vellidor::test;
 namespace seam = vellidor::dialogs::seam;
 
-class TstMaterialEditor : public QObject {
+class TstMaterialEditor : public ReferenceEditorFixture<ReferenceEditor::Material> {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> db_;
-    QPointer<ReferenceDataEditor> w_;
-
-    ReferenceDataEditor* open() {
-        w_ = new ReferenceDataEditor(reference_editor_config(ReferenceEditor::Material));
-        w_->show();
-        if (!QTest::qWaitForWindowExposed(w_)) qFatal("window not shown");
-        return w_;
-    }
     QListWidget* list() { return child<QListWidget>(w_, "List1"); }
     QStringList entries() {
         QStringList out;
         for (int i = 0; i < list()->count(); ++i) out << list()->item(i)->text();
         return out;
     }
-    bool editing() { return !child<QAbstractButton>(w_, "Cmdadd")->isEnabled(); }
     static void add_material(const QVariant& code, const QVariant& name) {
         app::conn().exec("INSERT INTO SYS_CLSZ (clbh, clmc) VALUES (?, ?)", {code, name});
     }
 
 private slots:
-    void init() {
-        db_ = std::make_unique<TestDatabase>();
-        db_->make_shared();
-        seam::activate();
-        seam::clear();
-    }
-    void cleanup() {
-        delete w_;
-        seam::deactivate();
-        app::reset_shared_state();
-        db_.reset();
-    }
+    void init() { start(); }
+    void cleanup() { finish(); }
 
     void opens_with_list_and_traditional_captions() {
         add_material("CL0001", "血清");
@@ -59,7 +37,12 @@ private slots:
         const QStringList names{"cmdqd_0", "cmdxq", "cmdnext_1", "cmdmd", "Cmdadd",
                                 "Cmddelete", "Cmdedit", "CmdOK", "Cmdcancel", "Cmdreturn"};
         const QStringList captions{"前端", "向前", "向後", "末端", "添加", "刪除", "修改", "確認", "取消", "返回"};
-        for (int i = 0; i < names.size(); ++i) QCOMPARE(child<QAbstractButton>(w_, names[i])->text(), captions[i]);
+        for (int i = 0; i < names.size(); ++i) {
+            auto* button = child<QAbstractButton>(w_, names[i]);
+            QCOMPARE(button->text(), captions[i]);
+            QCOMPARE(button->font().families().value(0), QString("MingLiU"));
+        }
+        QCOMPARE(box(w_, 0)->font().families().value(0), QString("宋体"));
     }
 
     void add_proposes_code_from_last_row_data() {

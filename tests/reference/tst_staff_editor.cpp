@@ -1,11 +1,9 @@
 #include "editor_test_util.h"
 #include "reference/reference_data_editor.h"
-#include "test_db.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -14,39 +12,21 @@ using namespace vellidor::reference;
 using namespace vellidor::test;
 namespace seam = vellidor::dialogs::seam;
 
-class TstStaffEditor : public QObject {
+class TstStaffEditor : public ReferenceEditorFixture<ReferenceEditor::Staff> {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> db_;
-    QPointer<ReferenceDataEditor> w_;
-
-    ReferenceDataEditor* open() {
-        w_ = new ReferenceDataEditor(reference_editor_config(ReferenceEditor::Staff));
-        w_->show();
-        if (!QTest::qWaitForWindowExposed(w_)) qFatal("window not shown");
-        return w_;
-    }
     QTreeWidget* tree() { return child<QTreeWidget>(w_, "TreeView1"); }
     QLineEdit* preset() { return child<QLineEdit>(w_, "Text1"); }
     QComboBox* jobs() { return child<QComboBox>(w_, "Combo1"); }
-    bool editing() { return !child<QAbstractButton>(w_, "Cmdadd")->isEnabled(); }
 
 private slots:
     void init() {
-        db_ = std::make_unique<TestDatabase>();
-        db_->make_shared();
-        seam::activate();
-        seam::clear();
+        start();
         auto& c = app::conn();
         c.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无'), ('B0002', '检验科', '内科')");
         c.exec("INSERT INTO sys_gzry (bmmc, name, zhwu, ZGBH, bmbh) VALUES "
                "('内科', '王医', '主任', 'G0001', 'B0001'), ('检验科', '李检', '检验师', 'G0002', 'B0002')");
     }
-    void cleanup() {
-        delete w_;
-        seam::deactivate();
-        app::reset_shared_state();
-        db_.reset();
-    }
+    void cleanup() { finish(); }
 
     void opens_in_view_mode_on_first_row() {
         open();
@@ -130,6 +110,9 @@ private slots:
                                          << "Text_3";
         QTest::newRow("six characters") << QStringList{"内科", "张", "检验师", "G00099"} << "编号必须是5位,请核对."
                                         << "Text_3";
+        // Only blanks are trimmed: an ideographic space counts as a character of the number.
+        QTest::newRow("ideographic space counts") << QStringList{"内科", "张", "检验师", "G0009\u3000"}
+                                                  << "编号必须是5位,请核对." << "Text_3";
         QTest::newRow("blanks pass, five with blanks around pass")
             << QStringList{" ", " ", " ", " G0009 "} << QString() << "Text_0";
     }
@@ -168,6 +151,11 @@ private slots:
         click_node(tree(), "部门图示");
         QCOMPARE(box(w_, 1)->text(), QString("王医"));
         QCOMPARE(preset()->text(), QString("内科|B0001"));
+        // A label retyped in place is what a click reads, untrimmed: its last five characters
+        // "0002 " are no staff number, and the boxes show no row.
+        find_node(tree(), "李检|G0002")->setText(0, "李检|G0002 ");
+        click_node(tree(), "李检|G0002 ");
+        QCOMPARE(box(w_, 1)->text(), QString());
     }
 
     // A person added without a department preset has no department number: the department

@@ -2,12 +2,10 @@
 #include "editor_test_util.h"
 #include "reference/rights.h"
 #include "reference/users_rights_editor.h"
-#include "test_db.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTest>
 
 using namespace vellidor;
@@ -15,21 +13,11 @@ using namespace vellidor::reference;
 using namespace vellidor::test;
 namespace seam = vellidor::dialogs::seam;
 
-class TstUsersRightsEditor : public QObject {
+class TstUsersRightsEditor : public EditorFixture<UsersRightsEditor> {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> db_;
-    QPointer<UsersRightsEditor> w_;
-
-    UsersRightsEditor* open() {
-        w_ = new UsersRightsEditor;
-        w_->show();
-        if (!QTest::qWaitForWindowExposed(w_)) qFatal("window not shown");
-        return w_;
-    }
     QLineEdit* name() { return child<QLineEdit>(w_, "Text1_0"); }
     QLineEdit* password() { return child<QLineEdit>(w_, "Text1_1"); }
     QCheckBox* right(int i) { return child<QCheckBox>(w_, QString("Check1_%1").arg(i)); }
-    bool editing() { return !child<QAbstractButton>(w_, "Cmdadd")->isEnabled(); }
     static QString stored(const QString& user, const QString& column) {
         return app::conn().scalar(QString("SELECT %1 FROM wq_pass WHERE name = ?").arg(column), {user}).toString();
     }
@@ -41,18 +29,8 @@ class TstUsersRightsEditor : public QObject {
     }
 
 private slots:
-    void init() {
-        db_ = std::make_unique<TestDatabase>();
-        db_->make_shared();
-        seam::activate();
-        seam::clear();
-    }
-    void cleanup() {
-        delete w_;
-        seam::deactivate();
-        app::reset_shared_state();
-        db_.reset();
-    }
+    void init() { start(); }
+    void cleanup() { finish(); }
 
     void rights_in_their_frames_data() {
         QTest::addColumn<int>("index");
@@ -79,6 +57,10 @@ private slots:
         auto* group = qobject_cast<QGroupBox*>(right(index)->parentWidget());
         QVERIFY(group);
         QCOMPARE(group->title(), frame);
+        // The frame's caption is in the highlight colour, its check boxes in the usual text colour.
+        QCOMPARE(group->palette().color(QPalette::WindowText), w_->palette().color(QPalette::Highlight));
+        QCOMPARE(right(index)->palette().color(QPalette::WindowText), w_->palette().color(QPalette::WindowText));
+        QVERIFY(w_->palette().color(QPalette::WindowText) != w_->palette().color(QPalette::Highlight));
     }
 
     void forty_three_rights_disabled_in_view_mode() {
