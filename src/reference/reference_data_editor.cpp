@@ -3,6 +3,7 @@
 #include "app/shared_state.h"
 #include "common/codes.h"
 #include "common/editing.h"
+#include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/dialogs/dialogs.h"
 #include "reference/place_reference_editor.h"
@@ -28,16 +29,6 @@ const QString kTopLevel = QStringLiteral("无");
 bool is_person_tag(const QString& tag) {
     return tag == QLatin1String("name") || tag == QLatin1String("c_namef") || tag == QLatin1String("ysmc") ||
            tag == QLatin1String("c_ysmcf");
-}
-
-// Drops the blanks (U+0020) at both ends and nothing else: a tab or an ideographic space is
-// part of the text, as it always was for these codes.
-QString trim_blanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' ')) ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' ')) --end;
-    return text.mid(begin, end - begin);
 }
 
 bool check_fails(CheckKind kind, const QString& text) {

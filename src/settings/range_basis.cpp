@@ -4,14 +4,6 @@
 
 namespace vellidor::settings {
 
-QString trim_blanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' ')) ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' ')) --end;
-    return text.mid(begin, end - begin);
-}
-
 const std::array<RangePair, 4>& range_pairs() {
     static const std::array<RangePair, 4> pairs{{
         {"zc_st", "zc_en", "正常"},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/text.h"
+
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -11,9 +13,6 @@ class Recordset;
 }
 
 namespace vellidor::settings {
-
-// Ordinary blanks removed at both ends; tabs and full-width blanks stay.
-QString trim_blanks(const QString& text);
 
 // One reference range of an item: its lower and upper bound columns and the label that names it
 // in ts_yj.

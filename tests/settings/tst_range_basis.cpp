@@ -41,9 +41,9 @@ private slots:
     }
 
     void trimming_removes_ordinary_blanks_only() {
-        QCOMPARE(trim_blanks("  a b  "), QString("a b"));
-        QCOMPARE(trim_blanks(QString::fromUtf8("\u3000a\t")), QString::fromUtf8("\u3000a\t"));
-        QCOMPARE(trim_blanks("   "), QString());
+        QCOMPARE(vellidor::trim_blanks("  a b  "), QString("a b"));
+        QCOMPARE(vellidor::trim_blanks(QString::fromUtf8("\u3000a\t")), QString::fromUtf8("\u3000a\t"));
+        QCOMPARE(vellidor::trim_blanks("   "), QString());
     }
 };
 
