@@ -73,6 +73,28 @@ private slots:
         QCOMPARE(name.text(), QString());  // no current row: boxes empty
     }
 
+    void passing_over_a_row_keeps_what_the_boxes_could_not_show() {
+        DataControl dc;
+        dc.set_connection_string(path_);
+        dc.set_record_source("SELECT * FROM staff ORDER BY rowid");
+        QComboBox duty;  // a fixed list that lacks the stored duty
+        duty.addItems({QString::fromUtf8("主任"), QString::fromUtf8("检验")});
+        QLineEdit name;
+        dc.bind(&duty, "duty");
+        dc.bind(&name, "name");
+        dc.refresh();
+        dc.recordset().move_next();  // row 2: 审核 is not in the list
+        QCOMPARE(duty.currentIndex(), -1);
+        dc.recordset().set_value("name", QString::fromUtf8("丁"));  // set by code, box not re-shown
+        dc.recordset().move_first();
+        db::Connection check(path_);
+        QCOMPARE(check.scalar("SELECT duty FROM staff WHERE rowid=2").toString(), QString::fromUtf8("审核"));
+        QCOMPARE(check.scalar("SELECT name FROM staff WHERE rowid=2").toString(), QString::fromUtf8("丁"));
+        duty.setCurrentIndex(0);  // the user's own pick is written
+        dc.recordset().move_next();
+        QCOMPARE(check.scalar("SELECT duty FROM staff WHERE rowid=1").toString(), QString::fromUtf8("主任"));
+    }
+
     void locked_boxes_refuse_typing() {
         DataControl dc;
         dc.set_connection_string(path_);

@@ -12,6 +12,7 @@ namespace {
 bool is_true_text(const QVariant& v) { return v.toString().trimmed() == QLatin1String("True"); }
 
 QString widget_text(QWidget* w) {
+    if (auto* k = qobject_cast<QCheckBox*>(w)) return k->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
     if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
     if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->toPlainText();
@@ -70,22 +71,22 @@ db::Connection& DataControl::connection() {
 }
 
 void DataControl::bind(QLineEdit* box, const QString& field) {
-    bindings_.append({box, field});
+    bindings_.append({box, field, widget_text(box)});
     box->setReadOnly(locked_);
 }
 
 void DataControl::bind(QComboBox* box, const QString& field) {
-    bindings_.append({box, field});
+    bindings_.append({box, field, widget_text(box)});
     box->setEnabled(!locked_);
 }
 
 void DataControl::bind(QCheckBox* box, const QString& field) {
-    bindings_.append({box, field});
+    bindings_.append({box, field, widget_text(box)});
     box->setEnabled(!locked_);
 }
 
 void DataControl::bind(QPlainTextEdit* box, const QString& field) {
-    bindings_.append({box, field});
+    bindings_.append({box, field, widget_text(box)});
     box->setReadOnly(locked_);
 }
 
@@ -103,21 +104,19 @@ void DataControl::commit_bound() {
     if (showing_ || !rs_ || !rs_->has_current()) return;
     for (const Binding& b : bindings_) {
         if (!b.widget || rs_->field_index(b.field) < 0) continue;
-        const QVariant current = rs_->value(b.field);
-        if (auto* c = qobject_cast<QCheckBox*>(b.widget)) {
-            if (c->isChecked() != is_true_text(current))
-                rs_->set_value(b.field, c->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
-            continue;
-        }
+        // A box left as it was shown writes nothing, so a value that a fixed list cannot show
+        // is not blanked by merely passing over the row.
         const QString text = widget_text(b.widget);
-        if (text != current.toString()) rs_->set_value(b.field, text);
+        if (text == b.shown) continue;
+        if (qobject_cast<QCheckBox*>(b.widget)) rs_->set_value(b.field, text);
+        else if (text != rs_->value(b.field).toString()) rs_->set_value(b.field, text);
     }
 }
 
 void DataControl::show_current() {
     showing_ = true;
     const bool has = rs_ && rs_->has_current();
-    for (const Binding& b : bindings_) {
+    for (Binding& b : bindings_) {
         if (!b.widget) continue;
         const QVariant v = has ? rs_->value(b.field) : QVariant();
         if (auto* e = qobject_cast<QLineEdit*>(b.widget)) e->setText(v.toString());
@@ -126,6 +125,7 @@ void DataControl::show_current() {
             if (c->isEditable()) c->setEditText(v.toString());
             else c->setCurrentIndex(c->findText(v.toString()));
         } else if (auto* k = qobject_cast<QCheckBox*>(b.widget)) k->setChecked(is_true_text(v));
+        b.shown = widget_text(b.widget);
     }
     showing_ = false;
 }

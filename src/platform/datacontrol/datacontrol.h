@@ -43,7 +43,7 @@ public:
     void set_locked(bool locked);  // bound boxes read-only (combo and check boxes disabled)
     bool locked() const { return locked_; }
 
-    // Copies what the bound boxes hold into the current row (only what differs from it).
+    // Copies into the current row what the user changed in the bound boxes since the row was shown.
     void commit_bound();
     // Shows the current row in the bound boxes.
     void show_current();
@@ -56,6 +56,7 @@ private:
     struct Binding {
         QPointer<QWidget> widget;
         QString field;
+        QString shown;  // what show_current put there: only a change from it is the user's
     };
     void ensure_open();
 
