@@ -207,6 +207,8 @@ void MasterItemListForm::cancel() {
     if (adding_ && added_row_ >= 0 && added_row_ < rs.record_count()) {
         try {
             const int row = added_row_;
+            // The row the user has gone on to stays current once the added row is gone.
+            const QVariant here = rs.has_current() && rs.position() != row ? rs.bookmark() : QVariant();
             if (!(rs.has_current() && rs.position() == row)) rs.move_to(row);
             if (rs.is_added(row)) {
                 rs.cancel_update();  // never written: it just goes
@@ -214,6 +216,7 @@ void MasterItemListForm::cancel() {
                 if (rs.is_pending(row)) rs.cancel_update();
                 rs.delete_current();
             }
+            if (here.isValid()) rs.set_bookmark(here);
         } catch (const db::DbError& e) {
             if (!failure) failure = e;
         }

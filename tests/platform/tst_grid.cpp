@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -183,6 +184,19 @@ private slots:
         grid_->set_allow_add_new(false);
         QCOMPARE(grid_->view()->model()->rowCount(), 4);
         QCOMPARE(dc_->recordset().position(), 2);
+        QCOMPARE(grid_->view()->currentIndex().row(), 2);
+    }
+
+    void the_new_row_line_going_away_leaves_no_row_shown_current() {
+        show_grid();
+        grid_->set_allow_add_new(true);
+        click_cell(3, 1);  // the new-row line: the recordset after its last row
+        QVERIFY(dc_->recordset().eof());
+        grid_->set_allow_add_new(false);
+        QCOMPARE(grid_->view()->model()->rowCount(), 3);
+        QVERIFY(dc_->recordset().eof());
+        QCOMPARE(grid_->view()->currentIndex().row(), -1);
+        QVERIFY(!grid_->view()->selectionModel()->hasSelection());
     }
 
     void escape_drops_an_unwritten_new_row() {
@@ -277,6 +291,11 @@ private slots:
         QCOMPARE(combo->itemText(1), QString("DBIL"));
         combo->showPopup();
         QTRY_VERIFY(combo->view()->isVisible());
+        // A drop-down grid: its one column under the caption of the cell's column.
+        auto* list_view = qobject_cast<QTableView*>(combo->view());
+        QVERIFY(list_view);
+        QVERIFY(list_view->horizontalHeader()->isVisible());
+        QCOMPARE(list_view->model()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("检验项目"));
         combo->view()->setCurrentIndex(combo->model()->index(1, 0));
         QTest::keyClick(combo->view(), Qt::Key_Return);
         QCOMPARE(picked.count(), 1);
@@ -305,6 +324,52 @@ private slots:
         QVERIFY(typed.count() >= 1);
         QCOMPARE(typed.last().at(0).toInt(), 1);
         QCOMPARE(typed.last().at(1).toString(), QString("NEW ITEM"));
+    }
+
+    void row_keys_in_a_closed_drop_down_move_the_row_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("row");  // where the grid is afterwards
+        QTest::newRow("Down") << int(Qt::Key_Down) << 2;
+        QTest::newRow("Up") << int(Qt::Key_Up) << 0;
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 2;
+    }
+    void row_keys_in_a_closed_drop_down_move_the_row() {
+        QFETCH(int, key);
+        QFETCH(int, row);
+        list_ = std::make_unique<DataControl>();
+        list_->set_connection_string(path_);
+        list_->set_record_source("SELECT * FROM master ORDER BY xc");
+        list_->refresh();
+        grid_->set_drop_down(1, list_.get(), "jyxm");
+        grid_->set_allow_update(true);
+        show_grid();
+        QSignalSpy picked(grid_.get(), &Grid::row_picked);
+        click_cell(1, 1);
+        type_into_current("XY", false);
+        QVERIFY(qobject_cast<QComboBox*>(grid_->view()->open_editor()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCoreApplication::processEvents();
+        // The typed text is taken for the row left, never a line of the list.
+        QCOMPARE(picked.count(), 0);
+        QVERIFY(!grid_->is_editing());
+        QCOMPARE(grid_->current_row(), row);
+        QCOMPARE(grid_->display_text(1, 1), QString("XY"));
+        QCOMPARE(db_text("SELECT jyxm FROM items WHERE xc = 2"), QString("XY"));
+        QCOMPARE(list_->recordset().position(), 0);
+
+        // The wheel over a closed drop-down does not step it either, and Alt+Down opens it.
+        click_cell(1, 1);
+        QTest::keyClick(grid_->view(), Qt::Key_F2);
+        auto* combo = qobject_cast<QComboBox*>(grid_->view()->open_editor());
+        QVERIFY(combo);
+        QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &wheel);
+        QCOMPARE(combo->currentText(), QString("XY"));
+        QCOMPARE(picked.count(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(combo->view()->isVisible());
+        combo->hidePopup();
     }
 
     void a_refreshed_drop_down_keeps_what_is_typed() {

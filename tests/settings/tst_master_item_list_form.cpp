@@ -142,13 +142,15 @@ private slots:
 
     void cancel_removes_exactly_the_added_row_data() {
         QTest::addColumn<QString>("moves");
-        QTest::newRow("still on the new row") << "";
-        QTest::newRow("moved to another row, so it was written") << "away";
-        QTest::newRow("a row before it deleted in the grid") << "delete";
-        QTest::newRow("navigated back to it") << "back";
+        QTest::addColumn<QString>("current");  // the row current afterwards, "" for none
+        QTest::newRow("still on the new row") << "" << "i3";
+        QTest::newRow("moved to another row, so it was written") << "away" << "i2";
+        QTest::newRow("a row before it deleted in the grid") << "delete" << "i2";
+        QTest::newRow("navigated back to it") << "back" << "";
     }
     void cancel_removes_exactly_the_added_row() {
         QFETCH(QString, moves);
+        QFETCH(QString, current);
         for (int i = 1; i <= 3; ++i) add_item(i, QString("i%1").arg(i));
         auto* w = f.open<MasterItemListForm>(master());
         click(w, "Cmdadd");
@@ -171,6 +173,13 @@ private slots:
         QCOMPARE(names(), expected);
         QCOMPARE(w->grid()->view()->model()->rowCount(), expected.size());
         QVERIFY(dialogs::seam::shown().isEmpty());
+
+        // The row the grid shows as current is the list's current row, and 删除 takes that one.
+        QCOMPARE(w->grid()->view()->currentIndex().row(), w->grid()->current_row());
+        QCOMPARE(w->grid()->text(col(w, "jyxm")), current);
+        click(w, "Cmddelete");
+        expected.removeAll(current);
+        QCOMPARE(names(), expected);
     }
 
     void edit_then_cancel_removes_nothing() {

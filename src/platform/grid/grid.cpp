@@ -150,7 +150,12 @@ void Grid::set_caption(const QString& caption) {
 
 QString Grid::caption() const { return caption_bar_->text(); }
 
-void Grid::set_allow_add_new(bool on) { model_->set_allow_add_new(on); }
+void Grid::set_allow_add_new(bool on) {
+    model_->set_allow_add_new(on);
+    // The new-row line may have gone with the grid's current cell on it (the recordset after its
+    // last row): the table then leaves no cell current, rather than the row Qt moves it to.
+    sync_view_to_recordset();
+}
 void Grid::set_allow_delete(bool on) { allow_delete_ = on; }
 void Grid::set_allow_update(bool on) { model_->set_allow_update(on); }
 bool Grid::allow_add_new() const { return model_->allow_add_new(); }

@@ -28,6 +28,29 @@ private:
     GridDelegate* owner_;
 };
 
+// A closed drop-down leaves the row keys and the wheel to the table: Up, Down, Page Up and Page
+// Down move to another row, as in every other cell, instead of stepping the cell to another line
+// of the list (which would count as a pick and fill the row from it). Alt+Down still opens it.
+class ClosedDropDownKeys : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* combo = qobject_cast<QComboBox*>(watched);
+        if (!combo || combo->view()->isVisible()) return false;
+        if (event->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(event);
+            const int key = k->key();
+            if (k->modifiers() & Qt::AltModifier) return false;
+            if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_PageUp && key != Qt::Key_PageDown)
+                return false;
+        } else if (event->type() != QEvent::Wheel) {
+            return false;
+        }
+        event->ignore();  // passed on to the table
+        return true;
+    }
+};
+
 // Keeps what the user has typed when the list under the drop-down is read anew (a list
 // filtered on the typed text is refreshed while the user types).
 void keep_text_through_resets(QComboBox* combo, QAbstractItemModel* list) {
@@ -45,7 +68,8 @@ void keep_text_through_resets(QComboBox* combo, QAbstractItemModel* list) {
 
 }  // namespace
 
-GridDelegate::GridDelegate(QObject* parent) : QStyledItemDelegate(parent), key_watch_(new KeyWatch(this)) {}
+GridDelegate::GridDelegate(QObject* parent)
+    : QStyledItemDelegate(parent), key_watch_(new KeyWatch(this)), closed_drop_down_keys_(new ClosedDropDownKeys(this)) {}
 
 void GridDelegate::set_drop_down(int column, QAbstractItemModel* list, int text_column, const QString& name) {
     drop_downs_.insert(column, {list, text_column, name});
@@ -72,14 +96,18 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         combo->setCompleter(nullptr);  // what is typed stays as typed
         combo->setModel(dd->list);
         combo->setModelColumn(dd->text_column);
-        if (dd->list->columnCount() > 1) {
+        {
+            // A drop-down grid: its columns under their captions, one line per row of the list.
             auto* list_view = new QTableView(combo);
             list_view->setSelectionBehavior(QAbstractItemView::SelectRows);
             list_view->verticalHeader()->hide();
+            list_view->verticalHeader()->setDefaultSectionSize(list_view->fontMetrics().height() + 6);
+            list_view->horizontalHeader()->setStretchLastSection(true);
             list_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
             combo->setView(list_view);
         }
         combo->setCurrentIndex(-1);
+        combo->installEventFilter(self->closed_drop_down_keys_);
         keep_text_through_resets(combo, dd->list);
         connect(combo, &QComboBox::activated, self, [self, combo, column](int row) {
             emit self->pick_started(column, row);

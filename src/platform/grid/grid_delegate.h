@@ -45,6 +45,7 @@ private:
     QHash<int, DropDown> drop_downs_;
     mutable QPointer<QWidget> open_editor_;
     QObject* key_watch_ = nullptr;
+    QObject* closed_drop_down_keys_ = nullptr;
 };
 
 }  // namespace vellidor::grid
