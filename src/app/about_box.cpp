@@ -29,6 +29,16 @@ QString spaced(const QString& text) {
     return out;
 }
 
+// Where 隶书 is missing its stand-in has taller lines and the description would lose its last
+// lines: step the size down from the given one until the whole text fits the label.
+void fit_text(QLabel* label) {
+    QFont font = label->font();
+    while (font.pointSizeF() > 6 && label->heightForWidth(label->width()) > label->height()) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        label->setFont(font);
+    }
+}
+
 }  // namespace
 
 AboutBox::AboutBox(QWidget* parent) : WorkWindow(parent) {
@@ -84,6 +94,7 @@ AboutBox::AboutBox(QWidget* parent) : WorkWindow(parent) {
     description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     description->setStyleSheet(QStringLiteral("color: #000080; background: silver;"));
     description->setGeometry(frame->contentsRect().adjusted(4, 4, -4, -4));
+    fit_text(description);
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));

@@ -254,8 +254,8 @@ BackupRestoreWindow::BackupRestoreWindow(QWidget* parent) : WorkWindow(parent) {
         grid->addWidget(action, 1, 1);
         grid->addWidget(exit, 1, 2);
         grid->setRowStretch(2, 1);
-        grid->addWidget(label, 3, 0, 1, 3);
-        grid->addWidget(bar, 4, 0, 1, 3);
+        grid->addWidget(label, 3, 0, 1, 4);
+        grid->addWidget(bar, 4, 0, 1, 4);
         grid->setColumnStretch(0, 1);
         grid->setColumnStretch(3, 1);
         tabs->addTab(page, title);
@@ -295,8 +295,8 @@ void BackupRestoreWindow::backup() {
     try {
         backup_database(app::conn(), *chosen);
     } catch (const db::DbError& e) {
-        dialogs::system_message(QStringLiteral("数据库备份失败！\n%1").arg(e.description()), dialogs::Icon::Critical,
-                                dialogs::Buttons::Ok, this);
+        dialogs::system_message(QStringLiteral("数据库备份失败！\n%1\n%2").arg(*chosen, e.description()),
+                                dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
         return;
     }
     dialogs::system_message(QStringLiteral("数据库备份完毕！"), dialogs::Icon::Information, dialogs::Buttons::Ok, this);

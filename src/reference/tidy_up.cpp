@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
 #include <QStyle>
 
 namespace vellidor::reference {
@@ -22,11 +23,15 @@ const char* const kDone = "系统优化处理完毕！欢迎使用。";
 const char* const kCloseOthers = "请先关闭其他窗口，再进行系统优化。";
 
 // A result sheet being added keeps its result rows in the table before its header row is
-// saved; a run now would delete them under it. Any other open work window counts.
-bool other_work_window_open(const QWidget* self) {
+// saved; a run now would delete them under it. Any other open work window counts. Their
+// captions are returned so that the user can find them: a modeless window may lie hidden
+// behind the main window.
+QStringList other_work_windows(const QWidget* self) {
+    QStringList captions;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != self && w->isVisible() && qobject_cast<windows::WorkWindow*>(w)) return true;
-    return false;
+        if (w != self && w->isVisible() && qobject_cast<windows::WorkWindow*>(w))
+            captions << (w->windowTitle().trimmed().isEmpty() ? w->objectName() : w->windowTitle().trimmed());
+    return captions;
 }
 
 }  // namespace
@@ -152,9 +157,10 @@ bool TidyUpWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TidyUpWindow::run() {
-    if (other_work_window_open(this)) {
+    if (const QStringList others = other_work_windows(this); !others.isEmpty()) {
         L1_->setText(QString::fromUtf8(kIdleText));
-        dialogs::system_message(QString::fromUtf8(kCloseOthers), dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
+        dialogs::system_message(QString::fromUtf8(kCloseOthers) + u'\n' + others.join(QStringLiteral("、")),
+                                dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
         return;
     }
     repaint();

@@ -68,6 +68,22 @@ private slots:
         QCOMPARE(open_about(), w);  // one instance
     }
 
+    void the_whole_description_is_shown() {
+        auto* w = open_about();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* description = w->findChild<QLabel*>("lblDescription");
+        auto* frame = description->parentWidget();
+        // Every line of the wrapped text lies inside the label, and the label inside its frame.
+        QVERIFY2(description->heightForWidth(description->width()) <= description->height(),
+                 qPrintable(QString("needs %1 pixels, has %2")
+                                .arg(description->heightForWidth(description->width()))
+                                .arg(description->height())));
+        QVERIFY(frame->rect().contains(description->geometry()));
+        QVERIFY(w->rect().contains(frame->geometry()));
+        QVERIFY(description->font().pointSizeF() <= 12);
+        QVERIFY(description->font().pointSizeF() >= 9);
+    }
+
     void enter_and_esc_close_it_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("focus");
@@ -146,6 +162,58 @@ private slots:
         QVERIFY(file.readAll().contains("hardinfo"));
         system::remove_value("MSINFO/PATH");
         QVERIFY(!system::read_value("MSINFO/PATH"));
+    }
+
+    void a_hand_written_store_is_read_as_written_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");  // "<none>": not set
+        QTest::newRow("comma in a folder") << QByteArray("[SharedToolsLocation]\nMSINFO=/opt/Tools, Inc\n")
+                                           << "SharedToolsLocation/MSINFO" << "/opt/Tools, Inc";
+        QTest::newRow("semicolon in a path") << QByteArray("[MSINFO]\nPATH=/opt/a;b/msinfo\n") << "MSINFO/PATH"
+                                             << "/opt/a;b/msinfo";
+        QTest::newRow("backslashes") << QByteArray("[MSINFO]\r\nPATH=C:\\Program Files\\msinfo32.exe\r\n")
+                                     << "MSINFO/PATH" << "C:\\Program Files\\msinfo32.exe";
+        QTest::newRow("blanks around the sign") << QByteArray("[MSINFO]\nPATH = /usr/bin/hardinfo  \n")
+                                                << "MSINFO/PATH" << "/usr/bin/hardinfo";
+        QTest::newRow("Chinese folder") << QByteArray("[SharedToolsLocation]\nMSINFO=/opt/系统工具\n")
+                                        << "SharedToolsLocation/MSINFO" << "/opt/系统工具";
+        QTest::newRow("other letter case") << QByteArray("[msinfo]\npath=/usr/bin/x\n") << "MSINFO/PATH"
+                                           << "/usr/bin/x";
+        QTest::newRow("same entry in another section") << QByteArray("[Other]\nPATH=/usr/bin/x\n[MSINFO]\n")
+                                                       << "MSINFO/PATH" << "<none>";
+        QTest::newRow("commented out") << QByteArray("[MSINFO]\n;PATH=/usr/bin/x\n") << "MSINFO/PATH" << "<none>";
+        QTest::newRow("empty value") << QByteArray("[MSINFO]\nPATH=\n") << "MSINFO/PATH" << "";
+    }
+    void a_hand_written_store_is_read_as_written() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        QFile f(system::store_path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        QCOMPARE(system::read_value(key).value_or("<none>"), expected);
+    }
+
+    void writing_keeps_the_other_entries() {
+        QFile f(system::store_path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("; tools of this computer\n[MSINFO]\nPATH=/usr/bin/a, b\n\n[Other]\nX=1\n");
+        f.close();
+        QVERIFY(system::write_value("SharedToolsLocation/MSINFO", "/opt/tools"));
+        QVERIFY(system::write_value("MSINFO/PATH", "/usr/bin/c;d"));
+        QVERIFY(system::write_value("Other/Y", "2"));
+        QVERIFY(!system::write_value("Other/Z", "two\nlines"));
+        QCOMPARE(system::read_value("MSINFO/PATH").value_or("<none>"), QString("/usr/bin/c;d"));
+        QCOMPARE(system::read_value("SharedToolsLocation/MSINFO").value_or("<none>"), QString("/opt/tools"));
+        QCOMPARE(system::read_value("Other/X").value_or("<none>"), QString("1"));
+        QCOMPARE(system::read_value("Other/Y").value_or("<none>"), QString("2"));
+        QVERIFY(!system::read_value("Other/Z"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY2(text.startsWith("; tools of this computer\n"), qPrintable(text));
+        QCOMPARE(text.count("[MSINFO]"), 1);
     }
 
     void without_a_recorder_an_empty_program_does_not_start() {

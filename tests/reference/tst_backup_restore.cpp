@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -116,6 +118,16 @@ private slots:
         QCOMPARE(tabs->tabText(1), QString("数据库恢复"));
         QCOMPARE(w->findChild<QPushButton*>("cmdback")->text(), QString("备份"));
         QCOMPARE(w->findChild<QPushButton*>("cmdrestore")->text(), QString("恢复"));
+        // On both tabs the caption and the bar reach across the page, as wide as the tab.
+        w->show();
+        for (int i = 0; i < 2; ++i) {
+            tabs->setCurrentIndex(i);
+            QWidget* page = tabs->widget(i);
+            auto* bar = page->findChild<QProgressBar*>(QString("ProgressBar%1").arg(i + 1));
+            QVERIFY(bar);
+            const int margins = page->layout()->contentsMargins().left() + page->layout()->contentsMargins().right();
+            QCOMPARE(bar->width(), page->width() - margins);
+        }
         click(w, "cmdclose_1");
         QVERIFY(w->isHidden());
     }
@@ -209,11 +221,14 @@ private slots:
 
     void a_failed_backup_says_so() {
         QWidget* w = open_backup_window();
-        dialogs::seam::answer_file(out_.filePath("no-such-folder/copy.db"));
+        const QString target = out_.filePath("no-such-folder/copy.db");
+        dialogs::seam::answer_file(target);
         click(w, "cmdback");
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
         QVERIFY2(messages().first().text.startsWith("数据库备份失败"), qPrintable(messages().first().text));
+        // The user is told which file could not be written.
+        QVERIFY2(messages().first().text.contains(target), qPrintable(messages().first().text));
         QCOMPARE(departments(), QStringList{"内科"});
     }
 

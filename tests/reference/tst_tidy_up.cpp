@@ -131,7 +131,11 @@ private slots:
         dialogs::seam::activate();
         windows::set_modal_blocking(false);
         reference::register_upkeep_windows();
-        windows::register_window("test_sheet", [] { return new windows::WorkWindow; });
+        windows::register_window("test_sheet", [] {
+            auto* sheet = new windows::WorkWindow;
+            sheet->setWindowTitle("乙肝五项检验登记");
+            return sheet;
+        });
 
         // One run over a database holding every kind of row, checked row by row below.
         seeded_ = std::make_unique<test::TestDatabase>();
@@ -247,7 +251,8 @@ private slots:
 
         QCOMPARE(app::conn().scalar("SELECT count(*) FROM sh_ggjy_B").toInt(), 1);
         QCOMPARE(dialogs::seam::shown().size(), 1);
-        QCOMPARE(dialogs::seam::last_text(), QString("请先关闭其他窗口，再进行系统优化。"));
+        // The message names the window to close, which may lie hidden behind the main window.
+        QCOMPARE(dialogs::seam::last_text(), QString("请先关闭其他窗口，再进行系统优化。\n乙肝五项检验登记"));
         QCOMPARE(dialogs::seam::shown().first().icon, dialogs::Icon::Critical);
         QCOMPARE(w->findChild<QLabel*>("L1")->text(), QString("注：定期优化数据可以，改正录入错误，增强系统稳定性。"));
         QCOMPARE(bar->value(), 0);

@@ -118,7 +118,8 @@ std::optional<QString> open_file_name(const QString& caption, const QString& dir
 std::optional<QString> save_file_name(const QString& caption, const QString& dir, const QString& filter,
                                       QWidget* parent) {
     if (state().active) return take_file(QStringLiteral("save"), caption);
-    const QString path = QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    const QString path =
+        QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr, QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty()) return std::nullopt;
     return path;
 }

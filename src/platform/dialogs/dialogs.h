@@ -26,7 +26,8 @@ void message(const QString& text, const QString& title, Icon icon = Icon::None, 
 // An input box; nothing when the user cancels.
 std::optional<QString> input_box(const QString& prompt, const QString& title = QString::fromUtf8(kApplicationTitle),
                                  const QString& initial = {}, QWidget* parent = nullptr);
-// File dialogs; nothing when the user cancels. filter as Qt writes it ("文件名 (*.db)").
+// File dialogs; nothing when the user cancels. filter as Qt writes it ("文件名 (*.db)"). The save
+// dialog does not ask before an existing file is chosen: replacing it is the caller's business.
 std::optional<QString> open_file_name(const QString& caption, const QString& dir, const QString& filter,
                                       QWidget* parent = nullptr);
 std::optional<QString> save_file_name(const QString& caption, const QString& dir, const QString& filter,
