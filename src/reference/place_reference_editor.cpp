@@ -19,8 +19,12 @@ void place_reference_editor(QWidget* window) {
         const int screen_top = screen ? screen->availableGeometry().top() : 0;
         top = screen_top + twips_to_pixels(bar * 5 / 2 - 50);
     }
-    window->setGeometry(area.left() + twips_to_pixels(15), top, std::max(1, area.width() - twips_to_pixels(30)),
-                        std::max(1, area.height() - twips_to_pixels(300)));
+    window->move(area.left() + twips_to_pixels(15), top);
+    window->resize(std::max(1, area.width() - twips_to_pixels(30)), std::max(1, area.height() - twips_to_pixels(300)));
+}
+
+void fix_editor_size(QWidget* window) {
+    window->setFixedSize(window->size().expandedTo(window->minimumSizeHint()));
 }
 
 }  // namespace vellidor::reference

@@ -47,6 +47,8 @@ QFont song_font(qreal points) {
     return font;
 }
 
+const QString kNoCurrentRow = QStringLiteral("没有当前记录，输入的内容没有保存。");
+
 QString split_failure(const QString& preset) {
     return QStringLiteral("预设部门“%1”分不出部门名称和编号").arg(preset);
 }
@@ -164,7 +166,7 @@ void ReferenceDataEditor::build() {
 void ReferenceDataEditor::load() {
     if (config_.reference_placement) place_reference_editor(this);
     else windows::place_in_work_area(this);
-    setFixedSize(size());
+    fix_editor_size(this);
     buttons_.cancel->setEnabled(false);
     buttons_.ok->setEnabled(false);
     if (tree_) tree_load();
@@ -353,6 +355,13 @@ void ReferenceDataEditor::on_ok() {
     enter_browse_mode(buttons_.mode_buttons(), inputs_);
     try {
         auto& rs = data_->recordset();
+        if (!rs.has_current()) {
+            // Edited with no row shown (an empty table, a search that found nothing): what was
+            // typed has no row to go into, and the user is told so rather than left believing it saved.
+            data_->show_current();
+            dialogs::show_error_description(kNoCurrentRow, this);
+            return;
+        }
         rs.update_batch();
         switch (config_.after_save) {
         case AfterSave::ReReadCurrent:

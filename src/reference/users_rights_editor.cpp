@@ -6,6 +6,7 @@
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/database_setup.h"
 #include "platform/dialogs/dialogs.h"
+#include "reference/place_reference_editor.h"
 #include "reference/rights.h"
 
 #include <QCheckBox>
@@ -111,7 +112,7 @@ void UsersRightsEditor::build() {
 
 void UsersRightsEditor::load() {
     windows::place_in_work_area(this);
-    setFixedSize(size());
+    fix_editor_size(this);
     buttons_.cancel->setEnabled(false);
     buttons_.ok->setEnabled(false);
 
@@ -198,7 +199,14 @@ void UsersRightsEditor::on_edit() {
 
 void UsersRightsEditor::on_ok() {
     try {
-        data_->recordset().update_batch();
+        auto& rs = data_->recordset();
+        if (!rs.has_current()) {
+            // Edited on an empty table: there is no row for the name and rights to go into.
+            dialogs::show_error_description(QStringLiteral("没有当前记录，输入的内容没有保存。"), this);
+            on_cancel();
+            return;
+        }
+        rs.update_batch();
     } catch (const db::DbError& e) {
         // Nothing is lost: the edit stays open to be corrected or cancelled.
         dialogs::show_error_description(e.description(), this);

@@ -68,7 +68,10 @@ private slots:
                                            area_.height() - tw(300))
                                    : QRect(area_.left() + tw(30), area_.top() + tw(300), area_.width() - tw(60),
                                            area_.height() - tw(400));
-        QCOMPARE(w->geometry(), expected);
+        // The reference placement sets the window's outer top and left, so its caption bar lies
+        // where the placement says; the other work windows place their inner area.
+        const QRect placed = reference_placement ? QRect(w->frameGeometry().topLeft(), w->size()) : w->geometry();
+        QCOMPARE(placed, expected);
         // One instance: opening again raises the same window.
         QCOMPARE(windows::open_window(name, true), w.data());
         QTest::mouseClick(w->findChild<QAbstractButton*>("Cmdreturn"), Qt::LeftButton);
@@ -81,8 +84,9 @@ private slots:
         QPointer<QWidget> w = windows::open_window("sys_bmsz", true);
         QVERIFY(w);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        QCOMPARE(w->geometry().top(), screen.top() + windows::twips_to_pixels(420 * 5 / 2 - 50));
-        QCOMPARE(w->geometry().left(), area_.left() + windows::twips_to_pixels(15));
+        QCOMPARE(w->frameGeometry().top(), screen.top() + windows::twips_to_pixels(420 * 5 / 2 - 50));
+        QCOMPARE(w->frameGeometry().left(), area_.left() + windows::twips_to_pixels(15));
+        QVERIFY(w->geometry().top() > w->frameGeometry().top());  // the caption bar is above the inner area
     }
 };
 

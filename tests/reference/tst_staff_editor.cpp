@@ -169,6 +169,27 @@ private slots:
         QCOMPARE(box(w_, 1)->text(), QString());
     }
 
+    // A click that finds no one leaves no row shown; what is typed in an edit then has no row to
+    // go into, and 确认 says so instead of returning to view mode as if it had saved.
+    void edit_with_no_row_shown_is_not_passed_off_as_saved() {
+        app::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '外科', '无')");
+        open();
+        click_node(tree(), "外科|B0003");
+        QCOMPARE(box(w_, 1)->text(), QString());
+        click(w_, "Cmdedit");
+        type_into(box(w_, 0), "外科");
+        type_into(box(w_, 1), "孙医");
+        type_into(box(w_, 2), "检验师");
+        type_into(box(w_, 3), "G0009");
+        seam::clear();
+        click(w_, "CmdOK");
+        QCOMPARE(seam::shown().size(), 1);
+        QCOMPARE(last_message(), QString("没有当前记录，输入的内容没有保存。"));
+        QVERIFY(!editing());
+        QCOMPARE(box(w_, 1)->text(), QString());  // the boxes no longer pretend to hold a row
+        QCOMPARE(count_rows("sys_gzry"), 2);
+    }
+
     void edit_then_cancel_writes_nothing() {
         open();
         click(w_, "Cmdedit");

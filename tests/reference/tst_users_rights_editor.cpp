@@ -2,6 +2,7 @@
 #include "editor_test_util.h"
 #include "reference/rights.h"
 #include "reference/users_rights_editor.h"
+#include "platform/windows/windows.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -217,6 +218,41 @@ private slots:
         click(w_, "Cmddelete");
         QCOMPARE(name()->text(), QString("amy"));
         QCOMPARE(count_rows("wq_pass"), 1);
+    }
+
+    // A short work area (the main window's is laid out for its designed size) must not squeeze
+    // the rights: every check box and button keeps the height it needs and lies inside its frame.
+    void a_short_work_area_hides_no_right() {
+        windows::set_work_area_provider([] { return QRect(20, 60, 900, 330); });
+        open();
+        windows::set_work_area_provider(nullptr);
+        QVERIFY(w_->height() >= w_->minimumSizeHint().height());
+        for (int i = 0; i < kEditableRights; ++i) {
+            QCheckBox* check = right(i);
+            QVERIFY2(check->height() >= check->minimumSizeHint().height(), qPrintable(check->text()));
+            QVERIFY2(check->parentWidget()->rect().contains(check->geometry()), qPrintable(check->text()));
+        }
+        for (const char* name : {"cmdqd_0", "Cmdadd", "CmdOK", "Cmdreturn"}) {
+            auto* button = child<QAbstractButton>(w_, name);
+            QCOMPARE(button->height(), windows::twips_to_pixels(615));
+            QVERIFY2(button->parentWidget()->rect().contains(button->geometry()), name);
+        }
+        QCOMPARE(w_->geometry().topLeft(), QPoint(20 + windows::twips_to_pixels(30), 60 + windows::twips_to_pixels(300)));
+    }
+
+    // With no user left there is no row for an edit to go into: 确认 says so, stores nothing.
+    void edit_on_an_empty_table_is_not_passed_off_as_saved() {
+        app::conn().exec("DELETE FROM wq_pass");
+        open();
+        click(w_, "Cmdedit");
+        type_into(name(), "ghost");
+        right(0)->setChecked(true);
+        click(w_, "CmdOK");
+        QCOMPARE(seam::shown().size(), 1);
+        QCOMPARE(last_message(), QString("没有当前记录，输入的内容没有保存。"));
+        QVERIFY(!editing());
+        QVERIFY(name()->isReadOnly());
+        QCOMPARE(count_rows("wq_pass"), 0);
     }
 
     void close_refused_while_editing() {
