@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QScreen>
 #include <QTextStream>
 #include <QThread>
@@ -73,9 +76,13 @@ Startup start_up(const QString& database_path, const StartupOptions& options) {
     busy_delay(options.busy_delay_ms);
     result.main = std::make_unique<MainFrm>();
     delete splash;
-    // Without a window manager a maximize request is ignored; the screen's size stands in.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        result.main->setGeometry(screen->availableGeometry());
+    // Without a window manager a maximize request is ignored; the screen's size stands in. The
+    // outer corner goes to the screen's, so a window restored from maximized keeps its caption bar
+    // on the screen, where the user can reach it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        result.main->move(screen->availableGeometry().topLeft());
+        result.main->resize(screen->availableGeometry().size());
+    }
     result.main->showMaximized();
     paint_now();
     return result;
@@ -88,10 +95,22 @@ bool log_in(MainFrm& main) {
 }
 
 int run(int argc, char* argv[]) {
+    // Creating the database is a command for a terminal: it must work where no display is.
+    for (int i = 1; i < argc; ++i) {
+        if (QLatin1String(argv[i]) == QLatin1String("--init-db")) {
+            QCoreApplication command(argc, argv);
+            QCoreApplication::setApplicationName(QStringLiteral("Vellidor"));
+            return init_db_command(default_database_path());
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vellidor"));
+    // Qt's own dialogs (files, print preview) speak the program's language.
+    QTranslator qt_texts;
+    if (qt_texts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qt_texts);
     const QString path = default_database_path();
-    if (QApplication::arguments().contains(QStringLiteral("--init-db"))) return init_db_command(path);
 
     register_all_windows();
     Startup started = start_up(path);

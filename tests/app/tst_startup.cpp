@@ -44,11 +44,13 @@ protected:
 struct Run {
     int exit_code = -1;
     QString err;
+    bool made_database = false;  // a database file lies beside the program afterwards
 };
 
 // Runs a copy of the program from a folder of its own, so the database it looks for beside
 // itself is exactly what the test put there.
-Run run_program(const QByteArray* database) {
+Run run_program(const QByteArray* database, const QStringList& args = {},
+                const std::function<void(QProcessEnvironment&)>& adjust = {}) {
     const QString built = QCoreApplication::applicationDirPath() + "/vellidor";
     if (!QFile::exists(built)) qFatal("the program is not built: %s", qPrintable(built));
     QTemporaryDir dir;
@@ -63,8 +65,9 @@ Run run_program(const QByteArray* database) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (adjust) adjust(env);
     p.setProcessEnvironment(env);
-    p.start(program, {});
+    p.start(program, args);
     Run r;
     if (!p.waitForFinished(60000)) {
         p.kill();
@@ -73,6 +76,7 @@ Run run_program(const QByteArray* database) {
     }
     r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
     r.err = QString::fromUtf8(p.readAllStandardError());
+    r.made_database = QFile::exists(dir.filePath("data_link.db"));
     return r;
 }
 
@@ -219,6 +223,20 @@ private slots:
         const Run r = run_program(has_file ? &content : nullptr);
         QVERIFY2(r.exit_code > 0, qPrintable(QString("exit %1: %2").arg(r.exit_code).arg(r.err)));
         QVERIFY2(r.err.contains(says), qPrintable(r.err));
+    }
+
+    // Setting up a database is done from a terminal, also on a machine with no display at all.
+    void the_database_is_created_without_a_display() {
+        const Run r = run_program(nullptr, {"--init-db"}, [](QProcessEnvironment& env) {
+            env.remove("QT_QPA_PLATFORM");
+            env.remove("DISPLAY");
+            env.remove("WAYLAND_DISPLAY");
+            env.insert("VELLIDOR_ADMIN_NAME", "admin");
+            env.insert("VELLIDOR_ADMIN_PASSWORD", "secret");
+        });
+        QVERIFY2(r.exit_code == 0, qPrintable(QString("exit %1: %2").arg(r.exit_code).arg(r.err)));
+        QVERIFY(r.made_database);
+        QVERIFY2(r.err.contains("数据库已创建"), qPrintable(r.err));
     }
 };
 
