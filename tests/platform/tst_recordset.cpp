@@ -247,6 +247,21 @@ private slots:
         QCOMPARE(rs.record_count(), 1);
     }
 
+    void columns_named_like_keywords_are_written() {
+        conn_->exec("CREATE TABLE settings (\"Database\" TEXT, \"order\" TEXT)");
+        Recordset rs(*conn_);
+        rs.open("SELECT * FROM settings");
+        rs.add_new();
+        rs.set_value("database", "lab");
+        rs.set_value("ORDER", "1");
+        rs.update();
+        rs.set_value("order", "2");
+        rs.update();
+        QCOMPARE(conn_->scalar("SELECT \"Database\" || \"order\" FROM settings").toString(), QString("lab2"));
+        rs.delete_current();
+        QCOMPARE(conn_->scalar("SELECT count(*) FROM settings").toInt(), 0);
+    }
+
     void joins_are_read_only() {
         fill(2);
         Recordset rs(*conn_);

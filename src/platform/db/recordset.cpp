@@ -41,6 +41,10 @@ std::optional<SingleTable> single_table(const QString& sql) {
     return t;
 }
 
+// Names come from the query and the schema, never from input; quoting keeps a column named
+// like a keyword ("Database") a plain name.
+QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace('"', "\"\"") + QLatin1Char('"'); }
+
 bool same_text(const QVariant& a, const QVariant& b) {
     if (a.isNull() != b.isNull()) return false;
     return a.toString() == b.toString();
@@ -225,7 +229,7 @@ void Recordset::delete_current() {
     require_updatable("删除记录");
     const int row = pos_;
     if (rows_[row].state != State::Added) {
-        conn_.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table_), {rows_[row].rowid});
+        conn_.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(table_)), {rows_[row].rowid});
     }
     rows_.removeAt(row);
     emit row_removed(row);
@@ -290,22 +294,22 @@ void Recordset::write_row(int row) {
     if (r.state == State::Added) {
         for (int c = 0; c < fields_.size(); ++c) {
             if (!is_column(fields_[c]) || r.values[c].isNull()) continue;
-            names << fields_[c];
+            names << quoted(fields_[c]);
             values << r.values[c];
         }
         const QString sql = names.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table_)
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table_))
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(table_, names.join(','), QStringList(names.size(), "?").join(','));
+                                      .arg(quoted(table_), names.join(','), QStringList(names.size(), "?").join(','));
         conn_.exec(sql, values);
         r.rowid = conn_.last_insert_rowid();
         // Read back what the table filled in itself (auto-numbers, defaults).
         QStringList readable;
         QVector<int> at;
         for (int c = 0; c < fields_.size(); ++c)
-            if (is_column(fields_[c])) { readable << fields_[c]; at << c; }
+            if (is_column(fields_[c])) { readable << quoted(fields_[c]); at << c; }
         if (!readable.isEmpty()) {
-            QSqlQuery q = conn_.query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(readable.join(','), table_),
+            QSqlQuery q = conn_.query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(readable.join(','), quoted(table_)),
                                       {r.rowid});
             if (q.next())
                 for (int i = 0; i < at.size(); ++i) r.values[at[i]] = q.value(i);
@@ -314,12 +318,12 @@ void Recordset::write_row(int row) {
         for (int c = 0; c < fields_.size(); ++c) {
             if (!is_column(fields_[c])) continue;
             if (same_text(r.values[c], r.original[c]) && r.values[c].isNull() == r.original[c].isNull()) continue;
-            names << fields_[c] + " = ?";
+            names << quoted(fields_[c]) + " = ?";
             values << r.values[c];
         }
         if (!names.isEmpty()) {
             values << r.rowid;
-            conn_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table_, names.join(',')), values);
+            conn_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(table_), names.join(',')), values);
         }
     }
     r.state = State::Clean;
