@@ -65,6 +65,17 @@ class TestGrid : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(grid_.get()));
     }
 
+    // The item column picks from the master list, as the panel settings' grids do.
+    void show_grid_with_drop_down() {
+        list_ = std::make_unique<DataControl>();
+        list_->set_connection_string(path_);
+        list_->set_record_source("SELECT * FROM master ORDER BY xc");
+        list_->refresh();
+        grid_->set_drop_down(1, list_.get(), "jyxm");
+        grid_->set_allow_update(true);
+        show_grid();
+    }
+
 private slots:
     void initTestCase() { dialogs::seam::activate(); }
 
@@ -274,13 +285,7 @@ private slots:
     }
 
     void drop_down_pick_writes_the_cell_and_moves_its_list() {
-        list_ = std::make_unique<DataControl>();
-        list_->set_connection_string(path_);
-        list_->set_record_source("SELECT * FROM master ORDER BY xc");
-        list_->refresh();
-        grid_->set_drop_down(1, list_.get(), "jyxm");
-        grid_->set_allow_update(true);
-        show_grid();
+        show_grid_with_drop_down();
         QSignalSpy picked(grid_.get(), &Grid::row_picked);
         QSignalSpy updated(grid_.get(), &Grid::cell_updated);
         click_cell(0, 1);
@@ -308,13 +313,7 @@ private slots:
     }
 
     void drop_down_takes_free_typing() {
-        list_ = std::make_unique<DataControl>();
-        list_->set_connection_string(path_);
-        list_->set_record_source("SELECT * FROM master ORDER BY xc");
-        list_->refresh();
-        grid_->set_drop_down(1, list_.get(), "jyxm");
-        grid_->set_allow_update(true);
-        show_grid();
+        show_grid_with_drop_down();
         QSignalSpy picked(grid_.get(), &Grid::row_picked);
         QSignalSpy typed(grid_.get(), &Grid::cell_text_changed);
         click_cell(2, 1);
@@ -336,13 +335,7 @@ private slots:
     void row_keys_in_a_closed_drop_down_move_the_row() {
         QFETCH(int, key);
         QFETCH(int, row);
-        list_ = std::make_unique<DataControl>();
-        list_->set_connection_string(path_);
-        list_->set_record_source("SELECT * FROM master ORDER BY xc");
-        list_->refresh();
-        grid_->set_drop_down(1, list_.get(), "jyxm");
-        grid_->set_allow_update(true);
-        show_grid();
+        show_grid_with_drop_down();
         QSignalSpy picked(grid_.get(), &Grid::row_picked);
         click_cell(1, 1);
         type_into_current("XY", false);
@@ -373,13 +366,7 @@ private slots:
     }
 
     void a_refreshed_drop_down_keeps_what_is_typed() {
-        list_ = std::make_unique<DataControl>();
-        list_->set_connection_string(path_);
-        list_->set_record_source("SELECT * FROM master ORDER BY xc");
-        list_->refresh();
-        grid_->set_drop_down(1, list_.get(), "jyxm");
-        grid_->set_allow_update(true);
-        show_grid();
+        show_grid_with_drop_down();
         // A filter on the typed text, as a pick list narrowed while the user types.
         connect(grid_.get(), &Grid::cell_text_changed, this, [&](int, const QString& text) {
             list_->set_record_source("SELECT * FROM master WHERE jyxm LIKE ? ORDER BY xc", {text + "%"});
