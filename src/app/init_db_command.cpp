@@ -1,6 +1,6 @@
 #include "app/init_db_command.h"
 
-#include "platform/db/database_setup.h"
+#include "common/database_creation.h"
 #include "platform/db/db_error.h"
 
 #include <QTextStream>
@@ -50,7 +50,7 @@ int init_db_command(const QString& path) {
         }
     }
     try {
-        db::create_database(path, name, password);
+        create_database(path, name, password);
     } catch (const db::DbError& e) {
         err << e.description() << "\n";
         return 1;

@@ -2,11 +2,11 @@
 
 #include "app/program_end.h"
 #include "app/rights.h"
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "app/vellidor_mark.h"
 #include "common/password.h"
 #include "platform/bar/bar.h"
-#include "platform/db/database_setup.h"
+#include "common/database_creation.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/user_name.h"
 #include "platform/windows/windows.h"
@@ -111,7 +111,7 @@ FrmLogin::FrmLogin(bar::Bar& bar, QWidget* parent)
     Adodc1_.setObjectName(QStringLiteral("Adodc1"));
     try {
         combo_load();
-        Adodc1_.set_connection_string(shared().conn_str);
+        Adodc1_.set_connection_string(session::shared().conn_str);
         Adodc1_.set_record_source(QStringLiteral("SELECT * FROM wq_pass ORDER BY name"));
         Adodc1_.refresh();
     } catch (const db::DbError& e) {
@@ -128,7 +128,7 @@ FrmLogin::FrmLogin(bar::Bar& bar, QWidget* parent)
 void FrmLogin::combo_load() {
     C_NA_->clear();
     // Each name once, in the table's stored order; rows without a name are not offered.
-    QSqlQuery q = conn().query(QStringLiteral(
+    QSqlQuery q = session::conn().query(QStringLiteral(
         "SELECT name FROM wq_pass WHERE name IS NOT NULL AND name <> '' GROUP BY name ORDER BY MIN(rowid)"));
     while (q.next()) C_NA_->addItem(q.value(0).toString());
 }
@@ -168,10 +168,10 @@ void FrmLogin::check_user() {
         txtPassword_->setFocus();
         return;
     }
-    auto& s = shared();
+    auto& s = session::shared();
     s.login_name = name.toString();
     QSet<QString> granted;
-    for (int i = 1; i <= db::kRightsCount; ++i) {
+    for (int i = 1; i <= kRightsCount; ++i) {
         const QString column = QStringLiteral("t%1").arg(i);
         if (right_granted(rs.value(column))) granted.insert(column);
     }

@@ -1,6 +1,6 @@
 #include "app/rights.h"
 
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "platform/bar/bar.h"
 
 namespace vellidor::app {
@@ -72,7 +72,7 @@ bool right_granted(const QVariant& stored) {
 }
 
 void apply_rights(bar::Bar& bar, const QSet<QString>& granted) {
-    auto& s = shared();
+    auto& s = session::shared();
     for (const RightRule& rule : right_rules()) {
         const bool yes = granted.contains(rule.column);
         switch (rule.effect) {

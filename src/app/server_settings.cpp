@@ -1,6 +1,6 @@
 #include "app/server_settings.h"
 
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -148,7 +148,7 @@ ServerSettingsDialog::ServerSettingsDialog(QWidget* parent) : WorkWindow(parent)
 
 void ServerSettingsDialog::load() {
     try {
-        data_link_->set_connection_string(shared().conn_str);
+        data_link_->set_connection_string(session::shared().conn_str);
         data_link_->set_record_source(QStringLiteral("SELECT * FROM data_link ORDER BY rowid"));
         data_link_->refresh();
         auto& rs = data_link_->recordset();

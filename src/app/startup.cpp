@@ -4,10 +4,11 @@
 #include "app/login_dialog.h"
 #include "app/main_frm.h"
 #include "app/program_end.h"
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "app/splash_window.h"
 #include "app/window_catalogue.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/windows/windows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -48,7 +49,7 @@ int fail(const QString& text) {
 
 Startup start_up(const QString& database_path, const StartupOptions& options) {
     Startup result;
-    shared().can_edit_printed = false;
+    session::shared().can_edit_printed = false;
 
     auto* splash = new SplashWindow;
     splash->set_closes_on_click(false);
@@ -65,8 +66,8 @@ Startup start_up(const QString& database_path, const StartupOptions& options) {
         return result;
     }
     try {
-        open_database(database_path);
-        read_hospital_header();
+        session::open_database(database_path);
+        session::read_hospital_header();
     } catch (const db::DbError& e) {
         delete splash;
         result.error = QStringLiteral("不能打开数据库 %1：\n%2").arg(database_path, e.description());
@@ -100,17 +101,26 @@ int run(int argc, char* argv[]) {
         if (QLatin1String(argv[i]) == QLatin1String("--init-db")) {
             QCoreApplication command(argc, argv);
             QCoreApplication::setApplicationName(QStringLiteral("Vellidor"));
-            return init_db_command(default_database_path());
+            return init_db_command(session::default_database_path());
         }
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vellidor"));
+    // Windows and the shared connection go while the application object still exists: closed
+    // later by a static destructor, after Qt's SQL module has shut down, they crash the exit.
+    struct ReleaseBeforeExit {
+        ~ReleaseBeforeExit() {
+            windows::close_all_by_program();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            session::reset_shared_state();
+        }
+    } release_before_exit;
     // Qt's own dialogs (files, print preview) speak the program's language.
     QTranslator qt_texts;
     if (qt_texts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qt_texts);
-    const QString path = default_database_path();
+    const QString path = session::default_database_path();
 
     register_all_windows();
     Startup started = start_up(path);

@@ -1,6 +1,6 @@
 #include "reference/backup_restore.h"
 
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -287,13 +287,13 @@ void BackupRestoreWindow::closeEvent(QCloseEvent* event) {
 void BackupRestoreWindow::backup() {
     const auto chosen = dialogs::save_file_name(QStringLiteral("保存文件"), {}, QString::fromUtf8(kFilter), this);
     if (!chosen || chosen->trimmed().isEmpty()) return;
-    if (is_database_file(app::shared().conn_str, *chosen)) {
+    if (is_database_file(session::shared().conn_str, *chosen)) {
         dialogs::system_message(QStringLiteral("不能备份到正在使用的数据库文件上，请另选文件名。"),
                                 dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
         return;
     }
     try {
-        backup_database(app::conn(), *chosen);
+        backup_database(session::conn(), *chosen);
     } catch (const db::DbError& e) {
         dialogs::system_message(QStringLiteral("数据库备份失败！\n%1\n%2").arg(*chosen, e.description()),
                                 dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
@@ -305,7 +305,7 @@ void BackupRestoreWindow::backup() {
 void BackupRestoreWindow::restore() {
     const auto chosen = dialogs::open_file_name(QStringLiteral("打开文件"), {}, QString::fromUtf8(kFilter), this);
     if (!chosen || chosen->trimmed().isEmpty()) return;
-    const QString database = app::shared().conn_str;
+    const QString database = session::shared().conn_str;
 
     QString checked;
     try {
@@ -326,7 +326,7 @@ void BackupRestoreWindow::restore() {
     windows::close_all_by_program();
     restoring_ = false;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (app::shared().conn) app::shared().conn->close();
+    if (session::shared().conn) session::shared().conn->close();
 
     QString failure;
     try {
@@ -336,8 +336,8 @@ void BackupRestoreWindow::restore() {
         failure = QStringLiteral("数据库恢复失败，数据库没有改变。\n%1").arg(e.description());
     }
     try {
-        app::open_database(database);
-        app::read_hospital_header();
+        session::open_database(database);
+        session::read_hospital_header();
     } catch (const db::DbError& e) {
         failure += (failure.isEmpty() ? QString() : QStringLiteral("\n")) +
                    QStringLiteral("不能重新打开数据库：\n%1").arg(e.description());

@@ -1,6 +1,6 @@
 #include "reference/reference_data_editor.h"
 
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "common/codes.h"
 #include "common/editing.h"
 #include "common/text.h"
@@ -172,7 +172,7 @@ void ReferenceDataEditor::load() {
     if (tree_) tree_load();
 
     data_ = new DataControl(this);
-    data_->set_connection_string(app::shared().conn_str);
+    data_->set_connection_string(session::shared().conn_str);
     data_->set_record_source(config_.record_source);
     for (const BoxSpec& spec : config_.boxes) data_->bind(box(spec.index), spec.field);
     for (QWidget* input : inputs_) set_input_locked(input, true);
@@ -200,7 +200,7 @@ bool ReferenceDataEditor::refuses_user_close() const { return buttons_.cancel &&
 void ReferenceDataEditor::tree_load() {
     if (!tree_) return;
     try {
-        reference::tree_load(tree_, app::conn(), config_.tree);
+        reference::tree_load(tree_, session::conn(), config_.tree);
     } catch (const db::DbError&) {
         // Without the shared connection the tree keeps what it shows.
     }
@@ -211,10 +211,10 @@ void ReferenceDataEditor::combo_load() {
     QStringList entries;
     try {
         if (config_.preset == PresetKind::StaffDepartmentAndJob) {
-            QSqlQuery q = app::conn().query(QStringLiteral("SELECT DISTINCT zhwu FROM sys_gzry WHERE zhwu IS NOT NULL"));
+            QSqlQuery q = session::conn().query(QStringLiteral("SELECT DISTINCT zhwu FROM sys_gzry WHERE zhwu IS NOT NULL"));
             while (q.next()) entries << q.value(0).toString();
         } else {
-            QSqlQuery q = app::conn().query(QStringLiteral("SELECT DISTINCT bmmc, bmbh FROM sys_bmsz WHERE sjbm = ?"),
+            QSqlQuery q = session::conn().query(QStringLiteral("SELECT DISTINCT bmmc, bmbh FROM sys_bmsz WHERE sjbm = ?"),
                                             {kTopLevel});
             while (q.next()) entries << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
         }
@@ -318,7 +318,7 @@ void ReferenceDataEditor::on_add() {
         auto& rs = data_->recordset();
         QString code;
         if (config_.new_code == NewCode::DepartmentNumber) {
-            code = next_code_number(app::conn(), QStringLiteral("B"),
+            code = next_code_number(session::conn(), QStringLiteral("B"),
                                     QStringLiteral("SELECT bmbh FROM sys_bmsz ORDER BY bmbh"));
         } else if (config_.new_code == NewCode::MaterialCode) {
             // The serial follows the code of the last row shown, not the greatest code.
@@ -375,7 +375,7 @@ void ReferenceDataEditor::on_ok() {
                 rs.move_first();
                 data_->show_current();
                 // Reports previewed from now on print the new header.
-                auto& shared = app::shared();
+                auto& shared = session::shared();
                 shared.hospital_name = box(0)->text();
                 shared.lab_name = box(1)->text();
                 shared.hospital_phone = box(3)->text();

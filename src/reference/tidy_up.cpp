@@ -1,6 +1,6 @@
 #include "reference/tidy_up.h"
 
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QApplication>
@@ -173,7 +173,7 @@ void TidyUpWindow::run() {
         const TidyUpStatement& s = statements.at(i);
         const QString sql = QString::fromUtf8(s.sql);
         try {
-            app::conn().exec(sql);
+            session::conn().exec(sql);
         } catch (const db::DbError& e) {
             // What ran before stays done; nothing after the failing statement runs, and the
             // window must not look as if the run had finished.

@@ -1,10 +1,10 @@
 #include "reference/users_rights_editor.h"
 
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "common/editing.h"
 #include "common/password.h"
 #include "platform/datacontrol/datacontrol.h"
-#include "platform/db/database_setup.h"
+#include "common/database_creation.h"
 #include "platform/dialogs/dialogs.h"
 #include "reference/place_reference_editor.h"
 #include "reference/rights.h"
@@ -117,7 +117,7 @@ void UsersRightsEditor::load() {
     buttons_.ok->setEnabled(false);
 
     data_ = new DataControl(this);
-    data_->set_connection_string(app::shared().conn_str);
+    data_->set_connection_string(session::shared().conn_str);
     data_->set_record_source(QStringLiteral("SELECT * FROM wq_pass ORDER BY name COLLATE %1 ASC")
                                  .arg(QString::fromLatin1(db::kPinyinCollation)));
     data_->bind(name_, QStringLiteral("name"));
@@ -180,7 +180,7 @@ void UsersRightsEditor::on_add() {
         // A new user starts with no right; t44 has no check box and is granted explicitly.
         for (int right = 1; right <= kEditableRights; ++right)
             rs.set_value(right_column(right), QStringLiteral("False"));
-        rs.set_value(right_column(db::kRightsCount), QStringLiteral("True"));
+        rs.set_value(right_column(kRightsCount), QStringLiteral("True"));
         data_->show_current();
     } catch (const db::DbError& e) {
         dialogs::show_error_description(e.description(), this);

@@ -1,11 +1,11 @@
 #include "settings/item_list_window.h"
 
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
-#include "settings/range_basis.h"
+#include "common/ranges.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -58,9 +58,9 @@ ItemListWindow::ItemListWindow(const ItemListSpec& spec, const QList<ButtonSpec>
     layout->addLayout(row);
 }
 
-bool ItemListWindow::can_edit() { return app::shared().can_edit; }
-bool ItemListWindow::can_delete() { return app::shared().can_delete; }
-QString ItemListWindow::conn_str() { return app::shared().conn_str; }
+bool ItemListWindow::can_edit() { return session::shared().can_edit; }
+bool ItemListWindow::can_delete() { return session::shared().can_delete; }
+QString ItemListWindow::conn_str() { return session::shared().conn_str; }
 
 void ItemListWindow::place() {
     windows::place_in_work_area(this, spec_.height_cut_twips);

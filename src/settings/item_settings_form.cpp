@@ -3,7 +3,7 @@
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/grid.h"
-#include "settings/range_basis.h"
+#include "common/ranges.h"
 
 #include <QPushButton>
 #include <QStyle>

@@ -2,7 +2,7 @@
 #include "app/main_frm.h"
 #include "app/program_end.h"
 #include "app/rights.h"
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "common/password.h"
 #include "platform/bar/bar.h"
 #include "platform/dialogs/dialogs.h"
@@ -35,7 +35,7 @@ void add_user(const QVariant& name, const QVariant& pass_hash, const QHash<QStri
         cols << c;
         values << rights.value(c, QStringLiteral("True"));
     }
-    app::conn().exec(QString("INSERT INTO wq_pass (%1) VALUES (%2)")
+    session::conn().exec(QString("INSERT INTO wq_pass (%1) VALUES (%2)")
                          .arg(cols.join(','), QStringList(cols.size(), "?").join(',')),
                      values);
 }
@@ -57,7 +57,7 @@ private slots:
     void init() {
         db_ = std::make_unique<test::TestDatabase>();
         db_->make_shared();
-        app::shared().hospital_name = QStringLiteral("人民医院");
+        session::shared().hospital_name = QStringLiteral("人民医院");
         seam::activate();
         ended_ = -1;
         app::set_program_end_handler([this](int status) { ended_ = status; });
@@ -71,7 +71,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         seam::deactivate();
         app::set_program_end_handler(nullptr);
-        app::reset_shared_state();
+        session::reset_shared_state();
         db_.reset();
     }
 
@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(seam::shown().first().buttons, dialogs::Buttons::Ok);
         QVERIFY(login_->isVisible());
         QCOMPARE(login_->result(), int(QDialog::Rejected));
-        QCOMPARE(app::shared().login_name, QString());
+        QCOMPARE(session::shared().login_name, QString());
         if (message == kUnknown) {
             QCOMPARE(login_->name_box()->currentText(), QString());
             QCOMPARE(login_->password_box()->text(), typed_password);
@@ -176,11 +176,11 @@ private slots:
         QVERIFY2(seam::shown().isEmpty(), qPrintable(seam::last_text()));
         QCOMPARE(login_->result(), int(QDialog::Accepted));
         QVERIFY(!login_->isVisible());
-        QCOMPARE(app::shared().login_name, typed_name);
-        QVERIFY(app::shared().can_edit);
-        QVERIFY(app::shared().can_delete);
-        QVERIFY(app::shared().can_edit_printed);
-        QCOMPARE(app::shared().granted_rights.size(), 44);
+        QCOMPARE(session::shared().login_name, typed_name);
+        QVERIFY(session::shared().can_edit);
+        QVERIFY(session::shared().can_delete);
+        QVERIFY(session::shared().can_edit_printed);
+        QCOMPARE(session::shared().granted_rights.size(), 44);
         QVERIFY(disabled_tools(main_->bar()).isEmpty());
         QCOMPARE(ended_, -1);
     }
@@ -197,7 +197,7 @@ private slots:
         if (in_name_box) QTest::keyClick(login_->name_box()->lineEdit(), Qt::Key_Return);
         else QTest::keyClick(login_->password_box(), Qt::Key_Return);
         QCOMPARE(login_->result(), int(QDialog::Accepted));
-        QCOMPARE(app::shared().login_name, QString("admin"));
+        QCOMPARE(session::shared().login_name, QString("admin"));
     }
 
     // Some rights 'False', one missing, one spelt in small letters, one with blanks around.
@@ -220,11 +220,11 @@ private slots:
                                      "Tool127", "Tool126",                       // t44
                                      "Tool8"};                                   // t1 'true'
         QCOMPARE(disabled_tools(main_->bar()), expected);
-        QVERIFY(!app::shared().can_edit);
-        QVERIFY(app::shared().can_delete);
-        QVERIFY(!app::shared().can_edit_printed);
-        QVERIFY(app::shared().granted_rights.contains("t2"));
-        QVERIFY(!app::shared().granted_rights.contains("t34"));
+        QVERIFY(!session::shared().can_edit);
+        QVERIFY(session::shared().can_delete);
+        QVERIFY(!session::shared().can_edit_printed);
+        QVERIFY(session::shared().granted_rights.contains("t2"));
+        QVERIFY(!session::shared().granted_rights.contains("t34"));
 
         // The dispatch refuses a tool of a right not granted even when the tool is on again.
         int opened = 0;
@@ -249,9 +249,9 @@ private slots:
         for (const char* open : {"Tool56", "Tool57", "Tool58", "Tool78", "Tool59", "Tool60", "Tool61", "Tool5",
                                  "Tool6", "Tool19", "Tool0"})
             QVERIFY2(main_->bar().is_enabled(open), open);
-        QVERIFY(!app::shared().can_edit);
-        QVERIFY(!app::shared().can_delete);
-        QVERIFY(!app::shared().can_edit_printed);
+        QVERIFY(!session::shared().can_edit);
+        QVERIFY(!session::shared().can_delete);
+        QVERIFY(!session::shared().can_edit_printed);
     }
 
     void the_status_text() {
@@ -287,7 +287,7 @@ private slots:
     }
 
     void with_no_users_only_cancel_leads_out() {
-        app::conn().exec("DELETE FROM wq_pass");
+        session::conn().exec("DELETE FROM wq_pass");
         add_user(QVariant(), hash_password(""));  // a row without a name is no user either
         open_login();
         QCOMPARE(login_->name_box()->count(), 0);

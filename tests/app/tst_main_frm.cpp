@@ -1,6 +1,6 @@
 #include "app/main_frm.h"
 #include "app/program_end.h"
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "app/tool_dispatch.h"
 #include "platform/bar/bar.h"
 #include "platform/dialogs/dialogs.h"
@@ -46,7 +46,7 @@ void register_fake(const QString& name) {
 }
 
 void grant_every_right() {
-    for (int i = 1; i <= 44; ++i) app::shared().granted_rights.insert(QString("t%1").arg(i));
+    for (int i = 1; i <= 44; ++i) session::shared().granted_rights.insert(QString("t%1").arg(i));
 }
 
 // Clicks a tool as the user would: its button, or its entry in its dropped-down menu.
@@ -77,7 +77,7 @@ private slots:
             register_fake(name);
     }
     void init() {
-        app::reset_shared_state();
+        session::reset_shared_state();
         grant_every_right();
         seam::activate();
         ended_ = -1;
@@ -189,11 +189,11 @@ private slots:
 
     void a_right_not_granted_opens_nothing() {
         main_->show();
-        app::shared().granted_rights.remove("t6");
+        session::shared().granted_rights.remove("t6");
         click(*main_, "Tool11");
         QCOMPARE(created.value("SH_GGJY_DJb"), 0);
         // Tools that no right governs open for every user.
-        app::shared().granted_rights.clear();
+        session::shared().granted_rights.clear();
         click(*main_, "Tool56");
         QCOMPARE(created.value("sys_gzry"), 1);
     }

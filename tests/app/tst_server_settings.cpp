@@ -1,5 +1,5 @@
 #include "app/server_settings.h"
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "app/system_windows.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
@@ -40,8 +40,8 @@ struct StoredRow {
 
 StoredRow stored() {
     StoredRow r;
-    r.count = app::conn().scalar("SELECT count(*) FROM data_link").toInt();
-    QSqlQuery q = app::conn().query("SELECT datasource, UserID, Password, Database FROM data_link ORDER BY rowid");
+    r.count = session::conn().scalar("SELECT count(*) FROM data_link").toInt();
+    QSqlQuery q = session::conn().query("SELECT datasource, UserID, Password, Database FROM data_link ORDER BY rowid");
     if (q.next()) r.values = {q.value(0), q.value(1), q.value(2), q.value(3)};
     return r;
 }
@@ -86,7 +86,7 @@ private slots:
 
     void cleanup() {
         windows::close_all_by_program();
-        app::reset_shared_state();
+        session::reset_shared_state();
         tdb_.reset();
     }
 
@@ -147,7 +147,7 @@ private slots:
     }
 
     void the_stored_row_is_shown_and_an_old_password_is_removed() {
-        app::conn().exec("INSERT INTO data_link (datasource, UserID, Password, Database) VALUES (?, ?, ?, ?)",
+        session::conn().exec("INSERT INTO data_link (datasource, UserID, Password, Database) VALUES (?, ?, ?, ?)",
                          {"OLD-SERVER", "sa", "plain-old", "lis"});
         auto* w = open_settings();
         QCOMPARE(box(w, "txtServer")->text(), QString("OLD-SERVER"));
@@ -184,7 +184,7 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QString, password);
         QFETCH(QString, sql_driver);
-        app::conn().exec("INSERT INTO data_link (datasource, UserID, Database) VALUES ('SAVED', 'saved-user', 'lis')");
+        session::conn().exec("INSERT INTO data_link (datasource, UserID, Database) VALUES ('SAVED', 'saved-user', 'lis')");
         const StoredRow before = stored();
         auto* w = open_settings();
         w->set_sql_driver(sql_driver);
@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(after.count, before.count);
         QCOMPARE(after.values, before.values);
         // The program goes on with its own database.
-        QCOMPARE(app::conn().scalar("SELECT name FROM wq_pass").toString(), QString("admin"));
+        QCOMPARE(session::conn().scalar("SELECT name FROM wq_pass").toString(), QString("admin"));
         QVERIFY(w->isVisible());
     }
 

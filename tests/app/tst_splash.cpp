@@ -1,5 +1,5 @@
 #include "app/main_frm.h"
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "app/splash_window.h"
 #include "app/window_catalogue.h"
 #include "platform/bar/bar.h"
@@ -51,7 +51,7 @@ private slots:
     }
 
     void the_version_tool_shows_it_modally_and_a_click_closes_it() {
-        app::reset_shared_state();
+        session::reset_shared_state();
         app::MainFrm main;
         main.show();
         QTest::mouseClick(qobject_cast<QToolButton*>(main.bar().widget("Tool6")), Qt::LeftButton);

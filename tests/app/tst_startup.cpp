@@ -1,7 +1,7 @@
 #include "app/login_dialog.h"
 #include "app/main_frm.h"
 #include "app/program_end.h"
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "app/startup.h"
 #include "platform/bar/bar.h"
 #include "platform/db/connection.h"
@@ -80,14 +80,29 @@ Run run_program(const QByteArray* database, const QStringList& args = {},
     return r;
 }
 
+// An SQLite file of another program: it opens, but holds none of our tables.
+QByteArray foreign_database() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("other.db");
+    QFile(path).open(QIODevice::WriteOnly);
+    {
+        db::Connection c(path);
+        c.exec("CREATE TABLE notes (id INTEGER, body TEXT)");
+        c.exec("PRAGMA journal_mode=DELETE");
+    }
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
 }  // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { app::reset_shared_state(); }
-    void cleanup() { app::reset_shared_state(); }
+    void init() { session::reset_shared_state(); }
+    void cleanup() { session::reset_shared_state(); }
 
     void an_empty_header_table_gives_empty_header_values() {
         test::TestDatabase db;
@@ -96,7 +111,7 @@ private slots:
         app::Startup started = app::start_up(db.path(), {0});
         qApp->removeEventFilter(&watcher);
         QVERIFY2(started.main, qPrintable(started.error));
-        const auto& s = app::shared();
+        const auto& s = session::shared();
         QCOMPARE(s.conn_str, db.path());
         QVERIFY(s.conn && s.conn->is_open());
         QCOMPARE(s.hospital_name, QString());
@@ -125,7 +140,7 @@ private slots:
         }
         app::Startup started = app::start_up(db.path(), {0});
         QVERIFY2(started.main, qPrintable(started.error));
-        const auto& s = app::shared();
+        const auto& s = session::shared();
         QCOMPARE(s.hospital_name, QString("第一医院"));
         QCOMPARE(s.lab_name, QString("检验科"));
         QCOMPARE(s.hospital_phone.toString(), QString("0571-1234567"));
@@ -158,7 +173,7 @@ private slots:
         QVERIFY2(started.error.contains("vellidor --init-db"), qPrintable(started.error));
         QVERIFY(started.error.contains(path));
         QVERIFY(!QFile::exists(path));
-        QVERIFY(!app::shared().conn);
+        QVERIFY(!session::shared().conn);
     }
 
     // The start-up ends in the login, modal over the main window already on screen; the dialog is
@@ -205,7 +220,7 @@ private slots:
         QVERIFY(seen.isNull());
         QCOMPARE(logged_in, !cancel);
         QCOMPARE(ended, cancel ? 0 : -1);
-        QCOMPARE(app::shared().login_name, cancel ? QString() : QString("admin"));
+        QCOMPARE(session::shared().login_name, cancel ? QString() : QString("admin"));
         QCOMPARE(started.main->bar().caption("Tool27").isEmpty(), cancel);
     }
 
@@ -215,13 +230,15 @@ private slots:
         QTest::addColumn<QString>("says");
         QTest::newRow("no database file") << false << QByteArray() << "vellidor --init-db";
         QTest::newRow("not a database") << true << QByteArray(4096, 'x') << "不能打开数据库";
+        // Opens, then fails on its first read: the exit runs with the connection open.
+        QTest::newRow("a database without the header table") << true << foreign_database() << "不能打开数据库";
     }
     void the_program_without_a_usable_database_says_so_and_stops() {
         QFETCH(bool, has_file);
         QFETCH(QByteArray, content);
         QFETCH(QString, says);
         const Run r = run_program(has_file ? &content : nullptr);
-        QVERIFY2(r.exit_code > 0, qPrintable(QString("exit %1: %2").arg(r.exit_code).arg(r.err)));
+        QVERIFY2(r.exit_code == 1, qPrintable(QString("exit %1: %2").arg(r.exit_code).arg(r.err)));
         QVERIFY2(r.err.contains(says), qPrintable(r.err));
     }
 

@@ -1,4 +1,4 @@
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "common/codes.h"
 #include "test_db.h"
 
@@ -17,7 +17,7 @@ private slots:
     void cleanup();
 };
 
-void TstCodes::cleanup() { app::reset_shared_state(); }
+void TstCodes::cleanup() { session::reset_shared_state(); }
 
 void TstCodes::next_serial4_follows_last_code_data() {
     QTest::addColumn<bool>("has_code");
@@ -61,24 +61,24 @@ void TstCodes::department_numbers_follow_greatest_code() {
     test::TestDatabase db;
     db.make_shared();
     for (const QString& n : numbers)
-        app::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES (?, ?, '无')", {n, "科" + n});
-    QCOMPARE(next_code_number(app::conn(), "B", "SELECT bmbh FROM sys_bmsz ORDER BY bmbh"), proposed);
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES (?, ?, '无')", {n, "科" + n});
+    QCOMPARE(next_code_number(session::conn(), "B", "SELECT bmbh FROM sys_bmsz ORDER BY bmbh"), proposed);
 }
 
 void TstCodes::last_code_of_query() {
     test::TestDatabase db;
     db.make_shared();
     const QString sql = "SELECT clbh FROM SYS_CLSZ ORDER BY rowid";
-    QCOMPARE(last_code(app::conn(), sql), std::optional<QString>());
-    app::conn().exec("INSERT INTO SYS_CLSZ (clbh, clmc) VALUES ('CL0007', '血'), ('CL0003', '尿')");
-    QCOMPARE(last_code(app::conn(), sql), std::optional<QString>("CL0003"));
-    QCOMPARE(next_code_number(app::conn(), "CL", sql), QString("CL0004"));
+    QCOMPARE(last_code(session::conn(), sql), std::optional<QString>());
+    session::conn().exec("INSERT INTO SYS_CLSZ (clbh, clmc) VALUES ('CL0007', '血'), ('CL0003', '尿')");
+    QCOMPARE(last_code(session::conn(), sql), std::optional<QString>("CL0003"));
+    QCOMPARE(next_code_number(session::conn(), "CL", sql), QString("CL0004"));
     // A last row without a code counts as a code that reads 0.
-    app::conn().exec("INSERT INTO SYS_CLSZ (clmc) VALUES ('痰')");
-    QCOMPARE(last_code(app::conn(), sql), std::optional<QString>(""));
-    QCOMPARE(next_code_number(app::conn(), "CL", sql), QString("CL0001"));
+    session::conn().exec("INSERT INTO SYS_CLSZ (clmc) VALUES ('痰')");
+    QCOMPARE(last_code(session::conn(), sql), std::optional<QString>(""));
+    QCOMPARE(next_code_number(session::conn(), "CL", sql), QString("CL0001"));
     // Parameters are bound.
-    QCOMPARE(last_code(app::conn(), "SELECT clbh FROM SYS_CLSZ WHERE clmc = ? ORDER BY rowid", {"血"}),
+    QCOMPARE(last_code(session::conn(), "SELECT clbh FROM SYS_CLSZ WHERE clmc = ? ORDER BY rowid", {"血"}),
              std::optional<QString>("CL0007"));
 }
 

@@ -1,6 +1,6 @@
 #include "report_pdf_text.h"
 
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/report.h"
@@ -31,8 +31,8 @@ QString report_time(const QVariant& value, bool submission) {
 
 // The report start every result sheet shares.
 void result_sheet_start(FormatContext& c) {
-    c.set_text("l_gsmc", app::shared().lab_name);
-    c.set_text("L_phone", app::shared().hospital_phone.toString());
+    c.set_text("l_gsmc", session::shared().lab_name);
+    c.set_text("L_phone", session::shared().hospital_phone.toString());
     c.set_text("L_sjrq", report_time(c.value("sjrq"), true));
     c.set_text("L_bgrq", report_time(c.value("bgrq"), false));
 }
@@ -129,7 +129,7 @@ Layout biochemistry_sheet() {
 // ---- the statistics table of tests and fees by ward and doctor -----------------------------
 
 void stamp_user_and_time(FormatContext& c) {
-    c.set_text("L_Zb", app::shared().login_name);
+    c.set_text("L_Zb", session::shared().login_name);
     c.set_text("L_DATE", "打印时间:" + format_value(c.now(), "mm-dd-yyyy  hh:nn:ss"));
 }
 
@@ -196,7 +196,7 @@ Layout ward_doctor_statistics() {
     l.page_footer.on_format = [](FormatContext& c) {
         c.set_text("L_cur_Page", "第 " + QString::number(c.page()) + "页");
     };
-    l.report_start = [](FormatContext& c) { c.set_text("l_gsmc", app::shared().lab_name); };
+    l.report_start = [](FormatContext& c) { c.set_text("l_gsmc", session::shared().lab_name); };
     return l;
 }
 
@@ -226,10 +226,10 @@ private slots:
         conn.exec("CREATE TABLE sh_ggjy_b (jydh TEXT, xc INTEGER, jyxm TEXT, bsfh TEXT, cdz TEXT, dw TEXT, "
                   "dj REAL, bqts TEXT, ts_yj TEXT, jyxm_sm TEXT, bz_st TEXT, bz_en TEXT, beishu TEXT)");
         conn.exec("CREATE TABLE hz_sftj_rpt (bmmc TEXT, sjys TEXT, jyxm_ms TEXT, sfzj REAL, bgrq TEXT)");
-        app::shared().conn_str = db_path_;
-        app::shared().lab_name = "城东医院检验科";
-        app::shared().hospital_phone = "0571-8765432";
-        app::shared().login_name = "admin";
+        session::shared().conn_str = db_path_;
+        session::shared().lab_name = "城东医院检验科";
+        session::shared().hospital_phone = "0571-8765432";
+        session::shared().login_name = "admin";
         seam::set_clock([] { return QDateTime(QDate(2004, 3, 12), QTime(9, 5, 3)); });
     }
 
@@ -258,7 +258,7 @@ private slots:
 
         // What the print button does.
         Designer& d = designer("SH_SHXL_JY_RPT");
-        d.set_connection_string(app::shared().conn_str);
+        d.set_connection_string(session::shared().conn_str);
         d.set_record_source("SELECT h.jydh, h.jyxm_ms, h.hzxm, h.nl, h.sy, h.xb, h.bmmc, h.sjys, h.blh, h.bch, "
                             "h.sjrq, h.bgrq, h.jyz, h.lczd, h.sjcl, h.jdz, b.JYxM, b.BsFH, b.Cdz, b.Dw, b.Dj, "
                             "b.BQTS, b.TS_YJ, b.JyXm_Sm, b.BZ_St, b.BZ_En, b.xc, b.beishu "
@@ -342,7 +342,7 @@ private slots:
         // What the doctor summary button does.
         Designer& d = designer("SJXM_ZhTj_RPt");
         d.set_label("L_BT", "自 2004/03/01 至 2004/03/31 送检统计简明表");
-        d.set_connection_string(app::shared().conn_str);
+        d.set_connection_string(session::shared().conn_str);
         d.set_record_source("SELECT bmmc, sjys, jyxm_ms, count(*) AS zjcs, sum(sfzj) AS zje FROM hz_sftj_rpt "
                             "WHERE bgrq >= ? AND bgrq < ? GROUP BY bmmc, sjys, jyxm_ms ORDER BY bmmc, sjys, jyxm_ms",
                             {"2004-03-01", "2004-04-01"});

@@ -2,7 +2,7 @@
 
 // Helpers for driving the reference editors as a user would.
 
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "platform/dialogs/dialogs.h"
 #include "reference/reference_data_editor.h"
 #include "test_db.h"
@@ -74,7 +74,7 @@ inline QString last_message() {
 }
 
 inline int count_rows(const QString& table) {
-    return app::conn().scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt();
+    return session::conn().scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt();
 }
 
 // What every editor test sets up and tears down: start() gives a fresh database as the shared
@@ -92,7 +92,7 @@ protected:
     void finish() {
         delete w_;
         dialogs::seam::deactivate();
-        app::reset_shared_state();
+        session::reset_shared_state();
         db_.reset();
     }
     template <class... Args>

@@ -1,4 +1,4 @@
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
@@ -28,7 +28,7 @@ public:
     DepartmentWindow() {
         box = new QLineEdit(this);
         data.setParent(this);
-        data.set_connection_string(app::shared().conn_str);
+        data.set_connection_string(session::shared().conn_str);
         data.set_record_source("SELECT * FROM sys_bmsz ORDER BY rowid");
         data.bind(box, "bmmc");
         data.refresh();
@@ -39,7 +39,7 @@ public:
 
 QStringList departments() {
     QStringList names;
-    QSqlQuery q = app::conn().query("SELECT bmmc FROM sys_bmsz ORDER BY rowid");
+    QSqlQuery q = session::conn().query("SELECT bmmc FROM sys_bmsz ORDER BY rowid");
     while (q.next()) names << q.value(0).toString();
     return names;
 }
@@ -98,13 +98,13 @@ private slots:
         dialogs::seam::clear();
         tdb_ = std::make_unique<test::TestDatabase>();
         tdb_->make_shared();
-        app::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无')");
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无')");
     }
 
     void cleanup() {
         windows::close_all_by_program();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        app::reset_shared_state();
+        session::reset_shared_state();
         tdb_.reset();
     }
 
@@ -166,7 +166,7 @@ private slots:
             QVERIFY(QFile::copy(saved_log, target + "-wal"));
         }
         // A change still in the write-ahead log must be in the copy too.
-        app::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
         QWidget* w = open_backup_window();
         dialogs::seam::answer_file(target);
         click(w, "cmdback");
@@ -235,12 +235,12 @@ private slots:
     void restore_brings_the_backup_back_and_the_program_keeps_working() {
         const QString backup = out_.filePath("good.db");
         QFile::remove(backup);
-        app::conn().exec("INSERT INTO sys_gsmc (yymc, jybm) VALUES ('备份时的医院', '检验科')");
-        reference::backup_database(app::conn(), backup);
+        session::conn().exec("INSERT INTO sys_gsmc (yymc, jybm) VALUES ('备份时的医院', '检验科')");
+        reference::backup_database(session::conn(), backup);
 
-        app::conn().exec("DELETE FROM sys_bmsz");
-        app::conn().exec("DELETE FROM sys_gsmc");
-        app::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0009', '后来的科室', '无')");
+        session::conn().exec("DELETE FROM sys_bmsz");
+        session::conn().exec("DELETE FROM sys_gsmc");
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0009', '后来的科室', '无')");
         QPointer<QWidget> other = windows::open_window("test_departments", false);
         QWidget* w = open_backup_window();
         dialogs::seam::answer_file(backup);
@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(messages().first().text, QString("数据库恢复完毕！"));
         QCOMPARE(messages().first().icon, dialogs::Icon::Information);
         QCOMPARE(departments(), QStringList{"内科"});
-        QCOMPARE(app::shared().hospital_name, QString("备份时的医院"));
+        QCOMPARE(session::shared().hospital_name, QString("备份时的医院"));
         // Windows that held the old rows are gone, with their connections; this one stays.
         QVERIFY(!other);
         QCOMPARE(windows::instance("sYS_ReS_BaK"), w);
@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(departments_in(db.dir().filePath(kept.first())), QStringList{"后来的科室"});
         QCOMPARE(leftovers(db.path()), QStringList());
         // Work goes on: a new window reads the restored rows, new rows are written.
-        app::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
         auto* again = static_cast<DepartmentWindow*>(windows::open_window("test_departments", false));
         QCOMPARE(again->data.recordset().record_count(), 2);
         QCOMPARE(again->box->text(), QString("内科"));
@@ -297,7 +297,7 @@ private slots:
             c.exec("CREATE TABLE notes (body TEXT)");
             c.exec("INSERT INTO notes VALUES ('x')");
         } else if (kind == "truncated") {
-            reference::backup_database(app::conn(), file);
+            reference::backup_database(session::conn(), file);
             QFile f(file);
             QVERIFY(f.resize(f.size() / 2));
         } else if (kind == "itself") {

@@ -17,7 +17,7 @@ class TstDepartmentEditor : public ReferenceEditorFixture<ReferenceEditor::Depar
     QTreeWidget* tree() { return child<QTreeWidget>(w_, "TreeView1"); }
     QComboBox* parents() { return child<QComboBox>(w_, "Combo1"); }
     static void add_department(const QString& number, const QString& name, const QString& parent) {
-        app::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES (?, ?, ?)", {number, name, parent});
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES (?, ?, ?)", {number, name, parent});
     }
 
 private slots:
@@ -58,7 +58,7 @@ private slots:
         type_into(box(w_, 1), "呼吸内科");
         click(w_, "CmdOK");
         QVERIFY(!editing());
-        QCOMPARE(app::conn().scalar("SELECT sjbm FROM sys_bmsz WHERE bmbh = 'B0002'").toString(), QString("内科"));
+        QCOMPARE(session::conn().scalar("SELECT sjbm FROM sys_bmsz WHERE bmbh = 'B0002'").toString(), QString("内科"));
         QTreeWidgetItem* node = find_node(tree(), "呼吸内科|B0002");
         QVERIFY(node);
         QCOMPARE(node->parent()->text(0), QString("内科|B0001"));
@@ -74,7 +74,7 @@ private slots:
         type_into(box(w_, 1), "内科");
         click(w_, "CmdOK");
         QCOMPARE(seam::shown().size(), 0);
-        QSqlQuery q = app::conn().query("SELECT bmbh, bmmc, sjbm FROM sys_bmsz");
+        QSqlQuery q = session::conn().query("SELECT bmbh, bmmc, sjbm FROM sys_bmsz");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QString("B0001"));
         QCOMPARE(q.value(1).toString(), QString("内科"));
@@ -130,7 +130,7 @@ private slots:
         type_into(box(w_, 0), "B0100");
         click(w_, "CmdOK");
         QVERIFY(!editing());
-        QCOMPARE(app::conn().scalar("SELECT bmmc FROM sys_bmsz WHERE bmbh = 'B0100'").toString(), QString("外科"));
+        QCOMPARE(session::conn().scalar("SELECT bmmc FROM sys_bmsz WHERE bmbh = 'B0100'").toString(), QString("外科"));
     }
 
     void edit_keeps_parent_disabled() {
@@ -142,8 +142,8 @@ private slots:
         QVERIFY(!box(w_, 2)->isEnabled());
         type_into(box(w_, 1), "呼吸科");
         click(w_, "CmdOK");
-        QCOMPARE(app::conn().scalar("SELECT bmmc FROM sys_bmsz WHERE bmbh = 'B0002'").toString(), QString("呼吸科"));
-        QCOMPARE(app::conn().scalar("SELECT sjbm FROM sys_bmsz WHERE bmbh = 'B0002'").toString(), QString("内科"));
+        QCOMPARE(session::conn().scalar("SELECT bmmc FROM sys_bmsz WHERE bmbh = 'B0002'").toString(), QString("呼吸科"));
+        QCOMPARE(session::conn().scalar("SELECT sjbm FROM sys_bmsz WHERE bmbh = 'B0002'").toString(), QString("内科"));
         QVERIFY(!box(w_, 2)->isEnabled());  // until the window closes
     }
 
@@ -162,9 +162,9 @@ private slots:
         QCOMPARE(box(w_, 1)->text(), QString("内科"));
         QCOMPARE(seam::shown().size(), 0);
         // A node whose department has gone since the tree was built.
-        app::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '外科', '无')");
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '外科', '无')");
         w_->tree_load();
-        app::conn().exec("DELETE FROM sys_bmsz WHERE bmbh = 'B0003'");
+        session::conn().exec("DELETE FROM sys_bmsz WHERE bmbh = 'B0003'");
         click_node(tree(), "外科|B0003");
         QCOMPARE(seam::shown().size(), 1);
         QCOMPARE(last_message(), QString("没有查询到相应的记录。"));

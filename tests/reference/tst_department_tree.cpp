@@ -1,4 +1,4 @@
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "reference/department_tree.h"
 #include "test_db.h"
 
@@ -23,7 +23,7 @@ QStringList describe(const QTreeWidget& tree) {
 }
 
 void add_department(const QString& number, const QString& name, const QString& parent) {
-    app::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES (?, ?, ?)", {number, name, parent});
+    session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES (?, ?, ?)", {number, name, parent});
 }
 
 }  // namespace
@@ -44,12 +44,12 @@ private slots:
         add_department("B0009", "孤儿科", "不存在");  // its parent is no first-level department
     }
     void cleanup() {
-        app::reset_shared_state();
+        session::reset_shared_state();
         db_.reset();
     }
 
     void staff_under_both_levels() {
-        auto& c = app::conn();
+        auto& c = session::conn();
         c.exec("INSERT INTO sys_gzry (bmmc, name, zhwu, ZGBH) VALUES ('内科', '王医', '主任', 'G0001')");
         c.exec("INSERT INTO sys_gzry (bmmc, name, zhwu, ZGBH) VALUES ('呼吸内科', '李检', '检验师', 'G0002')");
         c.exec("INSERT INTO sys_gzry (bmmc, name, zhwu, ZGBH) VALUES ('呼吸内科', '赵校', '校对', 'G0003')");
@@ -76,7 +76,7 @@ private slots:
     }
 
     void doctors_without_separator() {
-        auto& c = app::conn();
+        auto& c = session::conn();
         c.exec("INSERT INTO sys_sjys (bmmc, ysbh, ysmc) VALUES ('外科', 'D0001', '周医生')");
         c.exec("INSERT INTO sys_sjys (bmmc, ysbh, ysmc) VALUES ('骨科', 'D0002', '吴医生')");
         QTreeWidget tree;
@@ -96,7 +96,7 @@ private slots:
 
     void departments_only() {
         QTreeWidget tree;
-        tree_load(&tree, app::conn(), {"部门结构", "|", "sjbm", TreePeople::None});
+        tree_load(&tree, session::conn(), {"部门结构", "|", "sjbm", TreePeople::None});
         const QStringList expected{
             "部门结构 [ROOT/1]",          "  内科|B0001 [sjbm/3]", "    呼吸内科|B0002 [bmmc/2]",
             "    消化内科|B0003 [bmmc/2]", "  外科|B0004 [sjbm/3]", "    骨科|B0005 [bmmc/2]",
@@ -106,7 +106,7 @@ private slots:
 
     // A name holding a quote is a value like any other: its sub-departments and staff show.
     void names_with_quotes() {
-        auto& c = app::conn();
+        auto& c = session::conn();
         add_department("B0010", "O'Neil科", "无");
         add_department("B0011", "D'Arcy组", "O'Neil科");
         c.exec("INSERT INTO sys_gzry (bmmc, name, zhwu, ZGBH) VALUES ('D''Arcy组', '郑检', '检验师', 'G0010')");

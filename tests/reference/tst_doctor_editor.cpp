@@ -18,7 +18,7 @@ class TstDoctorEditor : public ReferenceEditorFixture<ReferenceEditor::Doctor> {
 private slots:
     void init() {
         start();
-        auto& c = app::conn();
+        auto& c = session::conn();
         c.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无'), ('B0002', '心内科', '内科')");
         // The second doctor was added without a preset: no department number.
         c.exec("INSERT INTO sys_sjys (bmmc, ysbh, ysmc, beizhu, bmbh) VALUES "
@@ -58,7 +58,7 @@ private slots:
         type_into(box(w_, 2), "郑医生");
         click(w_, "CmdOK");
         QVERIFY(!editing());
-        QSqlQuery q = app::conn().query("SELECT bmmc, bmbh FROM sys_sjys WHERE ysbh = 'D0003'");
+        QSqlQuery q = session::conn().query("SELECT bmmc, bmbh FROM sys_sjys WHERE ysbh = 'D0003'");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QString("内科"));
         QCOMPARE(q.value(1).toString(), QString("B0001"));
@@ -75,7 +75,7 @@ private slots:
         type_into(box(w_, 1), "D0009");
         type_into(box(w_, 2), "王医生");
         click(w_, "CmdOK");
-        QCOMPARE(app::conn().scalar("SELECT bmbh FROM sys_sjys WHERE ysbh = 'D0009'").toString(), QString("XB001"));
+        QCOMPARE(session::conn().scalar("SELECT bmbh FROM sys_sjys WHERE ysbh = 'D0009'").toString(), QString("XB001"));
     }
 
     void short_preset_is_reported() {

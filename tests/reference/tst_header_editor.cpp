@@ -12,7 +12,7 @@ namespace seam = vellidor::dialogs::seam;
 class TstHeaderEditor : public ReferenceEditorFixture<ReferenceEditor::Header> {
     Q_OBJECT
     static void add_header(const QString& hospital, const QString& lab, const QString& phone, const QString& fax) {
-        app::conn().exec("INSERT INTO sys_gsmc (yymc, jybm, phone, fax) VALUES (?, ?, ?, ?)", {hospital, lab, phone, fax});
+        session::conn().exec("INSERT INTO sys_gsmc (yymc, jybm, phone, fax) VALUES (?, ?, ?, ?)", {hospital, lab, phone, fax});
     }
 
 private slots:
@@ -29,7 +29,7 @@ private slots:
         click(w_, "CmdOK");
         QCOMPARE(seam::shown().size(), 0);
         QVERIFY(!editing());
-        QSqlQuery q = app::conn().query("SELECT yymc, jybm, yydz, phone, fax, http FROM sys_gsmc");
+        QSqlQuery q = session::conn().query("SELECT yymc, jybm, yydz, phone, fax, http FROM sys_gsmc");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QString("市人民医院"));
         QCOMPARE(q.value(1).toString(), QString("检验科"));
@@ -37,14 +37,14 @@ private slots:
         QCOMPARE(q.value(3).toString(), QString("0551-1234567"));
         QCOMPARE(q.value(4).toString(), QString("  "));
         QCOMPARE(q.value(5).toString(), QString("  "));
-        const auto& s = app::shared();
+        const auto& s = session::shared();
         QCOMPARE(s.hospital_name, QString("市人民医院"));
         QCOMPARE(s.lab_name, QString("检验科"));
         QCOMPARE(s.hospital_phone.toString(), QString("0551-1234567"));
         QCOMPARE(s.hospital_fax.toString(), QString("  "));
         // The start-up reads the same row.
-        app::read_hospital_header();
-        QCOMPARE(app::shared().hospital_name, QString("市人民医院"));
+        session::read_hospital_header();
+        QCOMPARE(session::shared().hospital_name, QString("市人民医院"));
     }
 
     void confirm_checks_data() {
@@ -68,8 +68,8 @@ private slots:
         QCOMPARE(w_->focusWidget(), box(w_, 0));
         if (message.isEmpty()) {
             QCOMPARE(seam::shown().size(), 0);
-            QCOMPARE(app::conn().scalar("SELECT yymc FROM sys_gsmc").toString(), hospital);
-            QCOMPARE(app::shared().hospital_name, hospital);
+            QCOMPARE(session::conn().scalar("SELECT yymc FROM sys_gsmc").toString(), hospital);
+            QCOMPARE(session::shared().hospital_name, hospital);
             return;
         }
         QCOMPARE(seam::shown().size(), 1);
@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(seam::shown().first().icon, dialogs::Icon::Exclamation);
         QVERIFY(editing());
         QCOMPARE(count_rows("sys_gsmc"), 0);
-        QCOMPARE(app::shared().hospital_name, QString());
+        QCOMPARE(session::shared().hospital_name, QString());
     }
 
     // Only the first row is the header: confirming an edit of the second leaves the shared
@@ -91,20 +91,20 @@ private slots:
         click(w_, "Cmdedit");
         type_into(box(w_, 3), "555");
         click(w_, "CmdOK");
-        QCOMPARE(app::conn().scalar("SELECT phone FROM sys_gsmc WHERE yymc = '二院'").toString(), QString("555"));
+        QCOMPARE(session::conn().scalar("SELECT phone FROM sys_gsmc WHERE yymc = '二院'").toString(), QString("555"));
         QCOMPARE(box(w_, 0)->text(), QString("一院"));
-        QCOMPARE(app::shared().hospital_name, QString("一院"));
-        QCOMPARE(app::shared().hospital_phone.toString(), QString("111"));
+        QCOMPARE(session::shared().hospital_name, QString("一院"));
+        QCOMPARE(session::shared().hospital_phone.toString(), QString("111"));
     }
 
     void delete_leaves_shared_values() {
         add_header("一院", "检验科", "111", "222");
-        app::read_hospital_header();
+        session::read_hospital_header();
         open();
         click(w_, "Cmddelete");
         QCOMPARE(seam::shown().size(), 0);
         QCOMPARE(count_rows("sys_gsmc"), 0);
-        QCOMPARE(app::shared().hospital_name, QString("一院"));
+        QCOMPARE(session::shared().hospital_name, QString("一院"));
         QCOMPARE(box(w_, 0)->text(), QString());
     }
 

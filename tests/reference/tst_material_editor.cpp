@@ -19,7 +19,7 @@ class TstMaterialEditor : public ReferenceEditorFixture<ReferenceEditor::Materia
         return out;
     }
     static void add_material(const QVariant& code, const QVariant& name) {
-        app::conn().exec("INSERT INTO SYS_CLSZ (clbh, clmc) VALUES (?, ?)", {code, name});
+        session::conn().exec("INSERT INTO SYS_CLSZ (clbh, clmc) VALUES (?, ?)", {code, name});
     }
 
 private slots:

@@ -1,4 +1,4 @@
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "reference/reference_data_editor.h"
@@ -38,7 +38,7 @@ private slots:
         windows::set_work_area_provider(nullptr);
         windows::set_tool_bar_height_provider(nullptr);
         seam::deactivate();
-        app::reset_shared_state();
+        session::reset_shared_state();
         db_.reset();
     }
 

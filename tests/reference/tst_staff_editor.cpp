@@ -21,7 +21,7 @@ class TstStaffEditor : public ReferenceEditorFixture<ReferenceEditor::Staff> {
 private slots:
     void init() {
         start();
-        auto& c = app::conn();
+        auto& c = session::conn();
         c.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无'), ('B0002', '检验科', '内科')");
         c.exec("INSERT INTO sys_gzry (bmmc, name, zhwu, ZGBH, bmbh) VALUES "
                "('内科', '王医', '主任', 'G0001', 'B0001'), ('检验科', '李检', '检验师', 'G0002', 'B0002')");
@@ -61,7 +61,7 @@ private slots:
         click(w_, "CmdOK");
         QVERIFY(!editing());
         QCOMPARE(seam::shown().size(), 0);
-        QSqlQuery q = app::conn().query("SELECT bmmc, zhwu, bmbh FROM sys_gzry WHERE name = '赵新'");
+        QSqlQuery q = session::conn().query("SELECT bmmc, zhwu, bmbh FROM sys_gzry WHERE name = '赵新'");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QString("检验科"));
         QCOMPARE(q.value(1).toString(), QString("检验师"));
@@ -161,8 +161,8 @@ private slots:
     // A person added without a department preset has no department number: the department
     // node does not find them and the boxes then show no row.
     void department_click_without_number_shows_no_row() {
-        app::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '外科', '无')");
-        app::conn().exec("INSERT INTO sys_gzry (bmmc, name, zhwu, ZGBH) VALUES ('外科', '孙医', '主任', 'G0005')");
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '外科', '无')");
+        session::conn().exec("INSERT INTO sys_gzry (bmmc, name, zhwu, ZGBH) VALUES ('外科', '孙医', '主任', 'G0005')");
         open();
         QVERIFY(find_node(tree(), "孙医|G0005"));
         click_node(tree(), "外科|B0003");
@@ -172,7 +172,7 @@ private slots:
     // A click that finds no one leaves no row shown; what is typed in an edit then has no row to
     // go into, and 确认 says so instead of returning to view mode as if it had saved.
     void edit_with_no_row_shown_is_not_passed_off_as_saved() {
-        app::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '外科', '无')");
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '外科', '无')");
         open();
         click_node(tree(), "外科|B0003");
         QCOMPARE(box(w_, 1)->text(), QString());
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(box(w_, 1)->text(), QString("王医"));
         click(w_, "cmdnext_1");
         click(w_, "cmdqd_0");
-        QCOMPARE(app::conn().scalar("SELECT count(*) FROM sys_gzry WHERE name = '改名'").toInt(), 0);
+        QCOMPARE(session::conn().scalar("SELECT count(*) FROM sys_gzry WHERE name = '改名'").toInt(), 0);
         QCOMPARE(box(w_, 1)->text(), QString("王医"));
     }
 
@@ -211,7 +211,7 @@ private slots:
         click(w_, "Cmdedit");
         type_into(box(w_, 2), "检验校对");
         click(w_, "CmdOK");
-        QCOMPARE(app::conn().scalar("SELECT zhwu FROM sys_gzry WHERE name = '李检'").toString(), QString("检验校对"));
+        QCOMPARE(session::conn().scalar("SELECT zhwu FROM sys_gzry WHERE name = '李检'").toString(), QString("检验校对"));
         QCOMPARE(box(w_, 1)->text(), QString("李检"));
         QVERIFY(jobs()->findText("检验校对") >= 0);
     }

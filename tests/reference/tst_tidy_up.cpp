@@ -1,4 +1,4 @@
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "reference/tidy_up.h"
@@ -103,13 +103,13 @@ QList<Seed> seeds() {
 
 qint64 insert(const QString& table, const QVariantMap& values) {
     QStringList marks(values.size(), QStringLiteral("?"));
-    app::conn().exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, values.keys().join(','), marks.join(',')),
+    session::conn().exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, values.keys().join(','), marks.join(',')),
                      values.values());
-    return app::conn().last_insert_rowid();
+    return session::conn().last_insert_rowid();
 }
 
 bool row_exists(const QString& table, qint64 rowid) {
-    return app::conn().scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?").arg(table), {rowid}).toInt() == 1;
+    return session::conn().scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?").arg(table), {rowid}).toInt() == 1;
 }
 
 reference::TidyUpWindow* open_tidy_up() {
@@ -194,11 +194,11 @@ private slots:
         auto* w = open_tidy_up();
         auto* run = w->findChild<QPushButton*>("Command1");
         QTest::mouseClick(run, Qt::LeftButton);
-        QCOMPARE(app::conn().scalar("SELECT count(*) FROM sh_ggjy_B").toInt(), 1);
+        QCOMPARE(session::conn().scalar("SELECT count(*) FROM sh_ggjy_B").toInt(), 1);
         QTest::mouseClick(run, Qt::LeftButton);
         QVERIFY(row_exists("sh_ggjy_h", header));
         QVERIFY(row_exists("sh_ggjy_B", result));
-        QCOMPARE(app::conn().scalar("SELECT count(*) FROM sh_ggjy_B").toInt(), 1);
+        QCOMPARE(session::conn().scalar("SELECT count(*) FROM sh_ggjy_B").toInt(), 1);
         QCOMPARE(w->findChild<QLabel*>("L1")->text(), QString("系统优化处理完毕！欢迎使用。"));
         w->close();
     }
@@ -212,7 +212,7 @@ private slots:
         QTest::mousePress(run, Qt::RightButton);
         QTest::mouseRelease(run, Qt::RightButton);
         QCOMPARE(w->findChild<QLabel*>("L1")->text(), QString("请稍侯.........."));
-        QCOMPARE(app::conn().scalar("SELECT count(*) FROM sh_ggjy_h").toInt(), 1);
+        QCOMPARE(session::conn().scalar("SELECT count(*) FROM sh_ggjy_h").toInt(), 1);
         w->close();
     }
 
@@ -221,7 +221,7 @@ private slots:
         tdb.make_shared();
         const qint64 before = insert("sh_ggjy_h", {{"jydh", ""}});   // statement 6
         const qint64 after = insert("SH_lzsg_jyh", {{"jydh", ""}});  // statement 14
-        app::conn().exec("DROP TABLE gy_ygwx_b");                     // statement 13 fails
+        session::conn().exec("DROP TABLE gy_ygwx_b");                     // statement 13 fails
         auto* w = open_tidy_up();
         auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
         QTest::mouseClick(w->findChild<QPushButton*>("Command1"), Qt::LeftButton);
@@ -249,7 +249,7 @@ private slots:
         auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
         QTest::mouseClick(w->findChild<QPushButton*>("Command1"), Qt::LeftButton);
 
-        QCOMPARE(app::conn().scalar("SELECT count(*) FROM sh_ggjy_B").toInt(), 1);
+        QCOMPARE(session::conn().scalar("SELECT count(*) FROM sh_ggjy_B").toInt(), 1);
         QCOMPARE(dialogs::seam::shown().size(), 1);
         // The message names the window to close, which may lie hidden behind the main window.
         QCOMPARE(dialogs::seam::last_text(), QString("请先关闭其他窗口，再进行系统优化。\n乙肝五项检验登记"));
@@ -260,7 +260,7 @@ private slots:
         // Once the other window is closed the run goes ahead.
         sheet->close();
         QTest::mouseClick(w->findChild<QPushButton*>("Command1"), Qt::LeftButton);
-        QCOMPARE(app::conn().scalar("SELECT count(*) FROM sh_ggjy_B").toInt(), 0);
+        QCOMPARE(session::conn().scalar("SELECT count(*) FROM sh_ggjy_B").toInt(), 0);
         QCOMPARE(w->findChild<QLabel*>("L1")->text(), QString("系统优化处理完毕！欢迎使用。"));
         w->close();
     }

@@ -20,7 +20,7 @@ class TstUsersRightsEditor : public EditorFixture<UsersRightsEditor> {
     QLineEdit* password() { return child<QLineEdit>(w_, "Text1_1"); }
     QCheckBox* right(int i) { return child<QCheckBox>(w_, QString("Check1_%1").arg(i)); }
     static QString stored(const QString& user, const QString& column) {
-        return app::conn().scalar(QString("SELECT %1 FROM wq_pass WHERE name = ?").arg(column), {user}).toString();
+        return session::conn().scalar(QString("SELECT %1 FROM wq_pass WHERE name = ?").arg(column), {user}).toString();
     }
     void add_user(const QString& user, const QString& pass) {
         click(w_, "Cmdadd");
@@ -173,7 +173,7 @@ private slots:
 
     void save_failure_is_reported_and_edit_stays_open() {
         open();
-        app::conn().exec("CREATE TRIGGER refuse_users BEFORE INSERT ON wq_pass "
+        session::conn().exec("CREATE TRIGGER refuse_users BEFORE INSERT ON wq_pass "
                          "BEGIN SELECT RAISE(ABORT, 'users are frozen'); END");
         click(w_, "Cmdadd");
         type_into(name(), "erin");
@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(name()->text(), QString("erin"));
         QCOMPARE(count_rows("wq_pass"), 1);
         // Once the database takes it again, confirming saves the same row with its password.
-        app::conn().exec("DROP TRIGGER refuse_users");
+        session::conn().exec("DROP TRIGGER refuse_users");
         click(w_, "CmdOK");
         QVERIFY(!editing());
         QVERIFY(verify_password(stored("erin", "pass"), "pw"));
@@ -195,7 +195,7 @@ private slots:
 
     void delete_failure_is_reported() {
         open();
-        app::conn().exec("CREATE TRIGGER keep_users BEFORE DELETE ON wq_pass "
+        session::conn().exec("CREATE TRIGGER keep_users BEFORE DELETE ON wq_pass "
                          "BEGIN SELECT RAISE(ABORT, 'users are kept'); END");
         click(w_, "Cmddelete");
         QCOMPARE(seam::shown().size(), 1);
@@ -242,7 +242,7 @@ private slots:
 
     // With no user left there is no row for an edit to go into: 确认 says so, stores nothing.
     void edit_on_an_empty_table_is_not_passed_off_as_saved() {
-        app::conn().exec("DELETE FROM wq_pass");
+        session::conn().exec("DELETE FROM wq_pass");
         open();
         click(w_, "Cmdedit");
         type_into(name(), "ghost");

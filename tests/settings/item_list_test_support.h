@@ -3,7 +3,7 @@
 // What the item-list tests share: a fresh database per test, the login's rights, the windows
 // opened by name as the main window opens them, and a user's clicks and keys on their grid.
 
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
@@ -34,20 +34,20 @@ struct ItemListFixture {
         windows::set_modal_blocking(false);
         db = std::make_unique<TestDatabase>();
         db->make_shared();
-        app::shared().can_edit = can_edit;
-        app::shared().can_delete = can_delete;
+        session::shared().can_edit = can_edit;
+        session::shared().can_delete = can_delete;
         settings::register_settings_windows();
     }
 
     void finish() {
         windows::close_all_by_program();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        app::reset_shared_state();
+        session::reset_shared_state();
         db.reset();
     }
 
     // Statements on the test's own connection to the file, as another program would see it.
-    db::Connection& conn() { return app::conn(); }
+    db::Connection& conn() { return session::conn(); }
     void exec(const QString& sql, const QVariantList& params = {}) { conn().exec(sql, params); }
     QString scalar(const QString& sql, const QVariantList& params = {}) { return conn().scalar(sql, params).toString(); }
     QStringList column(const QString& sql, const QVariantList& params = {}) {

@@ -35,14 +35,25 @@ void DataControl::set_connection_string(const QString& conn_str) {
     conn_.reset();
 }
 
+void DataControl::set_connection(std::shared_ptr<db::Connection> conn) {
+    rs_.reset();
+    conn_ = std::move(conn);
+    conn_str_ = conn_ ? conn_->path() : QString();
+}
+
+std::shared_ptr<db::Connection> DataControl::shared_connection() {
+    ensure_open();
+    return conn_;
+}
+
 void DataControl::set_record_source(const QString& sql, const QVariantList& params) {
     sql_ = sql;
     params_ = params;
 }
 
 void DataControl::ensure_open() {
-    if (!conn_) {
-        conn_ = std::make_unique<db::Connection>(conn_str_);
+    if (!conn_) conn_ = std::make_shared<db::Connection>(conn_str_);
+    if (!rs_) {
         rs_ = std::make_unique<db::Recordset>(*conn_);
         connect(rs_.get(), &db::Recordset::current_changed, this, [this] {
             show_current();

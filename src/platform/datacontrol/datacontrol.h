@@ -17,8 +17,9 @@ class QWidget;
 namespace vellidor {
 
 // The bound-record component: a connection string and a record source, refreshed into a
-// recordset whose current row the bound boxes show and write back into. Each data control has
-// its own connection to the database file.
+// recordset whose current row the bound boxes show and write back into. The data controls of
+// one window share one connection (set_connection), so one db::Transaction on it covers every
+// row the window writes through any of them; a data control given none opens its own.
 class DataControl : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +27,11 @@ public:
     ~DataControl() override;
 
     void set_connection_string(const QString& conn_str);
+    // Uses the given open connection (the window's) instead of opening one of its own.
+    void set_connection(std::shared_ptr<db::Connection> conn);
+    // The connection, opened from the connection string when there is none yet (throws
+    // db::DbError); hand it to the window's other data controls.
+    std::shared_ptr<db::Connection> shared_connection();
     const QString& connection_string() const { return conn_str_; }
     void set_record_source(const QString& sql, const QVariantList& params = {});
     const QString& record_source() const { return sql_; }
@@ -63,7 +69,7 @@ private:
     QString conn_str_;
     QString sql_;
     QVariantList params_;
-    std::unique_ptr<db::Connection> conn_;
+    std::shared_ptr<db::Connection> conn_;
     std::unique_ptr<db::Recordset> rs_;
     QList<Binding> bindings_;
     bool locked_ = false;

@@ -16,15 +16,16 @@
 //         l.detail.height = 315;
 //         l.detail.add(field("Field25", "jyxm", {709, 0, 2126, 283}, font("宋体", 11.25)));
 //         l.detail.on_format = [](FormatContext& c) { ... c.text("Field25") ... };
-//         l.report_start = [](FormatContext& c) { c.set_text("l_gsmc", app::shared().lab_name); };
 //         return l;
 //     });
 //
-// and printed by a window in three steps:
+// and printed by a window in three steps; the window hands in everything the print shows
+// (the engine and the designers read no program state):
 //
 //     auto& r = report::designer("SH_SHXL_JY_RPT");
 //     r.set_label("L_BT", title);                       // this showing only
-//     r.set_connection_string(app::shared().conn_str);
+//     r.set_label("l_gsmc", lab_name);
+//     r.set_connection_string(database_path);
 //     r.set_record_source(sql, {jydh});                  // or r.set_rows(recordset)
 //     r.show_preview(this);                              // modal; throws db::DbError
 //

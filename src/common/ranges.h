@@ -12,7 +12,9 @@ namespace vellidor::db {
 class Recordset;
 }
 
-namespace vellidor::settings {
+namespace vellidor {
+
+// The reference ranges of an item, shared by the item lists and the result sheets.
 
 // One reference range of an item: its lower and upper bound columns and the label that names it
 // in ts_yj.
@@ -36,4 +38,4 @@ std::optional<QString> range_basis(const std::function<QVariant(const QString&)>
 // pair is filled. Throws db::DbError when the row cannot be changed.
 void set_range_basis(db::Recordset& rs, int row);
 
-}  // namespace vellidor::settings
+}  // namespace vellidor

@@ -1,9 +1,9 @@
-#include "settings/range_basis.h"
+#include "common/ranges.h"
 
 #include <QHash>
 #include <QtTest>
 
-using namespace vellidor::settings;
+using namespace vellidor;
 
 // The range-basis rule: the label of the last filled pair in the order 正常, 女值, 老年, 儿童.
 class TestRangeBasis : public QObject {
@@ -48,4 +48,4 @@ private slots:
 };
 
 QTEST_MAIN(TestRangeBasis)
-#include "tst_range_basis.moc"
+#include "tst_ranges.moc"

@@ -1,17 +1,19 @@
-#include "platform/db/database_setup.h"
+#include "common/database_creation.h"
 
 #include "common/password.h"
 #include "platform/db/connection.h"
+#include "platform/db/script.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
-#include <sqlite3.h>
 
 // The schema lives in the static library's resources, which must be pulled in explicitly.
 static void init_schema_resources() { Q_INIT_RESOURCE(db); }
 
-namespace vellidor::db {
+namespace vellidor {
+
+using db::Connection;
+using db::DbError;
 
 namespace {
 
@@ -24,18 +26,6 @@ QString read_resource(const QString& name) {
 }
 
 }  // namespace
-
-void run_script(Connection& conn, const QString& script) {
-    QVariant handle = conn.database().driver()->handle();
-    sqlite3* h = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
-    if (!h) throw DbError(QStringLiteral("执行脚本"), {}, QStringLiteral("数据库没有打开"));
-    char* error = nullptr;
-    if (sqlite3_exec(h, script.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(error ? error : "unknown error");
-        sqlite3_free(error);
-        throw DbError(QStringLiteral("执行脚本"), {}, text);
-    }
-}
 
 void create_database(const QString& path, const QString& admin_name, const QString& admin_password) {
     if (QFileInfo::exists(path))
@@ -79,4 +69,4 @@ void create_database(const QString& path, const QString& admin_name, const QStri
     }
 }
 
-}  // namespace vellidor::db
+}  // namespace vellidor

@@ -1,9 +1,9 @@
-#include "app/shared_state.h"
+#include "common/session.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
-namespace vellidor::app {
+namespace vellidor::session {
 
 SharedState& shared() {
     static SharedState state;
@@ -48,4 +48,4 @@ void reset_shared_state() {
     s = SharedState{};
 }
 
-}  // namespace vellidor::app
+}  // namespace vellidor::session

@@ -1,7 +1,7 @@
-#include "app/shared_state.h"
+#include "common/session.h"
 #include "common/password.h"
 #include "platform/db/connection.h"
-#include "platform/db/database_setup.h"
+#include "common/database_creation.h"
 #include "test_db.h"
 
 #include <QProcess>
@@ -38,7 +38,7 @@ private slots:
         QVERIFY(!stored.contains("secret"));
         QVERIFY(verify_password(stored, "secret"));
         QVERIFY(!verify_password(stored, "Secret"));
-        for (int i = 1; i <= db::kRightsCount; ++i)
+        for (int i = 1; i <= kRightsCount; ++i)
             QCOMPARE(c.scalar(QString("SELECT t%1 FROM wq_pass").arg(i)).toString(), QString("True"));
     }
 
@@ -49,7 +49,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("keep me");
         f.close();
-        QVERIFY_THROWS_EXCEPTION(db::DbError, db::create_database(path, "admin", "pw"));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, create_database(path, "admin", "pw"));
         QFile again(path);
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll(), QByteArray("keep me"));
@@ -69,17 +69,17 @@ private slots:
     void hospital_header_first_row_counts() {
         test::TestDatabase tdb;
         tdb.make_shared();
-        app::read_hospital_header();
-        QCOMPARE(app::shared().hospital_name, QString());
-        QVERIFY(!app::shared().hospital_phone.isValid());
-        app::conn().exec("INSERT INTO sys_gsmc (yymc, jybm, phone, fax) VALUES ('一院', '检验科', '123', NULL)");
-        app::conn().exec("INSERT INTO sys_gsmc (yymc, jybm, phone, fax) VALUES ('二院', 'x', 'y', 'z')");
-        app::read_hospital_header();
-        QCOMPARE(app::shared().hospital_name, QString::fromUtf8("一院"));
-        QCOMPARE(app::shared().lab_name, QString::fromUtf8("检验科"));
-        QCOMPARE(app::shared().hospital_phone.toString(), QString("123"));
-        QVERIFY(!app::shared().hospital_fax.isValid());
-        app::reset_shared_state();
+        session::read_hospital_header();
+        QCOMPARE(session::shared().hospital_name, QString());
+        QVERIFY(!session::shared().hospital_phone.isValid());
+        session::conn().exec("INSERT INTO sys_gsmc (yymc, jybm, phone, fax) VALUES ('一院', '检验科', '123', NULL)");
+        session::conn().exec("INSERT INTO sys_gsmc (yymc, jybm, phone, fax) VALUES ('二院', 'x', 'y', 'z')");
+        session::read_hospital_header();
+        QCOMPARE(session::shared().hospital_name, QString::fromUtf8("一院"));
+        QCOMPARE(session::shared().lab_name, QString::fromUtf8("检验科"));
+        QCOMPARE(session::shared().hospital_phone.toString(), QString("123"));
+        QVERIFY(!session::shared().hospital_fax.isValid());
+        session::reset_shared_state();
     }
 
     void init_db_command_takes_the_administrator_from_the_environment() {

@@ -1,8 +1,8 @@
-#include "settings/range_basis.h"
+#include "common/ranges.h"
 
 #include "platform/db/recordset.h"
 
-namespace vellidor::settings {
+namespace vellidor {
 
 const std::array<RangePair, 4>& range_pairs() {
     static const std::array<RangePair, 4> pairs{{
@@ -33,4 +33,4 @@ void set_range_basis(db::Recordset& rs, int row) {
     if (basis) rs.set_value_at(row, rs.field_index(QStringLiteral("ts_yj")), *basis);
 }
 
-}  // namespace vellidor::settings
+}  // namespace vellidor

@@ -7,7 +7,7 @@
 #include <QVariant>
 #include <memory>
 
-namespace vellidor::app {
+namespace vellidor::session {
 
 // The program's shared state: set at start-up and login, read by every window.
 struct SharedState {
@@ -38,4 +38,4 @@ void read_hospital_header();
 // Forgets the login and header values and closes the shared connection.
 void reset_shared_state();
 
-}  // namespace vellidor::app
+}  // namespace vellidor::session

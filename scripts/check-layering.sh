@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Fails when a source file includes from a layer above its own. The layers, lowest first:
+# platform <- common <- areas (reference, settings, sheets, reports, analysis) <- app.
+set -uo pipefail
+src=${1:-"$(dirname "$0")/../src"}
+cd "$src" || exit 2
+
+allowed() {  # allowed <folder of the including file>: the folders it may include from
+    case "$1" in
+        platform) echo "platform" ;;
+        common) echo "platform common" ;;
+        app | main.cpp) echo "*" ;;
+        *) echo "platform common reference settings sheets reports analysis" ;;
+    esac
+}
+
+bad=0
+while IFS= read -r file; do
+    layer=${file%%/*}
+    ok=$(allowed "$layer")
+    [ "$ok" = "*" ] && continue
+    while IFS= read -r line; do
+        target=$(sed -E 's/^[0-9]+:#include "([^/"]+)\/.*/\1/' <<<"$line")
+        [ -d "$target" ] || continue  # a file beside it or a library header
+        if ! grep -qw -- "$target" <<<"$ok"; then
+            echo "$file:${line%%:*}: $layer includes from $target"
+            bad=1
+        fi
+    done < <(grep -nE '^#include "[^"]+/' "$file")
+done < <(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort)
+
+[ $bad -eq 0 ] && echo "layering: every include points down"
+exit $bad
