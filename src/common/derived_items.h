@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace vellidor {
+
+// Derived liver-function items: four results that are computed, not measured, from the last
+// typed results of six input items of the same sheet. Items are matched by name alone, trimmed
+// of blanks and then compared exactly (the slash is the ASCII "/"), so a panel without these
+// names never computes anything.
+
+// The kept results of the six input items; 0 stands for "not typed since the last 确认 or 取消".
+struct DerivedInputs {
+    double total_protein = 0;     // 总蛋白
+    double albumin = 0;           // 白蛋白
+    double total_bilirubin = 0;   // 总胆红素
+    double direct_bilirubin = 0;  // 直接胆红素
+    double ast = 0;               // 谷草转氨酶
+    double alt = 0;               // 谷丙转氨酶
+
+    // When the item is one of the six inputs, keeps leading_number of its result (an emptied
+    // result keeps 0) and says so; any other item changes nothing.
+    bool keep(const QString& item_name, const QString& result);
+    // All six back to 0, as 确认 and 取消 leave them.
+    void clear() { *this = DerivedInputs{}; }
+};
+
+// The value of a derived item, unrounded, or nothing when the item is not derived or its inputs
+// do not allow it (the row then keeps what it holds):
+//   球蛋白         = 总蛋白 - 白蛋白            when both are non-zero;
+//   白蛋白/球蛋白  = 白蛋白 / (总蛋白 - 白蛋白)  when both are non-zero and differ;
+//   间接胆红素     = 总胆红素 - 直接胆红素      when both are non-zero;
+//   谷草/谷丙      = 谷草转氨酶 / 谷丙转氨酶     when both are non-zero.
+// A value beyond the range of a double (inputs near its limits) is nothing too: it has no text.
+std::optional<double> derived_value(const QString& item_name, const DerivedInputs& inputs);
+
+// The result text a derived value is stored as: rounded to two decimals, halves to even, then
+// written by number_text, so 25 is " 25", 1.8 " 1.8", 0.75 " .75", -5 "-5", 0 " 0".
+QString derived_result_text(double value);
+
+// derived_value written as derived_result_text, or nothing when there is no value.
+std::optional<QString> derived_result(const QString& item_name, const DerivedInputs& inputs);
+
+}  // namespace vellidor

@@ -1,0 +1,115 @@
+#include "common/numbers.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vellidor {
+
+namespace {
+
+bool skipped(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n'); }
+
+bool ascii_digit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+// The whole number written in the given base at the start of digits; digits that do not belong
+// to the base end it.
+double whole_number_in_base(const QString& digits, int base) {
+    double value = 0;
+    for (const QChar c : digits) {
+        const char16_t u = QChar::toLower(c.unicode());
+        const int d = (u >= '0' && u <= '9') ? u - '0' : (u >= 'a' && u <= 'f') ? u - 'a' + 10 : base;
+        if (d >= base) break;
+        value = value * base + d;
+    }
+    return value;
+}
+
+}  // namespace
+
+double leading_number(const QString& text) {
+    QString s;
+    s.reserve(text.size());
+    for (const QChar c : text)
+        if (!skipped(c)) s += c;
+
+    if (s.size() >= 2 && s.at(0) == QLatin1Char('&')) {
+        const QChar kind = s.at(1).toUpper();
+        if (kind == QLatin1Char('H')) return whole_number_in_base(s.mid(2), 16);
+        if (kind == QLatin1Char('O')) return whole_number_in_base(s.mid(2), 8);
+        return 0;
+    }
+
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    if (i < n && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-'))) ++i;
+    bool digits = false;
+    while (i < n && ascii_digit(s.at(i))) { ++i; digits = true; }
+    if (i < n && s.at(i) == QLatin1Char('.')) {
+        ++i;
+        while (i < n && ascii_digit(s.at(i))) { ++i; digits = true; }
+    }
+    if (!digits) return 0;
+    qsizetype end = i;
+    if (i < n && (s.at(i) == QLatin1Char('E') || s.at(i) == QLatin1Char('e'))) {
+        qsizetype j = i + 1;
+        if (j < n && (s.at(j) == QLatin1Char('+') || s.at(j) == QLatin1Char('-'))) ++j;
+        if (j < n && ascii_digit(s.at(j))) {
+            while (j < n && ascii_digit(s.at(j))) ++j;
+            end = j;
+        }
+    }
+    // The C locale reads "." whatever the user's settings; it refuses an overflow, which keeps
+    // its sign as an infinity, and an underflow, which is 0.
+    bool ok = false;
+    const QString number = s.left(end);
+    const double value = QLocale::c().toDouble(number, &ok);
+    if (ok) return value;
+    const int exponent_at = int(number.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive));
+    const bool huge = exponent_at >= 0 && number.at(exponent_at + 1) != QLatin1Char('-');
+    if (!huge) return 0;
+    return number.startsWith(QLatin1Char('-')) ? -std::numeric_limits<double>::infinity()
+                                               : std::numeric_limits<double>::infinity();
+}
+
+QString number_text(double value) {
+    if (!std::isfinite(value)) return {};
+    if (value == 0) return QStringLiteral(" 0");  // also -0
+    QString digits = QLocale::c().toString(std::fabs(value), 'g', 15);
+    digits.replace(QLatin1Char('e'), QLatin1Char('E'));
+    if (digits.startsWith(QLatin1String("0."))) digits.remove(0, 1);
+    // The exponent keeps at least two digits, as in "1E-05".
+    const qsizetype e = digits.indexOf(QLatin1Char('E'));
+    if (e >= 0 && digits.size() - e == 3) digits.insert(e + 2, QLatin1Char('0'));
+    return (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + digits;
+}
+
+double round_half_even(double value, int places) {
+    if (!std::isfinite(value)) return value;
+    if (value == 0) return 0;  // never -0
+    places = std::clamp(places, 0, 15);
+    // 15 significant digits in the form d.dddddddddddddde±x: the value as it is shown.
+    const QString sci = QLocale::c().toString(std::fabs(value), 'e', 14);
+    const qsizetype e = sci.indexOf(QLatin1Char('e'));
+    const int exponent = sci.mid(e + 1).toInt();
+    const QString digits = sci.left(1) + sci.mid(2, e - 2);  // 15 digits, the first one units of 10^exponent
+    // Digits kept: those from the first one down to the last decimal place.
+    const int keep = exponent + 1 + places;
+    if (keep >= digits.size()) return value;  // already no more decimals than asked for
+    qint64 kept = 0;
+    for (int i = 0; i < keep; ++i) kept = kept * 10 + (digits.at(i).unicode() - '0');
+    if (keep >= 0) {
+        const QString rest = digits.mid(keep);
+        const QChar first = rest.at(0);
+        const bool nonzero_after_first = rest.mid(1).count(QLatin1Char('0')) != rest.size() - 1;
+        const bool beyond_half = first > QLatin1Char('5') || (first == QLatin1Char('5') && nonzero_after_first);
+        const bool half = first == QLatin1Char('5') && !nonzero_after_first;
+        if (beyond_half || (half && kept % 2 == 1)) ++kept;
+    }
+    if (kept == 0) return 0;
+    const double magnitude = double(kept) / std::pow(10.0, places);
+    return value < 0 ? -magnitude : magnitude;
+}
+
+}  // namespace vellidor

@@ -1,0 +1,124 @@
+#include "common/derived_items.h"
+
+#include <QTest>
+
+using namespace vellidor;
+
+// The four derived liver-function items, their guards and the text they are stored as.
+class TstDerivedItems : public QObject {
+    Q_OBJECT
+private slots:
+    void derived_results_data();
+    void derived_results();
+    void result_text_data();
+    void result_text();
+    void inputs_are_kept_by_exact_name_data();
+    void inputs_are_kept_by_exact_name();
+    void last_typed_value_wins_and_clear_forgets();
+};
+
+// Inputs typed as "name=result" pairs, in the order typed.
+static DerivedInputs typed(const QStringList& rows) {
+    DerivedInputs in;
+    for (const QString& row : rows) {
+        const QStringList p = row.split('=');
+        in.keep(p.value(0), p.value(1));
+    }
+    return in;
+}
+
+void TstDerivedItems::derived_results_data() {
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("result");  // stored text, "~" when the row is left as it is
+    QTest::newRow("globulin") << QStringList{"总蛋白=70", "白蛋白=45"} << "球蛋白" << " 25";
+    QTest::newRow("A/G ratio") << QStringList{"总蛋白=70", "白蛋白=45"} << "白蛋白/球蛋白" << " 1.8";
+    QTest::newRow("AST/ALT ratio below one") << QStringList{"谷草转氨酶=30", "谷丙转氨酶=40"} << "谷草/谷丙" << " .75";
+    QTest::newRow("AST/ALT exact half to even") << QStringList{"谷草转氨酶=1", "谷丙转氨酶=8"} << "谷草/谷丙" << " .12";
+    QTest::newRow("AST/ALT half to even up") << QStringList{"谷草转氨酶=3", "谷丙转氨酶=8"} << "谷草/谷丙" << " .38";
+    QTest::newRow("AST/ALT without ALT") << QStringList{"谷草转氨酶=30"} << "谷草/谷丙" << "~";
+    QTest::newRow("AST/ALT with ALT 0") << QStringList{"谷草转氨酶=30", "谷丙转氨酶=0"} << "谷草/谷丙" << "~";
+    QTest::newRow("AST/ALT without AST") << QStringList{"谷丙转氨酶=40"} << "谷草/谷丙" << "~";
+    QTest::newRow("negative globulin") << QStringList{"总蛋白=40", "白蛋白=45"} << "球蛋白" << "-5";
+    QTest::newRow("negative A/G ratio") << QStringList{"总蛋白=40", "白蛋白=45"} << "白蛋白/球蛋白" << "-9";
+    QTest::newRow("globulin 0") << QStringList{"总蛋白=45", "白蛋白=45"} << "球蛋白" << " 0";
+    QTest::newRow("A/G with zero divisor") << QStringList{"总蛋白=45", "白蛋白=45"} << "白蛋白/球蛋白" << "~";
+    QTest::newRow("globulin without albumin") << QStringList{"总蛋白=70"} << "球蛋白" << "~";
+    QTest::newRow("globulin with total protein 0") << QStringList{"总蛋白=0", "白蛋白=45"} << "球蛋白" << "~";
+    QTest::newRow("globulin with albumin not a number") << QStringList{"总蛋白=70", "白蛋白=未测"} << "球蛋白" << "~";
+    QTest::newRow("indirect bilirubin") << QStringList{"总胆红素=17.1", "直接胆红素=6.8"} << "间接胆红素" << " 10.3";
+    QTest::newRow("indirect bilirubin without direct") << QStringList{"总胆红素=17.1"} << "间接胆红素" << "~";
+    QTest::newRow("decimal difference rounded") << QStringList{"总蛋白=70.3", "白蛋白=45.1"} << "球蛋白" << " 25.2";
+    QTest::newRow("ratio rounded") << QStringList{"总蛋白=72", "白蛋白=42"} << "白蛋白/球蛋白" << " 1.4";
+    QTest::newRow("ratio of thirds") << QStringList{"谷草转氨酶=20", "谷丙转氨酶=30"} << "谷草/谷丙" << " .67";
+    QTest::newRow("item name with blanks") << QStringList{"总蛋白=70", "白蛋白=45"} << " 球蛋白 " << " 25";
+    QTest::newRow("full-width slash is no derived item")
+        << QStringList{"总蛋白=70", "白蛋白=45"} << "白蛋白／球蛋白" << "~";
+    QTest::newRow("an input is not derived") << QStringList{"总蛋白=70", "白蛋白=45"} << "总蛋白" << "~";
+    QTest::newRow("a glucose item is not derived") << QStringList{"总蛋白=70", "白蛋白=45"} << "葡萄糖" << "~";
+}
+
+void TstDerivedItems::derived_results() {
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, item);
+    QFETCH(QString, result);
+    QCOMPARE(derived_result(item, typed(inputs)).value_or("~"), result);
+}
+
+void TstDerivedItems::result_text_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << 25.0 << " 25";
+    QTest::newRow("below one") << 0.75 << " .75";
+    QTest::newRow("negative") << -5.0 << "-5";
+    QTest::newRow("negative below one") << -0.125 << "-.12";
+    QTest::newRow("zero") << 0.0 << " 0";
+    QTest::newRow("rounded to zero from below") << -0.004 << " 0";
+    QTest::newRow("long fraction") << 1.0 / 7.0 << " .14";
+    QTest::newRow("trailing zero dropped") << 2.5 << " 2.5";
+    QTest::newRow("carry") << 0.995 << " 1";
+}
+
+void TstDerivedItems::result_text() {
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(derived_result_text(value), text);
+}
+
+void TstDerivedItems::inputs_are_kept_by_exact_name_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("total protein") << "总蛋白" << true;
+    QTest::newRow("albumin") << "白蛋白" << true;
+    QTest::newRow("total bilirubin") << "总胆红素" << true;
+    QTest::newRow("direct bilirubin") << "直接胆红素" << true;
+    QTest::newRow("AST") << "谷草转氨酶" << true;
+    QTest::newRow("ALT") << "谷丙转氨酶" << true;
+    QTest::newRow("blanks around") << "  白蛋白 " << true;
+    QTest::newRow("abbreviation added") << "白蛋白(ALB)" << false;
+    QTest::newRow("derived item") << "球蛋白" << false;
+    QTest::newRow("tab is not a blank") << "白蛋白\t" << false;
+}
+
+void TstDerivedItems::inputs_are_kept_by_exact_name() {
+    QFETCH(QString, item);
+    QFETCH(bool, kept);
+    DerivedInputs in;
+    QCOMPARE(in.keep(item, "12.5"), kept);
+    const double total = in.total_protein + in.albumin + in.total_bilirubin + in.direct_bilirubin + in.ast + in.alt;
+    QCOMPARE(total, kept ? 12.5 : 0.0);
+}
+
+void TstDerivedItems::last_typed_value_wins_and_clear_forgets() {
+    DerivedInputs in = typed({"总蛋白=70", "白蛋白=45", "白蛋白=50"});
+    QCOMPARE(derived_result("球蛋白", in).value_or("~"), QString(" 20"));
+    in.keep("白蛋白", "");  // an emptied result keeps 0
+    QCOMPARE(derived_result("球蛋白", in).value_or("~"), QString("~"));
+    in = typed({"总蛋白=70", "白蛋白=45"});
+    in.clear();
+    QCOMPARE(derived_result("球蛋白", in).value_or("~"), QString("~"));
+    QCOMPARE(derived_value("白蛋白/球蛋白", typed({"总蛋白=70", "白蛋白=45"})).value_or(0), 1.8);
+}
+
+QTEST_MAIN(TstDerivedItems)
+#include "tst_derived_items.moc"
