@@ -32,6 +32,10 @@ void create_database(const QString& path, const QString& admin_name, const QStri
         throw DbError(QStringLiteral("创建数据库"), {}, QStringLiteral("文件已经存在，不会覆盖：%1").arg(path));
     if (admin_name.trimmed().isEmpty())
         throw DbError(QStringLiteral("创建数据库"), {}, QStringLiteral("管理员用户名不能为空"));
+    // The administrator holds every right, including over the other users: the one account
+    // whose password may not be left empty.
+    if (admin_password.isEmpty())
+        throw DbError(QStringLiteral("创建数据库"), {}, QStringLiteral("管理员密码不能为空"));
     // Built beside the target and renamed into place, so a failure never leaves half a database.
     const QString building = path + QStringLiteral(".building");
     QFile::remove(building);

@@ -8,7 +8,8 @@ namespace vellidor {
 inline constexpr int kRightsCount = 44;
 
 // Creates a new database file from the bundled schema and seed rows, with one administrator
-// holding every right. Refuses to overwrite an existing file. Throws db::DbError.
+// holding every right. Refuses to overwrite an existing file, an empty administrator name and
+// an empty password. Throws db::DbError.
 void create_database(const QString& path, const QString& admin_name, const QString& admin_password);
 
 }  // namespace vellidor
