@@ -285,8 +285,11 @@ void BackupRestoreWindow::closeEvent(QCloseEvent* event) {
 }
 
 void BackupRestoreWindow::backup() {
-    const auto chosen = dialogs::save_file_name(QStringLiteral("保存文件"), {}, QString::fromUtf8(kFilter), this);
+    auto chosen = dialogs::save_file_name(QStringLiteral("保存文件"), {}, QString::fromUtf8(kFilter), this);
     if (!chosen || chosen->trimmed().isEmpty()) return;
+    // The restore dialog lists *.db files only: a name typed without an extension gets one.
+    if (QFileInfo(*chosen).suffix().isEmpty())
+        *chosen += chosen->endsWith(QLatin1Char('.')) ? QStringLiteral("db") : QStringLiteral(".db");
     if (is_database_file(session::shared().conn_str, *chosen)) {
         dialogs::system_message(QStringLiteral("不能备份到正在使用的数据库文件上，请另选文件名。"),
                                 dialogs::Icon::Critical, dialogs::Buttons::Ok, this);

@@ -319,6 +319,33 @@ private slots:
         QCOMPARE(leftovers(db.path()), QStringList());
         if (kind != "itself") QCOMPARE(digest(file), chosen_before);
     }
+
+    // A backup is offered by the restore dialog only as a *.db file.
+    void backup_named_without_an_extension_is_written_as_db_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension") << "备份1" << "备份1.db";
+        QTest::newRow("already .db") << "备份2.db" << "备份2.db";
+        QTest::newRow("another extension kept") << "备份3.bak" << "备份3.bak";
+        QTest::newRow("a dot in the folder only") << "夹.子/备份4" << "夹.子/备份4.db";
+    }
+    void backup_named_without_an_extension_is_written_as_db() {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QVERIFY(QDir(out_.path()).mkpath("夹.子"));
+        const QString typed_path = out_.filePath(typed);
+        const QString written_path = out_.filePath(written);
+        QFile::remove(typed_path);
+        QFile::remove(written_path);
+        QWidget* w = open_backup_window();
+        dialogs::seam::answer_file(typed_path);
+        click(w, "cmdback");
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().text, QString("数据库备份完毕！"));
+        QVERIFY2(QFileInfo::exists(written_path), qPrintable(written_path));
+        QCOMPARE(departments_in(written_path), QStringList{"内科"});
+        if (typed != written) QVERIFY(!QFileInfo::exists(typed_path));
+    }
 };
 
 QTEST_MAIN(TestBackupRestore)
