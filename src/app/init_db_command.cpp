@@ -43,6 +43,12 @@ int init_db_command(const QString& path) {
     if (!from_env) {
         err << "管理员密码: " << Qt::flush;
         password = read_line(true);
+    }
+    if (password.isEmpty()) {
+        err << "管理员密码不能为空，数据库没有创建。\n";
+        return 2;
+    }
+    if (!from_env) {
         err << "再次输入密码: " << Qt::flush;
         if (read_line(true) != password) {
             err << "两次输入的密码不一致，数据库没有创建。\n";

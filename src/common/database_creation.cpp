@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 
 // The schema lives in the static library's resources, which must be pulled in explicitly.
 static void init_schema_resources() { Q_INIT_RESOURCE(db); }
@@ -32,6 +34,10 @@ void create_database(const QString& path, const QString& admin_name, const QStri
         throw DbError(QStringLiteral("创建数据库"), {}, QStringLiteral("文件已经存在，不会覆盖：%1").arg(path));
     if (admin_name.trimmed().isEmpty())
         throw DbError(QStringLiteral("创建数据库"), {}, QStringLiteral("管理员用户名不能为空"));
+    // The administrator holds every right, including over the other users: the one account
+    // whose password may not be left empty.
+    if (admin_password.isEmpty())
+        throw DbError(QStringLiteral("创建数据库"), {}, QStringLiteral("管理员密码不能为空"));
     // Built beside the target and renamed into place, so a failure never leaves half a database.
     const QString building = path + QStringLiteral(".building");
     QFile::remove(building);
@@ -67,6 +73,28 @@ void create_database(const QString& path, const QString& admin_name, const QStri
         QFile::remove(building);
         throw DbError(QStringLiteral("创建数据库"), {}, QStringLiteral("不能写入 %1").arg(path));
     }
+}
+
+const QList<SchemaTable>& schema_tables() {
+    static const QList<SchemaTable> tables = [] {
+        const QString doing = QStringLiteral("读取数据库结构");
+        QTemporaryDir dir;
+        if (!dir.isValid()) throw DbError(doing, {}, dir.errorString());
+        const QString path = dir.filePath(QStringLiteral("schema.db"));
+        {
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly)) throw DbError(doing, {}, f.errorString());
+        }
+        Connection conn(path);
+        run_script(conn, read_resource(QStringLiteral(":/db/schema.sql")));
+        QList<SchemaTable> read;
+        QSqlQuery q = conn.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND "
+                                                "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+        while (q.next()) read.append({q.value(0).toString(), {}});
+        for (SchemaTable& t : read) t.columns = conn.table_columns(t.name);
+        return read;
+    }();
+    return tables;
 }
 
 }  // namespace vellidor

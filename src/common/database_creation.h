@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace vellidor {
 
@@ -8,7 +10,18 @@ namespace vellidor {
 inline constexpr int kRightsCount = 44;
 
 // Creates a new database file from the bundled schema and seed rows, with one administrator
-// holding every right. Refuses to overwrite an existing file. Throws db::DbError.
+// holding every right. Refuses to overwrite an existing file, an empty administrator name and
+// an empty password. Throws db::DbError.
 void create_database(const QString& path, const QString& admin_name, const QString& admin_password);
+
+// A table of the bundled schema with its column names, as the schema writes them.
+struct SchemaTable {
+    QString name;
+    QStringList columns;
+};
+
+// Every table of the bundled schema, in the schema's order; read once, from a scratch
+// database built from the schema. Throws db::DbError.
+const QList<SchemaTable>& schema_tables();
 
 }  // namespace vellidor

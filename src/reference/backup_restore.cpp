@@ -1,5 +1,6 @@
 #include "reference/backup_restore.h"
 
+#include "common/database_creation.h"
 #include "common/session.h"
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
@@ -17,8 +18,10 @@
 #include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QTabWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <memory>
 #include <sqlite3.h>
 
 namespace vellidor::reference {
@@ -26,6 +29,11 @@ namespace vellidor::reference {
 namespace {
 
 const char* const kFilter = "文件名(*.db)";
+// Working files of a restore beside the database: the checked copy of the chosen file and the
+// kept contents while they are being written. A restore stopped midway leaves them; the next
+// one removes them.
+const char* const kCheckedTag = ".restore-";
+const char* const kKeepingTag = ".keep-";
 
 // A plain SQLite handle: backup and checks work below Qt's driver, on files no window uses.
 class RawDatabase {
@@ -46,11 +54,16 @@ public:
     sqlite3* handle() const { return h_; }
     QString error() const { return QString::fromUtf8(sqlite3_errmsg(h_)); }
 
-    // Runs one statement and returns the first column of every row it gives.
-    QStringList column(const QString& sql) const {
+    // Runs one statement with its text parameters bound in order and returns the first column
+    // of every row it gives.
+    QStringList column(const QString& sql, const QStringList& params = {}) const {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
             throw db::DbError(doing_, sql, error());
+        for (int i = 0; i < params.size(); ++i) {
+            const QByteArray value = params.at(i).toUtf8();
+            sqlite3_bind_text(stmt, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        }
         QStringList values;
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
@@ -71,17 +84,54 @@ sqlite3* handle_of(db::Connection& conn) {
 }
 
 // Copies every page of the source's main database into the destination's, in one write
-// transaction on the destination (it rolls back on failure).
-void copy_pages(sqlite3* source, sqlite3* destination, const QString& doing) {
+// transaction on the destination (it rolls back on failure). Returns SQLITE_OK, or the failing
+// code with its text in error.
+int try_copy_pages(sqlite3* source, sqlite3* destination, QString& error) {
     sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main");
-    if (!backup) throw db::DbError(doing, {}, QString::fromUtf8(sqlite3_errmsg(destination)));
+    if (!backup) {
+        error = QString::fromUtf8(sqlite3_errmsg(destination));
+        return sqlite3_errcode(destination);
+    }
     const int step = sqlite3_backup_step(backup, -1);
     const int finish = sqlite3_backup_finish(backup);
-    if (step != SQLITE_DONE || finish != SQLITE_OK) {
-        const int code = step != SQLITE_DONE ? step : finish;
-        throw db::DbError(doing, {}, QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral("：") +
-                                         QString::fromUtf8(sqlite3_errmsg(destination)));
+    if (step == SQLITE_DONE && finish == SQLITE_OK) return SQLITE_OK;
+    const int code = step != SQLITE_DONE ? step : finish;
+    error = QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral("：") +
+            QString::fromUtf8(sqlite3_errmsg(destination));
+    return code;
+}
+
+void copy_pages(sqlite3* source, sqlite3* destination, const QString& doing) {
+    QString error;
+    if (try_copy_pages(source, destination, error) != SQLITE_OK) throw db::DbError(doing, {}, error);
+}
+
+// True when the file's header says write-ahead logging (file format versions 2).
+bool header_says_wal(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(20);
+    return head.size() == 20 && head.at(18) == 2 && head.at(19) == 2;
+}
+
+// Opens a database file only to read it, leaving the file and what lies beside it as they were.
+// A write-ahead log beside it is read too, so its last commits count; the connection does not
+// checkpoint it into the file nor remove it when it closes. A file in WAL form without a log is
+// complete in itself and is read as an unchanging file, so SQLite creates no log beside it.
+std::unique_ptr<RawDatabase> open_read_only(const QString& path, const QString& doing) {
+    const bool without_log = header_says_wal(path) && !QFileInfo::exists(path + QStringLiteral("-wal"));
+    std::unique_ptr<RawDatabase> opened;
+    if (without_log) {
+        const QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                            QStringLiteral("?immutable=1");
+        opened = std::make_unique<RawDatabase>(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, doing);
+    } else {
+        opened = std::make_unique<RawDatabase>(path, SQLITE_OPEN_READONLY, doing);
     }
+    sqlite3_db_config(opened->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    int persist = 1;
+    sqlite3_file_control(opened->handle(), "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    return opened;
 }
 
 void remove_with_companions(const QString& path) {
@@ -93,6 +143,36 @@ QString unused_name(const QString& path, const QString& tag) {
     for (;;) {
         const QString candidate = path + tag + QString::number(QRandomGenerator::global()->generate(), 16);
         if (!QFileInfo::exists(candidate)) return candidate;
+    }
+}
+
+// Removes the working files a stopped restore left beside the database, sparing the file
+// chosen now should it be one of them.
+void remove_stale_working_files(const QString& database, const QString& chosen) {
+    const QFileInfo info(database);
+    const QDir dir = info.dir();
+    const QStringList patterns{info.fileName() + QLatin1String(kCheckedTag) + QLatin1Char('*'),
+                               info.fileName() + QLatin1String(kKeepingTag) + QLatin1Char('*')};
+    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System))
+        if (!is_database_file(chosen, dir.filePath(name))) QFile::remove(dir.filePath(name));
+}
+
+QStringList lowered_sorted(QStringList names) {
+    for (QString& n : names) n = n.toLower();
+    names.sort();
+    return names;
+}
+
+// The chosen database must have every table of the schema with the same columns, or the
+// program cannot work on it once restored.
+void check_against_schema(const RawDatabase& copy, const QStringList& tables) {
+    for (const SchemaTable& t : schema_tables()) {
+        if (!tables.contains(t.name, Qt::CaseInsensitive))
+            throw RestoreRefused(QStringLiteral("所选数据库不是本系统的数据库（缺少表 %1）。").arg(t.name));
+        // table_xinfo, so a generated column counts as the column it is.
+        const QStringList columns = copy.column(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {t.name});
+        if (lowered_sorted(columns) != lowered_sorted(t.columns))
+            throw RestoreRefused(QStringLiteral("所选数据库不是本系统的数据库（表 %1 的列与本系统不同）。").arg(t.name));
     }
 }
 
@@ -154,16 +234,27 @@ QString prepare_restore(const QString& database, const QString& file) {
     const QString doing = QStringLiteral("检查恢复文件");
     if (is_database_file(database, file)) throw RestoreRefused(QStringLiteral("所选文件就是正在使用的数据库。"));
     if (!QFileInfo(file).isFile()) throw RestoreRefused(QStringLiteral("文件不存在：%1").arg(file));
-    // The checks run on a copy, so the chosen file is never changed and cannot change between
-    // the check and the restore.
-    const QString copy_path = unused_name(database, QStringLiteral(".restore-"));
-    if (!QFile::copy(file, copy_path)) {
-        QFile::remove(copy_path);
-        throw db::DbError(doing, {}, QStringLiteral("不能复制 %1").arg(file));
-    }
+    // SQLite removes the log beside an empty file when it opens it; an empty file holds no
+    // database anyway.
+    if (QFileInfo(file).size() == 0)
+        throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（文件是空的）。"));
+    remove_stale_working_files(database, file);
+    // The checks run on a copy read through SQLite, so the chosen file's log counts, the file
+    // itself is never changed, and it cannot change between the check and the restore.
+    const QString copy_path = unused_name(database, QLatin1String(kCheckedTag));
     try {
         {
-            RawDatabase copy(copy_path, SQLITE_OPEN_READWRITE, doing);
+            RawDatabase copy(copy_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
+            {
+                const std::unique_ptr<RawDatabase> chosen = open_read_only(file, doing);
+                QString error;
+                const int code = try_copy_pages(chosen->handle(), copy.handle(), error);
+                if ((code & 0xff) == SQLITE_NOTADB)
+                    throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（%1）。").arg(error));
+                if ((code & 0xff) == SQLITE_CORRUPT)
+                    throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(error));
+                if (code != SQLITE_OK) throw db::DbError(doing, file, error);
+            }
             QStringList tables;
             try {
                 tables = copy.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
@@ -181,6 +272,7 @@ QString prepare_restore(const QString& database, const QString& file) {
             for (const QString& t : system_tables())
                 if (!tables.contains(t, Qt::CaseInsensitive))
                     throw RestoreRefused(QStringLiteral("所选数据库不是本系统的数据库（缺少表 %1）。").arg(t));
+            check_against_schema(copy, tables);
 
             // Pages are copied one for one into the database, which in WAL mode cannot change
             // its page size: bring the copy to the database's size first.
@@ -204,21 +296,38 @@ QString replace_database(const QString& database, const QString& checked_copy) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString kept = database + QStringLiteral(".bak-") + stamp;
     for (int n = 2; QFileInfo::exists(kept); ++n) kept = database + QStringLiteral(".bak-%1-%2").arg(stamp).arg(n);
+    // Written under a working name and renamed once complete, so a .bak file is always whole.
+    const QString keeping = unused_name(database, QLatin1String(kKeepingTag));
 
     RawDatabase live(database, SQLITE_OPEN_READWRITE, doing);
     try {
         {
-            RawDatabase keep(kept, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
+            RawDatabase keep(keeping, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
             copy_pages(live.handle(), keep.handle(), doing);
         }
-        RawDatabase restored(checked_copy, SQLITE_OPEN_READONLY, doing);
-        copy_pages(restored.handle(), live.handle(), doing);
+        if (!QFile::rename(keeping, kept))
+            throw db::DbError(doing, {}, QStringLiteral("不能保存原来的数据库：%1").arg(kept));
+        remove_with_companions(keeping);
+    } catch (...) {
+        remove_with_companions(keeping);
+        throw;
+    }
+    try {
+        const std::unique_ptr<RawDatabase> restored = open_read_only(checked_copy, doing);
+        copy_pages(restored->handle(), live.handle(), doing);
     } catch (...) {
         remove_with_companions(kept);
         throw;
     }
     discard_copy(checked_copy);
     return kept;
+}
+
+void put_back(const QString& database, const QString& kept) {
+    const QString doing = QStringLiteral("放回原来的数据库");
+    RawDatabase live(database, SQLITE_OPEN_READWRITE, doing);
+    const std::unique_ptr<RawDatabase> old = open_read_only(kept, doing);
+    copy_pages(old->handle(), live.handle(), doing);
 }
 
 void discard_copy(const QString& path) { remove_with_companions(path); }
@@ -285,8 +394,11 @@ void BackupRestoreWindow::closeEvent(QCloseEvent* event) {
 }
 
 void BackupRestoreWindow::backup() {
-    const auto chosen = dialogs::save_file_name(QStringLiteral("保存文件"), {}, QString::fromUtf8(kFilter), this);
+    auto chosen = dialogs::save_file_name(QStringLiteral("保存文件"), {}, QString::fromUtf8(kFilter), this);
     if (!chosen || chosen->trimmed().isEmpty()) return;
+    // The restore dialog lists *.db files only: a name typed without an extension gets one.
+    if (QFileInfo(*chosen).suffix().isEmpty())
+        *chosen += chosen->endsWith(QLatin1Char('.')) ? QStringLiteral("db") : QStringLiteral(".db");
     if (is_database_file(session::shared().conn_str, *chosen)) {
         dialogs::system_message(QStringLiteral("不能备份到正在使用的数据库文件上，请另选文件名。"),
                                 dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
@@ -328,19 +440,39 @@ void BackupRestoreWindow::restore() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (session::shared().conn) session::shared().conn->close();
 
+    const auto reopen = [&database] {
+        session::open_database(database);
+        session::read_hospital_header();
+    };
     QString failure;
+    QString kept;
     try {
-        replace_database(database, checked);
+        kept = replace_database(database, checked);
     } catch (const db::DbError& e) {
         discard_copy(checked);
         failure = QStringLiteral("数据库恢复失败，数据库没有改变。\n%1").arg(e.description());
     }
     try {
-        session::open_database(database);
-        session::read_hospital_header();
+        reopen();
     } catch (const db::DbError& e) {
-        failure += (failure.isEmpty() ? QString() : QStringLiteral("\n")) +
-                   QStringLiteral("不能重新打开数据库：\n%1").arg(e.description());
+        if (kept.isEmpty()) {
+            failure += (failure.isEmpty() ? QString() : QStringLiteral("\n")) +
+                       QStringLiteral("不能重新打开数据库：\n%1").arg(e.description());
+        } else {
+            // The restored contents passed the checks, yet the program cannot work on them: the
+            // old contents go back.
+            try {
+                if (session::shared().conn) session::shared().conn->close();
+                put_back(database, kept);
+                reopen();
+                failure = QStringLiteral("恢复后的数据库不能打开，已放回恢复前的数据库，数据库没有改变。\n%1")
+                              .arg(e.description());
+            } catch (const db::DbError& again) {
+                failure = QStringLiteral("恢复后的数据库不能打开：\n%1\n放回恢复前的数据库也失败了，"
+                                         "恢复前的数据库保存在 %2。\n%3")
+                              .arg(e.description(), kept, again.description());
+            }
+        }
     }
     if (!failure.isEmpty()) {
         dialogs::system_message(failure, dialogs::Icon::Critical, dialogs::Buttons::Ok, this);

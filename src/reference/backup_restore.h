@@ -33,17 +33,23 @@ private:
     QString reason_;
 };
 
-// Copies file beside the database and checks the copy: it opens as a database, passes the
-// integrity check and holds the system tables. Returns the checked copy's path; the chosen file
-// itself is never opened for writing. Throws RestoreRefused, or db::DbError when the copy
-// cannot be made.
+// Reads file through SQLite (with the commits still in its write-ahead log) into a copy beside
+// the database and checks the copy: it is a database, passes the integrity check, holds the
+// system tables and every table of the bundled schema with the schema's columns (names
+// compared without regard to letter case). Returns the checked copy's path; the chosen file is
+// opened read-only and it and its log stay as they were. First removes what a stopped restore
+// left beside the database. Throws RestoreRefused, or db::DbError when the copy cannot be made.
 QString prepare_restore(const QString& database, const QString& file);
 
-// Keeps the database's present contents beside it (database + ".bak-<time>"), then replaces
-// them with the checked copy's in one transaction, so the database holds either the old rows
-// or the new ones. Removes the checked copy. Returns the kept file's path. Throws db::DbError,
-// leaving the database as it was.
+// Keeps the database's present contents beside it (database + ".bak-<time>", written under a
+// working name and renamed once complete), then replaces them with the checked copy's in one
+// transaction, so the database holds either the old rows or the new ones. Removes the checked
+// copy. Returns the kept file's path. Throws db::DbError, leaving the database as it was.
 QString replace_database(const QString& database, const QString& checked_copy);
+
+// Puts contents kept by replace_database back into the database, in one transaction.
+// Throws db::DbError, leaving the database as it was.
+void put_back(const QString& database, const QString& kept);
 
 // Removes a checked copy that will not be used, with SQLite's companion files.
 void discard_copy(const QString& path);

@@ -4,6 +4,7 @@
 #include "common/database_creation.h"
 #include "test_db.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -105,6 +106,47 @@ private slots:
         QVERIFY(p.waitForFinished(60000));
         QVERIFY(p.exitCode() != 0);
         QCOMPARE(c.scalar("SELECT count(*) FROM wq_pass").toInt(), 1);
+    }
+    // The users editor may leave a password empty; the one administrator of a new database
+    // holds every right and must have one.
+    void an_empty_administrator_password_is_refused() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("data_link.db");
+        QVERIFY_THROWS_EXCEPTION(db::DbError, create_database(path, "admin", ""));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void init_db_command_refuses_an_empty_password_data() {
+        QTest::addColumn<bool>("from_env");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::newRow("from the environment") << true << QByteArray();
+        QTest::newRow("typed twice empty") << false << QByteArray("\n\n");
+        QTest::newRow("typed empty, then the input ends") << false << QByteArray("\n");
+    }
+    void init_db_command_refuses_an_empty_password() {
+        QFETCH(bool, from_env);
+        QFETCH(QByteArray, typed);
+        const QString program = QCoreApplication::applicationDirPath() + "/vellidor";
+        if (!QFile::exists(program)) QSKIP("program not built beside the tests");
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(program, dir.filePath("vellidor")));
+        QFile::setPermissions(dir.filePath("vellidor"), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VELLIDOR_ADMIN_NAME", "admin");
+        env.remove("VELLIDOR_ADMIN_PASSWORD");
+        if (from_env) env.insert("VELLIDOR_ADMIN_PASSWORD", "");
+        p.setProcessEnvironment(env);
+        p.start(dir.filePath("vellidor"), {"--init-db"});
+        QVERIFY(p.waitForStarted(60000));
+        p.write(typed);
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitCode() != 0, qPrintable(err));
+        QVERIFY2(err.contains("密码不能为空"), qPrintable(err));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"vellidor"});
     }
 };
 

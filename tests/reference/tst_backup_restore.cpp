@@ -74,7 +74,18 @@ QList<dialogs::seam::Shown> messages() {
 }
 
 QStringList leftovers(const QString& dir) {
-    return QDir(dir).entryList({"*.part-*", "*.restore-*"}, QDir::Files);
+    return QDir(dir).entryList({"*.part-*", "*.restore-*", "*.keep-*"}, QDir::Files);
+}
+
+QStringList kept_copies(const QString& database) {
+    const QFileInfo db(database);
+    return QDir(db.path()).entryList({db.fileName() + ".bak-*"}, QDir::Files);
+}
+
+void write_file(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
 }
 
 }  // namespace
@@ -275,6 +286,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("text file") << "text";
         QTest::newRow("empty file") << "empty";
+        QTest::newRow("empty file with a log beside it") << "empty with log";
         QTest::newRow("foreign SQLite file") << "foreign";
         QTest::newRow("truncated backup") << "truncated";
         QTest::newRow("the database itself") << "itself";
@@ -284,10 +296,14 @@ private slots:
         QFETCH(QString, kind);
         QString file = out_.filePath("candidate-" + kind + ".db");
         QFile::remove(file);
-        if (kind == "text" || kind == "empty") {
+        QFile::remove(file + "-wal");
+        if (kind == "text" || kind.startsWith("empty")) {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
             if (kind == "text") f.write("检验科的备忘录，不是数据库。\n第二行。\n");
+            // SQLite drops the log of an empty main file when it opens it; the chosen file's
+            // log must stay as it was all the same.
+            if (kind == "empty with log") write_file(file + "-wal", QByteArray(4096, '\x5a'));
         } else if (kind == "foreign") {
             {
                 QFile f(file);
@@ -304,6 +320,7 @@ private slots:
             file = tdb_->path();
         }
         const QByteArray chosen_before = digest(file);
+        const QByteArray log_before = digest(file + "-wal");
         QPointer<QWidget> other = windows::open_window("test_departments", false);
         QWidget* w = open_backup_window();
         dialogs::seam::answer_file(file);
@@ -317,7 +334,192 @@ private slots:
         const QFileInfo db(tdb_->path());
         QCOMPARE(QDir(db.path()).entryList({db.fileName() + ".bak-*"}, QDir::Files), QStringList());
         QCOMPARE(leftovers(db.path()), QStringList());
-        if (kind != "itself") QCOMPARE(digest(file), chosen_before);
+        if (kind != "itself") {
+            QCOMPARE(digest(file), chosen_before);
+            QCOMPARE(digest(file + "-wal"), log_before);
+        }
+    }
+
+    // A backup is offered by the restore dialog only as a *.db file.
+    void backup_named_without_an_extension_is_written_as_db_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension") << "备份1" << "备份1.db";
+        QTest::newRow("already .db") << "备份2.db" << "备份2.db";
+        QTest::newRow("another extension kept") << "备份3.bak" << "备份3.bak";
+        QTest::newRow("a dot in the folder only") << "夹.子/备份4" << "夹.子/备份4.db";
+    }
+    void backup_named_without_an_extension_is_written_as_db() {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QVERIFY(QDir(out_.path()).mkpath("夹.子"));
+        const QString typed_path = out_.filePath(typed);
+        const QString written_path = out_.filePath(written);
+        QFile::remove(typed_path);
+        QFile::remove(written_path);
+        QWidget* w = open_backup_window();
+        dialogs::seam::answer_file(typed_path);
+        click(w, "cmdback");
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().text, QString("数据库备份完毕！"));
+        QVERIFY2(QFileInfo::exists(written_path), qPrintable(written_path));
+        QCOMPARE(departments_in(written_path), QStringList{"内科"});
+        if (typed != written) QVERIFY(!QFileInfo::exists(typed_path));
+    }
+
+    void restore_compares_every_table_with_the_schema_data() {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QString>("differing");  // the table the message names; empty when accepted
+        QTest::newRow("a system table with a renamed column")
+            << QStringList{"ALTER TABLE sys_bmsz RENAME COLUMN bmmc TO mc"} << "sys_bmsz";
+        QTest::newRow("an item table with a column more")
+            << QStringList{"ALTER TABLE sh_ggjy_xmsz ADD COLUMN extra TEXT"} << "sh_ggjy_xmsz";
+        QTest::newRow("an item table with a column less")
+            << QStringList{"ALTER TABLE SH_SGJY_XMSZ DROP COLUMN ts_yj"} << "SH_SGJY_XMSZ";
+        QTest::newRow("an item table missing") << QStringList{"DROP TABLE sh_lzjy_xmsz"} << "sh_lzjy_xmsz";
+        QTest::newRow("an item table that is a view")
+            << QStringList{"DROP TABLE sh_lzjy_xmsz", "CREATE VIEW sh_lzjy_xmsz AS SELECT * FROM sh_ggjy_xmsz"}
+            << "sh_lzjy_xmsz";
+        // Names are matched without regard to letter case, as everywhere in the program.
+        QTest::newRow("other letter case") << QStringList{"ALTER TABLE sys_bmsz RENAME COLUMN bmmc TO BMMC"}
+                                           << "";
+        QTest::newRow("a table of its own besides") << QStringList{"CREATE TABLE notes (body TEXT)"} << "";
+    }
+    void restore_compares_every_table_with_the_schema() {
+        QFETCH(QStringList, changes);
+        QFETCH(QString, differing);
+        const QString file = out_.filePath(QString("changed-%1.db").arg(QTest::currentDataTag()));
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+        reference::backup_database(session::conn(), file);
+        {
+            db::Connection c(file);
+            for (const QString& sql : changes) c.exec(sql);
+            c.exec("DELETE FROM sys_bmsz");
+            c.exec("INSERT INTO sys_bmsz VALUES ('B0005', '备份的科室', '无')");
+        }
+        const QByteArray live_before = digest(tdb_->path());
+        QPointer<QWidget> other = windows::open_window("test_departments", false);
+        QWidget* w = open_backup_window();
+        dialogs::seam::answer_file(file);
+        click(w, "cmdrestore");
+
+        QCOMPARE(messages().size(), 1);
+        if (differing.isEmpty()) {
+            QCOMPARE(messages().first().text, QString("数据库恢复完毕！"));
+            QCOMPARE(departments(), QStringList{"备份的科室"});
+            return;
+        }
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QVERIFY2(messages().first().text.startsWith("所选文件不能用来恢复数据库，数据库没有改变。"),
+                 qPrintable(messages().first().text));
+        QVERIFY2(messages().first().text.contains(differing), qPrintable(messages().first().text));
+        QVERIFY(other);  // nothing was closed
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(kept_copies(tdb_->path()), QStringList());
+        QCOMPARE(leftovers(QFileInfo(tdb_->path()).path()), QStringList());
+        session::conn().close();
+        QCOMPARE(digest(tdb_->path()), live_before);
+    }
+
+    // The checks cannot foresee everything the program needs of a database: when the restored
+    // one does not open, the old contents go back.
+    void a_restored_database_that_does_not_open_is_put_back() {
+        const QString file = out_.filePath("unreadable-header.db");
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+        reference::backup_database(session::conn(), file);
+        {
+            // Same columns, but without the row ids the header is read by.
+            db::Connection c(file);
+            c.exec("DROP TABLE sys_gsmc");
+            c.exec("CREATE TABLE sys_gsmc (yymc TEXT PRIMARY KEY, jybm TEXT, yydz TEXT, phone TEXT, fax TEXT, "
+                   "http TEXT) WITHOUT ROWID");
+            c.exec("INSERT INTO sys_gsmc (yymc, jybm) VALUES ('别的医院', '检验科')");
+        }
+        session::conn().exec("INSERT INTO sys_gsmc (yymc, jybm) VALUES ('本院', '检验科')");
+        session::read_hospital_header();
+        QWidget* w = open_backup_window();
+        dialogs::seam::answer_file(file);
+        click(w, "cmdrestore");
+
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QVERIFY2(messages().first().text.contains("已放回"), qPrintable(messages().first().text));
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(session::shared().hospital_name, QString("本院"));
+        QCOMPARE(departments_in(tdb_->path()), QStringList{"内科"});
+        QCOMPARE(leftovers(QFileInfo(tdb_->path()).path()), QStringList());
+        // Work goes on on the old contents.
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
+        QCOMPARE(departments(), (QStringList{"内科", "儿科"}));
+    }
+
+    // A backup whose last commit is still in its write-ahead log, as a program stopped without
+    // closing its database leaves it.
+    void restore_reads_the_chosen_files_log() {
+        const QString source = out_.filePath("writer.db");
+        const QString chosen = out_.filePath("with-log.db");
+        for (const QString& f : {source, chosen})
+            for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(f + suffix);
+        reference::backup_database(session::conn(), source);
+        {
+            db::Connection writer(source);
+            writer.exec("PRAGMA wal_autocheckpoint=0");
+            writer.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0007', '日志里的科室', '无')");
+            QVERIFY(QFileInfo(source + "-wal").size() > 0);
+            QVERIFY(QFile::copy(source, chosen));
+            QVERIFY(QFile::copy(source + "-wal", chosen + "-wal"));
+        }
+        const QByteArray chosen_before = digest(chosen);
+        const QByteArray log_before = digest(chosen + "-wal");
+        QWidget* w = open_backup_window();
+        dialogs::seam::answer_file(chosen);
+        click(w, "cmdrestore");
+
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().text, QString("数据库恢复完毕！"));
+        QCOMPARE(departments(), (QStringList{"内科", "日志里的科室"}));
+        // The chosen file and its log are read, never written.
+        QCOMPARE(digest(chosen), chosen_before);
+        QCOMPARE(digest(chosen + "-wal"), log_before);
+    }
+
+    // A restore stopped midway (power cut, killed) leaves its working files; the next one clears
+    // them away.
+    void a_restore_clears_what_a_stopped_one_left() {
+        const QString backup = out_.filePath("普通 备份#1%.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        const QString database = tdb_->path();
+        QVERIFY(QFile::copy(backup, database + ".restore-1a2b3c"));
+        write_file(database + ".restore-1a2b3c-journal", "half a journal");
+        write_file(database + ".keep-4d5e6f", QByteArray(1000, '\0'));
+        QCOMPARE(leftovers(QFileInfo(database).path()).size(), 3);
+
+        QWidget* w = open_backup_window();
+        dialogs::seam::answer_file(backup);
+        click(w, "cmdrestore");
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().text, QString("数据库恢复完毕！"));
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+        QCOMPARE(kept_copies(database).size(), 1);
+        QCOMPARE(departments_in(QFileInfo(database).dir().filePath(kept_copies(database).first())),
+                 QStringList{"内科"});
+        // Reading the chosen file made no log or index beside it.
+        QCOMPARE(QDir(out_.path()).entryList({"普通*"}, QDir::Files), QStringList{QFileInfo(backup).fileName()});
+    }
+    // ... but not the file the user chose, should it carry such a name.
+    void a_chosen_file_named_like_a_working_file_is_spared() {
+        const QString chosen = tdb_->path() + ".restore-mine";
+        reference::backup_database(session::conn(), chosen);
+        const QByteArray before = digest(chosen);
+        session::conn().exec("DELETE FROM sys_bmsz");
+        QWidget* w = open_backup_window();
+        dialogs::seam::answer_file(chosen);
+        click(w, "cmdrestore");
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().text, QString("数据库恢复完毕！"));
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(digest(chosen), before);
     }
 };
 
