@@ -5,7 +5,8 @@
 #include "platform/windows/windows.h"
 #include "reference/backup_restore.h"
 #include "reference/upkeep_windows.h"
-#include "test_db.h"
+#include "session_fixture.h"
+#include "ui_driver.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -18,6 +19,10 @@
 #include <QtTest>
 
 using namespace vellidor;
+using test::answer_file_dialog;
+using test::click;
+using test::find;
+using test::messages;
 
 namespace {
 
@@ -58,20 +63,7 @@ QByteArray digest(const QString& path) {
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-QWidget* open_backup_window() { return windows::open_window("sYS_ReS_BaK", false); }
-
-void click(QWidget* window, const char* button) {
-    auto* b = window->findChild<QPushButton*>(button);
-    QVERIFY2(b, button);
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-QList<dialogs::seam::Shown> messages() {
-    QList<dialogs::seam::Shown> out;
-    for (const auto& s : dialogs::seam::shown())
-        if (s.kind == "message") out << s;
-    return out;
-}
+QWidget* open_backup_window() { return test::open("sYS_ReS_BaK"); }
 
 QStringList leftovers(const QString& dir) {
     return QDir(dir).entryList({"*.part-*", "*.restore-*", "*.keep-*"}, QDir::Files);
@@ -93,48 +85,38 @@ void write_file(const QString& path, const QByteArray& content) {
 class TestBackupRestore : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TestDatabase> tdb_;
+    test::SessionFixture session_;
     QTemporaryDir out_;
 
 private slots:
     void initTestCase() {
-        dialogs::seam::activate();
         reference::register_upkeep_windows();
         windows::register_window("test_departments", [] { return new DepartmentWindow; });
     }
 
-    void cleanupTestCase() { dialogs::seam::deactivate(); }
-
     void init() {
-        dialogs::seam::clear();
-        tdb_ = std::make_unique<test::TestDatabase>();
-        tdb_->make_shared();
+        session_.start();
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无')");
     }
 
-    void cleanup() {
-        windows::close_all_by_program();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        session::reset_shared_state();
-        tdb_.reset();
-    }
+    void cleanup() { session_.finish(); }
 
     void window_has_its_two_tabs() {
         QWidget* w = open_backup_window();
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QString("数据库备份与恢复"));
-        auto* tabs = w->findChild<QTabWidget*>("SSTab1");
+        auto* tabs = find<QTabWidget>(w, "SSTab1");
         QCOMPARE(tabs->count(), 2);
         QCOMPARE(tabs->tabText(0), QString("数据库备份"));
         QCOMPARE(tabs->tabText(1), QString("数据库恢复"));
-        QCOMPARE(w->findChild<QPushButton*>("cmdback")->text(), QString("备份"));
-        QCOMPARE(w->findChild<QPushButton*>("cmdrestore")->text(), QString("恢复"));
+        QCOMPARE(find<QPushButton>(w, "cmdback")->text(), QString("备份"));
+        QCOMPARE(find<QPushButton>(w, "cmdrestore")->text(), QString("恢复"));
         // On both tabs the caption and the bar reach across the page, as wide as the tab.
         w->show();
         for (int i = 0; i < 2; ++i) {
             tabs->setCurrentIndex(i);
             QWidget* page = tabs->widget(i);
-            auto* bar = page->findChild<QProgressBar*>(QString("ProgressBar%1").arg(i + 1));
+            auto* bar = find<QProgressBar>(page, QString("ProgressBar%1").arg(i + 1));
             QVERIFY(bar);
             const int margins = page->layout()->contentsMargins().left() + page->layout()->contentsMargins().right();
             QCOMPARE(bar->width(), page->width() - margins);
@@ -179,7 +161,7 @@ private slots:
         // A change still in the write-ahead log must be in the copy too.
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
         QWidget* w = open_backup_window();
-        dialogs::seam::answer_file(target);
+        answer_file_dialog(target);
         click(w, "cmdback");
 
         QCOMPARE(messages().size(), 1);
@@ -202,14 +184,14 @@ private slots:
     void cancelled_dialogs_change_nothing() {
         QFETCH(QString, button);
         QFETCH(bool, cancel);
-        const QStringList files = QDir(QFileInfo(tdb_->path()).path()).entryList(QDir::Files);
-        QPointer<QWidget> other = windows::open_window("test_departments", false);
+        const QStringList files = QDir(QFileInfo(session_.database_path()).path()).entryList(QDir::Files);
+        QPointer<QWidget> other = test::open("test_departments");
         QWidget* w = open_backup_window();
-        dialogs::seam::answer_file(cancel ? std::nullopt : std::optional<QString>("   "));
-        click(w, qPrintable(button));
+        answer_file_dialog(cancel ? std::nullopt : std::optional<QString>("   "));
+        click(w, button);
         QCOMPARE(messages().size(), 0);
         QVERIFY(other);
-        QCOMPARE(QDir(QFileInfo(tdb_->path()).path()).entryList(QDir::Files), files);
+        QCOMPARE(QDir(QFileInfo(session_.database_path()).path()).entryList(QDir::Files), files);
         QCOMPARE(departments(), QStringList{"内科"});
     }
 
@@ -221,19 +203,19 @@ private slots:
     void backup_onto_the_database_itself_is_refused() {
         QFETCH(QString, suffix);
         QWidget* w = open_backup_window();
-        dialogs::seam::answer_file(tdb_->path() + suffix);
+        answer_file_dialog(session_.database_path() + suffix);
         click(w, "cmdback");
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
         QVERIFY(messages().first().text != "数据库备份完毕！");
         QCOMPARE(departments(), QStringList{"内科"});
-        QCOMPARE(departments_in(tdb_->path()), QStringList{"内科"});
+        QCOMPARE(departments_in(session_.database_path()), QStringList{"内科"});
     }
 
     void a_failed_backup_says_so() {
         QWidget* w = open_backup_window();
         const QString target = out_.filePath("no-such-folder/copy.db");
-        dialogs::seam::answer_file(target);
+        answer_file_dialog(target);
         click(w, "cmdback");
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
@@ -252,9 +234,9 @@ private slots:
         session::conn().exec("DELETE FROM sys_bmsz");
         session::conn().exec("DELETE FROM sys_gsmc");
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0009', '后来的科室', '无')");
-        QPointer<QWidget> other = windows::open_window("test_departments", false);
+        QPointer<QWidget> other = test::open("test_departments");
         QWidget* w = open_backup_window();
-        dialogs::seam::answer_file(backup);
+        answer_file_dialog(backup);
         click(w, "cmdrestore");
 
         QCOMPARE(messages().size(), 1);
@@ -267,17 +249,17 @@ private slots:
         QCOMPARE(windows::instance("sYS_ReS_BaK"), w);
         QVERIFY(w->isVisible());
         // The replaced contents are kept beside the database.
-        const QFileInfo db(tdb_->path());
+        const QFileInfo db(session_.database_path());
         const QStringList kept = QDir(db.path()).entryList({db.fileName() + ".bak-*"}, QDir::Files);
         QCOMPARE(kept.size(), 1);
         QCOMPARE(departments_in(db.dir().filePath(kept.first())), QStringList{"后来的科室"});
         QCOMPARE(leftovers(db.path()), QStringList());
         // Work goes on: a new window reads the restored rows, new rows are written.
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
-        auto* again = static_cast<DepartmentWindow*>(windows::open_window("test_departments", false));
+        auto* again = static_cast<DepartmentWindow*>(test::open("test_departments"));
         QCOMPARE(again->data.recordset().record_count(), 2);
         QCOMPARE(again->box->text(), QString("内科"));
-        QCOMPARE(departments_in(tdb_->path()), (QStringList{"内科", "儿科"}));
+        QCOMPARE(departments_in(session_.database_path()), (QStringList{"内科", "儿科"}));
         // And the backup chosen is left as it was.
         QCOMPARE(departments_in(backup), QStringList{"内科"});
     }
@@ -317,13 +299,13 @@ private slots:
             QFile f(file);
             QVERIFY(f.resize(f.size() / 2));
         } else if (kind == "itself") {
-            file = tdb_->path();
+            file = session_.database_path();
         }
         const QByteArray chosen_before = digest(file);
         const QByteArray log_before = digest(file + "-wal");
-        QPointer<QWidget> other = windows::open_window("test_departments", false);
+        QPointer<QWidget> other = test::open("test_departments");
         QWidget* w = open_backup_window();
-        dialogs::seam::answer_file(file);
+        answer_file_dialog(file);
         click(w, "cmdrestore");
 
         QCOMPARE(messages().size(), 1);
@@ -331,7 +313,7 @@ private slots:
         QVERIFY(messages().first().text != "数据库恢复完毕！");
         QVERIFY(other);  // nothing was closed
         QCOMPARE(departments(), QStringList{"内科"});
-        const QFileInfo db(tdb_->path());
+        const QFileInfo db(session_.database_path());
         QCOMPARE(QDir(db.path()).entryList({db.fileName() + ".bak-*"}, QDir::Files), QStringList());
         QCOMPARE(leftovers(db.path()), QStringList());
         if (kind != "itself") {
@@ -358,7 +340,7 @@ private slots:
         QFile::remove(typed_path);
         QFile::remove(written_path);
         QWidget* w = open_backup_window();
-        dialogs::seam::answer_file(typed_path);
+        answer_file_dialog(typed_path);
         click(w, "cmdback");
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().text, QString("数据库备份完毕！"));
@@ -397,10 +379,10 @@ private slots:
             c.exec("DELETE FROM sys_bmsz");
             c.exec("INSERT INTO sys_bmsz VALUES ('B0005', '备份的科室', '无')");
         }
-        const QByteArray live_before = digest(tdb_->path());
-        QPointer<QWidget> other = windows::open_window("test_departments", false);
+        const QByteArray live_before = digest(session_.database_path());
+        QPointer<QWidget> other = test::open("test_departments");
         QWidget* w = open_backup_window();
-        dialogs::seam::answer_file(file);
+        answer_file_dialog(file);
         click(w, "cmdrestore");
 
         QCOMPARE(messages().size(), 1);
@@ -415,10 +397,10 @@ private slots:
         QVERIFY2(messages().first().text.contains(differing), qPrintable(messages().first().text));
         QVERIFY(other);  // nothing was closed
         QCOMPARE(departments(), QStringList{"内科"});
-        QCOMPARE(kept_copies(tdb_->path()), QStringList());
-        QCOMPARE(leftovers(QFileInfo(tdb_->path()).path()), QStringList());
+        QCOMPARE(kept_copies(session_.database_path()), QStringList());
+        QCOMPARE(leftovers(QFileInfo(session_.database_path()).path()), QStringList());
         session::conn().close();
-        QCOMPARE(digest(tdb_->path()), live_before);
+        QCOMPARE(digest(session_.database_path()), live_before);
     }
 
     // The checks cannot foresee everything the program needs of a database: when the restored
@@ -438,7 +420,7 @@ private slots:
         session::conn().exec("INSERT INTO sys_gsmc (yymc, jybm) VALUES ('本院', '检验科')");
         session::read_hospital_header();
         QWidget* w = open_backup_window();
-        dialogs::seam::answer_file(file);
+        answer_file_dialog(file);
         click(w, "cmdrestore");
 
         QCOMPARE(messages().size(), 1);
@@ -446,8 +428,8 @@ private slots:
         QVERIFY2(messages().first().text.contains("已放回"), qPrintable(messages().first().text));
         QCOMPARE(departments(), QStringList{"内科"});
         QCOMPARE(session::shared().hospital_name, QString("本院"));
-        QCOMPARE(departments_in(tdb_->path()), QStringList{"内科"});
-        QCOMPARE(leftovers(QFileInfo(tdb_->path()).path()), QStringList());
+        QCOMPARE(departments_in(session_.database_path()), QStringList{"内科"});
+        QCOMPARE(leftovers(QFileInfo(session_.database_path()).path()), QStringList());
         // Work goes on on the old contents.
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
         QCOMPARE(departments(), (QStringList{"内科", "儿科"}));
@@ -472,7 +454,7 @@ private slots:
         const QByteArray chosen_before = digest(chosen);
         const QByteArray log_before = digest(chosen + "-wal");
         QWidget* w = open_backup_window();
-        dialogs::seam::answer_file(chosen);
+        answer_file_dialog(chosen);
         click(w, "cmdrestore");
 
         QCOMPARE(messages().size(), 1);
@@ -489,14 +471,14 @@ private slots:
         const QString backup = out_.filePath("普通 备份#1%.db");
         QFile::remove(backup);
         reference::backup_database(session::conn(), backup);
-        const QString database = tdb_->path();
+        const QString database = session_.database_path();
         QVERIFY(QFile::copy(backup, database + ".restore-1a2b3c"));
         write_file(database + ".restore-1a2b3c-journal", "half a journal");
         write_file(database + ".keep-4d5e6f", QByteArray(1000, '\0'));
         QCOMPARE(leftovers(QFileInfo(database).path()).size(), 3);
 
         QWidget* w = open_backup_window();
-        dialogs::seam::answer_file(backup);
+        answer_file_dialog(backup);
         click(w, "cmdrestore");
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().text, QString("数据库恢复完毕！"));
@@ -509,12 +491,12 @@ private slots:
     }
     // ... but not the file the user chose, should it carry such a name.
     void a_chosen_file_named_like_a_working_file_is_spared() {
-        const QString chosen = tdb_->path() + ".restore-mine";
+        const QString chosen = session_.database_path() + ".restore-mine";
         reference::backup_database(session::conn(), chosen);
         const QByteArray before = digest(chosen);
         session::conn().exec("DELETE FROM sys_bmsz");
         QWidget* w = open_backup_window();
-        dialogs::seam::answer_file(chosen);
+        answer_file_dialog(chosen);
         click(w, "cmdrestore");
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().text, QString("数据库恢复完毕！"));

@@ -14,8 +14,8 @@ namespace seam = vellidor::dialogs::seam;
 
 class TstDepartmentEditor : public ReferenceEditorFixture<ReferenceEditor::Department> {
     Q_OBJECT
-    QTreeWidget* tree() { return child<QTreeWidget>(w_, "TreeView1"); }
-    QComboBox* parents() { return child<QComboBox>(w_, "Combo1"); }
+    QTreeWidget* tree() { return find<QTreeWidget>(w_, "TreeView1"); }
+    QComboBox* parents() { return find<QComboBox>(w_, "Combo1"); }
     static void add_department(const QString& number, const QString& name, const QString& parent) {
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES (?, ?, ?)", {number, name, parent});
     }
@@ -51,15 +51,15 @@ private slots:
         open();
         QCOMPARE(parents()->count(), 1);
         QCOMPARE(parents()->itemText(0), QString("内科|B0001"));
-        parents()->setCurrentIndex(0);
+        pick(parents(), "内科|B0001");
         click(w_, "Cmdadd");
         QCOMPARE(box(w_, 0)->text(), QString("B0002"));
         QCOMPARE(box(w_, 2)->text(), QString("内科"));
-        type_into(box(w_, 1), "呼吸内科");
+        type(box(w_, 1), "呼吸内科");
         click(w_, "CmdOK");
         QVERIFY(!editing());
         QCOMPARE(session::conn().scalar("SELECT sjbm FROM sys_bmsz WHERE bmbh = 'B0002'").toString(), QString("内科"));
-        QTreeWidgetItem* node = find_node(tree(), "呼吸内科|B0002");
+        QTreeWidgetItem* node = find_item(tree(), "呼吸内科|B0002");
         QVERIFY(node);
         QCOMPARE(node->parent()->text(0), QString("内科|B0001"));
         QCOMPARE(node_tag(node), QString("bmmc"));
@@ -71,7 +71,7 @@ private slots:
     void without_parent_stores_top_level() {
         open();
         click(w_, "Cmdadd");
-        type_into(box(w_, 1), "内科");
+        type(box(w_, 1), "内科");
         click(w_, "CmdOK");
         QCOMPARE(seam::shown().size(), 0);
         QSqlQuery q = session::conn().query("SELECT bmbh, bmmc, sjbm FROM sys_bmsz");
@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(q.value(1).toString(), QString("内科"));
         QCOMPARE(q.value(2).toString(), QString("无"));
         QCOMPARE(box(w_, 2)->text(), QString("无"));
-        QVERIFY(find_node(tree(), "内科|B0001"));
+        QVERIFY(find_item(tree(), "内科|B0001"));
         QCOMPARE(parents()->itemText(0), QString("内科|B0001"));
     }
 
@@ -103,8 +103,8 @@ private slots:
         QFETCH(QString, focus);
         open();
         click(w_, "Cmdadd");
-        type_into(box(w_, 0), number);
-        type_into(box(w_, 1), name);
+        type(box(w_, 0), number);
+        type(box(w_, 1), name);
         click(w_, "CmdOK");
         QCOMPARE(w_->focusWidget()->objectName(), focus);
         if (message.isEmpty()) {
@@ -124,10 +124,10 @@ private slots:
         open();
         click(w_, "Cmdadd");
         QCOMPARE(box(w_, 0)->text(), QString("B10000"));
-        type_into(box(w_, 1), "外科");
+        type(box(w_, 1), "外科");
         click(w_, "CmdOK");
         QCOMPARE(last_message(), QString("部门编号约定5位"));
-        type_into(box(w_, 0), "B0100");
+        type(box(w_, 0), "B0100");
         click(w_, "CmdOK");
         QVERIFY(!editing());
         QCOMPARE(session::conn().scalar("SELECT bmmc FROM sys_bmsz WHERE bmbh = 'B0100'").toString(), QString("外科"));
@@ -140,7 +140,7 @@ private slots:
         click(w_, "cmdmd");
         click(w_, "Cmdedit");
         QVERIFY(!box(w_, 2)->isEnabled());
-        type_into(box(w_, 1), "呼吸科");
+        type(box(w_, 1), "呼吸科");
         click(w_, "CmdOK");
         QCOMPARE(session::conn().scalar("SELECT bmmc FROM sys_bmsz WHERE bmbh = 'B0002'").toString(), QString("呼吸科"));
         QCOMPARE(session::conn().scalar("SELECT sjbm FROM sys_bmsz WHERE bmbh = 'B0002'").toString(), QString("内科"));
@@ -151,21 +151,21 @@ private slots:
         add_department("B0001", "内科", "无");
         add_department("B0002", "呼吸内科", "内科");
         open();
-        click_node(tree(), "呼吸内科|B0002");
+        click_item(tree(), "呼吸内科|B0002");
         QCOMPARE(box(w_, 1)->text(), QString("呼吸内科"));
         QCOMPARE(seam::shown().size(), 0);
-        click_node(tree(), "部门结构");  // the root on a row: nothing to report
+        click_item(tree(), "部门结构");  // the root on a row: nothing to report
         QCOMPARE(seam::shown().size(), 0);
         // Blanks around a label retyped in place are dropped before the number is read.
-        find_node(tree(), "内科|B0001")->setText(0, " 内科|B0001  ");
-        click_node(tree(), " 内科|B0001  ");
+        find_item(tree(), "内科|B0001")->setText(0, " 内科|B0001  ");
+        click_item(tree(), " 内科|B0001  ");
         QCOMPARE(box(w_, 1)->text(), QString("内科"));
         QCOMPARE(seam::shown().size(), 0);
         // A node whose department has gone since the tree was built.
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '外科', '无')");
         w_->tree_load();
         session::conn().exec("DELETE FROM sys_bmsz WHERE bmbh = 'B0003'");
-        click_node(tree(), "外科|B0003");
+        click_item(tree(), "外科|B0003");
         QCOMPARE(seam::shown().size(), 1);
         QCOMPARE(last_message(), QString("没有查询到相应的记录。"));
         QCOMPARE(seam::shown().last().icon, dialogs::Icon::Exclamation);
@@ -177,16 +177,16 @@ private slots:
         open();
         click(w_, "Cmddelete");
         QCOMPARE(count_rows("sys_bmsz"), 0);
-        QVERIFY(find_node(tree(), "内科|B0001"));
-        click_node(tree(), "内科|B0001");
+        QVERIFY(find_item(tree(), "内科|B0001"));
+        click_item(tree(), "内科|B0001");
         QCOMPARE(last_message(), QString("没有查询到相应的记录。"));
     }
 
     void shows_its_note() {
         open();
         QCOMPARE(w_->windowTitle(), QString("部门名称设置"));
-        QCOMPARE(child<QLabel>(w_, "Label1_4")->text(), QString("注：部门设置，是公司相应的基本资料，分两层管理。"));
-        QCOMPARE(child<QAbstractButton>(w_, "Cmdadd")->text(), QString("新增"));
+        QCOMPARE(find<QLabel>(w_, "Label1_4")->text(), QString("注：部门设置，是公司相应的基本资料，分两层管理。"));
+        QCOMPARE(find<QAbstractButton>(w_, "Cmdadd")->text(), QString("新增"));
     }
 };
 

@@ -1,6 +1,6 @@
 #include "common/session.h"
 #include "reference/department_tree.h"
-#include "test_db.h"
+#include "session_fixture.h"
 
 #include <QTest>
 #include <QTreeWidget>
@@ -30,12 +30,11 @@ void add_department(const QString& number, const QString& name, const QString& p
 
 class TstDepartmentTree : public QObject {
     Q_OBJECT
-    std::unique_ptr<test::TestDatabase> db_;
+    test::SessionFixture session_;
 
 private slots:
     void init() {
-        db_ = std::make_unique<test::TestDatabase>();
-        db_->make_shared();
+        session_.start();
         add_department("B0001", "内科", "无");
         add_department("B0002", "呼吸内科", "内科");
         add_department("B0003", "消化内科", "内科");
@@ -43,10 +42,7 @@ private slots:
         add_department("B0005", "骨科", "外科");
         add_department("B0009", "孤儿科", "不存在");  // its parent is no first-level department
     }
-    void cleanup() {
-        session::reset_shared_state();
-        db_.reset();
-    }
+    void cleanup() { session_.finish(); }
 
     void staff_under_both_levels() {
         auto& c = session::conn();

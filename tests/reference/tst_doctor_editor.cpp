@@ -12,8 +12,8 @@ namespace seam = vellidor::dialogs::seam;
 
 class TstDoctorEditor : public ReferenceEditorFixture<ReferenceEditor::Doctor> {
     Q_OBJECT
-    QTreeWidget* tree() { return child<QTreeWidget>(w_, "TreeView1"); }
-    QLineEdit* preset() { return child<QLineEdit>(w_, "Text1"); }
+    QTreeWidget* tree() { return find<QTreeWidget>(w_, "TreeView1"); }
+    QLineEdit* preset() { return find<QLineEdit>(w_, "Text1"); }
 
 private slots:
     void init() {
@@ -29,58 +29,58 @@ private slots:
     void tree_shows_doctors_without_bar() {
         open();
         QCOMPARE(w_->windowTitle(), QString("送检医生登记"));
-        QTreeWidgetItem* doctor = find_node(tree(), "吴医生D0002");
+        QTreeWidgetItem* doctor = find_item(tree(), "吴医生D0002");
         QVERIFY(doctor);
         QCOMPARE(node_tag(doctor), QString("ysmc"));
         QCOMPARE(doctor->parent()->text(0), QString("心内科B0002"));
-        QCOMPARE(node_tag(find_node(tree(), "周医生D0001")), QString("c_ysmcf"));
+        QCOMPARE(node_tag(find_item(tree(), "周医生D0001")), QString("c_ysmcf"));
     }
 
     // A department node finds doctors by the department's name, so those added without a
     // preset are found too; a doctor node by the doctor's number.
     void clicks_find_doctors() {
         open();
-        click_node(tree(), "心内科B0002");
+        click_item(tree(), "心内科B0002");
         QCOMPARE(preset()->text(), QString("心内科B0002"));
         QCOMPARE(box(w_, 2)->text(), QString("吴医生"));
-        click_node(tree(), "周医生D0001");
+        click_item(tree(), "周医生D0001");
         QCOMPARE(box(w_, 2)->text(), QString("周医生"));
         QCOMPARE(box(w_, 3)->text(), QString("主任医师"));
     }
 
     void add_under_clicked_department() {
         open();
-        click_node(tree(), "内科B0001");
+        click_item(tree(), "内科B0001");
         click(w_, "Cmdadd");
         QCOMPARE(box(w_, 0)->text(), QString("内科"));
         QCOMPARE(box(w_, 1)->text(), QString());  // the number is typed, not proposed
-        type_into(box(w_, 1), "D0003");
-        type_into(box(w_, 2), "郑医生");
+        type(box(w_, 1), "D0003");
+        type(box(w_, 2), "郑医生");
         click(w_, "CmdOK");
         QVERIFY(!editing());
         QSqlQuery q = session::conn().query("SELECT bmmc, bmbh FROM sys_sjys WHERE ysbh = 'D0003'");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QString("内科"));
         QCOMPARE(q.value(1).toString(), QString("B0001"));
-        QTreeWidgetItem* node = find_node(tree(), "郑医生D0003");
+        QTreeWidgetItem* node = find_item(tree(), "郑医生D0003");
         QVERIFY(node);
         QCOMPARE(node->parent()->text(0), QString("内科B0001"));
     }
 
     void typed_preset_is_split_like_a_node() {
         open();
-        preset()->setText("急诊XB001");
+        type(preset(), "急诊XB001");
         click(w_, "Cmdadd");
         QCOMPARE(box(w_, 0)->text(), QString("急诊"));
-        type_into(box(w_, 1), "D0009");
-        type_into(box(w_, 2), "王医生");
+        type(box(w_, 1), "D0009");
+        type(box(w_, 2), "王医生");
         click(w_, "CmdOK");
         QCOMPARE(session::conn().scalar("SELECT bmbh FROM sys_sjys WHERE ysbh = 'D0009'").toString(), QString("XB001"));
     }
 
     void short_preset_is_reported() {
         open();
-        preset()->setText("内科");
+        type(preset(), "内科");
         click(w_, "Cmdadd");
         QCOMPARE(seam::shown().size(), 1);
         QVERIFY(editing());
@@ -110,7 +110,7 @@ private slots:
         QFETCH(QString, focus);
         open();
         click(w_, "Cmdadd");
-        for (int i = 0; i < 3; ++i) type_into(box(w_, i), values[i]);
+        for (int i = 0; i < 3; ++i) type(box(w_, i), values[i]);
         click(w_, "CmdOK");
         QCOMPARE(w_->focusWidget()->objectName(), focus);
         if (message.isEmpty()) {
@@ -130,7 +130,7 @@ private slots:
         click(w_, "Cmddelete");
         QCOMPARE(seam::shown().size(), 0);
         QCOMPARE(count_rows("sys_sjys"), 1);
-        QVERIFY(!find_node(tree(), "周医生D0001"));
+        QVERIFY(!find_item(tree(), "周医生D0001"));
         QCOMPARE(box(w_, 2)->text(), QString("吴医生"));
     }
 };

@@ -23,9 +23,9 @@ private slots:
         open();
         QCOMPARE(w_->windowTitle(), QString("医院注册_报表表头设置"));
         click(w_, "Cmdadd");
-        type_into(box(w_, 0), "市人民医院");
-        type_into(box(w_, 1), "检验科");
-        type_into(box(w_, 3), "0551-1234567");
+        type(box(w_, 0), "市人民医院");
+        type(box(w_, 1), "检验科");
+        type(box(w_, 3), "0551-1234567");
         click(w_, "CmdOK");
         QCOMPARE(seam::shown().size(), 0);
         QVERIFY(!editing());
@@ -62,8 +62,8 @@ private slots:
         QFETCH(QString, message);
         open();
         click(w_, "Cmdadd");
-        type_into(box(w_, 0), hospital);
-        type_into(box(w_, 1), lab);
+        type(box(w_, 0), hospital);
+        type(box(w_, 1), lab);
         click(w_, "CmdOK");
         QCOMPARE(w_->focusWidget(), box(w_, 0));
         if (message.isEmpty()) {
@@ -89,7 +89,7 @@ private slots:
         click(w_, "cmdmd");
         QCOMPARE(box(w_, 0)->text(), QString("二院"));
         click(w_, "Cmdedit");
-        type_into(box(w_, 3), "555");
+        type(box(w_, 3), "555");
         click(w_, "CmdOK");
         QCOMPARE(session::conn().scalar("SELECT phone FROM sys_gsmc WHERE yymc = '二院'").toString(), QString("555"));
         QCOMPARE(box(w_, 0)->text(), QString("一院"));
@@ -110,10 +110,9 @@ private slots:
 
     void keys_wrap_over_six_boxes() {
         open();
-        box(w_, 5)->setFocus();
-        QTest::keyClick(box(w_, 5), Qt::Key_Down);
+        press(box(w_, 5), Qt::Key_Down);
         QCOMPARE(w_->focusWidget(), box(w_, 0));
-        QTest::keyClick(box(w_, 0), Qt::Key_Up);
+        press(box(w_, 0), Qt::Key_Up);
         QCOMPARE(w_->focusWidget(), box(w_, 5));
     }
 };

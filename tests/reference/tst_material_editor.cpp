@@ -12,7 +12,7 @@ namespace seam = vellidor::dialogs::seam;
 
 class TstMaterialEditor : public ReferenceEditorFixture<ReferenceEditor::Material> {
     Q_OBJECT
-    QListWidget* list() { return child<QListWidget>(w_, "List1"); }
+    QListWidget* list() { return find<QListWidget>(w_, "List1"); }
     QStringList entries() {
         QStringList out;
         for (int i = 0; i < list()->count(); ++i) out << list()->item(i)->text();
@@ -38,7 +38,7 @@ private slots:
                                 "Cmddelete", "Cmdedit", "CmdOK", "Cmdcancel", "Cmdreturn"};
         const QStringList captions{"前端", "向前", "向後", "末端", "添加", "刪除", "修改", "確認", "取消", "返回"};
         for (int i = 0; i < names.size(); ++i) {
-            auto* button = child<QAbstractButton>(w_, names[i]);
+            auto* button = find<QAbstractButton>(w_, names[i]);
             QCOMPARE(button->text(), captions[i]);
             QCOMPARE(button->font().families().value(0), QString("MingLiU"));
         }
@@ -70,7 +70,7 @@ private slots:
         open();
         for (const QString& name : {QString("血清"), QString("尿液")}) {
             click(w_, "Cmdadd");
-            type_into(box(w_, 1), name);
+            type(box(w_, 1), name);
             click(w_, "CmdOK");
             QVERIFY(!editing());
         }
@@ -93,8 +93,8 @@ private slots:
         QFETCH(QString, message);
         open();
         click(w_, "Cmdadd");
-        type_into(box(w_, 0), code);
-        type_into(box(w_, 1), name);
+        type(box(w_, 0), code);
+        type(box(w_, 1), name);
         box(w_, 1)->setFocus();
         click(w_, "CmdOK");
         QCOMPARE(w_->focusWidget(), box(w_, 0));
@@ -115,13 +115,13 @@ private slots:
         add_material("CL0002", "尿液");
         add_material("CL0003", "痰");
         open();
-        seam::answer(dialogs::Answer::No);
+        answer_next_message(dialogs::Answer::No);
         click(w_, "Cmddelete");
         QCOMPARE(last_message(), QString("是否真的删除当前记录?"));
         QCOMPARE(seam::shown().last().icon, dialogs::Icon::Critical);
         QCOMPARE(seam::shown().last().buttons, dialogs::Buttons::YesNo);
         QCOMPARE(count_rows("SYS_CLSZ"), 3);
-        seam::answer(dialogs::Answer::Yes);
+        answer_next_message(dialogs::Answer::Yes);
         click(w_, "Cmddelete");
         QCOMPARE(count_rows("SYS_CLSZ"), 2);
         QCOMPARE(entries(), (QStringList{"尿液CL0002", "痰CL0003"}));
@@ -133,11 +133,11 @@ private slots:
         add_material("CL0002", "尿液");
         add_material("CL10000", "粪便");
         open();
-        click_entry(list(), "尿液CL0002");
+        click_item(list(), "尿液CL0002");
         QCOMPARE(box(w_, 1)->text(), QString("尿液"));
         QCOMPARE(seam::shown().size(), 0);
         // A seven-character code cannot be found by its entry's last six characters.
-        click_entry(list(), "粪便CL10000");
+        click_item(list(), "粪便CL10000");
         QCOMPARE(last_message(), QString("没有找到相应记录。"));
         QCOMPARE(seam::shown().last().icon, dialogs::Icon::Information);
         QCOMPARE(box(w_, 1)->text(), QString("血清"));

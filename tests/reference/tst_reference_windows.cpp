@@ -4,7 +4,8 @@
 #include "reference/reference_data_editor.h"
 #include "reference/register_windows.h"
 #include "reference/users_rights_editor.h"
-#include "test_db.h"
+#include "session_fixture.h"
+#include "ui_driver.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -16,30 +17,20 @@ namespace seam = vellidor::dialogs::seam;
 
 class TstReferenceWindows : public QObject {
     Q_OBJECT
-    std::unique_ptr<test::TestDatabase> db_;
+    test::SessionFixture session_;
     const QRect area_{40, 90, 1000, 700};
 
 private slots:
-    void initTestCase() {
-        register_reference_windows();
-        windows::set_modal_blocking(false);
-    }
+    void initTestCase() { register_reference_windows(); }
     void init() {
-        db_ = std::make_unique<test::TestDatabase>();
-        db_->make_shared();
-        seam::activate();
-        seam::clear();
+        session_.start();
         windows::set_work_area_provider([this] { return area_; });
         windows::set_tool_bar_height_provider(nullptr);
     }
     void cleanup() {
-        windows::close_all_by_program();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        session_.finish();
         windows::set_work_area_provider(nullptr);
         windows::set_tool_bar_height_provider(nullptr);
-        seam::deactivate();
-        session::reset_shared_state();
-        db_.reset();
     }
 
     void each_editor_opens_by_name_data() {
@@ -74,7 +65,7 @@ private slots:
         QCOMPARE(placed, expected);
         // One instance: opening again raises the same window.
         QCOMPARE(windows::open_window(name, true), w.data());
-        QTest::mouseClick(w->findChild<QAbstractButton*>("Cmdreturn"), Qt::LeftButton);
+        test::click(w, "Cmdreturn");
         QTRY_VERIFY(!w);
         QVERIFY(!windows::instance(name));
     }

@@ -14,9 +14,9 @@ namespace seam = vellidor::dialogs::seam;
 
 class TstStaffEditor : public ReferenceEditorFixture<ReferenceEditor::Staff> {
     Q_OBJECT
-    QTreeWidget* tree() { return child<QTreeWidget>(w_, "TreeView1"); }
-    QLineEdit* preset() { return child<QLineEdit>(w_, "Text1"); }
-    QComboBox* jobs() { return child<QComboBox>(w_, "Combo1"); }
+    QTreeWidget* tree() { return find<QTreeWidget>(w_, "TreeView1"); }
+    QLineEdit* preset() { return find<QLineEdit>(w_, "Text1"); }
+    QComboBox* jobs() { return find<QComboBox>(w_, "Combo1"); }
 
 private slots:
     void init() {
@@ -36,28 +36,28 @@ private slots:
         QCOMPARE(box(w_, 2)->text(), QString("主任"));
         QCOMPARE(box(w_, 3)->text(), QString("G0001"));
         for (int i = 0; i < 4; ++i) QVERIFY(box(w_, i)->isReadOnly());
-        QVERIFY(!child<QAbstractButton>(w_, "CmdOK")->isEnabled());
-        QVERIFY(!child<QAbstractButton>(w_, "Cmdcancel")->isEnabled());
-        QCOMPARE(child<QAbstractButton>(w_, "Cmdadd")->text(), QString("添加"));
-        QCOMPARE(child<QAbstractButton>(w_, "Cmdedit")->text(), QString("编辑"));
+        QVERIFY(!find<QAbstractButton>(w_, "CmdOK")->isEnabled());
+        QVERIFY(!find<QAbstractButton>(w_, "Cmdcancel")->isEnabled());
+        QCOMPARE(find<QAbstractButton>(w_, "Cmdadd")->text(), QString("添加"));
+        QCOMPARE(find<QAbstractButton>(w_, "Cmdedit")->text(), QString("编辑"));
         QCOMPARE(jobs()->count(), 2);
         QCOMPARE(jobs()->currentText(), QString());
         // Each box has its caption.
-        QCOMPARE(child<QLabel>(w_, "Label1_2")->buddy(), box(w_, 3));
+        QCOMPARE(find<QLabel>(w_, "Label1_2")->buddy(), box(w_, 3));
     }
 
     void add_takes_department_and_job_from_presets() {
         open();
-        click_node(tree(), "检验科|B0002");
+        click_item(tree(), "检验科|B0002");
         QCOMPARE(preset()->text(), QString("检验科|B0002"));
-        type_into(jobs(), "检验师");
+        type(jobs(), "检验师");
         click(w_, "Cmdadd");
         QVERIFY(editing());
         QCOMPARE(box(w_, 0)->text(), QString("检验科"));
         QCOMPARE(box(w_, 2)->text(), QString("检验师"));
         QCOMPARE(box(w_, 1)->text(), QString());
-        type_into(box(w_, 1), "赵新");
-        type_into(box(w_, 3), "G0003");
+        type(box(w_, 1), "赵新");
+        type(box(w_, 3), "G0003");
         click(w_, "CmdOK");
         QVERIFY(!editing());
         QCOMPARE(seam::shown().size(), 0);
@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(q.value(1).toString(), QString("检验师"));
         QCOMPARE(q.value(2).toString(), QString("B0002"));
         // The tree shows the new person under the department, and the boxes the saved row.
-        QTreeWidgetItem* person = find_node(tree(), "赵新|G0003");
+        QTreeWidgetItem* person = find_item(tree(), "赵新|G0003");
         QVERIFY(person);
         QCOMPARE(person->parent()->text(0), QString("检验科|B0002"));
         QCOMPARE(box(w_, 1)->text(), QString("赵新"));
@@ -90,7 +90,7 @@ private slots:
     // and the new row stays open without the job title.
     void add_with_job_but_no_department() {
         open();
-        type_into(jobs(), "检验师");
+        type(jobs(), "检验师");
         click(w_, "Cmdadd");
         QCOMPARE(seam::shown().size(), 1);
         QVERIFY(editing());
@@ -123,7 +123,7 @@ private slots:
         open();
         const int before = count_rows("sys_gzry");
         click(w_, "Cmdadd");
-        for (int i = 0; i < 4; ++i) type_into(box(w_, i), values[i]);
+        for (int i = 0; i < 4; ++i) type(box(w_, i), values[i]);
         click(w_, "CmdOK");
         QCOMPARE(w_->focusWidget()->objectName(), focus);
         if (message.isEmpty()) {
@@ -142,19 +142,19 @@ private slots:
 
     void clicking_nodes_finds_rows() {
         open();
-        click_node(tree(), "李检|G0002");
+        click_item(tree(), "李检|G0002");
         QCOMPARE(box(w_, 1)->text(), QString("李检"));
-        click_node(tree(), "内科|B0001");
+        click_item(tree(), "内科|B0001");
         QCOMPARE(box(w_, 1)->text(), QString("王医"));
         QCOMPARE(preset()->text(), QString("内科|B0001"));
         // The root changes nothing.
-        click_node(tree(), "部门图示");
+        click_item(tree(), "部门图示");
         QCOMPARE(box(w_, 1)->text(), QString("王医"));
         QCOMPARE(preset()->text(), QString("内科|B0001"));
         // A label retyped in place is what a click reads, untrimmed: its last five characters
         // "0002 " are no staff number, and the boxes show no row.
-        find_node(tree(), "李检|G0002")->setText(0, "李检|G0002 ");
-        click_node(tree(), "李检|G0002 ");
+        find_item(tree(), "李检|G0002")->setText(0, "李检|G0002 ");
+        click_item(tree(), "李检|G0002 ");
         QCOMPARE(box(w_, 1)->text(), QString());
     }
 
@@ -164,8 +164,8 @@ private slots:
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '外科', '无')");
         session::conn().exec("INSERT INTO sys_gzry (bmmc, name, zhwu, ZGBH) VALUES ('外科', '孙医', '主任', 'G0005')");
         open();
-        QVERIFY(find_node(tree(), "孙医|G0005"));
-        click_node(tree(), "外科|B0003");
+        QVERIFY(find_item(tree(), "孙医|G0005"));
+        click_item(tree(), "外科|B0003");
         QCOMPARE(box(w_, 1)->text(), QString());
     }
 
@@ -174,13 +174,13 @@ private slots:
     void edit_with_no_row_shown_is_not_passed_off_as_saved() {
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '外科', '无')");
         open();
-        click_node(tree(), "外科|B0003");
+        click_item(tree(), "外科|B0003");
         QCOMPARE(box(w_, 1)->text(), QString());
         click(w_, "Cmdedit");
-        type_into(box(w_, 0), "外科");
-        type_into(box(w_, 1), "孙医");
-        type_into(box(w_, 2), "检验师");
-        type_into(box(w_, 3), "G0009");
+        type(box(w_, 0), "外科");
+        type(box(w_, 1), "孙医");
+        type(box(w_, 2), "检验师");
+        type(box(w_, 3), "G0009");
         seam::clear();
         click(w_, "CmdOK");
         QCOMPARE(seam::shown().size(), 1);
@@ -195,7 +195,7 @@ private slots:
         click(w_, "Cmdedit");
         QVERIFY(editing());
         QVERIFY(!box(w_, 1)->isReadOnly());
-        type_into(box(w_, 1), "改名");
+        type(box(w_, 1), "改名");
         click(w_, "Cmdcancel");
         QVERIFY(!editing());
         QCOMPARE(box(w_, 1)->text(), QString("王医"));
@@ -209,7 +209,7 @@ private slots:
         open();
         click(w_, "cmdnext_1");
         click(w_, "Cmdedit");
-        type_into(box(w_, 2), "检验校对");
+        type(box(w_, 2), "检验校对");
         click(w_, "CmdOK");
         QCOMPARE(session::conn().scalar("SELECT zhwu FROM sys_gzry WHERE name = '李检'").toString(), QString("检验校对"));
         QCOMPARE(box(w_, 1)->text(), QString("李检"));
@@ -218,30 +218,29 @@ private slots:
 
     void delete_removes_row_and_reloads() {
         open();
-        type_into(jobs(), "主任");
-        click_node(tree(), "王医|G0001");
+        type(jobs(), "主任");
+        click_item(tree(), "王医|G0001");
         click(w_, "Cmddelete");
         QCOMPARE(seam::shown().size(), 0);  // no question
         QCOMPARE(count_rows("sys_gzry"), 1);
-        QVERIFY(!find_node(tree(), "王医|G0001"));
+        QVERIFY(!find_item(tree(), "王医|G0001"));
         QCOMPARE(box(w_, 1)->text(), QString("李检"));
         QCOMPARE(jobs()->currentText(), QString());  // the job preset is cleared
         QCOMPARE(jobs()->count(), 1);
         // The last row: the table empties, the tree stays as it was.
         click(w_, "Cmddelete");
         QCOMPARE(count_rows("sys_gzry"), 0);
-        QVERIFY(find_node(tree(), "李检|G0002"));
+        QVERIFY(find_item(tree(), "李检|G0002"));
         for (int i = 0; i < 4; ++i) QCOMPARE(box(w_, i)->text(), QString());
     }
 
     void keys_move_through_the_array() {
         open();
-        box(w_, 3)->setFocus();
-        QTest::keyClick(box(w_, 3), Qt::Key_Down);
+        press(box(w_, 3), Qt::Key_Down);
         QCOMPARE(w_->focusWidget(), box(w_, 0));
-        QTest::keyClick(box(w_, 0), Qt::Key_Up);
+        press(box(w_, 0), Qt::Key_Up);
         QCOMPARE(w_->focusWidget(), box(w_, 3));
-        QTest::keyClick(box(w_, 3), Qt::Key_Up);
+        press(box(w_, 3), Qt::Key_Up);
         QCOMPARE(w_->focusWidget(), box(w_, 2));
     }
 

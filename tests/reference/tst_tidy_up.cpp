@@ -3,7 +3,9 @@
 #include "platform/windows/windows.h"
 #include "reference/tidy_up.h"
 #include "reference/upkeep_windows.h"
+#include "session_fixture.h"
 #include "test_db.h"
+#include "ui_driver.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -13,6 +15,8 @@
 #include <QtTest>
 
 using namespace vellidor;
+using test::click;
+using test::find;
 
 namespace {
 
@@ -113,7 +117,7 @@ bool row_exists(const QString& table, qint64 rowid) {
 }
 
 reference::TidyUpWindow* open_tidy_up() {
-    return qobject_cast<reference::TidyUpWindow*>(windows::open_window(QStringLiteral("Sys_XTYh"), true));
+    return test::open<reference::TidyUpWindow>(QStringLiteral("Sys_XTYh"), true);
 }
 
 }  // namespace
@@ -143,11 +147,11 @@ private slots:
         for (const Seed& s : seeds()) rowids_.insert(s.name, insert(s.table, s.values));
         auto* w = open_tidy_up();
         QVERIFY(w);
-        auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
+        auto* bar = find<QProgressBar>(w, "ProgressBar1");
         QSignalSpy spy(bar, &QProgressBar::valueChanged);
-        QTest::mouseClick(w->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        click(w, "Command1");
         for (const auto& args : spy) bar_values_ << args.at(0).toInt();
-        text_after_run_ = w->findChild<QLabel*>("L1")->text();
+        text_after_run_ = find<QLabel>(w, "L1")->text();
         w->close();
     }
 
@@ -186,52 +190,52 @@ private slots:
     }
 
     void a_second_run_deletes_nothing_more() {
-        test::TestDatabase tdb;
-        tdb.make_shared();
+        test::SessionFixture session;
+        session.start();
         const qint64 header = insert("sh_ggjy_h", {{"jydh", "GG2401010001"}});
         const qint64 result = insert("sh_ggjy_B", {{"jydh", "GG2401010001"}});
         insert("sh_ggjy_B", {{"jydh", "GG2401010009"}});
         auto* w = open_tidy_up();
-        auto* run = w->findChild<QPushButton*>("Command1");
-        QTest::mouseClick(run, Qt::LeftButton);
+        auto* run = find<QPushButton>(w, "Command1");
+        click(run);
         QCOMPARE(session::conn().scalar("SELECT count(*) FROM sh_ggjy_B").toInt(), 1);
-        QTest::mouseClick(run, Qt::LeftButton);
+        click(run);
         QVERIFY(row_exists("sh_ggjy_h", header));
         QVERIFY(row_exists("sh_ggjy_B", result));
         QCOMPARE(session::conn().scalar("SELECT count(*) FROM sh_ggjy_B").toInt(), 1);
-        QCOMPARE(w->findChild<QLabel*>("L1")->text(), QString("系统优化处理完毕！欢迎使用。"));
+        QCOMPARE(find<QLabel>(w, "L1")->text(), QString("系统优化处理完毕！欢迎使用。"));
         w->close();
     }
 
     void a_press_without_click_only_says_to_wait() {
-        test::TestDatabase tdb;
-        tdb.make_shared();
+        test::SessionFixture session;
+        session.start();
         insert("sh_ggjy_h", {{"jydh", ""}});
         auto* w = open_tidy_up();
-        auto* run = w->findChild<QPushButton*>("Command1");
+        auto* run = find<QPushButton>(w, "Command1");
         QTest::mousePress(run, Qt::RightButton);
         QTest::mouseRelease(run, Qt::RightButton);
-        QCOMPARE(w->findChild<QLabel*>("L1")->text(), QString("请稍侯.........."));
+        QCOMPARE(find<QLabel>(w, "L1")->text(), QString("请稍侯.........."));
         QCOMPARE(session::conn().scalar("SELECT count(*) FROM sh_ggjy_h").toInt(), 1);
         w->close();
     }
 
     void a_failing_statement_stops_the_run_and_says_which() {
-        test::TestDatabase tdb;
-        tdb.make_shared();
+        test::SessionFixture session;
+        session.start();
         const qint64 before = insert("sh_ggjy_h", {{"jydh", ""}});   // statement 6
         const qint64 after = insert("SH_lzsg_jyh", {{"jydh", ""}});  // statement 14
         session::conn().exec("DROP TABLE gy_ygwx_b");                     // statement 13 fails
         auto* w = open_tidy_up();
-        auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
-        QTest::mouseClick(w->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        auto* bar = find<QProgressBar>(w, "ProgressBar1");
+        click(w, "Command1");
 
         QVERIFY(!row_exists("sh_ggjy_h", before));
         QVERIFY(row_exists("SH_lzsg_jyh", after));
         QCOMPARE(dialogs::seam::shown().size(), 1);
         const QString text = dialogs::seam::last_text();
         QVERIFY2(text.contains("第 13 条") && text.contains("gy_ygwx_b"), qPrintable(text));
-        const QString l1 = w->findChild<QLabel*>("L1")->text();
+        const QString l1 = find<QLabel>(w, "L1")->text();
         QVERIFY(l1 != "系统优化处理完毕！欢迎使用。");
         QVERIFY2(l1.contains("第 13 条"), qPrintable(l1));
         QCOMPARE(bar->value(), 200);
@@ -239,41 +243,41 @@ private slots:
     }
 
     void it_does_not_run_while_another_work_window_is_open() {
-        test::TestDatabase tdb;
-        tdb.make_shared();
+        test::SessionFixture session;
+        session.start();
         // The result rows of a sheet being added stand before its header does.
         insert("sh_ggjy_B", {{"jydh", "GG2401010005"}});
-        QPointer<QWidget> sheet = windows::open_window("test_sheet", false);
+        QPointer<QWidget> sheet = test::open("test_sheet");
         QVERIFY(sheet && sheet->isVisible());
         auto* w = open_tidy_up();
-        auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
-        QTest::mouseClick(w->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        auto* bar = find<QProgressBar>(w, "ProgressBar1");
+        click(w, "Command1");
 
         QCOMPARE(session::conn().scalar("SELECT count(*) FROM sh_ggjy_B").toInt(), 1);
         QCOMPARE(dialogs::seam::shown().size(), 1);
         // The message names the window to close, which may lie hidden behind the main window.
         QCOMPARE(dialogs::seam::last_text(), QString("请先关闭其他窗口，再进行系统优化。\n乙肝五项检验登记"));
         QCOMPARE(dialogs::seam::shown().first().icon, dialogs::Icon::Critical);
-        QCOMPARE(w->findChild<QLabel*>("L1")->text(), QString("注：定期优化数据可以，改正录入错误，增强系统稳定性。"));
+        QCOMPARE(find<QLabel>(w, "L1")->text(), QString("注：定期优化数据可以，改正录入错误，增强系统稳定性。"));
         QCOMPARE(bar->value(), 0);
 
         // Once the other window is closed the run goes ahead.
         sheet->close();
-        QTest::mouseClick(w->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        click(w, "Command1");
         QCOMPARE(session::conn().scalar("SELECT count(*) FROM sh_ggjy_B").toInt(), 0);
-        QCOMPARE(w->findChild<QLabel*>("L1")->text(), QString("系统优化处理完毕！欢迎使用。"));
+        QCOMPARE(find<QLabel>(w, "L1")->text(), QString("系统优化处理完毕！欢迎使用。"));
         w->close();
     }
 
     void tidy_up_opens_as_one_instance() {
-        test::TestDatabase tdb;
-        tdb.make_shared();
+        test::SessionFixture session;
+        session.start();
         auto* first = open_tidy_up();
         QVERIFY(first);
         QCOMPARE(first->windowTitle(), QString("系统数据库优化处理"));
-        QCOMPARE(first->findChild<QLabel*>("L1")->text(), QString("注：定期优化数据可以，改正录入错误，增强系统稳定性。"));
+        QCOMPARE(find<QLabel>(first, "L1")->text(), QString("注：定期优化数据可以，改正录入错误，增强系统稳定性。"));
         QCOMPARE(open_tidy_up(), first);
-        QTest::mouseClick(first->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+        click(first, "Command2");
         QVERIFY(first->isHidden());
     }
 };

@@ -16,16 +16,16 @@ namespace seam = vellidor::dialogs::seam;
 
 class TstUsersRightsEditor : public EditorFixture<UsersRightsEditor> {
     Q_OBJECT
-    QLineEdit* name() { return child<QLineEdit>(w_, "Text1_0"); }
-    QLineEdit* password() { return child<QLineEdit>(w_, "Text1_1"); }
-    QCheckBox* right(int i) { return child<QCheckBox>(w_, QString("Check1_%1").arg(i)); }
+    QLineEdit* name() { return find<QLineEdit>(w_, "Text1_0"); }
+    QLineEdit* password() { return find<QLineEdit>(w_, "Text1_1"); }
+    QCheckBox* right(int i) { return find<QCheckBox>(w_, QString("Check1_%1").arg(i)); }
     static QString stored(const QString& user, const QString& column) {
         return session::conn().scalar(QString("SELECT %1 FROM wq_pass WHERE name = ?").arg(column), {user}).toString();
     }
     void add_user(const QString& user, const QString& pass) {
         click(w_, "Cmdadd");
-        type_into(name(), user);
-        type_into(password(), pass);
+        type(name(), user);
+        type(password(), pass);
         click(w_, "CmdOK");
     }
 
@@ -89,10 +89,10 @@ private slots:
             QVERIFY(right(i)->isEnabled());
             QVERIFY(!right(i)->isChecked());
         }
-        type_into(name(), "bob");
-        type_into(password(), "s3cret pass");
-        QTest::mouseClick(right(5), Qt::LeftButton);
-        QTest::mouseClick(right(40), Qt::LeftButton);
+        type(name(), "bob");
+        type(password(), "s3cret pass");
+        tick(right(5), true);
+        tick(right(40), true);
         click(w_, "CmdOK");
         QVERIFY(!editing());
         QCOMPARE(seam::shown().size(), 0);
@@ -118,7 +118,7 @@ private slots:
         open();
         const QString before = stored("admin", "pass");
         click(w_, "Cmdedit");
-        QTest::mouseClick(right(0), Qt::LeftButton);
+        tick(right(0), false);
         click(w_, "CmdOK");
         QCOMPARE(stored("admin", "pass"), before);
         QCOMPARE(stored("admin", "t1"), QString("False"));
@@ -128,7 +128,7 @@ private slots:
     void edit_with_password_replaces_hash() {
         open();
         click(w_, "Cmdedit");
-        type_into(password(), "new one");
+        type(password(), "new one");
         click(w_, "CmdOK");
         const QString hash = stored("admin", "pass");
         QVERIFY(verify_password(hash, "new one"));
@@ -141,7 +141,7 @@ private slots:
         add_user("bob", "bobs");
         click(w_, "cmdqd_0");  // admin
         click(w_, "Cmdedit");
-        type_into(password(), "admins new");
+        type(password(), "admins new");
         click(w_, "cmdnext_1");  // to bob: writes admin
         QCOMPARE(name()->text(), QString("bob"));
         QCOMPARE(password()->text(), QString());
@@ -161,8 +161,8 @@ private slots:
     void cancel_drops_new_user() {
         open();
         click(w_, "Cmdadd");
-        type_into(name(), "dave");
-        type_into(password(), "pw");
+        type(name(), "dave");
+        type(password(), "pw");
         click(w_, "Cmdcancel");
         QVERIFY(!editing());
         QCOMPARE(count_rows("wq_pass"), 1);
@@ -176,13 +176,13 @@ private slots:
         session::conn().exec("CREATE TRIGGER refuse_users BEFORE INSERT ON wq_pass "
                          "BEGIN SELECT RAISE(ABORT, 'users are frozen'); END");
         click(w_, "Cmdadd");
-        type_into(name(), "erin");
-        type_into(password(), "pw");
+        type(name(), "erin");
+        type(password(), "pw");
         click(w_, "CmdOK");
         QCOMPARE(seam::shown().size(), 1);
         QVERIFY(last_message().contains("users are frozen"));
         QVERIFY(editing());
-        QVERIFY(child<QAbstractButton>(w_, "Cmdcancel")->isEnabled());
+        QVERIFY(find<QAbstractButton>(w_, "Cmdcancel")->isEnabled());
         QVERIFY(!name()->isReadOnly());
         QCOMPARE(name()->text(), QString("erin"));
         QCOMPARE(count_rows("wq_pass"), 1);
@@ -233,7 +233,7 @@ private slots:
             QVERIFY2(check->parentWidget()->rect().contains(check->geometry()), qPrintable(check->text()));
         }
         for (const char* name : {"cmdqd_0", "Cmdadd", "CmdOK", "Cmdreturn"}) {
-            auto* button = child<QAbstractButton>(w_, name);
+            auto* button = find<QAbstractButton>(w_, name);
             QCOMPARE(button->height(), windows::twips_to_pixels(615));
             QVERIFY2(button->parentWidget()->rect().contains(button->geometry()), name);
         }
@@ -245,8 +245,8 @@ private slots:
         session::conn().exec("DELETE FROM wq_pass");
         open();
         click(w_, "Cmdedit");
-        type_into(name(), "ghost");
-        right(0)->setChecked(true);
+        type(name(), "ghost");
+        tick(right(0), true);
         click(w_, "CmdOK");
         QCOMPARE(seam::shown().size(), 1);
         QCOMPARE(last_message(), QString("没有当前记录，输入的内容没有保存。"));

@@ -1,10 +1,19 @@
-#include "item_list_test_support.h"
-
+#include "common/session.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/db/recordset.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/grid/grid.h"
+#include "platform/grid/grid_view.h"
+#include "platform/windows/windows.h"
+#include "session_fixture.h"
 #include "settings/item_settings_form.h"
+#include "settings/register_windows.h"
 #include "settings/simple_item_list_form.h"
+#include "ui_driver.h"
 
 #include <QComboBox>
-#include <QHeaderView>
+#include <QPushButton>
+#include <QtTest>
 
 using namespace vellidor;
 using settings::ItemSettingsForm;
@@ -17,7 +26,7 @@ using test::type_cell;
 class TestItemSettingsForm : public QObject {
     Q_OBJECT
 
-    test::ItemListFixture f;
+    test::SessionFixture f;
 
     static QString liver() { return QStringLiteral("SH_GGJY_XMSz"); }
 
@@ -44,13 +53,14 @@ class TestItemSettingsForm : public QObject {
     }
 
     static bool in_view_mode(ItemSettingsForm* w) {
-        return !w->in_edit_mode() && test::button_of(w, "Cmdedit")->isEnabled() &&
-               test::button_of(w, "Cmdreturn")->isEnabled() && !test::button_of(w, "CmdOK")->isEnabled() &&
-               !test::button_of(w, "Cmddelete")->isEnabled() && !w->grid()->allow_update() &&
+        return !w->in_edit_mode() && test::find<QPushButton>(w, "Cmdedit")->isEnabled() &&
+               test::find<QPushButton>(w, "Cmdreturn")->isEnabled() && !test::find<QPushButton>(w, "CmdOK")->isEnabled() &&
+               !test::find<QPushButton>(w, "Cmddelete")->isEnabled() && !w->grid()->allow_update() &&
                !w->grid()->allow_delete();
     }
 
 private slots:
+    void initTestCase() { settings::register_settings_windows(); }
     void init() { f.start(); }
     void cleanup() { f.finish(); }
 
@@ -79,7 +89,7 @@ private slots:
         QFETCH(QVariantList, numbered);
         for (int i = 0; i < typed.size(); ++i)
             f.exec(QString("INSERT INTO %1 (xc, jyxm) VALUES (?, ?)").arg(table), {typed[i], QString("item%1").arg(i)});
-        auto* w = f.open<ItemSettingsForm>(window);
+        auto* w = test::open<ItemSettingsForm>(window);
         QVERIFY(w);
         QCOMPARE(w->grid()->view()->model()->rowCount(), typed.size() + 1);  // and the new-row line
         click(w, "Cmdedit");
@@ -98,7 +108,7 @@ private slots:
         add_liver_item("cleared", 2, {"1", "", " ", "2"}, QString::fromUtf8("女值"));
         add_liver_item("never", 3, {});
         add_liver_item("three", 4, {"1", "2", "1", "2", "1", "2", "", ""}, QString::fromUtf8("正常"));
-        auto* w = f.open<ItemSettingsForm>(liver());
+        auto* w = test::open<ItemSettingsForm>(liver());
         click(w, "Cmdedit");
         click(w, "CmdOK");
         QCOMPARE(f.column("SELECT ts_yj FROM sh_ggjy_xmsz ORDER BY idh"),
@@ -110,21 +120,16 @@ private slots:
         add_master_item(1, "ALT", "GPT", {"U/L", 5, "0", "40", QVariant(), QVariant(), "5", "45", "1", "30"});
         add_master_item(2, "ALT", "DUP", {"X", 9, "9", "9", "9", "9", "9", "9", "9", "9"});
         add_liver_item("old", 5, {"a", "b", "c", "d", "e", "f", "g", "h"}, QString::fromUtf8("老年"));
-        auto* w = f.open<ItemSettingsForm>(liver());
+        auto* w = test::open<ItemSettingsForm>(liver());
         QVERIFY(w->master_list());
         click(w, "Cmdedit");
         click_cell(w->grid(), 0, 1);
-        QTest::keyClick(w->grid()->view(), Qt::Key_F2);
-        auto* combo = qobject_cast<QComboBox*>(w->grid()->view()->open_editor());
+        auto* combo = qobject_cast<QComboBox*>(test::edit_cell(w->grid()));
         QVERIFY(combo);
         QCOMPARE(combo->objectName(), QString("T_down"));
         QCOMPARE(combo->accessibleName(), QString::fromUtf8("检验项目"));
         QCOMPARE(combo->count(), 2);
-        combo->showPopup();
-        QTRY_VERIFY(combo->view()->isVisible());
-        combo->view()->setCurrentIndex(combo->model()->index(0, 0));
-        QTest::keyClick(combo->view(), Qt::Key_Return);
-        QCoreApplication::processEvents();
+        test::pick(combo, "ALT");  // the first of the two
         QCOMPARE(w->grid()->text(1), QString("ALT"));
         click_cell(w->grid(), 1, 1);  // leaving the row writes it
         QSqlQuery q = f.conn().query("SELECT xc, jyxm, bsfh, dw, jydj, zc_st, zc_en, woman_st, woman_en, oldman_st, "
@@ -159,7 +164,7 @@ private slots:
         add_master_item(1, "ALT", "GPT", {"U/L", 5});
         add_master_item(2, "O'Neil", "ON", {"g/L", 6});
         f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, bsfh) VALUES (1, 'x', 'keep')");
-        auto* w = f.open<ItemSettingsForm>(liver());
+        auto* w = test::open<ItemSettingsForm>(liver());
         click(w, "Cmdedit");
         type_cell(w->grid(), 0, 1, typed);
         QCOMPARE(w->grid()->text(1), typed);
@@ -171,7 +176,7 @@ private slots:
 
     void names_fill_nothing_outside_edit_mode() {
         add_master_item(1, "ALT", "GPT", {"U/L", 5});
-        auto* w = f.open<ItemSettingsForm>(liver());
+        auto* w = test::open<ItemSettingsForm>(liver());
         type_cell(w->grid(), 0, 1, "ALT");  // on the new-row line, allowed from the start
         QCOMPARE(w->grid()->text(2), QString());
         click_cell(w->grid(), 1, 1);
@@ -182,7 +187,7 @@ private slots:
 
     void the_myocardial_list_has_no_pick_column() {
         add_master_item(1, "ALT", "GPT", {"U/L", 5});
-        auto* w = f.open<ItemSettingsForm>("QT_XJMP_XMSZ");
+        auto* w = test::open<ItemSettingsForm>("QT_XJMP_XMSZ");
         QVERIFY(!w->master_list());
         click(w, "Cmdedit");
         type_cell(w->grid(), 0, 1, "ALT");
@@ -204,8 +209,8 @@ private slots:
         QFETCH(int, deletes);
         QFETCH(QStringList, left);
         for (int i = 1; i <= 4; ++i) add_liver_item(QString("i%1").arg(i), i);
-        auto* w = f.open<ItemSettingsForm>(liver());
-        QVERIFY(!test::button_of(w, "Cmddelete")->isEnabled());
+        auto* w = test::open<ItemSettingsForm>(liver());
+        QVERIFY(!test::find<QPushButton>(w, "Cmddelete")->isEnabled());
         click(w, "Cmdedit");
         click_cell(w->grid(), row, 1);
         for (int i = 0; i < deletes; ++i) {
@@ -220,7 +225,7 @@ private slots:
 
     void confirm_on_an_emptied_list_returns_to_view_mode() {
         add_liver_item("only", 1);
-        auto* w = f.open<ItemSettingsForm>(liver());
+        auto* w = test::open<ItemSettingsForm>(liver());
         click(w, "Cmdedit");
         click(w, "Cmddelete");
         click(w, "Cmddelete");  // nothing left: does nothing
@@ -234,13 +239,13 @@ private slots:
         for (int i = 1; i <= 3; ++i) add_liver_item(QString("i%1").arg(i), i * 10, {"1", "2"});
         f.exec("CREATE TRIGGER third BEFORE UPDATE OF xc ON sh_ggjy_xmsz WHEN NEW.xc = 3 "
                "BEGIN SELECT RAISE(ABORT, 'no third'); END");
-        auto* w = f.open<ItemSettingsForm>(liver());
+        auto* w = test::open<ItemSettingsForm>(liver());
         click(w, "Cmdedit");
         click(w, "CmdOK");
         QCOMPARE(dialogs::seam::shown().size(), 1);
         QVERIFY(dialogs::seam::last_text().contains("no third"));
         QVERIFY(w->in_edit_mode());
-        QVERIFY(test::button_of(w, "CmdOK")->isEnabled());
+        QVERIFY(test::find<QPushButton>(w, "CmdOK")->isEnabled());
         // Nothing half-saved: every number and basis is as it was, and the grid shows that.
         QCOMPARE(f.column("SELECT xc FROM sh_ggjy_xmsz ORDER BY idh"), QStringList({"10", "20", "30"}));
         QVERIFY(f.conn().scalar("SELECT COUNT(*) FROM sh_ggjy_xmsz WHERE ts_yj IS NOT NULL").toInt() == 0);
@@ -255,10 +260,10 @@ private slots:
     }
 
     void close_is_refused_while_editing() {
-        auto* w = f.open<ItemSettingsForm>(liver());
+        auto* w = test::open<ItemSettingsForm>(liver());
         QPointer<QWidget> alive(w);
         click(w, "Cmdedit");
-        QVERIFY(!test::button_of(w, "Cmdreturn")->isEnabled());
+        QVERIFY(!test::find<QPushButton>(w, "Cmdreturn")->isEnabled());
         QVERIFY(!w->close());
         QVERIFY(w->isVisible());
         QVERIFY(dialogs::seam::shown().isEmpty());
@@ -271,7 +276,7 @@ private slots:
 
     void a_row_typed_at_opening_is_written_and_numbered_later() {
         add_liver_item("first", 1);
-        auto* w = f.open<ItemSettingsForm>(liver());
+        auto* w = test::open<ItemSettingsForm>(liver());
         QCOMPARE(w->grid()->view()->model()->rowCount(), 2);
         type_cell(w->grid(), 1, 1, "second");
         click_cell(w->grid(), 0, 1);
@@ -285,35 +290,33 @@ private slots:
 
     void without_can_edit_the_list_cannot_be_changed() {
         f.finish();
-        f.start(false, true);
+        f.start({.can_edit = false, .can_delete = true});
         add_liver_item("first", 1);
-        auto* w = f.open<ItemSettingsForm>(liver());
-        QVERIFY(!test::button_of(w, "Cmdedit")->isVisible());
-        QVERIFY(test::button_of(w, "Cmddelete")->isVisible());
+        auto* w = test::open<ItemSettingsForm>(liver());
+        QVERIFY(!test::find<QPushButton>(w, "Cmdedit")->isVisible());
+        QVERIFY(test::find<QPushButton>(w, "Cmddelete")->isVisible());
         QCOMPARE(w->grid()->view()->model()->rowCount(), 1);  // no new-row line
-        test::button_of(w, "Cmdedit")->click();  // a hidden button's handler checks the right too
+        test::find<QPushButton>(w, "Cmdedit")->click();  // a hidden button's handler checks the right too
         QVERIFY(!w->in_edit_mode());
-        test::button_of(w, "Cmddelete")->setEnabled(true);
+        test::find<QPushButton>(w, "Cmddelete")->setEnabled(true);
         click(w, "Cmddelete");
         type_cell(w->grid(), 0, 1, "changed");
-        auto* header = w->grid()->view()->verticalHeader();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->width() / 2, header->sectionViewportPosition(0) + 3));
-        QTest::keyClick(w->grid()->view(), Qt::Key_Delete);
+        test::select_row(w->grid(), 0);
+        test::press(w->grid()->view(), Qt::Key_Delete);
         w->close();
         QCOMPARE(f.column("SELECT jyxm FROM sh_ggjy_xmsz"), QStringList({"first"}));
     }
 
     void without_can_delete_there_is_no_deletion() {
         f.finish();
-        f.start(true, false);
+        f.start({.can_edit = true, .can_delete = false});
         add_liver_item("first", 1);
-        auto* w = f.open<ItemSettingsForm>(liver());
-        QVERIFY(!test::button_of(w, "Cmddelete")->isVisible());
+        auto* w = test::open<ItemSettingsForm>(liver());
+        QVERIFY(!test::find<QPushButton>(w, "Cmddelete")->isVisible());
         click(w, "Cmdedit");
         QVERIFY(!w->grid()->allow_delete());
         click(w, "Cmddelete");
-        test::button_of(w, "Cmddelete")->click();
+        test::find<QPushButton>(w, "Cmddelete")->click();
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM sh_ggjy_xmsz"), QString("1"));
     }
 };

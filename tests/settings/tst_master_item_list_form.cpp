@@ -1,9 +1,17 @@
-#include "item_list_test_support.h"
-
 #include "common/editing.h"
+#include "common/session.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/db/recordset.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/grid/grid.h"
+#include "platform/grid/grid_view.h"
+#include "session_fixture.h"
 #include "settings/master_item_list_form.h"
+#include "settings/register_windows.h"
+#include "ui_driver.h"
 
-#include <QHeaderView>
+#include <QPushButton>
+#include <QtTest>
 
 using namespace vellidor;
 using settings::MasterItemListForm;
@@ -16,7 +24,7 @@ using test::type_cell;
 class TestMasterItemListForm : public QObject {
     Q_OBJECT
 
-    test::ItemListFixture f;
+    test::SessionFixture f;
 
     static QString master() { return QStringLiteral("SH_qxjy_XMsz"); }
 
@@ -38,16 +46,17 @@ class TestMasterItemListForm : public QObject {
     static int col(MasterItemListForm* w, const char* field) { return w->grid()->column_of_field(field); }
 
 private slots:
+    void initTestCase() { settings::register_settings_windows(); }
     void init() { f.start(); }
     void cleanup() { f.finish(); }
 
     void opens_in_view_mode_with_navigation() {
         for (int i = 1; i <= 3; ++i) add_item(i, QString("i%1").arg(i));
-        auto* w = f.open<MasterItemListForm>(master());
+        auto* w = test::open<MasterItemListForm>(master());
         QVERIFY(w);
         QVERIFY(!w->in_edit_mode());
-        QVERIFY(!test::button_of(w, "CmdOK")->isEnabled());
-        QVERIFY(!test::button_of(w, "Cmdcancel")->isEnabled());
+        QVERIFY(!test::find<QPushButton>(w, "CmdOK")->isEnabled());
+        QVERIFY(!test::find<QPushButton>(w, "Cmdcancel")->isEnabled());
         QVERIFY(!w->grid()->allow_add_new() && !w->grid()->allow_update());
         QCOMPARE(w->grid()->view()->model()->rowCount(), 3);
         QCOMPARE(w->grid()->current_row(), 0);
@@ -67,7 +76,7 @@ private slots:
     }
 
     void navigation_on_an_empty_list_does_nothing() {
-        auto* w = f.open<MasterItemListForm>(master());
+        auto* w = test::open<MasterItemListForm>(master());
         const int beeps = beep_count();
         for (const char* b : {"cmdqd_0", "cmdxq", "cmdnext_1", "cmdmd"}) click(w, b);
         QCOMPARE(beep_count(), beeps);
@@ -89,7 +98,7 @@ private slots:
         QFETCH(QVariantList, numbers);
         QFETCH(QString, given);
         for (int i = 0; i < numbers.size(); ++i) add_item(numbers[i], QString("i%1").arg(i));
-        auto* w = f.open<MasterItemListForm>(master());
+        auto* w = test::open<MasterItemListForm>(master());
         click(w, "Cmdadd");
         QVERIFY(w->in_edit_mode());
         QVERIFY(w->adding());
@@ -104,7 +113,7 @@ private slots:
 
     void a_last_row_without_a_number_gives_none() {
         add_item(1, "one");
-        auto* w = f.open<MasterItemListForm>(master());
+        auto* w = test::open<MasterItemListForm>(master());
         click(w, "Cmdedit");
         type_cell(w->grid(), 1, col(w, "jyxm"), "typed");  // on the new-row line: no number of its own
         click(w, "CmdOK");
@@ -117,7 +126,7 @@ private slots:
 
     void a_second_add_follows_the_first() {
         add_item(7, "seven");
-        auto* w = f.open<MasterItemListForm>(master());
+        auto* w = test::open<MasterItemListForm>(master());
         click(w, "Cmdadd");
         type_cell(w->grid(), 1, col(w, "jyxm"), "A");
         click(w, "CmdOK");
@@ -131,7 +140,7 @@ private slots:
         add_item(3, "a", {"1", "2", "~", "~", "~", "~", "3", "4"});
         add_item(7, "b", {"1", "", "", ""}, QString::fromUtf8("女值"));
         add_item(20, "c", {"1", "2", "1", "2", "1", "2"});
-        auto* w = f.open<MasterItemListForm>(master());
+        auto* w = test::open<MasterItemListForm>(master());
         click(w, "Cmdedit");
         click(w, "CmdOK");
         QCOMPARE(f.column("SELECT xc || ts_yj FROM sh_sf_ck_szb ORDER BY xc"),
@@ -152,7 +161,7 @@ private slots:
         QFETCH(QString, moves);
         QFETCH(QString, current);
         for (int i = 1; i <= 3; ++i) add_item(i, QString("i%1").arg(i));
-        auto* w = f.open<MasterItemListForm>(master());
+        auto* w = test::open<MasterItemListForm>(master());
         click(w, "Cmdadd");
         type_cell(w->grid(), 3, col(w, "jyxm"), "NEW");
         QStringList expected{"i1", "i2", "i3"};
@@ -161,10 +170,8 @@ private slots:
             QCOMPARE(f.scalar("SELECT COUNT(*) FROM sh_sf_ck_szb WHERE jyxm = 'NEW'"), QString("1"));
             if (moves == "back") click(w, "cmdmd");
         } else if (moves == "delete") {
-            auto* header = w->grid()->view()->verticalHeader();
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                              QPoint(header->width() / 2, header->sectionViewportPosition(0) + 3));
-            QTest::keyClick(w->grid()->view(), Qt::Key_Delete);
+            test::select_row(w->grid(), 0);
+            test::press(w->grid()->view(), Qt::Key_Delete);
             expected.removeFirst();
         }
         click(w, "Cmdcancel");
@@ -184,7 +191,7 @@ private slots:
 
     void edit_then_cancel_removes_nothing() {
         for (int i = 1; i <= 2; ++i) add_item(i, QString("i%1").arg(i));
-        auto* w = f.open<MasterItemListForm>(master());
+        auto* w = test::open<MasterItemListForm>(master());
         click(w, "Cmdedit");
         type_cell(w->grid(), 0, col(w, "jyxm"), "changed");
         click_cell(w->grid(), 1, col(w, "jyxm"));  // written when left
@@ -196,25 +203,25 @@ private slots:
 
     void delete_in_view_mode() {
         for (int i = 1; i <= 3; ++i) add_item(i, QString("i%1").arg(i));
-        auto* w = f.open<MasterItemListForm>(master());
+        auto* w = test::open<MasterItemListForm>(master());
         click_cell(w->grid(), 1, 1);
         click(w, "Cmddelete");
         QCOMPARE(names(), QStringList({"i1", "i3"}));
         click(w, "Cmdedit");
-        QVERIFY(!test::button_of(w, "Cmddelete")->isEnabled());
-        test::button_of(w, "Cmddelete")->click();  // not offered while editing, and refused
+        QVERIFY(!test::find<QPushButton>(w, "Cmddelete")->isEnabled());
+        test::find<QPushButton>(w, "Cmddelete")->click();  // not offered while editing, and refused
         QCOMPARE(names(), QStringList({"i1", "i3"}));
     }
 
     void delete_on_an_empty_list_does_nothing() {
-        auto* w = f.open<MasterItemListForm>(master());
+        auto* w = test::open<MasterItemListForm>(master());
         click(w, "Cmddelete");
         QVERIFY(dialogs::seam::shown().isEmpty());
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM sh_sf_ck_szb"), QString("0"));
     }
 
     void close_is_refused_while_editing() {
-        auto* w = f.open<MasterItemListForm>(master());
+        auto* w = test::open<MasterItemListForm>(master());
         click(w, "Cmdedit");
         QVERIFY(!w->close());
         QVERIFY(w->isVisible());
@@ -227,7 +234,7 @@ private slots:
         add_item(2, "two", {"3", "4"});
         f.exec("CREATE TRIGGER no_basis BEFORE UPDATE OF ts_yj ON sh_sf_ck_szb WHEN NEW.jyxm = 'NEW' "
                "BEGIN SELECT RAISE(ABORT, 'basis refused'); END");
-        auto* w = f.open<MasterItemListForm>(master());
+        auto* w = test::open<MasterItemListForm>(master());
         click(w, "Cmdadd");
         type_cell(w->grid(), 2, col(w, "jyxm"), "NEW");
         type_cell(w->grid(), 2, col(w, "zc_st"), "5");
@@ -247,7 +254,7 @@ private slots:
 
     void the_hepatitis_list_keeps_its_current_row_and_has_no_basis() {
         f.exec("INSERT INTO gy_sf_ck_szb (xc, jyxm, bsfh, jydj) VALUES (1, 'HBsAg', 'S', 10), (2, 'HBsAb', 'A', 12)");
-        auto* w = f.open<MasterItemListForm>("GY_Xljy_XMsz");
+        auto* w = test::open<MasterItemListForm>("GY_Xljy_XMsz");
         QCOMPARE(w->grid()->caption(), QString::fromUtf8("肝炎系列检验项目及收费标准（注意录入顺序）"));
         click(w, "Cmdedit");
         type_cell(w->grid(), 1, 3, "12.5");
@@ -260,9 +267,9 @@ private slots:
     void fees_show_in_each_lists_format() {
         f.exec("INSERT INTO sh_sf_ck_szb (xc, jyxm, jydj) VALUES (1, 'ALT', 1234.5)");
         f.exec("INSERT INTO Xj_gtxl_ck_sf_szb (xc, jyxm, jydj, woman_st) VALUES (1, 'Ca', 8, '2.1')");
-        auto* w = f.open<MasterItemListForm>(master());
+        auto* w = test::open<MasterItemListForm>(master());
         QCOMPARE(w->grid()->display_text(0, col(w, "jydj")), QString::fromUtf8("¥1,234.50"));
-        auto* s = f.open<MasterItemListForm>("XJ_GtXl_XMSZ");
+        auto* s = test::open<MasterItemListForm>("XJ_GtXl_XMSZ");
         QCOMPARE(s->grid()->display_text(0, col(s, "jydj")), QString("8"));
         QCOMPARE(s->grid()->display_text(0, col(s, "woman_st")), QString("2.10"));
     }
@@ -280,35 +287,32 @@ private slots:
         QFETCH(bool, can_edit);
         QFETCH(bool, can_delete);
         f.finish();
-        f.start(can_edit, can_delete);
+        f.start({.can_edit = can_edit, .can_delete = can_delete});
         add_item(1, "one");
         add_item(2, "two");
-        auto* w = f.open<MasterItemListForm>(master());
-        QCOMPARE(test::button_of(w, "Cmdadd")->isVisible(), can_edit);
-        QCOMPARE(test::button_of(w, "Cmdedit")->isVisible(), can_edit);
-        QVERIFY(!test::button_of(w, "Cmddelete")->isVisible());
+        auto* w = test::open<MasterItemListForm>(master());
+        QCOMPARE(test::find<QPushButton>(w, "Cmdadd")->isVisible(), can_edit);
+        QCOMPARE(test::find<QPushButton>(w, "Cmdedit")->isVisible(), can_edit);
+        QVERIFY(!test::find<QPushButton>(w, "Cmddelete")->isVisible());
         QCOMPARE(w->grid()->view()->model()->rowCount(), 2);  // no new-row line
         // Hidden buttons' handlers check the rights too.
-        test::button_of(w, "Cmddelete")->click();
+        test::find<QPushButton>(w, "Cmddelete")->click();
         QCOMPARE(names(), QStringList({"one", "two"}));
         if (!can_edit) {
-            test::button_of(w, "Cmdadd")->click();
-            test::button_of(w, "Cmdedit")->click();
+            test::find<QPushButton>(w, "Cmdadd")->click();
+            test::find<QPushButton>(w, "Cmdedit")->click();
             QVERIFY(!w->in_edit_mode());
         }
         // Nor the grid, in view mode: no typing, no Delete key.
         type_cell(w->grid(), 0, 1, "changed");
-        auto* header = w->grid()->view()->verticalHeader();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->width() / 2, header->sectionViewportPosition(0) + 3));
-        QTest::keyClick(w->grid()->view(), Qt::Key_Delete);
+        test::select_row(w->grid(), 0);
+        test::press(w->grid()->view(), Qt::Key_Delete);
         if (can_edit) {
             // Editing: the grid takes changes but no deletion.
             click(w, "Cmdedit");
             QVERIFY(!w->grid()->allow_delete());
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                              QPoint(header->width() / 2, header->sectionViewportPosition(1) + 3));
-            QTest::keyClick(w->grid()->view(), Qt::Key_Delete);
+            test::select_row(w->grid(), 1);
+            test::press(w->grid()->view(), Qt::Key_Delete);
             click(w, "CmdOK");
         }
         w->close();
@@ -318,8 +322,8 @@ private slots:
 
     void delete_with_both_rights_in_view_mode_only() {
         for (int i = 1; i <= 4; ++i) add_item(i, QString("i%1").arg(i));
-        auto* w = f.open<MasterItemListForm>(master());
-        QVERIFY(test::button_of(w, "Cmddelete")->isVisible());
+        auto* w = test::open<MasterItemListForm>(master());
+        QVERIFY(test::find<QPushButton>(w, "Cmddelete")->isVisible());
         click_cell(w->grid(), 1, 1);
         click(w, "Cmddelete");
         // The row shown in its place is the current row, and the next 删除 takes it.
@@ -337,11 +341,11 @@ private slots:
     }
     void confirm_on_an_empty_list_returns_to_view_mode_quietly() {
         QFETCH(QString, window);
-        auto* w = f.open<MasterItemListForm>(window);
+        auto* w = test::open<MasterItemListForm>(window);
         click(w, "Cmdedit");
         click(w, "CmdOK");
         QVERIFY(!w->in_edit_mode());
-        QVERIFY(!test::button_of(w, "Cmdcancel")->isEnabled());
+        QVERIFY(!test::find<QPushButton>(w, "Cmdcancel")->isEnabled());
         QVERIFY(dialogs::seam::shown().isEmpty());  // nothing failed
     }
 };

@@ -1,10 +1,16 @@
-#include "item_list_test_support.h"
-
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/grid/grid.h"
+#include "platform/grid/grid_view.h"
+#include "platform/windows/windows.h"
+#include "session_fixture.h"
 #include "settings/item_list_catalogue.h"
-#include "settings/item_settings_form.h"
-#include "settings/master_item_list_form.h"
+#include "settings/item_list_window.h"
+#include "settings/register_windows.h"
+#include "ui_driver.h"
 
 #include <QLabel>
+#include <QtTest>
 
 using namespace vellidor;
 using settings::ItemListSpec;
@@ -17,13 +23,14 @@ using test::type_cell;
 class TestSettingsWindows : public QObject {
     Q_OBJECT
 
-    test::ItemListFixture f;
+    test::SessionFixture f;
 
     QStringList names(const ItemListSpec& s) {
         return f.column(QString("SELECT jyxm FROM %1 ORDER BY xc").arg(s.table));
     }
 
 private slots:
+    void initTestCase() { settings::register_settings_windows(); }
     void init() { f.start(); }
     void cleanup() { f.finish(); }
 
@@ -43,7 +50,7 @@ private slots:
             f.exec(QString("INSERT INTO %1 (xc, jyxm) VALUES (?, ?)").arg(spec->table), {i, QString("item%1").arg(i)});
 
         QVERIFY(windows::is_registered(window));
-        auto* w = f.open<settings::ItemListWindow>(window);
+        auto* w = test::open<settings::ItemListWindow>(window);
         QVERIFY(w);
         QCOMPARE(windows::open_window(window, false), static_cast<QWidget*>(w));  // one instance
         QCOMPARE(w->objectName(), window);
