@@ -95,6 +95,8 @@ void ItemListWindow::set_basis_and_numbers(bool basis, bool renumber) {
 
 void ItemListWindow::reread_after_failure() {
     try {
+        // What the failed pass left pending is dropped, not written again by the re-read.
+        data_->recordset().cancel_batch();
         data_->refresh();
     } catch (const db::DbError& e) {
         show_error(e);

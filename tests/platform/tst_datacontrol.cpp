@@ -110,6 +110,100 @@ private slots:
         QVERIFY(!name.isReadOnly());
     }
 
+    // A sheet's save: its header row through one data control and its result rows through
+    // another, sharing the window's connection, in one transaction, while another workstation
+    // has the file open. All of it lands, or none of it does and all of it can be saved again.
+    void header_and_rows_through_two_data_controls_save_as_one_unit_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("saved") << QString();
+        QTest::newRow("a result row refused") << "refused";
+        QTest::newRow("left without commit") << "no commit";
+    }
+    void header_and_rows_through_two_data_controls_save_as_one_unit() {
+        QFETCH(QString, failure);
+        {
+            db::Connection c(path_);
+            c.exec("CREATE TABLE heads (id INTEGER PRIMARY KEY, no TEXT, patient TEXT)");
+            c.exec("CREATE TABLE results (no TEXT, item TEXT NOT NULL, value TEXT)");
+        }
+        db::Connection other(path_);
+        auto count = [&](const char* table) {
+            return other.scalar(QString("SELECT count(*) FROM %1").arg(table)).toInt();
+        };
+
+        DataControl head;
+        head.set_batch_mode(true);  // rows typed one after another wait for the save
+        head.set_connection_string(path_);
+        head.set_record_source("SELECT * FROM heads WHERE no = ?", {"0001"});
+        QLineEdit patient;
+        head.bind(&patient, "patient");
+        DataControl body;
+        body.set_batch_mode(true);
+        body.set_connection(head.shared_connection());
+        body.set_record_source("SELECT no, item, value FROM results WHERE no = ? ORDER BY rowid", {"0001"});
+        head.refresh();
+        body.refresh();
+        QCOMPARE(&body.connection(), &head.connection());
+
+        db::Recordset& h = head.recordset();
+        db::Recordset& b = body.recordset();
+        h.add_new();
+        h.set_value("no", "0001");
+        patient.setText(QString::fromUtf8("张三"));  // typed, handed in by the save
+        for (const char* item : {"ALT", "AST"}) {
+            b.add_new();
+            b.set_value("no", "0001");
+            b.set_value("item", failure == "refused" && QByteArray(item) == "AST" ? QVariant() : QVariant(item));
+            b.set_value("value", "12");
+        }
+
+        auto save = [&](bool commit) {
+            db::Transaction transaction(head.connection());
+            h.update_batch();
+            QCOMPARE(count("heads"), 0);  // the other workstation sees nothing before the commit
+            b.update_batch();
+            if (commit) transaction.commit();
+        };
+        if (failure.isEmpty()) {
+            save(true);
+        } else {
+            if (failure == "refused") QVERIFY_THROWS_EXCEPTION(db::DbError, save(true));
+            else save(false);
+            QCOMPARE(count("heads"), 0);
+            QCOMPARE(count("results"), 0);
+            // Shown as not saved: the header and both rows are to be added again, as typed.
+            QVERIFY(h.is_added(0));
+            QVERIFY(h.value("id").isNull());
+            QCOMPARE(patient.text(), QString::fromUtf8("张三"));
+            QCOMPARE(b.record_count(), 2);
+            QVERIFY(b.is_added(0) && b.is_added(1));
+            b.set_value_at(1, b.field_index("item"), "AST");  // the user corrects the row and saves again
+            save(true);
+        }
+        QVERIFY(!h.has_pending() && !b.has_pending());
+        QCOMPARE(other.scalar("SELECT id || no || patient FROM heads").toString(), QString::fromUtf8("10001张三"));
+        QCOMPARE(other.scalar("SELECT group_concat(item || '=' || value, ' ') FROM results").toString(),
+                 QString("ALT=12 AST=12"));
+        QCOMPARE(h.value("id").toInt(), 1);
+    }
+
+    void cancel_batch_shows_the_row_as_read_in_the_boxes() {
+        DataControl dc;
+        dc.set_connection_string(path_);
+        dc.set_record_source("SELECT * FROM staff ORDER BY rowid");
+        QLineEdit name;
+        dc.bind(&name, "name");
+        dc.refresh();
+        name.setText(QString::fromUtf8("丙"));
+        dc.commit_bound();
+        QVERIFY(dc.recordset().has_pending());
+        dc.recordset().cancel_batch();
+        QCOMPARE(name.text(), QString::fromUtf8("甲"));
+        dc.recordset().move_next();  // nothing of the dropped edit comes back
+        db::Connection check(path_);
+        QCOMPARE(check.scalar("SELECT name FROM staff WHERE rowid=1").toString(), QString::fromUtf8("甲"));
+    }
+
     void missing_database_is_reported() {
         DataControl dc;
         dc.set_connection_string(dir_.filePath("absent.db"));

@@ -1,6 +1,9 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/grid/grid_column.h"
+#include "platform/grid/recordset_model.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,6 +23,36 @@ class TestRecordset : public QObject {
         for (int i = 1; i <= rows; ++i)
             conn_->exec("INSERT INTO people (name, age) VALUES (?, ?)", {QString("p%1").arg(i), 20 + i});
     }
+
+    QString table() {
+        return conn_
+            ->scalar("SELECT group_concat(idh || ':' || coalesce(name, '-') || ':' || coalesce(note, '-'), ' ') "
+                     "FROM (SELECT * FROM people ORDER BY idh)")
+            .toString();
+    }
+
+    void refuse_name_x() {
+        conn_->exec("CREATE TRIGGER no_x BEFORE UPDATE ON people WHEN NEW.name = 'x' "
+                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+
+    // A grid's model over the recordset, checked by Qt's model tester and against the rows.
+    struct Grid {
+        vellidor::grid::RecordsetModel model;
+        QAbstractItemModelTester tester;
+        explicit Grid(Recordset& rs) : tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest) {
+            model.set_columns({{"name", "name"}, {"note", "note"}});
+            model.set_allow_add_new(true);
+            model.set_recordset(&rs);
+        }
+        bool shows(const Recordset& rs) const {
+            if (model.rowCount() != rs.record_count() + 1) return false;
+            for (int r = 0; r < rs.record_count(); ++r)
+                if (model.data(model.index(r, 0)).toString() != rs.value_at(r, rs.field_index("name")).toString())
+                    return false;
+            return true;
+        }
+    };
 
 private slots:
     void init() {
@@ -162,6 +195,243 @@ private slots:
         QCOMPARE(rs.text("name"), QString("p1"));
     }
 
+    // A save fails after this recordset wrote its rows in the transaction: the database drops
+    // them, and the snapshot must not go on showing them as saved.
+    void rollback_makes_written_rows_pending_again_data() {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<bool>("batch");
+        QTest::addColumn<bool>("requery_inside");
+        for (const char* write : {"add", "change", "delete"}) {
+            QTest::addRow("%s", write) << QString(write) << false << false;
+            QTest::addRow("%s, read again before the rollback", write) << QString(write) << false << true;
+            QTest::addRow("%s in batch mode", write) << QString(write) << true << false;
+        }
+    }
+    void rollback_makes_written_rows_pending_again() {
+        QFETCH(QString, write);
+        QFETCH(bool, batch);
+        QFETCH(bool, requery_inside);
+        fill(3);
+        Recordset rs(*conn_);
+        rs.set_batch_mode(batch);
+        rs.open("SELECT * FROM people ORDER BY idh");
+        Grid grid(rs);
+        const QString before = table();
+        {
+            Transaction save(*conn_);
+            rs.move_to(1);
+            if (write == "add") {
+                rs.add_new();
+                rs.set_value("name", "new");
+            } else if (write == "change") {
+                rs.set_value("note", "n");
+            } else {
+                rs.delete_current();
+            }
+            rs.update_batch();
+            QVERIFY(!rs.has_pending());
+            if (write == "add") QCOMPARE(rs.value("idh").toInt(), 4);
+            if (requery_inside) rs.requery();
+            // Something later in the save fails: the guard goes without a commit.
+        }
+        QCOMPARE(table(), before);
+        QVERIFY(grid.shows(rs));
+        if (write == "add") {
+            QCOMPARE(rs.record_count(), 4);
+            QVERIFY(rs.is_added(3));
+            QVERIFY(rs.value_at(3, rs.field_index("idh")).isNull());  // the number went with the insert
+            QCOMPARE(rs.value_at(3, rs.field_index("name")).toString(), QString("new"));
+        } else if (write == "change") {
+            QVERIFY(rs.is_pending(1) && !rs.is_added(1));
+            QCOMPARE(rs.value_at(1, rs.field_index("note")).toString(), QString("n"));
+        } else if (batch) {
+            QCOMPARE(rs.record_count(), 2);  // still to be deleted
+            QVERIFY(rs.has_pending());
+        } else {
+            QCOMPARE(rs.record_count(), 3);  // deleted at once, so back in the table and the snapshot
+            QCOMPARE(rs.value_at(1, rs.field_index("name")).toString(), QString("p2"));
+            QVERIFY(!rs.has_pending());
+            if (!requery_inside) {
+                QVERIFY(rs.has_current());
+                QCOMPARE(rs.position(), 1);
+            }
+        }
+
+        // Saving again does what the first save meant to do.
+        if (write == "delete" && !batch) {
+            rs.move_to(1);
+            rs.delete_current();
+        } else {
+            rs.update_batch();
+        }
+        QVERIFY(!rs.has_pending());
+        const QString expected = write == "add"      ? "1:p1:- 2:p2:- 3:p3:- 4:new:-"
+                                 : write == "change" ? "1:p1:- 2:p2:n 3:p3:-"
+                                                     : "1:p1:- 3:p3:-";
+        QCOMPARE(table(), expected);
+        QVERIFY(grid.shows(rs));
+    }
+
+    void rolled_back_delete_of_the_last_row_returns_above_the_new_row_line() {
+        fill(2);
+        Recordset rs(*conn_);
+        rs.open("SELECT * FROM people ORDER BY idh");
+        Grid grid(rs);
+        {
+            Transaction save(*conn_);
+            rs.move_last();
+            rs.delete_current();
+            QCOMPARE(grid.model.rowCount(), 2);
+        }
+        QVERIFY(grid.shows(rs));
+        QCOMPARE(grid.model.data(grid.model.index(1, 0)).toString(), QString("p2"));
+        QCOMPARE(grid.model.new_row(), 2);
+        QCOMPARE(rs.position(), 1);
+    }
+
+    void batch_mode_writes_nothing_until_update_batch() {
+        fill(3);
+        Recordset rs(*conn_);
+        rs.set_batch_mode(true);
+        rs.open("SELECT * FROM people ORDER BY idh");
+        Grid grid(rs);
+        rs.set_value("note", "a");
+        rs.move_next();
+        rs.delete_current();
+        rs.move_next();
+        rs.add_new();
+        rs.set_value("name", "new");
+        rs.move_first();
+        QCOMPARE(table(), QString("1:p1:- 2:p2:- 3:p3:-"));
+        QCOMPARE(rs.record_count(), 3);
+        QVERIFY(grid.shows(rs));
+        rs.update_batch();
+        QVERIFY(!rs.has_pending());
+        QCOMPARE(table(), QString("1:p1:a 3:p3:- 4:new:-"));
+    }
+
+    void cancel_batch_brings_batch_deleted_rows_back_in_place() {
+        fill(4);
+        Recordset rs(*conn_);
+        rs.set_batch_mode(true);
+        rs.open("SELECT * FROM people ORDER BY idh");
+        Grid grid(rs);
+        rs.move_to(1);
+        rs.set_value("note", "gone anyway");
+        rs.delete_current();       // p2, changed first
+        rs.move_next();
+        rs.delete_current();       // p3
+        rs.move_first();
+        rs.delete_current();       // p1; the gap it left is current
+        QCOMPARE(rs.record_count(), 1);
+        rs.cancel_batch();
+        QCOMPARE(rs.record_count(), 4);
+        for (int row = 0; row < 4; ++row)
+            QCOMPARE(rs.value_at(row, rs.field_index("name")).toString(), QString("p%1").arg(row + 1));
+        QVERIFY(rs.value_at(1, rs.field_index("note")).isNull());
+        QVERIFY(rs.has_current());
+        QCOMPARE(rs.position(), 0);  // the row whose gap was current
+        QVERIFY(!rs.has_pending());
+        QVERIFY(grid.shows(rs));
+        rs.update_batch();
+        QCOMPARE(table(), QString("1:p1:- 2:p2:- 3:p3:- 4:p4:-"));
+    }
+
+    void batch_is_one_unit_outside_a_transaction() {
+        fill(3);
+        refuse_name_x();
+        Recordset rs(*conn_);
+        rs.open("SELECT * FROM people ORDER BY idh");
+        rs.set_value_at(0, rs.field_index("note"), "a");
+        rs.set_value_at(1, rs.field_index("name"), "x");
+        rs.set_value_at(2, rs.field_index("note"), "c");
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.update_batch());
+        QCOMPARE(table(), QString("1:p1:- 2:p2:- 3:p3:-"));
+        for (int row = 0; row < 3; ++row) QVERIFY(rs.is_pending(row));
+        rs.set_value_at(1, rs.field_index("name"), "y");
+        rs.update_batch();
+        QCOMPARE(table(), QString("1:p1:a 2:y:- 3:p3:c"));
+    }
+
+    void cancel_batch_drops_every_pending_row_and_keeps_the_current_one() {
+        fill(3);
+        Recordset rs(*conn_);
+        rs.open("SELECT * FROM people ORDER BY idh");
+        Grid grid(rs);
+        {
+            Transaction save(*conn_);
+            rs.add_new();
+            rs.set_value("name", "A");
+            rs.update_batch();
+            rs.move_to(1);
+            rs.set_value("note", "n");
+            rs.set_value_at(2, rs.field_index("name"), "m");
+        }  // rolled back: the added row is pending again, in front of the edits
+        QVERIFY(rs.is_added(3));
+        QSignalSpy current(&rs, &Recordset::current_changed);
+        rs.cancel_batch();
+        QVERIFY(!rs.has_pending());
+        QCOMPARE(rs.record_count(), 3);
+        QCOMPARE(rs.position(), 1);
+        QVERIFY(rs.value("note").isNull());
+        QCOMPARE(rs.value_at(2, rs.field_index("name")).toString(), QString("p3"));
+        QCOMPARE(current.count(), 1);  // bound boxes are told to show the row again
+        QVERIFY(grid.shows(rs));
+        rs.move_first();
+        QCOMPARE(table(), QString("1:p1:- 2:p2:- 3:p3:-"));
+    }
+
+    void cancel_batch_of_an_added_row_returns_to_the_row_before_it() {
+        fill(3);
+        Recordset rs(*conn_);
+        rs.open("SELECT * FROM people ORDER BY idh");
+        Grid grid(rs);
+        rs.move_to(1);
+        rs.add_new();
+        rs.set_value("name", "B");
+        rs.set_value_at(0, rs.field_index("note"), "x");
+        rs.cancel_batch();
+        QCOMPARE(rs.record_count(), 3);
+        QCOMPARE(rs.text("name"), QString("p2"));
+        QVERIFY(!rs.has_pending());
+        QVERIFY(grid.shows(rs));
+        rs.update_batch();
+        QCOMPARE(table(), QString("1:p1:- 2:p2:- 3:p3:-"));
+    }
+
+    // Opening again and re-reading agree: what was typed is written first, and when that fails
+    // the rows stay as they were, still pending.
+    void open_and_requery_write_pending_rows_first_data() {
+        QTest::addColumn<bool>("requery");
+        QTest::newRow("open") << false;
+        QTest::newRow("requery") << true;
+    }
+    void open_and_requery_write_pending_rows_first() {
+        QFETCH(bool, requery);
+        fill(2);
+        refuse_name_x();
+        const QString sql = "SELECT * FROM people ORDER BY idh";
+        Recordset rs(*conn_);
+        rs.open(sql);
+        auto reread = [&] { requery ? rs.requery() : rs.open(sql); };
+        rs.set_value_at(0, rs.field_index("note"), "kept");
+        reread();
+        QVERIFY(!rs.has_pending());
+        QCOMPARE(table(), QString("1:p1:kept 2:p2:-"));
+
+        rs.set_value_at(1, rs.field_index("name"), "x");
+        rs.set_value_at(0, rs.field_index("note"), "also");
+        QVERIFY_THROWS_EXCEPTION(DbError, reread());
+        QVERIFY(rs.is_open());
+        QVERIFY(rs.is_pending(0) && rs.is_pending(1));
+        QCOMPARE(rs.value_at(1, rs.field_index("name")).toString(), QString("x"));
+        QCOMPARE(table(), QString("1:p1:kept 2:p2:-"));
+        rs.cancel_batch();  // dropped on purpose, then read again
+        reread();
+        QCOMPARE(rs.value_at(1, rs.field_index("name")).toString(), QString("p2"));
+        QCOMPARE(table(), QString("1:p1:kept 2:p2:-"));
+    }
+
     void find_forward_and_miss_goes_to_eof() {
         fill(4);
         conn_->exec("UPDATE people SET note='x' WHERE idh IN (2, 4)");
@@ -280,6 +550,7 @@ private slots:
         rs.set_value("name", "x");
         QVERIFY_THROWS_EXCEPTION(DbError, rs.update());
         QCOMPARE(conn_->scalar("SELECT name FROM people").toString(), QString("p1"));
+        QVERIFY(rs.is_pending(0));  // not shown as saved
     }
 
     void transaction_rolls_back_unless_committed() {
@@ -299,6 +570,31 @@ private slots:
             t.commit();
         }
         QCOMPARE(conn_->scalar("SELECT count(*) FROM people").toInt(), 1);
+    }
+
+    void rollback_runs_undos_newest_first_and_commit_drops_them() {
+        QStringList ran;
+        conn_->on_rollback([&] { ran << "outside"; });  // nothing can roll back: not kept
+        {
+            Transaction save(*conn_);
+            conn_->on_rollback([&] { ran << "first"; });
+            {
+                Transaction inner(*conn_);
+                conn_->on_rollback([&] { ran << "second"; });
+                inner.commit();  // joined: nothing is final yet
+            }
+            QVERIFY(ran.isEmpty());
+        }
+        QCOMPARE(ran, QStringList({"second", "first"}));
+        ran.clear();
+        {
+            Transaction save(*conn_);
+            conn_->on_rollback([&] { ran << "committed"; });
+            save.commit();
+        }
+        { Transaction nothing_kept(*conn_); }
+        QVERIFY(ran.isEmpty());
+        QVERIFY(!conn_->in_transaction());
     }
 
     void pinyin_collation_orders_names() {

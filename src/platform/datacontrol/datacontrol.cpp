@@ -55,12 +55,18 @@ void DataControl::ensure_open() {
     if (!conn_) conn_ = std::make_shared<db::Connection>(conn_str_);
     if (!rs_) {
         rs_ = std::make_unique<db::Recordset>(*conn_);
+        rs_->set_batch_mode(batch_);
         connect(rs_.get(), &db::Recordset::current_changed, this, [this] {
             show_current();
             emit moved();
         });
         connect(rs_.get(), &db::Recordset::about_to_write, this, &DataControl::commit_bound);
     }
+}
+
+void DataControl::set_batch_mode(bool on) {
+    batch_ = on;
+    if (rs_) rs_->set_batch_mode(on);
 }
 
 void DataControl::refresh() {

@@ -20,6 +20,11 @@ namespace vellidor {
 // recordset whose current row the bound boxes show and write back into. The data controls of
 // one window share one connection (set_connection), so one db::Transaction on it covers every
 // row the window writes through any of them; a data control given none opens its own.
+//
+// A save as one unit (a sheet's header and its result rows): batch mode on each data control,
+// so rows wait for the save; then a db::Transaction on connection(), update_batch() on each
+// recordset, commit(). When it fails, nothing is in the table and every row is pending again,
+// to be saved again or dropped with the recordset's cancel_batch().
 class DataControl : public QObject {
     Q_OBJECT
 public:
@@ -35,8 +40,14 @@ public:
     const QString& connection_string() const { return conn_str_; }
     void set_record_source(const QString& sql, const QVariantList& params = {});
     const QString& record_source() const { return sql_; }
-    // Opens the record source anew; its first row becomes current (none when empty).
-    void refresh();  // throws db::DbError
+    // Opens the record source anew; its first row becomes current (none when empty). Like
+    // Recordset::open, it first writes what is pending (throws db::DbError, and then keeps the
+    // rows as they were); to drop pending changes instead, cancel_batch() the recordset first.
+    void refresh();
+    // The recordset's batch mode (see db::Recordset), kept when the data control makes a new
+    // recordset (another connection).
+    void set_batch_mode(bool on);
+    bool batch_mode() const { return batch_; }
 
     db::Recordset& recordset();
     db::Connection& connection();
@@ -74,6 +85,7 @@ private:
     QList<Binding> bindings_;
     bool locked_ = false;
     bool showing_ = false;
+    bool batch_ = false;
 };
 
 }  // namespace vellidor

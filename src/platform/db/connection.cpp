@@ -3,7 +3,6 @@
 #include <QAtomicInteger>
 #include <QCollator>
 #include <QFileInfo>
-#include <QHash>
 #include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -15,11 +14,6 @@ namespace vellidor::db {
 namespace {
 
 QAtomicInteger<int> g_next_connection{0};
-// Open transaction depth per connection, so nested guards join the outer one.
-QHash<QString, int>& transaction_depth() {
-    static QHash<QString, int> depth;
-    return depth;
-}
 
 int pinyin_compare(void*, int len_a, const void* a, int len_b, const void* b) {
     static const QCollator collator = [] {
@@ -43,13 +37,18 @@ Connection::Connection(const QString& path) { open(path); }
 Connection::~Connection() { close(); }
 
 Connection::Connection(Connection&& other) noexcept
-    : name_(std::exchange(other.name_, {})), path_(std::exchange(other.path_, {})) {}
+    : name_(std::exchange(other.name_, {})),
+      path_(std::exchange(other.path_, {})),
+      transaction_depth_(std::exchange(other.transaction_depth_, 0)),
+      rollback_undos_(std::exchange(other.rollback_undos_, {})) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
         close();
         name_ = std::exchange(other.name_, {});
         path_ = std::exchange(other.path_, {});
+        transaction_depth_ = std::exchange(other.transaction_depth_, 0);
+        rollback_undos_ = std::exchange(other.rollback_undos_, {});
     }
     return *this;
 }
@@ -93,7 +92,8 @@ void Connection::close() {
         if (db.isOpen()) db.close();
     }
     QSqlDatabase::removeDatabase(name_);
-    transaction_depth().remove(name_);
+    transaction_depth_ = 0;
+    rollback_undos_.clear();
     name_.clear();
 }
 
@@ -137,29 +137,36 @@ QStringList Connection::table_columns(const QString& table) {
     return cols;
 }
 
+void Connection::on_rollback(std::function<void()> undo) {
+    if (in_transaction()) rollback_undos_.push_back(std::move(undo));
+}
+
 Transaction::Transaction(Connection& conn) : conn_(conn) {
-    int& depth = transaction_depth()[conn_.database().connectionName()];
-    outer_ = depth == 0;
+    outer_ = conn_.transaction_depth_ == 0;
     if (outer_) conn_.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    ++depth;
+    ++conn_.transaction_depth_;
 }
 
 Transaction::~Transaction() {
-    auto& map = transaction_depth();
-    const QString key = conn_.database().connectionName();
-    if (map.contains(key)) --map[key];
-    if (outer_ && !done_) {
-        try {
-            conn_.exec(QStringLiteral("ROLLBACK"));
-        } catch (const DbError&) {
-            // Nothing more can be done in a destructor; the engine rolls back on close.
-        }
+    if (conn_.transaction_depth_ > 0) --conn_.transaction_depth_;
+    if (!outer_ || done_) return;
+    try {
+        conn_.exec(QStringLiteral("ROLLBACK"));
+    } catch (const DbError&) {
+        // Nothing more can be done in a destructor; the engine rolls back on close. Either
+        // way nothing was committed, so the undos below are still right.
     }
+    // Taken out first: an undo's listeners may open a transaction of their own.
+    auto undos = std::exchange(conn_.rollback_undos_, {});
+    for (auto it = undos.rbegin(); it != undos.rend(); ++it) (*it)();
 }
 
 void Transaction::commit() {
     // Marked done only once COMMIT went through; a failed COMMIT is rolled back by the destructor.
-    if (outer_) conn_.exec(QStringLiteral("COMMIT"));
+    if (outer_) {
+        conn_.exec(QStringLiteral("COMMIT"));
+        conn_.rollback_undos_.clear();
+    }
     done_ = true;
 }
 

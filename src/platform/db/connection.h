@@ -7,14 +7,17 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
+#include <vector>
 
 namespace vellidor::db {
 
 // Name of the collation that orders Chinese names by pinyin; every connection has it.
 inline constexpr const char* kPinyinCollation = "PINYIN";
 
-// One open connection to the database file. Each window's data control owns one, and the
-// program keeps one shared connection; SQLite does the locking between them.
+// One open connection to the database file. A window's data controls share one (so one
+// transaction covers all they write), and the program keeps one shared connection; SQLite
+// does the locking between connections.
 class Connection {
 public:
     Connection() = default;
@@ -42,13 +45,26 @@ public:
     bool table_exists(const QString& table);
     QStringList table_columns(const QString& table);
 
+    // True while a Transaction guard is open on this connection.
+    bool in_transaction() const { return transaction_depth_ > 0; }
+    // Work that puts in-memory state back in line with the database should the outermost
+    // transaction roll back (a recordset makes the rows it wrote pending again). Undos run
+    // newest first, after the ROLLBACK, and must not throw; a COMMIT drops them. Outside a
+    // transaction nothing can roll back, so nothing is kept.
+    void on_rollback(std::function<void()> undo);
+
 private:
+    friend class Transaction;
+
     QString name_;
     QString path_;
+    int transaction_depth_ = 0;
+    std::vector<std::function<void()>> rollback_undos_;
 };
 
 // One transaction over a connection: it rolls back unless committed. A guard opened while
-// another is active on the same connection joins it, so helpers can nest.
+// another is active on the same connection joins it, so helpers can nest; only the outermost
+// guard commits or rolls back, and the undos registered with on_rollback run when it rolls back.
 class Transaction {
 public:
     explicit Transaction(Connection& conn);

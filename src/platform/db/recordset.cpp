@@ -1,8 +1,10 @@
 #include "platform/db/recordset.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <optional>
 
 namespace vellidor::db {
 
@@ -61,7 +63,13 @@ bool Recordset::bof() const { return rows_.isEmpty() || (!on_gap_ && pos_ < 0); 
 bool Recordset::eof() const { return rows_.isEmpty() ? true : (!on_gap_ && pos_ >= rows_.size()); }
 
 void Recordset::open(const QString& sql, const QVariantList& params) {
-    close();
+    if (open_) update_batch();  // nothing typed is lost; a failure leaves the snapshot as it was
+    // Opening the same source again keeps each row's identity, so an undo after a rollback
+    // still finds the rows it is about.
+    const bool same_source = open_ && sql == sql_ && params == params_;
+    const Serials keep = same_source ? serials_by_rowid() : Serials();
+    if (!same_source) ++generation_;
+    drop_rows();
     sql_ = sql;
     params_ = params;
     table_.clear();
@@ -71,27 +79,21 @@ void Recordset::open(const QString& sql, const QVariantList& params) {
         run_sql_ = QStringLiteral("SELECT %1.rowid AS %2, %3 %4").arg(t->qualifier, kRowidField, t->select_list, t->rest);
     }
     table_columns_.clear();
-    load();
+    load(keep);
     open_ = true;
     set_position(rows_.isEmpty() ? -1 : 0);
     emit reset();
 }
 
-void Recordset::load() {
+void Recordset::load(const Serials& keep) {
     QSqlQuery q = conn_.query(run_sql_, params_);
     const QSqlRecord rec = q.record();
     fields_.clear();
     index_.clear();
-    int rowid_col = -1;
-    QVector<int> map;  // record column -> field index
-    for (int i = 0; i < rec.count(); ++i) {
+    // An updatable query selects the rowid first (see open).
+    const int first = table_.isEmpty() ? 0 : 1;
+    for (int i = first; i < rec.count(); ++i) {
         const QString name = rec.fieldName(i);
-        if (!table_.isEmpty() && i == 0 && name == kRowidField) {
-            rowid_col = i;
-            map << -1;
-            continue;
-        }
-        map << fields_.size();
         if (!index_.contains(name.toLower())) index_.insert(name.toLower(), fields_.size());
         fields_ << name;
     }
@@ -99,20 +101,32 @@ void Recordset::load() {
     while (q.next()) {
         Row r;
         r.values.resize(fields_.size());
-        for (int i = 0; i < rec.count(); ++i) {
-            if (i == rowid_col) r.rowid = q.value(i);
-            else r.values[map[i]] = q.value(i);
-        }
-        r.serial = next_serial_++;
+        if (first) r.rowid = q.value(0);
+        for (int c = 0; c < fields_.size(); ++c) r.values[c] = q.value(c + first);
+        const auto kept = first ? keep.constFind(r.rowid.toLongLong()) : keep.constEnd();
+        r.serial = kept != keep.constEnd() ? *kept : next_serial_++;
         rows_.push_back(std::move(r));
     }
+}
+
+Recordset::Serials Recordset::serials_by_rowid() const {
+    Serials serials;
+    for (const Row& r : rows_)
+        if (r.rowid.isValid()) serials.insert(r.rowid.toLongLong(), r.serial);
+    return serials;
+}
+
+int Recordset::row_of_serial(qint64 serial) const {
+    for (int i = 0; i < rows_.size(); ++i)
+        if (rows_[i].serial == serial) return i;
+    return -1;
 }
 
 void Recordset::requery() {
     if (!open_) return;
     update_batch();
     const QVariant mark = has_current() ? bookmark() : QVariant();
-    load();
+    load(serials_by_rowid());
     open_ = true;
     int pos = rows_.isEmpty() ? -1 : 0;
     if (mark.isValid() && !table_.isEmpty()) {
@@ -126,12 +140,20 @@ void Recordset::requery() {
 
 void Recordset::close() {
     if (!open_) return;
+    ++generation_;
+    drop_rows();
+}
+
+void Recordset::drop_rows() {
+    if (!open_) return;
     open_ = false;
     rows_.clear();
+    deleted_.clear();
     fields_.clear();
     index_.clear();
     pos_ = -1;
     on_gap_ = false;
+    before_add_ = 0;
     emit reset();
 }
 
@@ -144,7 +166,7 @@ void Recordset::set_position(int pos, bool gap) {
 
 void Recordset::leave_current() {
     if (has_current()) emit about_to_write();
-    if (has_current() && rows_[pos_].state != State::Clean) write_row(pos_);
+    if (!batch_ && has_current() && rows_[pos_].state != State::Clean) write_row(pos_);
 }
 
 void Recordset::move_first() {
@@ -214,7 +236,7 @@ void Recordset::require_updatable(const char* what) const {
 void Recordset::add_new() {
     require_updatable("新增记录");
     leave_current();
-    before_add_ = has_current() ? pos_ : -1;
+    before_add_ = has_current() ? rows_[pos_].serial : 0;
     Row r;
     r.values.resize(fields_.size());
     r.state = State::Added;
@@ -228,14 +250,65 @@ void Recordset::delete_current() {
     if (!has_current()) throw DbError(QStringLiteral("删除记录"), sql_, QStringLiteral("没有当前记录"));
     require_updatable("删除记录");
     const int row = pos_;
-    if (rows_[row].state != State::Added) {
-        conn_.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(table_)), {rows_[row].rowid});
+    const bool written = rows_[row].state != State::Added;  // an added row never was: it just goes
+    std::optional<Transaction> transaction;
+    if (written && !batch_) {
+        transaction.emplace(conn_);
+        QString sql;
+        if (delete_from_table(rows_[row], &sql) != 1) conflict(row, QStringLiteral("删除记录"), sql);
     }
-    rows_.removeAt(row);
+    Row gone = rows_.takeAt(row);
     emit row_removed(row);
     pos_ = row;
     on_gap_ = true;
     emit current_changed(pos_);
+    if (written && batch_) deleted_.push_back({std::move(gone), row});
+    if (transaction) {
+        conn_.on_rollback([self = QPointer<Recordset>(this), generation = generation_, gone, row] {
+            if (self) self->undo_delete(generation, gone, row, false);
+        });
+        transaction->commit();
+    }
+}
+
+int Recordset::delete_from_table(const Row& r, QString* sql) {
+    // Only the row as it was read goes: not one that took over its rowid, nor one that someone
+    // else changed meanwhile.
+    const QVector<QVariant>& read = r.state == State::Modified ? r.original : r.values;
+    const QStringList columns = writable_columns();
+    QStringList conditions{QStringLiteral("rowid = ?")};
+    QVariantList values{r.rowid};
+    QStringList seen;
+    for (int c = 0; c < fields_.size(); ++c) {
+        if (!columns.contains(fields_[c], Qt::CaseInsensitive) || seen.contains(fields_[c], Qt::CaseInsensitive))
+            continue;
+        seen << fields_[c];
+        conditions << quoted(fields_[c]) + QStringLiteral(" IS ?");
+        values << read[c];
+    }
+    *sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(table_), conditions.join(QStringLiteral(" AND ")));
+    return conn_.exec(*sql, values);
+}
+
+void Recordset::write_delete() {
+    Transaction transaction(conn_);
+    QString sql;
+    if (delete_from_table(deleted_.first().row, &sql) != 1) {
+        // The delete is dropped and the row shown as it now is, for the user to decide again.
+        Deleted refused = deleted_.takeFirst();
+        if (auto fresh = read_again(refused.row.rowid)) {
+            refused.row.values = *fresh;
+            refused.row.original.clear();
+            refused.row.state = State::Clean;
+            insert_row(std::min(refused.at, int(rows_.size())), refused.row);
+        }
+        throw DbError(QStringLiteral("删除记录"), sql, QStringLiteral("记录已被其他用户修改或删除，已重新读取。"));
+    }
+    Deleted done = deleted_.takeFirst();
+    conn_.on_rollback([self = QPointer<Recordset>(this), generation = generation_, done] {
+        if (self) self->undo_delete(generation, done.row, done.at, true);
+    });
+    transaction.commit();
 }
 
 void Recordset::cancel_update() {
@@ -243,18 +316,56 @@ void Recordset::cancel_update() {
     Row& r = rows_[pos_];
     if (r.state == State::Modified) {
         r.values = r.original;
+        r.original.clear();
         r.state = State::Clean;
         emit row_changed(pos_);
     } else if (r.state == State::Added) {
         const int row = pos_;
         rows_.removeAt(row);
         emit row_removed(row);
-        const int back = (before_add_ >= 0 && before_add_ < rows_.size()) ? before_add_
-                         : rows_.isEmpty()                                 ? -1
-                                                                           : rows_.size() - 1;
+        const int before = row_of_serial(before_add_);
+        const int back = before >= 0 ? before : rows_.isEmpty() ? -1 : rows_.size() - 1;
         pos_ = -2;
         set_position(back);
     }
+}
+
+void Recordset::cancel_batch() {
+    if (!open_) return;
+    bool current_went = false;
+    for (int i = rows_.size() - 1; i >= 0; --i) {
+        Row& r = rows_[i];
+        if (r.state == State::Modified) {
+            r.values = r.original;
+            r.original.clear();
+            r.state = State::Clean;
+            emit row_changed(i);
+        } else if (r.state == State::Added) {
+            rows_.removeAt(i);
+            if (pos_ > i) {
+                --pos_;
+            } else if (pos_ == i && !on_gap_) {
+                current_went = true;
+                pos_ = -1;  // settled below, out of the way of the rows coming back
+            }
+            emit row_removed(i);
+        }
+    }
+    // Last deleted first, so each comes back where it was.
+    while (!deleted_.isEmpty()) {
+        Deleted d = deleted_.takeLast();
+        if (d.row.state == State::Modified) d.row.values = d.row.original;
+        d.row.original.clear();
+        d.row.state = State::Clean;
+        insert_row(std::min(d.at, int(rows_.size())), d.row);
+    }
+    if (current_went) {
+        const int before = row_of_serial(before_add_);
+        pos_ = before >= 0 ? before : rows_.isEmpty() ? -1 : rows_.size() - 1;
+        on_gap_ = false;
+    }
+    before_add_ = 0;
+    emit current_changed(pos_);
 }
 
 void Recordset::update() {
@@ -264,8 +375,12 @@ void Recordset::update() {
 
 void Recordset::update_batch() {
     if (has_current()) emit about_to_write();
+    if (!has_pending()) return;
+    Transaction batch(conn_);
+    while (!deleted_.isEmpty()) write_delete();
     for (int i = 0; i < rows_.size(); ++i)
         if (rows_[i].state != State::Clean) write_row(i);
+    batch.commit();
 }
 
 bool Recordset::is_pending(int row) const {
@@ -277,7 +392,8 @@ bool Recordset::is_added(int row) const {
 }
 
 bool Recordset::has_pending() const {
-    return std::any_of(rows_.begin(), rows_.end(), [](const Row& r) { return r.state != State::Clean; });
+    return !deleted_.isEmpty() ||
+           std::any_of(rows_.begin(), rows_.end(), [](const Row& r) { return r.state != State::Clean; });
 }
 
 QStringList Recordset::writable_columns() {
@@ -286,11 +402,15 @@ QStringList Recordset::writable_columns() {
 }
 
 void Recordset::write_row(int row) {
+    // An added row and the read-back of what the table filled in land together.
+    Transaction transaction(conn_);
     Row& r = rows_[row];
     const QStringList columns = writable_columns();
     auto is_column = [&](const QString& f) { return columns.contains(f, Qt::CaseInsensitive); };
     QStringList names;
     QVariantList values;
+    QVector<QVariant> after = r.values;
+    QVariant rowid = r.rowid;
     if (r.state == State::Added) {
         for (int c = 0; c < fields_.size(); ++c) {
             if (!is_column(fields_[c]) || r.values[c].isNull()) continue;
@@ -302,7 +422,7 @@ void Recordset::write_row(int row) {
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                       .arg(quoted(table_), names.join(','), QStringList(names.size(), "?").join(','));
         conn_.exec(sql, values);
-        r.rowid = conn_.last_insert_rowid();
+        rowid = conn_.last_insert_rowid();
         // Read back what the table filled in itself (auto-numbers, defaults).
         QStringList readable;
         QVector<int> at;
@@ -310,25 +430,123 @@ void Recordset::write_row(int row) {
             if (is_column(fields_[c])) { readable << quoted(fields_[c]); at << c; }
         if (!readable.isEmpty()) {
             QSqlQuery q = conn_.query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(readable.join(','), quoted(table_)),
-                                      {r.rowid});
+                                      {rowid});
             if (q.next())
-                for (int i = 0; i < at.size(); ++i) r.values[at[i]] = q.value(i);
+                for (int i = 0; i < at.size(); ++i) after[at[i]] = q.value(i);
         }
     } else if (r.state == State::Modified) {
+        // The row must still be the one read, at least in the columns being changed; a column
+        // someone else changed and this edit leaves alone does not stop it.
+        QStringList conditions{QStringLiteral("rowid = ?")};
+        QVariantList originals{r.rowid};
         for (int c = 0; c < fields_.size(); ++c) {
-            if (!is_column(fields_[c])) continue;
-            if (same_text(r.values[c], r.original[c]) && r.values[c].isNull() == r.original[c].isNull()) continue;
+            if (!is_column(fields_[c]) || same_text(r.values[c], r.original[c])) continue;
             names << quoted(fields_[c]) + " = ?";
             values << r.values[c];
+            conditions << quoted(fields_[c]) + QStringLiteral(" IS ?");
+            originals << r.original[c];
         }
         if (!names.isEmpty()) {
-            values << r.rowid;
-            conn_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(table_), names.join(',')), values);
+            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                    .arg(quoted(table_), names.join(','), conditions.join(QStringLiteral(" AND ")));
+            if (conn_.exec(sql, values + originals) != 1) conflict(row, QStringLiteral("保存记录"), sql);
         }
     }
+    // Written: the row is clean, and goes back to pending should the transaction roll back.
+    conn_.on_rollback([self = QPointer<Recordset>(this), generation = generation_, serial = r.serial, was = r.state,
+                       before = r.values, after, original = r.original] {
+        if (self) self->undo_write(generation, serial, was, before, after, original);
+    });
+    r.values = after;
+    r.rowid = rowid;
     r.state = State::Clean;
     r.original.clear();
     emit row_changed(row);
+    transaction.commit();
+}
+
+void Recordset::conflict(int row, const QString& doing, const QString& sql) {
+    if (auto fresh = read_again(rows_[row].rowid)) {
+        Row& r = rows_[row];
+        r.values = *fresh;
+        r.original.clear();
+        r.state = State::Clean;
+        emit row_changed(row);
+        if (row == pos_ && !on_gap_) emit current_changed(pos_);
+    } else {
+        remove_row(row);
+    }
+    throw DbError(doing, sql, QStringLiteral("记录已被其他用户修改或删除，已重新读取。"));
+}
+
+std::optional<QVector<QVariant>> Recordset::read_again(const QVariant& rowid) {
+    // Through the query itself, so a row that no longer belongs to it is not brought back.
+    QSqlQuery q = conn_.query(run_sql_, params_);
+    while (q.next()) {
+        if (q.value(0).toLongLong() != rowid.toLongLong()) continue;
+        QVector<QVariant> values(fields_.size());
+        for (int c = 0; c < fields_.size(); ++c) values[c] = q.value(c + 1);
+        return values;
+    }
+    return std::nullopt;
+}
+
+void Recordset::remove_row(int row) {
+    rows_.removeAt(row);
+    emit row_removed(row);
+    if (pos_ == row && !on_gap_) {
+        on_gap_ = true;  // as after a delete: the next move lands on the row after it
+        emit current_changed(pos_);
+    } else if (pos_ > row) {
+        --pos_;
+        emit current_changed(pos_);
+    }
+}
+
+void Recordset::insert_row(int at, const Row& row) {
+    // Told as a blank row and then filled, like a row added on a grid's new-row line, so a
+    // grid showing that line after the last row takes the row in the line's place correctly.
+    Row blank = row;
+    blank.values.fill(QVariant());
+    rows_.insert(at, std::move(blank));
+    emit row_inserted(at);
+    rows_[at].values = row.values;
+    emit row_changed(at);
+    if (on_gap_ && pos_ == at) {
+        on_gap_ = false;  // the row whose gap this was is back, and current again
+        emit current_changed(pos_);
+    } else if (pos_ >= at) {
+        ++pos_;
+        emit current_changed(pos_);
+    }
+}
+
+void Recordset::undo_write(quint64 generation, qint64 serial, State was, const QVector<QVariant>& before,
+                           const QVector<QVariant>& after, const QVector<QVariant>& original) {
+    if (generation != generation_) return;
+    const int row = row_of_serial(serial);
+    if (row < 0) return;
+    Row& r = rows_[row];
+    if (was == State::Added) {
+        // What the table filled in goes with the insert; what the user typed since stays.
+        for (int c = 0; c < r.values.size(); ++c)
+            if (same_text(r.values[c], after[c])) r.values[c] = before[c];
+        r.rowid = QVariant();
+        r.state = State::Added;
+        r.original.clear();
+    } else {
+        // Compared on the next write with what the table holds again.
+        r.original = original;
+        r.state = State::Modified;
+    }
+    emit row_changed(row);
+    if (row == pos_ && !on_gap_) emit current_changed(pos_);
+}
+
+void Recordset::undo_delete(quint64 generation, const Row& row, int at, bool batch) {
+    if (generation != generation_ || row_of_serial(row.serial) >= 0) return;
+    if (batch) deleted_.push_back({row, at});
+    else insert_row(std::min(at, int(rows_.size())), row);
 }
 
 QVariant Recordset::bookmark() const {

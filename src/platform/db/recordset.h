@@ -7,31 +7,65 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <optional>
 
 namespace vellidor::db {
 
 // A client-side static snapshot of one query, with the cursor behaviour the windows rely on:
 // a known row count, before-first / after-last states, moves, bookmarks, forward find, field
-// access by name in any letter case, and rows changed or added in memory that are written to
-// their table as soon as the position leaves them (or on update / update_batch).
+// access by name in any letter case, and rows changed or added in memory (pending) that are
+// written to their table as soon as the position leaves them (or on update / update_batch).
 //
 // A query over a single table (no join, grouping or DISTINCT) is updatable: its rows carry
 // their rowid, so writes find their row even when the query selects no key. Other queries are
 // read-only.
 //
-// Deleting removes the row from the table at once; like the original cursor, the position then
-// rests on the gap it left until the next move, so "delete, move next" lands on the row after it.
+// Batch mode (off by default) is for windows that save several rows as one unit, such as a
+// sheet's header and its result rows: leaving a row does not write it, and deleting only takes
+// the row out of the snapshot; every change stays pending until update_batch() writes them all
+// in one transaction, or cancel_batch() drops them (deleted rows come back).
+//
+// Writes are optimistic, since another workstation may have changed the table since it was
+// read: a changed row is written only where its rowid and the original values of the changed
+// columns still match, and a delete only where every selected column of the table still holds
+// what was read (SQLite hands a deleted row's rowid to the next new row). When no row matches,
+// the write throws DbError ("记录已被其他用户修改或删除，已重新读取。"), and that row is read
+// again through the query: it shows what the table now holds with nothing pending, or it
+// leaves the snapshot when it is gone (a row whose delete was refused comes back). A change of
+// another column by someone else does not stop a write. Only changed columns are compared, so
+// a reused rowid whose row holds the same values in them cannot be told apart. The window's own
+// statements on the table count as "someone else": requery after running them.
+//
+// Every write runs in a db::Transaction on the connection, joining the caller's when one is
+// open. A write inside a transaction registers an undo with it: if the outermost transaction
+// rolls back, what was written in it becomes pending again (an added row loses its rowid and
+// is added again, a changed row is changed again against its original values, a row deleted at
+// once comes back, a batch delete is pending again), so the snapshot never shows as saved what
+// the database dropped, and saving again retries. A window saves as one unit by opening a
+// Transaction on its shared connection, calling update_batch() on each recordset, committing.
+//
+// Deleting outside batch mode removes the row from the table at once. Either way the position
+// then rests on the gap the row left until the next move, like the original cursor, so
+// "delete, move next" lands on the row after it.
 class Recordset : public QObject {
     Q_OBJECT
 public:
     explicit Recordset(Connection& conn, QObject* parent = nullptr);
 
+    // open() and requery() both first write everything pending (as update_batch does), so
+    // nothing typed is lost; when that fails they throw and the snapshot stays as it was, its
+    // changes still pending. To drop pending changes instead, call cancel_batch() first.
     void open(const QString& sql, const QVariantList& params = {});  // throws DbError
     void requery();  // re-reads the rows; keeps the current row when it still exists
-    void close();
+    void close();    // drops the rows, pending changes included
     bool is_open() const { return open_; }
     const QString& sql() const { return sql_; }
     const QVariantList& params() const { return params_; }
+
+    // Batch mode, see above. Switching it off writes nothing by itself: pending rows are
+    // written as the position leaves them, batch deletes on the next update_batch().
+    void set_batch_mode(bool on) { batch_ = on; }
+    bool batch_mode() const { return batch_; }
 
     int record_count() const { return rows_.size(); }
     int field_count() const { return fields_.size(); }
@@ -44,7 +78,8 @@ public:
     int position() const { return pos_; }
     bool has_current() const { return !on_gap_ && pos_ >= 0 && pos_ < rows_.size(); }
 
-    // Moves write the row being left when it has a pending change (they may throw DbError).
+    // Moves write the row being left when it has a pending change, except in batch mode (they
+    // may throw DbError).
     void move_first();
     void move_last();
     void move_next();
@@ -61,13 +96,25 @@ public:
     void set_value_at(int row, int column, const QVariant& value);
 
     void add_new();            // appends an empty row and makes it current (written later)
-    void delete_current();     // deletes the current row from its table at once
+    // Deletes the current row from its table at once (in batch mode: on update_batch()).
+    void delete_current();
     void cancel_update();      // drops the current row's pending change; an added row goes
-    void update();             // writes the current row when it is pending
-    void update_batch();       // writes every pending row
+    void update();             // writes the current row when it is pending, in batch mode too
+    // Writes everything pending (batch deletes first, then changed and added rows in their
+    // order) in one transaction, the caller's when one is open: either all of it lands or, on
+    // failure, none of it does and it is all pending again, except a row found changed by
+    // someone else, which is read again.
+    void update_batch();
+    // Drops everything pending: changed rows get their original values back, added rows go,
+    // batch-deleted rows come back where they were. The current row stays current; an added
+    // current row gives way to the row that was current before it was added (else the last
+    // row, else none), and the gap a batch delete left to the row that comes back. Sends
+    // row_changed / row_removed / row_inserted for each row, then current_changed, so bound
+    // boxes show the row as it stands.
+    void cancel_batch();
     bool is_pending(int row) const;
     bool is_added(int row) const;
-    bool has_pending() const;
+    bool has_pending() const;  // any row changed or added, or a batch delete not yet written
 
     QVariant bookmark() const;                 // identity of the current row
     bool set_bookmark(const QVariant& mark);   // false (and no move) when the row is gone
@@ -80,9 +127,11 @@ public:
     Connection& connection() const { return conn_; }
 
 signals:
-    // Sent before the current row is written, so bound editors can hand in what they hold.
+    // Sent before the current row is left or written, so bound editors can hand in what they hold.
     void about_to_write();
     void reset();                 // rows re-read or closed
+    // The position moved, or the current row's values were replaced by the recordset itself
+    // (read again after a conflict, a cancel_batch, an undo after a rollback).
     void current_changed(int row);
     void row_changed(int row);
     void row_inserted(int row);
@@ -95,13 +144,33 @@ private:
         QVector<QVariant> original;
         QVariant rowid;
         State state = State::Clean;
-        qint64 serial = 0;  // bookmark of rows without a rowid (read-only sets, added rows)
+        // Identity in the snapshot, kept when the row is read again; also the bookmark of rows
+        // without a rowid (read-only sets, added rows).
+        qint64 serial = 0;
+    };
+    struct Deleted {  // a batch delete not yet written
+        Row row;
+        int at = 0;  // where it was in the snapshot
     };
 
-    void load();
+    using Serials = QHash<qint64, qint64>;  // rowid -> serial
+
+    void load(const Serials& keep);
+    void drop_rows();
+    Serials serials_by_rowid() const;
+    int row_of_serial(qint64 serial) const;
     void leave_current();
     void set_position(int pos, bool gap = false);
     void write_row(int row);
+    int delete_from_table(const Row& row, QString* sql);
+    void write_delete();
+    std::optional<QVector<QVariant>> read_again(const QVariant& rowid);
+    [[noreturn]] void conflict(int row, const QString& doing, const QString& sql);
+    void remove_row(int row);
+    void insert_row(int at, const Row& row);
+    void undo_write(quint64 generation, qint64 serial, State was, const QVector<QVariant>& before,
+                    const QVector<QVariant>& after, const QVector<QVariant>& original);
+    void undo_delete(quint64 generation, const Row& row, int at, bool batch);
     QStringList writable_columns();
     void require_updatable(const char* what) const;
 
@@ -112,13 +181,16 @@ private:
     QString table_;
     QStringList table_columns_;
     bool open_ = false;
+    bool batch_ = false;
     QStringList fields_;
     QHash<QString, int> index_;  // lower-cased name -> column
     QVector<Row> rows_;
+    QVector<Deleted> deleted_;
     int pos_ = -1;
     bool on_gap_ = false;
-    int before_add_ = -1;  // position to return to when an added row is cancelled
+    qint64 before_add_ = 0;  // serial of the row to return to when an added row is cancelled
     qint64 next_serial_ = 1;
+    quint64 generation_ = 0;  // changes when the rows come from another query; undos check it
 };
 
 }  // namespace vellidor::db

@@ -1,0 +1,205 @@
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace vellidor::db;
+
+namespace {
+
+const char* const kQuery = "SELECT * FROM samples ORDER BY rowid";
+
+// Every row of a recordset as text, to compare a snapshot with what the table holds.
+QStringList rows_of(const Recordset& rs) {
+    QStringList rows;
+    for (int r = 0; r < rs.record_count(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < rs.field_count(); ++c) {
+            const QVariant v = rs.value_at(r, c);
+            cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
+}  // namespace
+
+// Two workstations on one database file: ours writes through a recordset, the other changes
+// the same table in between. A write must never land on another record, nor be shown as saved
+// when it did not happen.
+class TestRecordsetConflicts : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString path_;
+    int n_ = 0;
+    std::unique_ptr<Connection> ours_;
+    std::unique_ptr<Connection> other_;
+
+    QString table_text() {
+        return other_
+            ->scalar("SELECT group_concat(code || ':' || coalesce(note, '-') || ':' || count, ' ') "
+                     "FROM (SELECT * FROM samples ORDER BY rowid)")
+            .toString();
+    }
+
+private slots:
+    void init() {
+        path_ = dir_.filePath(QString("c%1.db").arg(++n_));
+        QFile f(path_);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        ours_ = std::make_unique<Connection>(path_);
+        other_ = std::make_unique<Connection>(path_);
+        // No key column: rows are found by rowid alone, which SQLite hands out again.
+        ours_->exec("CREATE TABLE samples (code TEXT, result REAL, count INTEGER, note TEXT, flag)");
+        ours_->exec("INSERT INTO samples VALUES ('a', 1.5, 7, 'x', NULL), ('b', 2.25, 8, NULL, 'True'), "
+                    "('c', 0.1, 9, 'z', NULL)");
+    }
+    void cleanup() {
+        other_.reset();
+        ours_.reset();
+    }
+
+    void writes_check_what_the_other_workstation_did_data() {
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<bool>("deleting");  // otherwise the note of the last row is changed
+        QTest::addColumn<bool>("batch");     // written by update_batch in batch mode
+        QTest::addColumn<bool>("conflict");
+        QTest::addColumn<QString>("table_after");
+        const QStringList reuse{"DELETE FROM samples WHERE code = 'c'",
+                                "INSERT INTO samples (code, result, count, note) VALUES ('d', 5.5, 1, 'theirs')"};
+        const QStringList deleted{"DELETE FROM samples WHERE code = 'c'"};
+        const QStringList same_column{"UPDATE samples SET note = 'theirs' WHERE code = 'c'"};
+        const QStringList other_column{"UPDATE samples SET count = 99 WHERE code = 'c'"};
+        for (const bool batch : {false, true}) {
+            const char* mode = batch ? " (batch)" : "";
+            QTest::addRow("edit: deleted, rowid given to a new row%s", mode)
+                << reuse << false << batch << true << "a:x:7 b:-:8 d:theirs:1";
+            QTest::addRow("edit: deleted%s", mode) << deleted << false << batch << true << "a:x:7 b:-:8";
+            QTest::addRow("edit: same column changed%s", mode)
+                << same_column << false << batch << true << "a:x:7 b:-:8 c:theirs:9";
+            QTest::addRow("edit: another column changed%s", mode)
+                << other_column << false << batch << false << "a:x:7 b:-:8 c:mine:99";
+            QTest::addRow("edit: nothing changed%s", mode)
+                << QStringList{} << false << batch << false << "a:x:7 b:-:8 c:mine:9";
+            QTest::addRow("delete: rowid given to a new row%s", mode)
+                << reuse << true << batch << true << "a:x:7 b:-:8 d:theirs:1";
+            QTest::addRow("delete: row changed%s", mode)
+                << other_column << true << batch << true << "a:x:7 b:-:8 c:z:99";
+            QTest::addRow("delete: nothing changed%s", mode) << QStringList{} << true << batch << false << "a:x:7 b:-:8";
+        }
+    }
+    void writes_check_what_the_other_workstation_did() {
+        QFETCH(QStringList, others);
+        QFETCH(bool, deleting);
+        QFETCH(bool, batch);
+        QFETCH(bool, conflict);
+        QFETCH(QString, table_after);
+        Recordset rs(*ours_);
+        rs.set_batch_mode(batch);
+        rs.open(kQuery);
+        rs.move_last();
+        const qint64 rowid_before = other_->scalar("SELECT max(rowid) FROM samples").toLongLong();
+        for (const QString& sql : others) other_->exec(sql);
+        if (others.size() == 2)  // the new row really took the old one's rowid
+            QCOMPARE(other_->scalar("SELECT rowid FROM samples WHERE code = 'd'").toLongLong(), rowid_before);
+
+        QString error;
+        try {
+            if (deleting) {
+                rs.delete_current();
+            } else {
+                rs.set_value("note", "mine");
+                if (!batch) rs.update();
+            }
+            if (batch) rs.update_batch();
+        } catch (const DbError& e) {
+            error = e.description();
+        }
+        QCOMPARE(table_text(), table_after);
+        if (!conflict) {
+            QCOMPARE(error, QString());
+            return;
+        }
+        QVERIFY2(error.contains(QString::fromUtf8("记录已被其他用户修改或删除")), qPrintable(error));
+        // The snapshot was read again: it shows what the table holds and claims nothing pending.
+        QVERIFY(!rs.has_pending());
+        Recordset fresh(*other_);
+        fresh.open(kQuery);
+        QCOMPARE(rows_of(rs), rows_of(fresh));
+        rs.update_batch();  // nothing is left to write
+        QCOMPARE(table_text(), table_after);
+    }
+
+    void conflict_in_a_batch_rereads_that_row_and_keeps_the_others_pending() {
+        Recordset rs(*ours_);
+        rs.open(kQuery);
+        const int note = rs.field_index("note");
+        rs.set_value_at(0, note, "first");
+        rs.set_value_at(2, note, "third");
+        other_->exec("UPDATE samples SET note = 'theirs' WHERE code = 'c'");
+        // Row 0 would have gone through, but the save is one unit: nothing of it lands.
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.update_batch());
+        QCOMPARE(table_text(), QString("a:x:7 b:-:8 c:theirs:9"));
+        QVERIFY(rs.is_pending(0));
+        QVERIFY(!rs.is_pending(2));
+        QCOMPARE(rs.value_at(2, note).toString(), QString("theirs"));
+        rs.update_batch();  // the retry saves what is still the user's
+        QCOMPARE(table_text(), QString("a:first:7 b:-:8 c:theirs:9"));
+    }
+
+    void deleted_current_row_leaves_a_gap_when_read_again() {
+        Recordset rs(*ours_);
+        rs.open(kQuery);
+        rs.move_next();
+        other_->exec("DELETE FROM samples WHERE code = 'b'");
+        rs.set_value("note", "mine");
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.move_next());
+        QCOMPARE(rs.record_count(), 2);
+        QVERIFY(!rs.has_current());
+        rs.move_next();  // like after a delete: the next move lands on the row after it
+        QCOMPARE(rs.text("code"), QString("c"));
+    }
+
+    // Values come back from the engine as numbers, text or nothing, and are typed in as text;
+    // either way a row nobody else touched must be found by its original values.
+    void rows_nobody_else_changed_are_written_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("first");
+        QTest::addColumn<QVariant>("second");
+        QTest::addColumn<QString>("stored");  // the second value as the table holds it
+        QTest::newRow("real typed as text") << "result" << QVariant("2.50") << QVariant("3") << "3";
+        QTest::newRow("real as a number") << "result" << QVariant(0.3) << QVariant(1.0 / 3) << "0.33333333";
+        QTest::newRow("integer") << "count" << QVariant("08") << QVariant(12) << "12";
+        QTest::newRow("text to nothing") << "note" << QVariant() << QVariant(QString::fromUtf8("阴性")) << "阴性";
+        QTest::newRow("nothing and back") << "flag" << QVariant("False") << QVariant() << "<null>";
+    }
+    void rows_nobody_else_changed_are_written() {
+        QFETCH(QString, field);
+        QFETCH(QVariant, first);
+        QFETCH(QVariant, second);
+        QFETCH(QString, stored);
+        Recordset rs(*ours_);
+        rs.open(kQuery);
+        for (int row = 0; row < 2; ++row) {
+            rs.move_to(row);
+            rs.set_value(field, first);
+            rs.update();
+            rs.set_value(field, second);  // now the original is what we wrote ourselves
+            rs.update();
+        }
+        const QVariant held = other_->scalar(QString("SELECT %1 FROM samples WHERE code = 'b'").arg(field));
+        QCOMPARE(held.isNull() ? QString("<null>") : held.toString().left(10), stored);
+        rs.move_first();
+        rs.delete_current();
+        rs.move_next();
+        rs.delete_current();
+        QCOMPARE(table_text(), QString("c:z:9"));
+    }
+};
+
+QTEST_MAIN(TestRecordsetConflicts)
+#include "tst_recordset_conflicts.moc"
