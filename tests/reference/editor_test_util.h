@@ -78,8 +78,9 @@ inline int count_rows(const QString& table) {
 }
 
 // What every editor test sets up and tears down: start() gives a fresh database as the shared
-// one and turns the dialogs seam on; open() shows the window under test as w_; finish() deletes
-// it and puts everything back. The test's init and cleanup slots call start and finish.
+// one and turns the dialogs seam on; open() loads and shows the window under test as w_, as its
+// factory would; finish() deletes it and puts everything back. The test's init and cleanup slots
+// call start and finish.
 template <class Window>
 class EditorFixture : public QObject {
 protected:
@@ -98,6 +99,7 @@ protected:
     template <class... Args>
     Window* open(Args&&... args) {
         w_ = new Window(std::forward<Args>(args)...);
+        w_->load();
         w_->show();
         if (!QTest::qWaitForWindowExposed(w_)) qFatal("window not shown");
         return w_;
