@@ -352,17 +352,25 @@ void ReferenceDataEditor::on_ok() {
     if (!checks_pass()) return;
     for (const auto& [index, text] : config_.defaults)
         if (box(index)->text().isEmpty()) box(index)->setText(text);
-    edit_->end();
     try {
         auto& rs = data_->recordset();
         if (!rs.has_current()) {
             // Edited with no row shown (an empty table, a search that found nothing): what was
             // typed has no row to go into, and the user is told so rather than left believing it saved.
+            edit_->end();
             data_->show_current();
             dialogs::show_error_description(kNoCurrentRow, this);
             return;
         }
         rs.update_batch();
+    } catch (const db::DbError& e) {
+        // Nothing is shown as saved: the edit stays open, to be confirmed again or cancelled.
+        report_failure(e, this);
+        return;
+    }
+    edit_->end();
+    try {
+        auto& rs = data_->recordset();
         switch (config_.after_save) {
         case AfterSave::ReReadCurrent:
             data_->show_current();
