@@ -53,14 +53,15 @@ void ItemSettingsForm::load() {
     const EditButtons b = buttons().edit_buttons();
     b.edit->setVisible(can_edit());
     b.del->setVisible(can_delete());
+    data()->set_connection_string(conn_str());
     if (master_) {
-        master_->set_connection_string(conn_str());
+        // One connection for both lists, as for every window with more than one data control.
+        master_->set_connection(data()->shared_connection());
         master_->set_record_source(QStringLiteral("SELECT * FROM sh_sf_ck_szb ORDER BY xc"));
         master_->refresh();
         grid()->set_drop_down(grid()->column_of_field(QStringLiteral("jyxm")), master_, QStringLiteral("jyxm"), {},
                               QStringLiteral("T_down"));
     }
-    data()->set_connection_string(conn_str());
     data()->set_record_source(spec().record_source);
     data()->refresh();
     // New rows may be typed on the empty last line from the start, but only by a user who may
@@ -87,9 +88,11 @@ void ItemSettingsForm::remove() {
 void ItemSettingsForm::confirm() {
     if (!in_edit_mode()) return;
     try {
-        write_pending();
-        data()->refresh();
-        save([&] { set_basis_and_numbers(spec().range_basis, true); });
+        save([&] {
+            write_pending();
+            data()->refresh();
+            set_basis_and_numbers(spec().range_basis, true);
+        });
     } catch (const db::DbError& e) {
         // Nothing is shown as saved: the window stays in edit mode with what the table holds.
         report_failure(e, this);

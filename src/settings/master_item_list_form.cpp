@@ -142,22 +142,19 @@ int MasterItemListForm::row_of(const QVariant& bookmark) {
 
 void MasterItemListForm::confirm() {
     if (!in_edit_mode()) return;
-    bool in_pass = false;
     QVariant here;
     QVariant added;
     try {
-        write_pending();
-        db::Recordset& rs = data()->recordset();
-        if (spec().range_basis && rs.record_count() > 0) {
-            // Every row is written now, so each has a lasting identity to come back to.
-            here = rs.bookmark();
+        save([&] {
+            // Where to come back to should the save fail; rows written before 确认 keep their identity.
+            here = data()->recordset().bookmark();
             if (adding()) added = bookmark_of(added_row_);
-            in_pass = true;
-            save([&] { set_basis_and_numbers(true, false); });
-        }
+            write_pending();
+            if (spec().range_basis) set_basis_and_numbers(true, false);
+        });
     } catch (const db::DbError& e) {
-        // The window stays in edit mode, 新增's row still marked for 取消.
-        if (in_pass && data()->is_open()) {
+        // The window stays in edit mode, 新增's row still marked for 取消 if it was there before.
+        if (data()->is_open()) {
             added_row_ = added.isValid() ? row_of(added) : -1;
             if (here.isValid()) data()->recordset().set_bookmark(here);
         }
