@@ -6,7 +6,6 @@
 #include "app/tool_dispatch.h"
 #include "app/vellidor_mark.h"
 #include "platform/bar/bar.h"
-#include "platform/db/db_error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 
@@ -147,11 +146,8 @@ void MainFrm::on_tool_clicked(const QString& tool) {
     // click reached us.
     if (!bar_->is_enabled(tool)) return;
     if (entry->right[0] != '\0' && !session::shared().granted_rights.contains(QLatin1String(entry->right))) return;
-    try {
-        windows::open_window(QLatin1String(entry->window), entry->modal);
-    } catch (const db::DbError& e) {
-        dialogs::show_error_description(e.description(), this);
-    }
+    // A window that cannot load is reported by the registry, the same way for every window.
+    windows::open_window(QLatin1String(entry->window), entry->modal);
 }
 
 }  // namespace vellidor::app

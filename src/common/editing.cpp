@@ -1,17 +1,22 @@
 #include "common/editing.h"
 
 #include "platform/datacontrol/datacontrol.h"
+#include "platform/db/db_error.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/windows/windows.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 
 namespace vellidor {
 
@@ -96,11 +101,11 @@ private:
     ArrowVariant variant_;
 };
 
-void set_enabled(QPushButton* b, bool on) {
-    if (b) b->setEnabled(on);
-}
-
 }  // namespace
+
+void report_failure(const db::DbError& error, QWidget* window) {
+    dialogs::show_error_description(error.description(), window);
+}
 
 void system_beep() {
     ++g_beeps;
@@ -124,7 +129,7 @@ void RecordNavigator::first() {
         if (rs.record_count() <= 0) return;
         rs.move_first();
     } catch (const db::DbError& e) {
-        dialogs::show_error_description(e.description(), window_);
+        report_failure(e, window_);
     }
 }
 
@@ -137,7 +142,7 @@ void RecordNavigator::previous() {
             rs.move_first();
         }
     } catch (const db::DbError& e) {
-        dialogs::show_error_description(e.description(), window_);
+        report_failure(e, window_);
     }
 }
 
@@ -150,7 +155,7 @@ void RecordNavigator::next() {
             rs.move_last();
         }
     } catch (const db::DbError& e) {
-        dialogs::show_error_description(e.description(), window_);
+        report_failure(e, window_);
     }
 }
 
@@ -161,7 +166,7 @@ void RecordNavigator::last() {
         if (rs.eof()) rs.move_previous();
         else rs.move_last();
     } catch (const db::DbError& e) {
-        dialogs::show_error_description(e.description(), window_);
+        report_failure(e, window_);
     }
 }
 
@@ -181,30 +186,77 @@ void set_input_locked(QWidget* input, bool locked) {
 
 bool input_locked(const QWidget* input) { return input && input->property(kLockedProperty).toBool(); }
 
-void enter_edit_mode(const EditButtons& b, const QList<QWidget*>& inputs) {
-    set_enabled(b.del, false);
-    set_enabled(b.add, false);
-    set_enabled(b.edit, false);
-    set_enabled(b.ret, false);
-    set_enabled(b.ok, true);
-    set_enabled(b.cancel, true);
-    for (QWidget* w : inputs) set_input_locked(w, false);
+EditButtons ButtonRow::edit_buttons() const {
+    using namespace button_name;
+    return {button(kAdd), button(kEdit), button(kDelete), button(kReturn), button(kOk), button(kCancel)};
 }
 
-void enter_browse_mode(const EditButtons& b, const QList<QWidget*>& inputs) {
-    for (QWidget* w : inputs) set_input_locked(w, true);
-    if (!inputs.isEmpty() && inputs.first()) inputs.first()->setFocus(Qt::OtherFocusReason);
-    set_enabled(b.del, true);
-    set_enabled(b.add, true);
-    set_enabled(b.edit, true);
-    set_enabled(b.ret, true);
-    set_enabled(b.ok, false);
-    set_enabled(b.cancel, false);
+RecordNavigator* ButtonRow::navigate(DataControl* data, QWidget* window) const {
+    using namespace button_name;
+    return new RecordNavigator(data, button(kFirst), button(kPrevious), button(kNext), button(kLast), window);
 }
 
-bool in_edit_mode(const EditButtons& b) {
-    if (b.add) return !b.add->isEnabled();
-    return b.edit && !b.edit->isEnabled();
+void ButtonRow::insert(QPushButton* button) { buttons_.insert(button->objectName(), button); }
+
+ButtonRow make_button_row(QWidget* parent, QBoxLayout* layout, const QList<ButtonSpec>& specs, const ButtonLook& look) {
+    ButtonRow row;
+    for (const ButtonSpec& spec : specs) {
+        if (spec.name.isEmpty()) {
+            if (look.gap_pixels < 0) layout->addStretch(1);
+            else layout->addSpacing(look.gap_pixels);
+            continue;
+        }
+        auto* b = new QPushButton(spec.caption, parent);
+        if (spec.picture >= 0) b->setIcon(QApplication::style()->standardIcon(QStyle::StandardPixmap(spec.picture)));
+        b->setObjectName(spec.name);
+        b->setAutoDefault(false);
+        if (look.font) b->setFont(*look.font);
+        if (look.square_twips > 0) {
+            const int side = windows::twips_to_pixels(look.square_twips);
+            b->setFixedSize(std::max(side, b->fontMetrics().horizontalAdvance(b->text()) + 14), side);
+        }
+        layout->addWidget(b);
+        row.insert(b);
+    }
+    return row;
+}
+
+EditSession::EditSession(QObject* parent) : QObject(parent) {}
+
+void EditSession::set_buttons(const EditButtons& b) {
+    // In this order, so that the focus leaving a button as it is disabled lands where it always did.
+    for (QPushButton* button : {b.del, b.add, b.edit, b.ret}) set_button(button, Use::Browse);
+    for (QPushButton* button : {b.ok, b.cancel}) set_button(button, Use::Editing);
+}
+
+void EditSession::set_button(QPushButton* button, Use use) {
+    if (!button) return;
+    buttons_.append({button, use});
+    button->setEnabled((use == Use::Editing) == editing());
+}
+
+void EditSession::set_inputs(const QList<QWidget*>& inputs, BrowseFocus focus) {
+    inputs_.clear();
+    for (QWidget* input : inputs) {
+        inputs_.append(input);
+        set_input_locked(input, !editing());
+    }
+    focus_ = focus;
+}
+
+void EditSession::set_mode(EditMode mode) {
+    const bool leaving = editing() && mode == EditMode::Browse;
+    mode_ = mode;
+    for (const QPointer<QWidget>& input : inputs_) set_input_locked(input, !editing());
+    if (leaving && focus_ == BrowseFocus::FirstInput && !inputs_.isEmpty() && inputs_.first())
+        inputs_.first()->setFocus(Qt::OtherFocusReason);
+    apply_buttons();
+    emit mode_changed(mode_);
+}
+
+void EditSession::apply_buttons() {
+    for (const auto& [button, use] : buttons_)
+        if (button) button->setEnabled((use == Use::Editing) == editing());
 }
 
 void enter_to_tab(QWidget* box) {

@@ -1,15 +1,28 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
+#include <QString>
+#include <optional>
 
+class QBoxLayout;
 class QPushButton;
 class QWidget;
 
 namespace vellidor {
 
 class DataControl;
+namespace db {
+class DbError;
+}
+
+// The one way a window shows a database failure of one of its handlers: the error's
+// description over the window, through the dialogs.
+void report_failure(const db::DbError& error, QWidget* window);
 
 // The system beep at the ends of the navigation; counted so tests can see it.
 void system_beep();
@@ -32,7 +45,21 @@ private:
     QPointer<QWidget> window_;
 };
 
-// The buttons whose enabled state is a window's mode; any may be missing.
+// Control names of the buttons the editing windows share.
+namespace button_name {
+inline constexpr char kFirst[] = "cmdqd_0";
+inline constexpr char kPrevious[] = "cmdxq";
+inline constexpr char kNext[] = "cmdnext_1";
+inline constexpr char kLast[] = "cmdmd";
+inline constexpr char kAdd[] = "Cmdadd";
+inline constexpr char kDelete[] = "Cmddelete";
+inline constexpr char kEdit[] = "Cmdedit";
+inline constexpr char kOk[] = "CmdOK";
+inline constexpr char kCancel[] = "Cmdcancel";
+inline constexpr char kReturn[] = "Cmdreturn";
+}  // namespace button_name
+
+// The buttons of the usual editing scheme; any may be missing.
 struct EditButtons {
     QPushButton* add = nullptr;
     QPushButton* edit = nullptr;
@@ -42,16 +69,89 @@ struct EditButtons {
     QPushButton* cancel = nullptr;
 };
 
+struct ButtonSpec {
+    QString name;      // control name; empty puts the row's gap here
+    QString caption;
+    int picture = -1;  // QStyle::StandardPixmap; -1 for none
+};
+
+// How the buttons of a row look.
+struct ButtonLook {
+    int square_twips = 0;       // > 0: each button this many twips square, wider where its caption needs
+    int gap_pixels = -1;        // the gap between the groups; -1: a stretch
+    std::optional<QFont> font;  // nothing: the parent's
+};
+
+// A window's row of buttons, by control name.
+class ButtonRow {
+public:
+    QPushButton* button(const QString& name) const { return buttons_.value(name); }
+    // The buttons of the usual scheme, by their shared names; those the row lacks are null.
+    EditButtons edit_buttons() const;
+    // Connects cmdqd_0, cmdxq, cmdnext_1 and cmdmd (those the row has) to the navigation over data.
+    RecordNavigator* navigate(DataControl* data, QWidget* window) const;
+    void insert(QPushButton* button);  // under its objectName
+
+private:
+    QHash<QString, QPushButton*> buttons_;
+};
+
+// Adds the buttons to the layout from the left, in the order given; none is a default button.
+ButtonRow make_button_row(QWidget* parent, QBoxLayout* layout, const QList<ButtonSpec>& specs,
+                          const ButtonLook& look = {});
+
+enum class EditMode { Browse, Adding, Editing };
+
+// A window's mode and what follows from it: which buttons are enabled, whether the inputs
+// take changes, and whether the user may close the window. Handlers change the mode at their
+// end, once their work has succeeded (a failed save stays in its mode), and ask it instead of
+// reading button states.
+//
+// Wiring: create it with the window as parent, give it the buttons (set_buttons for the usual
+// scheme, set_button for others such as 打印) and the inputs it locks; connect each button to
+// the window's handler; the window's refuses_user_close() returns editing().
+class EditSession : public QObject {
+    Q_OBJECT
+public:
+    // When a button is enabled: in Browse, or while Adding or Editing.
+    enum class Use { Browse, Editing };
+    // Where the focus goes on the way back to Browse.
+    enum class BrowseFocus { FirstInput, Stays };
+
+    explicit EditSession(QObject* parent);
+
+    // add, edit, del and ret are used in Browse; ok and cancel while editing.
+    void set_buttons(const EditButtons& buttons);
+    // Buttons are switched in the order they were given: a focused button that is disabled hands
+    // the focus on to the next one enabled at that moment.
+    void set_button(QPushButton* button, Use use);
+    // Locked in Browse, open to changes while Adding or Editing.
+    void set_inputs(const QList<QWidget*>& inputs, BrowseFocus focus = BrowseFocus::FirstInput);
+
+    EditMode mode() const { return mode_; }
+    bool editing() const { return mode_ != EditMode::Browse; }
+    bool adding() const { return mode_ == EditMode::Adding; }
+
+    void begin_adding() { set_mode(EditMode::Adding); }
+    void begin_editing() { set_mode(EditMode::Editing); }
+    void end() { set_mode(EditMode::Browse); }  // back to Browse
+    void set_mode(EditMode mode);
+
+signals:
+    void mode_changed(EditMode mode);
+
+private:
+    void apply_buttons();
+
+    EditMode mode_ = EditMode::Browse;
+    QList<QPair<QPointer<QPushButton>, Use>> buttons_;
+    QList<QPointer<QWidget>> inputs_;
+    BrowseFocus focus_ = BrowseFocus::FirstInput;
+};
+
 // Locked inputs take the focus and show their text but refuse changes.
 void set_input_locked(QWidget* input, bool locked);
 bool input_locked(const QWidget* input);
-
-// Add / edit: delete, add, edit, return off; confirm, cancel on; every input unlocked.
-void enter_edit_mode(const EditButtons& buttons, const QList<QWidget*>& inputs);
-// Confirm / cancel: every input locked, focus on the first, buttons back to view mode.
-void enter_browse_mode(const EditButtons& buttons, const QList<QWidget*>& inputs);
-// A disabled add button (or, without one, a disabled edit button) is edit mode.
-bool in_edit_mode(const EditButtons& buttons);
 
 // Enter in the box is swallowed and moves the focus to the next control in tab order.
 void enter_to_tab(QWidget* box);

@@ -1,41 +1,19 @@
 #include "reference/editor_buttons.h"
 
-#include "platform/windows/windows.h"
-
 #include <QHBoxLayout>
-#include <QPushButton>
-#include <algorithm>
 
 namespace vellidor::reference {
 
-EditorButtonRow make_editor_buttons(QWidget* frame, const QStringList& captions) {
-    struct Spec {
-        const char* name;
-        QPushButton* EditorButtonRow::*slot;
-    };
-    static const Spec specs[] = {
-        {"cmdqd_0", &EditorButtonRow::first}, {"cmdxq", &EditorButtonRow::previous},
-        {"cmdnext_1", &EditorButtonRow::next}, {"cmdmd", &EditorButtonRow::last},
-        {"Cmdadd", &EditorButtonRow::add},     {"Cmddelete", &EditorButtonRow::del},
-        {"Cmdedit", &EditorButtonRow::edit},   {"CmdOK", &EditorButtonRow::ok},
-        {"Cmdcancel", &EditorButtonRow::cancel}, {"Cmdreturn", &EditorButtonRow::ret},
-    };
-    EditorButtonRow row;
-    auto* layout = new QHBoxLayout(frame);
-    int i = 0;
-    for (const Spec& s : specs) {
-        auto* b = new QPushButton(captions.value(i), frame);
-        b->setObjectName(QString::fromLatin1(s.name));
-        b->setAutoDefault(false);
-        // 615 twips square, wider where the caption needs it.
-        const int side = windows::twips_to_pixels(615);
-        b->setFixedSize(std::max(side, b->fontMetrics().horizontalAdvance(b->text()) + 14), side);
-        row.*(s.slot) = b;
-        layout->addWidget(b);
-        if (i == 3) layout->addSpacing(12);  // a gap between navigation and the modes
-        ++i;
+ButtonRow make_editor_buttons(QWidget* frame, const QStringList& captions) {
+    using namespace button_name;
+    static const char* const names[] = {kFirst, kPrevious, kNext, kLast, kAdd, kDelete, kEdit, kOk, kCancel, kReturn};
+    QList<ButtonSpec> specs;
+    for (int i = 0; i < 10; ++i) {
+        specs << ButtonSpec{QString::fromLatin1(names[i]), captions.value(i)};
+        if (i == 3) specs << ButtonSpec{};  // between navigation and the modes
     }
-    return row;
+    // 615 twips square, wider where the caption needs it; a small gap.
+    return make_button_row(frame, new QHBoxLayout(frame), specs, {615, 12, std::nullopt});
 }
 
 }  // namespace vellidor::reference

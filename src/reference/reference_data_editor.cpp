@@ -62,7 +62,6 @@ ReferenceDataEditor::ReferenceDataEditor(const ReferenceEditorConfig& config, QW
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     build();
-    load();
 }
 
 ReferenceDataEditor::~ReferenceDataEditor() = default;
@@ -161,72 +160,74 @@ void ReferenceDataEditor::build() {
     }
     buttons_ = make_editor_buttons(button_frame, config_.button_captions);
     right->addWidget(button_frame);
+
+    data_ = new DataControl(this);
+    data_->set_connection_string(session::shared().conn_str);
+    data_->set_record_source(config_.record_source);
+    for (const BoxSpec& spec : config_.boxes) data_->bind(box(spec.index), spec.field);
+    edit_ = new EditSession(this);
+    edit_->set_buttons(buttons_.edit_buttons());
+    edit_->set_inputs(inputs_);  // after binding, which would open them again
+    buttons_.navigate(data_, this);
+    const EditButtons b = buttons_.edit_buttons();
+    connect(b.add, &QPushButton::clicked, this, &ReferenceDataEditor::on_add);
+    connect(b.edit, &QPushButton::clicked, this, &ReferenceDataEditor::on_edit);
+    connect(b.del, &QPushButton::clicked, this, &ReferenceDataEditor::on_delete);
+    connect(b.ok, &QPushButton::clicked, this, &ReferenceDataEditor::on_ok);
+    connect(b.cancel, &QPushButton::clicked, this, &ReferenceDataEditor::on_cancel);
+    connect(b.ret, &QPushButton::clicked, this, &ReferenceDataEditor::close_by_program);
+    enter_to_tab(inputs_);
+    arrow_focus(inputs_, ArrowVariant::Wrap);
 }
 
 void ReferenceDataEditor::load() {
     if (config_.reference_placement) place_reference_editor(this);
     else windows::place_in_work_area(this);
     fix_editor_size(this);
-    buttons_.cancel->setEnabled(false);
-    buttons_.ok->setEnabled(false);
-    if (tree_) tree_load();
-
-    data_ = new DataControl(this);
-    data_->set_connection_string(session::shared().conn_str);
-    data_->set_record_source(config_.record_source);
-    for (const BoxSpec& spec : config_.boxes) data_->bind(box(spec.index), spec.field);
-    for (QWidget* input : inputs_) set_input_locked(input, true);
-    try {
-        data_->refresh();
-        if (list_) list_load();
-    } catch (const db::DbError& e) {
-        dialogs::show_error_description(e.description(), this);
-    }
-    if (preset_combo_) combo_load();
-
-    navigator_ = new RecordNavigator(data_, buttons_.first, buttons_.previous, buttons_.next, buttons_.last, this);
-    connect(buttons_.add, &QPushButton::clicked, this, &ReferenceDataEditor::on_add);
-    connect(buttons_.edit, &QPushButton::clicked, this, &ReferenceDataEditor::on_edit);
-    connect(buttons_.del, &QPushButton::clicked, this, &ReferenceDataEditor::on_delete);
-    connect(buttons_.ok, &QPushButton::clicked, this, &ReferenceDataEditor::on_ok);
-    connect(buttons_.cancel, &QPushButton::clicked, this, &ReferenceDataEditor::on_cancel);
-    connect(buttons_.ret, &QPushButton::clicked, this, &ReferenceDataEditor::close_by_program);
-    enter_to_tab(inputs_);
-    arrow_focus(inputs_, ArrowVariant::Wrap);
+    fill_tree();
+    data_->refresh();
+    list_load();
+    fill_combo();
 }
 
-bool ReferenceDataEditor::refuses_user_close() const { return buttons_.cancel && buttons_.cancel->isEnabled(); }
+bool ReferenceDataEditor::refuses_user_close() const { return edit_->editing(); }
+
+void ReferenceDataEditor::fill_tree() {
+    if (tree_) reference::tree_load(tree_, session::conn(), config_.tree);
+}
 
 void ReferenceDataEditor::tree_load() {
-    if (!tree_) return;
     try {
-        reference::tree_load(tree_, session::conn(), config_.tree);
-    } catch (const db::DbError&) {
-        // Without the shared connection the tree keeps what it shows.
+        fill_tree();
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
     }
 }
 
-void ReferenceDataEditor::combo_load() {
+void ReferenceDataEditor::fill_combo() {
     if (!preset_combo_) return;
     QStringList entries;
-    try {
-        if (config_.preset == PresetKind::StaffDepartmentAndJob) {
-            QSqlQuery q = session::conn().query(QStringLiteral("SELECT DISTINCT zhwu FROM sys_gzry WHERE zhwu IS NOT NULL"));
-            while (q.next()) entries << q.value(0).toString();
-        } else {
-            QSqlQuery q = session::conn().query(QStringLiteral("SELECT DISTINCT bmmc, bmbh FROM sys_bmsz WHERE sjbm = ?"),
+    if (config_.preset == PresetKind::StaffDepartmentAndJob) {
+        QSqlQuery q = session::conn().query(QStringLiteral("SELECT DISTINCT zhwu FROM sys_gzry WHERE zhwu IS NOT NULL"));
+        while (q.next()) entries << q.value(0).toString();
+    } else {
+        QSqlQuery q = session::conn().query(QStringLiteral("SELECT DISTINCT bmmc, bmbh FROM sys_bmsz WHERE sjbm = ?"),
                                             {kTopLevel});
-            while (q.next()) entries << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
-        }
-    } catch (const db::DbError& e) {
-        dialogs::show_error_description(e.description(), this);
-        return;
+        while (q.next()) entries << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
     }
     if (entries.isEmpty()) return;  // an empty result leaves the list as it was
     const QString chosen = preset_combo_->currentText();
     preset_combo_->clear();
     preset_combo_->addItems(entries);
     preset_combo_->setEditText(chosen);  // a preset survives the refill
+}
+
+void ReferenceDataEditor::combo_load() {
+    try {
+        fill_combo();
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+    }
 }
 
 void ReferenceDataEditor::list_load() {
@@ -313,12 +314,11 @@ bool ReferenceDataEditor::apply_presets() {
 }
 
 void ReferenceDataEditor::on_add() {
-    enter_edit_mode(buttons_.mode_buttons(), {});
     try {
         auto& rs = data_->recordset();
         QString code;
         if (config_.new_code == NewCode::DepartmentNumber) {
-            code = next_code_number(session::conn(), QStringLiteral("B"),
+            code = next_code_number(data_->connection(), QStringLiteral("B"),
                                     QStringLiteral("SELECT bmbh FROM sys_bmsz ORDER BY bmbh"));
         } else if (config_.new_code == NewCode::MaterialCode) {
             // The serial follows the code of the last row shown, not the greatest code.
@@ -329,7 +329,7 @@ void ReferenceDataEditor::on_add() {
         }
         if (rs.record_count() > 0) rs.move_last();
         rs.add_new();
-        for (QWidget* input : inputs_) set_input_locked(input, false);
+        edit_->begin_adding();
         if (config_.preset == PresetKind::ParentDepartment) {
             // The parent comes from the preset alone, so departments stay two levels deep.
             box(2)->setEnabled(false);
@@ -338,12 +338,12 @@ void ReferenceDataEditor::on_add() {
         if (!code.isEmpty()) box(0)->setText(code);
         apply_presets();
     } catch (const db::DbError& e) {
-        dialogs::show_error_description(e.description(), this);
+        report_failure(e, this);
     }
 }
 
 void ReferenceDataEditor::on_edit() {
-    enter_edit_mode(buttons_.mode_buttons(), inputs_);
+    edit_->begin_editing();
     if (config_.preset == PresetKind::ParentDepartment) box(2)->setEnabled(false);
 }
 
@@ -352,22 +352,28 @@ void ReferenceDataEditor::on_ok() {
     if (!checks_pass()) return;
     for (const auto& [index, text] : config_.defaults)
         if (box(index)->text().isEmpty()) box(index)->setText(text);
-    enter_browse_mode(buttons_.mode_buttons(), inputs_);
     try {
         auto& rs = data_->recordset();
         if (!rs.has_current()) {
             // Edited with no row shown (an empty table, a search that found nothing): what was
             // typed has no row to go into, and the user is told so rather than left believing it saved.
+            edit_->end();
             data_->show_current();
             dialogs::show_error_description(kNoCurrentRow, this);
             return;
         }
         rs.update_batch();
+    } catch (const db::DbError& e) {
+        // Nothing is shown as saved: the edit stays open, to be confirmed again or cancelled.
+        report_failure(e, this);
+        return;
+    }
+    edit_->end();
+    try {
+        auto& rs = data_->recordset();
         switch (config_.after_save) {
         case AfterSave::ReReadCurrent:
             data_->show_current();
-            buttons_.cancel->setEnabled(false);
-            buttons_.ok->setEnabled(false);
             reload_selectors();
             break;
         case AfterSave::ShowFirstAndShareHeader:
@@ -381,30 +387,26 @@ void ReferenceDataEditor::on_ok() {
                 shared.hospital_phone = box(3)->text();
                 shared.hospital_fax = box(4)->text();
             }
-            buttons_.cancel->setEnabled(false);
-            buttons_.ok->setEnabled(false);
             break;
         case AfterSave::ListAndShowLast:
             list_load();
             if (rs.record_count() > 0) rs.move_last();
-            buttons_.cancel->setEnabled(false);
-            buttons_.ok->setEnabled(false);
             break;
         }
     } catch (const db::DbError& e) {
-        dialogs::show_error_description(e.description(), this);
+        report_failure(e, this);
     }
 }
 
 void ReferenceDataEditor::on_cancel() {
-    enter_browse_mode(buttons_.mode_buttons(), inputs_);
+    edit_->end();
     try {
         auto& rs = data_->recordset();
         rs.cancel_update();
         data_->show_current();  // the boxes drop what was typed, so the move below writes nothing
         rs.move_first();
     } catch (const db::DbError& e) {
-        dialogs::show_error_description(e.description(), this);
+        report_failure(e, this);
     }
 }
 
@@ -428,7 +430,7 @@ void ReferenceDataEditor::on_delete() {
         }
         if (list_) list_load();
     } catch (const db::DbError& e) {
-        dialogs::show_error_description(e.description(), this);
+        report_failure(e, this);
     }
 }
 
@@ -455,7 +457,7 @@ void ReferenceDataEditor::on_tree_clicked(QTreeWidgetItem* node) {
             dialogs::system_message(QStringLiteral("没有查询到相应的记录。"), dialogs::Icon::Exclamation,
                                     dialogs::Buttons::Ok, this);
     } catch (const db::DbError& e) {
-        dialogs::show_error_description(e.description(), this);
+        report_failure(e, this);
     }
 }
 
@@ -471,7 +473,7 @@ void ReferenceDataEditor::on_list_clicked(QListWidgetItem* entry) {
             rs.move_first();
         }
     } catch (const db::DbError& e) {
-        dialogs::show_error_description(e.description(), this);
+        report_failure(e, this);
     }
 }
 

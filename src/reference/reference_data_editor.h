@@ -16,7 +16,6 @@ class QTreeWidgetItem;
 
 namespace vellidor {
 class DataControl;
-class RecordNavigator;
 }
 
 namespace vellidor::reference {
@@ -31,9 +30,12 @@ public:
     explicit ReferenceDataEditor(const ReferenceEditorConfig& config, QWidget* parent = nullptr);
     ~ReferenceDataEditor() override;
 
-    // Refills the department tree (editors with a tree).
+    // Places the window and reads its rows, tree and lists. Throws db::DbError when it cannot.
+    void load();
+    // Refills the department tree (editors with a tree); a failure is shown.
     void tree_load();
-    // Refills the preset list: job titles (staff) or first-level departments (departments).
+    // Refills the preset list: job titles (staff) or first-level departments (departments); a
+    // failure is shown.
     void combo_load();
 
     const ReferenceEditorConfig& config() const { return config_; }
@@ -43,7 +45,8 @@ protected:
 
 private:
     void build();
-    void load();
+    void fill_tree();   // throws db::DbError
+    void fill_combo();  // throws db::DbError
     void list_load();
     QLineEdit* box(int index) const { return boxes_.value(index); }
     bool checks_pass();
@@ -60,10 +63,10 @@ private:
 
     const ReferenceEditorConfig& config_;
     DataControl* data_ = nullptr;
-    RecordNavigator* navigator_ = nullptr;
+    EditSession* edit_ = nullptr;
     QVector<QLineEdit*> boxes_;  // by array index
     QList<QWidget*> inputs_;     // the same, for the mode switches
-    EditorButtonRow buttons_;
+    ButtonRow buttons_;
     QTreeWidget* tree_ = nullptr;
     QListWidget* list_ = nullptr;
     QLineEdit* preset_text_ = nullptr;    // Text1

@@ -9,9 +9,10 @@ namespace vellidor::reference {
 void register_reference_windows() {
     for (ReferenceEditor member : reference_editors()) {
         const ReferenceEditorConfig& config = reference_editor_config(member);
-        windows::register_window(config.window_name, [&config] { return new ReferenceDataEditor(config); });
+        windows::register_window(config.window_name,
+                                 windows::loaded([&config] { return new ReferenceDataEditor(config); }));
     }
-    windows::register_window(QStringLiteral("sys_QXSZ"), [] { return new UsersRightsEditor; });
+    windows::register_window(QStringLiteral("sys_QXSZ"), windows::loaded([] { return new UsersRightsEditor; }));
 }
 
 }  // namespace vellidor::reference

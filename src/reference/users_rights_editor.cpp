@@ -33,7 +33,6 @@ UsersRightsEditor::UsersRightsEditor(QWidget* parent) : WorkWindow(parent) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     build();
-    load();
 }
 
 UsersRightsEditor::~UsersRightsEditor() = default;
@@ -108,13 +107,6 @@ void UsersRightsEditor::build() {
     buttons_ = make_editor_buttons(button_frame,
                                    {"首端", "向前", "向后", "末端", "新增", "删除", "修改", "确认", "取消", "返回"});
     column->addWidget(button_frame);
-}
-
-void UsersRightsEditor::load() {
-    windows::place_in_work_area(this);
-    fix_editor_size(this);
-    buttons_.cancel->setEnabled(false);
-    buttons_.ok->setEnabled(false);
 
     data_ = new DataControl(this);
     data_->set_connection_string(session::shared().conn_str);
@@ -122,33 +114,35 @@ void UsersRightsEditor::load() {
                                  .arg(QString::fromLatin1(db::kPinyinCollation)));
     data_->bind(name_, QStringLiteral("name"));
     for (int i = 0; i < checks_.size(); ++i) data_->bind(checks_[i], right_column(i + 1));
-    set_rights_enabled(false);
-    set_boxes_locked(true);
-    try {
-        data_->refresh();
-        connect(&data_->recordset(), &db::Recordset::about_to_write, this, &UsersRightsEditor::hand_in_password);
-    } catch (const db::DbError& e) {
-        dialogs::show_error_description(e.description(), this);
-    }
-
-    new RecordNavigator(data_, buttons_.first, buttons_.previous, buttons_.next, buttons_.last, this);
-    connect(buttons_.add, &QPushButton::clicked, this, &UsersRightsEditor::on_add);
-    connect(buttons_.edit, &QPushButton::clicked, this, &UsersRightsEditor::on_edit);
-    connect(buttons_.del, &QPushButton::clicked, this, &UsersRightsEditor::on_delete);
-    connect(buttons_.ok, &QPushButton::clicked, this, &UsersRightsEditor::on_ok);
-    connect(buttons_.cancel, &QPushButton::clicked, this, &UsersRightsEditor::on_cancel);
-    connect(buttons_.ret, &QPushButton::clicked, this, &UsersRightsEditor::close_by_program);
+    edit_ = new EditSession(this);
+    edit_->set_buttons(buttons_.edit_buttons());
+    edit_->set_inputs({name_, password_}, EditSession::BrowseFocus::Stays);  // after binding
+    connect(edit_, &EditSession::mode_changed, this, &UsersRightsEditor::on_mode_changed);
+    on_mode_changed(edit_->mode());
+    buttons_.navigate(data_, this);
+    const EditButtons b = buttons_.edit_buttons();
+    connect(b.add, &QPushButton::clicked, this, &UsersRightsEditor::on_add);
+    connect(b.edit, &QPushButton::clicked, this, &UsersRightsEditor::on_edit);
+    connect(b.del, &QPushButton::clicked, this, &UsersRightsEditor::on_delete);
+    connect(b.ok, &QPushButton::clicked, this, &UsersRightsEditor::on_ok);
+    connect(b.cancel, &QPushButton::clicked, this, &UsersRightsEditor::on_cancel);
+    connect(b.ret, &QPushButton::clicked, this, &UsersRightsEditor::close_by_program);
 }
 
-bool UsersRightsEditor::refuses_user_close() const { return buttons_.cancel && buttons_.cancel->isEnabled(); }
-
-void UsersRightsEditor::set_rights_enabled(bool enabled) {
-    for (QCheckBox* check : checks_) check->setEnabled(enabled);
+void UsersRightsEditor::load() {
+    windows::place_in_work_area(this);
+    fix_editor_size(this);
+    data_->refresh();
+    connect(&data_->recordset(), &db::Recordset::about_to_write, this, &UsersRightsEditor::hand_in_password);
 }
 
-void UsersRightsEditor::set_boxes_locked(bool locked) {
-    set_input_locked(name_, locked);
-    set_input_locked(password_, locked);
+bool UsersRightsEditor::refuses_user_close() const { return edit_->editing(); }
+
+// The rights are check boxes, disabled rather than locked outside the edit; the password box is
+// emptied whenever the mode changes, so no typed password outlives its edit.
+void UsersRightsEditor::on_mode_changed(EditMode mode) {
+    for (QCheckBox* check : checks_) check->setEnabled(mode != EditMode::Browse);
+    password_->clear();
 }
 
 // Called before the current row is written (confirm, or a move in edit mode): a typed password
@@ -172,7 +166,6 @@ void UsersRightsEditor::hand_in_password() {
 }
 
 void UsersRightsEditor::on_add() {
-    enter_edit_mode(buttons_.mode_buttons(), {});
     try {
         auto& rs = data_->recordset();
         if (rs.record_count() > 0) rs.move_last();
@@ -182,20 +175,13 @@ void UsersRightsEditor::on_add() {
             rs.set_value(right_column(right), QStringLiteral("False"));
         rs.set_value(right_column(kRightsCount), QStringLiteral("True"));
         data_->show_current();
+        edit_->begin_adding();
     } catch (const db::DbError& e) {
-        dialogs::show_error_description(e.description(), this);
+        report_failure(e, this);
     }
-    set_rights_enabled(true);
-    password_->clear();
-    set_boxes_locked(false);
 }
 
-void UsersRightsEditor::on_edit() {
-    set_rights_enabled(true);
-    password_->clear();
-    set_boxes_locked(false);
-    enter_edit_mode(buttons_.mode_buttons(), {});
-}
+void UsersRightsEditor::on_edit() { edit_->begin_editing(); }
 
 void UsersRightsEditor::on_ok() {
     try {
@@ -209,28 +195,22 @@ void UsersRightsEditor::on_ok() {
         rs.update_batch();
     } catch (const db::DbError& e) {
         // Nothing is lost: the edit stays open to be corrected or cancelled.
-        dialogs::show_error_description(e.description(), this);
+        report_failure(e, this);
         return;
     }
-    set_rights_enabled(false);
-    set_boxes_locked(true);
-    password_->clear();
-    enter_browse_mode(buttons_.mode_buttons(), {});  // the focus stays where it is
+    edit_->end();  // the focus stays where it is
     data_->show_current();
 }
 
 void UsersRightsEditor::on_cancel() {
-    set_rights_enabled(false);
-    set_boxes_locked(true);
-    password_->clear();
-    enter_browse_mode(buttons_.mode_buttons(), {});
+    edit_->end();
     try {
         auto& rs = data_->recordset();
         rs.cancel_update();
         data_->show_current();
         rs.move_first();
     } catch (const db::DbError& e) {
-        dialogs::show_error_description(e.description(), this);
+        report_failure(e, this);
     }
 }
 
@@ -245,7 +225,7 @@ void UsersRightsEditor::on_delete() {
             if (rs.eof()) rs.move_previous();
         }
     } catch (const db::DbError& e) {
-        dialogs::show_error_description(e.description(), this);
+        report_failure(e, this);
     }
 }
 

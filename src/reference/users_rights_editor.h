@@ -24,14 +24,15 @@ public:
     explicit UsersRightsEditor(QWidget* parent = nullptr);
     ~UsersRightsEditor() override;
 
+    // Places the window and reads the users. Throws db::DbError when it cannot.
+    void load();
+
 protected:
     bool refuses_user_close() const override;
 
 private:
     void build();
-    void load();
-    void set_rights_enabled(bool enabled);
-    void set_boxes_locked(bool locked);
+    void on_mode_changed(EditMode mode);
     void hand_in_password();
 
     void on_add();
@@ -44,7 +45,8 @@ private:
     QLineEdit* name_ = nullptr;      // Text1(0)
     QLineEdit* password_ = nullptr;  // Text1(1)
     QList<QCheckBox*> checks_;       // Check1(0)..Check1(42)
-    EditorButtonRow buttons_;
+    ButtonRow buttons_;
+    EditSession* edit_ = nullptr;
 };
 
 }  // namespace vellidor::reference

@@ -36,7 +36,7 @@ QList<GridColumn> panel_columns(const QList<NumberFormat>& bound_formats = {}) {
 }
 
 ItemListSpec panel(const char* window, const char* caption, const char* grid_caption, const char* table,
-                   const char* tool, const char* right, QList<GridColumn> columns) {
+                   QList<GridColumn> columns) {
     ItemListSpec s;
     s.window = QString::fromLatin1(window);
     s.caption = QString::fromUtf8(caption);
@@ -44,8 +44,6 @@ ItemListSpec panel(const char* window, const char* caption, const char* grid_cap
     s.table = QString::fromLatin1(table);
     s.record_source = QStringLiteral("SELECT * FROM %1 ORDER BY idh").arg(s.table);
     s.data_control = QStringLiteral("AdoprimaryRS");
-    s.tool = QString::fromLatin1(tool);
-    s.right = QString::fromLatin1(right);
     s.columns = std::move(columns);
     s.pick_column = true;
     s.range_basis = true;
@@ -56,30 +54,24 @@ QList<ItemListSpec> make_item_settings() {
     // The liver panel's formats: 初值, 女终值 and 老年初 as general numbers.
     const QList<NumberFormat> panel_formats{kGeneral, kNone, kNone, kGeneral, kGeneral};
     QList<ItemListSpec> list;
-    list << panel("SH_GGJY_XMSz", "生化系列_肝功检验设置", "肝功检验项目设置", "sh_ggjy_xmsz", "Tool37", "t34",
-                  panel_columns(panel_formats));
+    list << panel("SH_GGJY_XMSz", "生化系列_肝功检验设置", "肝功检验项目设置", "sh_ggjy_xmsz", panel_columns(panel_formats));
     ItemListSpec kidney = panel("SH_SGjy_XMsz", "生化系列-肾功检验项目设置", "肾功检验项目设置", "SH_SGJY_XMSZ",
-                                "Tool39", "t34", panel_columns(panel_formats));
+                                panel_columns(panel_formats));
     kidney.default_button_font = true;
     list << kidney;
-    list << panel("SH_LZjy_XMSZ", "生化-离子检验项目设置", "离子检验项目设置", "sh_lzjy_xmsz", "Tool40", "t34",
-                  panel_columns(panel_formats));
+    list << panel("SH_LZjy_XMSZ", "生化-离子检验项目设置", "离子检验项目设置", "sh_lzjy_xmsz", panel_columns(panel_formats));
     list << panel("SH_LzSGjy_XMSZ", "生化-离子肾功检验项目设置", "离子肾功检验项目设置", "sh_lzsgjy_xmsz",
-                  "Tool38", "t34", panel_columns(panel_formats));
+                  panel_columns(panel_formats));
     list << panel("SH_xTXzDGC_xmsz", "生化—血糖血脂胆固醇设置", "血糖血脂胆固醇检验项目设置", "SH_XTXZDGC_XMSZ",
-                  "Tool41", "t34", panel_columns(panel_formats));
-    list << panel("Sh_SHQX_XmSz", "生化全项检验_项目设置", "生化全项_检验项目设置", "Sh_SHQx_XMsZ", "Tool89", "t34",
-                  panel_columns());
-    list << panel("SH_XdfM_XMsZ", "血淀粉酶项目设置", "血淀粉酶设置", "Sh_Xdfm_Xmsz", "Tool96", "t34",
-                  panel_columns());
-    ItemListSpec urine = panel("SH_NDFM_xMsZ", "尿淀粉酶设置", "尿淀粉酶项目设置", "Sh_ndfm_Xmsz", "Tool98", "t34",
-                               panel_columns());
+                  panel_columns(panel_formats));
+    list << panel("Sh_SHQX_XmSz", "生化全项检验_项目设置", "生化全项_检验项目设置", "Sh_SHQx_XMsZ", panel_columns());
+    list << panel("SH_XdfM_XMsZ", "血淀粉酶项目设置", "血淀粉酶设置", "Sh_Xdfm_Xmsz", panel_columns());
+    ItemListSpec urine = panel("SH_NDFM_xMsZ", "尿淀粉酶设置", "尿淀粉酶项目设置", "Sh_ndfm_Xmsz", panel_columns());
     urine.dialog_frame = true;
     list << urine;
-    list << panel("SH_XnDfM_XmSz", "血、尿淀粉酶设置", "血、尿淀粉酶设置", "Sh_XnDfM_XMSZ", "Tool111", "t34",
-                  panel_columns());
+    list << panel("SH_XnDfM_XmSz", "血、尿淀粉酶设置", "血、尿淀粉酶设置", "Sh_XnDfM_XMSZ", panel_columns());
     ItemListSpec enzymes = panel("QT_XJMP_XMSZ", "心肌酶谱项目设置", "心肌酶谱检验项目设置", "QT_XJMP_XMSZ",
-                                 "Tool45", "t33", panel_columns());
+                                 panel_columns());
     enzymes.columns[0].field = QStringLiteral("XC");
     enzymes.pick_column = false;  // names and every other cell are typed
     list << enzymes;
@@ -87,7 +79,7 @@ QList<ItemListSpec> make_item_settings() {
 }
 
 ItemListSpec master(const char* window, const char* caption, const char* grid_caption, const char* table,
-                    const char* tool, const char* right, QList<GridColumn> columns, bool range_basis = true) {
+                    QList<GridColumn> columns, bool range_basis = true) {
     ItemListSpec s;
     s.window = QString::fromLatin1(window);
     s.caption = QString::fromUtf8(caption);
@@ -95,8 +87,6 @@ ItemListSpec master(const char* window, const char* caption, const char* grid_ca
     s.table = QString::fromLatin1(table);
     s.record_source = QStringLiteral("SELECT * FROM %1 ORDER BY xc").arg(s.table);
     s.data_control = QStringLiteral("AdoprimaryRS");
-    s.tool = QString::fromLatin1(tool);
-    s.right = QString::fromLatin1(right);
     s.columns = std::move(columns);
     s.range_basis = range_basis;
     return s;
@@ -105,27 +95,23 @@ ItemListSpec master(const char* window, const char* caption, const char* grid_ca
 QList<ItemListSpec> make_master_lists() {
     QList<ItemListSpec> list;
     list << master("SH_qxjy_XMsz", "生化系列检验_检验项目及收费标准", "生化系列检验项目及收费标准表", "sh_sf_ck_szb",
-                   "Tool36", "t33",
                    QList<GridColumn>{col("项次", "xc"), col("检验项目", "jyxm"), col("符  号", "bsfh"),
                                      col("单价", "jydj", NumberFormat::Currency), col("单位", "dw")} +
                        bounds());
     list << master("XJ_XcG_XMsZ", "血检_血常规检验项目_收费标准", "血检_血常规验项目及收费标准表", "Xj_xcg_ck_sf_szb",
-                   "Tool32", "t35",
                    QList<GridColumn>{col("项次", "xc"), col("检验项目", "jyxm"), col("符号", "bsfh"),
                                      col("单价", "jydj", kGeneral), col("10n次幂", "beishu"), col("单位", "dw")} +
                        bounds());
     list << master("XJ_GtXl_XMSZ", "血检_钙铁锌磷_项目及收费设置", "血清检验项目及收费标准表", "Xj_gtxl_ck_sf_szb",
-                   "Tool34", "t33",
                    QList<GridColumn>{col("项次", "xc"), col("检验项目", "jyxm"), col("符号", "bsfh"),
                                      col("单价", "jydj", kGeneral), col("单位", "dw")} +
                        bounds({kGeneral, kGeneral, NumberFormat::Standard, kGeneral}));
     list << master("XJ_XnJy_XmSz", "临床化学检验_血凝检验项目设置", "血凝检验项目及收费标准表", "xj_xnjy_xmsz",
-                   "Tool87", "t35",
                    QList<GridColumn>{col("项次", "xc"), col("检验项目", "jyxm"), col("符号", "bsfh"),
                                      col("单价", "jydj", kGeneral), col("单位", "dw")} +
                        bounds({kGeneral}));
     list << master("GY_Xljy_XMsz", "肝炎系列_检验项目及收费标准_设置", "肝炎系列检验项目及收费标准（注意录入顺序）",
-                   "gy_sf_ck_szb", "Tool31", "t32",
+                   "gy_sf_ck_szb",
                    {col("项次", "xc"), col("检验项目", "jyxm"), col("表示符号", "bsfh"), col("检验单价", "jydj", kGeneral)},
                    false);
     return list;
@@ -140,13 +126,11 @@ QList<ItemListSpec> make_simple_lists() {
     rheumatism.table = QStringLiteral("QT_FSJY_XMSZ");
     rheumatism.record_source = QStringLiteral("SELECT * FROM QT_FSJY_XMSZ ORDER BY idh");
     rheumatism.data_control = QStringLiteral("AdoprimaryRS");
-    rheumatism.tool = QStringLiteral("Tool44");
-    rheumatism.right = QStringLiteral("t32");
     rheumatism.columns = {col("项次", "xc"), col("检验项目", "jyxm"), col("符号", "bsfh"), col("单价", "jydj", kGeneral)};
     list << rheumatism;
 
     // The culture and secretion lists have no idh: they are read, and renumbered, in xc order.
-    auto register_list = [](const char* window, const char* caption, const char* table, const char* tool) {
+    auto register_list = [](const char* window, const char* caption, const char* table) {
         ItemListSpec s;
         s.window = QString::fromLatin1(window);
         s.caption = QString::fromUtf8(caption);
@@ -154,15 +138,13 @@ QList<ItemListSpec> make_simple_lists() {
         s.table = QString::fromLatin1(table);
         s.record_source = QStringLiteral("SELECT * FROM %1 ORDER BY xc").arg(s.table);
         s.data_control = QStringLiteral("Adodc_Body_General");
-        s.tool = QString::fromLatin1(tool);
-        s.right = QStringLiteral("t36");
         s.columns = {col("项次", "xc"), col("报表标题", "BTMC"), col("项目名称", "jyxm"), col("单价", "JYdj"),
                      col("项目代码", "XMBH")};
         s.wrap_cell_pointer = true;
         return s;
     };
-    list << register_list("VS_ZJPY_XMSZ", "真菌类培养项目设置", "QT_Zdy_XmSz_B", "Tool116");
-    list << register_list("VS_FMW_JY_XmSz", "分泌物检验项目设置", "VS_FmW_JY_XmSZ", "Tool119");
+    list << register_list("VS_ZJPY_XMSZ", "真菌类培养项目设置", "QT_Zdy_XmSz_B");
+    list << register_list("VS_FMW_JY_XmSz", "分泌物检验项目设置", "VS_FmW_JY_XmSZ");
     return list;
 }
 

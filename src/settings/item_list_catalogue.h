@@ -7,7 +7,8 @@
 
 namespace vellidor::settings {
 
-// One item-list window: a row of its family's catalogue.
+// One item-list window: a row of its family's catalogue. The tool that opens it, the right that
+// governs that tool and whether it is modal are the main window's dispatch table's to say.
 struct ItemListSpec {
     QString window;        // window name: registry key and objectName
     QString caption;       // window caption
@@ -15,8 +16,6 @@ struct ItemListSpec {
     QString table;         // the list's table
     QString record_source; // the whole table, in the list's order
     QString data_control;  // objectName of the main data control
-    QString tool;          // the main-window tool that opens it
-    QString right;         // the user right that governs that tool
     QList<grid::GridColumn> columns;
     int height_cut_twips = 400;  // placement over the work area
     bool pick_column = false;    // the item column drops down the master list and fills the row

@@ -1,17 +1,13 @@
 #include "settings/item_list_window.h"
 
+#include "common/ranges.h"
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/recordset.h"
-#include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
-#include "common/ranges.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace vellidor::settings {
@@ -42,20 +38,9 @@ ItemListWindow::ItemListWindow(const ItemListSpec& spec, const QList<ButtonSpec>
         font.setFamily(QString::fromUtf8("宋体"));
         font.setPointSizeF(11.25);
     }
-    for (const ButtonSpec& b : buttons) {
-        if (!*b.name) {
-            row->addStretch(1);
-            continue;
-        }
-        auto* button = new QPushButton(QApplication::style()->standardIcon(QStyle::StandardPixmap(b.picture)),
-                                       QString::fromUtf8(b.caption), this);
-        button->setObjectName(QString::fromLatin1(b.name));
-        button->setAutoDefault(false);
-        button->setFont(font);
-        row->addWidget(button);
-        buttons_.insert(button->objectName(), button);
-    }
+    buttons_ = make_button_row(this, row, buttons, {0, -1, font});
     layout->addLayout(row);
+    edit_ = new EditSession(this);
 }
 
 bool ItemListWindow::can_edit() { return session::shared().can_edit; }
@@ -73,7 +58,23 @@ void ItemListWindow::set_grid_permissions(bool add_new, bool update, bool del) {
     grid_->set_allow_update(update);
 }
 
-void ItemListWindow::show_error(const db::DbError& error) { dialogs::show_error_description(error.description(), this); }
+void ItemListWindow::save(const std::function<void()>& steps) {
+    try {
+        db::Transaction transaction(data_->connection());
+        steps();
+        transaction.commit();
+    } catch (const db::DbError&) {
+        // The transaction rolled back; the list drops what it still holds pending (a re-read would
+        // otherwise write it again) and is read again, so it shows what the table holds.
+        try {
+            data_->recordset().cancel_batch();
+            data_->refresh();
+        } catch (const db::DbError& e) {
+            report_failure(e, this);
+        }
+        throw;
+    }
+}
 
 void ItemListWindow::write_pending() {
     grid_->commit_edit();
@@ -84,23 +85,11 @@ void ItemListWindow::set_basis_and_numbers(bool basis, bool renumber) {
     db::Recordset& rs = data_->recordset();
     if (rs.record_count() <= 0) return;
     const int xc = rs.field_index(QStringLiteral("xc"));
-    db::Transaction transaction(data_->connection());
     for (int row = 0; row < rs.record_count(); ++row) {
         if (basis) set_range_basis(rs, row);
         if (renumber) rs.set_value_at(row, xc, row + 1);
     }
     rs.update_batch();
-    transaction.commit();
-}
-
-void ItemListWindow::reread_after_failure() {
-    try {
-        // What the failed pass left pending is dropped, not written again by the re-read.
-        data_->recordset().cancel_batch();
-        data_->refresh();
-    } catch (const db::DbError& e) {
-        show_error(e);
-    }
 }
 
 void ItemListWindow::closeEvent(QCloseEvent* event) {
@@ -110,7 +99,7 @@ void ItemListWindow::closeEvent(QCloseEvent* event) {
     try {
         write_pending();
     } catch (const db::DbError& e) {
-        show_error(e);
+        report_failure(e, this);
     }
 }
 

@@ -12,13 +12,14 @@ namespace vellidor::settings {
 
 namespace {
 
-const QList<ItemListWindow::ButtonSpec>& edit_only_buttons() {
-    static const QList<ItemListWindow::ButtonSpec> buttons{
-        {"Cmdedit", "修改/添置", QStyle::SP_FileDialogDetailedView},
-        {"Cmddelete", "删除", QStyle::SP_TrashIcon},
-        {"", "", 0},
-        {"CmdOK", "确认", QStyle::SP_DialogApplyButton},
-        {"Cmdreturn", "返回", QStyle::SP_DialogCloseButton},
+const QList<ButtonSpec>& edit_only_buttons() {
+    using namespace button_name;
+    static const QList<ButtonSpec> buttons{
+        {kEdit, "修改/添置", QStyle::SP_FileDialogDetailedView},
+        {kDelete, "删除", QStyle::SP_TrashIcon},
+        {},
+        {kOk, "确认", QStyle::SP_DialogApplyButton},
+        {kReturn, "返回", QStyle::SP_DialogCloseButton},
     };
     return buttons;
 }
@@ -31,35 +32,36 @@ const char* const kCopiedFields[] = {"bsfh",     "dw",       "jydj",      "zc_st
 
 ItemSettingsForm::ItemSettingsForm(const ItemListSpec& spec, QWidget* parent)
     : ItemListWindow(spec, edit_only_buttons(), parent) {
-    cmdedit_ = button(QStringLiteral("Cmdedit"));
-    cmddelete_ = button(QStringLiteral("Cmddelete"));
-    cmdok_ = button(QStringLiteral("CmdOK"));
-    cmdreturn_ = button(QStringLiteral("Cmdreturn"));
+    const EditButtons b = buttons().edit_buttons();
+    edit_session().set_button(b.del, EditSession::Use::Editing);  // a row is deleted only while editing
+    edit_session().set_button(b.edit, EditSession::Use::Browse);
+    edit_session().set_button(b.ret, EditSession::Use::Browse);
+    edit_session().set_button(b.ok, EditSession::Use::Editing);
     if (spec.pick_column) {
         master_ = new DataControl(this);
         master_->setObjectName(QStringLiteral("Ado_xmCX"));
         connect(grid(), &grid::Grid::cell_updated, this, &ItemSettingsForm::fill_from_master_list);
     }
-    connect(cmdedit_, &QPushButton::clicked, this, &ItemSettingsForm::edit);
-    connect(cmddelete_, &QPushButton::clicked, this, &ItemSettingsForm::remove);
-    connect(cmdok_, &QPushButton::clicked, this, &ItemSettingsForm::confirm);
-    connect(cmdreturn_, &QPushButton::clicked, this, &ItemSettingsForm::close_by_program);
+    connect(b.edit, &QPushButton::clicked, this, &ItemSettingsForm::edit);
+    connect(b.del, &QPushButton::clicked, this, &ItemSettingsForm::remove);
+    connect(b.ok, &QPushButton::clicked, this, &ItemSettingsForm::confirm);
+    connect(b.ret, &QPushButton::clicked, this, &ItemSettingsForm::close_by_program);
 }
 
 void ItemSettingsForm::load() {
     place();
-    cmdedit_->setVisible(can_edit());
-    cmddelete_->setVisible(can_delete());
-    cmddelete_->setEnabled(false);
-    cmdok_->setEnabled(false);
+    const EditButtons b = buttons().edit_buttons();
+    b.edit->setVisible(can_edit());
+    b.del->setVisible(can_delete());
+    data()->set_connection_string(conn_str());
     if (master_) {
-        master_->set_connection_string(conn_str());
+        // One connection for both lists, as for every window with more than one data control.
+        master_->set_connection(data()->shared_connection());
         master_->set_record_source(QStringLiteral("SELECT * FROM sh_sf_ck_szb ORDER BY xc"));
         master_->refresh();
         grid()->set_drop_down(grid()->column_of_field(QStringLiteral("jyxm")), master_, QStringLiteral("jyxm"), {},
                               QStringLiteral("T_down"));
     }
-    data()->set_connection_string(conn_str());
     data()->set_record_source(spec().record_source);
     data()->refresh();
     // New rows may be typed on the empty last line from the start, but only by a user who may
@@ -67,17 +69,10 @@ void ItemSettingsForm::load() {
     set_grid_permissions(can_edit(), false, false);
 }
 
-bool ItemSettingsForm::in_edit_mode() const { return !cmdedit_->isEnabled(); }
-
-bool ItemSettingsForm::refuses_user_close() const { return in_edit_mode(); }
-
 void ItemSettingsForm::edit() {
     if (!can_edit() || in_edit_mode()) return;
-    cmddelete_->setEnabled(true);
     set_grid_permissions(true, true, can_delete());
-    cmdedit_->setEnabled(false);
-    cmdreturn_->setEnabled(false);
-    cmdok_->setEnabled(true);
+    edit_session().begin_editing();
 }
 
 void ItemSettingsForm::remove() {
@@ -86,34 +81,30 @@ void ItemSettingsForm::remove() {
     try {
         grid()->delete_current_row();
     } catch (const db::DbError& e) {
-        show_error(e);
+        report_failure(e, this);
     }
 }
 
 void ItemSettingsForm::confirm() {
     if (!in_edit_mode()) return;
-    bool numbering = false;
     try {
-        write_pending();
-        data()->refresh();
-        numbering = true;
-        set_basis_and_numbers(spec().range_basis, true);
+        save([&] {
+            write_pending();
+            data()->refresh();
+            set_basis_and_numbers(spec().range_basis, true);
+        });
     } catch (const db::DbError& e) {
         // Nothing is shown as saved: the window stays in edit mode with what the table holds.
-        if (numbering) reread_after_failure();
-        show_error(e);
+        report_failure(e, this);
         return;
     }
-    cmddelete_->setEnabled(false);
     set_grid_permissions(false, false, false);
-    cmdedit_->setEnabled(true);
-    cmdreturn_->setEnabled(true);
-    cmdok_->setEnabled(false);
+    edit_session().end();
     try {
         db::Recordset& rs = data()->recordset();
         rs.move_to(rs.record_count());  // the numbering pass ends after the last row
     } catch (const db::DbError& e) {
-        show_error(e);
+        report_failure(e, this);
     }
 }
 

@@ -9,18 +9,14 @@ namespace vellidor::settings {
 // everything, reads the list again and numbers its rows 1..N in list order, setting each row's
 // range basis where the list has one. Members with the pick column drop down the item names of
 // the master list sh_sf_ck_szb in the item column and fill a row from the item picked or typed.
-// Edit mode is a disabled 修改/添置; there is no 新增 and no 取消.
+// 删除 is offered only while editing; there is no 新增 and no 取消.
 class ItemSettingsForm : public ItemListWindow {
     Q_OBJECT
 public:
     explicit ItemSettingsForm(const ItemListSpec& spec, QWidget* parent = nullptr);
 
     void load() override;
-    bool in_edit_mode() const;
     DataControl* master_list() const { return master_; }  // Ado_xmCX, without a pick column none
-
-protected:
-    bool refuses_user_close() const override;
 
 private:
     void edit();
@@ -28,10 +24,6 @@ private:
     void confirm();
     void fill_from_master_list(int column);
 
-    QPushButton* cmdedit_ = nullptr;
-    QPushButton* cmddelete_ = nullptr;
-    QPushButton* cmdok_ = nullptr;
-    QPushButton* cmdreturn_ = nullptr;
     DataControl* master_ = nullptr;
 };
 

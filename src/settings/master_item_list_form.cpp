@@ -13,19 +13,20 @@ namespace vellidor::settings {
 
 namespace {
 
-const QList<ItemListWindow::ButtonSpec>& navigating_buttons() {
-    static const QList<ItemListWindow::ButtonSpec> buttons{
-        {"cmdqd_0", "首端", QStyle::SP_MediaSkipBackward},
-        {"cmdxq", "向前", QStyle::SP_MediaSeekBackward},
-        {"cmdnext_1", "向后", QStyle::SP_MediaSeekForward},
-        {"cmdmd", "末端", QStyle::SP_MediaSkipForward},
-        {"", "", 0},
-        {"Cmdadd", "新增", QStyle::SP_FileDialogNewFolder},
-        {"Cmddelete", "删除", QStyle::SP_TrashIcon},
-        {"Cmdedit", "修改", QStyle::SP_FileDialogDetailedView},
-        {"CmdOK", "确认", QStyle::SP_DialogApplyButton},
-        {"Cmdcancel", "取消", QStyle::SP_DialogCancelButton},
-        {"Cmdreturn", "返回", QStyle::SP_DialogCloseButton},
+const QList<ButtonSpec>& navigating_buttons() {
+    using namespace button_name;
+    static const QList<ButtonSpec> buttons{
+        {kFirst, "首端", QStyle::SP_MediaSkipBackward},
+        {kPrevious, "向前", QStyle::SP_MediaSeekBackward},
+        {kNext, "向后", QStyle::SP_MediaSeekForward},
+        {kLast, "末端", QStyle::SP_MediaSkipForward},
+        {},
+        {kAdd, "新增", QStyle::SP_FileDialogNewFolder},
+        {kDelete, "删除", QStyle::SP_TrashIcon},
+        {kEdit, "修改", QStyle::SP_FileDialogDetailedView},
+        {kOk, "确认", QStyle::SP_DialogApplyButton},
+        {kCancel, "取消", QStyle::SP_DialogCancelButton},
+        {kReturn, "返回", QStyle::SP_DialogCloseButton},
     };
     return buttons;
 }
@@ -44,34 +45,24 @@ std::optional<QVariant> next_number(const QString& last) {
 
 MasterItemListForm::MasterItemListForm(const ItemListSpec& spec, QWidget* parent)
     : ItemListWindow(spec, navigating_buttons(), parent) {
-    cmdadd_ = button(QStringLiteral("Cmdadd"));
-    cmddelete_ = button(QStringLiteral("Cmddelete"));
-    cmdedit_ = button(QStringLiteral("Cmdedit"));
-    cmdok_ = button(QStringLiteral("CmdOK"));
-    cmdcancel_ = button(QStringLiteral("Cmdcancel"));
-    cmdreturn_ = button(QStringLiteral("Cmdreturn"));
-    new RecordNavigator(data(), button(QStringLiteral("cmdqd_0")), button(QStringLiteral("cmdxq")),
-                        button(QStringLiteral("cmdnext_1")), button(QStringLiteral("cmdmd")), this);
-    connect(cmdadd_, &QPushButton::clicked, this, &MasterItemListForm::add);
-    connect(cmdedit_, &QPushButton::clicked, this, &MasterItemListForm::edit);
-    connect(cmddelete_, &QPushButton::clicked, this, &MasterItemListForm::remove);
-    connect(cmdok_, &QPushButton::clicked, this, &MasterItemListForm::confirm);
-    connect(cmdcancel_, &QPushButton::clicked, this, &MasterItemListForm::cancel);
-    connect(cmdreturn_, &QPushButton::clicked, this, &MasterItemListForm::close_by_program);
-}
-
-EditButtons MasterItemListForm::mode_buttons() const {
-    return {cmdadd_, cmdedit_, cmddelete_, cmdreturn_, cmdok_, cmdcancel_};
+    const EditButtons b = buttons().edit_buttons();
+    edit_session().set_buttons(b);
+    buttons().navigate(data(), this);
+    connect(b.add, &QPushButton::clicked, this, &MasterItemListForm::add);
+    connect(b.edit, &QPushButton::clicked, this, &MasterItemListForm::edit);
+    connect(b.del, &QPushButton::clicked, this, &MasterItemListForm::remove);
+    connect(b.ok, &QPushButton::clicked, this, &MasterItemListForm::confirm);
+    connect(b.cancel, &QPushButton::clicked, this, &MasterItemListForm::cancel);
+    connect(b.ret, &QPushButton::clicked, this, &MasterItemListForm::close_by_program);
 }
 
 void MasterItemListForm::load() {
     place();
-    cmdedit_->setVisible(can_edit());
-    cmdadd_->setVisible(can_edit());
+    const EditButtons b = buttons().edit_buttons();
+    b.edit->setVisible(can_edit());
+    b.add->setVisible(can_edit());
     // A deletion changes the list: it needs the right to change the list as well.
-    cmddelete_->setVisible(can_edit() && can_delete());
-    cmdcancel_->setEnabled(false);
-    cmdok_->setEnabled(false);
+    b.del->setVisible(can_edit() && can_delete());
     data()->set_connection_string(conn_str());
     data()->set_record_source(spec().record_source);
     data()->refresh();
@@ -82,15 +73,10 @@ void MasterItemListForm::load() {
     });
 }
 
-bool MasterItemListForm::in_edit_mode() const { return vellidor::in_edit_mode(mode_buttons()); }
-
-bool MasterItemListForm::refuses_user_close() const { return cmdcancel_->isEnabled(); }
-
 void MasterItemListForm::add() {
     if (!can_edit() || in_edit_mode()) return;
-    adding_ = true;
+    edit_session().begin_adding();
     set_grid_permissions(true, true, can_delete());
-    enter_edit_mode(mode_buttons(), {});
     // Each step that fails is reported and the next still runs.
     std::optional<db::DbError> failure;
     db::Recordset& rs = data()->recordset();
@@ -115,13 +101,13 @@ void MasterItemListForm::add() {
     } catch (const db::DbError& e) {
         if (!failure) failure = e;
     }
-    if (failure) show_error(*failure);
+    if (failure) report_failure(*failure, this);
 }
 
 void MasterItemListForm::edit() {
     if (!can_edit() || in_edit_mode()) return;
     set_grid_permissions(true, true, can_delete());
-    enter_edit_mode(mode_buttons(), {});
+    edit_session().begin_editing();
 }
 
 void MasterItemListForm::remove() {
@@ -131,7 +117,7 @@ void MasterItemListForm::remove() {
     try {
         grid()->delete_current_row();
     } catch (const db::DbError& e) {
-        show_error(e);
+        report_failure(e, this);
     }
 }
 
@@ -156,35 +142,28 @@ int MasterItemListForm::row_of(const QVariant& bookmark) {
 
 void MasterItemListForm::confirm() {
     if (!in_edit_mode()) return;
-    bool in_pass = false;
     QVariant here;
     QVariant added;
     try {
-        write_pending();
-        db::Recordset& rs = data()->recordset();
-        if (spec().range_basis && rs.record_count() > 0) {
-            // Every row is written now, so each has a lasting identity to come back to.
-            here = rs.bookmark();
-            if (adding_) added = bookmark_of(added_row_);
-            in_pass = true;
-            set_basis_and_numbers(true, false);
-        }
+        save([&] {
+            // Where to come back to should the save fail; rows written before 确认 keep their identity.
+            here = data()->recordset().bookmark();
+            if (adding()) added = bookmark_of(added_row_);
+            write_pending();
+            if (spec().range_basis) set_basis_and_numbers(true, false);
+        });
     } catch (const db::DbError& e) {
-        // The window stays in edit mode, 新增's row still marked for 取消.
-        if (in_pass) {
-            reread_after_failure();
-            if (data()->is_open()) {
-                added_row_ = added.isValid() ? row_of(added) : -1;
-                if (here.isValid()) data()->recordset().set_bookmark(here);
-            }
+        // The window stays in edit mode, 新增's row still marked for 取消 if it was there before.
+        if (data()->is_open()) {
+            added_row_ = added.isValid() ? row_of(added) : -1;
+            if (here.isValid()) data()->recordset().set_bookmark(here);
         }
-        show_error(e);
+        report_failure(e, this);
         return;
     }
-    adding_ = false;
     added_row_ = -1;
     set_grid_permissions(false, false, false);
-    enter_browse_mode(mode_buttons(), {});
+    edit_session().end();
     if (spec().range_basis) {
         db::Recordset& rs = data()->recordset();
         if (rs.record_count() > 0) rs.move_to(rs.record_count());  // the pass ends after the last row
@@ -193,7 +172,8 @@ void MasterItemListForm::confirm() {
 
 void MasterItemListForm::cancel() {
     if (!in_edit_mode()) return;
-    enter_browse_mode(mode_buttons(), {});
+    const bool adding = this->adding();
+    edit_session().end();
     grid()->cancel_edit();
     std::optional<db::DbError> failure;
     db::Recordset& rs = data()->recordset();
@@ -204,7 +184,7 @@ void MasterItemListForm::cancel() {
     } catch (const db::DbError& e) {
         failure = e;
     }
-    if (adding_ && added_row_ >= 0 && added_row_ < rs.record_count()) {
+    if (adding && added_row_ >= 0 && added_row_ < rs.record_count()) {
         try {
             const int row = added_row_;
             // The row the user has gone on to stays current once the added row is gone.
@@ -221,11 +201,10 @@ void MasterItemListForm::cancel() {
             if (!failure) failure = e;
         }
     }
-    adding_ = false;
     added_row_ = -1;
     set_grid_permissions(false, false, false);
     grid()->refresh_display();
-    if (failure) show_error(*failure);
+    if (failure) report_failure(*failure, this);
 }
 
 }  // namespace vellidor::settings

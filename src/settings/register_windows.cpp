@@ -1,7 +1,5 @@
 #include "settings/register_windows.h"
 
-#include "platform/db/db_error.h"
-#include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "settings/item_list_catalogue.h"
 #include "settings/item_settings_form.h"
@@ -12,30 +10,18 @@ namespace vellidor::settings {
 
 namespace {
 
-// A window that cannot read its lists says why and does not open.
 template <class Form>
-windows::Factory factory(const ItemListSpec& spec) {
-    return [spec]() -> QWidget* {
-        auto* form = new Form(spec);
-        try {
-            form->load();
-        } catch (const db::DbError& e) {
-            dialogs::show_error_description(e.description());
-            delete form;
-            return nullptr;
-        }
-        return form;
-    };
+void register_family(const QList<ItemListSpec>& catalogue) {
+    for (const ItemListSpec& spec : catalogue)
+        windows::register_window(spec.window, windows::loaded([spec] { return new Form(spec); }));
 }
 
 }  // namespace
 
 void register_settings_windows() {
-    for (const ItemListSpec& spec : item_settings_catalogue()) windows::register_window(spec.window, factory<ItemSettingsForm>(spec));
-    for (const ItemListSpec& spec : master_item_list_catalogue())
-        windows::register_window(spec.window, factory<MasterItemListForm>(spec));
-    for (const ItemListSpec& spec : simple_item_list_catalogue())
-        windows::register_window(spec.window, factory<SimpleItemListForm>(spec));
+    register_family<ItemSettingsForm>(item_settings_catalogue());
+    register_family<MasterItemListForm>(master_item_list_catalogue());
+    register_family<SimpleItemListForm>(simple_item_list_catalogue());
 }
 
 }  // namespace vellidor::settings

@@ -18,8 +18,7 @@ using namespace vellidor;
 
 namespace {
 
-// A work window whose close guard is the one of the editing windows: closed by the user only
-// while its cancel button is disabled.
+// A work window with the editing windows' mode, buttons and close guard.
 class EditingWindow : public windows::WorkWindow {
 public:
     EditingWindow() {
@@ -53,6 +52,8 @@ public:
         make("CmdOK", buttons.ok);
         make("Cmdcancel", buttons.cancel);
         make("Cmdreturn", buttons.ret);
+        session = new EditSession(this);
+        session->set_buttons(buttons);
     }
     QList<QWidget*> inputs() const {
         QList<QWidget*> all(boxes.begin(), boxes.end());
@@ -64,9 +65,10 @@ public:
     QCheckBox* check = nullptr;
     QPushButton *first = nullptr, *previous = nullptr, *next = nullptr, *last = nullptr;
     EditButtons buttons;
+    EditSession* session = nullptr;
 
 protected:
-    bool refuses_user_close() const override { return buttons.cancel->isEnabled(); }
+    bool refuses_user_close() const override { return session->editing(); }
 };
 
 }  // namespace
@@ -181,14 +183,16 @@ private slots:
 
     void modes_switch_buttons_and_locks() {
         EditingWindow w;
+        w.session->set_inputs(w.inputs());
         show(w);
-        enter_browse_mode(w.buttons, w.inputs());
-        QVERIFY(!in_edit_mode(w.buttons));
-        QVERIFY(w.buttons.add->isEnabled() && w.buttons.edit->isEnabled() && w.buttons.del->isEnabled() &&
-                w.buttons.ret->isEnabled());
-        QVERIFY(!w.buttons.ok->isEnabled() && !w.buttons.cancel->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), w.boxes[0]);
-        for (QWidget* input : w.inputs()) QVERIFY(input_locked(input));
+        auto browsing = [&] {
+            QCOMPARE(w.session->mode(), EditMode::Browse);
+            QVERIFY(w.buttons.add->isEnabled() && w.buttons.edit->isEnabled() && w.buttons.del->isEnabled() &&
+                    w.buttons.ret->isEnabled());
+            QVERIFY(!w.buttons.ok->isEnabled() && !w.buttons.cancel->isEnabled());
+            for (QWidget* input : w.inputs()) QVERIFY(input_locked(input));
+        };
+        browsing();
 
         // Locked inputs take the focus but refuse every change.
         QTest::keyClicks(w.boxes[1], "abc");
@@ -201,8 +205,11 @@ private slots:
         QTest::keyClick(w.check, Qt::Key_Space);
         QVERIFY(!w.check->isChecked());
 
-        enter_edit_mode(w.buttons, w.inputs());
-        QVERIFY(in_edit_mode(w.buttons));
+        QSignalSpy changed(w.session, &EditSession::mode_changed);
+        w.session->begin_editing();
+        QCOMPARE(w.session->mode(), EditMode::Editing);
+        QVERIFY(w.session->editing() && !w.session->adding());
+        QCOMPARE(changed.count(), 1);
         QVERIFY(!w.buttons.add->isEnabled() && !w.buttons.edit->isEnabled() && !w.buttons.del->isEnabled() &&
                 !w.buttons.ret->isEnabled());
         QVERIFY(w.buttons.ok->isEnabled() && w.buttons.cancel->isEnabled());
@@ -214,18 +221,39 @@ private slots:
         QCOMPARE(w.combo->currentIndex(), 1);
         QTest::mouseClick(w.check, Qt::LeftButton);
         QVERIFY(w.check->isChecked());
+
+        // Back in Browse the focus is on the first input.
+        w.check->setFocus();
+        w.session->end();
+        browsing();
+        QCOMPARE(QApplication::focusWidget(), w.boxes[0]);
+        QCOMPARE(changed.count(), 2);
+
+        w.session->begin_adding();
+        QCOMPARE(w.session->mode(), EditMode::Adding);
+        QVERIFY(w.session->adding() && w.session->editing());
+        QVERIFY(!w.buttons.add->isEnabled() && w.buttons.ok->isEnabled());
+        QVERIFY(!input_locked(w.boxes[0]));
     }
 
-    void edit_mode_without_an_add_button_is_a_disabled_edit_button() {
+    // The item lists offer 删除 only while editing, and have no 新增 or 取消; with the focus
+    // left where it is, a window keeps its own focus rules.
+    void buttons_used_while_editing_and_missing_buttons() {
         EditingWindow w;
-        EditButtons no_add = w.buttons;
-        no_add.add = nullptr;
-        no_add.cancel = nullptr;
-        enter_browse_mode(no_add, {});
-        QVERIFY(!in_edit_mode(no_add));
-        enter_edit_mode(no_add, {});
-        QVERIFY(in_edit_mode(no_add));
-        QVERIFY(!w.buttons.edit->isEnabled());
+        EditSession session(&w);
+        session.set_button(w.buttons.del, EditSession::Use::Editing);
+        session.set_button(w.buttons.edit, EditSession::Use::Browse);
+        session.set_button(w.buttons.ok, EditSession::Use::Editing);
+        session.set_inputs({w.boxes[2]}, EditSession::BrowseFocus::Stays);
+        show(w);
+        QVERIFY(!w.buttons.del->isEnabled() && w.buttons.edit->isEnabled() && !w.buttons.ok->isEnabled());
+        session.begin_editing();
+        QVERIFY(w.buttons.del->isEnabled() && !w.buttons.edit->isEnabled() && w.buttons.ok->isEnabled());
+        w.boxes[3]->setFocus();
+        session.end();
+        QVERIFY(!w.buttons.del->isEnabled() && w.buttons.edit->isEnabled() && !w.buttons.ok->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), w.boxes[3]);
+        QVERIFY(input_locked(w.boxes[2]));
     }
 
     void enter_moves_to_the_next_control_data() {
@@ -274,7 +302,9 @@ private slots:
         EditingWindow w;
         QList<QWidget*> array(w.boxes.begin(), w.boxes.end());
         arrow_focus(array, ArrowVariant(variant));
-        enter_browse_mode({}, array);  // works on locked boxes too
+        EditSession session(&w);
+        session.set_inputs(array);  // works on locked boxes too
+        QVERIFY(input_locked(w.boxes[from]));
         show(w);
         w.boxes[from]->setFocus();
         QTest::keyClick(w.boxes[from], Qt::Key(key));
@@ -284,18 +314,17 @@ private slots:
     void close_is_refused_while_editing() {
         EditingWindow w;
         show(w);
-        enter_browse_mode(w.buttons, {});
-        enter_edit_mode(w.buttons, {});
+        w.session->begin_editing();
         QVERIFY(!w.close());
         QVERIFY(w.isVisible());
         QVERIFY(dialogs::seam::shown().isEmpty());  // refused silently
 
-        enter_browse_mode(w.buttons, {});
+        w.session->end();
         QVERIFY(w.close());
         QVERIFY(!w.isVisible());
 
         show(w);
-        enter_edit_mode(w.buttons, {});
+        w.session->begin_adding();
         w.close_by_program();  // the program's own close always passes
         QVERIFY(!w.isVisible());
     }

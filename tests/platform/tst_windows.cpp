@@ -1,3 +1,5 @@
+#include "platform/db/db_error.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 
 #include <QApplication>
@@ -18,6 +20,20 @@ public:
 
 protected:
     bool refuses_user_close() const override { return editing; }
+};
+
+// A window that reads its data in load(), as the editing windows do.
+class LoadingWindow : public windows::WorkWindow {
+public:
+    explicit LoadingWindow(bool fails) : fails_(fails) {}
+    void load() {
+        if (fails_) throw db::DbError("读取部门", "SELECT * FROM sys_bmsz", "no such table: sys_bmsz");
+        loaded = true;
+    }
+    bool loaded = false;
+
+private:
+    bool fails_;
 };
 
 }  // namespace
@@ -131,6 +147,38 @@ private slots:
         QVERIFY(!returned_while_waiting);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(windows::instance("Counted"), nullptr);
+    }
+
+    // Every window that cannot load is reported the same way, by the registry, and opens nothing.
+    void a_window_is_loaded_before_it_opens_data() {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("loads") << false;
+        QTest::newRow("cannot read its data") << true;
+    }
+    void a_window_is_loaded_before_it_opens() {
+        QFETCH(bool, fails);
+        dialogs::seam::activate();
+        dialogs::seam::clear();
+        static QPointer<LoadingWindow> made;
+        windows::register_window("Loading", windows::loaded([fails] {
+            auto* w = new LoadingWindow(fails);
+            made = w;
+            return w;
+        }));
+        QWidget* opened = windows::open_window("Loading", false);
+        if (fails) {
+            QCOMPARE(opened, nullptr);
+            QCOMPARE(dialogs::seam::shown().size(), 1);
+            QCOMPARE(dialogs::seam::last_text(), QString("读取部门\nno such table: sys_bmsz"));
+            QVERIFY(!made);  // deleted again
+            QCOMPARE(windows::instance("Loading"), nullptr);
+        } else {
+            QCOMPARE(opened, made.data());
+            QVERIFY(made->loaded);
+            QVERIFY(made->isVisible());
+            QVERIFY(dialogs::seam::shown().isEmpty());
+        }
+        dialogs::seam::deactivate();
     }
 
     void a_modal_window_is_application_modal() {

@@ -31,6 +31,7 @@ protected:
     template <class... Args>
     Window* open(Args&&... args) {
         w_ = new Window(std::forward<Args>(args)...);
+        w_->load();
         show(w_);
         return w_;
     }

@@ -1,4 +1,5 @@
 #include "editor_test_util.h"
+#include "platform/datacontrol/datacontrol.h"
 #include "reference/reference_data_editor.h"
 
 #include <QComboBox>
@@ -131,6 +132,36 @@ private slots:
         click(w_, "CmdOK");
         QVERIFY(!editing());
         QCOMPARE(session::conn().scalar("SELECT bmmc FROM sys_bmsz WHERE bmbh = 'B0100'").toString(), QString("外科"));
+    }
+
+    // A save the database refuses is not shown as saved: the window stays in edit mode with
+    // what was typed, and the same 确认 saves it once the database lets it.
+    void a_refused_save_stays_in_edit_mode() {
+        open();
+        click(w_, "Cmdadd");
+        type(box(w_, 1), "呼吸内科");
+        // The window's connection gives up at once rather than waiting out the lock.
+        w_->findChild<DataControl*>()->connection().exec("PRAGMA busy_timeout = 0");
+        {
+            db::Connection other(session::shared().conn_str);
+            db::Transaction lock(other);  // another program holds the write lock
+            click(w_, "CmdOK");
+            QCOMPARE(seam::shown().size(), 1);
+            QVERIFY(last_message().contains("locked"));
+            QVERIFY(editing());
+            QVERIFY(find<QAbstractButton>(w_, "Cmdcancel")->isEnabled());
+            QVERIFY(!find<QAbstractButton>(w_, "Cmdreturn")->isEnabled());
+            QCOMPARE(box(w_, 0)->text(), QString("B0001"));
+            QCOMPARE(box(w_, 1)->text(), QString("呼吸内科"));
+            QVERIFY(!box(w_, 1)->isReadOnly());
+            QVERIFY(!w_->close());
+        }
+        QCOMPARE(count_rows("sys_bmsz"), 0);
+        click(w_, "CmdOK");
+        QCOMPARE(seam::shown().size(), 1);
+        QVERIFY(!editing());
+        QCOMPARE(session::conn().scalar("SELECT bmmc FROM sys_bmsz WHERE bmbh = 'B0001'").toString(), QString("呼吸内科"));
+        QVERIFY(find_item(tree(), "呼吸内科|B0001"));
     }
 
     void edit_keeps_parent_disabled() {

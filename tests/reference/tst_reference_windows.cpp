@@ -70,6 +70,27 @@ private slots:
         QVERIFY(!windows::instance(name));
     }
 
+    // An editor whose table cannot be read says why and does not open, like every window.
+    void an_editor_that_cannot_read_its_table_does_not_open_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("staff") << "sys_gzry" << "sys_gzry";
+        QTest::newRow("departments") << "sys_bmsz" << "sys_bmsz";
+        QTest::newRow("doctors") << "SyS_SjYs" << "sys_sjys";
+        QTest::newRow("materials") << "sys_ylmc" << "SYS_CLSZ";
+        QTest::newRow("header") << "Sys_YYsz" << "sys_gsmc";
+        QTest::newRow("users") << "sys_QXSZ" << "wq_pass";
+    }
+    void an_editor_that_cannot_read_its_table_does_not_open() {
+        QFETCH(QString, name);
+        QFETCH(QString, table);
+        session::conn().exec(QString("DROP TABLE %1").arg(table));
+        QVERIFY(!windows::open_window(name, true));
+        QCOMPARE(seam::shown().size(), 1);
+        QVERIFY(seam::last_text().contains(table, Qt::CaseInsensitive));
+        QVERIFY(!windows::instance(name));
+    }
+
     void reference_placement_follows_tool_bar() {
         windows::set_tool_bar_height_provider([] { return 420; });
         QPointer<QWidget> w = windows::open_window("sys_bmsz", true);

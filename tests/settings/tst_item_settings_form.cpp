@@ -259,6 +259,39 @@ private slots:
         QCOMPARE(f.column("SELECT xc FROM sh_ggjy_xmsz ORDER BY idh"), QStringList({"1", "2", "3"}));
     }
 
+    // 确认 is one transaction: when numbering fails after the typed row went in, the row goes too.
+    void a_failed_numbering_takes_the_typed_row_back_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("panel with ranges") << liver() << "sh_ggjy_xmsz";
+        QTest::newRow("simple list") << "Qt_FSJY_XmSz" << "QT_FSJY_XMSZ";
+    }
+    void a_failed_numbering_takes_the_typed_row_back() {
+        QFETCH(QString, window);
+        QFETCH(QString, table);
+        for (int i = 1; i <= 2; ++i)
+            f.exec(QString("INSERT INTO %1 (xc, jyxm) VALUES (?, ?)").arg(table), {i * 10, QString("i%1").arg(i)});
+        f.exec(QString("CREATE TRIGGER no_number BEFORE UPDATE OF xc ON %1 WHEN NEW.jyxm = 'typed' "
+                       "BEGIN SELECT RAISE(ABORT, 'no number'); END").arg(table));
+        auto* w = test::open<ItemSettingsForm>(window);
+        click(w, "Cmdedit");
+        type_cell(w->grid(), 2, w->grid()->column_of_field("jyxm"), "typed");  // on the new-row line
+        click(w, "CmdOK");
+        QCOMPARE(dialogs::seam::shown().size(), 1);
+        QVERIFY(dialogs::seam::last_text().contains("no number"));
+        QVERIFY(w->in_edit_mode());
+        QCOMPARE(f.column(QString("SELECT jyxm || '=' || xc FROM %1 ORDER BY rowid").arg(table)),
+                 QStringList({"i1=10", "i2=20"}));
+        QVERIFY(!w->data()->recordset().has_pending());
+        QCOMPARE(w->data()->recordset().record_count(), 2);  // the grid shows what the table holds
+
+        f.exec("DROP TRIGGER no_number");
+        click(w, "CmdOK");
+        QVERIFY(in_view_mode(w));
+        QCOMPARE(f.column(QString("SELECT jyxm || '=' || xc FROM %1 ORDER BY rowid").arg(table)),
+                 QStringList({"i1=1", "i2=2"}));
+    }
+
     void close_is_refused_while_editing() {
         auto* w = test::open<ItemSettingsForm>(liver());
         QPointer<QWidget> alive(w);

@@ -229,7 +229,15 @@ private slots:
         QVERIFY(w->close());
     }
 
+    // 确认 is one transaction: when the range basis fails, the window stays in edit mode, an added
+    // row still being typed goes back with the rest, and 取消 still removes one written before.
+    void a_failed_confirm_stays_in_edit_mode_and_cancel_still_removes_the_added_row_data() {
+        QTest::addColumn<bool>("left_the_row");
+        QTest::newRow("added row written before 确认") << true;
+        QTest::newRow("added row still being typed") << false;
+    }
     void a_failed_confirm_stays_in_edit_mode_and_cancel_still_removes_the_added_row() {
+        QFETCH(bool, left_the_row);
         add_item(1, "one", {"1", "2"});
         add_item(2, "two", {"3", "4"});
         f.exec("CREATE TRIGGER no_basis BEFORE UPDATE OF ts_yj ON sh_sf_ck_szb WHEN NEW.jyxm = 'NEW' "
@@ -239,7 +247,7 @@ private slots:
         type_cell(w->grid(), 2, col(w, "jyxm"), "NEW");
         type_cell(w->grid(), 2, col(w, "zc_st"), "5");
         type_cell(w->grid(), 2, col(w, "zc_en"), "6");
-        click_cell(w->grid(), 0, col(w, "jyxm"));
+        if (left_the_row) click_cell(w->grid(), 0, col(w, "jyxm"));
         click(w, "CmdOK");
         QCOMPARE(dialogs::seam::shown().size(), 1);
         QVERIFY(dialogs::seam::last_text().contains("basis refused"));
@@ -247,9 +255,14 @@ private slots:
         QVERIFY(w->adding());
         // The pass landed nowhere: no row got its basis.
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM sh_sf_ck_szb WHERE ts_yj IS NOT NULL"), QString("0"));
+        const QStringList kept = left_the_row ? QStringList({"one", "two", "NEW"}) : QStringList({"one", "two"});
+        QCOMPARE(names(), kept);
+        QCOMPARE(w->data()->recordset().record_count(), kept.size());  // the grid shows what the table holds
         QCOMPARE(w->grid()->text(col(w, "jyxm")), QString("one"));
         click(w, "Cmdcancel");
+        QVERIFY(!w->in_edit_mode());
         QCOMPARE(names(), QStringList({"one", "two"}));
+        QCOMPARE(dialogs::seam::shown().size(), 1);
     }
 
     void the_hepatitis_list_keeps_its_current_row_and_has_no_basis() {

@@ -1,5 +1,9 @@
 #include "platform/windows/windows.h"
 
+#include "platform/db/db_error.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -120,7 +124,12 @@ QWidget* open_window(const QString& name, bool modal) {
     if (!w) {
         const auto f = r.factories.constFind(name);
         if (f == r.factories.constEnd()) return nullptr;
-        w = (*f)();
+        try {
+            w = (*f)();
+        } catch (const db::DbError& e) {
+            dialogs::show_error_description(e.description(), QApplication::activeWindow());
+            return nullptr;
+        }
         if (!w) return nullptr;
         w->setObjectName(name);
         r.open.insert(name, w);

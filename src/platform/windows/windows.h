@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <type_traits>
 
 class QCloseEvent;
 
@@ -45,9 +47,23 @@ private:
 };
 
 // Every window exists once: the registry creates it on first opening and raises it afterwards.
+// A factory that cannot read what its window shows throws db::DbError; the registry shows the
+// failure, the same way for every window, and opens nothing.
 using Factory = std::function<QWidget*()>;
 void register_window(const QString& name, Factory factory);
 bool is_registered(const QString& name);
+
+// The factory of a window that reads its data in load() (throwing db::DbError when it cannot):
+// make() creates it, load() reads, and a window that fails to load is deleted again.
+template <class Make>
+Factory loaded(Make make) {
+    return [make]() -> QWidget* {
+        std::unique_ptr<std::remove_pointer_t<decltype(make())>> window(make());
+        window->load();
+        return window.release();
+    };
+}
+
 // Creates (on first use), shows and raises the named window; a modal one is shown application
 // modal and the call returns when it is closed or hidden (unless modal blocking is off).
 // Returns the instance, or nullptr when no window of that name is registered or it could not load.
