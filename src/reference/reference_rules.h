@@ -1,0 +1,31 @@
+#pragma once
+
+#include "reference/reference_editor_config.h"
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace vellidor {
+namespace db {
+class Connection;
+}
+
+namespace reference {
+
+// The rules the reference editors keep when they write rows, as plain functions over
+// a connection (no window). Each throws db::DbError when the database cannot be read.
+
+// The code a new department or material row gets from what its table holds now: a department
+// "B" and the serial after the greatest number, a material "CL" and the serial after the code of
+// the last row in the table's order (the window lists them so), moved on past any code a row
+// already has. Empty for the editors that propose none. Choose it inside the write transaction
+// that inserts the row, so that no other instance can take the same code in between.
+QString new_row_code(db::Connection& conn, NewCode kind);
+
+// The code a new row is stored with at 确认: chosen anew by new_row_code while the box still
+// shows what 新增 proposed (another instance may have taken that since), else what the user typed.
+QString code_at_save(db::Connection& conn, NewCode kind, const QString& proposed, const QString& shown);
+
+}  // namespace reference
+}  // namespace vellidor
