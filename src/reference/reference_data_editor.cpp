@@ -6,6 +6,7 @@
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/dialogs/dialogs.h"
 #include "reference/place_reference_editor.h"
+#include "reference/deletion_guard.h"
 #include "reference/reference_rules.h"
 
 #include <QComboBox>
@@ -404,6 +405,10 @@ void ReferenceDataEditor::on_cancel() {
 }
 
 void ReferenceDataEditor::on_delete() {
+    if (config_.delete_check == DeleteCheck::DepartmentHolds && deletion_refused(this, [this] {
+            return department_deletion_refusal(data_->connection(), data_->recordset().bookmark());
+        }))
+        return;
     if (!config_.delete_question.isEmpty() &&
         dialogs::system_message(config_.delete_question, dialogs::Icon::Critical, dialogs::Buttons::YesNo, this) !=
             dialogs::Answer::Yes)

@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 
 #include <QSet>
+#include <QStringList>
 
 namespace vellidor::reference {
 
@@ -19,6 +20,10 @@ QString next_free_code_of(db::Connection& conn, const QString& prefix, const QSt
         if (!q.value(0).isNull()) taken.insert(*last);
     }
     return next_free_code(prefix, last, taken);
+}
+
+bool any_row(db::Connection& conn, const QString& sql, const QVariantList& params) {
+    return conn.scalar(sql, params).isValid();
 }
 
 }  // namespace
@@ -37,6 +42,23 @@ QString new_row_code(db::Connection& conn, NewCode kind) {
 QString code_at_save(db::Connection& conn, NewCode kind, const QString& proposed, const QString& shown) {
     if (proposed.isEmpty() || shown != proposed) return shown;
     return new_row_code(conn, kind);
+}
+
+std::optional<QString> department_deletion_refusal(db::Connection& conn, const QVariant& rowid) {
+    QSqlQuery q = conn.query(QStringLiteral("SELECT bmmc FROM sys_bmsz WHERE rowid = ?"), {rowid});
+    if (!q.next() || q.value(0).isNull()) return std::nullopt;
+    const QString name = q.value(0).toString();
+    if (any_row(conn, QStringLiteral("SELECT 1 FROM sys_bmsz WHERE bmmc = ? AND rowid <> ?"), {name, rowid}))
+        return std::nullopt;
+    QStringList held;
+    if (any_row(conn, QStringLiteral("SELECT 1 FROM sys_bmsz WHERE sjbm = ?"), {name}))
+        held << QStringLiteral("下级部门");
+    if (any_row(conn, QStringLiteral("SELECT 1 FROM sys_gzry WHERE bmmc = ?"), {name}))
+        held << QStringLiteral("工作人员");
+    if (any_row(conn, QStringLiteral("SELECT 1 FROM sys_sjys WHERE bmmc = ?"), {name}))
+        held << QStringLiteral("送检医生");
+    if (held.isEmpty()) return std::nullopt;
+    return QStringLiteral("该部门下还有%1，不能删除。").arg(held.join(QStringLiteral("、")));
 }
 
 }  // namespace vellidor::reference

@@ -13,7 +13,7 @@ class Connection;
 
 namespace reference {
 
-// The rules the reference editors keep when they write rows, as plain functions over
+// The rules the reference editors keep when they write and delete rows, as plain functions over
 // a connection (no window). Each throws db::DbError when the database cannot be read.
 
 // The code a new department or material row gets from what its table holds now: a department
@@ -26,6 +26,12 @@ QString new_row_code(db::Connection& conn, NewCode kind);
 // The code a new row is stored with at 确认: chosen anew by new_row_code while the box still
 // shows what 新增 proposed (another instance may have taken that since), else what the user typed.
 QString code_at_save(db::Connection& conn, NewCode kind, const QString& proposed, const QString& shown);
+
+// Why the department row (by its rowid) may not be deleted: a message naming what it still
+// holds (sub-departments, staff, referring doctors), which would be hidden from every tree
+// with it; nothing when it may go. The trees hang these under a department by its name, so a
+// second department of the same name keeps them in view and the row may go.
+std::optional<QString> department_deletion_refusal(db::Connection& conn, const QVariant& rowid);
 
 }  // namespace reference
 }  // namespace vellidor

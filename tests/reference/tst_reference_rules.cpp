@@ -12,8 +12,8 @@ using namespace vellidor::reference;
 using namespace vellidor::test;
 namespace seam = vellidor::dialogs::seam;
 
-// The rules the reference editors keep when they write rows: a new code is chosen where the row
-// is inserted.
+// The rules the reference editors keep when they write and delete rows: a new code is chosen
+// where the row is inserted, and a department that still holds anything stays.
 class TstReferenceRules : public EditorFixture<ReferenceDataEditor> {
     Q_OBJECT
     ReferenceDataEditor* open_member(ReferenceEditor member) { return open(reference_editor_config(member)); }
@@ -27,6 +27,9 @@ class TstReferenceRules : public EditorFixture<ReferenceDataEditor> {
         return out;
     }
 
+    static QVariant rowid_of(const QString& table, const QString& column, const QString& value) {
+        return session::conn().scalar(QString("SELECT rowid FROM %1 WHERE %2 = ?").arg(table, column), {value});
+    }
     // Fills the tables from "table:values" lines, values split by '|' ("~" for no value).
     static void fill(const QStringList& rows) {
         for (const QString& row : rows) {
@@ -85,6 +88,71 @@ private slots:
         QCOMPARE(code_at_save(c, NewCode::DepartmentNumber, "B0002", "B0002"), QString("B0003"));
         QCOMPARE(code_at_save(c, NewCode::DepartmentNumber, "B0002", "B0009"), QString("B0009"));
         QCOMPARE(code_at_save(c, NewCode::DepartmentNumber, "", "B0001"), QString("B0001"));
+    }
+
+    void department_deletion_data() {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("message");  // empty: it may go
+        const QString top = "sys_bmsz:B0001|内科|无";
+        QTest::newRow("holds nothing") << QStringList{top, "sys_bmsz:B0002|外科|无"} << "";
+        QTest::newRow("sub-department") << QStringList{top, "sys_bmsz:B0002|呼吸内科|内科"} << "该部门下还有下级部门，不能删除。";
+        QTest::newRow("staff") << QStringList{top, "sys_gzry:内科|王医|G0001"} << "该部门下还有工作人员，不能删除。";
+        QTest::newRow("doctor") << QStringList{top, "sys_sjys:内科|李医|Y0001"} << "该部门下还有送检医生，不能删除。";
+        QTest::newRow("all three") << QStringList{top, "sys_sjys:内科|李医|Y0001", "sys_gzry:内科|王医|G0001",
+                                                  "sys_bmsz:B0002|呼吸内科|内科"}
+                                   << "该部门下还有下级部门、工作人员、送检医生，不能删除。";
+        QTest::newRow("people of another department") << QStringList{top, "sys_gzry:外科|王医|G0001",
+                                                                      "sys_sjys:内科科|李医|Y0001"}
+                                                       << "";
+        QTest::newRow("a namesake keeps them in view")
+            << QStringList{top, "sys_bmsz:B0009|内科|无", "sys_gzry:内科|王医|G0001"} << "";
+    }
+    void department_deletion() {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, message);
+        fill(rows);
+        const auto refusal = department_deletion_refusal(session::conn(), rowid_of("sys_bmsz", "bmbh", "B0001"));
+        QCOMPARE(refusal.value_or(QString()), message);
+        QCOMPARE(department_deletion_refusal(session::conn(), QVariant()), std::optional<QString>());
+    }
+
+    // 删除 on a department that still holds staff says so and keeps it; once they are gone it goes.
+    void department_editor_refuses_then_deletes() {
+        fill({"sys_bmsz:B0001|内科|无", "sys_bmsz:B0002|呼吸内科|内科", "sys_gzry:内科|王医|G0001"});
+        open_member(ReferenceEditor::Department);
+        QTreeWidget* tree = child<QTreeWidget>(w_, "TreeView1");
+        click_node(tree, "内科|B0001");
+        QCOMPARE(box(w_, 1)->text(), QString("内科"));
+        click(w_, "Cmddelete");
+        QCOMPARE(seam::shown().size(), 1);
+        QCOMPARE(last_message(), QString("该部门下还有下级部门、工作人员，不能删除。"));
+        QCOMPARE(seam::shown().last().icon, dialogs::Icon::Exclamation);
+        QCOMPARE(column("SELECT bmbh FROM sys_bmsz ORDER BY rowid"), (QStringList{"B0001", "B0002"}));
+        QCOMPARE(box(w_, 1)->text(), QString("内科"));
+        QVERIFY(find_node(tree, "呼吸内科|B0002"));
+        // The sub-department holds nothing itself and may go; then only the staff keep 内科.
+        click_node(tree, "呼吸内科|B0002");
+        click(w_, "Cmddelete");
+        QCOMPARE(seam::shown().size(), 1);
+        QCOMPARE(column("SELECT bmbh FROM sys_bmsz ORDER BY rowid"), QStringList{"B0001"});
+        click(w_, "cmdqd_0");
+        click(w_, "Cmddelete");
+        QCOMPARE(seam::shown().size(), 2);
+        QCOMPARE(last_message(), QString("该部门下还有工作人员，不能删除。"));
+        QCOMPARE(count_rows("sys_bmsz"), 1);
+        session::conn().exec("DELETE FROM sys_gzry");
+        click(w_, "Cmddelete");
+        QCOMPARE(seam::shown().size(), 2);
+        QCOMPARE(count_rows("sys_bmsz"), 0);
+    }
+
+    // The other members delete as before: a staff row goes without a check.
+    void other_members_delete_unchecked() {
+        fill({"sys_bmsz:B0001|内科|无", "sys_gzry:内科|王医|G0001"});
+        open_member(ReferenceEditor::Staff);
+        click(w_, "Cmddelete");
+        QCOMPARE(seam::shown().size(), 0);
+        QCOMPARE(count_rows("sys_gzry"), 0);
     }
 
     // Another instance stores the proposed number between 新增 and 确认: the row written gets
