@@ -61,4 +61,19 @@ std::optional<QString> department_deletion_refusal(db::Connection& conn, const Q
     return QStringLiteral("该部门下还有%1，不能删除。").arg(held.join(QStringLiteral("、")));
 }
 
+std::optional<QString> user_deletion_refusal(db::Connection& conn, const QVariant& rowid, const QString& login_name) {
+    const QString right = QString::fromLatin1(kAssignRightsColumn);
+    QSqlQuery q = conn.query(QStringLiteral("SELECT name, %1 FROM wq_pass WHERE rowid = ?").arg(right), {rowid});
+    if (!q.next()) return std::nullopt;
+    if (!login_name.isEmpty() && q.value(0).toString() == login_name)
+        return QStringLiteral("不能删除当前登录的用户。");
+    // The user holds the right as the login grants it (blanks around 'True' allowed); the others
+    // count only when they hold it as exactly 'True', so a doubtful case keeps the user.
+    const QString holds = QStringLiteral("True");
+    if (q.value(1).toString().trimmed() == holds &&
+        !any_row(conn, QStringLiteral("SELECT 1 FROM wq_pass WHERE %1 = ? AND rowid <> ?").arg(right), {holds, rowid}))
+        return QStringLiteral("这是最后一个能分配系统权限的用户，不能删除。");
+    return std::nullopt;
+}
+
 }  // namespace vellidor::reference

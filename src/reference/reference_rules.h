@@ -33,5 +33,14 @@ QString code_at_save(db::Connection& conn, NewCode kind, const QString& proposed
 // second department of the same name keeps them in view and the row may go.
 std::optional<QString> department_deletion_refusal(db::Connection& conn, const QVariant& rowid);
 
+// The wq_pass column of the right to assign rights: the right of the users editor's tool (Tool55).
+inline constexpr const char* kAssignRightsColumn = "t28";
+
+// Why the user row (by its rowid) may not be deleted: it is the logged-in user (its name equals
+// login_name, when there is one), or it holds the right to assign rights as the login grants it
+// and no other user holds it as exactly 'True' (nobody could administer the program after).
+// Nothing when it may go.
+std::optional<QString> user_deletion_refusal(db::Connection& conn, const QVariant& rowid, const QString& login_name);
+
 }  // namespace reference
 }  // namespace vellidor

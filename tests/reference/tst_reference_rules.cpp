@@ -1,3 +1,4 @@
+#include "app/tool_dispatch.h"
 #include "editor_test_util.h"
 #include "reference/reference_data_editor.h"
 #include "reference/reference_rules.h"
@@ -39,7 +40,8 @@ class TstReferenceRules : public EditorFixture<ReferenceDataEditor> {
             const QString columns = table == "sys_bmsz"   ? "bmbh, bmmc, sjbm"
                                     : table == "sys_gzry" ? "bmmc, name, ZGBH"
                                     : table == "sys_sjys" ? "bmmc, ysmc, ysbh"
-                                    : "clbh, clmc";
+                                    : table == "SYS_CLSZ" ? "clbh, clmc"
+                                                          : "name, t28";
             session::conn().exec(QString("INSERT INTO %1 (%2) VALUES (%3)")
                                      .arg(table, columns, QStringList(values.size(), "?").join(',')),
                                  values);
@@ -114,6 +116,47 @@ private slots:
         const auto refusal = department_deletion_refusal(session::conn(), rowid_of("sys_bmsz", "bmbh", "B0001"));
         QCOMPARE(refusal.value_or(QString()), message);
         QCOMPARE(department_deletion_refusal(session::conn(), QVariant()), std::optional<QString>());
+    }
+
+    void user_deletion_data() {
+        QTest::addColumn<QStringList>("rows");  // the database starts with admin, holding every right
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("message");  // for deleting admin; empty: it may go
+        const QString last = "这是最后一个能分配系统权限的用户，不能删除。";
+        const QString logged_in = "不能删除当前登录的用户。";
+        QTest::newRow("the last who may assign rights") << QStringList{"wq_pass:bob|False"} << "bob" << last;
+        QTest::newRow("another may") << QStringList{"wq_pass:bob|True"} << "bob" << "";
+        QTest::newRow("the logged-in user") << QStringList{"wq_pass:bob|True"} << "admin" << logged_in;
+        QTest::newRow("logged in under another case") << QStringList{"wq_pass:bob|True"} << "Admin" << "";
+        QTest::newRow("no login") << QStringList{"wq_pass:bob|True"} << "" << "";
+        QTest::newRow("lower-case true does not count") << QStringList{"wq_pass:bob|true"} << "bob" << last;
+        QTest::newRow("a blank after True does not count") << QStringList{"wq_pass:bob|True "} << "bob" << last;
+        QTest::newRow("no value does not count") << QStringList{"wq_pass:bob|~"} << "bob" << last;
+    }
+    void user_deletion() {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, login);
+        QFETCH(QString, message);
+        fill(rows);
+        const auto refusal = user_deletion_refusal(session::conn(), rowid_of("wq_pass", "name", "admin"), login);
+        QCOMPARE(refusal.value_or(QString()), message);
+    }
+
+    // A user without the right may go even when nobody else holds it; one who holds it with
+    // blanks around 'True' holds it, as the login grants it.
+    void user_deletion_reads_the_users_own_right() {
+        fill({"wq_pass:bob|False", "wq_pass:carl| True "});
+        session::conn().exec("UPDATE wq_pass SET t28 = 'False' WHERE name = 'admin'");
+        auto& c = session::conn();
+        QCOMPARE(user_deletion_refusal(c, rowid_of("wq_pass", "name", "bob"), "admin"), std::optional<QString>());
+        QCOMPARE(user_deletion_refusal(c, rowid_of("wq_pass", "name", "carl"), "admin").value_or(QString()),
+                 QString("这是最后一个能分配系统权限的用户，不能删除。"));
+    }
+
+    void the_right_is_that_of_the_users_editor_tool() {
+        const app::ToolDispatch* entry = app::dispatch_for_window("sys_QXSZ");
+        QVERIFY(entry);
+        QCOMPARE(QString::fromLatin1(entry->right), QString::fromLatin1(kAssignRightsColumn));
     }
 
     // 删除 on a department that still holds staff says so and keeps it; once they are gone it goes.
