@@ -38,14 +38,24 @@ QString number_text(double value) {
     return QString::number(value, 'g', 15);
 }
 
+QString padded4(const QString& digits) {
+    if (digits.size() >= 4) return digits;
+    return QString(4 - digits.size(), QLatin1Char('0')) + digits;
+}
+
+bool all_digits(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
 }  // namespace
 
 QString next_serial4(const std::optional<QString>& last_code) {
     if (!last_code) return QStringLiteral("0001");
     const QString tail = last_code->right(4);
-    const QString next = number_text(leading_number(tail) + 1);
-    if (next.size() >= 4) return next;
-    return QString(4 - next.size(), QLatin1Char('0')) + next;
+    return padded4(number_text(leading_number(tail) + 1));
 }
 
 std::optional<QString> last_code(db::Connection& conn, const QString& codes_sql, const QVariantList& params) {
@@ -62,6 +72,18 @@ QString next_code_number(const QString& prefix, const std::optional<QString>& la
 QString next_code_number(db::Connection& conn, const QString& prefix, const QString& codes_sql,
                          const QVariantList& params) {
     return next_code_number(prefix, last_code(conn, codes_sql, params));
+}
+
+QString next_free_code(const QString& prefix, const std::optional<QString>& last, const QSet<QString>& taken) {
+    QString code = next_code_number(prefix, last);
+    // Each step raises a whole serial by one, so the search ends within as many steps as there
+    // are taken codes.
+    while (taken.contains(code)) {
+        const QString serial = code.mid(prefix.size());
+        const qint64 next = all_digits(serial) && serial.size() <= 18 ? serial.toLongLong() + 1 : 1;
+        code = prefix + padded4(QString::number(next));
+    }
+    return code;
 }
 
 }  // namespace vellidor

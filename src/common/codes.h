@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <optional>
@@ -26,5 +27,10 @@ QString next_code_number(const QString& prefix, const std::optional<QString>& la
 // The same, the last code being that of a query (see last_code). Throws db::DbError.
 QString next_code_number(db::Connection& conn, const QString& prefix, const QString& codes_sql,
                          const QVariantList& params = {});
+
+// The code a new row gets when the codes in `taken` are already used: next_code_number of the
+// last code, or, while that is taken, the code whose serial is one more (a serial that is not all
+// digits, from an odd last code, gives way to 0001 and the count goes on from there).
+QString next_free_code(const QString& prefix, const std::optional<QString>& last_code, const QSet<QString>& taken);
 
 }  // namespace vellidor

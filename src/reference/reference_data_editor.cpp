@@ -1,12 +1,13 @@
 #include "reference/reference_data_editor.h"
 
 #include "common/session.h"
-#include "common/codes.h"
 #include "common/editing.h"
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/dialogs/dialogs.h"
 #include "reference/place_reference_editor.h"
+#include "reference/deletion_guard.h"
+#include "reference/reference_rules.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -316,17 +317,8 @@ bool ReferenceDataEditor::apply_presets() {
 void ReferenceDataEditor::on_add() {
     try {
         auto& rs = data_->recordset();
-        QString code;
-        if (config_.new_code == NewCode::DepartmentNumber) {
-            code = next_code_number(data_->connection(), QStringLiteral("B"),
-                                    QStringLiteral("SELECT bmbh FROM sys_bmsz ORDER BY bmbh"));
-        } else if (config_.new_code == NewCode::MaterialCode) {
-            // The serial follows the code of the last row shown, not the greatest code.
-            std::optional<QString> last;
-            if (rs.record_count() > 0)
-                last = rs.value_at(rs.record_count() - 1, rs.field_index(QStringLiteral("clbh"))).toString();
-            code = next_code_number(QStringLiteral("CL"), last);
-        }
+        const QString code = new_row_code(data_->connection(), config_.new_code);
+        proposed_code_ = code;  // chosen again at 确认, where the row is inserted
         if (rs.record_count() > 0) rs.move_last();
         rs.add_new();
         edit_->begin_adding();
@@ -362,7 +354,11 @@ void ReferenceDataEditor::on_ok() {
             dialogs::show_error_description(kNoCurrentRow, this);
             return;
         }
+        db::Transaction transaction(data_->connection());  // the new code and its row, together
+        if (!proposed_code_.isEmpty() && rs.is_added(rs.position()))
+            box(0)->setText(code_at_save(data_->connection(), config_.new_code, proposed_code_, box(0)->text()));
         rs.update_batch();
+        transaction.commit();
     } catch (const db::DbError& e) {
         // Nothing is shown as saved: the edit stays open, to be confirmed again or cancelled.
         report_failure(e, this);
@@ -411,6 +407,10 @@ void ReferenceDataEditor::on_cancel() {
 }
 
 void ReferenceDataEditor::on_delete() {
+    if (config_.delete_check == DeleteCheck::DepartmentHolds && deletion_refused(this, [this] {
+            return department_deletion_refusal(data_->connection(), data_->recordset().bookmark());
+        }))
+        return;
     if (!config_.delete_question.isEmpty() &&
         dialogs::system_message(config_.delete_question, dialogs::Icon::Critical, dialogs::Buttons::YesNo, this) !=
             dialogs::Answer::Yes)

@@ -71,6 +71,7 @@ private:
     QListWidget* list_ = nullptr;
     QLineEdit* preset_text_ = nullptr;    // Text1
     QComboBox* preset_combo_ = nullptr;   // Combo1
+    QString proposed_code_;               // what 新增 put in Text(0), if anything
 };
 
 }  // namespace vellidor::reference

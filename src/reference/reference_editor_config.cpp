@@ -49,6 +49,7 @@ ReferenceEditorConfig department() {
                 {0, CheckKind::NotFiveChars, "部门编号约定5位", Icon::Exclamation, -1},
                 {1, CheckKind::Empty, "部门名称不能为空.", Icon::Exclamation, 0}};
     c.defaults = {{2, "无"}};  // a department without a parent is a first-level one
+    c.delete_check = DeleteCheck::DepartmentHolds;
     c.note = "注：部门设置，是公司相应的基本资料，分两层管理。";
     return c;
 }

@@ -30,6 +30,12 @@ enum class NewCode {
     MaterialCode,      // "CL" after the code of the last row shown
 };
 
+// What 删除 checks before it deletes the current row.
+enum class DeleteCheck {
+    None,
+    DepartmentHolds,  // a department that still holds sub-departments, staff or doctors stays
+};
+
 // What a confirmed save does after writing.
 enum class AfterSave {
     ReReadCurrent,            // show the saved row again; refill tree and list
@@ -86,6 +92,7 @@ struct ReferenceEditorConfig {
     QList<QPair<int, QString>> defaults;  // boxes that get a text when left empty, in order
     AfterSave after_save = AfterSave::ReReadCurrent;
     QString delete_question;          // empty: delete without asking
+    DeleteCheck delete_check = DeleteCheck::None;
     QString note;
 };
 

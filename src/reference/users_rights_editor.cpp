@@ -7,6 +7,8 @@
 #include "common/database_creation.h"
 #include "platform/dialogs/dialogs.h"
 #include "reference/place_reference_editor.h"
+#include "reference/deletion_guard.h"
+#include "reference/reference_rules.h"
 #include "reference/rights.h"
 
 #include <QCheckBox>
@@ -215,6 +217,10 @@ void UsersRightsEditor::on_cancel() {
 }
 
 void UsersRightsEditor::on_delete() {
+    if (deletion_refused(this, [this] {
+            return user_deletion_refusal(data_->connection(), data_->recordset().bookmark(), session::shared().login_name);
+        }))
+        return;
     try {
         auto& rs = data_->recordset();
         if (rs.record_count() <= 0) return;

@@ -4,6 +4,7 @@
 #include "platform/db/recordset.h"
 #include "platform/grid/grid.h"
 #include "common/ranges.h"
+#include "settings/item_numbers.h"
 
 #include <QPushButton>
 #include <QStyle>
@@ -29,16 +30,6 @@ const QList<ButtonSpec>& navigating_buttons() {
         {kReturn, "返回", QStyle::SP_DialogCloseButton},
     };
     return buttons;
-}
-
-// The number after the last row's: nothing when that is empty or not a number.
-std::optional<QVariant> next_number(const QString& last) {
-    bool ok = false;
-    const double n = trim_blanks(last).toDouble(&ok);
-    if (!ok) return std::nullopt;
-    const double next = n + 1;
-    if (next == double(qint64(next))) return QVariant(qint64(next));
-    return QVariant(next);
 }
 
 }  // namespace
@@ -96,7 +87,7 @@ void MasterItemListForm::add() {
         rs.add_new();
         added_row_ = rs.position();
         if (last) {
-            if (const auto number = next_number(*last)) rs.set_value(QStringLiteral("xc"), *number);
+            if (const auto number = next_item_number(*last)) rs.set_value(QStringLiteral("xc"), *number);
         }
     } catch (const db::DbError& e) {
         if (!failure) failure = e;

@@ -14,6 +14,8 @@ private slots:
     void department_numbers_follow_greatest_code_data();
     void department_numbers_follow_greatest_code();
     void last_code_of_query();
+    void next_free_code_skips_taken_codes_data();
+    void next_free_code_skips_taken_codes();
     void cleanup();
 };
 
@@ -80,6 +82,24 @@ void TstCodes::last_code_of_query() {
     // Parameters are bound.
     QCOMPARE(last_code(session::conn(), "SELECT clbh FROM SYS_CLSZ WHERE clmc = ? ORDER BY rowid", {"血"}),
              std::optional<QString>("CL0007"));
+}
+
+void TstCodes::next_free_code_skips_taken_codes_data() {
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("free") << "B0041" << QStringList{"B0041"} << "B0042";
+    QTest::newRow("taken twice") << "B0041" << QStringList{"B0042", "B0043", "B0045"} << "B0044";
+    QTest::newRow("past four digits") << "B9998" << QStringList{"B9999", "B10000"} << "B10001";
+    QTest::newRow("another prefix is no clash") << "B0001" << QStringList{"CL0002"} << "B0002";
+    QTest::newRow("odd serial taken") << "B01.5" << QStringList{"B02.5", "B0001"} << "B0002";
+}
+
+void TstCodes::next_free_code_skips_taken_codes() {
+    QFETCH(QString, last);
+    QFETCH(QStringList, taken);
+    QFETCH(QString, code);
+    QCOMPARE(next_free_code("B", last, QSet<QString>(taken.begin(), taken.end())), code);
 }
 
 QTEST_MAIN(TstCodes)

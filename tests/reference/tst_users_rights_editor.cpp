@@ -194,13 +194,16 @@ private slots:
     }
 
     void delete_failure_is_reported() {
+        // Another user may assign rights, so admin may go: the refusal is the database's.
+        session::conn().exec("INSERT INTO wq_pass (name, t28) VALUES ('root', 'True')");
+        session::shared().login_name = "root";  // admin is not the one logged in
         open();
         session::conn().exec("CREATE TRIGGER keep_users BEFORE DELETE ON wq_pass "
                          "BEGIN SELECT RAISE(ABORT, 'users are kept'); END");
         click(w_, "Cmddelete");
         QCOMPARE(seam::shown().size(), 1);
         QVERIFY(last_message().contains("users are kept"));
-        QCOMPARE(count_rows("wq_pass"), 1);
+        QCOMPARE(count_rows("wq_pass"), 2);
     }
 
     // After a delete the window shows the second user by name (the first when only one is left).
@@ -209,6 +212,8 @@ private slots:
         add_user("bob", "b");
         add_user("carl", "c");
         add_user("amy", "a");
+        session::conn().exec("UPDATE wq_pass SET t28 = 'True' WHERE name = 'amy'");  // left to assign rights
+        session::shared().login_name = "amy";  // the users deleted here are not logged in
         click(w_, "cmdqd_0");
         QCOMPARE(name()->text(), QString("admin"));
         click(w_, "Cmddelete");
