@@ -365,6 +365,32 @@ private slots:
         combo->hidePopup();
     }
 
+    void enter_on_a_typed_name_of_the_list_takes_it_once() {
+        show_grid_with_drop_down();
+        QSignalSpy picked(grid_.get(), &Grid::row_picked);
+        QSignalSpy updating(grid_.get(), &Grid::cell_updating);
+        QSignalSpy updated(grid_.get(), &Grid::cell_updated);
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                // The offscreen platform's own notes are no concern of the grid.
+                if (type != QtDebugMsg && type != QtInfoMsg && !text.contains("propagateSizeHints")) warnings << text;
+            });
+        click_cell(0, 1);
+        type_into_current("DBIL");
+        qInstallMessageHandler(previous);
+        QCOMPARE(warnings.join(" / "), QString());
+        QVERIFY(!grid_->is_editing());
+        QCOMPARE(grid_->text(1), QString("DBIL"));
+        QCOMPARE(updating.count(), 1);
+        QCOMPARE(updated.count(), 1);
+        // A name of the list, confirmed, is a pick of its line.
+        QCOMPARE(picked.count(), 1);
+        QCOMPARE(picked.at(0).at(1).toInt(), 1);
+        QCOMPARE(list_->recordset().text("jydj"), QString("9"));
+    }
+
     void a_refreshed_drop_down_keeps_what_is_typed() {
         show_grid_with_drop_down();
         // A filter on the typed text, as a pick list narrowed while the user types.

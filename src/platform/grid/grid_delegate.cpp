@@ -11,6 +11,17 @@ namespace vellidor::grid {
 namespace {
 
 const char* const kFilledProperty = "vellidor_editor_filled";
+// Set once the editor's text has been handed to its cell: the combo box's own activation as the
+// closing editor loses the focus is then no second pick.
+const char* const kTakenProperty = "vellidor_editor_taken";
+// Set while a line of the list is being taken through the combo box's activation.
+const char* const kPickingProperty = "vellidor_editor_picking";
+
+QString editor_text(const QWidget* editor) {
+    if (const auto* combo = qobject_cast<const QComboBox*>(editor)) return combo->currentText();
+    if (const auto* line = qobject_cast<const QLineEdit*>(editor)) return line->text();
+    return {};
+}
 
 // Reports the keys typed into an editor without taking them.
 class KeyWatch : public QObject {
@@ -110,10 +121,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         combo->installEventFilter(self->closed_drop_down_keys_);
         keep_text_through_resets(combo, dd->list);
         connect(combo, &QComboBox::activated, self, [self, combo, column](int row) {
-            emit self->pick_started(column, row);
-            emit self->commitData(combo);
-            emit self->closeEditor(combo, QAbstractItemDelegate::NoHint);
-            emit self->picked(column, row);
+            if (!combo->property(kTakenProperty).toBool()) self->take_pick(combo, column, row);
         });
         line = combo->lineEdit();
         editor = combo;
@@ -146,11 +154,52 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 }
 
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
-    QString text;
-    if (auto* combo = qobject_cast<QComboBox*>(editor)) text = combo->currentText();
-    else if (auto* line = qobject_cast<QLineEdit*>(editor)) text = line->text();
-    else return;
+    if (!qobject_cast<QComboBox*>(editor) && !qobject_cast<QLineEdit*>(editor)) return;
+    const QString text = editor_text(editor);
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    if (!combo) {
+        model->setData(index, text, Qt::EditRole);
+        return;
+    }
+    combo->setProperty(kTakenProperty, true);
+    // A typed name of the list, handed in by any key or move, is a pick of its line, as Qt's
+    // combo box reads it (exact text, letter case counting).
+    const int column = index.column();
+    const int row = combo->property(kPickingProperty).toBool()
+                        ? -1
+                        : combo->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    auto* self = const_cast<GridDelegate*>(this);
+    if (row >= 0) emit self->pick_started(column, row);
     model->setData(index, text, Qt::EditRole);
+    if (row >= 0) emit self->picked(column, row);
+}
+
+void GridDelegate::take_pick(QComboBox* combo, int column, int list_row) {
+    combo->setProperty(kPickingProperty, true);
+    emit pick_started(column, list_row);
+    emit commitData(combo);
+    emit closeEditor(combo, QAbstractItemDelegate::NoHint);
+    emit picked(column, list_row);
+}
+
+bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (!editor) return QStyledItemDelegate::eventFilter(object, event);
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    const bool list_open = combo && combo->view()->isVisible();
+    if (event->type() == QEvent::KeyPress && !list_open) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (enter && combo) {
+            // Enter hands a drop-down's text in here, once: left to the combo box and to the
+            // base, the box's own activation would take a name of the list and then the base's
+            // queued commit would hand in an editor already gone.
+            emit commitData(combo);
+            emit closeEditor(combo, QAbstractItemDelegate::SubmitModelCache);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {

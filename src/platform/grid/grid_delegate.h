@@ -5,12 +5,14 @@
 #include <QStyledItemDelegate>
 
 class QAbstractItemModel;
+class QComboBox;
 
 namespace vellidor::grid {
 
 // Cell editors of a grid: a line edit, or on a drop-down column an editable combo box over the
-// column's list (picking a line puts its text into the cell; any other text may be typed).
-// Reports typing, keys and picks; holds the one editor a grid opens at a time.
+// column's list (picking a line puts its text into the cell; any other text may be typed; a typed
+// name of the list counts as a pick of its line). Reports typing, keys and picks; holds the one
+// editor a grid opens at a time.
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -30,6 +32,9 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
 
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
 signals:
     void text_changed(int column, const QString& text);
     void key_down(int key, Qt::KeyboardModifiers modifiers);
@@ -37,6 +42,10 @@ signals:
     void picked(int column, int list_row);        // after it was
 
 private:
+    // A line of a drop-down's list picked: its text handed to the cell between pick_started and
+    // picked, and the editor closed.
+    void take_pick(QComboBox* combo, int column, int list_row);
+
     struct DropDown {
         QPointer<QAbstractItemModel> list;
         int text_column = 0;
