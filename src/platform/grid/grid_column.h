@@ -32,6 +32,9 @@ struct GridColumn {
     bool hidden = false;
     bool locked = false; // never editable, whatever the grid allows
     NumberFormat format = NumberFormat::None;
+    // Holds numbers: a typed text that is not a finite number (read as format::read_number does)
+    // is refused and stays in its cell's editor; an empty text is no value.
+    bool number = false;
 };
 
 }  // namespace vellidor::grid
