@@ -503,14 +503,17 @@ private slots:
         QSignalSpy updated(grid_.get(), &Grid::cell_updated);
         static QStringList warnings;
         warnings.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
-                // The offscreen platform's own notes are no concern of the grid.
-                if (type != QtDebugMsg && type != QtInfoMsg && !text.contains("propagateSizeHints")) warnings << text;
-            });
-        click_cell(0, 1);
-        type_into_current("DBIL");
-        qInstallMessageHandler(previous);
+        {
+            const QtMessageHandler previous = qInstallMessageHandler(
+                [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                    // The offscreen platform's own notes are no concern of the grid.
+                    if (type != QtDebugMsg && type != QtInfoMsg && !text.contains("propagateSizeHints"))
+                        warnings << text;
+                });
+            const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+            click_cell(0, 1);
+            type_into_current("DBIL");
+        }
         QCOMPARE(warnings.join(" / "), QString());
         QVERIFY(!grid_->is_editing());
         QCOMPARE(grid_->text(1), QString("DBIL"));
