@@ -83,7 +83,9 @@ MainFrm::MainFrm(QWidget* parent) : QMainWindow(parent) {
     QPointer<MainFrm> self(this);
     windows::set_tool_bar_height_provider([self] { return self ? self->bar().band_height_twips("Band7") : 0; });
 
-    // Load: the designed size, the work area laid out for it, the clock running.
+    // Load: the designed size, the work area laid out for it, the clock and the date shown and
+    // running.
+    tick();
     resize(windows::twips_to_pixels(11400), windows::twips_to_pixels(8385));
     layout_work_area(true);
     timer1_->start();
@@ -96,11 +98,18 @@ MainFrm::~MainFrm() {
 
 QString MainFrm::clock_text(const QTime& time) { return time.toString(QStringLiteral("HH:mm:ss")); }
 
-void MainFrm::set_clock_source(std::function<QTime()> source) { clock_source_ = std::move(source); }
+QString MainFrm::date_text(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+
+void MainFrm::set_clock_source(std::function<QDateTime()> source) { clock_source_ = std::move(source); }
 
 void MainFrm::tick() {
-    const QTime now = clock_source_ ? clock_source_() : QTime::currentTime();
-    bar_->set_caption(QStringLiteral("Tool23"), clock_text(now));
+    const QDateTime now = clock_source_ ? clock_source_() : QDateTime::currentDateTime();
+    bar_->set_caption(QStringLiteral("Tool23"), clock_text(now.time()));
+    // The date pane turns with the day (the clock's tick after midnight), not only at load.
+    if (now.date() != shown_date_) {
+        shown_date_ = now.date();
+        bar_->set_caption(QStringLiteral("Tool18"), date_text(shown_date_));
+    }
 }
 
 // Top 1.7 H + 10, left W + 4, width window width - W - 200, and on load only the height

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QDate>
+#include <QDateTime>
 #include <QRectF>
 #include <QTime>
 #include <functional>
@@ -14,7 +16,7 @@ class Bar;
 namespace vellidor::app {
 
 // main_FRM: the frame every other window is opened from. Its bar carries the menus, the tool bar
-// with the clock, the side bar and the status bar; below them lies the work area Picture1, over
+// with the clock, the side bar and the status bar with today's date; below them lies the work area Picture1, over
 // which the work windows place themselves. A click on a tool opens that tool's window by the
 // dispatch table; the exit tool and the close box ask before the program ends.
 class MainFrm : public QMainWindow {
@@ -30,8 +32,10 @@ public:
 
     // Hours, minutes and seconds on the 24-hour clock, two digits each.
     static QString clock_text(const QTime& time);
-    // Tests give the clock a time of their own.
-    void set_clock_source(std::function<QTime()> source);
+    // The status bar's date pane: year, month and day as its designed caption shows them.
+    static QString date_text(const QDate& date);
+    // Tests give the clock a date and time of their own; the next tick of Timer1 reads it.
+    void set_clock_source(std::function<QDateTime()> source);
 
     // The handler of the bar's tool_clicked.
     void on_tool_clicked(const QString& tool);
@@ -49,7 +53,8 @@ private:
     QWidget* picture1_;
     QTimer* timer1_;
     QRectF work_area_;
-    std::function<QTime()> clock_source_;
+    std::function<QDateTime()> clock_source_;
+    QDate shown_date_;  // the day the date pane shows
 };
 
 }  // namespace vellidor::app

@@ -161,7 +161,7 @@ const QList<bar::ToolSpec>& main_tools() {
         tool("ChildBand6", "Tool57", "部门名称"),
         tool("ChildBand6", "Tool58", "送检医生"),
         tool("ChildBand6", "Tool78", "送检材料"),
-        // Status bar; Tool27 takes the login's status text
+        // Status bar; Tool27 takes the login's status text; Tool18, designed with a date, shows today's
         tool("Band9", "Tool28", "Morvane软件"),
         separator("Band9", "Tool29"),
         tool("Band9", "Tool27", ""),

@@ -8,6 +8,7 @@
 #include "app/splash_window.h"
 #include "app/window_catalogue.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/windows/button_keys.h"
 #include "platform/windows/windows.h"
 
 #include <QApplication>
@@ -49,6 +50,7 @@ int fail(const QString& text) {
 
 Startup start_up(const QString& database_path, const StartupOptions& options) {
     Startup result;
+    windows::install_enter_on_buttons();
     session::shared().can_edit_printed = false;
 
     auto* splash = new SplashWindow;

@@ -15,6 +15,10 @@ GridColumn col(const char* caption, const char* field, NumberFormat format = kNo
     c.caption = QString::fromUtf8(caption);
     c.field = QString::fromLatin1(field);
     c.format = format;
+    // 项次 and the fees are stored as numbers (INTEGER, REAL) and take nothing else; the bounds and
+    // the power of ten are texts in their tables and stay free.
+    c.number = c.field.compare(QLatin1String("xc"), Qt::CaseInsensitive) == 0 ||
+               c.field.compare(QLatin1String("jydj"), Qt::CaseInsensitive) == 0;
     return c;
 }
 

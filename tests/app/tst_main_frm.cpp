@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolBox>
 #include <QToolButton>
@@ -70,6 +71,13 @@ void click(app::MainFrm& main, const QString& tool) {
 class TestMainFrm : public QObject {
     Q_OBJECT
 
+    // One tick of the main window's Timer1, as its second elapsing gives it.
+    void tick() {
+        QTimer* timer = main_->findChild<QTimer*>("Timer1");
+        QVERIFY(timer);
+        QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+    }
+
 private slots:
     void initTestCase() {
         windows::set_modal_blocking(false);
@@ -112,7 +120,10 @@ private slots:
         QCOMPARE(main_->bar().caption("Tool63"), QString("InterNet 在线服务"));
         QCOMPARE(main_->bar().caption("Tool59"), QString("关于本系统..."));
         QCOMPARE(main_->bar().caption("Tool27"), QString());
-        QCOMPARE(main_->bar().caption("Tool18"), QString("2004-03-12"));
+        // The date pane shows the day the window loaded, in the form of its designed caption.
+        const QDate shown = QDate::fromString(main_->bar().caption("Tool18"), "yyyy-MM-dd");
+        QVERIFY(shown.isValid());
+        QVERIFY(shown.daysTo(QDate::currentDate()) >= 0 && shown.daysTo(QDate::currentDate()) <= 1);
         QCOMPARE(main_->bar().tool_bar()->actions().last()->objectName(), QString("Tool23"));
     }
 
@@ -241,10 +252,30 @@ private slots:
         QFETCH(QTime, time);
         QFETCH(QString, text);
         QCOMPARE(app::MainFrm::clock_text(time), text);
-        // The timer writes it into the clock tool within its second.
-        main_->set_clock_source([time] { return time; });
-        QTRY_COMPARE_WITH_TIMEOUT(main_->bar().caption("Tool23"), text, 2500);
+        // Timer1 runs each second and its tick writes the time into the clock tool.
+        QTimer* timer = main_->findChild<QTimer*>("Timer1");
+        QVERIFY(timer);
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 1000);
+        main_->set_clock_source([time] { return QDateTime(QDate(2004, 3, 12), time); });
+        tick();
+        QCOMPARE(main_->bar().caption("Tool23"), text);
         QCOMPARE(qobject_cast<QToolButton*>(main_->bar().widget("Tool23"))->text(), text);
+    }
+
+    void the_date_pane_turns_at_midnight() {
+        QDateTime now(QDate(2024, 2, 28), QTime(23, 59, 58));
+        main_->set_clock_source([&now] { return now; });
+        tick();
+        QCOMPARE(main_->bar().caption("Tool18"), QString("2024-02-28"));
+        now = now.addSecs(1);
+        tick();
+        QCOMPARE(main_->bar().caption("Tool18"), QString("2024-02-28"));
+        now = now.addSecs(1);  // midnight
+        tick();
+        QCOMPARE(main_->bar().caption("Tool23"), QString("00:00:00"));
+        QCOMPARE(main_->bar().caption("Tool18"), QString("2024-02-29"));
+        QCOMPARE(app::MainFrm::date_text(QDate(2004, 3, 2)), QString("2004-03-02"));
     }
 
     void work_area_on_load() {

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -127,6 +128,20 @@ private slots:
         QVERIFY(!watcher.splash_alive_then);
         QVERIFY(started.main->isVisible());
         QVERIFY(started.main->windowState() & Qt::WindowMaximized);
+    }
+
+    void after_start_up_enter_presses_a_focused_button() {
+        test::TestDatabase db;
+        app::Startup started = app::start_up(db.path(), {0});
+        QVERIFY2(started.main, qPrintable(started.error));
+        QWidget window;  // any window of the program, dialog or not
+        auto* button = new QPushButton(QString::fromUtf8("查询"), &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        button->setFocus();
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(clicked.count(), 1);
     }
 
     void the_first_row_of_the_header_counts() {

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace vellidor;
@@ -100,6 +101,7 @@ private slots:
                                                              QAbstractItemModelTester::FailureReportingMode::QtTest);
         GridColumn fee{QString::fromUtf8("单价"), "jydj"};
         fee.format = grid::NumberFormat::GeneralNumber;
+        fee.number = true;
         GridColumn hidden{QString::fromUtf8("单位"), "dw"};
         hidden.hidden = true;
         grid_->set_columns({{QString::fromUtf8("项次"), "xc"}, {QString::fromUtf8("检验项目"), "jyxm"}, fee, hidden});
@@ -284,6 +286,135 @@ private slots:
         QCOMPARE(order.size(), 1);
     }
 
+    void a_number_column_takes_only_finite_numbers_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("stored");  // in the table, once the row is left
+        QTest::newRow("overflow") << "1e309" << false << "6";
+        QTest::newRow("NaN") << "NaN" << false << "6";
+        QTest::newRow("inf") << "inf" << false << "6";
+        QTest::newRow("comma") << "," << false << "6";
+        QTest::newRow("decimal comma") << "1,5" << false << "6";
+        QTest::newRow("word") << "abc" << false << "6";
+        QTest::newRow("decimal") << "12.5" << true << "12.5";
+        QTest::newRow("negative") << "-3" << true << "-3";
+        QTest::newRow("blanks around") << " 7 " << true << "7";
+        QTest::newRow("exponent") << "1e3" << true << "1000";
+        QTest::newRow("emptied") << "" << true << "";
+    }
+    void a_number_column_takes_only_finite_numbers() {
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        QFETCH(QString, stored);
+        show_grid();
+        grid_->set_allow_update(true);
+        click_cell(1, 2);
+        QTest::keyClick(grid_->view(), Qt::Key_F2);
+        auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(line);
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Delete);
+        QTest::keyClicks(line, typed);
+        QTest::keyClick(line, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        if (taken) {
+            QCOMPARE(dialogs::seam::shown().size(), 0);
+            QVERIFY(!grid_->is_editing());
+        } else {
+            // Told, and the cell stays in edit with what was typed.
+            QCOMPARE(dialogs::seam::shown().size(), 1);
+            QCOMPARE(dialogs::seam::shown().at(0).text, QString::fromUtf8("单价只能填数字，请重新输入！"));
+            QCOMPARE(dialogs::seam::shown().at(0).icon, dialogs::Icon::Exclamation);
+            QVERIFY(grid_->is_editing());
+            QCOMPARE(QApplication::focusWidget(), line);
+            QCOMPARE(line->text(), typed);
+            QTest::keyClick(line, Qt::Key_Escape);
+            QVERIFY(!grid_->is_editing());
+        }
+        click_cell(0, 1);
+        QCOMPARE(db_text("SELECT jydj FROM items WHERE xc = 2"), stored);
+        QCOMPARE(grid_->display_text(1, 2), stored);
+    }
+
+    void a_refused_number_holds_its_cell_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Tab") << "tab";
+        QTest::newRow("Down") << "down";
+        QTest::newRow("click on another row") << "click";
+        QTest::newRow("record selector") << "selector";
+        QTest::newRow("handed in by code") << "code";
+    }
+    void a_refused_number_holds_its_cell() {
+        QFETCH(QString, way);
+        show_grid();
+        grid_->set_allow_update(true);
+        QSignalSpy updating(grid_.get(), &Grid::cell_updating);
+        QSignalSpy moved(grid_.get(), &Grid::current_row_event);
+        click_cell(1, 2);
+        moved.clear();
+        type_into_current("1e309", false);
+        auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(line);
+        if (way == "tab") {
+            QTest::keyClick(line, Qt::Key_Tab);
+        } else if (way == "down") {
+            QTest::keyClick(line, Qt::Key_Down);
+        } else if (way == "click") {
+            click_cell(2, 1);
+        } else if (way == "selector") {
+            auto* header = grid_->view()->verticalHeader();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->width() / 2, header->sectionViewportPosition(2) + header->sectionSize(2) / 2));
+        } else {
+            QVERIFY(!grid_->commit_edit());
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs::seam::shown().size(), 1);
+        QVERIFY(grid_->is_editing());
+        QCOMPARE(line->text(), QString("1e309"));
+        QCOMPARE(QApplication::focusWidget(), line);
+        QCOMPARE(grid_->view()->currentIndex(), grid_->view()->model()->index(1, 2));
+        QVERIFY(!grid_->view()->selectionModel()->isRowSelected(2, {}));
+        QCOMPARE(grid_->current_row(), 1);
+        QCOMPARE(moved.count(), 0);
+        QCOMPARE(updating.count(), 0);
+        QCOMPARE(grid_->text(2), QString("6"));
+
+        // Corrected, it goes in as any number does.
+        line->selectAll();
+        QTest::keyClicks(line, "8.5");
+        QTest::keyClick(line, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(!grid_->is_editing());
+        QCOMPARE(grid_->text(2), QString("8.5"));
+        QCOMPARE(dialogs::seam::shown().size(), 1);
+    }
+
+    void focus_leaving_the_grid_hands_no_refused_number_in() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* other = new QLineEdit(&window);
+        layout->addWidget(other);
+        grid_->setParent(&window);
+        auto give_back = qScopeGuard([this] { grid_->setParent(nullptr); });  // the fixture deletes it
+        layout->addWidget(grid_.get());
+        window.resize(700, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        grid_->set_allow_update(true);
+        click_cell(1, 2);
+        type_into_current("NaN", false);
+        QTest::mouseClick(other, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), other);
+        QVERIFY(grid_->is_editing());  // kept, to be corrected or dropped
+        QCOMPARE(dialogs::seam::shown().size(), 0);
+        QCOMPARE(grid_->text(2), QString("6"));
+        QVERIFY(!grid_->commit_edit());  // a save button handing the cell in is told
+        QCOMPARE(dialogs::seam::shown().size(), 1);
+        grid_->cancel_edit();
+    }
+
     void drop_down_pick_writes_the_cell_and_moves_its_list() {
         show_grid_with_drop_down();
         QSignalSpy picked(grid_.get(), &Grid::row_picked);
@@ -363,6 +494,35 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
         QTRY_VERIFY(combo->view()->isVisible());
         combo->hidePopup();
+    }
+
+    void enter_on_a_typed_name_of_the_list_takes_it_once() {
+        show_grid_with_drop_down();
+        QSignalSpy picked(grid_.get(), &Grid::row_picked);
+        QSignalSpy updating(grid_.get(), &Grid::cell_updating);
+        QSignalSpy updated(grid_.get(), &Grid::cell_updated);
+        static QStringList warnings;
+        warnings.clear();
+        {
+            const QtMessageHandler previous = qInstallMessageHandler(
+                [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                    // The offscreen platform's own notes are no concern of the grid.
+                    if (type != QtDebugMsg && type != QtInfoMsg && !text.contains("propagateSizeHints"))
+                        warnings << text;
+                });
+            const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+            click_cell(0, 1);
+            type_into_current("DBIL");
+        }
+        QCOMPARE(warnings.join(" / "), QString());
+        QVERIFY(!grid_->is_editing());
+        QCOMPARE(grid_->text(1), QString("DBIL"));
+        QCOMPARE(updating.count(), 1);
+        QCOMPARE(updated.count(), 1);
+        // A name of the list, confirmed, is a pick of its line.
+        QCOMPARE(picked.count(), 1);
+        QCOMPARE(picked.at(0).at(1).toInt(), 1);
+        QCOMPARE(list_->recordset().text("jydj"), QString("9"));
     }
 
     void a_refreshed_drop_down_keeps_what_is_typed() {

@@ -192,6 +192,30 @@ private slots:
         QVERIFY(!(model.flags(model.index(1, 1)) & Qt::ItemIsEditable));
     }
 
+    void a_number_column_refuses_what_is_no_finite_number() {
+        DataControl dc;
+        RecordsetModel model;
+        QList<GridColumn> columns = item_columns();
+        columns[2].number = true;
+        model.set_columns(columns);
+        model.set_data_control(&dc);
+        open(dc);
+        model.set_allow_update(true);
+        model.set_allow_add_new(true);
+        QSignalSpy updating(&model, &RecordsetModel::cell_updating);
+        for (const char* text : {"1e309", "NaN", "inf", ",", "abc"}) {
+            QVERIFY2(!model.setData(model.index(0, 2), text), text);
+            QVERIFY2(!model.setData(model.index(3, 2), text), text);  // no row added for it either
+        }
+        QCOMPARE(updating.count(), 0);
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(dc.recordset().value_at(0, dc.recordset().field_index("jydj")).toDouble(), 5.0);
+        QVERIFY(model.setData(model.index(0, 2), " 7 "));
+        QCOMPARE(model.index(0, 2).data(Qt::EditRole).toString(), QString("7"));
+        QVERIFY(model.setData(model.index(0, 2), ""));
+        QVERIFY(dc.recordset().value("jydj").isNull());
+    }
+
     void read_only_rows_take_no_change() {
         DataControl dc;
         RecordsetModel model;

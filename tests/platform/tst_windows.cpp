@@ -1,12 +1,17 @@
 #include "platform/db/db_error.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/windows/button_keys.h"
 #include "platform/windows/windows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using namespace vellidor;
 
@@ -43,6 +48,7 @@ class TestWindows : public QObject {
 
 private slots:
     void initTestCase() {
+        windows::install_enter_on_buttons();
         windows::set_modal_blocking(false);
         windows::register_window("Counted", [] {
             ++created;
@@ -57,6 +63,75 @@ private slots:
         windows::set_work_area_provider(nullptr);
         windows::set_tool_bar_height_provider(nullptr);
         created = 0;
+    }
+
+    void enter_presses_a_focused_button_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("presses");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << true << 1;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true << 1;
+        QTest::newRow("Space, as ever") << int(Qt::Key_Space) << int(Qt::NoModifier) << true << 1;
+        QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier) << true << 0;
+        QTest::newRow("disabled") << int(Qt::Key_Return) << int(Qt::NoModifier) << false << 0;
+    }
+    void enter_presses_a_focused_button() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, enabled);
+        QFETCH(int, presses);
+        QWidget window;  // a plain window, no dialog
+        auto* layout = new QVBoxLayout(&window);
+        auto* box = new QLineEdit(&window);
+        auto* button = new QPushButton("保存", &window);
+        layout->addWidget(box);
+        layout->addWidget(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        button->setFocus();
+        button->setEnabled(enabled);
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        QTest::keyClick(button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(clicked.count(), presses);
+
+        // Enter in a box stays the box's.
+        QSignalSpy returned(box, &QLineEdit::returnPressed);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(returned.count(), 1);
+        QCOMPARE(clicked.count(), presses);
+    }
+
+    void enter_in_a_dialog_presses_one_button_once() {
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* ok = new QPushButton("确认", &dialog);
+        auto* other = new QPushButton("查询", &dialog);
+        auto* cancel = new QPushButton("取消", &dialog);
+        ok->setDefault(true);
+        cancel->setAutoDefault(false);  // as the login's 取消
+        for (QPushButton* b : {ok, other, cancel}) layout->addWidget(b);
+        QSignalSpy ok_clicked(ok, &QPushButton::clicked);
+        QSignalSpy other_clicked(other, &QPushButton::clicked);
+        QSignalSpy cancel_clicked(cancel, &QPushButton::clicked);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+        other->setFocus();  // Qt's own auto-default press, not a second one
+        QTest::keyClick(other, Qt::Key_Return);
+        QCOMPARE(other_clicked.count(), 1);
+        QCOMPARE(ok_clicked.count(), 0);
+
+        cancel->setFocus();  // the focused button, not the dialog's default
+        QTest::keyClick(cancel, Qt::Key_Return);
+        QCOMPARE(cancel_clicked.count(), 1);
+        QCOMPARE(ok_clicked.count(), 0);
+
+        ok->setFocus();
+        QTest::keyClick(ok, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(ok_clicked.count(), 1);
+        QCOMPARE(other_clicked.count() + cancel_clicked.count(), 2);
     }
 
     void twips_and_pixels_convert_both_ways() {

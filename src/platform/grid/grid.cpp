@@ -52,6 +52,7 @@ Grid::Grid(QWidget* parent)
         const QModelIndex at = model_->index(row, first_visible_column());
         if (!at.isValid()) return;
         view_->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+        if (view_->currentIndex() != at) return;  // the open editor's text was refused
         view_->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     });
     connect(model_, &RecordsetModel::recordset_attached, this, &Grid::watch_recordset);
@@ -207,7 +208,7 @@ bool Grid::delete_current_row() {
 }
 
 bool Grid::is_editing() const { return view_->is_editing(); }
-void Grid::commit_edit() { view_->commit_open_editor(); }
+bool Grid::commit_edit() { return view_->commit_open_editor(); }
 void Grid::cancel_edit() { view_->discard_open_editor(); }
 void Grid::refresh_display() { view_->viewport()->update(); }
 

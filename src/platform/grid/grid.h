@@ -86,7 +86,9 @@ public:
     // are the caller's to check.
     bool delete_current_row();
     bool is_editing() const;
-    void commit_edit();  // an open cell editor's text is taken, with the cell events
+    // An open cell editor's text is taken, with the cell events; false when a number column
+    // refused it (the user was told, and the editor stays open with the text).
+    bool commit_edit();
     void cancel_edit();  // an open cell editor's text is dropped
     void refresh_display();
 

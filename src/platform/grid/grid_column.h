@@ -5,17 +5,22 @@
 
 namespace vellidor::grid {
 
-// How a column shows a value that reads as a number; other values are shown as stored.
+// How a column shows a value that reads as a number; other values are shown as stored. The
+// formats are the reports' named formats (format::format_number), so a figure reads the same in
+// a grid and on paper.
 enum class NumberFormat {
     None,           // as stored
     GeneralNumber,  // "General Number": the number, without trailing zeros
     Standard,       // "Standard": two decimals with thousands separators
     Currency,       // "Currency": the currency sign, thousands separators, two decimals
-    Fixed2,         // "0.00": two decimals
+    Fixed2,         // "0.00" (or "Fixed"): two decimals, no separators
+    Percent,        // "Percent": a hundred times the number, two decimals and '%'
 };
 
 // The format named as the grid's layouts name it; None for an empty or unknown name.
 NumberFormat number_format_from_name(const QString& name);
+// The format's text as format::format_number reads it; empty for None.
+QString number_format_text(NumberFormat format);
 // The text a cell shows for a stored value.
 QString format_value(const QVariant& value, NumberFormat format);
 
@@ -27,6 +32,9 @@ struct GridColumn {
     bool hidden = false;
     bool locked = false; // never editable, whatever the grid allows
     NumberFormat format = NumberFormat::None;
+    // Holds numbers: a typed text that is not a finite number (read as format::read_number does)
+    // is refused and stays in its cell's editor; an empty text is no value.
+    bool number = false;
 };
 
 }  // namespace vellidor::grid

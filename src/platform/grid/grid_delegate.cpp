@@ -1,5 +1,10 @@
 #include "platform/grid/grid_delegate.h"
 
+#include "platform/db/recordset.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/format/number_format.h"
+#include "platform/grid/recordset_model.h"
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -11,6 +16,18 @@ namespace vellidor::grid {
 namespace {
 
 const char* const kFilledProperty = "vellidor_editor_filled";
+const char* const kNumberProperty = "vellidor_editor_number";
+// Set once the editor's text has been handed to its cell: the combo box's own activation as the
+// closing editor loses the focus is then no second pick.
+const char* const kTakenProperty = "vellidor_editor_taken";
+// Set while a line of the list is being taken through the combo box's activation.
+const char* const kPickingProperty = "vellidor_editor_picking";
+
+QString editor_text(const QWidget* editor) {
+    if (const auto* combo = qobject_cast<const QComboBox*>(editor)) return combo->currentText();
+    if (const auto* line = qobject_cast<const QLineEdit*>(editor)) return line->text();
+    return {};
+}
 
 // Reports the keys typed into an editor without taking them.
 class KeyWatch : public QObject {
@@ -110,10 +127,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         combo->installEventFilter(self->closed_drop_down_keys_);
         keep_text_through_resets(combo, dd->list);
         connect(combo, &QComboBox::activated, self, [self, combo, column](int row) {
-            emit self->pick_started(column, row);
-            emit self->commitData(combo);
-            emit self->closeEditor(combo, QAbstractItemDelegate::NoHint);
-            emit self->picked(column, row);
+            if (!combo->property(kTakenProperty).toBool()) self->take_pick(combo, column, row);
         });
         line = combo->lineEdit();
         editor = combo;
@@ -122,6 +136,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         line->setFrame(false);
         editor = line;
     }
+    if (const auto* model = qobject_cast<const RecordsetModel*>(index.model()))
+        editor->setProperty(kNumberProperty, model->columns().value(column).number);
     // A cell editor is named for screen readers by its column's caption.
     editor->setAccessibleName(index.model()->headerData(column, Qt::Horizontal).toString());
     connect(line, &QLineEdit::textEdited, self, [self, column](const QString& text) { emit self->text_changed(column, text); });
@@ -146,11 +162,79 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 }
 
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
-    QString text;
-    if (auto* combo = qobject_cast<QComboBox*>(editor)) text = combo->currentText();
-    else if (auto* line = qobject_cast<QLineEdit*>(editor)) text = line->text();
-    else return;
+    if (!qobject_cast<QComboBox*>(editor) && !qobject_cast<QLineEdit*>(editor)) return;
+    if (refuses(editor)) return;  // what reaches here unchecked is still never stored
+    const QString text = editor_text(editor);
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    if (!combo) {
+        model->setData(index, text, Qt::EditRole);
+        return;
+    }
+    combo->setProperty(kTakenProperty, true);
+    // A typed name of the list, handed in by any key or move, is a pick of its line, as Qt's
+    // combo box reads it (exact text, letter case counting).
+    const int column = index.column();
+    const int row = combo->property(kPickingProperty).toBool()
+                        ? -1
+                        : combo->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    auto* self = const_cast<GridDelegate*>(this);
+    if (row >= 0) emit self->pick_started(column, row);
     model->setData(index, text, Qt::EditRole);
+    if (row >= 0) emit self->picked(column, row);
+}
+
+void GridDelegate::take_pick(QComboBox* combo, int column, int list_row) {
+    if (!accept_text(combo)) return;
+    combo->setProperty(kPickingProperty, true);
+    emit pick_started(column, list_row);
+    emit commitData(combo);
+    emit closeEditor(combo, QAbstractItemDelegate::NoHint);
+    emit picked(column, list_row);
+}
+
+bool GridDelegate::refuses(const QWidget* editor) const {
+    if (!editor || !editor->property(kNumberProperty).toBool()) return false;
+    const QString text = editor_text(editor).trimmed();
+    return !text.isEmpty() && !format::read_number(text);
+}
+
+bool GridDelegate::accept_text(QWidget* editor) {
+    if (!refuses(editor)) return true;
+    if (telling_) return false;  // the message is up already
+    telling_ = true;
+    const QString caption = editor->accessibleName().simplified().remove(QLatin1Char(' '));
+    const QPointer<QWidget> kept(editor);
+    dialogs::system_message(QStringLiteral("%1只能填数字，请重新输入！").arg(caption), dialogs::Icon::Exclamation,
+                            dialogs::Buttons::Ok, editor->window());
+    telling_ = false;
+    if (kept) kept->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (!editor) return QStyledItemDelegate::eventFilter(object, event);
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    const bool list_open = combo && combo->view()->isVisible();
+    if (event->type() == QEvent::KeyPress && !list_open) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        // A refused text stays in its editor, which stays open; the keys that hand it in are
+        // swallowed.
+        if ((enter || key == Qt::Key_Tab || key == Qt::Key_Backtab) && !accept_text(editor)) return true;
+        if (enter && combo) {
+            // Enter hands a drop-down's text in here, once: left to the combo box and to the
+            // base, the box's own activation would take a name of the list and then the base's
+            // queued commit would hand in an editor already gone.
+            emit commitData(combo);
+            emit closeEditor(combo, QAbstractItemDelegate::SubmitModelCache);
+            return true;
+        }
+    }
+    // Losing the focus hands no refused text in: the editor keeps it, open, until the user
+    // corrects it or drops it with Esc.
+    if (event->type() == QEvent::FocusOut && refuses(editor)) return false;
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {

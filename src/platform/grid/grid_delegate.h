@@ -5,12 +5,14 @@
 #include <QStyledItemDelegate>
 
 class QAbstractItemModel;
+class QComboBox;
 
 namespace vellidor::grid {
 
 // Cell editors of a grid: a line edit, or on a drop-down column an editable combo box over the
-// column's list (picking a line puts its text into the cell; any other text may be typed).
-// Reports typing, keys and picks; holds the one editor a grid opens at a time.
+// column's list (picking a line puts its text into the cell; any other text may be typed; a typed
+// name of the list counts as a pick of its line). Reports typing, keys and picks; holds the one
+// editor a grid opens at a time; keeps a number column's refused text in its editor.
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -25,10 +27,19 @@ public:
 
     QWidget* open_editor() const { return open_editor_.data(); }
 
+    // True when the editor's text may be handed to its cell. A number column's editor refuses a
+    // text that is not a finite number (an empty one is no value and passes): the user is told,
+    // through dialogs::system_message, and the editor gets the focus back, keeping the text.
+    bool accept_text(QWidget* editor);
+    bool refuses(const QWidget* editor) const;  // the same test, telling no one
+
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
 
 signals:
     void text_changed(int column, const QString& text);
@@ -37,6 +48,10 @@ signals:
     void picked(int column, int list_row);        // after it was
 
 private:
+    // A line of a drop-down's list picked: its text handed to the cell between pick_started and
+    // picked, and the editor closed.
+    void take_pick(QComboBox* combo, int column, int list_row);
+
     struct DropDown {
         QPointer<QAbstractItemModel> list;
         int text_column = 0;
@@ -46,6 +61,7 @@ private:
     mutable QPointer<QWidget> open_editor_;
     QObject* key_watch_ = nullptr;
     QObject* closed_drop_down_keys_ = nullptr;
+    bool telling_ = false;
 };
 
 }  // namespace vellidor::grid

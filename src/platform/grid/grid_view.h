@@ -19,7 +19,9 @@ public:
 
     bool is_editing() const;
     QWidget* open_editor() const;
-    void commit_open_editor();   // the typed text goes through the model like a user's change
+    // The typed text goes through the model like a user's change; false, with the editor left
+    // open, when the delegate refuses the text.
+    bool commit_open_editor();
     void discard_open_editor();  // the typed text is dropped
 
     // Sees every key pressed in the table (not in a cell editor) first; true swallows it.
@@ -29,11 +31,15 @@ signals:
     void current_cell_changed(const QModelIndex& current, const QModelIndex& previous);
 
 protected:
+    // A move away from a cell whose editor holds a refused text is turned back: the cell stays
+    // current and in edit.
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     GridDelegate* delegate_ = nullptr;
+    bool turning_back_ = false;
 };
 
 }  // namespace vellidor::grid

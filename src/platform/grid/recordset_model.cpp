@@ -2,6 +2,7 @@
 
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/recordset.h"
+#include "platform/format/number_format.h"
 
 namespace vellidor::grid {
 
@@ -223,7 +224,12 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
     if (!(flags(index) & Qt::ItemIsEditable)) return false;
     const int column = index.column();
     const int field = field_index(column);
-    const QString text = value.toString();
+    QString text = value.toString();
+    if (columns_[column].number) {
+        // A number column takes a finite number, as typed less the blanks around it, or nothing.
+        text = text.trimmed();
+        if (!text.isEmpty() && !format::read_number(text)) return false;
+    }
     const QVariant stored = text.isEmpty() ? QVariant() : QVariant(text);
     try {
         const bool on_new_row = index.row() == new_row();

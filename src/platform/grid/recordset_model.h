@@ -53,7 +53,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // A user's change of a cell: makes its row current (adding it from the new-row line), asks
     // cell_updating, writes the value into the row and tells cell_updated. An empty text is
-    // stored as no value.
+    // stored as no value. A number column refuses a text that is not a finite number.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 signals:
