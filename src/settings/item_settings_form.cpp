@@ -87,6 +87,7 @@ void ItemSettingsForm::remove() {
 
 void ItemSettingsForm::confirm() {
     if (!in_edit_mode()) return;
+    if (!grid()->commit_edit()) return;  // a refused cell stays open to be corrected
     try {
         save([&] {
             write_pending();

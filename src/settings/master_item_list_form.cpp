@@ -66,6 +66,7 @@ void MasterItemListForm::load() {
 
 void MasterItemListForm::add() {
     if (!can_edit() || in_edit_mode()) return;
+    if (!grid()->commit_edit()) return;  // a refused cell stays open to be corrected
     edit_session().begin_adding();
     set_grid_permissions(true, true, can_delete());
     // Each step that fails is reported and the next still runs.
@@ -133,6 +134,7 @@ int MasterItemListForm::row_of(const QVariant& bookmark) {
 
 void MasterItemListForm::confirm() {
     if (!in_edit_mode()) return;
+    if (!grid()->commit_edit()) return;  // a refused cell stays open to be corrected
     QVariant here;
     QVariant added;
     try {

@@ -277,6 +277,19 @@ private slots:
         QCOMPARE(w->grid()->display_text(1, 3), QString("12.5"));
     }
 
+    // A fee the grid refuses is not confirmed past: the cell stays open and nothing is saved.
+    void confirm_stops_at_a_refused_number() {
+        f.exec("INSERT INTO gy_sf_ck_szb (xc, jyxm, bsfh, jydj) VALUES (1, 'HBsAg', 'S', 10)");
+        auto* w = test::open<MasterItemListForm>("GY_Xljy_XMsz");
+        click(w, "Cmdedit");
+        type_cell(w->grid(), 0, 3, "1e309", test::Commit::None);
+        click(w, "CmdOK");
+        QVERIFY(w->in_edit_mode());
+        QCOMPARE(dialogs::seam::shown().size(), 1);
+        QVERIFY(dialogs::seam::last_text().contains("只能填数字"));
+        QCOMPARE(f.scalar("SELECT jydj FROM gy_sf_ck_szb WHERE xc = 1"), QString("10"));
+    }
+
     void fees_show_in_each_lists_format() {
         f.exec("INSERT INTO sh_sf_ck_szb (xc, jyxm, jydj) VALUES (1, 'ALT', 1234.5)");
         f.exec("INSERT INTO Xj_gtxl_ck_sf_szb (xc, jyxm, jydj, woman_st) VALUES (1, 'Ca', 8, '2.1')");
