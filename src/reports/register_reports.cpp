@@ -1,0 +1,13 @@
+#include "reports/register_reports.h"
+
+#include "platform/report/registry.h"
+#include "reports/result_sheet_report.h"
+
+namespace vellidor::reports {
+
+void register_report_designers() {
+    for (const ResultSheetMember& m : result_sheet_members())
+        report::register_designer(m.designer, [&m] { return result_sheet_layout(m); });
+}
+
+}  // namespace vellidor::reports

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "reports/result_sheet_report.h"
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace vellidor::report {
+class Designer;
+}
+
+namespace vellidor::reports {
+
+// One print of a result sheet, as the window that prints hands it in.
+struct ResultSheetPrint {
+    QString report = kBiochemistrySheetReport;  // the member designer
+    QString conn_str;                           // the database file
+    // The sheet's header and result tables: names from the caller's catalogue, never typed.
+    QString header_table;
+    QString result_table;
+    QString jydh;  // the test number exactly as the window holds it; always bound, never joined in
+    QString lab_name;
+    QString telephone;  // empty prints an empty telephone
+    std::optional<QString> title;  // for this print only; none keeps the designed title
+};
+
+// The print query of a sheet: the 16 header columns and the 12 result-row columns, one row per
+// result row of the sheet whose number is the one parameter, in item order xc. A result row
+// without its header row is not printed. Throws std::invalid_argument for a table name that is
+// not a plain identifier (a fault of the program).
+QString result_sheet_print_query(const QString& header_table, const QString& result_table);
+
+// The member designer with the sheet's labels and rows set for its next showing. A sheet
+// without result rows gets its header row alone, so it prints its header, times and signatures
+// with no result line. Throws db::DbError when the rows cannot be read, std::logic_error for a
+// designer never registered.
+report::Designer& prepare_result_sheet(const ResultSheetPrint& what);
+
+// Shows the sheet as the member's modal print preview, from which the user prints; returns when
+// the preview is closed. Throws as prepare_result_sheet (the preview is then not shown).
+void print_result_sheet(QWidget* parent, const ResultSheetPrint& what);
+
+// The same print written to a PDF file; false when the file cannot be written.
+bool render_result_sheet_pdf(const ResultSheetPrint& what, const QString& path);
+
+}  // namespace vellidor::reports

@@ -1,0 +1,309 @@
+#include "report_pdf_text.h"
+#include "test_db.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/db_error.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/report/report.h"
+#include "reports/register_reports.h"
+#include "reports/result_sheet_print.h"
+
+#include <QSqlRecord>
+#include <QtTest>
+
+using namespace vellidor;
+using namespace vellidor::reports;
+
+namespace {
+
+const char* const kSheet = "GG0403120001";
+
+struct Row {
+    int xc;
+    QString item, symbol, result, unit, flag, lower, upper;
+};
+
+void add_header(db::Connection& conn, const QString& jydh, const QString& patient, const QString& sjrq,
+                const QString& bgrq) {
+    conn.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, nl, sy, xb, bmmc, sjys, blh, bch, sjrq, bgrq, jyz, lczd, "
+              "sjcl, jdz, sfzj, prt) VALUES (?, '肝功检验', ?, '45', '岁', '男', '内科', '李医生', 'B123', '12', ?, ?, "
+              "'王检', '肝炎', '血清', '赵校', 30, '')",
+              {jydh, patient, sjrq, bgrq});
+}
+
+void add_rows(db::Connection& conn, const QString& jydh, const QList<Row>& rows) {
+    for (const Row& r : rows)
+        conn.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, bsfh, cdz, dw, dj, bqts, ts_yj, jyxm_sm, bz_st, bz_en) "
+                  "VALUES (?, ?, ?, ?, ?, ?, 5, ?, '正常', '肝功检验', ?, ?)",
+                  {jydh, r.xc, r.item, r.symbol, r.result, r.unit, r.flag, r.lower, r.upper});
+}
+
+// What the liver-function sheet hands in for its own sheet.
+ResultSheetPrint liver_print(const QString& db, const QString& jydh) {
+    ResultSheetPrint p;
+    p.conn_str = db;
+    p.header_table = "sh_ggjy_h";
+    p.result_table = "sh_ggjy_B";
+    p.jydh = jydh;
+    p.lab_name = "城东医院检验科";
+    p.telephone = "0571-8765432";
+    return p;
+}
+
+QStringList printed_lines(const ResultSheetPrint& what) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("sheet.pdf");
+    if (!render_result_sheet_pdf(what, pdf)) return {};
+    QStringList lines;
+    for (const QString& page : test::pdf_pages(pdf)) lines << test::squeezed_lines(page);
+    return lines;
+}
+
+// The dashes between the bounds, by the line they stand on (the top of that line's item field).
+QList<int> dash_lines(const report::Page& page) {
+    QList<int> out;
+    for (const report::Item& it : page.items)
+        if (it.element == "Line36") out << it.line.y1() - 142;
+    return out;
+}
+int line_top(const report::Page& page, const QString& item) {
+    for (const report::Item& it : page.items)
+        if (it.element == "Field25" && it.text == item) return it.box.top();
+    return -1;
+}
+
+}  // namespace
+
+// The biochemistry result sheet as the panel sheets print it: read from the database by the
+// sheet's number, laid out and read back from the printed pages.
+class TstResultSheetReport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(!QStandardPaths::findExecutable("pdftotext").isEmpty(), "pdftotext (poppler-utils) is needed");
+        register_report_designers();
+    }
+    void init() {
+        dialogs::seam::activate();
+        report::seam::clear();
+    }
+    void cleanup() { dialogs::seam::deactivate(); }
+
+    void prints_the_sheet_with_its_rows_in_item_order();
+    void times_by_their_rules_data();
+    void times_by_their_rules();
+    void sheet_without_result_rows_prints_its_header();
+    void number_with_a_quote_prints_its_own_sheet_only();
+    void preview_and_a_title_for_one_print();
+    void unreadable_database_shows_nothing();
+    void print_query_keeps_its_columns();
+    void member_line_rules_data();
+    void member_line_rules();
+};
+
+void TstResultSheetReport::prints_the_sheet_with_its_rows_in_item_order() {
+    test::TestDatabase tdb;
+    db::Connection conn(tdb.path());
+    add_header(conn, kSheet, "张三", "2004-03-12", "2004-03-12 00:00:00");
+    // Stored out of order: the print follows xc.
+    add_rows(conn, kSheet,
+             {{4, "白蛋白/球蛋白", "A/G", "1.5", "", "", "1.2", "2.5"},
+              {1, "谷丙转氨酶", "ALT", "45", "U/L", "↑", "0", "40"},
+              {3, " 谷草/谷丙 ", "", " .75", "", "↓", "1", "2"},
+              {2, "总蛋白", "TP", "50", "g/L", "↓", "60", "80"},
+              {5, "间接胆红素", "IBIL", " .8", "μmol/L", " ", "0", "13"}});
+    add_header(conn, "GG0403120002", "李四", "2004-03-12", "2004-03-12 00:00:00");
+    add_rows(conn, "GG0403120002", {{1, "谷丙转氨酶", "ALT", "99", "U/L", "↑", "0", "40"}});
+
+    QCOMPARE(printed_lines(liver_print(tdb.path(), kSheet)),
+             (QStringList{"临床化学检验报告单",
+                          "城东医院检验科",
+                          "检验单号: GG0403120001 检验项目: 肝功检验 电话: 0571-8765432",
+                          "患者姓名: 张三 病区名称: 内科 送检材料: 血清",
+                          "性 别: 男 病 例 号: B123 临床诊断: 肝炎",
+                          "年 龄: 45 岁 病 床 号: 12 送检医师: 李医生",
+                          "检验项目 符号 测定值 单位 提示 参考范围",
+                          "谷丙转氨酶 ALT 45U/L ↑ 0 40",
+                          "总蛋白 TP 50g/L ↓ 60 80",
+                          "谷草/谷丙 0.75",
+                          "白蛋白/球蛋白 A/G 1.5 1.2 2.5:1",
+                          "间接胆红素 IBIL 0.8μmol/L 0 13",
+                          "送检时间: 2004年 3月 12日 检验者: 王检",
+                          "报告时间: 2004年 3月 12日 0时整 校对者: 赵校"}));
+
+    // The captions keep their inner blanks and the times their leading one; the dash stands on
+    // every line but the transaminase ratio's.
+    const report::Document doc = prepare_result_sheet(liver_print(tdb.path(), kSheet)).run();
+    QCOMPARE(doc.pages.size(), 1);
+    const report::Page& page = doc.pages.at(0);
+    QCOMPARE(page.text_of("Label33"), QString("性       别:"));
+    QCOMPARE(page.text_of("Label90"), QString("病  例  号:"));
+    QCOMPARE(page.text_of("L_sjrq"), QString(" 2004年 3月 12日"));
+    QCOMPARE(page.text_of("L_bgrq"), QString(" 2004年 3月 12日 0时整"));
+    QCOMPARE(page.texts_of("Field25"),
+             (QStringList{"谷丙转氨酶", "总蛋白", " 谷草/谷丙 ", "白蛋白/球蛋白", "间接胆红素"}));
+    QCOMPARE(dash_lines(page), (QList<int>{line_top(page, "谷丙转氨酶"), line_top(page, "总蛋白"),
+                                           line_top(page, "白蛋白/球蛋白"), line_top(page, "间接胆红素")}));
+    // The stored rows keep their own texts.
+    QCOMPARE(conn.scalar("SELECT cdz FROM sh_ggjy_B WHERE jydh = ? AND xc = 3", {kSheet}).toString(), QString(" .75"));
+}
+
+void TstResultSheetReport::times_by_their_rules_data() {
+    QTest::addColumn<QString>("sjrq");
+    QTest::addColumn<QString>("bgrq");
+    QTest::addColumn<QString>("submission");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("both at midnight") << "2004-03-12 00:00:00" << "2004-03-12 00:00:00" << " 2004年 3月 12日"
+                                      << " 2004年 3月 12日 0时整";
+    QTest::newRow("half past midnight, full hour") << "2004-03-12 00:30:00" << "2004-03-12 09:00:00"
+                                                   << " 2004年 3月 12日 0时 30分" << " 2004年 3月 12日 9时整";
+    QTest::newRow("typed submission time") << "03-12-2004 9:00" << "2004-11-28 23:59:00" << " 2004年 3月 12日 9时整"
+                                           << " 2004年 11月 28日 23时 59分";
+    QTest::newRow("no submission time") << "" << "2004-03-12 08:05:00" << "" << " 2004年 3月 12日 8时 5分";
+}
+
+void TstResultSheetReport::times_by_their_rules() {
+    QFETCH(QString, sjrq);
+    QFETCH(QString, bgrq);
+    QFETCH(QString, submission);
+    QFETCH(QString, report);
+    test::TestDatabase tdb;
+    db::Connection conn(tdb.path());
+    add_header(conn, kSheet, "张三", sjrq, bgrq);
+    add_rows(conn, kSheet, {{1, "总蛋白", "TP", "70", "g/L", " ", "60", "80"}});
+    const report::Document doc = prepare_result_sheet(liver_print(tdb.path(), kSheet)).run();
+    QCOMPARE(doc.pages.at(0).text_of("L_sjrq"), submission);
+    QCOMPARE(doc.pages.at(0).text_of("L_bgrq"), report);
+}
+
+void TstResultSheetReport::sheet_without_result_rows_prints_its_header() {
+    test::TestDatabase tdb;
+    db::Connection conn(tdb.path());
+    add_header(conn, kSheet, "张三", "2004-03-12 09:30:00", "2004-03-12 10:00:00");
+    // Another sheet's rows are not this sheet's.
+    add_header(conn, "GG0403120002", "李四", "2004-03-12", "2004-03-12 00:00:00");
+    add_rows(conn, "GG0403120002", {{1, "谷丙转氨酶", "ALT", "99", "U/L", "↑", "0", "40"}});
+
+    QCOMPARE(printed_lines(liver_print(tdb.path(), kSheet)),
+             (QStringList{"临床化学检验报告单",
+                          "城东医院检验科",
+                          "检验单号: GG0403120001 检验项目: 肝功检验 电话: 0571-8765432",
+                          "患者姓名: 张三 病区名称: 内科 送检材料: 血清",
+                          "性 别: 男 病 例 号: B123 临床诊断: 肝炎",
+                          "年 龄: 45 岁 病 床 号: 12 送检医师: 李医生",
+                          "检验项目 符号 测定值 单位 提示 参考范围",
+                          "送检时间: 2004年 3月 12日 9时 30分 检验者: 王检",
+                          "报告时间: 2004年 3月 12日 10时整 校对者: 赵校"}));
+    const report::Document doc = prepare_result_sheet(liver_print(tdb.path(), kSheet)).run();
+    QCOMPARE(dash_lines(doc.pages.at(0)), QList<int>{});
+
+    // A number with no sheet at all gives the bare layout, without failing.
+    const QStringList none = printed_lines(liver_print(tdb.path(), "GG0403129999"));
+    QCOMPARE(none.value(0), QString("临床化学检验报告单"));
+    QCOMPARE(none.value(2), QString("检验单号: 检验项目: 电话: 0571-8765432"));
+}
+
+void TstResultSheetReport::number_with_a_quote_prints_its_own_sheet_only() {
+    test::TestDatabase tdb;
+    db::Connection conn(tdb.path());
+    // Joined into the statement's text, this number would select every sheet's rows.
+    const QString odd = "GG' OR xc <> '";
+    add_header(conn, odd, "王五", "2004-03-12", "2004-03-12 00:00:00");
+    add_rows(conn, odd, {{1, "总蛋白", "TP", "70", "g/L", " ", "60", "80"}});
+    add_header(conn, kSheet, "张三", "2004-03-12", "2004-03-12 00:00:00");
+    add_rows(conn, kSheet, {{1, "谷丙转氨酶", "ALT", "99", "U/L", "↑", "0", "40"}});
+
+    const QStringList lines = printed_lines(liver_print(tdb.path(), odd));
+    QCOMPARE(lines.value(2), QString("检验单号: GG' OR xc <> ' 检验项目: 肝功检验 电话: 0571-8765432"));
+    QCOMPARE(lines.value(3), QString("患者姓名: 王五 病区名称: 内科 送检材料: 血清"));
+    QCOMPARE(lines.mid(6), (QStringList{"检验项目 符号 测定值 单位 提示 参考范围", "总蛋白 TP 70g/L 60 80",
+                                        "送检时间: 2004年 3月 12日 检验者: 王检",
+                                        "报告时间: 2004年 3月 12日 0时整 校对者: 赵校"}));
+}
+
+void TstResultSheetReport::preview_and_a_title_for_one_print() {
+    test::TestDatabase tdb;
+    db::Connection conn(tdb.path());
+    add_header(conn, kSheet, "张三", "2004-03-12", "2004-03-12 00:00:00");
+    add_rows(conn, kSheet, {{1, "总蛋白", "TP", "70", "g/L", " ", "60", "80"}});
+
+    ResultSheetPrint custom = liver_print(tdb.path(), kSheet);
+    custom.title = "生化自定义检验报告单";
+    custom.telephone.clear();
+    print_result_sheet(nullptr, custom);
+    print_result_sheet(nullptr, liver_print(tdb.path(), kSheet));
+
+    const auto& shown = report::seam::shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(0).designer, QString("SH_SHXL_JY_RPT"));
+    QCOMPARE(shown.at(0).caption, QString("生化系列检验报告单"));
+    QCOMPARE(shown.at(0).document.pages.at(0).text_of("L_BT"), QString("生化自定义检验报告单"));
+    QCOMPARE(shown.at(0).document.pages.at(0).text_of("L_phone"), QString());
+    // The next print has the designed title and its own telephone again.
+    QCOMPARE(shown.at(1).document.pages.at(0).text_of("L_BT"), QString("临床化学检验报告单"));
+    QCOMPARE(shown.at(1).document.pages.at(0).text_of("L_phone"), QString("0571-8765432"));
+    QCOMPARE(shown.at(1).document.pages.at(0).text_of("l_gsmc"), QString("城东医院检验科"));
+}
+
+void TstResultSheetReport::unreadable_database_shows_nothing() {
+    test::TestDatabase tdb;
+    db::Connection conn(tdb.path());
+    add_header(conn, kSheet, "张三", "2004-03-12", "2004-03-12 00:00:00");
+    add_rows(conn, kSheet, {{1, "总蛋白", "TP", "70", "g/L", " ", "60", "80"}});
+
+    ResultSheetPrint broken = liver_print(tdb.path() + ".missing", kSheet);
+    broken.title = "生化自定义检验报告单";
+    QVERIFY_THROWS_EXCEPTION(db::DbError, print_result_sheet(nullptr, broken));
+    QCOMPARE(report::seam::shown().size(), 0);
+    // Nothing of the failed print stays for the next one.
+    print_result_sheet(nullptr, liver_print(tdb.path(), kSheet));
+    QCOMPARE(report::seam::shown().at(0).document.pages.at(0).text_of("L_BT"), QString("临床化学检验报告单"));
+}
+
+void TstResultSheetReport::print_query_keeps_its_columns() {
+    test::TestDatabase tdb;
+    db::Connection conn(tdb.path());
+    QSqlQuery q = conn.query(result_sheet_print_query("SH_lzJY_H", "SH_lzJY_B"), {kSheet});
+    QStringList names;
+    for (int c = 0; c < q.record().count(); ++c) names << q.record().fieldName(c).toLower();
+    QCOMPARE(names, (QStringList{"jydh", "jyxm_ms", "hzxm", "nl",   "sy",    "xb",    "bmmc",    "sjys",
+                                 "blh",  "bch",     "sjrq", "bgrq", "jyz",   "lczd",  "sjcl",    "jdz",
+                                 "jyxm", "bsfh",    "cdz",  "dw",   "dj",    "bqts",  "ts_yj",   "jyxm_sm",
+                                 "bz_st", "bz_en",  "xc",   "beishu"}));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, result_sheet_print_query("sh_ggjy_h x,sqlite_master", "sh_ggjy_B"));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, result_sheet_print_query("sh_ggjy_h", ""));
+}
+
+// The rules a member row may choose, on a member made here from the biochemistry sheet's row.
+void TstResultSheetReport::member_line_rules_data() {
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("whole rule") << int(LineRule::ResultSheet)
+                                << QStringList{"谷草/谷丙 0.75", "白蛋白/球蛋白 A/G 1.5 1.2 2.5:1"};
+    QTest::newRow("leading zero only") << int(LineRule::LeadingZeroOnly)
+                                       << QStringList{"谷草/谷丙 0.75 ↓ 1 2", "白蛋白/球蛋白 A/G 1.5 1.2 2.5"};
+    QTest::newRow("as stored") << int(LineRule::None) << QStringList{"谷草/谷丙 .75 ↓ 1 2", "白蛋白/球蛋白 A/G 1.5 1.2 2.5"};
+}
+
+void TstResultSheetReport::member_line_rules() {
+    QFETCH(int, rule);
+    QFETCH(QStringList, lines);
+    ResultSheetMember member = *find_result_sheet_member("sh_shxl_jy_rpt");
+    member.designer = "TEST_RULE_RPT";
+    member.line_rule = LineRule(rule);
+    report::register_designer(member.designer, [member] { return result_sheet_layout(member); });
+
+    test::TestDatabase tdb;
+    db::Connection conn(tdb.path());
+    add_header(conn, kSheet, "张三", "2004-03-12", "2004-03-12 00:00:00");
+    add_rows(conn, kSheet, {{1, "谷草/谷丙", "", " .75", "", "↓", "1", "2"},
+                            {2, "白蛋白/球蛋白", "A/G", "1.5", "", "", "1.2", "2.5"}});
+    ResultSheetPrint what = liver_print(tdb.path(), kSheet);
+    what.report = member.designer;
+    const QStringList printed = printed_lines(what);
+    QCOMPARE(printed.mid(7, 2), lines);
+}
+
+QTEST_MAIN(TstResultSheetReport)
+#include "tst_result_sheet_report.moc"
