@@ -1,0 +1,131 @@
+#include "sheets/sheet_catalogue.h"
+
+namespace vellidor::sheets {
+
+namespace {
+
+using grid::GridColumn;
+
+GridColumn col(const char* caption, const char* field, int width_twips) {
+    GridColumn c;
+    c.caption = QString::fromUtf8(caption);
+    c.field = QString::fromLatin1(field);
+    c.width_twips = width_twips;
+    return c;
+}
+
+// The day list of every panel sheet: number, name (two blanks inside), printed mark.
+QList<GridColumn> day_list() {
+    return {col("检验单号", "jydh", 1200), col("姓  名", "hzxm", 700), col("印否", "prt", 450)};
+}
+
+// 项次 to 终值 over the result rows; the columns fill the grid's width (7785 twips).
+QList<GridColumn> panel_result_grid() {
+    return {col("项次", "xc", 500),   col("检验项目", "jyxm", 1800), col("符号", "bsfh", 1000),
+            col("测定值", "cdz", 1000), col("单位", "dw", 1000),       col("提示", "bqts", 500),
+            col("初值", "bz_st", 900),  col("终值", "bz_en", 900)};
+}
+
+// A biochemistry panel: derived items, printed on the biochemistry result sheet, read-only
+// grids as laid out, the family's defaults.
+SheetSpec panel(SheetSpec s) {
+    s.branch = SheetBranch::Derived;
+    s.day_list_columns = day_list();
+    s.result_grid_columns = panel_result_grid();
+    s.report = QStringLiteral("SH_SHXL_JY_RPT");
+    s.result_columns = ResultColumns::Full;
+    return s;
+}
+
+QList<SheetSpec> make_catalogue() {
+    return {
+        // The reference member.
+        panel({.window = "SH_GGJY_DJb",
+               .caption = "生化_肝功检验报告单",
+               .grid_caption = "生化_肝功检验报告",
+               .prefix = "SB",
+               .display_name = "肝功检验",
+               .panel_name = "肝功检验",
+               .header_table = "sh_ggjy_h",
+               .result_table = "sh_ggjy_B",
+               .item_table = "sh_ggjy_xmsz",
+               .items_in_xc_order = true,
+               .setup_message = "请在肝功检验项目设置中，设置项目",
+               .bad_date_icon = dialogs::Icon::Information}),
+        panel({.window = "SH_SGJY_DJB",
+               .caption = "生化_肾功检验报告单",
+               .grid_caption = "生化_肾功检验报告",
+               .prefix = "SC",
+               .display_name = "肾功检验",
+               .panel_name = "肾功检验",
+               .header_table = "sh_sgjy_h",
+               .result_table = "SH_SGJY_B",
+               .item_table = "SH_SGJY_XMSZ",
+               .setup_message = "请在肾功检验项目设置中，设置项目"}),
+        panel({.window = "SH_LZSG_DJB",
+               .caption = "离子肾功检验报告单",
+               .grid_caption = "生化_离子肾功检验报告",
+               .prefix = "SE",
+               .display_name = "离子肾功",
+               .panel_name = "离子肾功",
+               .header_table = "SH_lzsg_jyh",
+               .result_table = "SH_lzsg_jyb",
+               .item_table = "sh_lzsgjy_xmsz",
+               // Names the panel's own item settings, "离子肾功检验项目设置".
+               .setup_message = "请在离子肾功检验项目设置中，设置项目"}),
+        panel({.window = "SH_LZJY_DJB",
+               .caption = "生化_离子检验报告单",
+               .grid_caption = "生化_离子检验报告",
+               .prefix = "SD",
+               .display_name = "离子检验",
+               .panel_name = "离子检验",
+               .header_table = "SH_lzJY_H",
+               .result_table = "SH_lzJY_B",
+               .item_table = "sh_lzjy_xmsz",
+               // Names the panel's own item settings, "离子检验项目设置".
+               .setup_message = "请在离子检验项目设置中，设置项目"}),
+        panel({.window = "SH_XtXzDGC_DJB",
+               .caption = "生化_血糖血脂胆固醇报告",
+               .grid_caption = "生化_血糖血脂胆固醇报告",
+               .prefix = "SF",
+               .display_name = "血糖血脂胆固醇",
+               .panel_name = "血糖血脂胆固醇",
+               .header_table = "SH_XTXZDGC_H",
+               .result_table = "SH_XTXZDGC_B",
+               .item_table = "SH_XTXZDGC_XMSZ",
+               .setup_message = "请在血糖检验项目设置中，设置项目"}),
+    };
+}
+
+}  // namespace
+
+QStringList result_table_columns(ResultColumns set) {
+    switch (set) {
+    case ResultColumns::Full:
+        return {"jydh", "xc", "jyxm", "bsfh", "cdz", "dw", "dj", "bqts", "ts_yj", "jyxm_sm", "bz_st", "bz_en", "beishu"};
+    case ResultColumns::NoBeishu:
+        return {"jydh", "xc", "jyxm", "bsfh", "cdz", "dw", "dj", "bqts", "ts_yj", "jyxm_sm", "bz_st", "bz_en"};
+    case ResultColumns::Qualitative:
+        return {"jydh", "xc", "jyxm", "bsfh", "dj", "jyxm_sm", "cdz"};
+    }
+    return {};
+}
+
+const QStringList& header_table_columns() {
+    static const QStringList columns{"jydh", "jyxm_ms", "hzxm", "nl",  "sy",  "xb",  "bmmc", "sjys", "blh",
+                                     "bch",  "sjrq",    "bgrq", "jyz", "lczd", "sjcl", "jdz", "sfzj", "prt"};
+    return columns;
+}
+
+const QList<SheetSpec>& sheet_catalogue() {
+    static const QList<SheetSpec> catalogue = make_catalogue();
+    return catalogue;
+}
+
+const SheetSpec* find_sheet(const QString& window) {
+    for (const SheetSpec& s : sheet_catalogue())
+        if (s.window == window) return &s;
+    return nullptr;
+}
+
+}  // namespace vellidor::sheets

@@ -1,0 +1,285 @@
+#include "sheets/sheet_store.h"
+
+#include "common/date_text.h"
+#include "common/test_numbers.h"
+#include "common/text.h"
+#include "platform/db/connection.h"
+#include "sheets/sheet_catalogue.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace vellidor::sheets {
+
+namespace {
+
+const QString kPinyin = QString::fromLatin1(db::kPinyinCollation);
+
+// A table name goes into the SQL text as it is, so it must be a plain name.
+void require_plain_name(const QString& table, const QString& window) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(table).hasMatch())
+        throw db::DbError(QStringLiteral("打开检验单"), {},
+                          QStringLiteral("%1 的表名不合法：“%2”").arg(window, table));
+}
+
+// "t.a AS a, t.b AS b, ..." for a column list: the rows carry the bare names.
+QString qualified(const QString& table, const QStringList& columns) {
+    QStringList out;
+    for (const QString& c : columns) out << QStringLiteral("%1.%2 AS %2").arg(table, c);
+    return out.join(QStringLiteral(", "));
+}
+
+QString placeholders(int count) {
+    QStringList marks;
+    for (int i = 0; i < count; ++i) marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+// A statement prepared once and run for many rows.
+class Prepared {
+public:
+    Prepared(db::Connection& conn, QString sql) : q_(conn.database()), sql_(std::move(sql)) {
+        if (!q_.prepare(sql_)) throw db::DbError(QStringLiteral("执行语句"), sql_, q_.lastError().text());
+    }
+    void run(const QVariantList& values) {
+        for (int i = 0; i < values.size(); ++i) q_.bindValue(i, values.at(i));
+        if (!q_.exec()) throw db::DbError(QStringLiteral("执行语句"), sql_, q_.lastError().text());
+    }
+
+private:
+    QSqlQuery q_;
+    QString sql_;
+};
+
+// Every row of a query as value lists.
+QList<QVariantList> all_rows(QSqlQuery&& q) {
+    QList<QVariantList> rows;
+    const int columns = q.record().count();
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < columns; ++i) row << q.value(i);
+        rows << row;
+    }
+    return rows;
+}
+
+// The item tables have always given an empty text, never a missing one, to the new rows.
+QString text_of(const QSqlQuery& q, const QSqlRecord& record, const char* field) {
+    const int i = record.indexOf(QLatin1String(field));
+    return i < 0 || q.isNull(i) ? QStringLiteral("") : q.value(i).toString();
+}
+
+QVariant value_of(const QSqlQuery& q, const QSqlRecord& record, const char* field) {
+    const int i = record.indexOf(QLatin1String(field));
+    return i < 0 ? QVariant() : q.value(i);
+}
+
+// The 16 header columns a printed sheet reads (no fee total, no printed mark).
+QStringList printed_header_columns() { return header_table_columns().mid(0, 16); }
+
+// The result columns of the print source, in its order, as far as the table has them.
+QStringList printed_result_columns(ResultColumns set) {
+    static const QStringList order{"jyxm", "bsfh",    "cdz",   "dw",    "dj", "bqts",
+                                   "ts_yj", "jyxm_sm", "bz_st", "bz_en", "xc", "beishu"};
+    const QStringList present = result_table_columns(set);
+    QStringList out;
+    for (const QString& c : order)
+        if (present.contains(c)) out << c;
+    return out;
+}
+
+}  // namespace
+
+SheetStore::SheetStore(db::Connection& conn, const SheetSpec& spec) : conn_(conn), spec_(spec) {
+    require_plain_name(spec_.header_table, spec_.window);
+    require_plain_name(spec_.result_table, spec_.window);
+    require_plain_name(spec_.item_table, spec_.window);
+}
+
+RecordSource SheetStore::day_list_at_load(const QDate& day) const {
+    const DayRange range = day_range(day);
+    return {QStringLiteral("SELECT %1 FROM %2 WHERE bgrq >= ? AND bgrq < ? ORDER BY jydh")
+                .arg(header_table_columns().join(QStringLiteral(", ")), spec_.header_table),
+            {range.from, range.until}};
+}
+
+RecordSource SheetStore::day_list_of_picked_day(const QDate& day) const {
+    const DayRange range = day_range(day);
+    const QString order = spec_.picked_day_order == DayOrder::PatientName
+                              ? QStringLiteral("hzxm COLLATE %1, jydh").arg(kPinyin)
+                              : QStringLiteral("jydh");
+    return {QStringLiteral("SELECT %1 FROM %2 WHERE bgrq >= ? AND bgrq < ? ORDER BY %3")
+                .arg(header_table_columns().join(QStringLiteral(", ")), spec_.header_table, order),
+            {range.from, range.until}};
+}
+
+RecordSource SheetStore::sheet_rows(const QString& number) const {
+    return {QStringLiteral("SELECT %1 FROM %2 WHERE jydh = ? ORDER BY xc")
+                .arg(result_table_columns(spec_.result_columns).join(QStringLiteral(", ")), spec_.result_table),
+            {number}};
+}
+
+bool SheetStore::number_taken(const QString& number) {
+    return conn_
+        .scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT jydh FROM %1 WHERE jydh = ?) "
+                               "OR EXISTS (SELECT jydh FROM %2 WHERE jydh = ?) THEN 1 ELSE 0 END")
+                    .arg(spec_.header_table, spec_.result_table),
+                {number, number})
+        .toInt() == 1;
+}
+
+QList<PanelItem> SheetStore::read_items() {
+    // Distinct over the whole row: an item entered twice alike gives one result row.
+    QString sql = QStringLiteral("SELECT DISTINCT * FROM %1").arg(spec_.item_table);
+    if (spec_.items_in_xc_order) sql += QStringLiteral(" ORDER BY xc");
+    QSqlQuery q = conn_.query(sql);
+    const QSqlRecord record = q.record();
+    QList<PanelItem> items;
+    while (q.next()) {
+        items << PanelItem{value_of(q, record, "xc"),    text_of(q, record, "jyxm"),
+                           text_of(q, record, "bsfh"),   value_of(q, record, "jydj"),
+                           text_of(q, record, "ts_yj"), text_of(q, record, "dw")};
+    }
+    return items;
+}
+
+void SheetStore::insert_rows(const QString& number, const QList<PanelItem>& items) {
+    const bool qualitative = spec_.result_columns == ResultColumns::Qualitative;
+    const QStringList columns =
+        qualitative ? QStringList{"jydh", "xc", "jyxm", "bsfh", "dj", "jyxm_sm", "cdz"}
+                    : QStringList{"jydh", "xc", "jyxm", "bsfh", "dj", "jyxm_sm", "ts_yj", "dw"};
+    Prepared insert(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(spec_.result_table, columns.join(QStringLiteral(", ")),
+                                    placeholders(int(columns.size()))));
+    for (const PanelItem& item : items) {
+        QVariantList values{number, item.xc, item.jyxm, item.bsfh, item.jydj, spec_.panel_name};
+        if (qualitative)
+            values << QString::fromUtf8(kQualitativeNegative);
+        else
+            values << item.ts_yj << item.dw;
+        insert.run(values);
+    }
+}
+
+NewSheet SheetStore::add_sheet(const QDateTime& now) {
+    db::Transaction tx(conn_);
+    NewSheet sheet;
+    sheet.report_time = adding_time_text(now);
+    sheet.number = next_test_number(spec_.prefix, now, last_test_number_of_day(conn_, spec_.header_table, now.date()));
+    // The day's last saved header gives the serial; a number that rows of a sheet not yet
+    // saved (another window's, another station's, or rows a crash left) already hold is passed
+    // over, so a new sheet never mixes its rows with another's.
+    const QString day_part = spec_.prefix + now.date().toString(QStringLiteral("yyMMdd"));
+    while (number_taken(sheet.number)) {
+        const qint64 serial = sheet.number.mid(day_part.size()).toLongLong() + 1;
+        sheet.number = day_part + QString::number(serial).rightJustified(4, QLatin1Char('0'));
+    }
+    sheet.items = read_items();
+    if (!sheet.items.isEmpty()) insert_rows(sheet.number, sheet.items);
+    tx.commit();
+    return sheet;
+}
+
+std::optional<double> SheetStore::sum_fees(const QString& number) {
+    const QVariant sum =
+        conn_.scalar(QStringLiteral("SELECT SUM(dj) FROM %1 WHERE jydh = ?").arg(spec_.result_table), {number});
+    if (sum.isNull()) return std::nullopt;
+    return sum.toDouble();
+}
+
+void SheetStore::delete_sheet(const QString& number) {
+    db::Transaction tx(conn_);
+    conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.result_table), {number});
+    conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.header_table), {number});
+    tx.commit();
+}
+
+void SheetStore::drop_new_sheet_rows(const QString& number) {
+    conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ? AND NOT EXISTS (SELECT jydh FROM %2 WHERE jydh = ?)")
+                   .arg(spec_.result_table, spec_.header_table),
+               {number, number});
+}
+
+void SheetStore::mark_printed(const QString& number) {
+    conn_.exec(QStringLiteral("UPDATE %1 SET prt = ? WHERE jydh = ?").arg(spec_.header_table),
+               {QString::fromUtf8(kPrintedMark), number});
+}
+
+report::RowSet SheetStore::print_rows(const QString& number) {
+    const QString& h = spec_.header_table;
+    const QString& b = spec_.result_table;
+    QSqlQuery q = conn_.query(
+        QStringLiteral("SELECT %1, %2 FROM %3 INNER JOIN %4 ON %3.jydh = %4.jydh WHERE %4.jydh = ? ORDER BY %4.xc")
+            .arg(qualified(h, printed_header_columns()),
+                 qualified(b, printed_result_columns(spec_.result_columns)), h, b),
+        {number});
+    return report::RowSet::from_query(q);
+}
+
+QStringList SheetStore::pick_list(const QString& sql, const QVariantList& params) {
+    QStringList out;
+    QSqlQuery q = conn_.query(sql, params);
+    while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
+QStringList SheetStore::checkers() {
+    return pick_list(QStringLiteral("SELECT DISTINCT name FROM sys_gzry WHERE zhwu LIKE ? AND name IS NOT NULL "
+                                    "ORDER BY name COLLATE %1")
+                         .arg(kPinyin),
+                     {QStringLiteral("%校%")});
+}
+
+QStringList SheetStore::testers() {
+    return pick_list(QStringLiteral("SELECT DISTINCT name FROM sys_gzry WHERE zhwu LIKE ? AND name IS NOT NULL "
+                                    "ORDER BY name COLLATE %1")
+                         .arg(kPinyin),
+                     {QStringLiteral("%检%")});
+}
+
+QStringList SheetStore::wards() {
+    return pick_list(
+        QStringLiteral("SELECT DISTINCT bmmc FROM sys_bmsz WHERE bmmc IS NOT NULL ORDER BY bmmc COLLATE %1").arg(kPinyin));
+}
+
+QStringList SheetStore::specimens() {
+    return pick_list(
+        QStringLiteral("SELECT DISTINCT clmc FROM SYS_CLSZ WHERE clmc IS NOT NULL ORDER BY clmc COLLATE %1").arg(kPinyin));
+}
+
+QStringList SheetStore::doctors_of_ward(const QString& ward) {
+    return pick_list(QStringLiteral("SELECT DISTINCT ysmc FROM sys_sjys WHERE bmmc = ? AND ysmc IS NOT NULL "
+                                    "ORDER BY ysmc COLLATE %1")
+                         .arg(kPinyin),
+                     {trim_blanks(ward)});
+}
+
+SheetSnapshot SheetStore::snapshot(const QString& number) {
+    SheetSnapshot s;
+    s.number = number;
+    s.header_rows = all_rows(conn_.query(QStringLiteral("SELECT %1 FROM %2 WHERE jydh = ?")
+                                             .arg(header_table_columns().join(QStringLiteral(", ")), spec_.header_table),
+                                         {number}));
+    s.result_rows = all_rows(conn_.query(sheet_rows(number).sql, {number}));
+    return s;
+}
+
+void SheetStore::restore(const SheetSnapshot& snapshot) {
+    const QStringList rows = result_table_columns(spec_.result_columns);
+    db::Transaction tx(conn_);
+    conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.result_table), {snapshot.number});
+    conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.header_table), {snapshot.number});
+    Prepared header(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(spec_.header_table, header_table_columns().join(QStringLiteral(", ")),
+                                    placeholders(int(header_table_columns().size()))));
+    for (const QVariantList& values : snapshot.header_rows) header.run(values);
+    Prepared result(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(spec_.result_table, rows.join(QStringLiteral(", ")), placeholders(int(rows.size()))));
+    for (const QVariantList& values : snapshot.result_rows) result.run(values);
+    tx.commit();
+}
+
+}  // namespace vellidor::sheets

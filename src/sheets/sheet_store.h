@@ -1,0 +1,119 @@
+#pragma once
+
+#include "platform/report/rowset.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <optional>
+
+namespace vellidor::db {
+class Connection;
+}
+
+namespace vellidor::sheets {
+
+struct SheetSpec;
+
+// A record source for a data control: SQL text with its values bound, never joined in.
+struct RecordSource {
+    QString sql;
+    QVariantList params;
+};
+
+// One item of a panel as a new sheet copies it into a result row.
+struct PanelItem {
+    QVariant xc;
+    QString jyxm;
+    QString bsfh;
+    QVariant jydj;  // becomes the row's fee dj
+    QString ts_yj;
+    QString dw;
+};
+
+// What 新增 stored: the number, the report time and the result rows inserted for it.
+struct NewSheet {
+    QString number;       // jydh
+    QString report_time;  // bgrq of the header, stored form, the same moment as the number's date
+    QList<PanelItem> items;  // in insertion order; empty: the item table held none, nothing was stored
+};
+
+// A sheet's stored header and result rows, taken when 修改 begins so that 取消 can put them back.
+struct SheetSnapshot {
+    QString number;
+    QList<QVariantList> header_rows;  // values of header_table_columns()
+    QList<QVariantList> result_rows;  // values of result_table_columns() of the member
+};
+
+// The statements of one member of the result-sheet family, on the window's connection. Table
+// names come from the member's catalogue row only; every value is bound. Shows no window:
+// every failure throws db::DbError.
+//
+// Numbers are never shared: a new sheet's result rows are stored by 新增 and its header only by
+// 确认, so a number counts as taken when a stored header OR stored result rows hold it. Choosing
+// the number and inserting its rows happen in one write transaction (BEGIN IMMEDIATE), so two
+// windows or two stations adding at the same moment are served one after the other and the
+// second sees the first one's rows. The header is not stored early to hold the number: a
+// half-entered header would show in other stations' day lists and be copied, unfinished, into
+// the statistics, which copy each header once.
+class SheetStore {
+public:
+    // spec must outlive the store (the catalogue's rows do). Throws db::DbError when a table
+    // name of the row is not a plain SQL name.
+    SheetStore(db::Connection& conn, const SheetSpec& spec);
+
+    const SheetSpec& spec() const { return spec_; }
+
+    // The sheets whose report time bgrq falls on day: at load in test-number order, for a day
+    // picked in the day picker in the member's order (patient name, in Chinese order).
+    RecordSource day_list_at_load(const QDate& day) const;
+    RecordSource day_list_of_picked_day(const QDate& day) const;
+    // The result rows of a sheet, in item order xc.
+    RecordSource sheet_rows(const QString& number) const;
+
+    // 新增: in one write transaction, the next free number of now's day, then one result row per
+    // distinct item of the item table (in xc order where the member reads it so). With no item,
+    // nothing is stored and items is empty: the window shows the set-up message.
+    NewSheet add_sheet(const QDateTime& now);
+
+    // sfzj: the sum of dj over the sheet's rows; nothing (Null) when it has no row.
+    std::optional<double> sum_fees(const QString& number);
+    // 删除: the header and the result rows of the number, together or not at all.
+    void delete_sheet(const QString& number);
+    // 取消 of a new sheet: its result rows. Rows of a number whose header is stored belong to a
+    // saved sheet and are left alone.
+    void drop_new_sheet_rows(const QString& number);
+    // prt := 已印 on the stored header of the number.
+    void mark_printed(const QString& number);
+    // The print source: one row per result row joined with its header on jydh, in xc order; the
+    // 16 header columns jydh .. jdz, then the result columns jyxm bsfh cdz dw dj bqts ts_yj
+    // jyxm_sm bz_st bz_en xc beishu (those the member's result table has).
+    report::RowSet print_rows(const QString& number);
+
+    // Pick lists, each distinct, without empty entries, in Chinese order.
+    QStringList checkers();  // staff whose duty holds 校
+    QStringList testers();   // staff whose duty holds 检
+    QStringList wards();
+    QStringList specimens();
+    QStringList doctors_of_ward(const QString& ward);  // the ward trimmed of blanks
+
+    // 修改 begins: the sheet as stored. 取消: everything of that number back as it was then, in
+    // one transaction, so the stored fee total sfzj matches the rows again.
+    SheetSnapshot snapshot(const QString& number);
+    void restore(const SheetSnapshot& snapshot);
+
+private:
+    bool number_taken(const QString& number);
+    QList<PanelItem> read_items();
+    void insert_rows(const QString& number, const QList<PanelItem>& items);
+    QStringList pick_list(const QString& sql, const QVariantList& params = {});
+
+    db::Connection& conn_;
+    const SheetSpec& spec_;
+};
+
+}  // namespace vellidor::sheets

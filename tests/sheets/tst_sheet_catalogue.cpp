@@ -1,0 +1,85 @@
+#include "sheets/sheet_catalogue.h"
+
+#include "app/tool_dispatch.h"
+#include "platform/db/connection.h"
+#include "test_db.h"
+
+#include <QSet>
+#include <QTest>
+
+using namespace vellidor;
+using namespace vellidor::sheets;
+
+// The members of the result-sheet family as the database and the main window know them.
+class TstSheetCatalogue : public QObject {
+    Q_OBJECT
+private slots:
+    void every_table_and_column_is_in_the_schema();
+    void every_member_is_opened_by_a_tool();
+    void members_keep_apart();
+    void lookup_by_window_name();
+};
+
+void TstSheetCatalogue::every_table_and_column_is_in_the_schema() {
+    test::TestDatabase db;
+    db::Connection conn(db.path());
+    auto lower = [](const QStringList& names) {
+        QSet<QString> out;
+        for (const QString& n : names) out << n.toLower();
+        return out;
+    };
+    const QStringList item_columns{"xc", "jyxm", "bsfh", "jydj", "ts_yj", "dw"};
+    for (const SheetSpec& s : sheet_catalogue()) {
+        for (const QString& table : {s.header_table, s.result_table, s.item_table})
+            QVERIFY2(conn.table_exists(table), qPrintable(s.window + ": " + table));
+        const QSet<QString> header = lower(conn.table_columns(s.header_table));
+        for (const QString& c : header_table_columns()) QVERIFY2(header.contains(c), qPrintable(s.header_table + "." + c));
+        const QSet<QString> rows = lower(conn.table_columns(s.result_table));
+        QCOMPARE(rows, lower(result_table_columns(s.result_columns)));
+        const QSet<QString> items = lower(conn.table_columns(s.item_table));
+        for (const QString& c : item_columns) QVERIFY2(items.contains(c), qPrintable(s.item_table + "." + c));
+        for (const grid::GridColumn& c : s.day_list_columns + s.result_grid_columns)
+            QVERIFY2(header.contains(c.field) || rows.contains(c.field), qPrintable(s.window + ": " + c.field));
+    }
+}
+
+void TstSheetCatalogue::every_member_is_opened_by_a_tool() {
+    for (const SheetSpec& s : sheet_catalogue()) {
+        const app::ToolDispatch* d = app::dispatch_for_window(s.window);
+        QVERIFY2(d, qPrintable(s.window));
+        QVERIFY2(QByteArray(d->right).startsWith('t'), qPrintable(s.window));
+    }
+}
+
+void TstSheetCatalogue::members_keep_apart() {
+    // Numbers, display names and tables tell the test types apart in statistics and record queries.
+    QSet<QString> windows, prefixes, names, tables;
+    for (const SheetSpec& s : sheet_catalogue()) {
+        QVERIFY2(!windows.contains(s.window), qPrintable(s.window));
+        QVERIFY2(!prefixes.contains(s.prefix), qPrintable(s.prefix));
+        QVERIFY2(!names.contains(s.display_name), qPrintable(s.display_name));
+        QVERIFY2(!tables.contains(s.header_table.toLower()), qPrintable(s.header_table));
+        QCOMPARE(s.prefix.size(), 2);
+        QVERIFY(!s.setup_message.isEmpty());
+        windows << s.window;
+        prefixes << s.prefix;
+        names << s.display_name;
+        tables << s.header_table.toLower();
+    }
+    QCOMPARE(windows.size(), 5);
+}
+
+void TstSheetCatalogue::lookup_by_window_name() {
+    const SheetSpec* liver = find_sheet("SH_GGJY_DJb");
+    QVERIFY(liver);
+    QCOMPARE(liver->display_name, QString("肝功检验"));
+    QVERIFY(liver->items_in_xc_order);
+    QCOMPARE(liver->bad_date_icon, dialogs::Icon::Information);
+    QCOMPARE(find_sheet("SH_SGJY_DJB")->bad_date_icon, dialogs::Icon::Critical);
+    // The dispatch compares names exactly; so does the catalogue.
+    QCOMPARE(find_sheet("sh_ggjy_djb"), nullptr);
+    QCOMPARE(find_sheet("SH_GGJY_XMSz"), nullptr);
+}
+
+QTEST_GUILESS_MAIN(TstSheetCatalogue)
+#include "tst_sheet_catalogue.moc"
