@@ -4,12 +4,13 @@
 #include "app/login_dialog.h"
 #include "app/main_frm.h"
 #include "app/program_end.h"
-#include "common/session.h"
 #include "app/splash_window.h"
 #include "app/window_catalogue.h"
+#include "common/session.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/button_keys.h"
 #include "platform/windows/windows.h"
+#include "reports/register_reports.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -125,6 +126,7 @@ int run(int argc, char* argv[]) {
     const QString path = session::default_database_path();
 
     register_all_windows();
+    reports::register_report_designers();
     Startup started = start_up(path);
     if (!started.main) return fail(started.error);
 
