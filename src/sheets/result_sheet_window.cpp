@@ -460,6 +460,7 @@ void ResultSheetWindow::on_ok() {
         return;
     }
     const QString number = current_number();
+    const bool was_adding = edit_->adding();
     try {
         db::Transaction transaction(*conn_);
         db::Recordset& rows = body_->recordset();
@@ -471,6 +472,8 @@ void ResultSheetWindow::on_ok() {
         rs.set_value(QStringLiteral("sfzj"), fees ? QVariant(*fees) : QVariant());
         rs.update_batch();
         transaction.commit();
+        // A stored row has its own bookmark, no longer the one it had while it was new.
+        if (was_adding) remembered_ = rs.bookmark();
     } catch (const db::DbError& e) {
         // Rolled back: every row is pending again, and the sheet stays open to be saved or cancelled.
         report_failure(e, this);

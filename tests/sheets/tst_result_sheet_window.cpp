@@ -221,6 +221,42 @@ private slots:
         QCOMPARE(grid_column(rows_grid(w), 3), QStringList({"30", "70"}));
     }
 
+    void cancel_after_edit_shows_the_sheet_added_last_or_the_first() {
+        liver_items();
+        stored_sheet(today_prefix("SB") + "0001", "甲");
+        stored_sheet(today_prefix("SB") + "0002", "乙");
+        auto* w = open_liver();
+        click(w, "cmdmd");
+        click(w, "Cmdedit");
+        click(w, "Cmdcancel");
+        QCOMPARE(text1(w, 1)->text(), QString("甲"));  // nothing added in this window yet
+        click(w, "Cmdadd");
+        test::type(text1(w, 1), "丙");
+        click(w, "CmdOK");
+        click(w, "cmdqd");
+        click(w, "Cmdedit");
+        click(w, "Cmdcancel");
+        QCOMPARE(text1(w, 1)->text(), QString("丙"));
+        QCOMPARE(grid_column(rows_grid(w), 1), QStringList({"谷丙转氨酶", "白蛋白", "总蛋白"}));
+    }
+
+    void keyboard_moves_through_the_header_boxes() {
+        stored_sheet(today_prefix("SB") + "0001", "甲");
+        auto* w = open_liver();
+        click(w, "Cmdedit");
+        test::press(text1(w, 1), Qt::Key_Return);
+        QVERIFY(text1(w, 2)->hasFocus());
+        test::press(combo(w, 6), Qt::Key_Return);  // the specimen box
+        QVERIFY(combo(w, 3)->hasFocus());
+        test::press(text1(w, 3), Qt::Key_Down);
+        QVERIFY(text1(w, 4)->hasFocus());
+        test::press(text1(w, 7), Qt::Key_Down);  // the last box keeps the focus
+        QVERIFY(text1(w, 7)->hasFocus());
+        test::press(text1(w, 1), Qt::Key_Up);  // the number box above takes no focus
+        QVERIFY(text1(w, 1)->hasFocus());
+        QVERIFY(test::messages().isEmpty());
+    }
+
     void confirm_after_edit_stores_the_rows_and_their_fee_total_together() {
         const QString number = today_prefix("SB") + "0001";
         stored_sheet(number, "张三", 8, "已印");
@@ -482,7 +518,7 @@ private slots:
     void every_member_opens_from_its_window_name_and_saves_in_its_own_tables() {
         QFETCH(QString, window);
         const sheets::SheetSpec& spec = *sheets::find_sheet(window);
-        add_item(spec.item_table, 1, "项目", 8);
+        add_item(spec.item_table, 1, "O'Neil 项目", 8);  // a quote is an ordinary character
         auto* w = test::open<ResultSheetWindow>(window);
         QCOMPARE(w->objectName(), window);
         QCOMPARE(w->windowTitle(), spec.caption);
@@ -495,7 +531,8 @@ private slots:
         QVERIFY(in_view_mode(w));
         QCOMPARE(f.scalar(QString("SELECT jyxm_ms || '|' || sfzj FROM %1").arg(spec.header_table)),
                  spec.display_name + "|8.0");
-        QCOMPARE(f.scalar(QString("SELECT jyxm_sm FROM %1").arg(spec.result_table)), spec.panel_name);
+        QCOMPARE(f.scalar(QString("SELECT jyxm_sm || '|' || jyxm FROM %1").arg(spec.result_table)),
+                 spec.panel_name + "|O'Neil 项目");
     }
 
     void pick_lists_come_from_the_reference_tables() {
