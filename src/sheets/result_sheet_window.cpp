@@ -191,7 +191,6 @@ void ResultSheetWindow::build() {
 
 QWidget* ResultSheetWindow::build_header() {
     auto* frame = new QFrame(this);
-    frame->setObjectName(QStringLiteral("Frame1"));
     frame->setFrameShape(QFrame::StyledPanel);
     auto* grid = new QGridLayout(frame);
     text1_.resize(8);
@@ -235,6 +234,8 @@ QWidget* ResultSheetWindow::build_header() {
     put(3, 1, QStringLiteral("校 对 者"), combo(5));
     put(3, 2, QStringLiteral("送检时间"), text(6));
     for (int c = 1; c < 8; c += 2) grid->setColumnStretch(c, 1);
+    // A whole number shows, however narrow the window.
+    text1_[0]->setMinimumWidth(text1_[0]->fontMetrics().horizontalAdvance(QStringLiteral("SB000000000000")));
 
     // The printed mark sits by the result grid, without a label.
     QLineEdit* mark = text(7);
@@ -313,7 +314,9 @@ QString ResultSheetWindow::current_number() const {
     return has_current() ? header_->recordset().text(QStringLiteral("jydh")) : QString();
 }
 
-bool ResultSheetWindow::printed() const { return text1_[7]->text() == kPrinted; }
+bool ResultSheetWindow::printed() const {
+    return has_current() && header_->recordset().text(QStringLiteral("prt")) == kPrinted;
+}
 
 void ResultSheetWindow::on_header_moved() {
     // While a sheet is edited the handlers say which rows are shown.

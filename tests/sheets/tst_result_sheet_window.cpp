@@ -373,6 +373,25 @@ private slots:
         QVERIFY(button(w, "Cmdedit")->isVisibleTo(w));
     }
 
+    void a_member_marking_by_statement_shows_the_same_sheet_marked() {
+        static sheets::SheetSpec spec = *sheets::find_sheet(kLiver);
+        spec.window = "statement_marking";
+        spec.mark_printed = sheets::MarkPrinted::UpdateStatement;
+        stored_sheet(today_prefix("SB") + "0001", "甲");
+        stored_sheet(today_prefix("SB") + "0002", "乙");
+        auto* w = new ResultSheetWindow(spec);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->load();
+        test::show(w);
+        click(w, "cmdmd");
+        click(w, "CmdPrint");
+        QCOMPARE(report::seam::shown().size(), 1);
+        QCOMPARE(f.column("SELECT coalesce(prt, '~') FROM sh_ggjy_h ORDER BY jydh"), QStringList({"~", "已印"}));
+        QCOMPARE(text1(w, 1)->text(), QString("乙"));
+        QCOMPARE(text1(w, 7)->text(), QString("已印"));
+        w->close_by_program();
+    }
+
     void the_printed_mark_box_takes_no_typing() {
         stored_sheet(today_prefix("SB") + "0001", "甲");
         auto* w = open_liver();
