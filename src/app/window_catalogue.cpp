@@ -6,6 +6,7 @@
 #include "reference/register_windows.h"
 #include "reference/upkeep_windows.h"
 #include "settings/register_windows.h"
+#include "sheets/register_windows.h"
 
 namespace vellidor::app {
 
@@ -21,6 +22,7 @@ void register_all_windows() {
     reference::register_reference_windows();
     reference::register_upkeep_windows();
     settings::register_settings_windows();
+    sheets::register_sheet_windows();
 }
 
 }  // namespace vellidor::app

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace vellidor::sheets {
+
+// Registers every member of the result-sheet family under its window name; start-up calls it once.
+void register_sheet_windows();
+
+}  // namespace vellidor::sheets

@@ -1,0 +1,658 @@
+#include "sheets/result_sheet_window.h"
+
+#include "common/date_text.h"
+#include "common/session.h"
+#include "common/text.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/db/recordset.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/grid/grid.h"
+#include "reports/result_sheet_print.h"
+#include "sheets/sheet_store.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace vellidor::sheets {
+
+namespace {
+
+// Control names of this window's buttons, as its layout names them.
+constexpr char kFirst[] = "cmdqd";
+constexpr char kPrevious[] = "cmdxq";
+constexpr char kNext[] = "cmdnext";
+constexpr char kLast[] = "cmdmd";
+constexpr char kFind[] = "CmdFind";
+constexpr char kPrint[] = "CmdPrint";
+
+const QString kPrinted = QString::fromUtf8(kPrintedMark);
+
+QFont song_font(qreal points) {
+    QFont font;
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun")});
+    font.setPointSizeF(points);
+    return font;
+}
+
+// The header boxes: 宋体 on light cyan.
+void style_box(QWidget* box, qreal points = 11.25) {
+    box->setFont(song_font(points));
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, QColor(192, 255, 255));
+    box->setPalette(p);
+}
+
+QComboBox* make_combo(QWidget* parent, int index) {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QStringLiteral("Combo_%1").arg(index));
+    c->setEditable(true);  // every list also takes free text
+    c->setInsertPolicy(QComboBox::NoInsert);
+    style_box(c);
+    return c;
+}
+
+// Replaces a pick list's entries and keeps the text the box holds.
+void set_entries(QComboBox* box, const QStringList& entries) {
+    const QString kept = box->currentText();
+    box->clear();
+    box->addItems(entries);
+    box->setEditText(kept);
+}
+
+}  // namespace
+
+ResultSheetWindow::ResultSheetWindow(const SheetSpec& spec, QWidget* parent) : WorkWindow(parent), spec_(spec) {
+    setObjectName(spec_.window);
+    setWindowTitle(spec_.caption);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    build();
+}
+
+ResultSheetWindow::~ResultSheetWindow() = default;
+
+void ResultSheetWindow::build() {
+    header_ = new DataControl(this);
+    header_->setObjectName(QStringLiteral("AdoprimaryRs"));
+    header_->set_batch_mode(true);
+    body_ = new DataControl(this);
+    body_->setObjectName(QStringLiteral("Adodc_Body_General"));
+    body_->set_batch_mode(true);
+
+    auto* outer = new QHBoxLayout(this);
+
+    // Left: the day list and the day picker under it.
+    auto* left = new QVBoxLayout;
+    day_grid_ = new grid::Grid(this);
+    day_grid_->setObjectName(QStringLiteral("TDBGrid3"));
+    day_grid_->setAccessibleName(QStringLiteral("检验单列表"));
+    day_grid_->set_columns(spec_.day_list_columns);
+    day_grid_->set_data_control(header_);
+    day_grid_->setMinimumWidth(windows::twips_to_pixels(2445));
+    left->addWidget(day_grid_, 1);
+    auto* picker_row = new QHBoxLayout;
+    auto* picker_label = new QLabel(QStringLiteral("查报告日期"), this);
+    picker_ = new QDateEdit(QDate::currentDate(), this);
+    picker_->setObjectName(QStringLiteral("DTPicker1"));
+    picker_->setCalendarPopup(true);
+    picker_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker_label->setBuddy(picker_);
+    picker_row->addWidget(picker_label);
+    picker_row->addWidget(picker_, 1);
+    left->addLayout(picker_row);
+    outer->addLayout(left, 24);
+
+    // Right: header boxes, printed mark, result grid, buttons.
+    auto* right = new QVBoxLayout;
+    right->addWidget(build_header());
+
+    auto* mark_row = new QHBoxLayout;
+    mark_row->addStretch(1);
+    mark_row->addWidget(text1_[7]);
+    right->addLayout(mark_row);
+
+    result_grid_ = new grid::Grid(this);
+    result_grid_->setObjectName(QStringLiteral("TDBGrid1"));
+    result_grid_->setAccessibleName(spec_.grid_caption);
+    result_grid_->set_columns(spec_.result_grid_columns);
+    result_grid_->set_caption(spec_.grid_caption);
+    result_grid_->set_data_control(body_);
+    right->addWidget(result_grid_, 1);
+
+    auto* button_frame = new QFrame(this);
+    button_frame->setFrameShape(QFrame::StyledPanel);
+    build_buttons(button_frame);
+    right->addWidget(button_frame);
+    outer->addLayout(right, 76);
+
+    static const char* const header_fields[] = {"jydh", "hzxm", "nl", "blh", "bch", "lczd", "sjrq", "prt"};
+    for (int i = 0; i < 8; ++i) header_->bind(text1_[i], QString::fromLatin1(header_fields[i]));
+    static const char* const combo_fields[] = {"sy", "xb", "bmmc", "sjys", "jyz", "jdz", "sjcl"};
+    for (int i = 0; i < 7; ++i) header_->bind(combo_[i], QString::fromLatin1(combo_fields[i]));
+
+    // Inputs in the order Enter walks them.
+    const QList<QWidget*> inputs{text1_[1], text1_[2], combo_[0], combo_[1], combo_[2], text1_[3], combo_[6],
+                                 combo_[3], text1_[4], text1_[5], combo_[4], combo_[5], text1_[6]};
+    edit_ = new EditSession(this);
+    edit_->set_buttons(buttons_.edit_buttons());
+    for (const char* name : {kFirst, kPrevious, kNext, kLast, kFind, kPrint})
+        edit_->set_button(buttons_.button(QString::fromLatin1(name)), EditSession::Use::Browse);
+    edit_->set_inputs(inputs, EditSession::BrowseFocus::Stays);  // after binding, which opens them
+    // The number is chosen by 新增, the printed mark written by 打印 alone.
+    text1_[0]->setEnabled(false);
+    set_input_locked(text1_[7], true);
+    set_editing_ui(false);
+
+    enter_to_tab(inputs);
+    QList<QWidget*> texts;
+    for (QLineEdit* t : text1_) texts << t;
+    arrow_focus(texts, ArrowVariant::StopAtEnd);
+    text1_[6]->installEventFilter(this);
+
+    new RecordNavigator(header_, buttons_.button(kFirst), buttons_.button(kPrevious), buttons_.button(kNext),
+                        buttons_.button(kLast), this);
+    const EditButtons b = buttons_.edit_buttons();
+    connect(b.add, &QPushButton::clicked, this, &ResultSheetWindow::on_add);
+    connect(b.edit, &QPushButton::clicked, this, &ResultSheetWindow::on_edit);
+    connect(b.del, &QPushButton::clicked, this, &ResultSheetWindow::on_delete);
+    connect(b.ok, &QPushButton::clicked, this, &ResultSheetWindow::on_ok);
+    connect(b.cancel, &QPushButton::clicked, this, &ResultSheetWindow::on_cancel);
+    connect(b.ret, &QPushButton::clicked, this, &ResultSheetWindow::close_by_program);
+    connect(buttons_.button(kFind), &QPushButton::clicked, this, &ResultSheetWindow::on_find);
+    connect(buttons_.button(kPrint), &QPushButton::clicked, this, &ResultSheetWindow::on_print);
+    connect(header_, &DataControl::moved, this, &ResultSheetWindow::on_header_moved);
+    connect(picker_, &QDateEdit::dateChanged, this, &ResultSheetWindow::on_day_picked);
+    connect(combo_[2], &QComboBox::activated, this, &ResultSheetWindow::on_ward_picked);
+
+    // The entry rules' call points.
+    connect(result_grid_, &grid::Grid::cell_updating, this, [this](int column, const QString& text, bool* cancel) {
+        if (hooks_.cell_updating) hooks_.cell_updating(column, text, cancel);
+    });
+    connect(result_grid_, &grid::Grid::cell_updated, this, [this](int column) {
+        if (hooks_.cell_updated) hooks_.cell_updated(column);
+    });
+    connect(result_grid_, &grid::Grid::current_row_event, this, [this](int row) {
+        if (hooks_.current_row) hooks_.current_row(row);
+    });
+    connect(result_grid_, &grid::Grid::grid_key_down, this, [this](int key, Qt::KeyboardModifiers modifiers) {
+        if (hooks_.key_down) hooks_.key_down(key, modifiers);
+    });
+}
+
+QWidget* ResultSheetWindow::build_header() {
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(frame);
+    text1_.resize(8);
+    combo_.resize(7);
+    auto text = [&](int index) {
+        auto* t = new QLineEdit(frame);
+        t->setObjectName(QStringLiteral("Text1_%1").arg(index));
+        style_box(t);
+        text1_[index] = t;
+        return t;
+    };
+    auto combo = [&](int index) { return combo_[index] = make_combo(frame, index); };
+    auto put = [&](int row, int column, const QString& caption, QWidget* box, QWidget* beside = nullptr) {
+        auto* label = new QLabel(caption, frame);
+        label->setBuddy(box);
+        grid->addWidget(label, row, column * 2);
+        if (!beside) {
+            grid->addWidget(box, row, column * 2 + 1);
+            return;
+        }
+        auto* pair = new QHBoxLayout;
+        pair->setSpacing(2);
+        pair->addWidget(box, 1);
+        pair->addWidget(beside, 1);
+        grid->addLayout(pair, row, column * 2 + 1);
+    };
+    // Made row by row, so that Tab and Enter walk them in reading order.
+    put(0, 0, QStringLiteral("检验单号"), text(0));
+    put(0, 1, QStringLiteral("患者姓名"), text(1));
+    QLineEdit* age = text(2);
+    put(0, 2, QStringLiteral("年龄"), age, combo(0));
+    combo_[0]->setAccessibleName(QStringLiteral("年龄单位"));
+    put(0, 3, QStringLiteral("性别"), combo(1));
+    put(1, 0, QStringLiteral("病区名称"), combo(2));
+    put(1, 1, QStringLiteral("病 例 号"), text(3));
+    put(1, 2, QStringLiteral("送检材料"), combo(6));
+    put(2, 0, QStringLiteral("送检医生"), combo(3));
+    put(2, 1, QStringLiteral("病 床 号"), text(4));
+    put(2, 2, QStringLiteral("临床诊断"), text(5));
+    put(3, 0, QStringLiteral("检 验 者"), combo(4));
+    put(3, 1, QStringLiteral("校 对 者"), combo(5));
+    put(3, 2, QStringLiteral("送检时间"), text(6));
+    for (int c = 1; c < 8; c += 2) grid->setColumnStretch(c, 1);
+    // A whole number shows, however narrow the window.
+    text1_[0]->setMinimumWidth(text1_[0]->fontMetrics().horizontalAdvance(QStringLiteral("SB000000000000")));
+
+    // The printed mark sits by the result grid, without a label.
+    QLineEdit* mark = text(7);
+    mark->setParent(this);
+    mark->setAccessibleName(QStringLiteral("印否"));
+    style_box(mark, 9.75);
+    mark->setFixedWidth(windows::twips_to_pixels(1575));
+
+    combo_[0]->addItems({QStringLiteral("岁"), QStringLiteral("月"), QStringLiteral("天")});
+    combo_[1]->addItems({QStringLiteral("男"), QStringLiteral("女")});
+    for (QComboBox* c : combo_) c->setEditText(QString());
+    return frame;
+}
+
+void ResultSheetWindow::build_buttons(QWidget* frame) {
+    using button_name::kAdd, button_name::kCancel, button_name::kDelete, button_name::kEdit, button_name::kOk,
+        button_name::kReturn;
+    const QList<ButtonSpec> specs{
+        {kFirst, QStringLiteral("首端"), QStyle::SP_MediaSkipBackward},
+        {kPrevious, QStringLiteral("向前"), QStyle::SP_MediaSeekBackward},
+        {kNext, QStringLiteral("向后"), QStyle::SP_MediaSeekForward},
+        {kLast, QStringLiteral("末端"), QStyle::SP_MediaSkipForward},
+        {kFind, QStringLiteral("查询"), QStyle::SP_FileDialogContentsView},
+        {kPrint, QStringLiteral("打印"), QStyle::SP_FileIcon},
+        {kAdd, QStringLiteral("新增"), QStyle::SP_FileDialogNewFolder},
+        {kDelete, QStringLiteral("删除"), QStyle::SP_TrashIcon},
+        {kEdit, QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView},
+        {kOk, QStringLiteral("确认"), QStyle::SP_DialogApplyButton},
+        {kCancel, QStringLiteral("取消"), QStyle::SP_DialogCancelButton},
+        {kReturn, QStringLiteral("返回"), QStyle::SP_DialogCloseButton},
+    };
+    auto* row = new QHBoxLayout(frame);
+    buttons_ = make_button_row(frame, row, specs, {615, 4, std::nullopt});
+    row->addStretch(1);
+}
+
+// ---- Loading and showing
+
+void ResultSheetWindow::load() {
+    windows::place_in_work_area(this);
+    setFixedSize(size());
+    header_->set_connection_string(session::shared().conn_str);
+    conn_ = header_->shared_connection();
+    body_->set_connection(conn_);
+    store_ = std::make_unique<SheetStore>(*conn_, spec_);
+    const auto& s = session::shared();
+    buttons_.button(button_name::kEdit)->setVisible(s.can_edit);
+    buttons_.button(button_name::kDelete)->setVisible(s.can_delete);
+    fill_pick_lists();
+    const RecordSource today = store_->day_list_at_load(picker_->date());
+    header_->set_record_source(today.sql, today.params);
+    header_->refresh();
+}
+
+void ResultSheetWindow::fill_pick_lists() {
+    set_entries(combo_[5], store_->checkers());
+    set_entries(combo_[4], store_->testers());
+    set_entries(combo_[2], store_->wards());
+    set_entries(combo_[6], store_->specimens());
+}
+
+void ResultSheetWindow::show_day(const RecordSource& source) {
+    try {
+        header_->set_record_source(source.sql, source.params);
+        header_->refresh();
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+    }
+}
+
+bool ResultSheetWindow::has_current() const {
+    return header_->is_open() && header_->recordset().has_current();
+}
+
+QString ResultSheetWindow::current_number() const {
+    return has_current() ? header_->recordset().text(QStringLiteral("jydh")) : QString();
+}
+
+bool ResultSheetWindow::printed() const {
+    return has_current() && header_->recordset().text(QStringLiteral("prt")) == kPrinted;
+}
+
+void ResultSheetWindow::on_header_moved() {
+    // While a sheet is edited the handlers say which rows are shown.
+    if (edit_->editing()) return;
+    load_rows();
+    update_edit_button();
+}
+
+// The current sheet in the header boxes, its rows in the grid, 修改 as its mark allows.
+void ResultSheetWindow::show_sheet() {
+    header_->show_current();
+    load_rows();
+    update_edit_button();
+}
+
+void ResultSheetWindow::load_rows() {
+    if (!store_) return;
+    RecordSource rows = store_->sheet_rows(current_number());
+    // No sheet is current: no rows at all, not those of an empty number.
+    if (!has_current()) rows.params = {QVariant()};
+    reset_entry();  // before the grid raises its first events on these rows
+    try {
+        body_->set_record_source(rows.sql, rows.params);
+        body_->refresh();
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+    }
+}
+
+void ResultSheetWindow::update_edit_button() {
+    const auto& s = session::shared();
+    buttons_.button(button_name::kEdit)->setVisible(s.can_edit && (!printed() || s.can_edit_printed));
+}
+
+void ResultSheetWindow::set_editing_ui(bool editing) {
+    day_grid_->setEnabled(!editing);
+    picker_->setEnabled(!editing);
+    const GridPermissions& p = editing ? spec_.result_grid_editing : spec_.result_grid_stored;
+    result_grid_->set_allow_add_new(p.add_new);
+    result_grid_->set_allow_delete(p.del);
+    result_grid_->set_allow_update(p.update);
+}
+
+void ResultSheetWindow::reset_entry() {
+    if (hooks_.reset) hooks_.reset();
+}
+
+void ResultSheetWindow::on_day_picked() {
+    if (edit_->editing() || !store_) return;
+    show_day(store_->day_list_of_picked_day(picker_->date()));
+}
+
+void ResultSheetWindow::on_ward_picked() {
+    try {
+        set_entries(combo_[3], store_->doctors_of_ward(combo_[2]->currentText()));
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+    }
+}
+
+// ---- 新增, 修改, 确认, 取消, 删除
+
+void ResultSheetWindow::on_add() {
+    if (edit_->editing()) return;
+    // One moment for the number's date and the report time.
+    const QDateTime now = QDateTime::currentDateTime();
+    NewSheet sheet;
+    try {
+        sheet = store_->add_sheet(now);
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+        return;
+    }
+    db::Recordset& rs = header_->recordset();
+    if (sheet.items.isEmpty()) {
+        // Nothing was stored; the window ends where a new sheet would have begun.
+        dialogs::system_message(spec_.setup_message, spec_.setup_icon, dialogs::Buttons::Ok, this);
+        try {
+            if (rs.record_count() > 0) rs.move_last();
+        } catch (const db::DbError& e) {
+            report_failure(e, this);
+        }
+        return;
+    }
+    edit_->begin_adding();
+    set_editing_ui(true);
+    try {
+        if (rs.record_count() > 0) rs.move_last();
+        rs.add_new();
+        rs.set_value(QStringLiteral("jydh"), sheet.number);
+        rs.set_value(QStringLiteral("bgrq"), sheet.report_time);
+        rs.set_value(QStringLiteral("jyxm_ms"), spec_.display_name);
+        rs.set_value(QStringLiteral("sjcl"), spec_.defaults.specimen);
+        rs.set_value(QStringLiteral("sy"), spec_.defaults.age_unit);
+        if (!spec_.defaults.sex.isEmpty()) rs.set_value(QStringLiteral("xb"), spec_.defaults.sex);
+        rs.set_value(QStringLiteral("sjrq"), typed_date_text(now.date(), spec_.defaults.submission_form));
+        remembered_ = rs.bookmark();
+    } catch (const db::DbError& e) {
+        // The row could not be begun: the stored rows go again, and the window stays as it was.
+        report_failure(e, this);
+        try {
+            rs.cancel_batch();
+            store_->drop_new_sheet_rows(sheet.number);
+        } catch (const db::DbError& again) {
+            report_failure(again, this);
+        }
+        edit_->end();
+        set_editing_ui(false);
+        show_sheet();
+        return;
+    }
+    header_->show_current();
+    load_rows();
+    update_edit_button();
+    text1_[1]->setFocus(Qt::OtherFocusReason);
+}
+
+void ResultSheetWindow::on_edit() {
+    if (edit_->editing() || !has_current()) return;
+    const auto& s = session::shared();
+    if (!s.can_edit || (printed() && !s.can_edit_printed)) return;
+    edit_->begin_editing();
+    set_editing_ui(true);
+    text1_[1]->setFocus(Qt::OtherFocusReason);
+}
+
+void ResultSheetWindow::on_ok() {
+    if (!edit_->editing()) return;
+    if (!result_grid_->commit_edit()) return;  // the cell refused its text and stays open
+    if (text1_[0]->text().isEmpty()) {
+        dialogs::system_message(QStringLiteral("检验单号不能为空。"), dialogs::Icon::Exclamation, dialogs::Buttons::Ok,
+                                this);
+        return;
+    }
+    if (text1_[1]->text().isEmpty()) {
+        dialogs::system_message(QStringLiteral("患者姓名不能为空。"), dialogs::Icon::Exclamation, dialogs::Buttons::Ok,
+                                this);
+        text1_[1]->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!submission_time_readable()) {
+        // Leaving the box for 确认 has said so already when the focus was sent back there.
+        if (QApplication::focusWidget() != text1_[6]) check_submission_time();
+        return;
+    }
+    const QString number = current_number();
+    const bool was_adding = edit_->adding();
+    try {
+        db::Transaction transaction(*conn_);
+        db::Recordset& rows = body_->recordset();
+        if (rows.is_open()) rows.update_batch();
+        // The fee total of the rows as they now stand in the table.
+        const std::optional<double> fees = store_->sum_fees(number);
+        db::Recordset& rs = header_->recordset();
+        header_->commit_bound();
+        rs.set_value(QStringLiteral("sfzj"), fees ? QVariant(*fees) : QVariant());
+        rs.update_batch();
+        transaction.commit();
+        // A stored row has its own bookmark, no longer the one it had while it was new.
+        if (was_adding) remembered_ = rs.bookmark();
+    } catch (const db::DbError& e) {
+        // Rolled back: every row is pending again, and the sheet stays open to be saved or cancelled.
+        report_failure(e, this);
+        return;
+    }
+    edit_->end();
+    set_editing_ui(false);
+    show_sheet();
+}
+
+void ResultSheetWindow::on_cancel() {
+    if (!edit_->editing()) return;
+    result_grid_->cancel_edit();
+    const bool was_adding = edit_->adding();
+    const QString number = current_number();
+    try {
+        // Dropped before the header moves, which would otherwise write them.
+        if (body_->is_open()) body_->recordset().cancel_batch();
+        if (was_adding) store_->drop_new_sheet_rows(number);
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+    }
+    db::Recordset& rs = header_->recordset();
+    try {
+        // A new header row goes; an edited one gets its stored values back. Nothing was written
+        // while the sheet was edited, so the stored sheet is as it was when the edit began.
+        rs.cancel_batch();
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+    }
+    edit_->end();
+    set_editing_ui(false);
+    try {
+        // The sheet this window added last, when it still exists; the first sheet when none was added.
+        if (remembered_.isValid()) rs.set_bookmark(remembered_);
+        else if (rs.record_count() > 0) rs.move_first();
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+    }
+    show_sheet();
+}
+
+void ResultSheetWindow::on_delete() {
+    if (edit_->editing() || !session::shared().can_delete || !has_current()) return;
+    if (dialogs::system_message(QStringLiteral("是否真的删除当前记录 ？"), dialogs::Icon::Question,
+                                dialogs::Buttons::YesNo, this) != dialogs::Answer::Yes)
+        return;
+    db::Recordset& rs = header_->recordset();
+    const int at = rs.position();
+    try {
+        store_->delete_sheet(current_number());
+        rs.requery();
+        // The sheet after it; the first when it was the last.
+        if (rs.record_count() > 0) rs.move_to(at < rs.record_count() ? at : 0);
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+    }
+    show_sheet();
+}
+
+// ---- 查询, 打印
+
+void ResultSheetWindow::on_find() {
+    if (edit_->editing()) return;
+    const std::optional<QString> typed =
+        dialogs::input_box(QStringLiteral("输入检验单号"), QString::fromUtf8(dialogs::kSystemTitle), {}, this);
+    if (!typed) return;
+    try {
+        db::Recordset& rs = header_->recordset();
+        if (rs.record_count() <= 1) return;
+        rs.move_first();
+        // No match leaves no sheet current: the boxes and the grid are then empty.
+        rs.find(QStringLiteral("jydh"), *typed);
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+    }
+    show_sheet();
+}
+
+void ResultSheetWindow::on_print() {
+    if (edit_->editing()) return;
+    if (trim_blanks(text1_[1]->text()).isEmpty() || !has_current()) {
+        dialogs::system_message(QStringLiteral("没有当前记录，不能打印！"), dialogs::Icon::Critical,
+                                dialogs::Buttons::Ok, this);
+        return;
+    }
+    const QString number = text1_[0]->text();
+    const auto& s = session::shared();
+    reports::ResultSheetPrint what;
+    what.report = spec_.report;
+    what.conn_str = s.conn_str;
+    what.header_table = spec_.header_table;
+    what.result_table = spec_.result_table;
+    what.jydh = number;
+    what.lab_name = s.lab_name;
+    what.telephone = s.hospital_phone.toString();
+    if (!spec_.report_title.isEmpty()) what.title = spec_.report_title;
+    try {
+        reports::print_result_sheet(this, what);
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+        return;
+    }
+    // Printed once the preview has closed, whether or not the user printed from it.
+    try {
+        mark_printed(number);
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+    }
+    show_sheet();
+}
+
+void ResultSheetWindow::mark_printed(const QString& number) {
+    db::Recordset& rs = header_->recordset();
+    if (spec_.mark_printed == MarkPrinted::UpdateStatement) {
+        store_->mark_printed(number);
+        rs.requery();  // keeps the same sheet current
+        return;
+    }
+    try {
+        rs.set_value(QStringLiteral("prt"), kPrinted);
+        rs.update_batch();
+    } catch (const db::DbError&) {
+        rs.cancel_batch();  // the mark is not shown as stored when it is not
+        throw;
+    }
+}
+
+// ---- The submission time
+
+bool ResultSheetWindow::submission_time_readable() const {
+    const QString text = trim_blanks(text1_[6]->text());
+    return text.isEmpty() || read_typed_date(text).has_value();
+}
+
+void ResultSheetWindow::check_submission_time() {
+    if (checking_date_ || submission_time_readable()) return;
+    checking_date_ = true;
+    dialogs::system_message(QStringLiteral("日期格式输入有误，请重新录入。"), spec_.bad_date_icon, dialogs::Buttons::Ok,
+                            this);
+    text1_[6]->setFocus(Qt::OtherFocusReason);
+    checking_date_ = false;
+}
+
+bool ResultSheetWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == text1_[6] && event->type() == QEvent::FocusOut && edit_->editing()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // Leaving for 取消 gives the edit up, date and all; a message box or a list popping up
+        // takes the focus only for a moment.
+        const bool leaving = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        if (leaving && QApplication::focusWidget() != buttons_.button(button_name::kCancel)) check_submission_time();
+    }
+    return WorkWindow::eventFilter(watched, event);
+}
+
+// ---- Closing, entry rules
+
+bool ResultSheetWindow::in_edit_mode() const { return edit_->editing(); }
+bool ResultSheetWindow::adding() const { return edit_->adding(); }
+bool ResultSheetWindow::refuses_user_close() const { return edit_->editing(); }
+
+void ResultSheetWindow::closeEvent(QCloseEvent* event) {
+    WorkWindow::closeEvent(event);
+    if (!event->isAccepted() || !edit_->adding() || !store_) return;
+    // Closed by the program while a new sheet was entered: its rows are not left without a header.
+    try {
+        store_->drop_new_sheet_rows(current_number());
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+    }
+}
+
+QString ResultSheetWindow::age_text() const { return text1_[2]->text(); }
+QString ResultSheetWindow::age_unit_text() const { return combo_[0]->currentText(); }
+QString ResultSheetWindow::sex_text() const { return combo_[1]->currentText(); }
+db::Connection& ResultSheetWindow::connection() const { return *conn_; }
+void ResultSheetWindow::set_entry_hooks(EntryHooks hooks) { hooks_ = std::move(hooks); }
+
+}  // namespace vellidor::sheets

@@ -1,0 +1,581 @@
+#include "common/date_text.h"
+#include "common/editing.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/db/connection.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/grid/grid.h"
+#include "platform/grid/grid_view.h"
+#include "platform/report/preview.h"
+#include "reports/register_reports.h"
+#include "session_fixture.h"
+#include "sheets/register_windows.h"
+#include "sheets/result_sheet_window.h"
+#include "sheets/sheet_catalogue.h"
+#include "ui_driver.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace vellidor;
+using sheets::ResultSheetWindow;
+using test::click;
+
+namespace {
+
+const QString kLiver = QStringLiteral("SH_GGJY_DJb");
+
+QString today_prefix(const QString& prefix) { return prefix + QDate::currentDate().toString("yyMMdd"); }
+
+// A report time on today, at the given hour.
+QString today_at(int hour) { return stored_date_time_text(QDateTime(QDate::currentDate(), QTime(hour, 0))); }
+
+}  // namespace
+
+// The result-sheet window on its members: new sheets with their rows, saving as one unit,
+// cancelling, deleting, finding, moving, printing with the printed mark, and the rights.
+class TestResultSheetWindow : public QObject {
+    Q_OBJECT
+
+    test::SessionFixture f;
+
+    void add_item(const QString& table, int xc, const QString& name, const QVariant& fee) {
+        f.exec(QString("INSERT INTO %1 (xc, jyxm, bsfh, jydj, dw, ts_yj) VALUES (?, ?, ?, ?, 'U/L', '正常')").arg(table),
+               {xc, name, name.left(1), fee});
+    }
+    void liver_items() {
+        add_item("sh_ggjy_xmsz", 3, "总蛋白", 12.5);
+        add_item("sh_ggjy_xmsz", 1, "谷丙转氨酶", 10);
+        add_item("sh_ggjy_xmsz", 2, "白蛋白", 0);
+    }
+    // A stored liver sheet of today with two result rows (fees 10 and 12.5).
+    void stored_sheet(const QString& jydh, const QString& name, int hour = 8, const QString& prt = {}) {
+        f.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, bgrq, sfzj, prt) VALUES (?, '肝功检验', ?, ?, 22.5, ?)",
+               {jydh, name, today_at(hour), prt.isEmpty() ? QVariant() : QVariant(prt)});
+        f.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, dj) VALUES (?, 1, '谷丙转氨酶', '30', 10)", {jydh});
+        f.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, dj) VALUES (?, 2, '总蛋白', '70', 12.5)", {jydh});
+    }
+
+    static QLineEdit* text1(QWidget* w, int i) { return test::find<QLineEdit>(w, QString("Text1_%1").arg(i)); }
+    static QComboBox* combo(QWidget* w, int i) { return test::find<QComboBox>(w, QString("Combo_%1").arg(i)); }
+    static QPushButton* button(QWidget* w, const char* name) { return test::find<QPushButton>(w, name); }
+    static grid::Grid* rows_grid(QWidget* w) { return test::find<grid::Grid>(w, "TDBGrid1"); }
+    static grid::Grid* day_grid(QWidget* w) { return test::find<grid::Grid>(w, "TDBGrid3"); }
+    static QStringList grid_column(grid::Grid* g, int column) {
+        QStringList out;
+        for (int r = 0; r < test::row_count(g); ++r) out << test::cell_text(g, r, column);
+        return out;
+    }
+
+    static bool in_view_mode(ResultSheetWindow* w) {
+        return !w->in_edit_mode() && button(w, "Cmdadd")->isEnabled() && button(w, "CmdPrint")->isEnabled() &&
+               button(w, "cmdqd")->isEnabled() && !button(w, "CmdOK")->isEnabled() &&
+               !button(w, "Cmdcancel")->isEnabled() && day_grid(w)->isEnabled() && !rows_grid(w)->allow_update() &&
+               !rows_grid(w)->allow_delete() && text1(w, 1)->isReadOnly();
+    }
+    static bool in_edit_mode(ResultSheetWindow* w) {
+        return w->in_edit_mode() && !button(w, "Cmdadd")->isEnabled() && !button(w, "CmdPrint")->isEnabled() &&
+               !button(w, "Cmdreturn")->isEnabled() && !button(w, "cmdnext")->isEnabled() &&
+               button(w, "CmdOK")->isEnabled() && button(w, "Cmdcancel")->isEnabled() && !day_grid(w)->isEnabled() &&
+               rows_grid(w)->allow_update() && rows_grid(w)->allow_delete() && !rows_grid(w)->allow_add_new() &&
+               !text1(w, 1)->isReadOnly();
+    }
+
+    ResultSheetWindow* open_liver() { return test::open<ResultSheetWindow>(kLiver); }
+
+private slots:
+    void initTestCase() {
+        sheets::register_sheet_windows();
+        reports::register_report_designers();
+    }
+    void init() {
+        f.start();
+        report::seam::clear();
+    }
+    void cleanup() { f.finish(); }
+
+    void new_sheet_gets_its_rows_and_confirm_stores_it_with_the_fee_total() {
+        liver_items();
+        auto* w = open_liver();
+        QVERIFY(in_view_mode(w));
+        QCOMPARE(test::row_count(day_grid(w)), 0);
+        click(w, "Cmdadd");
+        QVERIFY(in_edit_mode(w));
+        QCOMPARE(text1(w, 0)->text(), today_prefix("SB") + "0001");
+        QVERIFY(!text1(w, 0)->isEnabled());
+        QCOMPARE(combo(w, 6)->currentText(), QString("血清"));
+        QCOMPARE(combo(w, 0)->currentText(), QString("岁"));
+        QCOMPARE(combo(w, 1)->currentText(), QString("男"));
+        QCOMPARE(text1(w, 6)->text(), QDate::currentDate().toString("MM-dd-yyyy"));
+        QCOMPARE(grid_column(rows_grid(w), 1), QStringList({"谷丙转氨酶", "白蛋白", "总蛋白"}));  // xc order
+        QCOMPARE(f.count_rows("sh_ggjy_h"), 0);  // the header waits for 确认
+
+        test::type(text1(w, 1), "李四");
+        test::type(text1(w, 2), "45");
+        test::type_cell(rows_grid(w), 0, 3, "35");
+        test::type_cell(rows_grid(w), 2, 3, "68");
+        click(w, "CmdOK");
+        QVERIFY(in_view_mode(w));
+        QVERIFY(test::messages().isEmpty());
+        const QString number = today_prefix("SB") + "0001";
+        QCOMPARE(f.scalar("SELECT hzxm || '|' || nl || '|' || jyxm_ms || '|' || sjcl || '|' || sy || '|' || xb "
+                          "FROM sh_ggjy_h WHERE jydh = ?",
+                          {number}),
+                 QString("李四|45|肝功检验|血清|岁|男"));
+        QCOMPARE(f.scalar("SELECT sfzj FROM sh_ggjy_h WHERE jydh = ?", {number}).toDouble(), 22.5);
+        QVERIFY(f.scalar("SELECT bgrq FROM sh_ggjy_h").startsWith(QDate::currentDate().toString("yyyy-MM-dd")));
+        QCOMPARE(f.column("SELECT coalesce(cdz, '~') FROM sh_ggjy_B WHERE jydh = ? ORDER BY xc", {number}),
+                 QStringList({"35", "~", "68"}));
+        QCOMPARE(grid_column(day_grid(w), 0), QStringList({number}));
+        QCOMPARE(test::cell_text(rows_grid(w), 2, 3), QString("68"));
+    }
+
+    void confirm_refuses_an_empty_number_or_name_and_stays_in_edit_mode() {
+        liver_items();
+        auto* w = open_liver();
+        click(w, "Cmdadd");
+        click(w, "CmdOK");
+        QCOMPARE(test::last_message(), QString("患者姓名不能为空。"));
+        QCOMPARE(test::messages().last().icon, dialogs::Icon::Exclamation);
+        QVERIFY(in_edit_mode(w));
+        QVERIFY(w->adding());
+        QCOMPARE(f.count_rows("sh_ggjy_h"), 0);
+        test::type(text1(w, 1), " ");  // blanks are a name
+        click(w, "CmdOK");
+        QVERIFY(in_view_mode(w));
+        QCOMPARE(f.count_rows("sh_ggjy_h"), 1);
+    }
+
+    void a_failing_save_writes_nothing_and_can_be_confirmed_again() {
+        liver_items();
+        auto* w = open_liver();
+        click(w, "Cmdadd");
+        const QString number = text1(w, 0)->text();
+        test::type(text1(w, 1), "王五");
+        test::type_cell(rows_grid(w), 0, 3, "35");
+        f.exec("CREATE TRIGGER refuse_header BEFORE INSERT ON sh_ggjy_h BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        click(w, "CmdOK");
+        QVERIFY(test::last_message().contains("refused"));
+        QVERIFY(in_edit_mode(w));
+        QCOMPARE(f.count_rows("sh_ggjy_h"), 0);
+        // The rows typed before the header failed are not in the table either.
+        QCOMPARE(f.scalar("SELECT count(*) FROM sh_ggjy_B WHERE cdz IS NOT NULL"), QString("0"));
+        QCOMPARE(text1(w, 1)->text(), QString("王五"));
+
+        f.exec("DROP TRIGGER refuse_header");
+        click(w, "CmdOK");
+        QVERIFY(in_view_mode(w));
+        QCOMPARE(f.scalar("SELECT hzxm FROM sh_ggjy_h WHERE jydh = ?", {number}), QString("王五"));
+        QCOMPARE(f.scalar("SELECT cdz FROM sh_ggjy_B WHERE jydh = ? AND xc = 1", {number}), QString("35"));
+        QCOMPARE(f.scalar("SELECT count(*) FROM sh_ggjy_B"), QString("3"));
+    }
+
+    void cancel_after_add_leaves_nothing_behind() {
+        liver_items();
+        stored_sheet(today_prefix("SB") + "0001", "张三");
+        auto* w = open_liver();
+        click(w, "Cmdadd");
+        QCOMPARE(text1(w, 0)->text(), today_prefix("SB") + "0002");
+        test::type(text1(w, 1), "李四");
+        test::type_cell(rows_grid(w), 0, 3, "35");
+        click(w, "Cmdcancel");
+        QVERIFY(in_view_mode(w));
+        QCOMPARE(f.count_rows("sh_ggjy_h"), 1);
+        QCOMPARE(f.scalar("SELECT count(*) FROM sh_ggjy_B WHERE jydh = ?", {today_prefix("SB") + "0002"}), QString("0"));
+        QCOMPARE(f.count_rows("sh_ggjy_B"), 2);  // the stored sheet's rows are untouched
+        QCOMPARE(grid_column(day_grid(w), 0), QStringList({today_prefix("SB") + "0001"}));
+        QCOMPARE(text1(w, 1)->text(), QString("张三"));
+        QCOMPARE(grid_column(rows_grid(w), 3), QStringList({"30", "70"}));
+    }
+
+    void empty_item_table_shows_the_setup_message_and_stores_nothing() {
+        auto* w = test::open<ResultSheetWindow>("SH_SGJY_DJB");
+        click(w, "Cmdadd");
+        QCOMPARE(test::last_message(), QString("请在肾功检验项目设置中，设置项目"));
+        QCOMPARE(test::messages().last().icon, dialogs::Icon::Information);
+        QVERIFY(in_view_mode(w));
+        QCOMPARE(f.count_rows("sh_sgjy_h"), 0);
+        QCOMPARE(f.count_rows("SH_SGJY_B"), 0);
+        QCOMPARE(test::row_count(day_grid(w)), 0);
+    }
+
+    void cancel_after_edit_puts_the_sheet_back_as_stored() {
+        const QString number = today_prefix("SB") + "0001";
+        stored_sheet(number, "张三");
+        auto* w = open_liver();
+        click(w, "Cmdedit");
+        QVERIFY(in_edit_mode(w));
+        QVERIFY(!w->adding());
+        test::type(text1(w, 1), "改名");
+        test::type_cell(rows_grid(w), 0, 3, "99");
+        test::select_row(rows_grid(w), 1);
+        test::press(rows_grid(w)->view(), Qt::Key_Delete);
+        QCOMPARE(test::row_count(rows_grid(w)), 1);
+        click(w, "Cmdcancel");
+        QVERIFY(in_view_mode(w));
+        QCOMPARE(f.scalar("SELECT hzxm FROM sh_ggjy_h"), QString("张三"));
+        QCOMPARE(f.column("SELECT cdz FROM sh_ggjy_B ORDER BY xc"), QStringList({"30", "70"}));
+        QCOMPARE(text1(w, 1)->text(), QString("张三"));
+        QCOMPARE(grid_column(rows_grid(w), 3), QStringList({"30", "70"}));
+    }
+
+    void cancel_after_edit_shows_the_sheet_added_last_or_the_first() {
+        liver_items();
+        stored_sheet(today_prefix("SB") + "0001", "甲");
+        stored_sheet(today_prefix("SB") + "0002", "乙");
+        auto* w = open_liver();
+        click(w, "cmdmd");
+        click(w, "Cmdedit");
+        click(w, "Cmdcancel");
+        QCOMPARE(text1(w, 1)->text(), QString("甲"));  // nothing added in this window yet
+        click(w, "Cmdadd");
+        test::type(text1(w, 1), "丙");
+        click(w, "CmdOK");
+        click(w, "cmdqd");
+        click(w, "Cmdedit");
+        click(w, "Cmdcancel");
+        QCOMPARE(text1(w, 1)->text(), QString("丙"));
+        QCOMPARE(grid_column(rows_grid(w), 1), QStringList({"谷丙转氨酶", "白蛋白", "总蛋白"}));
+    }
+
+    void keyboard_moves_through_the_header_boxes() {
+        stored_sheet(today_prefix("SB") + "0001", "甲");
+        auto* w = open_liver();
+        click(w, "Cmdedit");
+        test::press(text1(w, 1), Qt::Key_Return);
+        QVERIFY(text1(w, 2)->hasFocus());
+        test::press(combo(w, 6), Qt::Key_Return);  // the specimen box
+        QVERIFY(combo(w, 3)->hasFocus());
+        test::press(text1(w, 3), Qt::Key_Down);
+        QVERIFY(text1(w, 4)->hasFocus());
+        test::press(text1(w, 7), Qt::Key_Down);  // the last box keeps the focus
+        QVERIFY(text1(w, 7)->hasFocus());
+        test::press(text1(w, 1), Qt::Key_Up);  // the number box above takes no focus
+        QVERIFY(text1(w, 1)->hasFocus());
+        QVERIFY(test::messages().isEmpty());
+    }
+
+    void confirm_after_edit_stores_the_rows_and_their_fee_total_together() {
+        const QString number = today_prefix("SB") + "0001";
+        stored_sheet(number, "张三", 8, "已印");
+        auto* w = open_liver();
+        click(w, "Cmdedit");
+        test::select_row(rows_grid(w), 1);
+        test::press(rows_grid(w)->view(), Qt::Key_Delete);
+        test::type_cell(rows_grid(w), 0, 3, "31");
+        click(w, "CmdOK");
+        QVERIFY(in_view_mode(w));
+        QCOMPARE(f.column("SELECT cdz FROM sh_ggjy_B"), QStringList({"31"}));
+        QCOMPARE(f.scalar("SELECT sfzj FROM sh_ggjy_h").toDouble(), 10.0);
+        QCOMPARE(f.scalar("SELECT prt FROM sh_ggjy_h"), QString("已印"));  // the mark stays
+    }
+
+    void find_goes_to_the_typed_number_and_a_miss_leaves_no_sheet() {
+        liver_items();
+        stored_sheet(today_prefix("SB") + "0001", "甲");
+        stored_sheet(today_prefix("SB") + "0002", "乙");
+        stored_sheet(today_prefix("SB") + "0003", "丙");
+        auto* w = open_liver();
+        test::answer_next_input(today_prefix("SB") + "0002");
+        click(w, "CmdFind");
+        QCOMPARE(dialogs::seam::shown().last().text, QString("输入检验单号"));
+        QCOMPARE(dialogs::seam::shown().last().title, QString("系统提示"));
+        QCOMPARE(text1(w, 1)->text(), QString("乙"));
+        QCOMPARE(w->current_number(), today_prefix("SB") + "0002");
+
+        test::answer_next_input(QString("SB0000000000"));
+        click(w, "CmdFind");
+        QCOMPARE(w->current_number(), QString());
+        QCOMPARE(text1(w, 0)->text(), QString());
+        QCOMPARE(text1(w, 1)->text(), QString());
+        QCOMPARE(test::row_count(rows_grid(w)), 0);
+        // With no sheet current, 修改, 删除 and 打印 do nothing to any sheet.
+        click(w, "Cmdedit");
+        QVERIFY(in_view_mode(w));
+        click(w, "Cmddelete");
+        QVERIFY(test::messages().isEmpty());  // nothing to ask about
+        QCOMPARE(f.count_rows("sh_ggjy_h"), 3);
+        click(w, "CmdPrint");
+        QCOMPARE(test::last_message(), QString("没有当前记录，不能打印！"));
+        QCOMPARE(test::messages().last().icon, dialogs::Icon::Critical);
+        QVERIFY(report::seam::shown().isEmpty());
+        QCOMPARE(f.scalar("SELECT count(*) FROM sh_ggjy_h WHERE prt IS NOT NULL"), QString("0"));
+        // 新增 from there still works.
+        click(w, "Cmdadd");
+        QCOMPARE(text1(w, 0)->text(), today_prefix("SB") + "0004");
+        click(w, "Cmdcancel");
+        QVERIFY(in_view_mode(w));
+    }
+
+    void navigation_moves_through_the_day_and_brings_the_rows() {
+        stored_sheet(today_prefix("SB") + "0001", "甲");
+        stored_sheet(today_prefix("SB") + "0002", "乙");
+        f.exec("UPDATE sh_ggjy_B SET cdz = 'b' WHERE jydh = ?", {today_prefix("SB") + "0002"});
+        auto* w = open_liver();
+        QCOMPARE(text1(w, 1)->text(), QString("甲"));  // test-number order at load
+        click(w, "cmdmd");
+        QCOMPARE(text1(w, 1)->text(), QString("乙"));
+        QCOMPARE(grid_column(rows_grid(w), 3), QStringList({"b", "b"}));
+        const int beeps = beep_count();
+        click(w, "cmdnext");
+        QCOMPARE(text1(w, 1)->text(), QString("乙"));
+        QCOMPARE(beep_count(), beeps + 1);
+        click(w, "cmdxq");
+        QCOMPARE(text1(w, 1)->text(), QString("甲"));
+        QCOMPARE(grid_column(rows_grid(w), 3), QStringList({"30", "70"}));
+        click(w, "cmdmd");
+        click(w, "cmdqd");
+        QCOMPARE(text1(w, 1)->text(), QString("甲"));
+    }
+
+    void a_picked_day_lists_its_sheets_by_patient_name() {
+        const QDate yesterday = QDate::currentDate().addDays(-1);
+        for (const auto& [number, name] : {std::pair{"SB0000000001", "赵"}, std::pair{"SB0000000002", "安"}})
+            f.exec("INSERT INTO sh_ggjy_h (jydh, hzxm, bgrq) VALUES (?, ?, ?)",
+                   {number, name, stored_date_time_text(QDateTime(yesterday, QTime(23, 59)))});
+        stored_sheet(today_prefix("SB") + "0001", "今");
+        auto* w = open_liver();
+        QCOMPARE(grid_column(day_grid(w), 1), QStringList({"今"}));
+        test::find<QDateEdit>(w, "DTPicker1")->setDate(yesterday);
+        QCOMPARE(grid_column(day_grid(w), 1), QStringList({"安", "赵"}));
+        QCOMPARE(text1(w, 1)->text(), QString("安"));
+    }
+
+    void print_marks_the_sheet_and_guards_editing_data() {
+        QTest::addColumn<bool>("can_edit_printed");
+        QTest::newRow("with the right to edit printed sheets") << true;
+        QTest::newRow("without it") << false;
+    }
+    void print_marks_the_sheet_and_guards_editing() {
+        QFETCH(bool, can_edit_printed);
+        f.finish();
+        test::Login login;
+        login.can_edit_printed = can_edit_printed;
+        f.start(login);
+        stored_sheet(today_prefix("SB") + "0001", "甲");
+        stored_sheet(today_prefix("SB") + "0002", "乙");
+        auto* w = open_liver();
+        click(w, "cmdmd");
+        QVERIFY(button(w, "Cmdedit")->isVisibleTo(w));
+        click(w, "CmdPrint");
+        QCOMPARE(report::seam::shown().size(), 1);
+        QCOMPARE(report::seam::shown().first().designer, QString("SH_SHXL_JY_RPT"));
+        QCOMPARE(f.column("SELECT coalesce(prt, '~') FROM sh_ggjy_h ORDER BY jydh"), QStringList({"~", "已印"}));
+        QCOMPARE(text1(w, 1)->text(), QString("乙"));  // the same sheet, now marked
+        QCOMPARE(text1(w, 7)->text(), QString("已印"));
+        QCOMPARE(button(w, "Cmdedit")->isVisibleTo(w), can_edit_printed);
+        button(w, "Cmdedit")->click();  // the handler itself, whatever the button shows
+        QCOMPARE(w->in_edit_mode(), can_edit_printed);
+        if (w->in_edit_mode()) click(w, "Cmdcancel");
+        click(w, "cmdqd");  // an unprinted sheet may be edited again
+        QVERIFY(button(w, "Cmdedit")->isVisibleTo(w));
+    }
+
+    void a_member_marking_by_statement_shows_the_same_sheet_marked() {
+        static sheets::SheetSpec spec = *sheets::find_sheet(kLiver);
+        spec.window = "statement_marking";
+        spec.mark_printed = sheets::MarkPrinted::UpdateStatement;
+        stored_sheet(today_prefix("SB") + "0001", "甲");
+        stored_sheet(today_prefix("SB") + "0002", "乙");
+        auto* w = new ResultSheetWindow(spec);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->load();
+        test::show(w);
+        click(w, "cmdmd");
+        click(w, "CmdPrint");
+        QCOMPARE(report::seam::shown().size(), 1);
+        QCOMPARE(f.column("SELECT coalesce(prt, '~') FROM sh_ggjy_h ORDER BY jydh"), QStringList({"~", "已印"}));
+        QCOMPARE(text1(w, 1)->text(), QString("乙"));
+        QCOMPARE(text1(w, 7)->text(), QString("已印"));
+        w->close_by_program();
+    }
+
+    void the_printed_mark_box_takes_no_typing() {
+        stored_sheet(today_prefix("SB") + "0001", "甲");
+        auto* w = open_liver();
+        click(w, "Cmdedit");
+        QVERIFY(text1(w, 7)->isReadOnly());
+        QTest::keyClicks(text1(w, 7), "X");
+        click(w, "CmdOK");
+        QCOMPARE(f.conn().scalar("SELECT prt FROM sh_ggjy_h").isNull(), true);
+    }
+
+    void delete_asks_first_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void delete_asks_first() {
+        QFETCH(bool, yes);
+        stored_sheet(today_prefix("SB") + "0001", "甲");
+        stored_sheet(today_prefix("SB") + "0002", "乙");
+        auto* w = open_liver();
+        test::answer_next_message(yes ? dialogs::Answer::Yes : dialogs::Answer::No);
+        click(w, "Cmddelete");
+        const auto asked = test::messages().last();
+        QCOMPARE(asked.text, QString("是否真的删除当前记录 ？"));
+        QCOMPARE(asked.icon, dialogs::Icon::Question);
+        QCOMPARE(asked.buttons, dialogs::Buttons::YesNo);
+        if (yes) {
+            QCOMPARE(f.column("SELECT jydh FROM sh_ggjy_h"), QStringList({today_prefix("SB") + "0002"}));
+            QCOMPARE(f.scalar("SELECT count(*) FROM sh_ggjy_B WHERE jydh = ?", {today_prefix("SB") + "0001"}),
+                     QString("0"));
+            QCOMPARE(text1(w, 1)->text(), QString("乙"));  // the next sheet
+        } else {
+            QCOMPARE(f.count_rows("sh_ggjy_h"), 2);
+            QCOMPARE(f.count_rows("sh_ggjy_B"), 4);
+            QCOMPARE(text1(w, 1)->text(), QString("甲"));
+        }
+    }
+
+    void rights_hide_edit_and_delete_and_their_handlers_refuse() {
+        f.finish();
+        test::Login login;
+        login.can_edit = false;
+        login.can_delete = false;
+        f.start(login);
+        stored_sheet(today_prefix("SB") + "0001", "甲");
+        auto* w = open_liver();
+        QVERIFY(!button(w, "Cmdedit")->isVisibleTo(w));
+        QVERIFY(!button(w, "Cmddelete")->isVisibleTo(w));
+        button(w, "Cmdedit")->click();
+        QVERIFY(in_view_mode(w));
+        test::answer_next_message(dialogs::Answer::Yes);
+        button(w, "Cmddelete")->click();
+        QVERIFY(test::messages().isEmpty());
+        QCOMPARE(f.count_rows("sh_ggjy_h"), 1);
+    }
+
+    void leaving_the_submission_time_checks_the_date_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("icon");  // dialogs::Icon of the message; -1: no message
+        const int information = int(dialogs::Icon::Information);
+        const int critical = int(dialogs::Icon::Critical);
+        QTest::newRow("liver, no such month") << kLiver << "2004-13-45" << information;
+        QTest::newRow("liver, words") << kLiver << "昨天" << information;
+        QTest::newRow("kidney, no such day") << "SH_SGJY_DJB" << "02-30-2004" << critical;
+        QTest::newRow("the proposed form") << kLiver << "03-12-2004" << -1;
+        QTest::newRow("with a time") << kLiver << "2004/03/12 08:30" << -1;
+        QTest::newRow("empty") << kLiver << "" << -1;
+    }
+    void leaving_the_submission_time_checks_the_date() {
+        QFETCH(QString, window);
+        QFETCH(QString, typed);
+        QFETCH(int, icon);
+        const auto* spec = sheets::find_sheet(window);
+        add_item(spec->item_table, 1, "总蛋白", 1);
+        auto* w = test::open<ResultSheetWindow>(window);
+        click(w, "Cmdadd");
+        test::type(text1(w, 1), "甲");
+        test::type(text1(w, 6), typed);
+        test::press(text1(w, 6), Qt::Key_Tab);
+        if (icon < 0) {
+            QVERIFY(test::messages().isEmpty());
+            QVERIFY(!text1(w, 6)->hasFocus());
+            return;
+        }
+        QCOMPARE(test::messages().size(), 1);
+        QCOMPARE(test::last_message(), QString("日期格式输入有误，请重新录入。"));
+        QCOMPARE(int(test::messages().last().icon), icon);
+        QVERIFY(text1(w, 6)->hasFocus());
+        // 确认 does not store a time that cannot be read.
+        click(w, "CmdOK");
+        QVERIFY(w->in_edit_mode());
+        QCOMPARE(f.count_rows(spec->header_table), 0);
+    }
+
+    void the_window_cannot_be_closed_by_the_user_while_editing() {
+        add_item("sh_ggjy_xmsz", 1, "总蛋白", 1);
+        auto* w = open_liver();
+        click(w, "Cmdadd");
+        QCOMPARE(f.count_rows("sh_ggjy_B"), 1);
+        QVERIFY(!w->close());
+        QVERIFY(w->isVisible());
+        QVERIFY(w->in_edit_mode());
+        // Closed by the program (the program ending), the new sheet's rows go with it.
+        w->close_by_program();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(f.count_rows("sh_ggjy_B"), 0);
+    }
+
+    void entry_rules_are_called_at_their_points() {
+        add_item("sh_ggjy_xmsz", 1, "总蛋白", 1);
+        add_item("sh_ggjy_xmsz", 2, "白蛋白", 1);
+        auto* w = open_liver();
+        QStringList calls;
+        sheets::EntryHooks hooks;
+        hooks.cell_updating = [&](int column, const QString& text, bool*) {
+            calls << QString("updating %1 %2 %3").arg(column).arg(text).arg(int(w->in_edit_mode()));
+        };
+        hooks.cell_updated = [&](int column) { calls << QString("updated %1").arg(column); };
+        hooks.current_row = [&](int row) { calls << QString("row %1").arg(row); };
+        hooks.reset = [&] { calls << "reset"; };
+        w->set_entry_hooks(hooks);
+        click(w, "Cmdadd");
+        QVERIFY(calls.contains("reset"));  // the new sheet's rows are shown
+        calls.clear();
+        test::type_cell(rows_grid(w), 1, 3, "45");
+        QVERIFY(calls.contains("row 1"));
+        const int updating = int(calls.indexOf("updating 3 45 1"));
+        QVERIFY(updating >= 0);
+        QCOMPARE(calls.indexOf("updated 3"), updating + 1);
+        calls.clear();
+        test::type(text1(w, 1), "甲");
+        click(w, "CmdOK");
+        QVERIFY(calls.contains("reset"));
+        QVERIFY(!calls.join(' ').contains("updat"));
+        w->set_entry_hooks({});  // the hooks refer to this test's locals
+    }
+
+    void every_member_opens_from_its_window_name_and_saves_in_its_own_tables_data() {
+        QTest::addColumn<QString>("window");
+        for (const sheets::SheetSpec& spec : sheets::sheet_catalogue()) QTest::newRow(qPrintable(spec.window)) << spec.window;
+    }
+    void every_member_opens_from_its_window_name_and_saves_in_its_own_tables() {
+        QFETCH(QString, window);
+        const sheets::SheetSpec& spec = *sheets::find_sheet(window);
+        add_item(spec.item_table, 1, "O'Neil 项目", 8);  // a quote is an ordinary character
+        auto* w = test::open<ResultSheetWindow>(window);
+        QCOMPARE(w->objectName(), window);
+        QCOMPARE(w->windowTitle(), spec.caption);
+        QCOMPARE(rows_grid(w)->caption(), spec.grid_caption);
+        QCOMPARE(windows::instance(window), w);
+        click(w, "Cmdadd");
+        QCOMPARE(text1(w, 0)->text(), today_prefix(spec.prefix) + "0001");
+        test::type(text1(w, 1), "甲");
+        click(w, "CmdOK");
+        QVERIFY(in_view_mode(w));
+        QCOMPARE(f.scalar(QString("SELECT jyxm_ms || '|' || sfzj FROM %1").arg(spec.header_table)),
+                 spec.display_name + "|8.0");
+        QCOMPARE(f.scalar(QString("SELECT jyxm_sm || '|' || jyxm FROM %1").arg(spec.result_table)),
+                 spec.panel_name + "|O'Neil 项目");
+    }
+
+    void pick_lists_come_from_the_reference_tables() {
+        f.exec("INSERT INTO sys_gzry (name, zhwu) VALUES ('检甲', '检验'), ('校乙', '校对'), ('两丙', '检验校对')");
+        f.exec("INSERT INTO sys_bmsz (bmmc) VALUES ('内科')");
+        f.exec("INSERT INTO sys_sjys (ysmc, bmmc) VALUES ('医生丁', '内科')");
+        stored_sheet(today_prefix("SB") + "0001", "甲");
+        f.exec("UPDATE sh_ggjy_h SET sjys = '原医生'");
+        auto* w = open_liver();
+        auto entries = [](QComboBox* c) {
+            QStringList out;
+            for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+            return out;
+        };
+        QCOMPARE(entries(combo(w, 4)).size(), 2);  // testers: 检甲, 两丙
+        QVERIFY(entries(combo(w, 4)).contains("两丙") && entries(combo(w, 5)).contains("两丙"));
+        QCOMPARE(entries(combo(w, 2)), QStringList({"内科"}));
+        QCOMPARE(entries(combo(w, 3)), QStringList());
+        click(w, "Cmdedit");
+        test::pick(combo(w, 2), "内科");
+        QCOMPARE(entries(combo(w, 3)), QStringList({"医生丁"}));
+        QCOMPARE(combo(w, 3)->currentText(), QString("原医生"));  // the doctor typed stays
+    }
+};
+
+QTEST_MAIN(TestResultSheetWindow)
+#include "tst_result_sheet_window.moc"
