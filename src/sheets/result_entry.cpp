@@ -1,0 +1,97 @@
+#include "sheets/result_entry.h"
+
+#include "common/ranges.h"
+#include "common/result_flags.h"
+#include "common/text.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "sheets/sheet_catalogue.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+namespace vellidor::sheets {
+
+namespace {
+
+const QString kItem = QStringLiteral("jyxm");
+const QString kResult = QStringLiteral("cdz");
+const QString kFlag = QStringLiteral("bqts");
+const QString kLower = QStringLiteral("bz_st");
+const QString kUpper = QStringLiteral("bz_en");
+const QString kBasis = QStringLiteral("ts_yj");
+
+bool is_result(const QString& field) { return field.compare(kResult, Qt::CaseInsensitive) == 0; }
+
+// The look-up of one item's ranges: its basis and the four pairs, the item name bound.
+QString range_query(const QString& item_table, const QString& window) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(item_table).hasMatch())
+        throw db::DbError(QStringLiteral("打开检验单"), {},
+                          QStringLiteral("%1 的项目表名不合法：“%2”").arg(window, item_table));
+    QStringList columns{kBasis};
+    for (const RangePair& p : range_pairs()) columns << QString::fromLatin1(p.lower) << QString::fromLatin1(p.upper);
+    return QStringLiteral("SELECT %1 FROM %2 WHERE jyxm = ?").arg(columns.join(QStringLiteral(", ")), item_table);
+}
+
+// A bound the item table holds no value for is written as the empty text, not as no value.
+QString stored_bound(const QString& bound) { return bound.isNull() ? QStringLiteral("") : bound; }
+
+}  // namespace
+
+ResultEntry::ResultEntry(db::Connection& conn, const SheetSpec& spec, HeaderReader header)
+    : conn_(conn),
+      header_(std::move(header)),
+      range_sql_(range_query(spec.item_table, spec.window)),
+      derived_(spec.branch == SheetBranch::Derived) {
+    Q_ASSERT(header_);
+}
+
+void ResultEntry::on_result_editing(db::Recordset& rows, const QString& field, bool editing) {
+    if (!editing || !is_result(field)) return;
+    choose_range(rows);
+}
+
+void ResultEntry::on_result_updated(db::Recordset& rows, const QString& field) {
+    if (!is_result(field) || !rows.has_current()) return;
+    flag(rows);
+    if (derived_) inputs_.keep(rows.text(kItem), rows.text(kResult));
+}
+
+void ResultEntry::compute_derived_items(db::Recordset& rows, bool editing) {
+    if (!editing || !derived_ || !rows.has_current()) return;
+    const std::optional<QString> value = derived_result(rows.text(kItem), inputs_);
+    if (!value) return;
+    rows.set_value(kResult, *value);
+    apply_range_and_flag(rows);
+}
+
+void ResultEntry::apply_range_and_flag(db::Recordset& rows) {
+    choose_range(rows);
+    flag(rows);
+}
+
+void ResultEntry::choose_range(db::Recordset& rows) {
+    if (!rows.has_current()) return;
+    const QString item = trim_blanks(rows.text(kItem));
+    if (item.isEmpty()) return;
+    QSqlQuery q = conn_.query(range_sql_, {item});
+    if (!q.next()) return;
+    const QSqlRecord found = q.record();
+    const PatientHeader patient = header_();
+    const std::optional<RangePair> pair =
+        choose_reference_range(found.value(kBasis).toString(), patient.sex, patient.age, patient.age_unit);
+    if (!pair) return;
+    const ReferenceBounds bounds = pair_bounds(*pair, [&](const QString& f) { return found.value(f); });
+    rows.set_value(kLower, stored_bound(bounds.lower));
+    rows.set_value(kUpper, stored_bound(bounds.upper));
+}
+
+void ResultEntry::flag(db::Recordset& rows) {
+    if (!rows.has_current()) return;
+    rows.set_value(kFlag, flag_result(rows.text(kResult), rows.text(kLower), rows.text(kUpper)));
+}
+
+}  // namespace vellidor::sheets
