@@ -1,17 +1,71 @@
 #include "sheets/register_windows.h"
 
+#include "common/editing.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/db/db_error.h"
+#include "platform/grid/grid.h"
 #include "platform/windows/windows.h"
+#include "sheets/result_entry.h"
 #include "sheets/result_sheet_window.h"
 #include "sheets/sheet_catalogue.h"
 
+#include <memory>
+
 namespace vellidor::sheets {
 
+namespace {
+
+// Ranges, flags and derived items follow the result grid of a member that has them. The entry is
+// made on first use: the window's connection exists only once it has loaded.
+void attach_result_entry(ResultSheetWindow* window) {
+    const SheetSpec& spec = window->spec();
+    if (spec.branch != SheetBranch::Derived && spec.branch != SheetBranch::FlagOnly) return;
+    auto entry = std::make_shared<std::unique_ptr<ResultEntry>>();
+    auto with_entry = [window, entry](const std::function<void(ResultEntry&, db::Recordset&)>& act) {
+        db::Recordset* rows = window->result_grid()->recordset();
+        if (!rows) return;
+        // An exception must not leave through a grid signal; the typed value stays either way.
+        try {
+            if (!*entry) {
+                *entry = std::make_unique<ResultEntry>(window->connection(), window->spec(), [window] {
+                    return PatientHeader{window->sex_text(), window->age_text(), window->age_unit_text()};
+                });
+            }
+            act(**entry, *rows);
+        } catch (const db::DbError& e) {
+            report_failure(e, window);
+        }
+    };
+    auto field_of = [window](int column) { return window->result_grid()->columns().value(column).field; };
+    EntryHooks hooks;
+    hooks.cell_updating = [=](int column, const QString&, bool*) {
+        with_entry([&](ResultEntry& e, db::Recordset& rows) {
+            e.on_result_editing(rows, field_of(column), window->in_edit_mode());
+        });
+    };
+    hooks.cell_updated = [=](int column) {
+        with_entry([&](ResultEntry& e, db::Recordset& rows) { e.on_result_updated(rows, field_of(column)); });
+    };
+    hooks.current_row = [=](int) {
+        with_entry([&](ResultEntry& e, db::Recordset& rows) { e.compute_derived_items(rows, window->in_edit_mode()); });
+    };
+    hooks.reset = [entry] {
+        if (*entry) (*entry)->reset();
+    };
+    window->set_entry_hooks(std::move(hooks));
+}
+
+}  // namespace
+
 void register_sheet_windows() {
-    // One window class for every member; the catalogue's rows live as long as the program. The
-    // entry rules of a member (ranges, flags, derived items) attach to its window through
-    // ResultSheetWindow::set_entry_hooks.
-    for (const SheetSpec& spec : sheet_catalogue())
-        windows::register_window(spec.window, windows::loaded([&spec] { return new ResultSheetWindow(spec); }));
+    // One window class for every member; the catalogue's rows live as long as the program.
+    for (const SheetSpec& spec : sheet_catalogue()) {
+        windows::register_window(spec.window, windows::loaded([&spec] {
+                                     auto* window = new ResultSheetWindow(spec);
+                                     attach_result_entry(window);
+                                     return window;
+                                 }));
+    }
 }
 
 }  // namespace vellidor::sheets

@@ -530,6 +530,30 @@ private slots:
         w->set_entry_hooks({});  // the hooks refer to this test's locals
     }
 
+    // Typing results flags them against the item's range for the patient and fills the derived
+    // row when its inputs are in; 确认 stores it all with the sheet.
+    void typed_results_are_flagged_and_derived_items_filled() {
+        f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, jydj, ts_yj, zc_st, zc_en, woman_st, woman_en) VALUES "
+               "(1, '总蛋白', 1, '女值', '60', '80', '65', '85'), (2, '白蛋白', 1, '正常', '35', '55', NULL, NULL), "
+               "(3, '球蛋白', 1, '正常', '20', '30', NULL, NULL)");
+        auto* w = open_liver();
+        click(w, "Cmdadd");
+        test::type(text1(w, 1), "王芳");
+        test::pick(combo(w, 1), "女");
+        test::type_cell(rows_grid(w), 0, 3, "62");  // below the female range, inside the normal one
+        test::type_cell(rows_grid(w), 1, 3, "40");
+        test::click_cell(rows_grid(w), 2, 3);       // the derived row computes when it is reached
+        QCOMPARE(test::cell_text(rows_grid(w), 0, 5), QString("↓"));
+        QCOMPARE(test::cell_text(rows_grid(w), 0, 6), QString("65"));
+        QCOMPARE(test::cell_text(rows_grid(w), 1, 5), QString(" "));
+        QCOMPARE(test::cell_text(rows_grid(w), 2, 3).trimmed(), QString("22"));
+        click(w, "CmdOK");
+        QVERIFY(in_view_mode(w));
+        QCOMPARE(f.column("SELECT bqts || '|' || bz_st || '|' || bz_en FROM sh_ggjy_B ORDER BY xc"),
+                 QStringList({"↓|65|85", " |35|55", " |20|30"}));
+        QCOMPARE(f.scalar("SELECT trim(cdz) FROM sh_ggjy_B WHERE jyxm = '球蛋白'"), QString("22"));
+    }
+
     void every_member_opens_from_its_window_name_and_saves_in_its_own_tables_data() {
         QTest::addColumn<QString>("window");
         for (const sheets::SheetSpec& spec : sheets::sheet_catalogue()) QTest::newRow(qPrintable(spec.window)) << spec.window;
