@@ -16,7 +16,7 @@ GridColumn col(const char* caption, const char* field, int width_twips) {
 
 // The day list of every panel sheet: number, name (two blanks inside), printed mark.
 QList<GridColumn> day_list() {
-    return {col("检验单号", "jydh", 1200), col("姓  名", "hzxm", 700), col("印否", "prt", 450)};
+    return {col("检验单号", "jydh", 1500), col("姓  名", "hzxm", 560), col("印否", "prt", 400)};
 }
 
 // 项次 to 终值 over the result rows; the columns fill the grid's width (7785 twips).
