@@ -37,12 +37,15 @@ QString qualified(const QString& table, const QStringList& columns) {
 }
 
 // The print-data rows; for a sheet without result rows its header row alone, whose missing
-// result columns tell the layout that there is no line to print.
+// result columns tell the layout that there is no line to print, unless the member prints the
+// empty query as it is.
 report::RowSet read_print_rows(const ResultSheetPrint& what) {
     db::Connection conn(what.conn_str);
     QSqlQuery rows = conn.query(result_sheet_print_query(what.header_table, what.result_table), {what.jydh});
     report::RowSet set = report::RowSet::from_query(rows);
     if (!set.empty()) return set;
+    const ResultSheetMember* member = find_result_sheet_member(what.report);
+    if (member && !member->header_without_rows) return set;
 
     const QString& header = checked_table(what.header_table);
     QSqlQuery head = conn.query(QStringLiteral("SELECT ") + header_columns().join(QStringLiteral(", ")) +

@@ -34,8 +34,8 @@ QString result_sheet_print_query(const QString& header_table, const QString& res
 
 // The member designer with the sheet's labels and rows set for its next showing. A sheet
 // without result rows gets its header row alone, so it prints its header, times and signatures
-// with no result line. Throws db::DbError when the rows cannot be read, std::logic_error for a
-// designer never registered.
+// with no result line; a member without header_without_rows gets no row at all. Throws
+// db::DbError when the rows cannot be read, std::logic_error for a designer never registered.
 report::Designer& prepare_result_sheet(const ResultSheetPrint& what);
 
 // Shows the sheet as the member's modal print preview, from which the user prints; returns when

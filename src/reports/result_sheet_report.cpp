@@ -148,6 +148,19 @@ const QVector<ResultSheetMember>& result_sheet_members() {
             .line_rule = LineRule::ResultSheet,
             .zero_before = ZeroBefore::TrimmedResult,
         },
+        // Laid out and ruled as the biochemistry sheet; a sheet without result rows prints no
+        // patient and no times, only what the layout holds.
+        {
+            .designer = kFullPanelSheetReport,
+            .caption = QStringLiteral("生化全项检验报告单"),
+            .title = QStringLiteral("临床化学检验报告单"),
+            .captions = {},
+            .columns = numeric_columns(),
+            .range_dash = QLine(7228, 142, 7795, 142),
+            .line_rule = LineRule::ResultSheet,
+            .zero_before = ZeroBefore::TrimmedResult,
+            .header_without_rows = false,
+        },
     };
     return members;
 }

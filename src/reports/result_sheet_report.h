@@ -19,6 +19,8 @@ namespace vellidor::reports {
 
 // The biochemistry result sheet, through which the panel sheets print.
 inline constexpr const char* kBiochemistrySheetReport = "SH_SHXL_JY_RPT";
+// The full biochemistry panel's result sheet; the combination sheet is reprinted through it too.
+inline constexpr const char* kFullPanelSheetReport = "SH_QXJY_RPT";
 
 // One printed column of the result lines: its heading in the page header and its field.
 struct ResultColumn {
@@ -54,6 +56,9 @@ struct ResultSheetMember {
     std::optional<QLine> range_dash;  // Line36, between the two bounds
     LineRule line_rule = LineRule::None;
     ZeroBefore zero_before = ZeroBefore::TrimmedResult;
+    // A sheet without result rows prints its header row alone; false: it prints the bare layout,
+    // header fields and both times empty, as the empty print query gives it.
+    bool header_without_rows = true;
 };
 
 const QVector<ResultSheetMember>& result_sheet_members();

@@ -24,17 +24,19 @@ struct Row {
 };
 
 void add_header(db::Connection& conn, const QString& jydh, const QString& patient, const QString& sjrq,
-                const QString& bgrq) {
-    conn.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, nl, sy, xb, bmmc, sjys, blh, bch, sjrq, bgrq, jyz, lczd, "
-              "sjcl, jdz, sfzj, prt) VALUES (?, '肝功检验', ?, '45', '岁', '男', '内科', '李医生', 'B123', '12', ?, ?, "
-              "'王检', '肝炎', '血清', '赵校', 30, '')",
-              {jydh, patient, sjrq, bgrq});
+                const QString& bgrq, const QString& table = "sh_ggjy_h", const QString& test = "肝功检验") {
+    conn.exec("INSERT INTO " + table +
+                  " (jydh, jyxm_ms, hzxm, nl, sy, xb, bmmc, sjys, blh, bch, sjrq, bgrq, jyz, lczd, sjcl, jdz, sfzj, prt) "
+                  "VALUES (?, ?, ?, '45', '岁', '男', '内科', '李医生', 'B123', '12', ?, ?, '王检', '肝炎', '血清', "
+                  "'赵校', 30, '')",
+              {jydh, test, patient, sjrq, bgrq});
 }
 
-void add_rows(db::Connection& conn, const QString& jydh, const QList<Row>& rows) {
+void add_rows(db::Connection& conn, const QString& jydh, const QList<Row>& rows, const QString& table = "sh_ggjy_B") {
     for (const Row& r : rows)
-        conn.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, bsfh, cdz, dw, dj, bqts, ts_yj, jyxm_sm, bz_st, bz_en) "
-                  "VALUES (?, ?, ?, ?, ?, ?, 5, ?, '正常', '肝功检验', ?, ?)",
+        conn.exec("INSERT INTO " + table +
+                      " (jydh, xc, jyxm, bsfh, cdz, dw, dj, bqts, ts_yj, jyxm_sm, bz_st, bz_en) "
+                      "VALUES (?, ?, ?, ?, ?, ?, 5, ?, '正常', '肝功检验', ?, ?)",
                   {jydh, r.xc, r.item, r.symbol, r.result, r.unit, r.flag, r.lower, r.upper});
 }
 
@@ -47,6 +49,17 @@ ResultSheetPrint liver_print(const QString& db, const QString& jydh) {
     p.jydh = jydh;
     p.lab_name = "城东医院检验科";
     p.telephone = "0571-8765432";
+    return p;
+}
+
+// What the full-panel sheet, or the record query reprinting a full-panel or combination sheet,
+// hands in: no title of its own.
+ResultSheetPrint full_panel_print(const QString& db, const QString& jydh, const QString& header_table,
+                                  const QString& result_table) {
+    ResultSheetPrint p = liver_print(db, jydh);
+    p.report = kFullPanelSheetReport;
+    p.header_table = header_table;
+    p.result_table = result_table;
     return p;
 }
 
@@ -100,6 +113,9 @@ private slots:
     void print_query_keeps_its_columns();
     void member_line_rules_data();
     void member_line_rules();
+    void full_panel_prints_its_sheet_data();
+    void full_panel_prints_its_sheet();
+    void full_panel_without_result_rows_prints_the_bare_layout();
 };
 
 void TstResultSheetReport::prints_the_sheet_with_its_rows_in_item_order() {
@@ -303,6 +319,103 @@ void TstResultSheetReport::member_line_rules() {
     what.report = member.designer;
     const QStringList printed = printed_lines(what);
     QCOMPARE(printed.mid(7, 2), lines);
+}
+
+// The full-panel designer, through which the full-panel sheet prints and the record query
+// reprints full-panel and combination sheets.
+void TstResultSheetReport::full_panel_prints_its_sheet_data() {
+    QTest::addColumn<QString>("header_table");
+    QTest::addColumn<QString>("result_table");
+    QTest::addColumn<QString>("test");
+    QTest::newRow("full panel") << "sh_shqx_jyh" << "sh_shqx_jyb" << "生化全项";
+    QTest::newRow("combination reprint") << "SH_ZHJY_H" << "SH_ZHJY_B" << "生化组合检验";
+}
+
+void TstResultSheetReport::full_panel_prints_its_sheet() {
+    QFETCH(QString, header_table);
+    QFETCH(QString, result_table);
+    QFETCH(QString, test);
+    test::TestDatabase tdb;
+    db::Connection conn(tdb.path());
+    add_header(conn, kSheet, "张三", "2004-03-12 08:00:00", "2004-03-12 10:05:00", header_table, test);
+    // Stored out of order: the print follows xc. The ratio was written by the sheet without its 0.
+    add_rows(conn, kSheet,
+             {{6, "白蛋白/球蛋白", "A/G", "1.5", "", " ", "1.2", "2.5"},
+              {2, "谷草转氨酶", "AST", "38", "U/L", " ", "0", "40"},
+              {3, " 谷草/谷丙 ", "", " .75", "", "↓", "1", "2"},
+              {1, "谷丙转氨酶", "ALT", "51", "U/L", "↑", "0", "40"},
+              {4, "总蛋白", "TP", "50", "g/L", "↓", "60", "80"},
+              {5, "白蛋白/球蛋白", "A/G", "1", "", "↓", "1.2", ""}},
+             result_table);
+    // Another sheet in the same tables is not printed.
+    add_header(conn, "GG0403120002", "李四", "2004-03-12", "2004-03-12 00:00:00", header_table, test);
+    add_rows(conn, "GG0403120002", {{1, "谷丙转氨酶", "ALT", "99", "U/L", "↑", "0", "40"}}, result_table);
+
+    const ResultSheetPrint what = full_panel_print(tdb.path(), kSheet, header_table, result_table);
+    QCOMPARE(printed_lines(what),
+             (QStringList{"临床化学检验报告单",
+                          "城东医院检验科",
+                          "检验单号: GG0403120001 检验项目: " + test + " 电话: 0571-8765432",
+                          "患者姓名: 张三 病区名称: 内科 送检材料: 血清",
+                          "性 别: 男 病 例 号: B123 临床诊断: 肝炎",
+                          "年 龄: 45 岁 病 床 号: 12 送检医师: 李医生",
+                          "检验项目 符号 测定值 单位 提示 参考范围",
+                          "谷丙转氨酶 ALT 51U/L ↑ 0 40",
+                          "谷草转氨酶 AST 38U/L 0 40",
+                          "谷草/谷丙 0.75",
+                          "总蛋白 TP 50g/L ↓ 60 80",
+                          "白蛋白/球蛋白 A/G 1 ↓ 1.2 :1",
+                          "白蛋白/球蛋白 A/G 1.5 1.2 2.5:1",
+                          "送检时间: 2004年 3月 12日 8时整 检验者: 王检",
+                          "报告时间: 2004年 3月 12日 10时 5分 校对者: 赵校"}));
+
+    print_result_sheet(nullptr, what);
+    const auto& shown = report::seam::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).designer, QString("SH_QXJY_RPT"));
+    QCOMPARE(shown.at(0).caption, QString("生化全项检验报告单"));
+    const report::Page& page = shown.at(0).document.pages.at(0);
+    // The 0 goes before the result trimmed of its blanks; the captions keep their inner blanks.
+    QCOMPARE(page.texts_of("Field29"), (QStringList{"51", "38", "0.75", "50", "1", "1.5"}));
+    QCOMPARE(page.texts_of("Field54"), (QStringList{"40", "40", "80", ":1", "2.5:1"}));
+    QCOMPARE(page.text_of("Label33"), QString("性       别:"));
+    QCOMPARE(page.text_of("Label89"), QString("年       龄:"));
+    QCOMPARE(page.text_of("Label91"), QString("病  床  号:"));
+    QCOMPARE(dash_lines(page), (QList<int>{line_top(page, "谷丙转氨酶"), line_top(page, "谷草转氨酶"),
+                                           line_top(page, "总蛋白"), line_top(page, "白蛋白/球蛋白"),
+                                           line_top(page, "白蛋白/球蛋白") + 315}));
+    // The stored rows keep their own texts.
+    QCOMPARE(conn.scalar("SELECT cdz FROM " + result_table + " WHERE jydh = ? AND xc = 3", {kSheet}).toString(),
+             QString(" .75"));
+}
+
+void TstResultSheetReport::full_panel_without_result_rows_prints_the_bare_layout() {
+    test::TestDatabase tdb;
+    db::Connection conn(tdb.path());
+    add_header(conn, kSheet, "张三", "2004-03-12 09:30:00", "2004-03-12 10:00:00", "sh_shqx_jyh", "生化全项");
+    add_header(conn, "GG0403120002", "李四", "2004-03-12", "2004-03-12 00:00:00", "sh_shqx_jyh", "生化全项");
+    add_rows(conn, "GG0403120002", {{1, "谷丙转氨酶", "ALT", "99", "U/L", "↑", "0", "40"}}, "sh_shqx_jyb");
+
+    // No patient, no line and no closing block (it follows the last line): only what the layout
+    // and the window hand in.
+    const ResultSheetPrint what = full_panel_print(tdb.path(), kSheet, "sh_shqx_jyh", "sh_shqx_jyb");
+    QCOMPARE(printed_lines(what), (QStringList{"临床化学检验报告单",
+                                               "城东医院检验科",
+                                               "检验单号: 检验项目: 电话: 0571-8765432",
+                                               "患者姓名: 病区名称: 送检材料:",
+                                               "性 别: 病 例 号: 临床诊断:",
+                                               "年 龄: 病 床 号: 送检医师:",
+                                               "检验项目 符号 测定值 单位 提示 参考范围"}));
+    print_result_sheet(nullptr, what);
+    QCOMPARE(report::seam::shown().size(), 1);
+    const report::Page& page = report::seam::shown().at(0).document.pages.at(0);
+    QCOMPARE(page.text_of("L_sjrq"), QString());
+    QCOMPARE(page.text_of("L_bgrq"), QString());
+    QCOMPARE(dash_lines(page), QList<int>{});
+
+    // The next print of a sheet with rows writes the times again.
+    const ResultSheetPrint other = full_panel_print(tdb.path(), "GG0403120002", "sh_shqx_jyh", "sh_shqx_jyb");
+    QCOMPARE(prepare_result_sheet(other).run().pages.at(0).text_of("L_bgrq"), QString(" 2004年 3月 12日 0时整"));
 }
 
 QTEST_MAIN(TstResultSheetReport)
