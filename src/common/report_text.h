@@ -39,8 +39,8 @@ struct ResultLine {
 };
 
 // Where the "0" of a result below 1 goes: before the result trimmed of blanks (the biochemistry
-// sheet: " .75" prints "0.75"), or before the result text as stored (the full-panel and
-// coagulation sheets: " .75" prints "0 .75").
+// and full-panel sheets: " .75" prints "0.75"), or before the result text as stored (" .75"
+// prints "0 .75"; kept for a sheet whose printed form needs it).
 enum class ZeroBefore { TrimmedResult, StoredResult };
 
 // Adds the "0" a result between 0 and 1 lost when it was written by number_text: when the result
