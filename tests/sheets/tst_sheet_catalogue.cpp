@@ -66,7 +66,7 @@ void TstSheetCatalogue::members_keep_apart() {
         names << s.display_name;
         tables << s.header_table.toLower();
     }
-    QCOMPARE(windows.size(), 5);
+    QCOMPARE(windows.size(), 9);
 }
 
 void TstSheetCatalogue::lookup_by_window_name() {
