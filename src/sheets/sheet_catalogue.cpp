@@ -26,13 +26,13 @@ QList<GridColumn> panel_result_grid() {
             col("初值", "bz_st", 900),  col("终值", "bz_en", 900)};
 }
 
-// A biochemistry panel: derived items, printed on the biochemistry result sheet, read-only
-// grids as laid out, the family's defaults.
+// A biochemistry panel: derived items, printed on the biochemistry result sheet unless the member
+// names its own designer, read-only grids as laid out, the family's defaults.
 SheetSpec panel(SheetSpec s) {
     s.branch = SheetBranch::Derived;
     s.day_list_columns = day_list();
     s.result_grid_columns = panel_result_grid();
-    s.report = QStringLiteral("SH_SHXL_JY_RPT");
+    if (s.report.isEmpty()) s.report = QStringLiteral("SH_SHXL_JY_RPT");
     s.result_columns = ResultColumns::Full;
     return s;
 }
@@ -94,6 +94,54 @@ QList<SheetSpec> make_catalogue() {
                .result_table = "SH_XTXZDGC_B",
                .item_table = "SH_XTXZDGC_XMSZ",
                .setup_message = "请在血糖检验项目设置中，设置项目"}),
+        // The full panel prints on its own designer; everything else is the family's.
+        panel({.window = "SH_Qxjy_dJ",
+               .caption = "临床化学检验_生化全项检验登记",
+               .grid_caption = "临床化学检验_生化全项检验",
+               .prefix = "SA",
+               .display_name = "生化全项检验",
+               .panel_name = "生化全项检验",
+               .header_table = "sh_shqx_jyh",
+               .result_table = "sh_shqx_jyb",
+               .item_table = "Sh_SHQx_XMsZ",
+               .items_in_xc_order = true,
+               .setup_message = "请在生化检验项目设置中，设置项目",
+               .report = "SH_QXJY_RPT"}),
+        // The amylase sheets: their own specimen at 新增. The age that chooses a range is read as
+        // the number it begins with, as on every member, so a blank age never stops the entry.
+        panel({.window = "SH_xYdFM_DjB",
+               .caption = "血淀粉酶检验报告单",
+               .grid_caption = "血淀粉酶检验报告",
+               .prefix = "SG",
+               .display_name = "血淀粉酶检验",
+               .panel_name = "血淀粉酶检验",
+               .header_table = "Sh_xdfm_h",
+               .result_table = "Sh_xdfm_b",
+               .item_table = "Sh_Xdfm_Xmsz",
+               .defaults = {.specimen = "血"},
+               .setup_message = "请在血淀粉酶项目设置中，设置项目"}),
+        panel({.window = "Sh_Ndfm_DjB",
+               .caption = "尿淀粉酶检验报告单",
+               .grid_caption = "尿淀粉酶检验报告",
+               .prefix = "SH",
+               .display_name = "尿淀粉酶检验",
+               .panel_name = "尿淀粉酶检验",
+               .header_table = "Sh_ndfm_h",
+               .result_table = "Sh_ndfm_b",
+               .item_table = "Sh_ndfm_Xmsz",
+               .defaults = {.specimen = "尿"},
+               .setup_message = "请在尿淀粉酶项目设置中，设置项目"}),
+        panel({.window = "SH_XNDFM_DJB",
+               .caption = "血尿淀粉酶检验",
+               .grid_caption = "血尿淀粉酶检验",
+               .prefix = "SI",
+               .display_name = "血、尿淀粉酶检验",
+               .panel_name = "血、尿淀粉酶检验",
+               .header_table = "sh_xndfm_h",
+               .result_table = "sh_xndfm_b",
+               .item_table = "Sh_XnDfM_XMSZ",
+               .defaults = {.specimen = "血、尿"},
+               .setup_message = "请在血尿淀粉酶项目设置中，设置项目"}),
     };
 }
 

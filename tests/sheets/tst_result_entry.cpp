@@ -1,5 +1,6 @@
 #include "sheets/result_entry.h"
 
+#include "common/result_flags.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -65,13 +66,18 @@ const QList<Item>& liver_items() {
 class Bench {
 public:
     explicit Bench(const SheetSpec& spec = liver())
-        : conn(db.path()), rows(conn), entry(conn, spec, [this] { return header; }) {
-        conn.exec(QStringLiteral("DELETE FROM sh_ggjy_xmsz"));
+        : conn(db.path()),
+          rows(conn),
+          entry(conn, spec, [this] { return header; }),
+          item_table_(spec.item_table),
+          result_table_(spec.result_table) {
+        conn.exec(QStringLiteral("DELETE FROM %1").arg(item_table_));
     }
 
     void add_item(const Item& i) {
-        conn.exec(QStringLiteral("INSERT INTO sh_ggjy_xmsz (jyxm, ts_yj, zc_st, zc_en, woman_st, woman_en, oldman_st, "
-                                 "oldman_en, child_st, child_en) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        conn.exec(QStringLiteral("INSERT INTO %1 (jyxm, ts_yj, zc_st, zc_en, woman_st, woman_en, oldman_st, "
+                                 "oldman_en, child_st, child_en) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                      .arg(item_table_),
                   {i.name, i.basis, i.zc_st, i.zc_en, i.woman_st, i.woman_en, i.oldman_st, i.oldman_en, i.child_st,
                    i.child_en});
     }
@@ -79,8 +85,9 @@ public:
     // A result row of the sheet as 新增 inserts it: no result, bounds or flag, unless given.
     void add_row(const QString& item, const QVariant& cdz = {}, const QVariant& bz_st = {}, const QVariant& bz_en = {},
                  const QVariant& bqts = {}) {
-        conn.exec(QStringLiteral("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, bz_st, bz_en, bqts, jyxm_sm) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, '肝功检验')"),
+        conn.exec(QStringLiteral("INSERT INTO %1 (jydh, xc, jyxm, cdz, bz_st, bz_en, bqts, jyxm_sm) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, '肝功检验')")
+                      .arg(result_table_),
                   {kNumber, ++xc_, item, cdz, bz_st, bz_en, bqts});
     }
 
@@ -93,7 +100,9 @@ public:
         open_rows();
     }
 
-    void open_rows() { rows.open(QStringLiteral("SELECT * FROM sh_ggjy_B WHERE jydh = ? ORDER BY xc"), {kNumber}); }
+    void open_rows() {
+        rows.open(QStringLiteral("SELECT * FROM %1 WHERE jydh = ? ORDER BY xc").arg(result_table_), {kNumber});
+    }
 
     void go_to(const QString& item) {
         for (int r = 0; r < rows.record_count(); ++r) {
@@ -138,6 +147,8 @@ public:
     ResultEntry entry;
 
 private:
+    QString item_table_;
+    QString result_table_;
     int xc_ = 0;
 };
 
@@ -149,6 +160,8 @@ class TstResultEntry : public QObject {
 private slots:
     void range_is_chosen_for_the_patient_data();
     void range_is_chosen_for_the_patient();
+    void amylase_range_follows_the_age_read_as_a_number_data();
+    void amylase_range_follows_the_age_read_as_a_number();
     void the_item_table_basis_decides_not_the_rows_copy();
     void no_range_leaves_the_bounds_data();
     void no_range_leaves_the_bounds();
@@ -211,6 +224,79 @@ void TstResultEntry::range_is_chosen_for_the_patient() {
     b.header = {.sex = sex, .age = age, .age_unit = unit};
     b.type(item, "10");
     QCOMPARE(b.row(item).section('|', 2), bounds);
+}
+
+// The amylase sheets choose a range from the age read as the number it begins with; a blank or
+// non-numeric age counts as 0 and never stops the entry. Each sheet reads its own item table.
+void TstResultEntry::amylase_range_follows_the_age_read_as_a_number_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("sex");
+    QTest::addColumn<QString>("age");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("bounds");  // "lower|upper"
+    struct Case {
+        const char* name;
+        const char* item;
+        const char* sex;
+        const char* age;
+        const char* unit;
+        const char* bounds;
+    };
+    const Case cases[] = {
+        {"老年 60 岁", "老年项", "男", "60", "岁", "0|50"},
+        {"老年 59.9 岁", "老年项", "男", "59.9", "岁", "0|40"},
+        {"老年 65 followed by 岁", "老年项", "男", "65岁", "岁", "0|50"},
+        {"老年 70 月", "老年项", "男", "70", "月", "0|40"},
+        {"老年 empty age", "老年项", "男", "", "岁", "0|40"},
+        {"老年 no number", "老年项", "男", "不详", "岁", "0|40"},
+        {"儿童 12 岁", "儿童项", "男", "12", "岁", "40|350"},
+        {"儿童 12.5 岁", "儿童项", "男", "12.5", "岁", "40|150"},
+        {"儿童 40 月", "儿童项", "男", "40", "月", "40|350"},
+        {"儿童 40 天", "儿童项", "男", "40", "天", "40|350"},
+        {"儿童 empty unit", "儿童项", "男", "40", "", "40|350"},
+        {"儿童 empty age", "儿童项", "男", "", "岁", "40|350"},
+        {"女值 女 with blanks", "女值项", " 女 ", "30", "岁", "0|35"},
+        {"女值 男", "女值项", "男", "30", "岁", "0|40"},
+        {"女值 empty sex", "女值项", "", "30", "岁", "0|40"},
+        {"正常 child", "正常项", "女", "3", "月", "25|125"},
+        {"empty basis keeps the bounds", "无依据项", "男", "30", "岁", "1|2"},
+        {"item not in the table keeps the bounds", "未设项", "男", "30", "岁", "1|2"},
+    };
+    for (const char* window : {"SH_xYdFM_DjB", "Sh_Ndfm_DjB", "SH_XNDFM_DJB"})
+        for (const Case& c : cases)
+            QTest::addRow("%s %s", window, c.name)
+                << QString(window) << QString(c.item) << QString(c.sex) << QString(c.age) << QString(c.unit)
+                << QString(c.bounds);
+}
+
+void TstResultEntry::amylase_range_follows_the_age_read_as_a_number() {
+    QFETCH(QString, window);
+    QFETCH(QString, item);
+    QFETCH(QString, sex);
+    QFETCH(QString, age);
+    QFETCH(QString, unit);
+    QFETCH(QString, bounds);
+    const SheetSpec* spec = find_sheet(window);
+    QVERIFY(spec);
+    Bench b(*spec);
+    const QList<Item> items{
+        {"正常项", "正常", "25", "125"},
+        {"女值项", "女值", "0", "40", "0", "35"},
+        {"老年项", "老年", "0", "40", {}, {}, "0", "50"},
+        {"儿童项", "儿童", "40", "150", {}, {}, {}, {}, "40", "350"},
+        {"无依据项", "", "25", "125"},
+    };
+    for (const Item& i : items) b.add_item(i);
+    b.add_row(item, {}, "1", "2");  // bounds the row holds before the result is typed
+    b.open_rows();
+    b.header = {.sex = sex, .age = age, .age_unit = unit};
+    b.type(item, "45");
+    QCOMPARE(b.row(item).section('|', 2), bounds);
+    // The flag follows the bounds the row then holds.
+    const QString lower = bounds.section('|', 0, 0);
+    const QString upper = bounds.section('|', 1, 1);
+    QCOMPARE(b.row(item).section('|', 1, 1), flag_result("45", lower, upper));
 }
 
 void TstResultEntry::the_item_table_basis_decides_not_the_rows_copy() {

@@ -6,6 +6,7 @@
 #include "platform/grid/grid.h"
 #include "platform/grid/grid_view.h"
 #include "platform/report/preview.h"
+#include "platform/report/registry.h"
 #include "reports/register_reports.h"
 #include "session_fixture.h"
 #include "sheets/register_windows.h"
@@ -567,15 +568,53 @@ private slots:
         QCOMPARE(w->windowTitle(), spec.caption);
         QCOMPARE(rows_grid(w)->caption(), spec.grid_caption);
         QCOMPARE(windows::instance(window), w);
+        f.exec(QString("UPDATE %1 SET zc_st = '1', zc_en = '5'").arg(spec.item_table));
         click(w, "Cmdadd");
         QCOMPARE(text1(w, 0)->text(), today_prefix(spec.prefix) + "0001");
+        QCOMPARE(combo(w, 6)->currentText(), spec.defaults.specimen);
         test::type(text1(w, 1), "甲");
+        test::type_cell(rows_grid(w), 0, 3, "9");  // above the item's range
+        QCOMPARE(test::cell_text(rows_grid(w), 0, 5), QString("↑"));
         click(w, "CmdOK");
         QVERIFY(in_view_mode(w));
-        QCOMPARE(f.scalar(QString("SELECT jyxm_ms || '|' || sfzj FROM %1").arg(spec.header_table)),
-                 spec.display_name + "|8.0");
-        QCOMPARE(f.scalar(QString("SELECT jyxm_sm || '|' || jyxm FROM %1").arg(spec.result_table)),
-                 spec.panel_name + "|O'Neil 项目");
+        QCOMPARE(f.scalar(QString("SELECT jyxm_ms || '|' || sfzj || '|' || sjcl FROM %1").arg(spec.header_table)),
+                 spec.display_name + "|8.0|" + spec.defaults.specimen);
+        QCOMPARE(f.scalar(QString("SELECT jyxm_sm || '|' || jyxm || '|' || cdz || '|' || bqts || '|' || bz_st || '|' || "
+                                  "bz_en FROM %1")
+                              .arg(spec.result_table)),
+                 spec.panel_name + "|O'Neil 项目|9|↑|1|5");
+    }
+
+    // The full-panel and amylase sheets list only their own day's sheets and number them apart.
+    void members_list_and_number_only_their_own_sheets() {
+        stored_sheet(today_prefix("SB") + "0001", "肝病人");
+        f.exec("INSERT INTO Sh_xdfm_h (jydh, jyxm_ms, hzxm, bgrq) VALUES (?, '血淀粉酶检验', '血病人', ?)",
+               {today_prefix("SG") + "0001", today_at(8)});
+        for (const char* window : {"SH_Qxjy_dJ", "Sh_Ndfm_DjB", "SH_XNDFM_DJB"}) {
+            auto* w = test::open<ResultSheetWindow>(window);
+            QVERIFY2(w, window);
+            QCOMPARE(test::row_count(day_grid(w)), 0);
+        }
+        auto* blood = test::open<ResultSheetWindow>("SH_xYdFM_DjB");
+        QCOMPARE(grid_column(day_grid(blood), 1), QStringList({"血病人"}));
+        add_item("Sh_Xdfm_Xmsz", 1, "血淀粉酶", 5);
+        click(blood, "Cmdadd");
+        QCOMPARE(text1(blood, 0)->text(), today_prefix("SG") + "0002");
+    }
+
+    void full_panel_prints_through_its_own_designer() {
+        // Until the full-panel designer is registered, a blank stand-in shows which designer is asked for.
+        if (!report::is_designer_registered("SH_QXJY_RPT"))
+            report::register_designer("SH_QXJY_RPT", [] { return report::Layout{}; });
+        add_item("Sh_SHQx_XMsZ", 1, "总蛋白", 5);
+        auto* w = test::open<ResultSheetWindow>("SH_Qxjy_dJ");
+        click(w, "Cmdadd");
+        test::type(text1(w, 1), "甲");
+        click(w, "CmdOK");
+        click(w, "CmdPrint");
+        QCOMPARE(report::seam::shown().size(), 1);
+        QCOMPARE(report::seam::shown().first().designer, QString("SH_QXJY_RPT"));
+        QCOMPARE(f.scalar("SELECT prt FROM sh_shqx_jyh"), QString(sheets::kPrintedMark));
     }
 
     void pick_lists_come_from_the_reference_tables() {

@@ -66,7 +66,7 @@ void TstSheetCatalogue::members_keep_apart() {
         names << s.display_name;
         tables << s.header_table.toLower();
     }
-    QCOMPARE(windows.size(), 5);
+    QCOMPARE(windows.size(), 9);
 }
 
 void TstSheetCatalogue::lookup_by_window_name() {
@@ -76,6 +76,23 @@ void TstSheetCatalogue::lookup_by_window_name() {
     QVERIFY(liver->items_in_xc_order);
     QCOMPARE(liver->bad_date_icon, dialogs::Icon::Information);
     QCOMPARE(find_sheet("SH_SGJY_DJB")->bad_date_icon, dialogs::Icon::Critical);
+    // The full panel prints on its own designer, the amylase sheets on the family's, each
+    // amylase sheet with its own specimen and its items in the order the table gives them.
+    const SheetSpec* full = find_sheet("SH_Qxjy_dJ");
+    QVERIFY(full);
+    QCOMPARE(full->report, QString("SH_QXJY_RPT"));
+    QVERIFY(full->items_in_xc_order);
+    QCOMPARE(full->bad_date_icon, dialogs::Icon::Critical);
+    const QStringList amylase{"SH_xYdFM_DjB", "Sh_Ndfm_DjB", "SH_XNDFM_DJB"};
+    const QStringList specimens{"血", "尿", "血、尿"};
+    for (int i = 0; i < amylase.size(); ++i) {
+        const SheetSpec* s = find_sheet(amylase[i]);
+        QVERIFY2(s, qPrintable(amylase[i]));
+        QCOMPARE(s->report, QString("SH_SHXL_JY_RPT"));
+        QCOMPARE(s->defaults.specimen, specimens[i]);
+        QVERIFY(!s->items_in_xc_order);
+        QCOMPARE(s->bad_date_icon, dialogs::Icon::Critical);
+    }
     // The dispatch compares names exactly; so does the catalogue.
     QCOMPARE(find_sheet("sh_ggjy_djb"), nullptr);
     QCOMPARE(find_sheet("SH_GGJY_XMSz"), nullptr);
