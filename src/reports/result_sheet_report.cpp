@@ -137,8 +137,8 @@ void write_report_times(report::FormatContext& c) {
 }  // namespace
 
 const QVector<ResultSheetMember>& result_sheet_members() {
-    static const QVector<ResultSheetMember> members = {
-        {
+    static const QVector<ResultSheetMember> members = [] {
+        const ResultSheetMember biochemistry{
             .designer = kBiochemistrySheetReport,
             .caption = QStringLiteral("生化系列检验报告单"),
             .title = QStringLiteral("临床化学检验报告单"),
@@ -147,21 +147,15 @@ const QVector<ResultSheetMember>& result_sheet_members() {
             .range_dash = QLine(7228, 142, 7795, 142),
             .line_rule = LineRule::ResultSheet,
             .zero_before = ZeroBefore::TrimmedResult,
-        },
+        };
         // Laid out and ruled as the biochemistry sheet; a sheet without result rows prints no
         // patient and no times, only what the layout holds.
-        {
-            .designer = kFullPanelSheetReport,
-            .caption = QStringLiteral("生化全项检验报告单"),
-            .title = QStringLiteral("临床化学检验报告单"),
-            .captions = {},
-            .columns = numeric_columns(),
-            .range_dash = QLine(7228, 142, 7795, 142),
-            .line_rule = LineRule::ResultSheet,
-            .zero_before = ZeroBefore::TrimmedResult,
-            .header_without_rows = false,
-        },
-    };
+        ResultSheetMember full_panel = biochemistry;
+        full_panel.designer = kFullPanelSheetReport;
+        full_panel.caption = QStringLiteral("生化全项检验报告单");
+        full_panel.header_without_rows = false;
+        return QVector<ResultSheetMember>{biochemistry, full_panel};
+    }();
     return members;
 }
 
