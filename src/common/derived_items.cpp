@@ -37,14 +37,15 @@ bool DerivedInputs::keep(const QString& item_name, const QString& result) {
     return true;
 }
 
-std::optional<double> derived_value(const QString& item_name, const DerivedInputs& in) {
+std::optional<double> derived_value(const QString& item_name, const DerivedInputs& in, RatioGuard guard) {
     const QString name = trim_blanks(item_name);
     std::optional<double> value;
     if (name == kGlobulin) {
         if (in.total_protein != 0 && in.albumin != 0) value = in.total_protein - in.albumin;
     } else if (name == kAlbuminGlobulinRatio) {
         const double globulin = in.total_protein - in.albumin;
-        if (in.total_protein != 0 && in.albumin != 0 && globulin != 0) value = in.albumin / globulin;
+        const bool inputs = guard == RatioGuard::NonZeroGlobulin || (in.total_protein != 0 && in.albumin != 0);
+        if (inputs && globulin != 0) value = in.albumin / globulin;
     } else if (name == kIndirectBilirubin) {
         if (in.total_bilirubin != 0 && in.direct_bilirubin != 0) value = in.total_bilirubin - in.direct_bilirubin;
     } else if (name == kAstAltRatio) {
@@ -56,10 +57,12 @@ std::optional<double> derived_value(const QString& item_name, const DerivedInput
 
 QString derived_result_text(double value) { return number_text(round_half_even(value, 2)); }
 
-std::optional<QString> derived_result(const QString& item_name, const DerivedInputs& inputs) {
-    const std::optional<double> value = derived_value(item_name, inputs);
+std::optional<QString> derived_result(const QString& item_name, const DerivedInputs& inputs, RatioGuard guard) {
+    const std::optional<double> value = derived_value(item_name, inputs, guard);
     if (!value) return std::nullopt;
     return derived_result_text(*value);
 }
+
+bool is_ast_alt_ratio(const QString& item_name) { return trim_blanks(item_name) == kAstAltRatio; }
 
 }  // namespace vellidor

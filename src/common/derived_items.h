@@ -26,20 +26,30 @@ struct DerivedInputs {
     void clear() { *this = DerivedInputs{}; }
 };
 
+// Which inputs 白蛋白/球蛋白 waits for. The panel sheets want both 总蛋白 and 白蛋白 typed; the
+// combination sheet computes it as soon as 总蛋白 - 白蛋白 is not 0, so a lone 白蛋白 40 gives -1
+// there, as that sheet has always done.
+enum class RatioGuard { BothInputs, NonZeroGlobulin };
+
 // The value of a derived item, unrounded, or nothing when the item is not derived or its inputs
 // do not allow it (the row then keeps what it holds):
 //   球蛋白         = 总蛋白 - 白蛋白            when both are non-zero;
-//   白蛋白/球蛋白  = 白蛋白 / (总蛋白 - 白蛋白)  when both are non-zero and differ;
+//   白蛋白/球蛋白  = 白蛋白 / (总蛋白 - 白蛋白)  when both are non-zero and differ (guard);
 //   间接胆红素     = 总胆红素 - 直接胆红素      when both are non-zero;
 //   谷草/谷丙      = 谷草转氨酶 / 谷丙转氨酶     when both are non-zero.
 // A value beyond the range of a double (inputs near its limits) is nothing too: it has no text.
-std::optional<double> derived_value(const QString& item_name, const DerivedInputs& inputs);
+std::optional<double> derived_value(const QString& item_name, const DerivedInputs& inputs,
+                                    RatioGuard guard = RatioGuard::BothInputs);
 
 // The result text a derived value is stored as: rounded to two decimals, halves to even, then
 // written by number_text, so 25 is " 25", 1.8 " 1.8", 0.75 " .75", -5 "-5", 0 " 0".
 QString derived_result_text(double value);
 
 // derived_value written as derived_result_text, or nothing when there is no value.
-std::optional<QString> derived_result(const QString& item_name, const DerivedInputs& inputs);
+std::optional<QString> derived_result(const QString& item_name, const DerivedInputs& inputs,
+                                      RatioGuard guard = RatioGuard::BothInputs);
+
+// The derived item that is written without a flag on the combination sheet.
+bool is_ast_alt_ratio(const QString& item_name);
 
 }  // namespace vellidor

@@ -5,6 +5,7 @@
 #include "platform/db/db_error.h"
 #include "platform/grid/grid.h"
 #include "platform/windows/windows.h"
+#include "sheets/item_picker.h"
 #include "sheets/result_entry.h"
 #include "sheets/result_sheet_window.h"
 #include "sheets/sheet_catalogue.h"
@@ -19,7 +20,9 @@ namespace {
 // made on first use: the window's connection exists only once it has loaded.
 void attach_result_entry(ResultSheetWindow* window) {
     const SheetSpec& spec = window->spec();
-    if (spec.branch != SheetBranch::Derived && spec.branch != SheetBranch::FlagOnly) return;
+    if (spec.branch != SheetBranch::Derived && spec.branch != SheetBranch::FlagOnly &&
+        spec.branch != SheetBranch::Combination)
+        return;
     auto entry = std::make_shared<std::unique_ptr<ResultEntry>>();
     auto with_entry = [window, entry](const std::function<void(ResultEntry&, db::Recordset&)>& act) {
         db::Recordset* rows = window->result_grid()->recordset();
@@ -53,6 +56,12 @@ void attach_result_entry(ResultSheetWindow* window) {
         if (*entry) (*entry)->reset();
     };
     window->set_entry_hooks(std::move(hooks));
+    if (spec.branch == SheetBranch::Combination) {
+        // A picked item takes its range for the patient at once; its flag waits for a result.
+        new ItemPicker(window, [with_entry](db::Recordset&) {
+            with_entry([](ResultEntry& e, db::Recordset& rows) { e.apply_range(rows); });
+        });
+    }
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ ResultEntry::ResultEntry(db::Connection& conn, const SheetSpec& spec, HeaderRead
     : conn_(conn),
       header_(std::move(header)),
       range_sql_(range_query(spec.item_table, spec.window)),
-      derived_(spec.branch == SheetBranch::Derived) {
+      derived_(spec.branch == SheetBranch::Derived || spec.branch == SheetBranch::Combination),
+      combination_(spec.branch == SheetBranch::Combination) {
     Q_ASSERT(header_);
 }
 
@@ -62,10 +63,16 @@ void ResultEntry::on_result_updated(db::Recordset& rows, const QString& field) {
 
 void ResultEntry::compute_derived_items(db::Recordset& rows, bool editing) {
     if (!editing || !derived_ || !rows.has_current()) return;
-    const std::optional<QString> value = derived_result(rows.text(kItem), inputs_);
+    const QString item = rows.text(kItem);
+    const std::optional<QString> value =
+        derived_result(item, inputs_, combination_ ? RatioGuard::NonZeroGlobulin : RatioGuard::BothInputs);
     if (!value) return;
     rows.set_value(kResult, *value);
-    apply_range_and_flag(rows);
+    if (!combination_) {
+        apply_range_and_flag(rows);
+    } else if (!is_ast_alt_ratio(item)) {
+        flag(rows);
+    }
 }
 
 void ResultEntry::apply_range_and_flag(db::Recordset& rows) {

@@ -42,8 +42,9 @@ public:
     using HeaderReader = std::function<PatientHeader()>;
 
     // The member decides the kind: SheetBranch::Derived keeps inputs and computes the derived
-    // rows, any other branch (FlagOnly) chooses ranges and flags only. conn must outlive
-    // the entry. Throws db::DbError when the item table's name is not a plain SQL name.
+    // rows; SheetBranch::Combination does too, with its own rules (below); any other branch
+    // (FlagOnly) chooses ranges and flags only. conn must outlive the entry. Throws
+    // db::DbError when the item table's name is not a plain SQL name.
     ResultEntry(db::Connection& conn, const SheetSpec& spec, HeaderReader header);
 
     bool computes_derived_items() const { return derived_; }
@@ -65,7 +66,13 @@ public:
     // result becomes the computed value (two decimals, " .75", "-5", " 0") and the row is
     // ranged and flagged (apply_range_and_flag). Otherwise the row keeps result, bounds and
     // flag. Inputs typed after a derived row was computed reach it only when it is current again.
+    // On the combination sheet 白蛋白/球蛋白 needs only 总蛋白 - 白蛋白 to be non-zero, a derived
+    // row keeps the bounds it has and is flagged against them, and 谷草/谷丙 keeps its flag.
     void compute_derived_items(db::Recordset& rows, bool editing);
+
+    // The range of the current row's item for the patient, into its bounds; no flag (a row
+    // just picked on the combination sheet has no result yet).
+    void apply_range(db::Recordset& rows) { choose_range(rows); }
 
     // The range and then the flag of the current row, whatever the mode and the cell: for a
     // value the window writes into the result itself.
@@ -84,6 +91,7 @@ private:
     HeaderReader header_;
     QString range_sql_;  // the item's basis and pairs from the member's item table, by name
     bool derived_ = false;
+    bool combination_ = false;
     DerivedInputs inputs_;
 };
 

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -114,7 +115,9 @@ void ResultSheetWindow::build() {
 
     // Right: header boxes, printed mark, result grid, buttons.
     auto* right = new QVBoxLayout;
-    right->addWidget(build_header());
+    header_stack_ = new QStackedWidget(this);
+    header_stack_->addWidget(build_header());
+    right->addWidget(header_stack_);
 
     auto* mark_row = new QHBoxLayout;
     mark_row->addStretch(1);
@@ -391,7 +394,7 @@ void ResultSheetWindow::on_add() {
         return;
     }
     db::Recordset& rs = header_->recordset();
-    if (sheet.items.isEmpty()) {
+    if (sheet.items.isEmpty() && spec_.branch != SheetBranch::Combination) {
         // Nothing was stored; the window ends where a new sheet would have begun.
         dialogs::system_message(spec_.setup_message, spec_.setup_icon, dialogs::Buttons::Ok, this);
         try {
@@ -401,6 +404,7 @@ void ResultSheetWindow::on_add() {
         }
         return;
     }
+    added_at_ = now;
     edit_->begin_adding();
     set_editing_ui(true);
     try {
@@ -445,6 +449,7 @@ void ResultSheetWindow::on_edit() {
 
 void ResultSheetWindow::on_ok() {
     if (!edit_->editing()) return;
+    emit edit_closing();
     if (!result_grid_->commit_edit()) return;  // the cell refused its text and stays open
     if (text1_[0]->text().isEmpty()) {
         dialogs::system_message(QStringLiteral("检验单号不能为空。"), dialogs::Icon::Exclamation, dialogs::Buttons::Ok,
@@ -462,16 +467,33 @@ void ResultSheetWindow::on_ok() {
         if (QApplication::focusWidget() != text1_[6]) check_submission_time();
         return;
     }
-    const QString number = current_number();
+    QString number = current_number();
     const bool was_adding = edit_->adding();
+    const bool combination = spec_.branch == SheetBranch::Combination;
+    QString renumbered_from;
     try {
         db::Transaction transaction(*conn_);
         db::Recordset& rows = body_->recordset();
-        if (rows.is_open()) rows.update_batch();
-        // The fee total of the rows as they now stand in the table.
-        const std::optional<double> fees = store_->sum_fees(number);
         db::Recordset& rs = header_->recordset();
         header_->commit_bound();
+        if (combination && was_adding) {
+            // Nothing of a new combination sheet is stored before now, so another station may
+            // have saved a sheet under the same number meanwhile: this one then takes the next.
+            const QString free = store_->number_for_saving(number, added_at_);
+            if (free != number) {
+                renumbered_from = number;
+                rs.set_value(QStringLiteral("jydh"), free);
+                const int jydh = rows.is_open() ? rows.field_index(QStringLiteral("jydh")) : -1;
+                for (int r = 0; jydh >= 0 && r < rows.record_count(); ++r) rows.set_value_at(r, jydh, free);
+                number = free;
+            }
+        }
+        if (rows.is_open()) rows.update_batch();
+        if (combination) store_->renumber_rows(number);
+        // The fee total of the rows as they now stand in the table; a combination sheet without
+        // rows costs 0.
+        std::optional<double> fees = store_->sum_fees(number);
+        if (!fees && combination) fees = 0.0;
         rs.set_value(QStringLiteral("sfzj"), fees ? QVariant(*fees) : QVariant());
         rs.update_batch();
         transaction.commit();
@@ -485,10 +507,15 @@ void ResultSheetWindow::on_ok() {
     edit_->end();
     set_editing_ui(false);
     show_sheet();
+    if (!renumbered_from.isEmpty())
+        dialogs::system_message(
+            QStringLiteral("检验单号 %1 已被其他检验单使用，本单已存为 %2。").arg(renumbered_from, number),
+            dialogs::Icon::Information, dialogs::Buttons::Ok, this);
 }
 
 void ResultSheetWindow::on_cancel() {
     if (!edit_->editing()) return;
+    emit edit_closing();
     result_grid_->cancel_edit();
     const bool was_adding = edit_->adding();
     const QString number = current_number();
@@ -564,6 +591,11 @@ void ResultSheetWindow::on_print() {
         return;
     }
     const QString number = text1_[0]->text();
+    if (spec_.print_needs_rows && (!body_->is_open() || body_->recordset().record_count() == 0)) {
+        if (!spec_.no_rows_message.isEmpty())
+            dialogs::system_message(spec_.no_rows_message, dialogs::Icon::Information, dialogs::Buttons::Ok, this);
+        return;
+    }
     const auto& s = session::shared();
     reports::ResultSheetPrint what;
     what.report = spec_.report;
@@ -654,5 +686,14 @@ QString ResultSheetWindow::age_unit_text() const { return combo_[0]->currentText
 QString ResultSheetWindow::sex_text() const { return combo_[1]->currentText(); }
 db::Connection& ResultSheetWindow::connection() const { return *conn_; }
 void ResultSheetWindow::set_entry_hooks(EntryHooks hooks) { hooks_ = std::move(hooks); }
+
+void ResultSheetWindow::set_header_overlay(QWidget* overlay) {
+    while (header_stack_->count() > 1) header_stack_->removeWidget(header_stack_->widget(1));
+    if (overlay) header_stack_->addWidget(overlay);
+}
+
+void ResultSheetWindow::show_header_overlay(bool on) {
+    header_stack_->setCurrentIndex(on && header_stack_->count() > 1 ? 1 : 0);
+}
 
 }  // namespace vellidor::sheets

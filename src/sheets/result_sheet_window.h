@@ -5,6 +5,7 @@
 #include "sheets/result_entry_hooks.h"
 #include "sheets/sheet_catalogue.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QVariant>
 #include <QVector>
@@ -14,6 +15,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 
 namespace vellidor {
 class DataControl;
@@ -62,8 +64,17 @@ public:
     QString age_unit_text() const;
     QString sex_text() const;
     db::Connection& connection() const;
+    std::shared_ptr<db::Connection> shared_connection() const { return conn_; }
     // The entry rules' call points (see EntryHooks); replaces the hooks set before.
     void set_entry_hooks(EntryHooks hooks);
+    // A widget that may be laid over the header boxes (the item picker of a combination sheet),
+    // shown there only while show_header_overlay(true) holds.
+    void set_header_overlay(QWidget* overlay);
+    void show_header_overlay(bool on);
+
+signals:
+    // 确认 or 取消 was clicked in edit mode, before either does anything (a refused 确认 too).
+    void edit_closing();
 
 protected:
     bool refuses_user_close() const override;
@@ -107,12 +118,14 @@ private:
     grid::Grid* day_grid_ = nullptr;     // TDBGrid3
     grid::Grid* result_grid_ = nullptr;  // TDBGrid1
     QDateEdit* picker_ = nullptr;        // DTPicker1
+    QStackedWidget* header_stack_ = nullptr;  // the header boxes, or the overlay laid over them
     QVector<QLineEdit*> text1_;          // Text1(0) .. Text1(7)
     QVector<QComboBox*> combo_;          // Combo(0) .. Combo(6)
     ButtonRow buttons_;
     EditSession* edit_ = nullptr;
     EntryHooks hooks_;
     QVariant remembered_;  // bookmark of the sheet the window's last 新增 created
+    QDateTime added_at_;   // the moment of the last 新增: the day whose numbers it draws from
     bool checking_date_ = false;
 };
 

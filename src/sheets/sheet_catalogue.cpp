@@ -37,6 +37,28 @@ SheetSpec panel(SheetSpec s) {
     return s;
 }
 
+GridColumn locked(GridColumn c) {
+    c.locked = true;
+    return c;
+}
+
+// A combination sheet: rows are picked one by one from the master item list; the number, the
+// fee and the range basis of a row come with the pick and are not typed.
+SheetSpec combination(SheetSpec s) {
+    s.branch = SheetBranch::Combination;
+    s.day_list_columns = day_list();
+    s.result_grid_columns = {col("项次", "xc", 450),         col("检验项目", "jyxm", 1500), col("符号", "bsfh", 700),
+                             col("测定值", "cdz", 800),      col("单位", "dw", 700),        col("提示", "bqts", 400),
+                             col("初值", "bz_st", 600),      col("终值", "bz_en", 600),
+                             locked(col("检验单号", "jydh", 1400)), locked(col("收费标准", "dj", 700)),
+                             locked(col("提示依据", "ts_yj", 700))};
+    // The Delete key, not the record selector, removes a row, and only while the sheet is edited.
+    s.result_grid_editing = {.add_new = true, .update = true, .del = false};
+    s.print_needs_rows = true;
+    s.result_columns = ResultColumns::Full;
+    return s;
+}
+
 QList<SheetSpec> make_catalogue() {
     return {
         // The reference member.
@@ -107,6 +129,21 @@ QList<SheetSpec> make_catalogue() {
                .items_in_xc_order = true,
                .setup_message = "请在生化检验项目设置中，设置项目",
                .report = "SH_QXJY_RPT"}),
+        // The reference combination member.
+        combination({.window = "SH_zHjY_DJB",
+                     .caption = "生化系列_项目组合检验_报告单",
+                     .grid_caption = "生化_组合检验报告",
+                     .prefix = "SZ",
+                     .display_name = "生化组合检验",
+                     .header_table = "SH_ZHJY_H",
+                     .result_table = "SH_ZHJY_B",
+                     .item_table = "sh_sf_ck_szb",
+                     .defaults = {.sex = "", .submission_form = TypedDateForm::ShortYearMonthDay},
+                     .report = "SH_SHXL_JY_RPT",
+                     .picker = {.caption = "生化系列检验项目_选项表",
+                                .columns = {col("项次", "xc", 600), col("检验项目", "jyxm", 2200),
+                                            col("表示符号", "bsfh", 1200), col("单位", "dw", 1000),
+                                            col("收费标准", "jydj", 1200), col("提示依据", "ts_yj", 1200)}}}),
         // The amylase sheets: their own specimen at 新增. The age that chooses a range is read as
         // the number it begins with, as on every member, so a blank age never stops the entry.
         panel({.window = "SH_xYdFM_DjB",

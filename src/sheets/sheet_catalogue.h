@@ -69,6 +69,13 @@ struct SheetDefaults {
     TypedDateForm submission_form = TypedDateForm::MonthDayYear;  // sjrq: today in this form
 };
 
+// The item picker of a combination member: a list of the master item table (the member's
+// item_table) laid over the header boxes while an item number is typed into a result row.
+struct ItemPickerSpec {
+    QString caption{};                    // caption bar of the picker grid TDBGrid2
+    QList<grid::GridColumn> columns{};    // fields of the item table
+};
+
 // One member of the family. Every member has a default, so a row names only what it sets.
 struct SheetSpec {
     QString window{};        // window name: registry key, objectName, key of the dispatch row
@@ -95,6 +102,11 @@ struct SheetSpec {
     QString report_title{};  // set into the designer's title label L_BT; empty: the layout's own title
     MarkPrinted mark_printed = MarkPrinted::BoundRecord;
     ResultColumns result_columns = ResultColumns::Full;
+    // 打印 of a sheet without result rows: false prints the header alone; true refuses, with
+    // no_rows_message when it is set and silently otherwise (no preview, no printed mark).
+    bool print_needs_rows = false;
+    QString no_rows_message{};
+    ItemPickerSpec picker{};  // SheetBranch::Combination only
 };
 
 // Every member, in the order of the side bar.

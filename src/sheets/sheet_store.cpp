@@ -164,23 +164,44 @@ void SheetStore::insert_rows(const QString& number, const QList<PanelItem>& item
     }
 }
 
-NewSheet SheetStore::add_sheet(const QDateTime& now) {
-    db::Transaction tx(conn_);
-    NewSheet sheet;
-    sheet.report_time = adding_time_text(now);
-    sheet.number = next_test_number(spec_.prefix, now, last_test_number_of_day(conn_, spec_.header_table, now.date()));
+QString SheetStore::first_free_number(const QDateTime& now) {
+    QString number = next_test_number(spec_.prefix, now, last_test_number_of_day(conn_, spec_.header_table, now.date()));
     // The day's last saved header gives the serial; a number that rows of a sheet not yet
     // saved (another window's, another station's, or rows a crash left) already hold is passed
     // over, so a new sheet never mixes its rows with another's.
     const QString day_part = spec_.prefix + now.date().toString(QStringLiteral("yyMMdd"));
-    while (number_taken(sheet.number)) {
-        const qint64 serial = sheet.number.mid(day_part.size()).toLongLong() + 1;
-        sheet.number = day_part + QString::number(serial).rightJustified(4, QLatin1Char('0'));
+    while (number_taken(number)) {
+        const qint64 serial = number.mid(day_part.size()).toLongLong() + 1;
+        number = day_part + QString::number(serial).rightJustified(4, QLatin1Char('0'));
     }
-    sheet.items = read_items();
-    if (!sheet.items.isEmpty()) insert_rows(sheet.number, sheet.items);
+    return number;
+}
+
+NewSheet SheetStore::add_sheet(const QDateTime& now) {
+    db::Transaction tx(conn_);
+    NewSheet sheet;
+    sheet.report_time = adding_time_text(now);
+    sheet.number = first_free_number(now);
+    // A combination sheet starts without rows: they are picked one by one.
+    if (spec_.branch != SheetBranch::Combination) {
+        sheet.items = read_items();
+        if (!sheet.items.isEmpty()) insert_rows(sheet.number, sheet.items);
+    }
     tx.commit();
     return sheet;
+}
+
+QString SheetStore::number_for_saving(const QString& number, const QDateTime& added) {
+    return number_taken(number) ? first_free_number(added) : number;
+}
+
+void SheetStore::renumber_rows(const QString& number) {
+    QSqlQuery q = conn_.query(
+        QStringLiteral("SELECT rowid FROM %1 WHERE jydh = ? ORDER BY xc, rowid").arg(spec_.result_table), {number});
+    QVariantList rowids;
+    while (q.next()) rowids << q.value(0);
+    Prepared update(conn_, QStringLiteral("UPDATE %1 SET xc = ? WHERE rowid = ?").arg(spec_.result_table));
+    for (int i = 0; i < rowids.size(); ++i) update.run({i + 1, rowids.at(i)});
 }
 
 std::optional<double> SheetStore::sum_fees(const QString& number) {

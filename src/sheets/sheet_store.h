@@ -77,8 +77,18 @@ public:
 
     // 新增: in one write transaction, the next free number of now's day, then one result row per
     // distinct item of the item table (in xc order where the member reads it so). With no item,
-    // nothing is stored and items is empty: the window shows the set-up message.
+    // nothing is stored and items is empty: the window shows the set-up message. A combination
+    // member stores nothing: its rows are picked later and reach the table with the header.
     NewSheet add_sheet(const QDateTime& now);
+
+    // 确认 of a new combination sheet, inside the save's write transaction and before anything of
+    // it is written: the number it was given, or, when another window or station has saved a
+    // sheet under it meanwhile (nothing of this sheet was stored to hold it), the next free
+    // number of the day it was added.
+    QString number_for_saving(const QString& number, const QDateTime& added);
+    // 确认 of a combination sheet: its rows numbered 1 .. N in the order of their previous xc
+    // (rows of equal xc in the order they were stored).
+    void renumber_rows(const QString& number);
 
     // sfzj: the sum of dj over the sheet's rows; nothing (Null) when it has no row.
     std::optional<double> sum_fees(const QString& number);
@@ -108,6 +118,7 @@ public:
 
 private:
     bool number_taken(const QString& number);
+    QString first_free_number(const QDateTime& now);
     QList<PanelItem> read_items();
     void insert_rows(const QString& number, const QList<PanelItem>& items);
     QStringList pick_list(const QString& sql, const QVariantList& params = {});

@@ -15,6 +15,8 @@ private slots:
     void inputs_are_kept_by_exact_name_data();
     void inputs_are_kept_by_exact_name();
     void last_typed_value_wins_and_clear_forgets();
+    void combination_ratio_needs_only_a_non_zero_globulin_data();
+    void combination_ratio_needs_only_a_non_zero_globulin();
 };
 
 // Inputs typed as "name=result" pairs, in the order typed.
@@ -118,6 +120,27 @@ void TstDerivedItems::last_typed_value_wins_and_clear_forgets() {
     in.clear();
     QCOMPARE(derived_result("球蛋白", in).value_or("~"), QString("~"));
     QCOMPARE(derived_value("白蛋白/球蛋白", typed({"总蛋白=70", "白蛋白=45"})).value_or(0), 1.8);
+}
+
+
+void TstDerivedItems::combination_ratio_needs_only_a_non_zero_globulin_data() {
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("result");  // "~": the row is left as it is
+    QTest::newRow("albumin alone") << QStringList{"白蛋白=40"} << "白蛋白/球蛋白" << "-1";
+    QTest::newRow("total protein alone") << QStringList{"总蛋白=70"} << "白蛋白/球蛋白" << " 0";
+    QTest::newRow("both") << QStringList{"总蛋白=70", "白蛋白=40"} << "白蛋白/球蛋白" << " 1.33";
+    QTest::newRow("equal") << QStringList{"总蛋白=40", "白蛋白=40"} << "白蛋白/球蛋白" << "~";
+    QTest::newRow("globulin still needs both") << QStringList{"白蛋白=40"} << "球蛋白" << "~";
+    QTest::newRow("AST/ALT still needs both") << QStringList{"谷草转氨酶=30"} << "谷草/谷丙" << "~";
+    QTest::newRow("indirect still needs both") << QStringList{"总胆红素=17"} << "间接胆红素" << "~";
+}
+
+void TstDerivedItems::combination_ratio_needs_only_a_non_zero_globulin() {
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, item);
+    QFETCH(QString, result);
+    QCOMPARE(derived_result(item, typed(inputs), RatioGuard::NonZeroGlobulin).value_or("~"), result);
 }
 
 QTEST_MAIN(TstDerivedItems)

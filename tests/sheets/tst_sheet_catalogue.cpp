@@ -60,13 +60,14 @@ void TstSheetCatalogue::members_keep_apart() {
         QVERIFY2(!names.contains(s.display_name), qPrintable(s.display_name));
         QVERIFY2(!tables.contains(s.header_table.toLower()), qPrintable(s.header_table));
         QCOMPARE(s.prefix.size(), 2);
-        QVERIFY(!s.setup_message.isEmpty());
+        // A combination sheet starts empty by design; every other member says where to set items up.
+        QCOMPARE(s.setup_message.isEmpty(), s.branch == SheetBranch::Combination);
         windows << s.window;
         prefixes << s.prefix;
         names << s.display_name;
         tables << s.header_table.toLower();
     }
-    QCOMPARE(windows.size(), 9);
+    QCOMPARE(windows.size(), 10);
 }
 
 void TstSheetCatalogue::lookup_by_window_name() {

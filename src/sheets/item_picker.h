@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <Qt>
+#include <functional>
+
+namespace vellidor {
+class DataControl;
+namespace db {
+class Recordset;
+}
+namespace grid {
+class Grid;
+}
+}  // namespace vellidor
+
+namespace vellidor::sheets {
+
+class ResultSheetWindow;
+
+// The item picker of a combination sheet: the master item list (the member's item_table) in the
+// grid TDBGrid2 on the data control Ado_XMcX, laid over the header boxes. While the sheet is
+// edited, typing into a row's 项次 cell shows the picker and keeps to the items whose number, as
+// written, holds the typed text (a bound value: "%" or a quote is an ordinary character).
+// Picking an item writes it into the current result row: number, name, symbol, unit, fee,
+// range basis and the sheet's number, then the item's range for the patient. 确认 and 取消 hide
+// it again.
+//
+// It also owns the two other rules of the combination grid: the Delete key removes the current
+// row at once, only while the sheet is edited; and every row begins with the sheet's number,
+// so a row typed without a pick still belongs to its sheet.
+class ItemPicker : public QObject {
+    Q_OBJECT
+public:
+    using RangeRule = std::function<void(db::Recordset& rows)>;
+
+    // Builds the picker into window (hidden). range chooses the current row's bounds after a pick.
+    ItemPicker(ResultSheetWindow* window, RangeRule range);
+
+    grid::Grid* grid() const { return grid_; }
+    // Shows the items whose number holds typed (trimmed of blanks), in item-number order.
+    // Throws db::DbError.
+    void filter(const QString& typed);
+    // Writes the picker's current item into the result grid's current row; false when there is
+    // no item or no row, or the sheet is not being edited. Throws db::DbError.
+    bool pick();
+
+private:
+    void on_text_changed(int column, const QString& text);
+    void on_key(int key);
+    void on_cell_updating();
+
+    ResultSheetWindow* window_;
+    RangeRule range_;
+    DataControl* list_ = nullptr;  // Ado_XMcX
+    grid::Grid* grid_ = nullptr;   // TDBGrid2
+};
+
+}  // namespace vellidor::sheets

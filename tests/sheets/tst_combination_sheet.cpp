@@ -1,0 +1,358 @@
+#include "common/date_text.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/db/connection.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/grid/grid.h"
+#include "platform/grid/grid_view.h"
+#include "platform/report/preview.h"
+#include "reports/register_reports.h"
+#include "session_fixture.h"
+#include "sheets/register_windows.h"
+#include "sheets/result_sheet_window.h"
+#include "ui_driver.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace vellidor;
+using sheets::ResultSheetWindow;
+using test::click;
+
+namespace {
+
+const QString kCombination = QStringLiteral("SH_zHjY_DJB");
+
+QString today_number(int serial) {
+    return "SZ" + QDate::currentDate().toString("yyMMdd") + QString::number(serial).rightJustified(4, '0');
+}
+
+QString today_at(int hour) { return stored_date_time_text(QDateTime(QDate::currentDate(), QTime(hour, 0))); }
+
+// Result grid columns.
+enum Column { Xc, Item, Symbol, Result, Unit, Flag, Lower, Upper, Number, Fee, Basis };
+
+}  // namespace
+
+// The combination sheet: rows picked one by one from the master item list, each with its own fee
+// and range, renumbered and charged item by item when the sheet is saved.
+class TestCombinationSheet : public QObject {
+    Q_OBJECT
+
+    test::SessionFixture f;
+
+    void item(int xc, const QString& name, double fee, const QString& basis = "正常", const QString& normal = "10",
+              const QString& normal_end = "40", const QString& woman = "5", const QString& woman_end = "35") {
+        f.exec("INSERT INTO sh_sf_ck_szb (xc, jyxm, bsfh, jydj, dw, zc_st, zc_en, woman_st, woman_en, ts_yj) "
+               "VALUES (?, ?, ?, ?, 'g/L', ?, ?, ?, ?, ?)",
+               {xc, name, name.left(1), fee, normal, normal_end, woman, woman_end, basis});
+    }
+    // Items 1, 2, 3, 5, 10, 12, 21, 100 of the master list.
+    void catalogue() {
+        item(1, "谷丙转氨酶", 5);
+        item(2, "谷草转氨酶", 5);
+        item(3, "总蛋白", 4, "正常", "60", "80");
+        item(5, "白蛋白", 4, "女值", "35", "55", "33", "50");
+        item(10, "球蛋白", 2, "正常", "20", "30");
+        item(12, "白蛋白/球蛋白", 1, "正常", "1.5", "2.5");
+        item(21, "谷草/谷丙", 1, "正常", "1", "2");
+        item(100, "葡萄糖", 3);
+    }
+
+    static QLineEdit* text1(QWidget* w, int i) { return test::find<QLineEdit>(w, QString("Text1_%1").arg(i)); }
+    static QComboBox* combo(QWidget* w, int i) { return test::find<QComboBox>(w, QString("Combo_%1").arg(i)); }
+    static grid::Grid* rows_grid(QWidget* w) { return test::find<grid::Grid>(w, "TDBGrid1"); }
+    static grid::Grid* picker(QWidget* w) { return test::find<grid::Grid>(w, "TDBGrid2"); }
+    static QStringList grid_column(grid::Grid* g, int column, int rows) {
+        QStringList out;
+        for (int r = 0; r < rows; ++r) out << test::cell_text(g, r, column);
+        return out;
+    }
+    // The result grid's line for a new row.
+    static int new_row(QWidget* w) { return test::row_count(rows_grid(w)) - 1; }
+
+    // Types an item number into a new row and picks the listed item of that number.
+    void pick_item(ResultSheetWindow* w, int xc) {
+        test::type_cell(rows_grid(w), new_row(w), Xc, QString::number(xc), test::Commit::None);
+        QVERIFY(picker(w)->isVisible());
+        grid::Grid* p = picker(w);
+        for (int r = 0; r < test::row_count(p); ++r) {
+            if (test::cell_text(p, r, 0) != QString::number(xc)) continue;
+            test::click_cell(p, r, 1);
+            return;
+        }
+        QFAIL(qPrintable(QString("item %1 is not listed").arg(xc)));
+    }
+
+    ResultSheetWindow* open_sheet() { return test::open<ResultSheetWindow>(kCombination); }
+
+    ResultSheetWindow* new_sheet(const QString& patient = "张三") {
+        auto* w = open_sheet();
+        click(w, "Cmdadd");
+        test::type(text1(w, 1), patient);
+        return w;
+    }
+
+private slots:
+    void initTestCase() {
+        sheets::register_sheet_windows();
+        reports::register_report_designers();
+    }
+    void init() {
+        f.start();
+        report::seam::clear();
+        catalogue();
+    }
+    void cleanup() { f.finish(); }
+
+    void a_new_sheet_starts_empty_with_its_defaults() {
+        f.exec("INSERT INTO SH_ZHJY_H (jydh, hzxm, bgrq) VALUES (?, '甲', ?)", {today_number(7), today_at(8)});
+        auto* w = open_sheet();
+        QCOMPARE(w->windowTitle(), QString("生化系列_项目组合检验_报告单"));
+        QVERIFY(!picker(w)->isVisible());
+        click(w, "Cmdadd");
+        QCOMPARE(text1(w, 0)->text(), today_number(8));
+        QCOMPARE(test::row_count(rows_grid(w)), 1);  // only the line for a new row
+        QCOMPARE(combo(w, 1)->currentText(), QString());
+        QCOMPARE(combo(w, 6)->currentText(), QString("血清"));
+        QCOMPARE(combo(w, 0)->currentText(), QString("岁"));
+        QCOMPARE(text1(w, 6)->text(), QDate::currentDate().toString("yy/MM/dd"));
+        QVERIFY(test::messages().isEmpty());
+        QCOMPARE(f.count_rows("SH_ZHJY_B"), 0);
+        QCOMPARE(f.count_rows("SH_ZHJY_H"), 1);
+    }
+
+    void typing_an_item_number_lists_the_items_that_hold_it_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("1") << "1" << QStringList{"1", "10", "12", "21", "100"};
+        QTest::newRow("2") << "2" << QStringList{"2", "12", "21"};
+        QTest::newRow("blanks around") << " 5 " << QStringList{"5"};
+        QTest::newRow("letters") << "ab" << QStringList{};
+        QTest::newRow("percent is a character") << "%" << QStringList{};
+        QTest::newRow("underscore is a character") << "1_" << QStringList{};
+        QTest::newRow("quote is a character") << "1'" << QStringList{};
+    }
+    void typing_an_item_number_lists_the_items_that_hold_it() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, listed);
+        auto* w = new_sheet();
+        test::type_cell(rows_grid(w), new_row(w), Xc, typed, test::Commit::None);
+        QVERIFY(picker(w)->isVisible());
+        QCOMPARE(picker(w)->caption(), QString("生化系列检验项目_选项表"));
+        QCOMPARE(grid_column(picker(w), 0, test::row_count(picker(w))), listed);
+        QVERIFY(test::messages().isEmpty());
+    }
+
+    void typing_elsewhere_or_in_view_mode_shows_no_picker() {
+        f.exec("INSERT INTO SH_ZHJY_H (jydh, hzxm, bgrq) VALUES (?, '甲', ?)", {today_number(1), today_at(8)});
+        f.exec("INSERT INTO SH_ZHJY_B (jydh, xc, jyxm, cdz) VALUES (?, 1, '谷丙转氨酶', '30')", {today_number(1)});
+        auto* w = open_sheet();
+        test::type_cell(rows_grid(w), 0, Xc, "1", test::Commit::None);  // view mode: no editor at all
+        QVERIFY(!picker(w)->isVisible());
+        click(w, "Cmdedit");
+        test::type_cell(rows_grid(w), 0, Result, "31", test::Commit::None);
+        QVERIFY(!picker(w)->isVisible());
+    }
+
+    void a_pick_fills_the_row_with_the_item_and_its_range_but_no_flag() {
+        auto* w = new_sheet();
+        test::pick(combo(w, 1), "女");
+        pick_item(w, 5);
+        grid::Grid* g = rows_grid(w);
+        QCOMPARE(g->current_row(), 0);
+        QCOMPARE(g->text(Item), QString("白蛋白"));
+        QCOMPARE(g->text(Xc), QString("5"));
+        QCOMPARE(g->text(Symbol), QString("白"));
+        QCOMPARE(g->text(Unit), QString("g/L"));
+        QCOMPARE(g->value(Fee).toDouble(), 4.0);
+        QCOMPARE(g->text(Number), today_number(1));
+        QCOMPARE(g->text(Basis), QString("女值"));
+        QCOMPARE(g->text(Lower), QString("33"));  // the female pair, for 女
+        QCOMPARE(g->text(Upper), QString("50"));
+        QCOMPARE(g->text(Flag), QString());
+        QVERIFY(picker(w)->isVisible());  // it stays for the next item
+
+        // Picking over a row that holds an item replaces it; its result stays.
+        test::type_cell(g, 0, Result, "45");
+        test::type_cell(g, 0, Xc, "1", test::Commit::None);
+        test::click_cell(picker(w), 0, 1);
+        QCOMPARE(g->text(Item), QString("谷丙转氨酶"));
+        QCOMPARE(g->text(Lower), QString("10"));
+        QCOMPARE(g->text(Result), QString("45"));
+    }
+
+    void number_fee_and_basis_cannot_be_typed() {
+        auto* w = new_sheet();
+        pick_item(w, 1);
+        auto* model = rows_grid(w)->view()->model();
+        for (int column : {Number, Fee, Basis})
+            QVERIFY(!(model->flags(model->index(0, column)) & Qt::ItemIsEditable));
+        QVERIFY(model->flags(model->index(0, Result)) & Qt::ItemIsEditable);
+    }
+
+    void confirm_renumbers_the_rows_and_charges_each_item() {
+        auto* w = new_sheet();
+        pick_item(w, 5);
+        pick_item(w, 12);
+        pick_item(w, 3);  // still being typed into when 确认 is clicked
+        QCOMPARE(f.count_rows("SH_ZHJY_B"), 0);  // nothing is stored before the header
+        click(w, "CmdOK");
+        QVERIFY(!w->in_edit_mode());
+        QVERIFY(!picker(w)->isVisible());
+        const QString number = today_number(1);
+        QCOMPARE(f.column("SELECT xc || ':' || jyxm FROM SH_ZHJY_B WHERE jydh = ? ORDER BY xc", {number}),
+                 QStringList({"1:总蛋白", "2:白蛋白", "3:白蛋白/球蛋白"}));
+        QCOMPARE(f.scalar("SELECT sfzj FROM SH_ZHJY_H WHERE jydh = ?", {number}).toDouble(), 9.0);
+        QCOMPARE(f.scalar("SELECT jyxm_ms FROM SH_ZHJY_H"), QString("生化组合检验"));
+        QCOMPARE(f.scalar("SELECT count(*) FROM SH_ZHJY_B WHERE jyxm_sm IS NOT NULL"), QString("0"));
+        QCOMPARE(grid_column(rows_grid(w), Xc, 3), QStringList({"1", "2", "3"}));
+    }
+
+    void a_pick_made_while_editing_is_charged() {
+        auto* w = new_sheet();
+        pick_item(w, 1);
+        click(w, "CmdOK");
+        QCOMPARE(f.scalar("SELECT sfzj FROM SH_ZHJY_H").toDouble(), 5.0);
+        click(w, "Cmdedit");
+        pick_item(w, 100);  // the row is still pending when 确认 is clicked
+        click(w, "CmdOK");
+        QCOMPARE(f.scalar("SELECT sfzj FROM SH_ZHJY_H").toDouble(), 8.0);
+        QCOMPARE(f.column("SELECT xc || ':' || jyxm FROM SH_ZHJY_B ORDER BY xc"),
+                 QStringList({"1:谷丙转氨酶", "2:葡萄糖"}));
+    }
+
+    void a_sheet_without_rows_costs_nothing_and_prints_nothing() {
+        auto* w = new_sheet();
+        click(w, "CmdOK");
+        QCOMPARE(f.scalar("SELECT sfzj FROM SH_ZHJY_H").toDouble(), 0.0);
+        QVERIFY(!f.scalar("SELECT sfzj FROM SH_ZHJY_H").isEmpty());
+        click(w, "CmdPrint");
+        QVERIFY(report::seam::shown().isEmpty());
+        QVERIFY(test::messages().isEmpty());
+        QCOMPARE(f.scalar("SELECT coalesce(prt, '~') FROM SH_ZHJY_H"), QString("~"));
+    }
+
+    void print_of_a_sheet_with_rows_marks_it() {
+        auto* w = new_sheet();
+        pick_item(w, 1);
+        click(w, "CmdOK");
+        click(w, "CmdPrint");
+        QCOMPARE(report::seam::shown().size(), 1);
+        QCOMPARE(report::seam::shown().first().designer, QString("SH_SHXL_JY_RPT"));
+        QCOMPARE(f.scalar("SELECT prt FROM SH_ZHJY_H"), QString("已印"));
+        QCOMPARE(text1(w, 7)->text(), QString("已印"));
+    }
+
+    void cancel_of_a_new_sheet_leaves_nothing() {
+        f.exec("INSERT INTO SH_ZHJY_H (jydh, hzxm, bgrq) VALUES (?, '甲', ?)", {today_number(1), today_at(8)});
+        f.exec("INSERT INTO SH_ZHJY_B (jydh, xc, jyxm) VALUES (?, 1, '谷丙转氨酶')", {today_number(1)});
+        auto* w = open_sheet();
+        click(w, "Cmdadd");
+        pick_item(w, 1);
+        pick_item(w, 2);
+        pick_item(w, 3);
+        click(w, "Cmdcancel");
+        QVERIFY(!picker(w)->isVisible());
+        QCOMPARE(f.count_rows("SH_ZHJY_H"), 1);
+        QCOMPARE(f.scalar("SELECT count(*) FROM SH_ZHJY_B WHERE jydh = ?", {today_number(2)}), QString("0"));
+        QCOMPARE(f.count_rows("SH_ZHJY_B"), 1);
+        QCOMPARE(text1(w, 1)->text(), QString("甲"));
+    }
+
+    void a_refused_save_keeps_the_sheet_open_and_hides_the_picker() {
+        auto* w = open_sheet();
+        click(w, "Cmdadd");
+        pick_item(w, 1);
+        click(w, "CmdOK");
+        QCOMPARE(test::last_message(), QString("患者姓名不能为空。"));
+        QVERIFY(w->in_edit_mode());
+        QVERIFY(!picker(w)->isVisible());
+        click(w, "Cmdcancel");
+        QCOMPARE(f.count_rows("SH_ZHJY_B"), 0);
+        QCOMPARE(f.count_rows("SH_ZHJY_H"), 0);
+    }
+
+    void a_row_typed_without_a_pick_belongs_to_its_sheet() {
+        auto* w = new_sheet();
+        test::type_cell(rows_grid(w), new_row(w), Result, "12");
+        click(w, "CmdOK");
+        QCOMPARE(f.scalar("SELECT jydh || ':' || xc || ':' || cdz FROM SH_ZHJY_B"), today_number(1) + ":1:12");
+    }
+
+    void the_delete_key_removes_a_row_only_while_editing() {
+        auto* w = new_sheet();
+        pick_item(w, 1);
+        pick_item(w, 2);
+        click(w, "CmdOK");
+        test::click_cell(rows_grid(w), 0, Item);
+        test::press(rows_grid(w)->view(), Qt::Key_Delete);
+        QCOMPARE(test::row_count(rows_grid(w)), 2);  // view mode: nothing goes
+        click(w, "Cmdedit");
+        test::click_cell(rows_grid(w), 0, Item);
+        test::press(rows_grid(w)->view(), Qt::Key_Delete);
+        QCOMPARE(test::row_count(rows_grid(w)), 2);  // one row and the line for a new one
+        QVERIFY(test::messages().isEmpty());
+        click(w, "CmdOK");
+        QCOMPARE(f.column("SELECT xc || ':' || jyxm FROM SH_ZHJY_B"), QStringList({"1:谷草转氨酶"}));
+        QCOMPARE(f.scalar("SELECT sfzj FROM SH_ZHJY_H").toDouble(), 5.0);
+    }
+
+    void results_are_flagged_and_derived_items_computed_by_the_sheets_own_rules() {
+        auto* w = new_sheet();
+        for (int xc : {3, 5, 10, 12, 1, 2, 21}) pick_item(w, xc);
+        grid::Grid* g = rows_grid(w);
+        test::type_cell(g, 0, Result, "70");  // 总蛋白, 60..80
+        test::type_cell(g, 1, Result, "60");  // 白蛋白, 35..55 for a man
+        QCOMPARE(test::cell_text(g, 1, Flag), QString("↑"));
+        test::type_cell(g, 1, Result, "40");
+        QCOMPARE(test::cell_text(g, 1, Flag), QString(" "));
+        test::type_cell(g, 4, Result, "20");  // 谷丙转氨酶
+        test::type_cell(g, 5, Result, "30");  // 谷草转氨酶
+        test::click_cell(g, 2, Item);         // 球蛋白 becomes current
+        QCOMPARE(test::cell_text(g, 2, Result), QString(" 30"));
+        QCOMPARE(test::cell_text(g, 2, Flag), QString(" "));
+        test::click_cell(g, 3, Item);  // 白蛋白/球蛋白: 1.33, below 1.5
+        QCOMPARE(test::cell_text(g, 3, Result), QString(" 1.33"));
+        QCOMPARE(test::cell_text(g, 3, Flag), QString("↓"));
+        test::click_cell(g, 6, Item);  // 谷草/谷丙: written without a flag
+        QCOMPARE(test::cell_text(g, 6, Result), QString(" 1.5"));
+        QCOMPARE(test::cell_text(g, 6, Flag), QString());
+        click(w, "CmdOK");
+        QCOMPARE(f.scalar("SELECT cdz FROM SH_ZHJY_B WHERE jyxm = '白蛋白/球蛋白'"), QString(" 1.33"));
+
+        // Saved, the rows are numbered in the order of their item numbers.
+        QCOMPARE(grid_column(g, Item, 7), QStringList({"谷丙转氨酶", "谷草转氨酶", "总蛋白", "白蛋白", "球蛋白",
+                                                       "白蛋白/球蛋白", "谷草/谷丙"}));
+        // The kept values start again from 0: a lone 白蛋白 gives -1, as this sheet always has.
+        click(w, "Cmdedit");
+        test::type_cell(g, 3, Result, "45");
+        test::click_cell(g, 4, Item);
+        QCOMPARE(test::cell_text(g, 4, Result), QString(" 30"));  // 球蛋白 needs both
+        test::click_cell(g, 5, Item);
+        QCOMPARE(test::cell_text(g, 5, Result), QString("-1"));
+        click(w, "Cmdcancel");
+        QCOMPARE(f.scalar("SELECT cdz FROM SH_ZHJY_B WHERE jyxm = '白蛋白/球蛋白'"), QString(" 1.33"));
+    }
+
+    void a_number_saved_meanwhile_elsewhere_moves_this_sheet_to_the_next() {
+        auto* w = new_sheet();
+        pick_item(w, 1);
+        QCOMPARE(text1(w, 0)->text(), today_number(1));
+        // Another station saves its own new sheet under the same number first.
+        f.exec("INSERT INTO SH_ZHJY_H (jydh, hzxm, bgrq) VALUES (?, '别人', ?)", {today_number(1), today_at(8)});
+        f.exec("INSERT INTO SH_ZHJY_B (jydh, xc, jyxm, dj) VALUES (?, 1, '葡萄糖', 3)", {today_number(1)});
+        click(w, "CmdOK");
+        QVERIFY(!w->in_edit_mode());
+        QVERIFY(test::last_message().contains(today_number(2)));
+        QCOMPARE(text1(w, 0)->text(), today_number(2));
+        QCOMPARE(f.scalar("SELECT hzxm FROM SH_ZHJY_H WHERE jydh = ?", {today_number(2)}), QString("张三"));
+        QCOMPARE(f.scalar("SELECT sfzj FROM SH_ZHJY_H WHERE jydh = ?", {today_number(2)}).toDouble(), 5.0);
+        QCOMPARE(f.column("SELECT jydh || ':' || jyxm FROM SH_ZHJY_B ORDER BY jydh"),
+                 QStringList({today_number(1) + ":葡萄糖", today_number(2) + ":谷丙转氨酶"}));
+    }
+};
+
+QTEST_MAIN(TestCombinationSheet)
+#include "tst_combination_sheet.moc"
