@@ -603,9 +603,6 @@ private slots:
     }
 
     void full_panel_prints_through_its_own_designer() {
-        // Until the full-panel designer is registered, a blank stand-in shows which designer is asked for.
-        if (!report::is_designer_registered("SH_QXJY_RPT"))
-            report::register_designer("SH_QXJY_RPT", [] { return report::Layout{}; });
         add_item("Sh_SHQx_XMsZ", 1, "总蛋白", 5);
         auto* w = test::open<ResultSheetWindow>("SH_Qxjy_dJ");
         click(w, "Cmdadd");
@@ -614,6 +611,10 @@ private slots:
         click(w, "CmdPrint");
         QCOMPARE(report::seam::shown().size(), 1);
         QCOMPARE(report::seam::shown().first().designer, QString("SH_QXJY_RPT"));
+        // The designed title, and the test type after "检验项目:" from the sheet's jyxm_ms.
+        const report::Page& page = report::seam::shown().first().document.pages.at(0);
+        QCOMPARE(page.text_of("L_BT"), QString("临床化学检验报告单"));
+        QCOMPARE(page.text_of("Field57"), QString("生化全项检验"));
         QCOMPARE(f.scalar("SELECT prt FROM sh_shqx_jyh"), QString(sheets::kPrintedMark));
     }
 
