@@ -402,8 +402,7 @@ private slots:
         QFETCH(QString, designer);
         const sheets::SheetSpec& spec = spec_of(window);
         QCOMPARE(spec.report, designer);
-        if (spec.result_columns == sheets::ResultColumns::NoBeishu && !reports::find_result_sheet_member(designer))
-            QSKIP("the print rows of a result table without beishu come with this member's designer");
+        QVERIFY(reports::find_result_sheet_member(designer));
         stand_in_designer(designer);
         stored_sheet(window, today_number(window, 1), "甲");
         stored_sheet(window, today_number(window, 2), "乙");
