@@ -455,6 +455,7 @@ CREATE TABLE SH_ZdY_XMSZ_B (
   xmbh TEXT        -- code of the owning kind
 );
 CREATE INDEX ix_sh_zdy_xmsz_b_xc ON SH_ZdY_XMSZ_B (xc);
+CREATE INDEX ix_sh_zdy_xmsz_b_xmbh ON SH_ZdY_XMSZ_B (xmbh);
 
 -- Immunology user-defined kinds.
 CREATE TABLE MY_Zdy_XmSZ_H (
@@ -472,6 +473,7 @@ CREATE TABLE MY_Zdy_XmSZ_B (
   xmbh TEXT    -- code of the owning kind
 );
 CREATE INDEX ix_my_zdy_xmsz_b_xc ON MY_Zdy_XmSZ_B (xc);
+CREATE INDEX ix_my_zdy_xmsz_b_xmbh ON MY_Zdy_XmSZ_B (xmbh);
 
 -- ========================================================================
 -- Microbiology antibiotic settings
@@ -586,6 +588,7 @@ CREATE TABLE Vs_QTym_xmSZ (
   jydj REAL    -- fee of one antibiotic
 );
 CREATE INDEX ix_vs_qtym_xmsz_xc ON Vs_QTym_xmSZ (xc);
+CREATE INDEX ix_vs_qtym_xmsz_xmbh ON Vs_QTym_xmSZ (xmbh);
 
 -- ========================================================================
 -- Biochemistry panel sheets

@@ -17,12 +17,6 @@ const QStringList& header_columns() {
     return c;
 }
 
-const QStringList& result_columns() {
-    static const QStringList c = {"JYxM", "BsFH",   "Cdz",   "Dw",    "Dj", "BQTS",
-                                  "TS_YJ", "JyXm_Sm", "BZ_St", "BZ_En", "xc", "beishu"};
-    return c;
-}
-
 const QString& checked_table(const QString& table) {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!identifier.match(table).hasMatch())
@@ -36,16 +30,22 @@ QString qualified(const QString& table, const QStringList& columns) {
     return out.join(QStringLiteral(", "));
 }
 
+// The member whose rows a print reads; a designer outside the family reads the biochemistry
+// sheet's.
+const ResultSheetMember& print_member(const QString& report) {
+    const ResultSheetMember* member = find_result_sheet_member(report);
+    return member ? *member : *find_result_sheet_member(QString::fromLatin1(kBiochemistrySheetReport));
+}
+
 // The print-data rows; for a sheet without result rows its header row alone, whose missing
 // result columns tell the layout that there is no line to print, unless the member prints the
 // empty query as it is.
 report::RowSet read_print_rows(const ResultSheetPrint& what) {
+    const ResultSheetMember& member = print_member(what.report);
     db::Connection conn(what.conn_str);
-    QSqlQuery rows = conn.query(result_sheet_print_query(what.header_table, what.result_table), {what.jydh});
+    QSqlQuery rows = conn.query(result_sheet_print_query(member, what.header_table, what.result_table), {what.jydh});
     report::RowSet set = report::RowSet::from_query(rows);
-    if (!set.empty()) return set;
-    const ResultSheetMember* member = find_result_sheet_member(what.report);
-    if (member && !member->header_without_rows) return set;
+    if (!set.empty() || !member.header_without_rows) return set;
 
     const QString& header = checked_table(what.header_table);
     QSqlQuery head = conn.query(QStringLiteral("SELECT ") + header_columns().join(QStringLiteral(", ")) +
@@ -60,13 +60,24 @@ report::RowSet read_print_rows(const ResultSheetPrint& what) {
 
 }  // namespace
 
-QString result_sheet_print_query(const QString& header_table, const QString& result_table) {
+QString result_sheet_print_query(const ResultSheetMember& member, const QString& header_table,
+                                 const QString& result_table) {
     const QString& h = checked_table(header_table);
     const QString& b = checked_table(result_table);
+    // The result table leads where its rows print even without their header row.
+    const QString tables = member.rows_without_header ? b + QStringLiteral(" LEFT JOIN ") + h
+                                                      : h + QStringLiteral(" INNER JOIN ") + b;
+    // The order the rows were written in is the table's own row order.
+    const QString order = member.order == RowOrder::Item ? QStringLiteral(".xc") : QStringLiteral(".rowid");
     return QStringLiteral("SELECT ") + qualified(h, header_columns()) + QStringLiteral(", ") +
-           qualified(b, result_columns()) + QStringLiteral(" FROM ") + h + QStringLiteral(" INNER JOIN ") + b +
-           QStringLiteral(" ON ") + h + QStringLiteral(".jydh = ") + b + QStringLiteral(".jydh WHERE ") + b +
-           QStringLiteral(".jydh = ? ORDER BY ") + b + QStringLiteral(".xc");
+           qualified(b, member.result_columns) + QStringLiteral(" FROM ") + tables + QStringLiteral(" ON ") + h +
+           QStringLiteral(".jydh = ") + b + QStringLiteral(".jydh WHERE ") + b + QStringLiteral(".jydh = ? ORDER BY ") +
+           b + order;
+}
+
+QString result_sheet_print_query(const QString& header_table, const QString& result_table) {
+    return result_sheet_print_query(print_member(QString::fromLatin1(kBiochemistrySheetReport)), header_table,
+                                    result_table);
 }
 
 report::Designer& prepare_result_sheet(const ResultSheetPrint& what) {
@@ -74,6 +85,7 @@ report::Designer& prepare_result_sheet(const ResultSheetPrint& what) {
     // Rows first: when they cannot be read, no caption set here outlives this print.
     report::RowSet rows = read_print_rows(what);
     if (what.title) d.set_label(QStringLiteral("L_BT"), *what.title);
+    if (what.clinical_meaning) d.set_label(QStringLiteral("Ls_YY"), *what.clinical_meaning);
     d.set_label(QStringLiteral("l_gsmc"), what.lab_name);
     d.set_label(QStringLiteral("L_phone"), what.telephone);
     d.set_connection_string(what.conn_str);

@@ -24,12 +24,19 @@ struct ResultSheetPrint {
     QString lab_name;
     QString telephone;  // empty prints an empty telephone
     std::optional<QString> title;  // for this print only; none keeps the designed title
+    // The line of the clinical meaning (Ls_YY) of the hepatitis sheet, for this print only:
+    // the text the caller chose, " " or empty for an empty line; none leaves the line empty.
+    std::optional<QString> clinical_meaning;
 };
 
-// The print query of a sheet: the 16 header columns and the 12 result-row columns, one row per
-// result row of the sheet whose number is the one parameter, in item order xc. A result row
-// without its header row is not printed. Throws std::invalid_argument for a table name that is
-// not a plain identifier (a fault of the program).
+// The print query of a member's sheet: the 16 header columns and the member's result columns,
+// one row per result row of the sheet whose number is the one parameter, in the member's
+// order. A result row without its header row prints only on a member that keeps such rows.
+// Throws std::invalid_argument for a table name that is not a plain identifier (a fault of the
+// program).
+QString result_sheet_print_query(const ResultSheetMember& member, const QString& header_table,
+                                 const QString& result_table);
+// The same for the biochemistry sheet: the 12 result-row columns, in item order xc.
 QString result_sheet_print_query(const QString& header_table, const QString& result_table);
 
 // The member designer with the sheet's labels and rows set for its next showing. A sheet

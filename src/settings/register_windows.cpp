@@ -1,6 +1,8 @@
 #include "settings/register_windows.h"
 
 #include "platform/windows/windows.h"
+#include "settings/antibiotic_settings_form.h"
+#include "settings/custom_kind_settings_form.h"
 #include "settings/item_list_catalogue.h"
 #include "settings/item_settings_form.h"
 #include "settings/master_item_list_form.h"
@@ -22,6 +24,12 @@ void register_settings_windows() {
     register_family<ItemSettingsForm>(item_settings_catalogue());
     register_family<MasterItemListForm>(master_item_list_catalogue());
     register_family<SimpleItemListForm>(simple_item_list_catalogue());
+    for (const CustomKindSpec& spec : custom_kind_catalogue())
+        windows::register_window(spec.layout.window,
+                                 windows::loaded([spec] { return new CustomKindSettingsForm(spec); }));
+    for (const AntibioticListSpec& spec : antibiotic_list_catalogue())
+        windows::register_window(spec.layout.window,
+                                 windows::loaded([spec] { return new AntibioticSettingsForm(spec); }));
 }
 
 }  // namespace vellidor::settings

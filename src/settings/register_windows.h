@@ -2,7 +2,7 @@
 
 namespace vellidor::settings {
 
-// Registers every item and fee list window under its window name.
+// Registers every item and fee list window and every section settings window under its window name.
 void register_settings_windows();
 
 }  // namespace vellidor::settings

@@ -1,0 +1,154 @@
+#include "settings/antibiotic_settings_form.h"
+
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/db/recordset.h"
+#include "platform/grid/grid.h"
+#include "settings/antibiotic_pick.h"
+#include "settings/item_numbers.h"
+
+#include <QPushButton>
+
+namespace vellidor::settings {
+
+AntibioticSettingsForm::AntibioticSettingsForm(const AntibioticListSpec& spec, QWidget* parent)
+    : HeaderListWindow(spec.layout, parent), spec_(spec) {
+    drop_down_ = new DataControl(this);
+    drop_down_->setObjectName(QStringLiteral("Ado_XMcX"));
+    buttons().navigate(list(), this);
+    const EditButtons b = buttons().edit_buttons();
+    connect(b.add, &QPushButton::clicked, this, &AntibioticSettingsForm::add);
+    connect(b.edit, &QPushButton::clicked, this, &AntibioticSettingsForm::edit);
+    connect(b.del, &QPushButton::clicked, this, &AntibioticSettingsForm::remove);
+    connect(b.ok, &QPushButton::clicked, this, &AntibioticSettingsForm::confirm);
+    connect(b.cancel, &QPushButton::clicked, this, &AntibioticSettingsForm::cancel);
+    connect(b.ret, &QPushButton::clicked, this, &AntibioticSettingsForm::close_by_program);
+    connect(grid(), &grid::Grid::cell_updated, this, &AntibioticSettingsForm::on_cell_updated);
+}
+
+void AntibioticSettingsForm::load() {
+    open_window();
+    if (header()) {
+        header()->set_record_source(QStringLiteral("SELECT * FROM %1 ORDER BY xmbh").arg(spec_.layout.header_table));
+        header()->refresh();
+        ensure_header_row();
+    }
+    list()->set_record_source(QStringLiteral("SELECT * FROM %1 ORDER BY xc").arg(spec_.layout.list_table));
+    list()->refresh();
+    drop_down_->set_connection(shared_connection());
+    read_drop_down();
+    grid()->set_drop_down(grid()->column_of_field(spec_.drop_down_field), drop_down_, spec_.drop_down_field, {},
+                          QStringLiteral("TD"));
+}
+
+void AntibioticSettingsForm::read_drop_down() {
+    drop_down_->set_record_source(spec_.drop_down.sql, spec_.drop_down.params);
+    drop_down_->refresh();
+}
+
+// A group without a stored header shows the default one, which only 确认 stores.
+void AntibioticSettingsForm::ensure_header_row() {
+    if (header() && header()->recordset().record_count() == 0) begin_header_row();
+}
+
+void AntibioticSettingsForm::add() {
+    if (!can_edit() || in_edit_mode()) return;
+    if (!grid()->commit_edit()) return;
+    edit_session().begin_adding();
+    set_grid_permissions(true, true, can_delete());
+    try {
+        ensure_header_row();
+        db::Recordset& rs = list()->recordset();
+        QString last = QStringLiteral("0");
+        if (rs.record_count() > 0) {
+            rs.move_last();  // the last row in the list's order, not the largest number
+            last = rs.text(QStringLiteral("xc"));
+        }
+        rs.add_new();
+        if (const auto number = next_item_number(last)) rs.set_value(QStringLiteral("xc"), *number);
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+    }
+}
+
+void AntibioticSettingsForm::edit() {
+    if (!can_edit() || in_edit_mode()) return;
+    edit_session().begin_editing();
+    set_grid_permissions(true, true, can_delete());
+    try {
+        ensure_header_row();
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+    }
+}
+
+void AntibioticSettingsForm::remove() {
+    if (in_edit_mode() || !can_edit() || !can_delete()) return;
+    db::Recordset& rs = list()->recordset();
+    if (rs.record_count() <= 0 || !rs.has_current()) return;
+    try {
+        save([&] {
+            grid()->delete_current_row();
+            rs.update_batch();
+        });
+    } catch (const db::DbError& e) {
+        rs.cancel_batch();  // the row is still stored, and shown again
+        report_failure(e, this);
+    }
+}
+
+void AntibioticSettingsForm::on_cell_updated(int column) {
+    if (!spec_.fill_class || !in_edit_mode() || column != grid()->column_of_field(QStringLiteral("kss"))) return;
+    try {
+        fill_class_from_master(grid(), drop_down_);
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+    }
+}
+
+void AntibioticSettingsForm::confirm() {
+    if (!in_edit_mode()) return;
+    if (!grid()->commit_edit()) return;  // a refused cell stays open to be corrected
+    if (!number_boxes_readable()) return;
+    try {
+        save([this] {
+            if (header()) {
+                take_header_boxes();
+                header()->recordset().update_batch();
+            }
+            list()->recordset().update_batch();
+        });
+    } catch (const db::DbError& e) {
+        // Rolled back: everything is pending again, to be saved again or cancelled.
+        report_failure(e, this);
+        return;
+    }
+    edit_session().end();
+    set_grid_permissions(false, false, false);
+    if (header()) header()->show_current();
+    if (!spec_.reread_drop_down) return;
+    try {
+        read_drop_down();  // a class typed since is offered from now on
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+    }
+}
+
+void AntibioticSettingsForm::cancel() {
+    if (!in_edit_mode()) return;
+    grid()->cancel_edit();
+    try {
+        list()->recordset().cancel_batch();
+        if (header()) {
+            // The header as stored: a default one not yet stored goes with the rest.
+            header()->recordset().cancel_batch();
+            header()->refresh();
+        }
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+    }
+    edit_session().end();
+    set_grid_permissions(false, false, false);
+    grid()->refresh_display();
+}
+
+}  // namespace vellidor::settings

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "settings/header_list_window.h"
+
+#include <QVariant>
+
+namespace vellidor::settings {
+
+// The settings window of user-defined kinds (CustomKindSettingsForm): the kinds in code order,
+// navigated one at a time in the header boxes, the list rows of the current kind in the grid.
+// 新增 begins a kind under the next free "XM" code, 修改 opens the current one; while editing,
+// every row typed into the grid belongs to the kind, and the Delete key takes a row out of it.
+// 确认 writes the kind and its rows as one unit, numbering the rows 1..N in list order (setting
+// their range basis where the items have ranges) and removing rows that belong to no kind;
+// 取消 drops everything since 新增 or 修改. 删除 removes the current kind with all its rows.
+//
+// The kind code in Text1(0) is the window's: shown to no one, typed by no one, and bound as a
+// value into every statement that uses it.
+class CustomKindSettingsForm : public HeaderListWindow {
+    Q_OBJECT
+public:
+    explicit CustomKindSettingsForm(const CustomKindSpec& spec, QWidget* parent = nullptr);
+
+    void load() override;
+    const CustomKindSpec& spec() const { return spec_; }
+    DataControl* master_list() const { return master_; }  // Ado_XMcX of the antibiotic kinds, else none
+    // The code of the kind whose rows the grid shows; empty when no kind is current.
+    const QString& shown_code() const { return shown_code_; }
+
+private:
+    void add();
+    void edit();
+    void confirm();
+    void cancel();
+    void remove();
+    void on_header_moved();
+    void load_rows();
+    QString current_code() const;
+    QString free_code();
+    void tie_row_to_kind(int column, const QString& text, bool* cancel);
+    void on_row_updated(int column);
+    void on_item_key_down(int key, Qt::KeyboardModifiers modifiers);
+    void write_kind();
+
+    CustomKindSpec spec_;
+    DataControl* master_ = nullptr;
+    QString shown_code_;
+    QVariant remembered_;  // the kind the last 新增 began, where 取消 of a 修改 returns
+};
+
+}  // namespace vellidor::settings
