@@ -7,8 +7,8 @@
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
-#include "platform/report/designer.h"
 #include "reports/result_sheet_print.h"
+#include "sheets/clinical_meaning.h"
 #include "sheets/item_set_options.h"
 #include "sheets/sheet_store.h"
 
@@ -621,13 +621,12 @@ void ResultSheetWindow::on_print() {
     what.lab_name = s.lab_name;
     what.telephone = s.hospital_phone.toString();
     if (!spec_.report_title.isEmpty()) what.title = spec_.report_title;
-    // The line of clinical meaning, for this print only.
-    std::optional<QString> meaning;
-    if (spec_.clinical_meaning == ClinicalMeaning::Blank) meaning = QStringLiteral(" ");
     try {
-        report::Designer& designer = reports::prepare_result_sheet(what);
-        if (meaning) designer.set_label(QStringLiteral("Ls_YY"), *meaning);
-        designer.show_preview(this);
+        // The line of clinical meaning, for this print only; the hepatitis sheets ask for it.
+        const ClinicalMeaningLine meaning = clinical_meaning_line(spec_, *conn_, number, this);
+        if (meaning.stop) return;
+        what.clinical_meaning = meaning.text;
+        reports::print_result_sheet(this, what);
     } catch (const db::DbError& e) {
         report_failure(e, this);
         return;

@@ -1,5 +1,6 @@
 #include "app/main_frm.h"
 #include "common/date_text.h"
+#include "common/hbv_interpretation.h"
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/connection.h"
@@ -7,7 +8,6 @@
 #include "platform/grid/grid.h"
 #include "platform/grid/grid_view.h"
 #include "platform/report/preview.h"
-#include "platform/report/registry.h"
 #include "platform/windows/windows.h"
 #include "reports/register_reports.h"
 #include "session_fixture.h"
@@ -51,21 +51,6 @@ QString day_at(const QDate& day, int hour) { return stored_date_time_text(QDateT
 
 // The columns of the hepatitis combination's result grid.
 enum CombinationColumn { Xc, Item, Symbol, Result, Number, Fee, Note };
-
-// Until the designers of these sheets are registered, blank stand-ins with the two labels a
-// print sets show which designer is asked for and what it is handed.
-void stand_in(const QString& designer) {
-    if (report::is_designer_registered(designer)) return;
-    report::register_designer(designer, [] {
-        report::Layout l;
-        l.page_header.height = 1200;
-        l.page_header.add(report::label("L_BT", "标题", {0, 0, 6000, 400}, report::font("宋体", 12)));
-        l.page_header.add(report::label("Ls_YY", "", {0, 500, 6000, 400}, report::font("宋体", 12)));
-        l.detail.height = 300;
-        l.detail.add(report::field("cdz", "cdz", {0, 0, 3000, 300}, report::font("宋体", 12)));
-        return l;
-    });
-}
 
 }  // namespace
 
@@ -144,8 +129,6 @@ private slots:
     void initTestCase() {
         sheets::register_sheet_windows();
         reports::register_report_designers();
-        stand_in("GY_Ygwx_Rpt");
-        stand_in("QT_FSJY_RPT");
     }
     void init() {
         f.start();
@@ -293,6 +276,82 @@ private slots:
         QCOMPARE(grid_column(day_grid(w), 1), listed);
     }
 
+    void the_five_item_print_asks_for_the_clinical_meaning_data() {
+        QTest::addColumn<QStringList>("results");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("meaning");
+        const QStringList big_three{kPositive, kNegative, kPositive, kPositive, kNegative};
+        QTest::newRow("大三阳") << big_three << true << interpret_hbv_five_items(big_three);
+        QTest::newRow("a weak positive is a positive")
+            << QStringList{kWeak, kNegative, kWeak, kWeak, kNegative} << true << interpret_hbv_five_items(big_three);
+        QTest::newRow("all negative") << QStringList(5, kNegative) << true << QString();
+        QTest::newRow("declined") << big_three << false << QString(" ");
+    }
+    void the_five_item_print_asks_for_the_clinical_meaning() {
+        QFETCH(QStringList, results);
+        QFETCH(bool, yes);
+        QFETCH(QString, meaning);
+        hepatitis_items(5);
+        auto* w = saved_five_item_sheet(results);
+        test::answer_next_message(yes ? dialogs::Answer::Yes : dialogs::Answer::No);
+        click(w, "CmdPrint");
+        QCOMPARE(test::messages().size(), 1);
+        const dialogs::seam::Shown& question = test::messages().first();
+        QCOMPARE(question.text, QString("是否打印临床意义？ "));
+        QCOMPARE(question.icon, dialogs::Icon::Question);
+        QCOMPARE(question.buttons, dialogs::Buttons::YesNo);
+        QCOMPARE(report::seam::shown().size(), 1);
+        QCOMPARE(last_print().designer, QString("GY_Ygwx_Rpt"));
+        QCOMPARE(printed("L_BT"), QString("乙肝五项检验报告单"));
+        QCOMPARE(printed("Ls_YY"), meaning);
+        if (meaning.size() > 1) QVERIFY(meaning.contains("（大三阳）"));
+        QCOMPARE(f.scalar("SELECT prt FROM gy_ygwx_h"), QString("已印"));
+    }
+
+    void a_five_item_interpretation_needs_five_rows_each_with_a_result_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");
+        const QString check = QStringLiteral("请核对检验结果，是否正确，再执行打印。");
+        QTest::newRow("four rows") << "DELETE FROM gy_ygwx_b WHERE xc = 2" << check;
+        QTest::newRow("six rows") << "INSERT INTO gy_ygwx_b (jydh, xc, jyxm, cdz) SELECT jydh, 6, '其他', cdz FROM "
+                                     "gy_ygwx_b WHERE xc = 1"
+                                  << check;
+        QTest::newRow("no rows") << "DELETE FROM gy_ygwx_b" << check;
+        QTest::newRow("a result missing") << "UPDATE gy_ygwx_b SET cdz = NULL WHERE xc = 3"
+                                          << QStringLiteral("测定值不允许为空，请核对！");
+    }
+    void a_five_item_interpretation_needs_five_rows_each_with_a_result() {
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        hepatitis_items(5);
+        auto* w = saved_five_item_sheet();
+        f.exec(change);
+        test::answer_next_message(dialogs::Answer::Yes);
+        click(w, "CmdPrint");
+        QCOMPARE(test::messages().size(), 2);
+        QCOMPARE(test::last_message(), message);
+        QCOMPARE(test::messages().last().icon, dialogs::Icon::Critical);
+        QVERIFY(report::seam::shown().isEmpty());
+        QCOMPARE(f.scalar("SELECT coalesce(prt, '~') FROM gy_ygwx_h"), QString("~"));
+
+        // Declined, the interpretation is not read: the sheet prints as it is, and is marked.
+        click(w, "CmdPrint");
+        QCOMPARE(test::messages().size(), 3);
+        QCOMPARE(report::seam::shown().size(), 1);
+        QCOMPARE(printed("Ls_YY"), QString(" "));
+        QCOMPARE(f.scalar("SELECT prt FROM gy_ygwx_h"), QString("已印"));
+    }
+
+    void a_print_without_a_patient_asks_nothing() {
+        hepatitis_items(5);
+        auto* w = open(kFiveItems);
+        click(w, "CmdPrint");
+        QCOMPARE(test::messages().size(), 1);
+        QCOMPARE(test::last_message(), QString("没有当前记录，不能打印！"));
+        QCOMPARE(test::messages().last().icon, dialogs::Icon::Critical);
+        QVERIFY(report::seam::shown().isEmpty());
+    }
+
     // ---- The hepatitis series and its item sets
 
     void the_series_takes_the_items_of_the_chosen_set_data() {
@@ -402,6 +461,73 @@ private slots:
                  QStringList({number_of_today("GB", 1) + ":别人", number_of_today("GB", 2) + ":李四"}));
     }
 
+    void the_series_print_interprets_its_first_five_rows() {
+        hepatitis_items(10);
+        auto* w = open(kSeries);
+        click(w, "Op1");
+        click(w, "Cmdadd");
+        test::type(text1(w, 1), "李四");
+        const QStringList markers{kPositive, kNegative, kPositive, kNegative, kPositive};  // 小三阳
+        for (int r = 0; r < 5; ++r)
+            if (markers[r] != kNegative) test::pick_cell(rows_grid(w), r, 3, markers[r]);
+        test::pick_cell(rows_grid(w), 6, 3, kPositive);  // a seventh row is no marker
+        click(w, "CmdOK");
+        test::answer_next_message(dialogs::Answer::Yes);
+        click(w, "CmdPrint");
+        QCOMPARE(report::seam::shown().size(), 1);
+        QCOMPARE(last_print().designer, QString("GY_Ygwx_Rpt"));
+        QCOMPARE(printed("L_BT"), QString("肝炎系列检验报告单"));
+        QCOMPARE(printed("Ls_YY"), interpret_hbv_five_items(markers));
+        QVERIFY(printed("Ls_YY").contains("（小三阳）"));
+        QCOMPARE(f.scalar("SELECT prt FROM gy_xljy_h"), QString("已印"));
+
+        // Every row is checked for a result, the ones after the fifth too.
+        f.exec("UPDATE gy_xljy_b SET cdz = NULL WHERE xc = 7");
+        test::answer_next_message(dialogs::Answer::Yes);
+        click(w, "CmdPrint");
+        QCOMPARE(test::last_message(), QString("测定值不允许为空，请核对！"));
+        QCOMPARE(report::seam::shown().size(), 1);
+    }
+
+    void a_series_sheet_without_five_rows_is_not_interpreted() {
+        hepatitis_items(10);
+        auto* w = open(kSeries);
+        click(w, "Op4");
+        click(w, "Cmdadd");
+        test::type(text1(w, 1), "李四");
+        click(w, "CmdOK");
+        test::answer_next_message(dialogs::Answer::Yes);
+        click(w, "CmdPrint");
+        QCOMPARE(test::last_message(), QString("请核对检验结果，是否正确，再执行打印。"));
+        QVERIFY(report::seam::shown().isEmpty());
+        click(w, "CmdPrint");  // declined: its header alone
+        QCOMPARE(report::seam::shown().size(), 1);
+        QCOMPARE(f.scalar("SELECT prt FROM gy_xljy_h"), QString("已印"));
+    }
+
+    void a_title_set_for_one_print_does_not_stick() {
+        hepatitis_items(10);
+        auto* series = open(kSeries);
+        click(series, "Op1");
+        click(series, "Cmdadd");
+        test::type(text1(series, 1), "李四");
+        test::pick_cell(rows_grid(series), 1, 3, kPositive);  // 接种后: anti-HBs alone
+        click(series, "CmdOK");
+        test::answer_next_message(dialogs::Answer::Yes);
+        click(series, "CmdPrint");
+        QCOMPARE(printed("L_BT"), QString("肝炎系列检验报告单"));
+        QVERIFY(printed("Ls_YY").contains("接种乙肝疫苗"));
+
+        auto* five = saved_five_item_sheet();
+        click(five, "CmdPrint");  // declined
+        QCOMPARE(report::seam::shown().size(), 2);
+        QCOMPARE(printed("L_BT"), QString("乙肝五项检验报告单"));
+        QCOMPARE(printed("Ls_YY"), QString(" "));
+        click(series, "CmdPrint");
+        QCOMPARE(printed("L_BT"), QString("肝炎系列检验报告单"));
+        QCOMPARE(printed("Ls_YY"), QString(" "));
+    }
+
     // ---- Rheumatism
 
     void a_rheumatism_sheet_takes_every_item() {
@@ -444,22 +570,25 @@ private slots:
         QCOMPARE(f.scalar("SELECT prt FROM QT_FSJY_H"), QString("已印"));
 
         // Every row removed: the sheet still prints, its header alone, and is marked.
-        f.exec("UPDATE QT_FSJY_H SET prt = NULL");
-        w->close_by_program();
-        w = open(kRheumatism);
+        click(w, "Cmdadd");
+        test::type(text1(w, 1), "钱八");
+        click(w, "CmdOK");
+        const QString second = number_of_today("FS", 2);
+        QCOMPARE(text1(w, 0)->text(), second);
         click(w, "Cmdedit");
         for (int i = 0; i < 2; ++i) {
             test::click_cell(rows_grid(w), 0, 1);
             test::press(rows_grid(w)->view(), Qt::Key_Delete);
         }
         click(w, "CmdOK");
-        QCOMPARE(f.count_rows("QT_FSJY_B"), 0);
-        QCOMPARE(f.scalar("SELECT coalesce(sfzj, '~') FROM QT_FSJY_H"), QString("~"));
+        QCOMPARE(f.scalar("SELECT count(*) FROM QT_FSJY_B WHERE jydh = ?", {second}), QString("0"));
+        QCOMPARE(f.scalar("SELECT coalesce(sfzj, '~') FROM QT_FSJY_H WHERE jydh = ?", {second}), QString("~"));
         click(w, "CmdPrint");
         QVERIFY(test::messages().isEmpty());
         QCOMPARE(report::seam::shown().size(), 2);
         QCOMPARE(printed("L_BT"), QString("临床化学检验报告单"));
-        QCOMPARE(f.scalar("SELECT prt FROM QT_FSJY_H"), QString("已印"));
+        QCOMPARE(printed("F_hzxm"), QString("钱八"));  // the header, without a result line
+        QCOMPARE(f.scalar("SELECT prt FROM QT_FSJY_H WHERE jydh = ?", {second}), QString("已印"));
     }
 
     // ---- The hepatitis combination
@@ -580,6 +709,81 @@ private slots:
         QVERIFY(test::messages().isEmpty());
         QCOMPARE(f.scalar("SELECT prt FROM GY_ZhJy_H"), QString("已印"));
         QCOMPARE(text1(w, 7)->text(), QString("已印"));
+    }
+
+    // ---- From the main window
+
+    void each_window_opens_from_its_tool_under_its_right_and_runs_the_whole_cycle_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<bool>("modal");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("five items") << "Tool8" << kFiveItems << "t1" << true << "gy_ygwx_h" << "gy_ygwx_b";
+        QTest::newRow("series") << "Tool14" << kSeries << "t2" << true << "gy_xljy_h" << "gy_xljy_b";
+        QTest::newRow("combination") << "Tool80" << kCombination << "t3" << false << "GY_ZhJy_H" << "GY_ZhJy_B";
+        QTest::newRow("rheumatism") << "Tool52" << kRheumatism << "t4" << false << "QT_FSJY_H" << "QT_FSJY_B";
+    }
+    void each_window_opens_from_its_tool_under_its_right_and_runs_the_whole_cycle() {
+        QFETCH(QString, tool);
+        QFETCH(QString, window);
+        QFETCH(QString, right);
+        QFETCH(bool, modal);
+        QFETCH(QString, header);
+        QFETCH(QString, rows);
+        hepatitis_items(10);
+        rheumatism_items(3);
+        app::MainFrm main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto& granted = session::shared().granted_rights;
+        for (int i = 1; i <= 44; ++i) granted.insert(QString("t%1").arg(i));
+        granted.remove(right);
+        main.on_tool_clicked(tool);
+        QCOMPARE(windows::instance(window), nullptr);
+        granted.insert(right);
+        main.on_tool_clicked(tool);
+        auto* w = qobject_cast<ResultSheetWindow*>(windows::instance(window));
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(w->windowModality(), modal ? Qt::ApplicationModal : Qt::NonModal);
+
+        // 新增, a result, 确认.
+        if (window == kSeries) click(w, "Op1");
+        click(w, "Cmdadd");
+        test::type(text1(w, 1), "孙七");
+        if (window == kCombination) {
+            pick_item(w, 2);
+            pick_item(w, 4);
+        }
+        test::pick_cell(rows_grid(w), 0, 3, kPositive);
+        click(w, "CmdOK");
+        QVERIFY(!w->in_edit_mode());
+        const QString number = text1(w, 0)->text();
+        QCOMPARE(f.scalar(QString("SELECT hzxm FROM %1 WHERE jydh = ?").arg(header), {number}), QString("孙七"));
+        QCOMPARE(f.scalar(QString("SELECT cdz FROM %1 WHERE jydh = ? ORDER BY xc LIMIT 1").arg(rows), {number}),
+                 kPositive);
+        QVERIFY(f.scalar(QString("SELECT sfzj FROM %1").arg(header)).toDouble() > 0);
+
+        // 打印 (the interpretation declined where it is offered), then the printed mark.
+        click(w, "CmdPrint");
+        QCOMPARE(report::seam::shown().size(), 1);
+        QCOMPARE(f.scalar(QString("SELECT prt FROM %1").arg(header)), QString("已印"));
+
+        // 修改 of the printed sheet, 确认.
+        click(w, "Cmdedit");
+        QVERIFY(w->in_edit_mode());
+        test::pick_cell(rows_grid(w), 0, 3, kWeak);
+        click(w, "CmdOK");
+        QCOMPARE(f.scalar(QString("SELECT cdz FROM %1 WHERE jydh = ? ORDER BY xc LIMIT 1").arg(rows), {number}), kWeak);
+
+        // 删除: the header and its rows together.
+        test::answer_next_message(dialogs::Answer::Yes);
+        click(w, "Cmddelete");
+        QCOMPARE(f.count_rows(header), 0);
+        QCOMPARE(f.count_rows(rows), 0);
+        w->close_by_program();
     }
 };
 
