@@ -1,7 +1,10 @@
 #include "app/window_catalogue.h"
 
+#include "analysis/register_windows.h"
 #include "app/splash_window.h"
 #include "app/system_windows.h"
+#include "app/tool_dispatch.h"
+#include "common/session.h"
 #include "platform/windows/windows.h"
 #include "reference/register_windows.h"
 #include "reference/upkeep_windows.h"
@@ -23,6 +26,12 @@ void register_all_windows() {
     reference::register_upkeep_windows();
     settings::register_settings_windows();
     sheets::register_sheet_windows();
+    // The analysis windows check the right of their tool again when they are opened.
+    analysis::register_analysis_windows([](const QString& window) {
+        const ToolDispatch* entry = dispatch_for_window(window);
+        return !entry || entry->right[0] == '\0' ||
+               session::shared().granted_rights.contains(QLatin1String(entry->right));
+    });
 }
 
 }  // namespace vellidor::app

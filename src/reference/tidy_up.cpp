@@ -96,6 +96,14 @@ const QVector<TidyUpStatement>& tidy_up_statements() {
         {"delete from XJ_XCG_Jyb where jydh is not null and jydh not in (select distinct jydh from XJ_XCG_JyH)", 0},  // 52
         {"delete from XJ_GTXL_jyH where jydh is null or jydh=''", 0},  // 53
         {"delete from XJ_GTXL_jyB where jydh is not null and jydh not in (select distinct jydh from XJ_GTXL_jyH)", 0},  // 54
+        // The amylase sheets store their result rows at 新增, before the header; a sheet never
+        // confirmed (the program ended in between) leaves rows that only these remove.
+        {"delete from Sh_xdfm_h where jydh is null or jydh=''", 0},  // 55
+        {"delete from Sh_xdfm_b where jydh is not null and jydh not in (select distinct jydh from Sh_xdfm_h)", 0},  // 56
+        {"delete from Sh_ndfm_h where jydh is null or jydh=''", 0},  // 57
+        {"delete from Sh_ndfm_b where jydh is not null and jydh not in (select distinct jydh from Sh_ndfm_h)", 0},  // 58
+        {"delete from sh_xndfm_h where jydh is null or jydh=''", 0},  // 59
+        {"delete from sh_xndfm_b where jydh is not null and jydh not in (select distinct jydh from sh_xndfm_h)", 0},  // 60
     };
     return statements;
 }

@@ -26,12 +26,23 @@ QList<GridColumn> panel_result_grid() {
             col("初值", "bz_st", 900),  col("终值", "bz_en", 900)};
 }
 
+// The same grid with 测定值, 初值 and 终值 shown as numbers ("General Number": " .75" reads
+// 0.75); the stored texts are not changed.
+QList<GridColumn> panel_result_grid_as_numbers() {
+    QList<GridColumn> columns = panel_result_grid();
+    for (GridColumn& c : columns)
+        if (c.field == QLatin1String("cdz") || c.field == QLatin1String("bz_st") || c.field == QLatin1String("bz_en"))
+            c.format = grid::NumberFormat::GeneralNumber;
+    return columns;
+}
+
 // A biochemistry panel: derived items, printed on the biochemistry result sheet unless the member
-// names its own designer, read-only grids as laid out, the family's defaults.
+// names its own designer, the panel's result grid unless the member gives its own, read-only
+// grids as laid out, the family's defaults.
 SheetSpec panel(SheetSpec s) {
     s.branch = SheetBranch::Derived;
     s.day_list_columns = day_list();
-    s.result_grid_columns = panel_result_grid();
+    if (s.result_grid_columns.isEmpty()) s.result_grid_columns = panel_result_grid();
     if (s.report.isEmpty()) s.report = QStringLiteral("SH_SHXL_JY_RPT");
     s.result_columns = ResultColumns::Full;
     return s;
@@ -158,7 +169,8 @@ QList<SheetSpec> make_catalogue() {
                .result_table = "SH_XTXZDGC_B",
                .item_table = "SH_XTXZDGC_XMSZ",
                .setup_message = "请在血糖检验项目设置中，设置项目"}),
-        // The full panel prints on its own designer; everything else is the family's.
+        // The full panel shows its results and bounds as numbers and prints on its own designer;
+        // everything else is the family's.
         panel({.window = "SH_Qxjy_dJ",
                .caption = "临床化学检验_生化全项检验登记",
                .grid_caption = "临床化学检验_生化全项检验",
@@ -170,6 +182,7 @@ QList<SheetSpec> make_catalogue() {
                .item_table = "Sh_SHQx_XMsZ",
                .items_in_xc_order = true,
                .setup_message = "请在生化检验项目设置中，设置项目",
+               .result_grid_columns = panel_result_grid_as_numbers(),
                .report = "SH_QXJY_RPT"}),
         // The reference combination member.
         combination({.window = "SH_zHjY_DJB",

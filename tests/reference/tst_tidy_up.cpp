@@ -49,6 +49,9 @@ const SheetTables kSheetTables[] = {
     {"vs_QtYm_h", "vs_QtYm_B", true},      {"vs_gjym_h", "vs_gjym_b", true},
     {"XJ_XnJy_jyH", "XJ_XnJy_jyB", false}, {"XJ_XCG_JyH", "XJ_XCG_Jyb", false},
     {"XJ_GTXL_jyH", "XJ_GTXL_jyB", false},
+    // The amylase sheets: an interrupted new sheet leaves result rows without their header.
+    {"Sh_xdfm_h", "Sh_xdfm_b", false},     {"Sh_ndfm_h", "Sh_ndfm_b", false},
+    {"sh_xndfm_h", "sh_xndfm_b", false},
 };
 
 QList<Seed> seeds() {
@@ -94,10 +97,11 @@ QList<Seed> seeds() {
         {"non-fermenter result missing number, no headers", "vs_ffxym_b", jydh(kNull), true},
         {"non-fermenter result orphan, no headers", "vs_ffxym_b", jydh("FF2401010001"), false},
         {"immunology custom result empty number", "MY_Zdy_JYB", jydh(""), false},
-        {"serum mineral result orphan (last statement)", "XJ_GTXL_jyB", jydh("GT2401010001"), false},
+        {"serum mineral result orphan", "XJ_GTXL_jyB", jydh("GT2401010001"), false},
         {"hepatitis series header empty number", "gy_xljy_h", jydh(""), true},
         {"hepatitis series result orphan", "gy_xljy_b", jydh("XL2401019999"), true},
-        {"blood amylase result orphan", "Sh_xdfm_b", jydh("XD2401019999"), true},
+        {"blood amylase result orphan", "Sh_xdfm_b", jydh("SG2401019999"), false},
+        {"blood and urine amylase result orphan (last statement)", "sh_xndfm_b", jydh("SI2401019999"), false},
         {"fungal culture empty number", "qt_Zdy_JyH", jydh(""), true},
         {"secretion register missing number", "VS_FmW_JYdjb", jydh(kNull), true},
         {"pathology register empty number", "Qt_BLZD_DjB", jydh(""), true},
@@ -181,12 +185,17 @@ private slots:
 
     void the_statements_touch_only_their_tables_in_order() {
         const auto& statements = reference::tidy_up_statements();
-        QCOMPARE(statements.size(), 54);
+        QCOMPARE(statements.size(), 60);
         QCOMPARE(QString(statements.first().sql),
                  QString("delete from sys_gzry where name='' or name is null or bmmc is null or bmmc=''"));
-        QCOMPARE(QString(statements.last().sql),
+        QCOMPARE(QString(statements.at(53).sql),
                  QString("delete from XJ_GTXL_jyB where jydh is not null and jydh not in "
                          "(select distinct jydh from XJ_GTXL_jyH)"));
+        // The amylase tables come last, each header table before its result table.
+        QCOMPARE(QString(statements.at(54).sql), QString("delete from Sh_xdfm_h where jydh is null or jydh=''"));
+        QCOMPARE(QString(statements.last().sql),
+                 QString("delete from sh_xndfm_b where jydh is not null and jydh not in "
+                         "(select distinct jydh from sh_xndfm_h)"));
     }
 
     void a_second_run_deletes_nothing_more() {

@@ -327,7 +327,7 @@ void TstResultSheetReport::full_panel_prints_its_sheet_data() {
     QTest::addColumn<QString>("header_table");
     QTest::addColumn<QString>("result_table");
     QTest::addColumn<QString>("test");
-    QTest::newRow("full panel") << "sh_shqx_jyh" << "sh_shqx_jyb" << "生化全项";
+    QTest::newRow("full panel") << "sh_shqx_jyh" << "sh_shqx_jyb" << "生化全项检验";
     QTest::newRow("combination reprint") << "SH_ZHJY_H" << "SH_ZHJY_B" << "生化组合检验";
 }
 

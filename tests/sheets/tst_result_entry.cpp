@@ -180,6 +180,8 @@ private slots:
     void reset_forgets_the_inputs();
     void inputs_are_matched_by_their_exact_name();
     void flag_only_sheet_computes_nothing();
+    void full_panel_and_amylase_sheets_derive_as_the_family_data();
+    void full_panel_and_amylase_sheets_derive_as_the_family();
 
     void grid_events_drive_the_entry();
 };
@@ -465,6 +467,31 @@ void TstResultEntry::derived_rows() {
     for (const QString& t : typed) b.type(t.section('=', 0, 0), t.section('=', 1));
     b.visit(derived);
     QCOMPARE(b.row(derived), row);
+}
+
+// The full-panel and amylase sheets compute the family's derived items, ranged and flagged from
+// their own item tables.
+void TstResultEntry::full_panel_and_amylase_sheets_derive_as_the_family_data() {
+    QTest::addColumn<QString>("window");
+    for (const char* window : {"SH_Qxjy_dJ", "SH_xYdFM_DjB", "Sh_Ndfm_DjB", "SH_XNDFM_DJB"})
+        QTest::newRow(window) << QString(window);
+}
+
+void TstResultEntry::full_panel_and_amylase_sheets_derive_as_the_family() {
+    QFETCH(QString, window);
+    const SheetSpec* spec = find_sheet(window);
+    QVERIFY(spec);
+    Bench b(*spec);
+    b.liver_sheet();
+    b.type("总蛋白", "70");
+    b.type("白蛋白", "40");
+    b.visit("球蛋白");
+    b.visit("白蛋白/球蛋白");
+    QCOMPARE(b.row("球蛋白"), QString(" 30| |20|30"));
+    QCOMPARE(b.row("白蛋白/球蛋白"), QString(" 1.33|↓|1.5|2.5"));
+    // Guarded as on every member: no divisor, no value.
+    b.visit("谷草/谷丙");
+    QCOMPARE(b.row("谷草/谷丙"), QString("~|~|~|~"));
 }
 
 void TstResultEntry::derived_rows_only_when_current_in_edit_mode() {

@@ -607,9 +607,6 @@ private slots:
     }
 
     void full_panel_prints_through_its_own_designer() {
-        // Until the full-panel designer is registered, a blank stand-in shows which designer is asked for.
-        if (!report::is_designer_registered("SH_QXJY_RPT"))
-            report::register_designer("SH_QXJY_RPT", [] { return report::Layout{}; });
         add_item("Sh_SHQx_XMsZ", 1, "总蛋白", 5);
         auto* w = test::open<ResultSheetWindow>("SH_Qxjy_dJ");
         click(w, "Cmdadd");
@@ -618,7 +615,39 @@ private slots:
         click(w, "CmdPrint");
         QCOMPARE(report::seam::shown().size(), 1);
         QCOMPARE(report::seam::shown().first().designer, QString("SH_QXJY_RPT"));
+        // The designed title, and the test type after "检验项目:" from the sheet's jyxm_ms.
+        const report::Page& page = report::seam::shown().first().document.pages.at(0);
+        QCOMPARE(page.text_of("L_BT"), QString("临床化学检验报告单"));
+        QCOMPARE(page.text_of("Field57"), QString("生化全项检验"));
         QCOMPARE(f.scalar("SELECT prt FROM sh_shqx_jyh"), QString(sheets::kPrintedMark));
+    }
+
+    // The full panel shows 测定值, 初值 and 终值 as numbers, the amylase sheets as stored; the
+    // stored texts stay as they are.
+    void full_panel_shows_results_and_bounds_as_numbers_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("shown");  // 测定值, 初值, 终值 of the two rows
+        QTest::newRow("full panel") << "SH_Qxjy_dJ" << QStringList{"0.75", "0.8", "1.5", "阴性", "", "5"};
+        QTest::newRow("blood amylase") << "SH_xYdFM_DjB" << QStringList{" .75", "0.80", "1.5", "阴性", "", " 5"};
+    }
+    void full_panel_shows_results_and_bounds_as_numbers() {
+        QFETCH(QString, window);
+        QFETCH(QStringList, shown);
+        const sheets::SheetSpec& spec = *sheets::find_sheet(window);
+        const QString number = today_prefix(spec.prefix) + "0001";
+        f.exec(QString("INSERT INTO %1 (jydh, jyxm_ms, hzxm, bgrq) VALUES (?, ?, '甲', ?)").arg(spec.header_table),
+               {number, spec.display_name, today_at(8)});
+        f.exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz, bz_st, bz_en) VALUES (?, 1, '谷草/谷丙', ' .75', "
+                       "'0.80', '1.5'), (?, 2, '定性', '阴性', NULL, ' 5')")
+                   .arg(spec.result_table),
+               {number, number});
+        auto* w = test::open<ResultSheetWindow>(window);
+        QStringList cells;
+        for (int r = 0; r < 2; ++r)
+            for (int c : {3, 6, 7}) cells << test::cell_text(rows_grid(w), r, c);
+        QCOMPARE(cells, shown);
+        QCOMPARE(f.column(QString("SELECT cdz FROM %1 ORDER BY xc").arg(spec.result_table)),
+                 QStringList({" .75", "阴性"}));
     }
 
     void pick_lists_come_from_the_reference_tables() {

@@ -18,6 +18,7 @@ private slots:
     void every_member_is_opened_by_a_tool();
     void members_keep_apart();
     void lookup_by_window_name();
+    void only_the_full_panel_shows_results_as_numbers();
 };
 
 void TstSheetCatalogue::every_table_and_column_is_in_the_schema() {
@@ -108,6 +109,19 @@ void TstSheetCatalogue::lookup_by_window_name() {
     // The dispatch compares names exactly; so does the catalogue.
     QCOMPARE(find_sheet("sh_ggjy_djb"), nullptr);
     QCOMPARE(find_sheet("SH_GGJY_XMSz"), nullptr);
+}
+
+void TstSheetCatalogue::only_the_full_panel_shows_results_as_numbers() {
+    for (const SheetSpec& s : sheet_catalogue()) {
+        QStringList formatted;
+        for (const grid::GridColumn& c : s.result_grid_columns)
+            if (c.format != grid::NumberFormat::None) {
+                QCOMPARE(c.format, grid::NumberFormat::GeneralNumber);
+                formatted << c.caption;
+            }
+        const QStringList expected = s.window == "SH_Qxjy_dJ" ? QStringList{"测定值", "初值", "终值"} : QStringList{};
+        QCOMPARE(s.window + ": " + formatted.join(','), s.window + ": " + expected.join(','));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstSheetCatalogue)

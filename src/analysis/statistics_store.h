@@ -1,0 +1,95 @@
+#pragma once
+
+#include "analysis/periods.h"
+#include "common/test_types.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <optional>
+
+namespace vellidor::db {
+class Connection;
+}
+
+namespace vellidor::analysis {
+
+// A statement with its bound values: a data control's record source or a report's rows.
+struct Query {
+    QString sql;
+    QVariantList params;
+};
+
+// Which sheets a periodic statistic counts by their referring doctor.
+enum class Presence {
+    Any,            // every sheet
+    WithDoctor,     // sjys a non-empty text
+    WithoutDoctor,  // sjys empty or no value
+};
+// 有送检 and 无送检 ticked: one of them alone narrows, both or neither count every sheet.
+Presence presence_of(bool with_doctor, bool without_doctor);
+
+// The conditions of one statistic over the consolidated table, each value bound: a period on the
+// stored report time, equal texts, the age, the doctor presence.
+class Where {
+public:
+    Where& period(const Period& p);
+    // column from the caller's constants; the value compared exactly as given.
+    Where& equals(const char* column, const QString& value);
+    Where& age(double years);  // the number the stored age text reads as
+    Where& presence(Presence p);
+
+    QString sql() const;  // " WHERE ..." or empty
+    const QVariantList& params() const { return params_; }
+
+private:
+    QStringList clauses_;
+    QVariantList params_;
+};
+
+// The orders the lists are read in. Names sort in Chinese order.
+enum class RowOrder {
+    PatientTestNumber,   // hzxm, jyxm_ms, jydh, bgrq
+    TestPatientNumber,   // jyxm_ms, hzxm, jydh, bgrq
+    TestPatientTime,     // jyxm_ms, hzxm, bgrq, jydh
+    WardDoctorTest,      // bmmc, sjys, jyxm_ms, bgrq, jydh
+    ReportTime,          // bgrq, jydh
+};
+
+// The statements of the statistics windows over one consolidated table. Widget-free: the window
+// runs the lists through its data controls and hands the report sources to the designers; the
+// pick lists and the sums are read here.
+class StatisticsStore {
+public:
+    StatisticsStore(db::Connection& conn, Consolidated which);
+
+    const QString& table() const { return table_; }
+
+    // Pick lists: wards, the doctors of a ward (its text trimmed), and the patients of a ward and
+    // doctor over every copied sheet (both trimmed). Throw db::DbError.
+    QStringList wards();
+    QStringList doctors_of_ward(const QString& ward);
+    QStringList patients_of(const QString& ward, const QString& doctor);
+
+    // The copied sheets that meet the conditions, every column, in the given order.
+    Query rows(const Where& where, RowOrder order) const;
+    // One row per display name: jyxm_ms, its count zjcs and fee sum zje, by display name.
+    Query by_test(const Where& where) const;
+    // One row per ward, doctor and display name (bmmc, sjys, jyxm_ms, zjcs, zje), sorted by ward
+    // and doctor so that a group never comes back; an empty ward or doctor is the empty text.
+    Query by_ward_doctor_test(const Where& where) const;
+    // One row per ward and doctor (bmmc, sjys, zje), sorted the same way.
+    Query by_ward_doctor(const Where& where) const;
+    // The fee sum of the sheets that meet the conditions; nothing when none carries a fee.
+    // Throws db::DbError.
+    std::optional<double> fee_total(const Where& where);
+
+private:
+    QStringList pick_list(const QString& sql, const QVariantList& params = {});
+
+    db::Connection& conn_;
+    Consolidated which_;
+    QString table_;
+};
+
+}  // namespace vellidor::analysis

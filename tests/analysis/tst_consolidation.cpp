@@ -1,0 +1,199 @@
+#include "analysis/consolidation.h"
+
+#include "common/test_types.h"
+#include "platform/db/connection.h"
+#include "platform/db/db_error.h"
+#include "test_db.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace vellidor;
+using analysis::refresh_consolidated_records;
+
+namespace {
+
+// One header row of a section table, fee and report time given.
+void add_header(db::Connection& conn, const QString& table, const QVariant& jydh, const QString& name, double fee,
+                const QString& bgrq = "2004-03-12 08:05:00", const QString& patient = "张三") {
+    conn.exec(QStringLiteral("INSERT INTO %1 (jydh, jyxm_ms, hzxm, bmmc, sjys, bgrq, sfzj) "
+                             "VALUES (?, ?, ?, '内科', '李医生', ?, ?)")
+                  .arg(table),
+              {jydh, name, patient, bgrq, fee});
+}
+
+int count(db::Connection& conn, const QString& table) {
+    return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+}
+
+QStringList numbers(db::Connection& conn, const QString& table) {
+    QStringList out;
+    QSqlQuery q = conn.query(QStringLiteral("SELECT jydh FROM %1 ORDER BY jydh").arg(table));
+    while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
+}  // namespace
+
+// Copying the sheets' header rows into the consolidated statistics tables.
+class TstConsolidation : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestDatabase> db_;
+    std::unique_ptr<db::Connection> conn_;
+    db::Connection& conn() { return *conn_; }
+
+private slots:
+    void init() {
+        db_ = std::make_unique<test::TestDatabase>();
+        conn_ = std::make_unique<db::Connection>(db_->path());
+    }
+    void cleanup() {
+        conn_.reset();
+        db_.reset();
+    }
+
+    void every_source_goes_to_its_own_table();
+    void copying_twice_adds_nothing_the_second_time();
+    void a_copy_keeps_what_the_sheet_held();
+    void a_header_without_number_stops_no_later_copy_data();
+    void a_header_without_number_stops_no_later_copy();
+    void a_source_copies_by_name_data();
+    void a_source_copies_by_name();
+    void a_failing_source_leaves_the_table_as_it_was();
+    void the_number_test_uses_the_index();
+};
+
+void TstConsolidation::every_source_goes_to_its_own_table() {
+    int serial = 0;
+    for (const TestType& t : test_types()) {
+        const QString number = t.prefix + QStringLiteral("040312%1").arg(++serial, 4, 10, QChar('0'));
+        if (t.layout == HeaderLayout::Pathology)
+            conn().exec("INSERT INTO Qt_BLZD_DjB (jydh, hzxm, bgrq) VALUES (?, '病理', '2004-03-12 08:00:00')", {number});
+        else
+            add_header(conn(), t.header_table, number, t.has_fixed_name() ? t.display_name : QStringLiteral("自定"), 10);
+        if (t.layout == HeaderLayout::Susceptibility)
+            conn().exec(QStringLiteral("UPDATE %1 SET jm = '大肠埃希菌', hyh = '尿路感染'").arg(t.header_table));
+        if (t.layout == HeaderLayout::Register)
+            conn().exec(QStringLiteral("UPDATE %1 SET btmc = '培养报告', jyjg = '阴性'").arg(t.header_table));
+    }
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 20);
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::Microbiology), 7);
+    for (const QString& n : numbers(conn(), "hz_sftj_rpt"))
+        QCOMPARE(test_type_of_number(n)->consolidated, Consolidated::General);
+    for (const QString& n : numbers(conn(), "vs_ZHTJ_RpT"))
+        QCOMPARE(test_type_of_number(n)->consolidated, Consolidated::Microbiology);
+    // The microbiology copy carries the columns only some of its sources have.
+    QCOMPARE(conn().scalar("SELECT COUNT(*) FROM vs_ZHTJ_RpT WHERE jm = '大肠埃希菌' AND hyh = '尿路感染'").toInt(), 5);
+    QCOMPARE(conn().scalar("SELECT COUNT(*) FROM vs_ZHTJ_RpT WHERE btmc = '培养报告' AND jyjg = '阴性'").toInt(), 2);
+}
+
+void TstConsolidation::copying_twice_adds_nothing_the_second_time() {
+    add_header(conn(), "sh_ggjy_h", "SB0403120001", "肝功检验", 30);
+    add_header(conn(), "sh_xndfm_h", "SI0403120001", "血、尿淀粉酶检验", 12);
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 2);
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 0);
+    QCOMPARE(count(conn(), "hz_sftj_rpt"), 2);
+    // Only what is new is added on the next run.
+    add_header(conn(), "sh_ggjy_h", "SB0403120002", "肝功检验", 30);
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 1);
+    QCOMPARE(numbers(conn(), "hz_sftj_rpt"), QStringList({"SB0403120001", "SB0403120002", "SI0403120001"}));
+}
+
+void TstConsolidation::a_copy_keeps_what_the_sheet_held() {
+    add_header(conn(), "sh_ggjy_h", "SB0403120001", "肝功检验", 30);
+    refresh_consolidated_records(conn(), Consolidated::General);
+    conn().exec("UPDATE sh_ggjy_h SET sfzj = 45 WHERE jydh = 'SB0403120001'");
+    conn().exec("DELETE FROM sh_ggjy_h");
+    refresh_consolidated_records(conn(), Consolidated::General);
+    QCOMPARE(conn().scalar("SELECT sfzj FROM hz_sftj_rpt WHERE jydh = 'SB0403120001'").toDouble(), 30.0);
+}
+
+void TstConsolidation::a_header_without_number_stops_no_later_copy_data() {
+    QTest::addColumn<QVariant>("number");
+    QTest::newRow("null") << QVariant(QMetaType(QMetaType::QString));
+    QTest::newRow("empty") << QVariant(QStringLiteral(""));
+    QTest::newRow("blanks") << QVariant(QStringLiteral("   "));
+}
+
+void TstConsolidation::a_header_without_number_stops_no_later_copy() {
+    // With "jydh NOT IN (SELECT jydh ...)", one copied row without a number made every later
+    // comparison unknown, and nothing was ever copied again.
+    QFETCH(QVariant, number);
+    add_header(conn(), "sh_ggjy_h", number, "肝功检验", 30);
+    add_header(conn(), "sh_ggjy_h", "SB0403120001", "肝功检验", 30);
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 1);
+    // A row without a number that an older copy left in the table stops nothing either.
+    conn().exec("INSERT INTO hz_sftj_rpt (jydh, jyxm_ms) VALUES (NULL, '肝功检验')");
+    add_header(conn(), "sh_ggjy_h", "SB0403120002", "肝功检验", 30);
+    add_header(conn(), "sh_sgjy_h", "SC0403120001", "肾功检验", 20);
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 2);
+    QCOMPARE(conn().scalar("SELECT COUNT(*) FROM hz_sftj_rpt WHERE jydh IS NOT NULL").toInt(), 3);
+}
+
+void TstConsolidation::a_source_copies_by_name_data() {
+    // The culture register as an older database may hold it: other column orders, a column the
+    // consolidated table does not know, a column missing.
+    QTest::addColumn<QString>("create");
+    QTest::addColumn<bool>("has_btmc");
+    QTest::newRow("reversed order") << "CREATE TABLE qt_Zdy_JyH (jyjg TEXT, btmc TEXT, prt TEXT, sfzj REAL, jdz TEXT, "
+                                       "sjcl TEXT, lczd TEXT, jyz TEXT, bgrq TEXT, sjrq TEXT, bch TEXT, blh TEXT, sjys TEXT, "
+                                       "bmmc TEXT, xb TEXT, sy TEXT, nl TEXT, hzxm TEXT, jyxm_ms TEXT, jydh TEXT)"
+                                    << true;
+    QTest::newRow("extra column") << "CREATE TABLE qt_Zdy_JyH (jydh TEXT, kind TEXT, jyxm_ms TEXT, hzxm TEXT, bmmc TEXT, "
+                                     "sjys TEXT, bgrq TEXT, sfzj REAL, btmc TEXT, jyjg TEXT)"
+                                  << true;
+    QTest::newRow("fewer columns") << "CREATE TABLE qt_Zdy_JyH (sfzj REAL, bgrq TEXT, sjys TEXT, bmmc TEXT, hzxm TEXT, "
+                                      "jyxm_ms TEXT, jydh TEXT)"
+                                   << false;
+}
+
+void TstConsolidation::a_source_copies_by_name() {
+    QFETCH(QString, create);
+    QFETCH(bool, has_btmc);
+    conn().exec("DROP TABLE qt_Zdy_JyH");
+    conn().exec(create);
+    conn().exec("INSERT INTO qt_Zdy_JyH (jydh, jyxm_ms, hzxm, bmmc, sjys, bgrq, sfzj) VALUES "
+                "('VZ0403120001', '真菌培养', '王五', '外科', '赵医生', '2004-03-12 09:00:00', 25)");
+    if (has_btmc) conn().exec("UPDATE qt_Zdy_JyH SET btmc = '真菌培养报告', jyjg = '未见真菌'");
+    add_header(conn(), "vs_gjym_h", "VA0403120001", "杆菌试敏", 40);
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::Microbiology), 2);
+    QSqlQuery q = conn().query("SELECT jyxm_ms, hzxm, bmmc, sjys, bgrq, sfzj, btmc, jyjg, lczd FROM vs_ZHTJ_RpT "
+                               "WHERE jydh = 'VZ0403120001'");
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QString("真菌培养"));
+    QCOMPARE(q.value(1).toString(), QString("王五"));
+    QCOMPARE(q.value(2).toString(), QString("外科"));
+    QCOMPARE(q.value(3).toString(), QString("赵医生"));
+    QCOMPARE(q.value(4).toString(), QString("2004-03-12 09:00:00"));
+    QCOMPARE(q.value(5).toDouble(), 25.0);
+    QCOMPARE(q.value(6).toString(), has_btmc ? QString("真菌培养报告") : QString());
+    QCOMPARE(q.value(7).toString(), has_btmc ? QString("未见真菌") : QString());
+    QVERIFY(q.value(8).isNull());
+}
+
+void TstConsolidation::a_failing_source_leaves_the_table_as_it_was() {
+    add_header(conn(), "gy_ygwx_h", "GA0403120001", "乙肝五项检验", 50);
+    add_header(conn(), "sh_ggjy_h", "SB0403120001", "肝功检验", 30);
+    conn().exec("DROP TABLE qt_zdy_h");
+    QVERIFY_THROWS_EXCEPTION(db::DbError, refresh_consolidated_records(conn(), Consolidated::General));
+    QCOMPARE(count(conn(), "hz_sftj_rpt"), 0);
+    QVERIFY(!conn().in_transaction());
+}
+
+void TstConsolidation::the_number_test_uses_the_index() {
+    // Years of sheets stay quick to copy: each source row is looked up by number in the index,
+    // never by reading the whole consolidated table.
+    for (Consolidated c : {Consolidated::General, Consolidated::Microbiology}) {
+        const QString sql = analysis::copy_statement(consolidated_table(c), {"jydh", "jyxm_ms", "sfzj"},
+                                                     copy_sources(c).first()->header_table);
+        QSqlQuery plan = conn().query("EXPLAIN QUERY PLAN " + sql);
+        QStringList steps;
+        while (plan.next()) steps << plan.value(3).toString();
+        const QString lookup = QStringLiteral("SEARCH c USING COVERING INDEX ix_%1_jydh (jydh=?)").arg(consolidated_table(c).toLower());
+        QVERIFY2(steps.contains(lookup), qPrintable(steps.join(" | ")));
+    }
+}
+
+QTEST_GUILESS_MAIN(TstConsolidation)
+#include "tst_consolidation.moc"

@@ -1,0 +1,139 @@
+#include "common/test_types.h"
+
+#include "app/tool_dispatch.h"
+#include "platform/db/connection.h"
+#include "sheets/sheet_catalogue.h"
+#include "test_db.h"
+
+#include <QSet>
+#include <QTest>
+
+using namespace vellidor;
+
+namespace {
+
+QSet<QString> lower(const QStringList& names) {
+    QSet<QString> out;
+    for (const QString& n : names) out << n.toLower();
+    return out;
+}
+
+bool same_table(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+// The test-type catalogue as the database, the sheets and the main window know the types.
+class TstTestTypeCatalogue : public QObject {
+    Q_OBJECT
+private slots:
+    void every_sheet_member_agrees_with_its_test_type();
+    void every_table_holds_its_layout();
+    void every_type_keeps_apart();
+    void copy_sources_in_copy_order();
+    void lookups_data();
+    void lookups();
+};
+
+void TstTestTypeCatalogue::every_sheet_member_agrees_with_its_test_type() {
+    // A sheet that wrote another prefix, name or table than its test type would be counted under
+    // the wrong name, or never copied into the statistics.
+    QVERIFY(!sheets::sheet_catalogue().isEmpty());
+    for (const sheets::SheetSpec& s : sheets::sheet_catalogue()) {
+        const TestType* t = nullptr;
+        for (const TestType& candidate : test_types())
+            if (candidate.sheet_window == s.window) t = &candidate;
+        QVERIFY2(t, qPrintable("no test type is written by " + s.window));
+        QCOMPARE(s.prefix, t->prefix);
+        if (t->has_fixed_name()) QCOMPARE(s.display_name, t->display_name);
+        QVERIFY2(same_table(s.header_table, t->header_table), qPrintable(s.window + ": " + s.header_table));
+        QVERIFY2(same_table(s.result_table, t->result_table), qPrintable(s.window + ": " + s.result_table));
+    }
+}
+
+void TstTestTypeCatalogue::every_table_holds_its_layout() {
+    test::TestDatabase db;
+    db::Connection conn(db.path());
+    for (const TestType& t : test_types()) {
+        QVERIFY2(conn.table_exists(t.header_table), qPrintable(t.header_table));
+        QCOMPARE(lower(conn.table_columns(t.header_table)), lower(header_layout_columns(t.layout)));
+        if (!t.result_table.isEmpty()) QVERIFY2(conn.table_exists(t.result_table), qPrintable(t.result_table));
+        if (!t.name_source.table.isEmpty())
+            QVERIFY2(lower(conn.table_columns(t.name_source.table)).contains(t.name_source.column),
+                     qPrintable(t.name_source.table + "." + t.name_source.column));
+    }
+    for (Consolidated c : {Consolidated::General, Consolidated::Microbiology})
+        QCOMPARE(lower(conn.table_columns(consolidated_table(c))), lower(consolidated_columns(c)));
+}
+
+void TstTestTypeCatalogue::every_type_keeps_apart() {
+    QCOMPARE(test_types().size(), 28);
+    QSet<QString> prefixes, names, headers, windows;
+    for (const TestType& t : test_types()) {
+        QCOMPARE(t.prefix.size(), 2);
+        QVERIFY2(!prefixes.contains(t.prefix), qPrintable(t.prefix));
+        QVERIFY2(!headers.contains(t.header_table.toLower()), qPrintable(t.header_table));
+        QVERIFY2(!windows.contains(t.sheet_window), qPrintable(t.sheet_window));
+        if (t.has_fixed_name()) {
+            QVERIFY2(!names.contains(t.display_name), qPrintable(t.display_name));
+            names << t.display_name;
+        } else if (t.layout != HeaderLayout::Pathology) {
+            QVERIFY2(!t.name_source.table.isEmpty(), qPrintable(t.prefix + " names its sheets from nowhere"));
+        }
+        prefixes << t.prefix;
+        headers << t.header_table.toLower();
+        windows << t.sheet_window;
+        // Every type is registered by a window of the main window's tools.
+        QVERIFY2(app::dispatch_for_window(t.sheet_window), qPrintable(t.sheet_window));
+    }
+}
+
+void TstTestTypeCatalogue::copy_sources_in_copy_order() {
+    const QList<const TestType*> general = copy_sources(Consolidated::General);
+    QCOMPARE(general.size(), 20);
+    QCOMPARE(general.first()->header_table, QString("gy_ygwx_h"));
+    QCOMPARE(general.last()->header_table, QString("MY_Zdy_JYH"));
+    QStringList micro;
+    for (const TestType* t : copy_sources(Consolidated::Microbiology)) micro << t->header_table.toLower();
+    QCOMPARE(micro, QStringList({"vs_gjym_h", "vs_ptym_h", "vs_ffxym_h", "vs_cqym_h", "vs_qtym_h", "vs_fmw_jydjb",
+                                 "qt_zdy_jyh"}));
+    for (Consolidated c : {Consolidated::General, Consolidated::Microbiology}) {
+        const QList<const TestType*> sources = copy_sources(c);
+        for (int i = 0; i < sources.size(); ++i) QCOMPARE(sources.at(i)->copy_place, i + 1);
+    }
+    QVERIFY(copy_sources(Consolidated::None).isEmpty());
+    // The pathology register is copied nowhere.
+    QCOMPARE(test_type_of_number("BL04030001")->consolidated, Consolidated::None);
+}
+
+void TstTestTypeCatalogue::lookups_data() {
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("expected");  // header table found, empty for none
+    QTest::newRow("urine amylase") << "SH0403120001" << "尿淀粉酶检验" << "SH_NDFM_H" << "Sh_ndfm_h";
+    QTest::newRow("blood and urine amylase") << "SI0403120001" << "血、尿淀粉酶检验" << "sh_xndfm_h" << "sh_xndfm_h";
+    QTest::newRow("culture register") << "VZ0403120001" << "" << "QT_ZDY_JYH" << "qt_Zdy_JyH";
+    QTest::newRow("custom kind of biochemistry") << "ZB0403120001" << "" << "qt_zdy_h" << "qt_zdy_h";
+    QTest::newRow("lower-case prefix") << "sb0403120001" << "" << "" << "";
+    QTest::newRow("unknown") << "QQ0403120001" << "某检验" << "no_such_h" << "";
+    QTest::newRow("too short") << "S" << "" << "" << "";
+}
+
+void TstTestTypeCatalogue::lookups() {
+    QFETCH(QString, number);
+    QFETCH(QString, name);
+    QFETCH(QString, header);
+    QFETCH(QString, expected);
+    const TestType* by_number = test_type_of_number(number);
+    QCOMPARE(by_number ? by_number->header_table : QString(), expected);
+    if (!header.isEmpty()) {
+        const TestType* by_table = test_type_by_header_table(header);
+        QCOMPARE(by_table ? by_table->header_table : QString(), expected);
+    }
+    const TestType* by_name = test_type_by_display_name(name);
+    if (!name.isEmpty()) QCOMPARE(by_name ? by_name->header_table : QString(), expected);
+    else QVERIFY(!by_name);
+}
+
+QTEST_GUILESS_MAIN(TstTestTypeCatalogue)
+#include "tst_test_type_catalogue.moc"
