@@ -39,6 +39,9 @@ QString range_query(const QString& item_table, const QString& window) {
 // A bound the item table holds no value for is written as the empty text, not as no value.
 QString stored_bound(const QString& bound) { return bound.isNull() ? QStringLiteral("") : bound; }
 
+// The bases whose bounds some members copy exactly as the item table holds them.
+bool is_age_basis(const QString& basis) { return basis == QStringLiteral("老年") || basis == QStringLiteral("儿童"); }
+
 }  // namespace
 
 ResultEntry::ResultEntry(db::Connection& conn, const SheetSpec& spec, HeaderReader header)
@@ -46,7 +49,8 @@ ResultEntry::ResultEntry(db::Connection& conn, const SheetSpec& spec, HeaderRead
       header_(std::move(header)),
       range_sql_(range_query(spec.item_table, spec.window)),
       derived_(spec.branch == SheetBranch::Derived || spec.branch == SheetBranch::Combination),
-      combination_(spec.branch == SheetBranch::Combination) {
+      combination_(spec.branch == SheetBranch::Combination),
+      untrimmed_age_bounds_(spec.untrimmed_age_bounds) {
     Q_ASSERT(header_);
 }
 
@@ -88,10 +92,13 @@ void ResultEntry::choose_range(db::Recordset& rows) {
     if (!q.next()) return;
     const QSqlRecord found = q.record();
     const PatientHeader patient = header_();
-    const std::optional<RangePair> pair =
-        choose_reference_range(found.value(kBasis).toString(), patient.sex, patient.age, patient.age_unit);
+    const QString basis = found.value(kBasis).toString();
+    const std::optional<RangePair> pair = choose_reference_range(basis, patient.sex, patient.age, patient.age_unit);
     if (!pair) return;
-    const ReferenceBounds bounds = pair_bounds(*pair, [&](const QString& f) { return found.value(f); });
+    ReferenceBounds bounds = pair_bounds(*pair, [&](const QString& f) { return found.value(f); });
+    if (untrimmed_age_bounds_ && is_age_basis(basis))
+        bounds = {found.value(QString::fromLatin1(pair->lower)).toString(),
+                  found.value(QString::fromLatin1(pair->upper)).toString()};
     rows.set_value(kLower, stored_bound(bounds.lower));
     rows.set_value(kUpper, stored_bound(bounds.upper));
 }

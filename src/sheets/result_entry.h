@@ -34,7 +34,9 @@ struct PatientHeader {
 // The range of an item is read from the member's item table on every call that needs it, by the
 // row's item name trimmed of blanks (a bound value: a name with a quote is an ordinary name).
 // The first row of that name decides by its ts_yj as stored; a row without an item name, an
-// item not in the table, or a ts_yj that names no pair leaves the bounds as they are.
+// item not in the table, or a ts_yj that names no pair leaves the bounds as they are. The
+// bounds are written trimmed of blanks, except on a member that keeps the 老年 and 儿童 bounds
+// as stored (SheetSpec::untrimmed_age_bounds).
 // Calls that read the item table or write the row throw db::DbError when they fail; the row
 // then holds what the call had written so far (nothing, when the item table could not be read).
 class ResultEntry {
@@ -93,6 +95,7 @@ private:
     bool derived_ = false;
     bool combination_ = false;
     DerivedInputs inputs_;
+    bool untrimmed_age_bounds_ = false;  // SheetSpec::untrimmed_age_bounds
 };
 
 }  // namespace vellidor::sheets

@@ -600,9 +600,15 @@ void ResultSheetWindow::on_find() {
 
 void ResultSheetWindow::on_print() {
     if (edit_->editing()) return;
-    if (trim_blanks(text1_[1]->text()).isEmpty() || !has_current()) {
-        dialogs::system_message(QStringLiteral("没有当前记录，不能打印！"), dialogs::Icon::Critical,
-                                dialogs::Buttons::Ok, this);
+    if (spec_.print_guard == PrintGuard::TestNumber) {
+        // Nothing to print and nothing to mark; only a shown sheet is tested, by its number alone.
+        if (!has_current()) return;
+        if (trim_blanks(text1_[0]->text()).isEmpty()) {
+            dialogs::system_message(spec_.print_refusal, dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
+            return;
+        }
+    } else if (trim_blanks(text1_[1]->text()).isEmpty() || !has_current()) {
+        dialogs::system_message(spec_.print_refusal, dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
         return;
     }
     const QString number = text1_[0]->text();

@@ -112,6 +112,16 @@ SheetSpec qualitative_combination(SheetSpec s) {
     return s;
 }
 
+// A clinical or enzyme sheet: ranges and flags without derived items, the panel's grids, the
+// items read in item order.
+SheetSpec flag_only(SheetSpec s) {
+    s.branch = SheetBranch::FlagOnly;
+    s.day_list_columns = day_list();
+    s.result_grid_columns = panel_result_grid();
+    s.items_in_xc_order = true;
+    return s;
+}
+
 QList<SheetSpec> make_catalogue() {
     return {
         // The reference member.
@@ -234,6 +244,68 @@ QList<SheetSpec> make_catalogue() {
                .item_table = "Sh_XnDfM_XMSZ",
                .defaults = {.specimen = "血、尿"},
                .setup_message = "请在血尿淀粉酶项目设置中，设置项目"}),
+        // The reference flag-only member. Each row keeps its item's power of ten for the print,
+        // and only the number box is tested before printing.
+        flag_only({.window = "Xj_XcG_jyDj",
+                   .caption = "血常规检验登记表",
+                   .grid_caption = "血常规检验结果",
+                   .prefix = "XB",
+                   .display_name = "血常规检验",
+                   .panel_name = "血常规检验",
+                   .header_table = "XJ_XCG_JyH",
+                   .result_table = "XJ_XCG_Jyb",
+                   .item_table = "Xj_xcg_ck_sf_szb",
+                   .defaults = {.specimen = "全血"},
+                   .setup_message = "请在血常规检验项目设置中，设置项目",
+                   .report = "Xj_XCG_BG_rPt",
+                   .items_carry_beishu = true,
+                   .print_guard = PrintGuard::TestNumber,
+                   .print_refusal = "没有记录，不能打印"}),
+        // Serum calcium, iron, zinc and phosphorus: no power of ten; the elderly and child
+        // bounds as the item list holds them.
+        flag_only({.window = "xj_GTXL_jYdj",
+                   .caption = "血清成分检验登记表",
+                   .grid_caption = "钙铁锌磷检验结果",
+                   .prefix = "XA",
+                   .display_name = "血清成分检验",
+                   .panel_name = "血清成分检验",
+                   .header_table = "XJ_GTXL_jyH",
+                   .result_table = "XJ_GTXL_jyB",
+                   .item_table = "Xj_gtxl_ck_sf_szb",
+                   .setup_message = "请在血清成分检验项目设置中，设置项目",
+                   .report = "XJ_GTXL_BG_RPT",
+                   .result_columns = ResultColumns::NoBeishu,
+                   .untrimmed_age_bounds = true}),
+        // Myocardial enzymes print on the biochemistry sheet under its own laid-out title, set
+        // again for every print since other sheets title the shared designer their own way.
+        flag_only({.window = "QT_XJMP_DJB",
+                   .caption = "心肌酶谱_检验报告单",
+                   .grid_caption = "心肌酶谱检验结果",
+                   .prefix = "XJ",
+                   .display_name = "心肌酶谱检验",
+                   .panel_name = "心肌酶谱检验",
+                   .header_table = "QT_XJMP_JYH",
+                   .result_table = "QT_XJMP_JYB",
+                   .item_table = "QT_XJMP_XMSZ",
+                   .setup_message = "请在心肌酶谱检验项目设置中，设置项目",
+                   .report = "SH_SHXL_JY_RPT",
+                   .report_title = "临床化学检验报告单"}),
+        // Coagulation: the blood routine's print test, the minerals' bounds, no power of ten.
+        flag_only({.window = "XJ_XnJy_DjB",
+                   .caption = "临床检验_血凝检验登记表",
+                   .grid_caption = "血凝检验结果",
+                   .prefix = "XC",
+                   .display_name = "凝血象",
+                   .panel_name = "凝血象",
+                   .header_table = "XJ_XnJy_jyH",
+                   .result_table = "XJ_XnJy_jyB",
+                   .item_table = "xj_xnjy_xmsz",
+                   .setup_message = "请在血凝检验项目设置中，设置项目",
+                   .report = "XJ_XnJy_BG_RPT",
+                   .result_columns = ResultColumns::NoBeishu,
+                   .untrimmed_age_bounds = true,
+                   .print_guard = PrintGuard::TestNumber,
+                   .print_refusal = "没有记录，不能打印"}),
         // The reference qualitative member: the first five hepatitis items are the five markers.
         qualitative({.window = "GY_ygwx_JYdj",
                      .caption = "乙肝五项检验登记",

@@ -57,6 +57,12 @@ enum class DayOrder {
 // UPDATE of the header table followed by a requery and a search for the same number.
 enum class MarkPrinted { BoundRecord, UpdateStatement };
 
+// What 打印 tests before it prints; a sheet that fails the test gets the member's refusal.
+enum class PrintGuard {
+    PatientName,  // the patient name trimmed of blanks, and a current sheet
+    TestNumber,   // the number box trimmed of blanks alone; with no sheet current 打印 does nothing
+};
+
 // AllowAddNew, AllowUpdate and AllowDelete of a grid.
 struct GridPermissions {
     bool add_new = false;
@@ -141,6 +147,14 @@ struct SheetSpec {
     bool print_needs_rows = false;
     QString no_rows_message{};
     ItemPickerSpec picker{};  // SheetBranch::Combination only
+    // 新增 copies each item's power of ten beishu into its result row (shown only on the print).
+    bool items_carry_beishu = false;
+    // For an item whose basis is 老年 or 儿童 the row takes the bounds exactly as the item table
+    // holds them, outer blanks included, whichever pair applies; the flag still reads them as
+    // numbers. Otherwise the bounds are trimmed of blanks.
+    bool untrimmed_age_bounds = false;
+    PrintGuard print_guard = PrintGuard::PatientName;
+    QString print_refusal = QStringLiteral("没有当前记录，不能打印！");  // critical icon
     // 新增 takes the first items_taken items of the item table, and none unless it holds as
     // many (then setup_message); none: every item. Option buttons, when a member has them, decide
     // it instead, for every 新增 while one is chosen.

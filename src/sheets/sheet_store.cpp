@@ -141,16 +141,18 @@ QList<PanelItem> SheetStore::read_items() {
     while (q.next()) {
         items << PanelItem{value_of(q, record, "xc"),    text_of(q, record, "jyxm"),
                            text_of(q, record, "bsfh"),   value_of(q, record, "jydj"),
-                           text_of(q, record, "ts_yj"), text_of(q, record, "dw")};
+                           text_of(q, record, "ts_yj"), text_of(q, record, "dw"),
+                           text_of(q, record, "beishu")};
     }
     return items;
 }
 
 void SheetStore::insert_rows(const QString& number, const QList<PanelItem>& items) {
     const bool qualitative = spec_.result_columns == ResultColumns::Qualitative;
-    const QStringList columns =
+    QStringList columns =
         qualitative ? QStringList{"jydh", "xc", "jyxm", "bsfh", "dj", "jyxm_sm", "cdz"}
                     : QStringList{"jydh", "xc", "jyxm", "bsfh", "dj", "jyxm_sm", "ts_yj", "dw"};
+    if (spec_.items_carry_beishu) columns << QStringLiteral("beishu");
     Prepared insert(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(spec_.result_table, columns.join(QStringLiteral(", ")),
                                     placeholders(int(columns.size()))));
@@ -160,6 +162,7 @@ void SheetStore::insert_rows(const QString& number, const QList<PanelItem>& item
             values << QString::fromUtf8(kQualitativeNegative);
         else
             values << item.ts_yj << item.dw;
+        if (spec_.items_carry_beishu) values << item.beishu;
         insert.run(values);
     }
 }

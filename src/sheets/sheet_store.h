@@ -33,6 +33,7 @@ struct PanelItem {
     QVariant jydj;  // becomes the row's fee dj
     QString ts_yj;
     QString dw;
+    QString beishu{};  // the unit's power of ten, where the item table has one
 };
 
 // What 新增 stored: the number, the report time and the result rows inserted for it.

@@ -79,7 +79,7 @@ void TstSheetCatalogue::members_keep_apart() {
         names << s.display_name;
         tables << s.header_table.toLower();
     }
-    QCOMPARE(windows.size(), 14);
+    QCOMPARE(windows.size(), 18);
 }
 
 void TstSheetCatalogue::lookup_by_window_name() {
