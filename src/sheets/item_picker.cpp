@@ -28,14 +28,6 @@ QString contains_pattern(const QString& typed) {
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-// What a pick copies: the item's field, the result row's field.
-struct Copied {
-    const char* item;
-    const char* row;
-};
-constexpr Copied kCopied[] = {{"xc", "xc"},   {"jyxm", "jyxm"}, {"bsfh", "bsfh"},
-                              {"dw", "dw"},   {"jydj", "dj"}};
-
 }  // namespace
 
 ItemPicker::ItemPicker(ResultSheetWindow* window, RangeRule range)
@@ -78,7 +70,8 @@ void ItemPicker::filter(const QString& typed) {
     const SheetSpec& spec = window_->spec();
     QStringList fields;
     for (const grid::GridColumn& c : spec.picker.columns) fields << c.field;
-    if (!fields.contains(QStringLiteral("ts_yj"))) fields << QStringLiteral("ts_yj");
+    for (const PickedField& f : spec.picker.copied)
+        if (!fields.contains(f.item, Qt::CaseInsensitive)) fields << f.item;
     if (!list_->is_open()) list_->set_connection(window_->shared_connection());
     // The item number as plain decimal text holds the typed text anywhere.
     list_->set_record_source(QStringLiteral("SELECT %1 FROM %2 WHERE CAST(xc AS TEXT) LIKE ? ESCAPE '!' ORDER BY xc")
@@ -95,10 +88,10 @@ bool ItemPicker::pick() {
     db::Recordset& item = list_->recordset();
     db::Recordset* rows = rows_grid->recordset();
     if (!item.has_current() || !rows || !rows->has_current()) return false;
-    for (const Copied& c : kCopied)
-        rows->set_value(QString::fromLatin1(c.row), item.value(QString::fromLatin1(c.item)));
+    const ItemPickerSpec& spec = window_->spec().picker;
+    for (const PickedField& f : spec.copied) rows->set_value(f.row, item.value(f.item));
     rows->set_value(kNumber, trim_blanks(window_->current_number()));
-    rows->set_value(QStringLiteral("ts_yj"), item.value(QStringLiteral("ts_yj")));
+    for (const PickedValue& v : spec.values) rows->set_value(v.row, v.value);
     if (range_) range_(*rows);
     rows_grid->refresh_display();
     return true;

@@ -23,9 +23,10 @@ class ResultSheetWindow;
 // grid TDBGrid2 on the data control Ado_XMcX, laid over the header boxes. While the sheet is
 // edited, typing into a row's 项次 cell shows the picker and keeps to the items whose number, as
 // written, holds the typed text (a bound value: "%" or a quote is an ordinary character).
-// Picking an item writes it into the current result row: number, name, symbol, unit, fee,
-// range basis and the sheet's number, then the item's range for the patient. 确认 and 取消 hide
-// it again.
+// Picking an item writes it into the current result row: the item's fields the member copies
+// (number, name, symbol, fee; on a sheet with ranges its unit and range basis), the sheet's
+// number and the member's fixed values (a qualitative row's first result), then, where the
+// member has ranges, the item's range for the patient. 确认 and 取消 hide it again.
 //
 // It also owns the two other rules of the combination grid: the Delete key removes the current
 // row at once, only while the sheet is edited; and every row begins with the sheet's number,
@@ -35,7 +36,8 @@ class ItemPicker : public QObject {
 public:
     using RangeRule = std::function<void(db::Recordset& rows)>;
 
-    // Builds the picker into window (hidden). range chooses the current row's bounds after a pick.
+    // Builds the picker into window (hidden). range, when given, chooses the current row's bounds
+    // after a pick.
     ItemPicker(ResultSheetWindow* window, RangeRule range);
 
     grid::Grid* grid() const { return grid_; }

@@ -16,10 +16,32 @@ namespace vellidor::sheets {
 
 namespace {
 
+// Qualitative results are chosen from the result cell's list: nothing is ranged, flagged or
+// derived. The Delete key removes the current row while the sheet is edited (on a combination
+// sheet its picker does that); 确认 writes the removal and the fee total of the rows left, 取消
+// brings the row back.
+void attach_qualitative(ResultSheetWindow* window) {
+    if (window->spec().branch == SheetBranch::Combination) {
+        new ItemPicker(window, nullptr);
+        return;
+    }
+    EntryHooks hooks;
+    hooks.key_down = [window](int key, Qt::KeyboardModifiers) {
+        if (key != Qt::Key_Delete || !window->in_edit_mode()) return;
+        try {
+            window->result_grid()->delete_current_row();
+        } catch (const db::DbError& e) {
+            report_failure(e, window);
+        }
+    };
+    window->set_entry_hooks(std::move(hooks));
+}
+
 // Ranges, flags and derived items follow the result grid of a member that has them. The entry is
 // made on first use: the window's connection exists only once it has loaded.
 void attach_result_entry(ResultSheetWindow* window) {
     const SheetSpec& spec = window->spec();
+    if (spec.result_columns == ResultColumns::Qualitative) return attach_qualitative(window);
     if (spec.branch != SheetBranch::Derived && spec.branch != SheetBranch::FlagOnly &&
         spec.branch != SheetBranch::Combination)
         return;

@@ -8,6 +8,8 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "reports/result_sheet_print.h"
+#include "sheets/clinical_meaning.h"
+#include "sheets/item_set_options.h"
 #include "sheets/sheet_store.h"
 
 #include <QApplication>
@@ -123,6 +125,7 @@ void ResultSheetWindow::build() {
     mark_row->addStretch(1);
     mark_row->addWidget(text1_[7]);
     right->addLayout(mark_row);
+    if (!spec_.item_sets.isEmpty()) right->addWidget(item_sets_ = new ItemSetOptions(spec_.item_sets, this));
 
     result_grid_ = new grid::Grid(this);
     result_grid_->setObjectName(QStringLiteral("TDBGrid1"));
@@ -386,24 +389,33 @@ void ResultSheetWindow::on_add() {
     if (edit_->editing()) return;
     // One moment for the number's date and the report time.
     const QDateTime now = QDateTime::currentDateTime();
-    NewSheet sheet;
-    try {
-        sheet = store_->add_sheet(now);
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-        return;
-    }
     db::Recordset& rs = header_->recordset();
-    if (sheet.items.isEmpty() && spec_.branch != SheetBranch::Combination) {
+    auto refuse = [&](const QString& message, dialogs::Icon icon) {
         // Nothing was stored; the window ends where a new sheet would have begun.
-        dialogs::system_message(spec_.setup_message, spec_.setup_icon, dialogs::Buttons::Ok, this);
+        dialogs::system_message(message, icon, dialogs::Buttons::Ok, this);
         try {
             if (rs.record_count() > 0) rs.move_last();
         } catch (const db::DbError& e) {
             report_failure(e, this);
         }
+    };
+    // The item set chosen over the result grid, where the member has them, says how many items.
+    std::optional<int> items_taken = spec_.items_taken;
+    if (item_sets_) {
+        const ItemSetOption* set = item_sets_->chosen();
+        if (!set) return refuse(spec_.no_item_set_message, dialogs::Icon::Question);
+        items_taken = set->items;
+    }
+    const bool takes_items = spec_.branch != SheetBranch::Combination && items_taken != 0;
+    NewSheet sheet;
+    try {
+        sheet = store_->add_sheet(now, items_taken);
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
         return;
     }
+    if (sheet.items.isEmpty() && takes_items) return refuse(spec_.setup_message, spec_.setup_icon);
+    added_without_rows_ = sheet.items.isEmpty();
     added_at_ = now;
     edit_->begin_adding();
     set_editing_ui(true);
@@ -436,6 +448,8 @@ void ResultSheetWindow::on_add() {
     load_rows();
     update_edit_button();
     text1_[1]->setFocus(Qt::OtherFocusReason);
+    if (!takes_items && !spec_.empty_item_set_message.isEmpty())
+        dialogs::system_message(spec_.empty_item_set_message, dialogs::Icon::Information, dialogs::Buttons::Ok, this);
 }
 
 void ResultSheetWindow::on_edit() {
@@ -476,9 +490,10 @@ void ResultSheetWindow::on_ok() {
         db::Recordset& rows = body_->recordset();
         db::Recordset& rs = header_->recordset();
         header_->commit_bound();
-        if (combination && was_adding) {
-            // Nothing of a new combination sheet is stored before now, so another station may
-            // have saved a sheet under the same number meanwhile: this one then takes the next.
+        if (added_without_rows_ && was_adding) {
+            // Nothing of a new sheet without rows (a combination sheet's) is stored before now,
+            // so another station may have saved a sheet under the same number meanwhile: this
+            // one then takes the next.
             const QString free = store_->number_for_saving(number, added_at_);
             if (free != number) {
                 renumbered_from = number;
@@ -490,10 +505,10 @@ void ResultSheetWindow::on_ok() {
         }
         if (rows.is_open()) rows.update_batch();
         if (combination) store_->renumber_rows(number);
-        // The fee total of the rows as they now stand in the table; a combination sheet without
-        // rows costs 0.
+        // The fee total of the rows as they now stand in the table; without rows nothing, or 0
+        // where the member says so.
         std::optional<double> fees = store_->sum_fees(number);
-        if (!fees && combination) fees = 0.0;
+        if (!fees && spec_.fee_zero_without_rows) fees = 0.0;
         rs.set_value(QStringLiteral("sfzj"), fees ? QVariant(*fees) : QVariant());
         rs.update_batch();
         transaction.commit();
@@ -613,6 +628,10 @@ void ResultSheetWindow::on_print() {
     what.telephone = s.hospital_phone.toString();
     if (!spec_.report_title.isEmpty()) what.title = spec_.report_title;
     try {
+        // The line of clinical meaning, for this print only; the hepatitis sheets ask for it.
+        const ClinicalMeaningLine meaning = clinical_meaning_line(spec_, *conn_, number, this);
+        if (meaning.stop) return;
+        what.clinical_meaning = meaning.text;
         reports::print_result_sheet(this, what);
     } catch (const db::DbError& e) {
         report_failure(e, this);

@@ -29,6 +29,7 @@ class Grid;
 
 namespace vellidor::sheets {
 
+class ItemSetOptions;
 class SheetStore;
 struct RecordSource;
 
@@ -127,6 +128,8 @@ private:
     QVariant remembered_;  // bookmark of the sheet the window's last 新增 created
     QDateTime added_at_;   // the moment of the last 新增: the day whose numbers it draws from
     bool checking_date_ = false;
+    ItemSetOptions* item_sets_ = nullptr;  // the member's item sets over the result grid, if any
+    bool added_without_rows_ = false;      // the last 新增 stored no rows to hold its number
 };
 
 }  // namespace vellidor::sheets

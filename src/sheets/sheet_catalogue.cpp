@@ -67,6 +67,48 @@ SheetSpec combination(SheetSpec s) {
     s.result_grid_editing = {.add_new = true, .update = true, .del = false};
     s.print_needs_rows = true;
     s.result_columns = ResultColumns::Full;
+    s.fee_zero_without_rows = true;
+    return s;
+}
+
+// The result column of a qualitative sheet: one of the three results, chosen, never typed.
+GridColumn qualitative_result(int width_twips) {
+    GridColumn c = col("检验结果", "cdz", width_twips);
+    c.value_list = qualitative_results();
+    return c;
+}
+
+// A qualitative sheet: its results are chosen, neither ranged nor flagged; the item, its number
+// and symbol come from the item table. Items are read in xc order, the order in which the
+// interpretation of the hepatitis-B markers expects them.
+SheetSpec qualitative(SheetSpec s) {
+    s.branch = SheetBranch::Qualitative;
+    s.day_list_columns = day_list();
+    s.result_grid_columns = {locked(col("项次", "xc", 900)), locked(col("检验项目", "jyxm", 2800)),
+                             locked(col("表示符号", "bsfh", 1800)), qualitative_result(2200)};
+    s.items_in_xc_order = true;
+    // The Delete key, not the record selector, removes a row, and only while the sheet is edited.
+    s.result_grid_editing = {.add_new = false, .update = true, .del = false};
+    s.result_columns = ResultColumns::Qualitative;
+    return s;
+}
+
+// A combination sheet with qualitative results: items picked one by one, each row starting as
+// negative; no unit, range or flag.
+SheetSpec qualitative_combination(SheetSpec s) {
+    s.branch = SheetBranch::Combination;
+    s.day_list_columns = day_list();
+    s.result_grid_columns = {col("项次", "xc", 700),
+                             col("检验项目", "jyxm", 2000),
+                             col("表示符号", "bsfh", 1300),
+                             qualitative_result(1500),
+                             locked(col("检验单号", "jydh", 1400)),
+                             locked(col("收费标准", "dj", 800)),
+                             locked(col("项目说明", "jyxm_sm", 1300))};
+    s.items_in_xc_order = true;
+    s.result_grid_editing = {.add_new = true, .update = true, .del = false};
+    s.print_needs_rows = true;
+    s.result_columns = ResultColumns::Qualitative;
     return s;
 }
 
@@ -264,6 +306,72 @@ QList<SheetSpec> make_catalogue() {
                    .untrimmed_age_bounds = true,
                    .print_guard = PrintGuard::TestNumber,
                    .print_refusal = "没有记录，不能打印"}),
+        // The reference qualitative member: the first five hepatitis items are the five markers.
+        qualitative({.window = "GY_ygwx_JYdj",
+                     .caption = "乙肝五项检验登记",
+                     .grid_caption = "乙肝五项检验结果",
+                     .prefix = "GA",
+                     .display_name = "乙肝五项检验",
+                     .panel_name = "乙肝五项",
+                     .header_table = "gy_ygwx_h",
+                     .result_table = "gy_ygwx_b",
+                     .item_table = "gy_sf_ck_szb",
+                     .setup_message = "请在肝炎系列项目设置中，设置检验项目",
+                     .picked_day_order = DayOrder::TestNumber,
+                     .report = "GY_Ygwx_Rpt",
+                     .report_title = "乙肝五项检验报告单",
+                     .items_taken = 5,
+                     .clinical_meaning = ClinicalMeaning::FiveItems}),
+        qualitative({.window = "GY_GYXL_jydj",
+                     .caption = "肝炎系列检验登记",
+                     .grid_caption = "肝炎系列检验结果",
+                     .prefix = "GB",
+                     .display_name = "肝炎系列检验",
+                     .panel_name = "肝炎系列",
+                     .header_table = "gy_xljy_h",
+                     .result_table = "gy_xljy_b",
+                     .item_table = "gy_sf_ck_szb",
+                     .setup_message = "请在肝炎系列项目设置中，设置检验项目",
+                     .report = "GY_Ygwx_Rpt",
+                     .report_title = "肝炎系列检验报告单",
+                     .item_sets = {{"Op1", "甲乙丙肝检验", 7},
+                                   {"Op2", "甲乙丙丁肝", 8},
+                                   {"Op3", "甲乙丙丁戊庚", 10},
+                                   {"Op4", "自定义选项", 0}},
+                     .no_item_set_message = "请选择检验项目后，再添加记录。",
+                     .empty_item_set_message = "点确认，请双击表格添加项目.",
+                     .clinical_meaning = ClinicalMeaning::Series}),
+        qualitative({.window = "QT_FSjy_DJB",
+                     .caption = "抗\"O\"类风湿免疫检验报告单",
+                     .grid_caption = "抗\"O\"类风湿免疫检验结果",
+                     .prefix = "FS",
+                     .display_name = "风湿系列",
+                     .panel_name = "风湿系列",
+                     .header_table = "QT_FSJY_H",
+                     .result_table = "QT_FSJY_B",
+                     .item_table = "QT_FSJY_XMSZ",
+                     .setup_message = "请在风湿系列项目设置中，设置检验项目",
+                     .report = "QT_FSJY_RPT",
+                     .report_title = "临床化学检验报告单"}),
+        // The hepatitis combination: picked from the hepatitis item list; printed on the hepatitis
+        // designer with an empty line of clinical meaning.
+        qualitative_combination({.window = "GY_ZHJY_DJB",
+                                 .caption = "肝炎系列组合检验_登记表",
+                                 .grid_caption = "肝炎系列_组合检验结果",
+                                 .prefix = "GZ",
+                                 .display_name = "肝炎系列组合检验",
+                                 .panel_name = "肝炎组合检验",
+                                 .header_table = "GY_ZhJy_H",
+                                 .result_table = "GY_ZhJy_B",
+                                 .item_table = "gy_sf_ck_szb",
+                                 .report = "GY_Ygwx_Rpt",
+                                 .report_title = "肝炎系列检验报告单",
+                                 .picker = {.caption = "肝炎系列检验项目_选项表",
+                                            .columns = {col("项次", "xc", 600), col("检验项目", "jyxm", 2600),
+                                                        col("表示符号", "bsfh", 1600), col("收费标准", "jydj", 1200)},
+                                            .copied = {{"xc", "xc"}, {"jyxm", "jyxm"}, {"bsfh", "bsfh"}, {"jydj", "dj"}},
+                                            .values = {{"cdz", kQualitativeNegative}, {"jyxm_sm", "肝炎组合检验"}}},
+                                 .clinical_meaning = ClinicalMeaning::Blank}),
     };
 }
 
@@ -279,6 +387,10 @@ QStringList result_table_columns(ResultColumns set) {
         return {"jydh", "xc", "jyxm", "bsfh", "dj", "jyxm_sm", "cdz"};
     }
     return {};
+}
+
+QStringList qualitative_results() {
+    return {QString::fromUtf8(kQualitativeNegative), QStringLiteral("阳性（＋）"), QStringLiteral("弱阳（±）")};
 }
 
 const QStringList& header_table_columns() {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace vellidor::sheets {
 
@@ -19,6 +20,8 @@ namespace vellidor::sheets {
 inline constexpr const char* kPrintedMark = "已印";
 // The result a qualitative row starts with.
 inline constexpr const char* kQualitativeNegative = "阴性（－）";
+// The qualitative results in the order the result cell offers them, each stored as shown.
+QStringList qualitative_results();
 
 // How a member treats its results: the window's branch points follow it (the behaviour itself
 // is the window's). Only the first is filled in so far; the others name the later members.
@@ -75,11 +78,42 @@ struct SheetDefaults {
     TypedDateForm submission_form = TypedDateForm::MonthDayYear;  // sjrq: today in this form
 };
 
+// A field of a picked item and the result-row field it is written into.
+struct PickedField {
+    QString item;
+    QString row;
+};
+// A value every pick writes into a result-row field.
+struct PickedValue {
+    QString row;
+    QString value;
+};
+
 // The item picker of a combination member: a list of the master item table (the member's
 // item_table) laid over the header boxes while an item number is typed into a result row.
 struct ItemPickerSpec {
     QString caption{};                    // caption bar of the picker grid TDBGrid2
     QList<grid::GridColumn> columns{};    // fields of the item table
+    // What a pick writes into the current result row besides the sheet's number jydh: these
+    // fields of the item, then these values.
+    QList<PickedField> copied{{"xc", "xc"}, {"jyxm", "jyxm"}, {"bsfh", "bsfh"},
+                              {"dw", "dw"}, {"jydj", "dj"},   {"ts_yj", "ts_yj"}};
+    QList<PickedValue> values{};
+};
+
+// An option button over the result grid: the items every later 新增 takes while it is chosen.
+struct ItemSetOption {
+    QString name;     // control name
+    QString caption;
+    int items = 0;    // the first items of the item table; 0: none, the sheet begins without rows
+};
+
+// The line of clinical meaning (Ls_YY) that a member's print hands to its designer.
+enum class ClinicalMeaning {
+    None,       // the designer has no such line; nothing is set
+    Blank,      // an empty line
+    FiveItems,  // asked for at 打印: the interpretation of a sheet of exactly five rows
+    Series,     // asked for at 打印: the interpretation of the first five of five or more rows
 };
 
 // One member of the family. Every member has a default, so a row names only what it sets.
@@ -121,6 +155,15 @@ struct SheetSpec {
     bool untrimmed_age_bounds = false;
     PrintGuard print_guard = PrintGuard::PatientName;
     QString print_refusal = QStringLiteral("没有当前记录，不能打印！");  // critical icon
+    // 新增 takes the first items_taken items of the item table, and none unless it holds as
+    // many (then setup_message); none: every item. Option buttons, when a member has them, decide
+    // it instead, for every 新增 while one is chosen.
+    std::optional<int> items_taken{};
+    QList<ItemSetOption> item_sets{};
+    QString no_item_set_message{};     // 新增 while no option is chosen (question icon): nothing is added
+    QString empty_item_set_message{};  // 新增 with a set of no items, once the sheet is begun (information icon)
+    ClinicalMeaning clinical_meaning = ClinicalMeaning::None;
+    bool fee_zero_without_rows = false;  // 确认 of a sheet without rows stores 0, not nothing
 };
 
 // Every member, in the order of the side bar.

@@ -180,14 +180,17 @@ QString SheetStore::first_free_number(const QDateTime& now) {
     return number;
 }
 
-NewSheet SheetStore::add_sheet(const QDateTime& now) {
+NewSheet SheetStore::add_sheet(const QDateTime& now) { return add_sheet(now, spec_.items_taken); }
+
+NewSheet SheetStore::add_sheet(const QDateTime& now, std::optional<int> items_taken) {
     db::Transaction tx(conn_);
     NewSheet sheet;
     sheet.report_time = adding_time_text(now);
     sheet.number = first_free_number(now);
     // A combination sheet starts without rows: they are picked one by one.
-    if (spec_.branch != SheetBranch::Combination) {
+    if (spec_.branch != SheetBranch::Combination && items_taken != 0) {
         sheet.items = read_items();
+        if (items_taken) sheet.items = sheet.items.size() < *items_taken ? QList<PanelItem>{} : sheet.items.first(*items_taken);
         if (!sheet.items.isEmpty()) insert_rows(sheet.number, sheet.items);
     }
     tx.commit();

@@ -81,6 +81,10 @@ public:
     // nothing is stored and items is empty: the window shows the set-up message. A combination
     // member stores nothing: its rows are picked later and reach the table with the header.
     NewSheet add_sheet(const QDateTime& now);
+    // The same with the number of items the sheet takes: the first items_taken of the item
+    // table, and none unless it holds as many (items is then empty); 0 takes none on purpose;
+    // none takes every item. add_sheet(now) takes the member's items_taken.
+    NewSheet add_sheet(const QDateTime& now, std::optional<int> items_taken);
 
     // 确认 of a new combination sheet, inside the save's write transaction and before anything of
     // it is written: the number it was given, or, when another window or station has saved a

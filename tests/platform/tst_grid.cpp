@@ -443,6 +443,68 @@ private slots:
         QVERIFY(!grid_->is_editing());
     }
 
+    void a_value_list_column_is_chosen_from_its_entries_alone() {
+        const QStringList values{QString::fromUtf8("阴性（－）"), QString::fromUtf8("阳性（＋）"),
+                                 QString::fromUtf8("弱阳（±）")};
+        GridColumn result{QString::fromUtf8("检验结果"), "jyxm"};
+        result.value_list = values;
+        grid_->set_column(1, result);
+        grid_->set_allow_update(true);
+        show_grid();
+        QSignalSpy updated(grid_.get(), &Grid::cell_updated);
+        QSignalSpy picked(grid_.get(), &Grid::row_picked);
+
+        click_cell(0, 1);
+        QTest::keyClick(grid_->view(), Qt::Key_F2);
+        auto* combo = qobject_cast<QComboBox*>(grid_->view()->open_editor());
+        QVERIFY(combo);
+        QVERIFY(!combo->isEditable());  // nothing else can be typed
+        QStringList entries;
+        for (int i = 0; i < combo->count(); ++i) entries << combo->itemText(i);
+        QCOMPARE(entries, values);
+        // A stored text outside the list stays when nothing is chosen, and letters choose nothing.
+        QTest::keyClicks(combo, "xyz");
+        QTest::keyClick(combo, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(!grid_->is_editing());
+        QCOMPARE(grid_->text(1), QString("ALT"));
+        QCOMPARE(updated.count(), 0);
+
+        // Row keys in the closed list move the row and choose nothing.
+        QTest::keyClick(grid_->view(), Qt::Key_F2);
+        combo = qobject_cast<QComboBox*>(grid_->view()->open_editor());
+        QVERIFY(combo);
+        QTest::keyClick(combo, Qt::Key_Down);
+        QCoreApplication::processEvents();
+        QCOMPARE(grid_->current_row(), 1);
+        QCOMPARE(grid_->display_text(0, 1), QString("ALT"));
+        QCOMPARE(updated.count(), 0);
+
+        // An entry chosen from the open list is written exactly as shown, once.
+        QTest::keyClick(grid_->view(), Qt::Key_F2);
+        combo = qobject_cast<QComboBox*>(grid_->view()->open_editor());
+        QVERIFY(combo);
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+        combo->view()->setCurrentIndex(combo->model()->index(2, 0));
+        QTest::keyClick(combo->view(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(!grid_->is_editing());
+        QCOMPARE(grid_->text(1), values.at(2));
+        QCOMPARE(updated.count(), 1);
+        QCOMPARE(picked.count(), 0);
+        click_cell(0, 0);  // leaving the row writes it
+        QCOMPARE(db_text("SELECT jyxm FROM items WHERE xc = 2"), values.at(2));
+
+        // Reopened, the editor stands on the stored entry.
+        click_cell(1, 1);
+        QTest::keyClick(grid_->view(), Qt::Key_F2);
+        combo = qobject_cast<QComboBox*>(grid_->view()->open_editor());
+        QVERIFY(combo);
+        QCOMPARE(combo->currentIndex(), 2);
+        grid_->cancel_edit();
+    }
+
     void drop_down_takes_free_typing() {
         show_grid_with_drop_down();
         QSignalSpy picked(grid_.get(), &Grid::row_picked);

@@ -29,8 +29,11 @@ void TstSheetCatalogue::every_table_and_column_is_in_the_schema() {
         for (const QString& n : names) out << n.toLower();
         return out;
     };
-    const QStringList item_columns{"xc", "jyxm", "bsfh", "jydj", "ts_yj", "dw"};
     for (const SheetSpec& s : sheet_catalogue()) {
+        // Qualitative results have no unit and no range.
+        const QStringList item_columns = s.result_columns == ResultColumns::Qualitative
+                                             ? QStringList{"xc", "jyxm", "bsfh", "jydj"}
+                                             : QStringList{"xc", "jyxm", "bsfh", "jydj", "ts_yj", "dw"};
         for (const QString& table : {s.header_table, s.result_table, s.item_table})
             QVERIFY2(conn.table_exists(table), qPrintable(s.window + ": " + table));
         const QSet<QString> header = lower(conn.table_columns(s.header_table));
@@ -41,6 +44,14 @@ void TstSheetCatalogue::every_table_and_column_is_in_the_schema() {
         for (const QString& c : item_columns) QVERIFY2(items.contains(c), qPrintable(s.item_table + "." + c));
         for (const grid::GridColumn& c : s.day_list_columns + s.result_grid_columns)
             QVERIFY2(header.contains(c.field) || rows.contains(c.field), qPrintable(s.window + ": " + c.field));
+        if (s.branch != SheetBranch::Combination) continue;
+        for (const grid::GridColumn& c : s.picker.columns)
+            QVERIFY2(items.contains(c.field.toLower()), qPrintable(s.window + ": " + c.field));
+        for (const PickedField& p : s.picker.copied) {
+            QVERIFY2(items.contains(p.item.toLower()), qPrintable(s.window + ": " + p.item));
+            QVERIFY2(rows.contains(p.row.toLower()), qPrintable(s.window + ": " + p.row));
+        }
+        for (const PickedValue& v : s.picker.values) QVERIFY2(rows.contains(v.row.toLower()), qPrintable(v.row));
     }
 }
 
@@ -68,7 +79,7 @@ void TstSheetCatalogue::members_keep_apart() {
         names << s.display_name;
         tables << s.header_table.toLower();
     }
-    QCOMPARE(windows.size(), 14);
+    QCOMPARE(windows.size(), 18);
 }
 
 void TstSheetCatalogue::lookup_by_window_name() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace vellidor::grid {
@@ -35,6 +36,9 @@ struct GridColumn {
     // Holds numbers: a typed text that is not a finite number (read as format::read_number does)
     // is refused and stays in its cell's editor; an empty text is no value.
     bool number = false;
+    // Chosen from these entries alone, each stored as shown: the cell's editor is a closed list
+    // (no typing), and a stored text outside it stays until an entry is chosen. Empty: typed.
+    QStringList value_list{};
 };
 
 }  // namespace vellidor::grid

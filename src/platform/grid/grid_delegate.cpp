@@ -104,7 +104,27 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     const int column = index.column();
     QWidget* editor = nullptr;
     QLineEdit* line = nullptr;
+    const auto* rows = qobject_cast<const RecordsetModel*>(index.model());
+    const QStringList values = rows ? rows->columns().value(column).value_list : QStringList();
     const auto dd = drop_downs_.constFind(column);
+    if ((dd == drop_downs_.constEnd() || !dd->list) && !values.isEmpty()) {
+        // A value list: one of its entries is chosen, nothing typed.
+        auto* combo = new QComboBox(parent);
+        combo->addItems(values);
+        combo->setCurrentIndex(-1);
+        // Its list made now: the editor's event filter asks for it, and making it lazily there
+        // would raise the events that ask for it again.
+        combo->view();
+        combo->installEventFilter(self->closed_drop_down_keys_);
+        combo->installEventFilter(key_watch_);
+        connect(combo, &QComboBox::activated, self, [self, combo] {
+            emit self->commitData(combo);
+            emit self->closeEditor(combo, QAbstractItemDelegate::NoHint);
+        });
+        combo->setAccessibleName(index.model()->headerData(column, Qt::Horizontal).toString());
+        open_editor_ = combo;
+        return combo;
+    }
     if (dd != drop_downs_.constEnd() && dd->list) {
         auto* combo = new QComboBox(parent);
         combo->setObjectName(dd->name);
@@ -152,7 +172,9 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     if (editor->property(kFilledProperty).toBool()) return;
     editor->setProperty(kFilledProperty, true);
     const QString text = index.data(Qt::EditRole).toString();
-    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+    if (auto* combo = qobject_cast<QComboBox*>(editor); combo && !combo->isEditable()) {
+        combo->setCurrentIndex(combo->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    } else if (combo) {
         combo->setCurrentIndex(-1);
         combo->setEditText(text);
         if (combo->lineEdit()) combo->lineEdit()->selectAll();
@@ -167,6 +189,13 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     const QString text = editor_text(editor);
     auto* combo = qobject_cast<QComboBox*>(editor);
     if (!combo) {
+        model->setData(index, text, Qt::EditRole);
+        return;
+    }
+    if (!combo->isEditable()) {
+        // A value list writes a chosen entry, once; with none chosen the cell keeps its text.
+        if (combo->currentIndex() < 0 || combo->property(kTakenProperty).toBool()) return;
+        combo->setProperty(kTakenProperty, true);
         model->setData(index, text, Qt::EditRole);
         return;
     }

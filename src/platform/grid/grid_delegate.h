@@ -11,8 +11,10 @@ namespace vellidor::grid {
 
 // Cell editors of a grid: a line edit, or on a drop-down column an editable combo box over the
 // column's list (picking a line puts its text into the cell; any other text may be typed; a typed
-// name of the list counts as a pick of its line). Reports typing, keys and picks; holds the one
-// editor a grid opens at a time; keeps a number column's refused text in its editor.
+// name of the list counts as a pick of its line), or on a column with a value list a closed
+// combo box of its entries (choosing one writes it; nothing can be typed). Reports typing, keys
+// and picks; holds the one editor a grid opens at a time; keeps a number column's refused text in
+// its editor.
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

@@ -1,0 +1,29 @@
+#include "sheets/item_set_options.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QRadioButton>
+
+namespace vellidor::sheets {
+
+ItemSetOptions::ItemSetOptions(const QList<ItemSetOption>& sets, QWidget* parent)
+    : QWidget(parent), sets_(sets), group_(new QButtonGroup(this)) {
+    setObjectName(QStringLiteral("item_sets"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    group_->setExclusive(true);
+    for (int i = 0; i < sets_.size(); ++i) {
+        auto* option = new QRadioButton(sets_.at(i).caption, this);
+        option->setObjectName(sets_.at(i).name);
+        group_->addButton(option, i);
+        row->addWidget(option);
+    }
+    row->addStretch(1);
+}
+
+const ItemSetOption* ItemSetOptions::chosen() const {
+    const int id = group_->checkedId();
+    return id >= 0 && id < sets_.size() ? &sets_.at(id) : nullptr;
+}
+
+}  // namespace vellidor::sheets
