@@ -111,7 +111,8 @@ void ItemPicker::on_text_changed(int column, const QString& text) {
 }
 
 void ItemPicker::on_key(int key) {
-    if (key != Qt::Key_Delete || !window_->in_edit_mode()) return;
+    // Delete typed inside a cell edits the cell's text, not the rows.
+    if (key != Qt::Key_Delete || !window_->in_edit_mode() || window_->result_grid()->is_editing()) return;
     try {
         window_->result_grid()->delete_current_row();
     } catch (const db::DbError& e) {

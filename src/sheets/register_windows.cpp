@@ -27,7 +27,8 @@ void attach_qualitative(ResultSheetWindow* window) {
     }
     EntryHooks hooks;
     hooks.key_down = [window](int key, Qt::KeyboardModifiers) {
-        if (key != Qt::Key_Delete || !window->in_edit_mode()) return;
+        // Delete typed inside a cell edits the cell's text, not the rows.
+        if (key != Qt::Key_Delete || !window->in_edit_mode() || window->result_grid()->is_editing()) return;
         try {
             window->result_grid()->delete_current_row();
         } catch (const db::DbError& e) {

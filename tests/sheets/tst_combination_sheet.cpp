@@ -294,6 +294,12 @@ private slots:
         test::press(rows_grid(w)->view(), Qt::Key_Delete);
         QCOMPARE(test::row_count(rows_grid(w)), 2);  // one row and the line for a new one
         QVERIFY(test::messages().isEmpty());
+        // Delete typed inside a cell edits its text and leaves the row.
+        test::click_cell(rows_grid(w), 0, Result);
+        QWidget* editor = test::edit_cell(rows_grid(w));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QCOMPARE(test::row_count(rows_grid(w)), 2);
         click(w, "CmdOK");
         QCOMPARE(f.column("SELECT xc || ':' || jyxm FROM SH_ZHJY_B"), QStringList({"1:谷草转氨酶"}));
         QCOMPARE(f.scalar("SELECT sfzj FROM SH_ZHJY_H").toDouble(), 5.0);
