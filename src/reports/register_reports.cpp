@@ -2,12 +2,14 @@
 
 #include "platform/report/registry.h"
 #include "reports/result_sheet_report.h"
+#include "reports/susceptibility_report.h"
 
 namespace vellidor::reports {
 
 void register_report_designers() {
     for (const ResultSheetMember& m : result_sheet_members())
         report::register_designer(m.designer, [&m] { return result_sheet_layout(m); });
+    register_susceptibility_designers();
 }
 
 }  // namespace vellidor::reports
