@@ -78,8 +78,8 @@ struct Member {
     Span signer_caption;
     Span signer;
     int page_footer_height;
-    bool grouped_by_number;   // group 1 breaks on jydh
-    bool number_then_class;   // rows by xc, then ksszl
+    bool grouped_by_number;  // group 1 breaks on jydh
+    bool number_then_class;  // rows by xc, then ksszl
 };
 
 constexpr PatientColumn kFirst{283, {1134, 1418, 1843}, 1417, {992, 426, 426}};
@@ -87,36 +87,75 @@ constexpr PatientColumn kSecond{3260, {1275, 1275, 1275}, 4535, {1843, 1418, 141
 constexpr PatientColumn kSecondNarrow{3118, {1276, 1276, 1276}, 4394, {1842, 1417, 1417}};
 constexpr PatientColumn kThird{6661, {1276, 1276, 1276}, 7654, {1417, 1417, 1417}};
 
+// clang-format off
 const std::array<Member, 5>& members() {
     static const std::array<Member, 5> m{{
-        {kBacilliReport, "微生物_杆菌药敏感报告单", 9270, 4365, 425, 850, true, 1417, 1701, {5953, 567}, {6520, 2693},
-         {1843, 2126, 2409}, kFirst, 1843, kSecond, kThird, "临床诊断:", true, {2835, 3402}, 2976, "菌       名:",
-         {3543, 3827, 4110}, {3685, 850}, {8362, 851}, 285, 300, 3260, {3685, 709}, Footer::BacilliDrugs, 2985,
-         "送检时间:", {2409, 2693}, 142, {1276, 3543}, {5386, 1134}, {6520, 992}, 30, true, false},
-        {kNonFermenterReport, "非发酵_抗生素药敏报告单", 9270, 4665, 567, 992, true, 1701, 1984, {6094, 567},
-         {6661, 2552}, {2126, 2409, 2693}, kFirst, 1843, kSecond, kThird, "临床诊断:", true, {3118, 3685}, 3260,
-         "菌       名:", {3827, 4110, 4394}, {3685, 850}, {8362, 851}, 285, 300, 3260, {3685, 709},
-         Footer::NonFermenterDrugs, 3540, "采取日期:", {2835, 3118}, 142, {1276, 3543}, {5811, 1134}, {6945, 992}, 0,
-         false, false},
-        {kEnterococciReport, "肠球抗生素药敏报告单", 9390, 4530, 567, 992, false, 1559, 1843, {5669, 567}, {6236, 2977},
-         {1984, 2268, 2551}, {283, {1134, 1418, 1843}, 1417, {1276, 426, 426}}, 1843,
-         {3402, {1275, 1275, 1275}, 4677, {1843, 1418, 1418}}, kThird, "化  验  号:", true, {2976, 3543}, 3118,
-         "菌        名:", {3685, 3969, 4252}, {3685, 992}, {8220, 993}, 285, 300, 2551, {3685, 850},
-         Footer::EnterococciNotes, 3585, "采取日期:", {2976, 3260}, 283, {1417, 3544}, {5811, 1134}, {6945, 992}, 0,
-         false, true},
-        {kStaphylococciReport, "微生物葡萄球菌_抗生素药敏报告表", 9360, 3960, 142, 567, true, 1276, 1559, {6094, 567},
-         {6661, 2552}, {1701, 1984, 2268}, kFirst, 1843, kSecondNarrow, kThird, "临床诊断:", false, {2551, 2976}, 2693,
-         "菌       名:", {3118, 3402, 3685}, {3685, 850}, {8362, 851}, 300, 285, 3260, {3827, 567},
-         Footer::StaphylococciNotes, 4425, "采取日期:", {3827, 4110}, 142, {1276, 3543}, {5528, 1133}, {6661, 993}, 0,
-         false, false},
-        {kOtherOrganismReport, "其它_抗生素药敏报告表", 9285, 4665, 567, 992, true, 1701, 1984, {6378, 567},
-         {6945, 2268}, {2126, 2409, 2693}, {142, {1134, 1417, 1842}, 1276, {992, 425, 425}}, 1701, kSecondNarrow,
-         {6803, {1276, 1276, 1276}, 7795, {1418, 1418, 1418}}, "临床诊断:", true, {3118, 3685}, 3260, "菌       名:",
-         {3827, 4110, 4394}, {3827, 850}, {8362, 851}, 300, 300, 3260, {3827, 567}, Footer::None, 900, "采取日期:",
-         {283, 567}, 142, {1276, 3543}, {5811, 1134}, {6945, 992}, 0, false, false},
+        {.designer = kBacilliReport, .caption = "微生物_杆菌药敏感报告单", .print_width = 9270,
+         .page_header_height = 4365, .lab_top = 425, .title_top = 850, .lab_bold = true,
+         .number_top = 1417, .number_rule = 1701, .phone_caption = {5953, 567}, .phone = {6520, 2693},
+         .patient_top = {1843, 2126, 2409}, .first = kFirst, .age_unit_left = 1843, .second = kSecond,
+         .third = kThird, .diagnosis_caption = "临床诊断:", .diagnosis_right = true,
+         .organism_rules = {2835, 3402}, .organism_top = 2976, .organism_caption = "菌       名:",
+         .heading_top = {3543, 3827, 4110}, .judgement_heading_left = {3685, 850},
+         .judgement_heading_right = {8362, 851}, .class_height = 285, .detail_height = 300,
+         .antibiotic_width = 3260, .judgement = {3685, 709}, .footer = Footer::BacilliDrugs, .footer_height = 2985,
+         .submission_caption = "送检时间:", .times_top = {2409, 2693}, .time_caption_left = 142,
+         .time = {1276, 3543}, .signer_caption = {5386, 1134}, .signer = {6520, 992}, .page_footer_height = 30,
+         .grouped_by_number = true, .number_then_class = false},
+        {.designer = kNonFermenterReport, .caption = "非发酵_抗生素药敏报告单", .print_width = 9270,
+         .page_header_height = 4665, .lab_top = 567, .title_top = 992, .lab_bold = true,
+         .number_top = 1701, .number_rule = 1984, .phone_caption = {6094, 567}, .phone = {6661, 2552},
+         .patient_top = {2126, 2409, 2693}, .first = kFirst, .age_unit_left = 1843, .second = kSecond,
+         .third = kThird, .diagnosis_caption = "临床诊断:", .diagnosis_right = true,
+         .organism_rules = {3118, 3685}, .organism_top = 3260, .organism_caption = "菌       名:",
+         .heading_top = {3827, 4110, 4394}, .judgement_heading_left = {3685, 850},
+         .judgement_heading_right = {8362, 851}, .class_height = 285, .detail_height = 300,
+         .antibiotic_width = 3260, .judgement = {3685, 709}, .footer = Footer::NonFermenterDrugs,
+         .footer_height = 3540, .submission_caption = "采取日期:", .times_top = {2835, 3118},
+         .time_caption_left = 142, .time = {1276, 3543}, .signer_caption = {5811, 1134}, .signer = {6945, 992},
+         .page_footer_height = 0, .grouped_by_number = false, .number_then_class = false},
+        {.designer = kEnterococciReport, .caption = "肠球抗生素药敏报告单", .print_width = 9390,
+         .page_header_height = 4530, .lab_top = 567, .title_top = 992, .lab_bold = false,
+         .number_top = 1559, .number_rule = 1843, .phone_caption = {5669, 567}, .phone = {6236, 2977},
+         .patient_top = {1984, 2268, 2551}, .first = {283, {1134, 1418, 1843}, 1417, {1276, 426, 426}},
+         .age_unit_left = 1843, .second = {3402, {1275, 1275, 1275}, 4677, {1843, 1418, 1418}},
+         .third = kThird, .diagnosis_caption = "化  验  号:", .diagnosis_right = true,
+         .organism_rules = {2976, 3543}, .organism_top = 3118, .organism_caption = "菌        名:",
+         .heading_top = {3685, 3969, 4252}, .judgement_heading_left = {3685, 992},
+         .judgement_heading_right = {8220, 993}, .class_height = 285, .detail_height = 300,
+         .antibiotic_width = 2551, .judgement = {3685, 850}, .footer = Footer::EnterococciNotes,
+         .footer_height = 3585, .submission_caption = "采取日期:", .times_top = {2976, 3260},
+         .time_caption_left = 283, .time = {1417, 3544}, .signer_caption = {5811, 1134}, .signer = {6945, 992},
+         .page_footer_height = 0, .grouped_by_number = false, .number_then_class = true},
+        {.designer = kStaphylococciReport, .caption = "微生物葡萄球菌_抗生素药敏报告表", .print_width = 9360,
+         .page_header_height = 3960, .lab_top = 142, .title_top = 567, .lab_bold = true,
+         .number_top = 1276, .number_rule = 1559, .phone_caption = {6094, 567}, .phone = {6661, 2552},
+         .patient_top = {1701, 1984, 2268}, .first = kFirst, .age_unit_left = 1843, .second = kSecondNarrow,
+         .third = kThird, .diagnosis_caption = "临床诊断:", .diagnosis_right = false,
+         .organism_rules = {2551, 2976}, .organism_top = 2693, .organism_caption = "菌       名:",
+         .heading_top = {3118, 3402, 3685}, .judgement_heading_left = {3685, 850},
+         .judgement_heading_right = {8362, 851}, .class_height = 300, .detail_height = 285,
+         .antibiotic_width = 3260, .judgement = {3827, 567}, .footer = Footer::StaphylococciNotes,
+         .footer_height = 4425, .submission_caption = "采取日期:", .times_top = {3827, 4110},
+         .time_caption_left = 142, .time = {1276, 3543}, .signer_caption = {5528, 1133}, .signer = {6661, 993},
+         .page_footer_height = 0, .grouped_by_number = false, .number_then_class = false},
+        {.designer = kOtherOrganismReport, .caption = "其它_抗生素药敏报告表", .print_width = 9285,
+         .page_header_height = 4665, .lab_top = 567, .title_top = 992, .lab_bold = true,
+         .number_top = 1701, .number_rule = 1984, .phone_caption = {6378, 567}, .phone = {6945, 2268},
+         .patient_top = {2126, 2409, 2693}, .first = {142, {1134, 1417, 1842}, 1276, {992, 425, 425}},
+         .age_unit_left = 1701, .second = kSecondNarrow,
+         .third = {6803, {1276, 1276, 1276}, 7795, {1418, 1418, 1418}}, .diagnosis_caption = "临床诊断:",
+         .diagnosis_right = true, .organism_rules = {3118, 3685}, .organism_top = 3260,
+         .organism_caption = "菌       名:", .heading_top = {3827, 4110, 4394},
+         .judgement_heading_left = {3827, 850}, .judgement_heading_right = {8362, 851}, .class_height = 300,
+         .detail_height = 300, .antibiotic_width = 3260, .judgement = {3827, 567}, .footer = Footer::None,
+         .footer_height = 900, .submission_caption = "采取日期:", .times_top = {283, 567},
+         .time_caption_left = 142, .time = {1276, 3543}, .signer_caption = {5811, 1134}, .signer = {6945, 992},
+         .page_footer_height = 0, .grouped_by_number = false, .number_then_class = false},
     }};
     return m;
 }
+// clang-format on
 
 const Member& member(const QString& designer) {
     for (const Member& m : members())
@@ -230,7 +269,8 @@ struct Cell {
 
 void add_cells(Band& f, std::initializer_list<Cell> cells, double points, bool wrap = false) {
     for (const Cell& c : cells) {
-        report::Element e = report::text(QString::fromUtf8(c.text), box(c.left, c.top, c.width, c.height), song(points));
+        report::Element e =
+            report::text(QString::fromUtf8(c.text), box(c.left, c.top, c.width, c.height), song(points));
         f.add(wrap ? e.wrapped() : e);
     }
 }
@@ -300,17 +340,19 @@ void add_non_fermenter_drugs(Band& f) {
 void add_enterococci_notes(Band& f) {
     f.add(rule(0));
     add_centred(f, {{142, 142, 9071, 425, "肠球菌抗微生物药选择说明"}}, song(14.25));
-    add_cells(
-        f,
-        {{567, 142, 5527, 283, "  1、青霉素(S):可用:"},
-         {850, 142, 9071, 283, "   （１）、青霉素类:氨苄西林、哌拉西林、阿莫西林。"},
-         {1134, 142, 9071, 283, "   （２）、含β一内酰胺酶抑制剂的青霉素：如氨苄西林/捧酸、氨苄西林/舒巴坦，替卡西林/棒酸。"},
-         {1417, 142, 9071, 283, "  2、青霉素（R）：应用万古霉素。"},
-         {1701, 142, 9071, 283, "  3、四环素：可预测多西环素、米诺环素。"},
-         {1984, 142, 9071, 283, "  4、氨苄西林：可预测阿莫西林。"},
-         {2268, 142, 9071, 283, "  5、对于本属细菌，头孢菌素类，氨基糖甙类，克林霉素和TMP/SMZ临床治疗无效。本报告单如氨"},
-         {2551, 567, 8646, 283, "基糖甙类敏感（庆大霉素、链霉素）可考虑与青霉素类或万古霉素类抗生素联合应用治疗严重感染。"}},
-        9.75);
+    add_cells(f,
+              {{567, 142, 5527, 283, "  1、青霉素(S):可用:"},
+               {850, 142, 9071, 283, "   （１）、青霉素类:氨苄西林、哌拉西林、阿莫西林。"},
+               {1134, 142, 9071, 283,
+                "   （２）、含β一内酰胺酶抑制剂的青霉素：如氨苄西林/捧酸、氨苄西林/舒巴坦，替卡西林/棒酸。"},
+               {1417, 142, 9071, 283, "  2、青霉素（R）：应用万古霉素。"},
+               {1701, 142, 9071, 283, "  3、四环素：可预测多西环素、米诺环素。"},
+               {1984, 142, 9071, 283, "  4、氨苄西林：可预测阿莫西林。"},
+               {2268, 142, 9071, 283,
+                "  5、对于本属细菌，头孢菌素类，氨基糖甙类，克林霉素和TMP/SMZ临床治疗无效。本报告单如氨"},
+               {2551, 567, 8646, 283,
+                "基糖甙类敏感（庆大霉素、链霉素）可考虑与青霉素类或万古霉素类抗生素联合应用治疗严重感染。"}},
+              9.75);
     f.add(rule(2835));
 }
 
@@ -323,23 +365,26 @@ void add_staphylococci_notes(Band& f) {
                  {425, 3402, 2692, 284, "青霉素(R) 苯唑青霉素（S）"},
                  {425, 6094, 3119, 284, "苯唑青霉素(R)"}},
                 song(9.75));
-    add_cells(f,
-              {{709, 283, 3119, 283, "可选用:"},
-               {992, 142, 3543, 992, "1.其它青霉素类：如氨苄西林、羧苄西 林、哌拉西林、苯唑西林、替卡西林、 美洛西林、阿莫西林。"},
-               {1701, 142, 3543, 708, "2.含β一内酰胺酶抑制剂的青霉素：如 氨苄西林/捧酸、氨苄西林/舒巴坦，替 卡西林/棒酸。"},
-               {2409, 142, 3401, 284, "3.相关的头孢类。"},
-               {2693, 142, 3401, 283, "4.卡巴配能类。"},
-               {709, 3402, 2834, 567, "1.可选用苯唑青霉素、氯唑西林  等。"},
-               {1134, 3402, 2834, 567, "2.含β一内酰胺酶抑制剂的青霉 素。"},
-               {1559, 3402, 2834, 284, "3.相关的头孢类。"},
-               {1843, 3402, 2834, 283, "4.卡巴配能类。"},
-               {709, 6236, 3118, 1984,
-                "  耐所有的β一内酰胺类药物，不 能用青霉素类，含β一内酰胺酶抑 制剂的青霉素，头孢类和卡巴配能 类。可首选万古霉素。"},
-               {2976, 142, 9071, 284, "注:1.红霉素的（R）与（S）可预测阿奇霉素、克拉霉素的（Ｒ）与（Ｓ）。"},
-               {3260, 425, 8788, 283,
-                "2.环丙沙星的（R）与（S）可预测氧氟沙星的（R）与（S）。                                        "},
-               {3543, 425, 8788, 284, "3.四环素可预测多西环素、米诺环素。"}},
-              9.75, true);
+    add_cells(
+        f,
+        {{709, 283, 3119, 283, "可选用:"},
+         {992, 142, 3543, 992,
+          "1.其它青霉素类：如氨苄西林、羧苄西 林、哌拉西林、苯唑西林、替卡西林、 美洛西林、阿莫西林。"},
+         {1701, 142, 3543, 708, "2.含β一内酰胺酶抑制剂的青霉素：如 氨苄西林/捧酸、氨苄西林/舒巴坦，替 卡西林/棒酸。"},
+         {2409, 142, 3401, 284, "3.相关的头孢类。"},
+         {2693, 142, 3401, 283, "4.卡巴配能类。"},
+         {709, 3402, 2834, 567, "1.可选用苯唑青霉素、氯唑西林  等。"},
+         {1134, 3402, 2834, 567, "2.含β一内酰胺酶抑制剂的青霉 素。"},
+         {1559, 3402, 2834, 284, "3.相关的头孢类。"},
+         {1843, 3402, 2834, 283, "4.卡巴配能类。"},
+         {709, 6236, 3118, 1984,
+          "  耐所有的β一内酰胺类药物，不 能用青霉素类，含β一内酰胺酶抑 制剂的青霉素，头孢类和卡巴配能 "
+          "类。可首选万古霉素。"},
+         {2976, 142, 9071, 284, "注:1.红霉素的（R）与（S）可预测阿奇霉素、克拉霉素的（Ｒ）与（Ｓ）。"},
+         {3260, 425, 8788, 283,
+          "2.环丙沙星的（R）与（S）可预测氧氟沙星的（R）与（S）。                                        "},
+         {3543, 425, 8788, 284, "3.四环素可预测多西环素、米诺环素。"}},
+        9.75, true);
 }
 
 void add_times(Band& f, const Member& m) {
@@ -362,18 +407,29 @@ void add_times(Band& f, const Member& m) {
 void add_footer(Band& f, const Member& m) {
     f.height = m.footer_height;
     switch (m.footer) {
-    case Footer::BacilliDrugs: add_bacilli_drugs(f); break;
-    case Footer::NonFermenterDrugs: add_non_fermenter_drugs(f); break;
-    case Footer::EnterococciNotes: add_enterococci_notes(f); break;
-    case Footer::StaphylococciNotes: add_staphylococci_notes(f); break;
-    case Footer::None: f.add(rule(142)); break;
+        case Footer::BacilliDrugs:
+            add_bacilli_drugs(f);
+            break;
+        case Footer::NonFermenterDrugs:
+            add_non_fermenter_drugs(f);
+            break;
+        case Footer::EnterococciNotes:
+            add_enterococci_notes(f);
+            break;
+        case Footer::StaphylococciNotes:
+            add_staphylococci_notes(f);
+            break;
+        case Footer::None:
+            f.add(rule(142));
+            break;
     }
     add_times(f, m);
 }
 
 // The two times of the first row; with no row both stay empty.
 void write_report_times(report::FormatContext& c) {
-    c.set_text(QStringLiteral("L_sjrq"), report_time_label(c.value(QStringLiteral("sjrq")), ReportTimeRule::Submission));
+    c.set_text(QStringLiteral("L_sjrq"),
+               report_time_label(c.value(QStringLiteral("sjrq")), ReportTimeRule::Submission));
     c.set_text(QStringLiteral("L_bgrq"), report_time_label(c.value(QStringLiteral("bgrq")), ReportTimeRule::Report));
 }
 
@@ -415,8 +471,9 @@ QString susceptibility_print_query(const QString& report, const QString& header_
     const Member& m = member(report);
     const QString& h = checked_table(header_table);
     const QString& b = checked_table(result_table);
-    static const QStringList header_columns{"jydh", "jyxm_ms", "hzxm", "nl",  "sy",  "xb",  "bmmc", "sjys", "blh", "bch",
-                                            "sjrq", "bgrq",    "jyz",  "hyh", "sjcl", "jdz", "jm",   "sfzj", "prt"};
+    static const QStringList header_columns{"jydh", "jyxm_ms", "hzxm", "nl",   "sy",   "xb",  "bmmc",
+                                            "sjys", "blh",     "bch",  "sjrq", "bgrq", "jyz", "hyh",
+                                            "sjcl", "jdz",     "jm",   "sfzj", "prt"};
     static const QStringList row_columns{"ksszl", "cdz", "dj", "pd_st", "pd_en", "kss", "xc"};
     QStringList columns;
     for (const QString& c : header_columns) columns << h + QLatin1Char('.') + c;

@@ -40,9 +40,10 @@ void add_header(db::Connection& conn, const Group& g, const QString& jydh) {
 
 void add_rows(db::Connection& conn, const Group& g, const QString& jydh, const QList<Row>& rows) {
     for (const Row& r : rows)
-        conn.exec(QString("INSERT INTO %1 (jydh, xc, kss, ksszl, pd_st, pd_en, cdz, dj) VALUES (?, ?, ?, ?, ?, ?, ?, 3)")
-                      .arg(g.result),
-                  {jydh, r.xc, r.antibiotic, r.klass, r.resistant, r.susceptible, r.judgement});
+        conn.exec(
+            QString("INSERT INTO %1 (jydh, xc, kss, ksszl, pd_st, pd_en, cdz, dj) VALUES (?, ?, ?, ?, ?, ?, ?, 3)")
+                .arg(g.result),
+            {jydh, r.xc, r.antibiotic, r.klass, r.resistant, r.susceptible, r.judgement});
 }
 
 SusceptibilityPrint print_of(const QString& db, const Group& g, const QString& jydh = kSheet) {
@@ -264,17 +265,31 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("footer");      // a text of its footer block; empty: none
         QTest::addColumn<QString>("submission");  // the caption before the submission time
-        QTest::newRow("bacilli") << kBacilliReport << "vs_gjym_h" << "vs_gjym_b" << "微生物_杆菌药敏感报告单"
-                                 << "头孢拉定、头孢克罗、头孢氨苄" << "送检时间:";
-        QTest::newRow("non-fermenters") << kNonFermenterReport << "vs_ffxym_h" << "vs_ffxym_b"
-                                        << "非发酵_抗生素药敏报告单" << "预   测   药   物" << "采取日期:";
-        QTest::newRow("enterococci") << kEnterococciReport << "vs_cqym_h" << "vs_cqym_b" << "肠球抗生素药敏报告单"
-                                     << "  2、青霉素（R）：应用万古霉素。" << "采取日期:";
-        QTest::newRow("staphylococci") << kStaphylococciReport << "vs_ptym_h" << "vs_ptym_b"
-                                       << "微生物葡萄球菌_抗生素药敏报告表" << "葡萄球菌抗微生物药选择说明"
+        QTest::newRow("bacilli") << kBacilliReport << "vs_gjym_h"
+                                 << "vs_gjym_b"
+                                 << "微生物_杆菌药敏感报告单"
+                                 << "头孢拉定、头孢克罗、头孢氨苄"
+                                 << "送检时间:";
+        QTest::newRow("non-fermenters") << kNonFermenterReport << "vs_ffxym_h"
+                                        << "vs_ffxym_b"
+                                        << "非发酵_抗生素药敏报告单"
+                                        << "预   测   药   物"
+                                        << "采取日期:";
+        QTest::newRow("enterococci") << kEnterococciReport << "vs_cqym_h"
+                                     << "vs_cqym_b"
+                                     << "肠球抗生素药敏报告单"
+                                     << "  2、青霉素（R）：应用万古霉素。"
+                                     << "采取日期:";
+        QTest::newRow("staphylococci") << kStaphylococciReport << "vs_ptym_h"
+                                       << "vs_ptym_b"
+                                       << "微生物葡萄球菌_抗生素药敏报告表"
+                                       << "葡萄球菌抗微生物药选择说明"
                                        << "采取日期:";
-        QTest::newRow("other organisms") << kOtherOrganismReport << "vs_QtYm_h" << "vs_QtYm_B"
-                                         << "其它_抗生素药敏报告表" << "" << "采取日期:";
+        QTest::newRow("other organisms") << kOtherOrganismReport << "vs_QtYm_h"
+                                         << "vs_QtYm_B"
+                                         << "其它_抗生素药敏报告表"
+                                         << ""
+                                         << "采取日期:";
     }
     void every_member_lays_out_its_own_sheet() {
         QFETCH(QString, report);
