@@ -138,14 +138,26 @@ void ResultSheetWindow::build() {
     right->addWidget(button_frame);
     outer->addLayout(right, 76);
 
+    const bool susceptibility = spec_.branch == SheetBranch::Susceptibility;
     static const char* const header_fields[] = {"jydh", "hzxm", "nl", "blh", "bch", "lczd", "sjrq", "prt"};
-    for (int i = 0; i < 8; ++i) header_->bind(text1_[i], QString::fromLatin1(header_fields[i]));
+    for (int i = 0; i < 8; ++i) {
+        // A susceptibility header holds the clinical diagnosis in hyh.
+        const QString field = i == 5 && susceptibility ? QStringLiteral("hyh") : QString::fromLatin1(header_fields[i]);
+        header_->bind(text1_[i], field);
+    }
     static const char* const combo_fields[] = {"sy", "xb", "bmmc", "sjys", "jyz", "jdz", "sjcl"};
     for (int i = 0; i < 7; ++i) header_->bind(combo_[i], QString::fromLatin1(combo_fields[i]));
+    if (susceptibility) header_->bind(combo_[7], QStringLiteral("jm"));
 
     // Inputs in the order Enter walks them.
-    const QList<QWidget*> inputs{text1_[1], text1_[2], combo_[0], combo_[1], combo_[2], text1_[3], combo_[6],
-                                 combo_[3], text1_[4], text1_[5], combo_[4], combo_[5], text1_[6]};
+    QList<QWidget*> inputs{text1_[1], text1_[2], combo_[0], combo_[1], combo_[2], text1_[3], combo_[6],
+                           combo_[3], text1_[4], text1_[5], combo_[4], combo_[5], text1_[6]};
+    if (susceptibility) inputs << combo_[7];
+    if (spec_.susceptibility.bed_number_last) {
+        inputs.removeOne(text1_[4]);
+        inputs << text1_[4];
+        QWidget::setTabOrder(combo_[7], text1_[4]);
+    }
     edit_ = new EditSession(this);
     edit_->set_buttons(buttons_.edit_buttons());
     for (const char* name : {kFirst, kPrevious, kNext, kLast, kFind, kPrint})
@@ -197,7 +209,7 @@ QWidget* ResultSheetWindow::build_header() {
     frame->setFrameShape(QFrame::StyledPanel);
     auto* grid = new QGridLayout(frame);
     text1_.resize(8);
-    combo_.resize(7);
+    combo_.resize(spec_.branch == SheetBranch::Susceptibility ? 8 : 7);
     auto text = [&](int index) {
         auto* t = new QLineEdit(frame);
         t->setObjectName(QStringLiteral("Text1_%1").arg(index));
@@ -235,7 +247,15 @@ QWidget* ResultSheetWindow::build_header() {
     put(2, 2, QStringLiteral("临床诊断"), text(5));
     put(3, 0, QStringLiteral("检 验 者"), combo(4));
     put(3, 1, QStringLiteral("校 对 者"), combo(5));
-    put(3, 2, QStringLiteral("送检时间"), text(6));
+    const bool susceptibility = spec_.branch == SheetBranch::Susceptibility;
+    put(3, 2, susceptibility ? QStringLiteral("采取日期") : QStringLiteral("送检时间"), text(6));
+    if (susceptibility) {
+        // The organism, over the whole width.
+        auto* organism = new QLabel(QStringLiteral("菌    名"), frame);
+        organism->setBuddy(combo(7));
+        grid->addWidget(organism, 4, 0);
+        grid->addWidget(combo_[7], 4, 1, 1, 7);
+    }
     for (int c = 1; c < 8; c += 2) grid->setColumnStretch(c, 1);
     // A whole number shows, however narrow the window.
     text1_[0]->setMinimumWidth(text1_[0]->fontMetrics().horizontalAdvance(QStringLiteral("SB000000000000")));
@@ -288,6 +308,7 @@ void ResultSheetWindow::load() {
     buttons_.button(button_name::kEdit)->setVisible(s.can_edit);
     buttons_.button(button_name::kDelete)->setVisible(s.can_delete);
     fill_pick_lists();
+    if (branch_.loaded) branch_.loaded();
     const RecordSource today = store_->day_list_at_load(picker_->date());
     header_->set_record_source(today.sql, today.params);
     header_->refresh();
@@ -388,13 +409,13 @@ void ResultSheetWindow::on_add() {
     const QDateTime now = QDateTime::currentDateTime();
     NewSheet sheet;
     try {
-        sheet = store_->add_sheet(now);
+        sheet = store_->add_sheet(now, branch_.rows_at_add);
     } catch (const db::DbError& e) {
         report_failure(e, this);
         return;
     }
     db::Recordset& rs = header_->recordset();
-    if (sheet.items.isEmpty() && spec_.branch != SheetBranch::Combination) {
+    if (sheet.refused) {
         // Nothing was stored; the window ends where a new sheet would have begun.
         dialogs::system_message(spec_.setup_message, spec_.setup_icon, dialogs::Buttons::Ok, this);
         try {
@@ -417,6 +438,7 @@ void ResultSheetWindow::on_add() {
         rs.set_value(QStringLiteral("sy"), spec_.defaults.age_unit);
         if (!spec_.defaults.sex.isEmpty()) rs.set_value(QStringLiteral("xb"), spec_.defaults.sex);
         rs.set_value(QStringLiteral("sjrq"), typed_date_text(now.date(), spec_.defaults.submission_form));
+        if (branch_.new_header) branch_.new_header(rs);
         remembered_ = rs.bookmark();
     } catch (const db::DbError& e) {
         // The row could not be begun: the stored rows go again, and the window stays as it was.
@@ -476,7 +498,8 @@ void ResultSheetWindow::on_ok() {
         db::Recordset& rows = body_->recordset();
         db::Recordset& rs = header_->recordset();
         header_->commit_bound();
-        if (combination && was_adding) {
+        // A new sheet stored nothing to hold its number when its rows wait for 确认.
+        if ((combination || spec_.susceptibility.by_organism) && was_adding) {
             // Nothing of a new combination sheet is stored before now, so another station may
             // have saved a sheet under the same number meanwhile: this one then takes the next.
             const QString free = store_->number_for_saving(number, added_at_);
@@ -488,13 +511,16 @@ void ResultSheetWindow::on_ok() {
                 number = free;
             }
         }
+        if (branch_.saving_rows && rows.is_open()) branch_.saving_rows(rows);
         if (rows.is_open()) rows.update_batch();
         if (combination) store_->renumber_rows(number);
         // The fee total of the rows as they now stand in the table; a combination sheet without
         // rows costs 0.
         std::optional<double> fees = store_->sum_fees(number);
         if (!fees && combination) fees = 0.0;
-        rs.set_value(QStringLiteral("sfzj"), fees ? QVariant(*fees) : QVariant());
+        // A susceptibility sheet keeps the fee of its organism group.
+        if (spec_.branch != SheetBranch::Susceptibility)
+            rs.set_value(QStringLiteral("sfzj"), fees ? QVariant(*fees) : QVariant());
         rs.update_batch();
         transaction.commit();
         // A stored row has its own bookmark, no longer the one it had while it was new.
@@ -607,7 +633,8 @@ void ResultSheetWindow::on_print() {
     what.telephone = s.hospital_phone.toString();
     if (!spec_.report_title.isEmpty()) what.title = spec_.report_title;
     try {
-        reports::print_result_sheet(this, what);
+        if (branch_.print) branch_.print(number);
+        else reports::print_result_sheet(this, what);
     } catch (const db::DbError& e) {
         report_failure(e, this);
         return;
@@ -686,6 +713,7 @@ QString ResultSheetWindow::age_unit_text() const { return combo_[0]->currentText
 QString ResultSheetWindow::sex_text() const { return combo_[1]->currentText(); }
 db::Connection& ResultSheetWindow::connection() const { return *conn_; }
 void ResultSheetWindow::set_entry_hooks(EntryHooks hooks) { hooks_ = std::move(hooks); }
+void ResultSheetWindow::set_branch_hooks(BranchHooks hooks) { branch_ = std::move(hooks); }
 
 void ResultSheetWindow::set_header_overlay(QWidget* overlay) {
     while (header_stack_->count() > 1) header_stack_->removeWidget(header_stack_->widget(1));

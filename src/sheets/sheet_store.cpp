@@ -102,7 +102,7 @@ SheetStore::SheetStore(db::Connection& conn, const SheetSpec& spec) : conn_(conn
 RecordSource SheetStore::day_list_at_load(const QDate& day) const {
     const DayRange range = day_range(day);
     return {QStringLiteral("SELECT %1 FROM %2 WHERE bgrq >= ? AND bgrq < ? ORDER BY jydh")
-                .arg(header_table_columns().join(QStringLiteral(", ")), spec_.header_table),
+                .arg(header_columns_of(spec_).join(QStringLiteral(", ")), spec_.header_table),
             {range.from, range.until}};
 }
 
@@ -112,7 +112,7 @@ RecordSource SheetStore::day_list_of_picked_day(const QDate& day) const {
                               ? QStringLiteral("hzxm COLLATE %1, jydh").arg(kPinyin)
                               : QStringLiteral("jydh");
     return {QStringLiteral("SELECT %1 FROM %2 WHERE bgrq >= ? AND bgrq < ? ORDER BY %3")
-                .arg(header_table_columns().join(QStringLiteral(", ")), spec_.header_table, order),
+                .arg(header_columns_of(spec_).join(QStringLiteral(", ")), spec_.header_table, order),
             {range.from, range.until}};
 }
 
@@ -177,15 +177,19 @@ QString SheetStore::first_free_number(const QDateTime& now) {
     return number;
 }
 
-NewSheet SheetStore::add_sheet(const QDateTime& now) {
+NewSheet SheetStore::add_sheet(const QDateTime& now, const OwnRows& own_rows) {
     db::Transaction tx(conn_);
     NewSheet sheet;
     sheet.report_time = adding_time_text(now);
     sheet.number = first_free_number(now);
-    // A combination sheet starts without rows: they are picked one by one.
-    if (spec_.branch != SheetBranch::Combination) {
+    if (own_rows) {
+        sheet.refused = !own_rows(sheet.number);
+        if (sheet.refused) return sheet;  // rolled back: nothing of it is stored
+    } else if (spec_.branch != SheetBranch::Combination) {
+        // A combination sheet starts without rows: they are picked one by one.
         sheet.items = read_items();
         if (!sheet.items.isEmpty()) insert_rows(sheet.number, sheet.items);
+        sheet.refused = sheet.items.isEmpty();
     }
     tx.commit();
     return sheet;
@@ -281,9 +285,9 @@ QStringList SheetStore::doctors_of_ward(const QString& ward) {
 SheetSnapshot SheetStore::snapshot(const QString& number) {
     SheetSnapshot s;
     s.number = number;
-    s.header_rows = all_rows(conn_.query(QStringLiteral("SELECT %1 FROM %2 WHERE jydh = ?")
-                                             .arg(header_table_columns().join(QStringLiteral(", ")), spec_.header_table),
-                                         {number}));
+    const QString columns = header_columns_of(spec_).join(QStringLiteral(", "));
+    s.header_rows = all_rows(
+        conn_.query(QStringLiteral("SELECT %1 FROM %2 WHERE jydh = ?").arg(columns, spec_.header_table), {number}));
     s.result_rows = all_rows(conn_.query(sheet_rows(number).sql, {number}));
     return s;
 }
@@ -294,8 +298,8 @@ void SheetStore::restore(const SheetSnapshot& snapshot) {
     conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.result_table), {snapshot.number});
     conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.header_table), {snapshot.number});
     Prepared header(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(spec_.header_table, header_table_columns().join(QStringLiteral(", ")),
-                                    placeholders(int(header_table_columns().size()))));
+                               .arg(spec_.header_table, header_columns_of(spec_).join(QStringLiteral(", ")),
+                                    placeholders(int(header_columns_of(spec_).size()))));
     for (const QVariantList& values : snapshot.header_rows) header.run(values);
     Prepared result(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(spec_.result_table, rows.join(QStringLiteral(", ")), placeholders(int(rows.size()))));

@@ -557,9 +557,11 @@ private slots:
 
     void every_member_opens_from_its_window_name_and_saves_in_its_own_tables_data() {
         QTest::addColumn<QString>("window");
-        // A combination sheet has no panel to start from; its own test drives it.
+        // A combination sheet has no panel to start from, a susceptibility sheet no item rows; their
+        // own tests drive them.
         for (const sheets::SheetSpec& spec : sheets::sheet_catalogue())
-            if (spec.branch != sheets::SheetBranch::Combination) QTest::newRow(qPrintable(spec.window)) << spec.window;
+            if (spec.branch != sheets::SheetBranch::Combination && spec.branch != sheets::SheetBranch::Susceptibility)
+                QTest::newRow(qPrintable(spec.window)) << spec.window;
     }
     void every_member_opens_from_its_window_name_and_saves_in_its_own_tables() {
         QFETCH(QString, window);
