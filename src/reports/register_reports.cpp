@@ -3,6 +3,7 @@
 #include "platform/report/registry.h"
 #include "reports/result_sheet_report.h"
 #include "reports/statistics_reports.h"
+#include "reports/susceptibility_report.h"
 
 namespace vellidor::reports {
 
@@ -10,6 +11,7 @@ void register_report_designers() {
     for (const ResultSheetMember& m : result_sheet_members())
         report::register_designer(m.designer, [&m] { return result_sheet_layout(m); });
     register_statistics_designers();
+    register_susceptibility_designers();
 }
 
 }  // namespace vellidor::reports

@@ -9,6 +9,7 @@
 #include "sheets/result_entry.h"
 #include "sheets/result_sheet_window.h"
 #include "sheets/sheet_catalogue.h"
+#include "sheets/susceptibility_sheet.h"
 
 #include <memory>
 
@@ -95,6 +96,7 @@ void register_sheet_windows() {
         windows::register_window(spec.window, windows::loaded([&spec] {
                                      auto* window = new ResultSheetWindow(spec);
                                      attach_result_entry(window);
+                                     if (spec.branch == SheetBranch::Susceptibility) new SusceptibilitySheet(window);
                                      return window;
                                  }));
     }

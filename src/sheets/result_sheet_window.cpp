@@ -141,14 +141,26 @@ void ResultSheetWindow::build() {
     right->addWidget(button_frame);
     outer->addLayout(right, 76);
 
+    const bool susceptibility = spec_.branch == SheetBranch::Susceptibility;
     static const char* const header_fields[] = {"jydh", "hzxm", "nl", "blh", "bch", "lczd", "sjrq", "prt"};
-    for (int i = 0; i < 8; ++i) header_->bind(text1_[i], QString::fromLatin1(header_fields[i]));
+    for (int i = 0; i < 8; ++i) {
+        // A susceptibility header holds the clinical diagnosis in hyh.
+        const QString field = i == 5 && susceptibility ? QStringLiteral("hyh") : QString::fromLatin1(header_fields[i]);
+        header_->bind(text1_[i], field);
+    }
     static const char* const combo_fields[] = {"sy", "xb", "bmmc", "sjys", "jyz", "jdz", "sjcl"};
     for (int i = 0; i < 7; ++i) header_->bind(combo_[i], QString::fromLatin1(combo_fields[i]));
+    if (susceptibility) header_->bind(combo_[7], QStringLiteral("jm"));
 
     // Inputs in the order Enter walks them.
-    const QList<QWidget*> inputs{text1_[1], text1_[2], combo_[0], combo_[1], combo_[2], text1_[3], combo_[6],
-                                 combo_[3], text1_[4], text1_[5], combo_[4], combo_[5], text1_[6]};
+    QList<QWidget*> inputs{text1_[1], text1_[2], combo_[0], combo_[1], combo_[2], text1_[3], combo_[6],
+                           combo_[3], text1_[4], text1_[5], combo_[4], combo_[5], text1_[6]};
+    if (susceptibility) inputs << combo_[7];
+    if (spec_.susceptibility.bed_number_last) {
+        inputs.removeOne(text1_[4]);
+        inputs << text1_[4];
+        QWidget::setTabOrder(combo_[7], text1_[4]);
+    }
     edit_ = new EditSession(this);
     edit_->set_buttons(buttons_.edit_buttons());
     for (const char* name : {kFirst, kPrevious, kNext, kLast, kFind, kPrint})
@@ -200,7 +212,7 @@ QWidget* ResultSheetWindow::build_header() {
     frame->setFrameShape(QFrame::StyledPanel);
     auto* grid = new QGridLayout(frame);
     text1_.resize(8);
-    combo_.resize(7);
+    combo_.resize(spec_.branch == SheetBranch::Susceptibility ? 8 : 7);
     auto text = [&](int index) {
         auto* t = new QLineEdit(frame);
         t->setObjectName(QStringLiteral("Text1_%1").arg(index));
@@ -238,7 +250,15 @@ QWidget* ResultSheetWindow::build_header() {
     put(2, 2, QStringLiteral("临床诊断"), text(5));
     put(3, 0, QStringLiteral("检 验 者"), combo(4));
     put(3, 1, QStringLiteral("校 对 者"), combo(5));
-    put(3, 2, QStringLiteral("送检时间"), text(6));
+    const bool susceptibility = spec_.branch == SheetBranch::Susceptibility;
+    put(3, 2, susceptibility ? QStringLiteral("采取日期") : QStringLiteral("送检时间"), text(6));
+    if (susceptibility) {
+        // The organism, over the whole width.
+        auto* organism = new QLabel(QStringLiteral("菌    名"), frame);
+        organism->setBuddy(combo(7));
+        grid->addWidget(organism, 4, 0);
+        grid->addWidget(combo_[7], 4, 1, 1, 7);
+    }
     for (int c = 1; c < 8; c += 2) grid->setColumnStretch(c, 1);
     // A whole number shows, however narrow the window.
     text1_[0]->setMinimumWidth(text1_[0]->fontMetrics().horizontalAdvance(QStringLiteral("SB000000000000")));
@@ -291,6 +311,7 @@ void ResultSheetWindow::load() {
     buttons_.button(button_name::kEdit)->setVisible(s.can_edit);
     buttons_.button(button_name::kDelete)->setVisible(s.can_delete);
     fill_pick_lists();
+    if (branch_.loaded) branch_.loaded();
     const RecordSource today = store_->day_list_at_load(picker_->date());
     header_->set_record_source(today.sql, today.params);
     header_->refresh();
@@ -409,13 +430,14 @@ void ResultSheetWindow::on_add() {
     const bool takes_items = spec_.branch != SheetBranch::Combination && items_taken != 0;
     NewSheet sheet;
     try {
-        sheet = store_->add_sheet(now, items_taken);
+        sheet = store_->add_sheet(now, items_taken, branch_.rows_at_add);
     } catch (const db::DbError& e) {
         report_failure(e, this);
         return;
     }
-    if (sheet.items.isEmpty() && takes_items) return refuse(spec_.setup_message, spec_.setup_icon);
-    added_without_rows_ = sheet.items.isEmpty();
+    if (sheet.refused) return refuse(spec_.setup_message, spec_.setup_icon);
+    // Rows stored now hold the number; a sheet whose rows wait for 确认 has it checked there.
+    added_without_rows_ = branch_.rows_at_add ? spec_.susceptibility.by_organism : sheet.items.isEmpty();
     added_at_ = now;
     edit_->begin_adding();
     set_editing_ui(true);
@@ -429,6 +451,7 @@ void ResultSheetWindow::on_add() {
         rs.set_value(QStringLiteral("sy"), spec_.defaults.age_unit);
         if (!spec_.defaults.sex.isEmpty()) rs.set_value(QStringLiteral("xb"), spec_.defaults.sex);
         rs.set_value(QStringLiteral("sjrq"), typed_date_text(now.date(), spec_.defaults.submission_form));
+        if (branch_.new_header) branch_.new_header(rs);
         remembered_ = rs.bookmark();
     } catch (const db::DbError& e) {
         // The row could not be begun: the stored rows go again, and the window stays as it was.
@@ -503,13 +526,16 @@ void ResultSheetWindow::on_ok() {
                 number = free;
             }
         }
+        if (branch_.saving_rows && rows.is_open()) branch_.saving_rows(rows);
         if (rows.is_open()) rows.update_batch();
         if (combination) store_->renumber_rows(number);
         // The fee total of the rows as they now stand in the table; without rows nothing, or 0
         // where the member says so.
         std::optional<double> fees = store_->sum_fees(number);
         if (!fees && spec_.fee_zero_without_rows) fees = 0.0;
-        rs.set_value(QStringLiteral("sfzj"), fees ? QVariant(*fees) : QVariant());
+        // A susceptibility sheet keeps the fee of its organism group.
+        if (spec_.branch != SheetBranch::Susceptibility)
+            rs.set_value(QStringLiteral("sfzj"), fees ? QVariant(*fees) : QVariant());
         rs.update_batch();
         transaction.commit();
         // A stored row has its own bookmark, no longer the one it had while it was new.
@@ -628,11 +654,15 @@ void ResultSheetWindow::on_print() {
     what.telephone = s.hospital_phone.toString();
     if (!spec_.report_title.isEmpty()) what.title = spec_.report_title;
     try {
-        // The line of clinical meaning, for this print only; the hepatitis sheets ask for it.
-        const ClinicalMeaningLine meaning = clinical_meaning_line(spec_, *conn_, number, this);
-        if (meaning.stop) return;
-        what.clinical_meaning = meaning.text;
-        reports::print_result_sheet(this, what);
+        if (branch_.print) {
+            branch_.print(number);
+        } else {
+            // The line of clinical meaning, for this print only; the hepatitis sheets ask for it.
+            const ClinicalMeaningLine meaning = clinical_meaning_line(spec_, *conn_, number, this);
+            if (meaning.stop) return;
+            what.clinical_meaning = meaning.text;
+            reports::print_result_sheet(this, what);
+        }
     } catch (const db::DbError& e) {
         report_failure(e, this);
         return;
@@ -711,6 +741,7 @@ QString ResultSheetWindow::age_unit_text() const { return combo_[0]->currentText
 QString ResultSheetWindow::sex_text() const { return combo_[1]->currentText(); }
 db::Connection& ResultSheetWindow::connection() const { return *conn_; }
 void ResultSheetWindow::set_entry_hooks(EntryHooks hooks) { hooks_ = std::move(hooks); }
+void ResultSheetWindow::set_branch_hooks(BranchHooks hooks) { branch_ = std::move(hooks); }
 
 void ResultSheetWindow::set_header_overlay(QWidget* overlay) {
     while (header_stack_->count() > 1) header_stack_->removeWidget(header_stack_->widget(1));

@@ -3,6 +3,7 @@
 #include "common/editing.h"
 #include "platform/windows/windows.h"
 #include "sheets/result_entry_hooks.h"
+#include "sheets/sheet_branch_hooks.h"
 #include "sheets/sheet_catalogue.h"
 
 #include <QDateTime>
@@ -68,6 +69,8 @@ public:
     std::shared_ptr<db::Connection> shared_connection() const { return conn_; }
     // The entry rules' call points (see EntryHooks); replaces the hooks set before.
     void set_entry_hooks(EntryHooks hooks);
+    // The steps a branch takes over (see BranchHooks); replaces the hooks set before.
+    void set_branch_hooks(BranchHooks hooks);
     // A widget that may be laid over the header boxes (the item picker of a combination sheet),
     // shown there only while show_header_overlay(true) holds.
     void set_header_overlay(QWidget* overlay);
@@ -121,7 +124,7 @@ private:
     QDateEdit* picker_ = nullptr;        // DTPicker1
     QStackedWidget* header_stack_ = nullptr;  // the header boxes, or the overlay laid over them
     QVector<QLineEdit*> text1_;          // Text1(0) .. Text1(7)
-    QVector<QComboBox*> combo_;          // Combo(0) .. Combo(6)
+    QVector<QComboBox*> combo_;          // Combo(0) .. Combo(6); Combo(7), the organism, on a susceptibility sheet
     ButtonRow buttons_;
     EditSession* edit_ = nullptr;
     EntryHooks hooks_;
@@ -130,6 +133,7 @@ private:
     bool checking_date_ = false;
     ItemSetOptions* item_sets_ = nullptr;  // the member's item sets over the result grid, if any
     bool added_without_rows_ = false;      // the last 新增 stored no rows to hold its number
+    BranchHooks branch_;
 };
 
 }  // namespace vellidor::sheets

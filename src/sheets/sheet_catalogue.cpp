@@ -122,6 +122,32 @@ SheetSpec flag_only(SheetSpec s) {
     return s;
 }
 
+// A susceptibility sheet: one row per antibiotic of its organism group, the judgement typed, the
+// breakpoints copied from the group's list and never typed. Rows are added and deleted only
+// while the sheet is edited (the Delete key, not the record selector); the fee is the group's.
+SheetSpec susceptibility(SheetSpec s, bool number_listed, const char* name_caption = "姓  名") {
+    s.branch = SheetBranch::Susceptibility;
+    GridColumn number = col("检验单号", "jydh", 1500);
+    number.hidden = !number_listed;
+    s.day_list_columns = {number, col(name_caption, "hzxm", 900), col("印否", "prt", 400)};
+    auto hidden = [](GridColumn c) {
+        c.hidden = true;
+        return c;
+    };
+    s.result_grid_columns = {hidden(col("编号", "xc", 500)),          col("抗生素", "kss", 3000),
+                             col("结果判定", "cdz", 1400),             locked(col("判定点R≤(mm)", "pd_st", 1500)),
+                             locked(col("判定点S≥(mm)", "pd_en", 1500)), hidden(col("检验单号", "jydh", 1400)),
+                             hidden(col("收费标准", "dj", 800)),       hidden(col("抗生素种类", "ksszl", 1200))};
+    s.defaults = {.submission_form = TypedDateForm::ShortYearMonthDay};
+    s.bad_date_icon = dialogs::Icon::Critical;
+    s.result_grid_stored = {};
+    s.result_grid_editing = {.add_new = true, .update = true, .del = false};
+    s.mark_printed = MarkPrinted::UpdateStatement;
+    s.result_columns = ResultColumns::Susceptibility;
+    s.print_needs_rows = true;  // no row, no preview, no message
+    return s;
+}
+
 QList<SheetSpec> make_catalogue() {
     return {
         // The reference member.
@@ -372,6 +398,68 @@ QList<SheetSpec> make_catalogue() {
                                             .copied = {{"xc", "xc"}, {"jyxm", "jyxm"}, {"bsfh", "bsfh"}, {"jydj", "dj"}},
                                             .values = {{"cdz", kQualitativeNegative}, {"jyxm_sm", "肝炎组合检验"}}},
                                  .clinical_meaning = ClinicalMeaning::Blank}),
+        // The susceptibility sheets; the bacilli sheet is the reference member.
+        susceptibility({.window = "Vs_GjYm_Djb",
+                        .caption = "微生物杆菌_抗生素药敏登记表",
+                        .grid_caption = "微生物杆菌_药敏报告",
+                        .prefix = "VA",
+                        .display_name = "杆菌试敏",
+                        .header_table = "vs_gjym_h",
+                        .result_table = "vs_gjym_b",
+                        .item_table = "Vs_gjym_xmSZ",
+                        .setup_message = "请在杆菌药敏检验项目设置中，设置项目",
+                        .report = "VS_gjJy_Rpt",
+                        .susceptibility = {.group_header = "Vs_gjym_xmSZ_H", .bed_number_last = true}},
+                       false),
+        susceptibility({.window = "Vs_FFXYm_DjB",
+                        .caption = "非发酶_药敏报告单",  // 酶, as the window has always been captioned
+                        .grid_caption = "非发酵_药敏报告",
+                        .prefix = "VB",
+                        .display_name = "非发酵药敏",
+                        .header_table = "vs_ffxym_h",
+                        .result_table = "vs_ffxym_b",
+                        .item_table = "VS_FFXym_xmsz",
+                        .setup_message = "请在非发酵菌药敏检验项目设置中，设置项目",
+                        .report = "VS_FFxYm_Rpt",
+                        .susceptibility = {.group_header = "VS_FFXym_xmsz_H"}},
+                       true),
+        susceptibility({.window = "VS_CqYm_DjB",
+                        .caption = "肠球药敏报告单",
+                        .grid_caption = "肠球_抗生素药敏报告",
+                        .prefix = "VC",
+                        .display_name = "肠球药敏",
+                        .header_table = "vs_cqym_h",
+                        .result_table = "vs_cqym_b",
+                        .item_table = "vs_cqym_xmsz",
+                        .setup_message = "请在肠球药敏检验项目设置中，设置项目",
+                        .report = "Vs_CqYm_Rpt",
+                        .susceptibility = {.group_header = "vs_cqym_xmsz_H"}},
+                       false),
+        susceptibility({.window = "Vs_PTYm_DjB",
+                        .caption = "微生物_葡萄药敏登记表",
+                        .grid_caption = "微生物葡萄_抗生素药敏报告",
+                        .prefix = "VD",
+                        .display_name = "葡萄药敏",
+                        .header_table = "vs_ptym_h",
+                        .result_table = "vs_ptym_b",
+                        .item_table = "VS_PTym_xmsz",
+                        .setup_message = "请在葡萄球菌药敏检验项目设置中，设置项目",
+                        .report = "Vs_PtYm_Rpt",
+                        .susceptibility = {.group_header = "VS_PTym_xmsz_H"}},
+                       true),
+        // Every other organism: one list per organism, its rows and fee chosen with the organism.
+        susceptibility({.window = "Vs_QtYm_DjB",
+                        .caption = "微生物_其它药敏报告",
+                        .grid_caption = "微生物其它_抗生素药敏报告",
+                        .prefix = "VE",
+                        .display_name = "其它药敏",
+                        .header_table = "vs_QtYm_h",
+                        .result_table = "vs_QtYm_B",
+                        .item_table = "Vs_QTym_xmSZ",
+                        .setup_message = "请在其它菌类药敏检验项目设置中，设置项目",
+                        .report = "VS_QtYm_Rpt",
+                        .susceptibility = {.group_header = "Vs_QTym_xmSZ_H", .by_organism = true}},
+                       false, "姓 名"),
     };
 }
 
@@ -385,6 +473,8 @@ QStringList result_table_columns(ResultColumns set) {
         return {"jydh", "xc", "jyxm", "bsfh", "cdz", "dw", "dj", "bqts", "ts_yj", "jyxm_sm", "bz_st", "bz_en"};
     case ResultColumns::Qualitative:
         return {"jydh", "xc", "jyxm", "bsfh", "dj", "jyxm_sm", "cdz"};
+    case ResultColumns::Susceptibility:
+        return {"jydh", "xc", "kss", "ksszl", "pd_st", "pd_en", "cdz", "dj"};
     }
     return {};
 }
@@ -397,6 +487,13 @@ const QStringList& header_table_columns() {
     static const QStringList columns{"jydh", "jyxm_ms", "hzxm", "nl",  "sy",  "xb",  "bmmc", "sjys", "blh",
                                      "bch",  "sjrq",    "bgrq", "jyz", "lczd", "sjcl", "jdz", "sfzj", "prt"};
     return columns;
+}
+
+const QStringList& header_columns_of(const SheetSpec& spec) {
+    static const QStringList susceptibility{"jydh", "jyxm_ms", "hzxm", "nl",  "sy",  "xb", "bmmc",
+                                            "sjys", "blh",     "bch",  "sjrq", "bgrq", "jyz", "hyh",
+                                            "sjcl", "jdz",     "jm",   "sfzj", "prt"};
+    return spec.branch == SheetBranch::Susceptibility ? susceptibility : header_table_columns();
 }
 
 const QList<SheetSpec>& sheet_catalogue() {

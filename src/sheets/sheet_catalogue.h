@@ -40,6 +40,7 @@ enum class ResultColumns {
     Full,         // jydh xc jyxm bsfh cdz dw dj bqts ts_yj jyxm_sm bz_st bz_en beishu
     NoBeishu,     // the same without beishu (serum minerals, coagulation)
     Qualitative,  // jydh xc jyxm bsfh dj jyxm_sm cdz
+    Susceptibility,  // jydh xc kss ksszl pd_st pd_en cdz dj
 };
 // The result table's columns, in the order above.
 QStringList result_table_columns(ResultColumns set);
@@ -116,6 +117,14 @@ enum class ClinicalMeaning {
     Series,     // asked for at 打印: the interpretation of the first five of five or more rows
 };
 
+// A susceptibility member: the organism group's header, whose first row gives a new sheet its
+// fee, and whether the antibiotic list is kept per organism.
+struct SusceptibilitySpec {
+    QString group_header{};        // sfbz; kept per organism: also the organism jm and its code xmbh
+    bool by_organism = false;      // rows and fee follow the organism chosen while the sheet is added
+    bool bed_number_last = false;  // Enter reaches 病 床 号 last, after 菌名
+};
+
 // One member of the family. Every member has a default, so a row names only what it sets.
 struct SheetSpec {
     QString window{};        // window name: registry key, objectName, key of the dispatch row
@@ -164,7 +173,12 @@ struct SheetSpec {
     QString empty_item_set_message{};  // 新增 with a set of no items, once the sheet is begun (information icon)
     ClinicalMeaning clinical_meaning = ClinicalMeaning::None;
     bool fee_zero_without_rows = false;  // 确认 of a sheet without rows stores 0, not nothing
+    SusceptibilitySpec susceptibility{};  // SheetBranch::Susceptibility only
 };
+
+// The header table's columns of a member: header_table_columns(), or on a susceptibility member
+// its variant, with hyh in the place of lczd and the organism jm before sfzj and prt.
+const QStringList& header_columns_of(const SheetSpec& spec);
 
 // Every member, in the order of the side bar.
 const QList<SheetSpec>& sheet_catalogue();

@@ -102,7 +102,7 @@ SheetStore::SheetStore(db::Connection& conn, const SheetSpec& spec) : conn_(conn
 RecordSource SheetStore::day_list_at_load(const QDate& day) const {
     const DayRange range = day_range(day);
     return {QStringLiteral("SELECT %1 FROM %2 WHERE bgrq >= ? AND bgrq < ? ORDER BY jydh")
-                .arg(header_table_columns().join(QStringLiteral(", ")), spec_.header_table),
+                .arg(header_columns_of(spec_).join(QStringLiteral(", ")), spec_.header_table),
             {range.from, range.until}};
 }
 
@@ -112,7 +112,7 @@ RecordSource SheetStore::day_list_of_picked_day(const QDate& day) const {
                               ? QStringLiteral("hzxm COLLATE %1, jydh").arg(kPinyin)
                               : QStringLiteral("jydh");
     return {QStringLiteral("SELECT %1 FROM %2 WHERE bgrq >= ? AND bgrq < ? ORDER BY %3")
-                .arg(header_table_columns().join(QStringLiteral(", ")), spec_.header_table, order),
+                .arg(header_columns_of(spec_).join(QStringLiteral(", ")), spec_.header_table, order),
             {range.from, range.until}};
 }
 
@@ -182,16 +182,20 @@ QString SheetStore::first_free_number(const QDateTime& now) {
 
 NewSheet SheetStore::add_sheet(const QDateTime& now) { return add_sheet(now, spec_.items_taken); }
 
-NewSheet SheetStore::add_sheet(const QDateTime& now, std::optional<int> items_taken) {
+NewSheet SheetStore::add_sheet(const QDateTime& now, std::optional<int> items_taken, const OwnRows& own_rows) {
     db::Transaction tx(conn_);
     NewSheet sheet;
     sheet.report_time = adding_time_text(now);
     sheet.number = first_free_number(now);
-    // A combination sheet starts without rows: they are picked one by one.
-    if (spec_.branch != SheetBranch::Combination && items_taken != 0) {
+    if (own_rows) {
+        sheet.refused = !own_rows(sheet.number);
+        if (sheet.refused) return sheet;  // rolled back: nothing of it is stored
+    } else if (spec_.branch != SheetBranch::Combination && items_taken != 0) {
+        // A combination sheet starts without rows: they are picked one by one.
         sheet.items = read_items();
         if (items_taken) sheet.items = sheet.items.size() < *items_taken ? QList<PanelItem>{} : sheet.items.first(*items_taken);
         if (!sheet.items.isEmpty()) insert_rows(sheet.number, sheet.items);
+        sheet.refused = sheet.items.isEmpty();
     }
     tx.commit();
     return sheet;
@@ -287,9 +291,9 @@ QStringList SheetStore::doctors_of_ward(const QString& ward) {
 SheetSnapshot SheetStore::snapshot(const QString& number) {
     SheetSnapshot s;
     s.number = number;
-    s.header_rows = all_rows(conn_.query(QStringLiteral("SELECT %1 FROM %2 WHERE jydh = ?")
-                                             .arg(header_table_columns().join(QStringLiteral(", ")), spec_.header_table),
-                                         {number}));
+    const QString columns = header_columns_of(spec_).join(QStringLiteral(", "));
+    s.header_rows = all_rows(
+        conn_.query(QStringLiteral("SELECT %1 FROM %2 WHERE jydh = ?").arg(columns, spec_.header_table), {number}));
     s.result_rows = all_rows(conn_.query(sheet_rows(number).sql, {number}));
     return s;
 }
@@ -300,8 +304,8 @@ void SheetStore::restore(const SheetSnapshot& snapshot) {
     conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.result_table), {snapshot.number});
     conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.header_table), {snapshot.number});
     Prepared header(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(spec_.header_table, header_table_columns().join(QStringLiteral(", ")),
-                                    placeholders(int(header_table_columns().size()))));
+                               .arg(spec_.header_table, header_columns_of(spec_).join(QStringLiteral(", ")),
+                                    placeholders(int(header_columns_of(spec_).size()))));
     for (const QVariantList& values : snapshot.header_rows) header.run(values);
     Prepared result(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(spec_.result_table, rows.join(QStringLiteral(", ")), placeholders(int(rows.size()))));

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 namespace vellidor::db {
@@ -41,6 +42,7 @@ struct NewSheet {
     QString number;       // jydh
     QString report_time;  // bgrq of the header, stored form, the same moment as the number's date
     QList<PanelItem> items;  // in insertion order; empty: the item table held none, nothing was stored
+    bool refused = false;    // nothing to copy into the new sheet: nothing was stored, the set-up message follows
 };
 
 // A sheet's stored header and result rows, taken when 修改 begins so that 取消 can put them back.
@@ -81,10 +83,14 @@ public:
     // nothing is stored and items is empty: the window shows the set-up message. A combination
     // member stores nothing: its rows are picked later and reach the table with the header.
     NewSheet add_sheet(const QDateTime& now);
+    // A branch that writes a new sheet's rows itself hands in own_rows: it runs inside the same
+    // transaction once the number is chosen and returns false when there was nothing to copy.
+    using OwnRows = std::function<bool(const QString& number)>;
     // The same with the number of items the sheet takes: the first items_taken of the item
     // table, and none unless it holds as many (items is then empty); 0 takes none on purpose;
-    // none takes every item. add_sheet(now) takes the member's items_taken.
-    NewSheet add_sheet(const QDateTime& now, std::optional<int> items_taken);
+    // none takes every item. add_sheet(now) takes the member's items_taken. With own_rows the
+    // branch writes the rows instead.
+    NewSheet add_sheet(const QDateTime& now, std::optional<int> items_taken, const OwnRows& own_rows = {});
 
     // 确认 of a new combination sheet, inside the save's write transaction and before anything of
     // it is written: the number it was given, or, when another window or station has saved a

@@ -29,6 +29,7 @@ void TstSheetCatalogue::every_table_and_column_is_in_the_schema() {
         for (const QString& n : names) out << n.toLower();
         return out;
     };
+    const QStringList antibiotic_columns{"xc", "kss", "ksszl", "pd_st", "pd_en", "jydj", "xmbh"};
     for (const SheetSpec& s : sheet_catalogue()) {
         // Qualitative results have no unit and no range.
         const QStringList item_columns = s.result_columns == ResultColumns::Qualitative
@@ -37,11 +38,19 @@ void TstSheetCatalogue::every_table_and_column_is_in_the_schema() {
         for (const QString& table : {s.header_table, s.result_table, s.item_table})
             QVERIFY2(conn.table_exists(table), qPrintable(s.window + ": " + table));
         const QSet<QString> header = lower(conn.table_columns(s.header_table));
-        for (const QString& c : header_table_columns()) QVERIFY2(header.contains(c), qPrintable(s.header_table + "." + c));
+        for (const QString& c : header_columns_of(s))
+            QVERIFY2(header.contains(c), qPrintable(s.header_table + "." + c));
         const QSet<QString> rows = lower(conn.table_columns(s.result_table));
         QCOMPARE(rows, lower(result_table_columns(s.result_columns)));
         const QSet<QString> items = lower(conn.table_columns(s.item_table));
-        for (const QString& c : item_columns) QVERIFY2(items.contains(c), qPrintable(s.item_table + "." + c));
+        const bool susceptibility = s.branch == SheetBranch::Susceptibility;
+        for (const QString& c : susceptibility ? antibiotic_columns : item_columns)
+            QVERIFY2(items.contains(c), qPrintable(s.item_table + "." + c));
+        if (susceptibility) {
+            const QSet<QString> group = lower(conn.table_columns(s.susceptibility.group_header));
+            QVERIFY2(group.contains("sfbz"), qPrintable(s.susceptibility.group_header));
+            if (s.susceptibility.by_organism) QVERIFY(group.contains("jm") && group.contains("xmbh"));
+        }
         for (const grid::GridColumn& c : s.day_list_columns + s.result_grid_columns)
             QVERIFY2(header.contains(c.field) || rows.contains(c.field), qPrintable(s.window + ": " + c.field));
         if (s.branch != SheetBranch::Combination) continue;
@@ -79,7 +88,7 @@ void TstSheetCatalogue::members_keep_apart() {
         names << s.display_name;
         tables << s.header_table.toLower();
     }
-    QCOMPARE(windows.size(), 18);
+    QCOMPARE(windows.size(), 23);
 }
 
 void TstSheetCatalogue::lookup_by_window_name() {

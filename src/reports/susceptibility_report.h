@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/report/layout.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace vellidor::report {
+class Designer;
+}
+
+namespace vellidor::reports {
+
+// The susceptibility sheets (SusceptibilityReport): one antibiotic-susceptibility test of an
+// organism group on one page layout. The page header carries the laboratory, the title, the
+// patient block, the organism and the column headings twice; the antibiotic rows fill two
+// columns under a heading per antibiotic class; the group's footer block (representative drugs,
+// notes on choosing a drug, or nothing), the two times and the two signatures close the test.
+// Before each row prints, "≤" and "≥" stand before its two breakpoints only where they are
+// filled. The window that prints hands in the laboratory name and the telephone; the designers
+// read no program state.
+
+inline constexpr const char* kBacilliReport = "VS_gjJy_Rpt";
+inline constexpr const char* kNonFermenterReport = "VS_FFxYm_Rpt";
+inline constexpr const char* kEnterococciReport = "Vs_CqYm_Rpt";
+inline constexpr const char* kStaphylococciReport = "Vs_PtYm_Rpt";
+inline constexpr const char* kOtherOrganismReport = "VS_QtYm_Rpt";
+
+// The five designers' names, bacilli first.
+QStringList susceptibility_reports();
+
+// The layout of a designer named by susceptibility_reports(), with its handlers. Throws
+// std::invalid_argument for any other name.
+report::Layout susceptibility_layout(const QString& designer);
+
+// One print of a susceptibility sheet, as the window that prints hands it in.
+struct SusceptibilityPrint {
+    QString report;  // one of susceptibility_reports()
+    QString conn_str;
+    // The group's header and result tables: names from the caller's catalogue, never typed.
+    QString header_table;
+    QString result_table;
+    QString jydh;  // the test number; always bound, never joined into the SQL text
+    QString lab_name;
+    QString telephone;
+};
+
+// The print query: every header column of the sheet and the class, judgement, fee, both
+// breakpoints, antibiotic and row number of each of its result rows, the number being the one
+// parameter, ordered by class and then row number (the enterococci sheet: row number, then
+// class). Throws std::invalid_argument for a table name that is not a plain identifier or a
+// designer that is not one of the five.
+QString susceptibility_print_query(const QString& report, const QString& header_table, const QString& result_table);
+
+// The designer with the sheet's labels and rows set for its next showing. Throws db::DbError
+// when the rows cannot be read.
+report::Designer& prepare_susceptibility_sheet(const SusceptibilityPrint& what);
+// Shows the sheet as its designer's modal print preview; returns when the preview is closed.
+void print_susceptibility_sheet(QWidget* parent, const SusceptibilityPrint& what);
+// The same print written to a PDF file; false when the file cannot be written.
+bool render_susceptibility_sheet_pdf(const SusceptibilityPrint& what, const QString& path);
+
+// Registers the five designers; register_report_designers() calls it.
+void register_susceptibility_designers();
+
+}  // namespace vellidor::reports

@@ -1,0 +1,121 @@
+#include "sheets/susceptibility_store.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/db_error.h"
+#include "sheets/sheet_catalogue.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace vellidor::sheets {
+
+namespace {
+
+const QString kPinyin = QString::fromLatin1(db::kPinyinCollation);
+
+void require_plain_name(const QString& table, const QString& window) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(table).hasMatch())
+        throw db::DbError(QStringLiteral("打开检验单"), {}, QStringLiteral("%1 的表名不合法：“%2”").arg(window, table));
+}
+
+// The list's columns a sheet reads, in this order.
+const QString kListColumns = QStringLiteral("xc, kss, ksszl, pd_st, pd_en, jydj");
+
+Antibiotic antibiotic_of(const QSqlQuery& q) {
+    return {q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)};
+}
+
+}  // namespace
+
+SusceptibilityStore::SusceptibilityStore(db::Connection& conn, const SheetSpec& spec) : conn_(conn), spec_(spec) {
+    require_plain_name(spec_.item_table, spec_.window);
+    require_plain_name(spec_.header_table, spec_.window);
+    require_plain_name(spec_.result_table, spec_.window);
+    require_plain_name(spec_.susceptibility.group_header, spec_.window);
+}
+
+QString SusceptibilityStore::list_filter() const {
+    return spec_.susceptibility.by_organism ? QStringLiteral(" WHERE xmbh = ?") : QString();
+}
+
+QList<Antibiotic> SusceptibilityStore::antibiotics(const QString& organism) {
+    // Distinct over the whole row: an antibiotic entered twice alike gives one result row, two
+    // entries that differ in anything give two.
+    QVariantList params;
+    if (spec_.susceptibility.by_organism) params << organism;
+    QSqlQuery q = conn_.query(QStringLiteral("SELECT DISTINCT xc, kss, ksszl, pd_st, pd_en, jydj, xmbh FROM %1%2 "
+                                             "ORDER BY xc, ksszl, kss")
+                                  .arg(spec_.item_table, list_filter()),
+                              params);
+    QList<Antibiotic> out;
+    while (q.next()) out << antibiotic_of(q);
+    return out;
+}
+
+bool SusceptibilityStore::insert_list_rows(const QString& number) {
+    const QList<Antibiotic> list = antibiotics();
+    if (list.isEmpty()) return false;
+    db::Transaction tx(conn_);
+    const QString sql = QStringLiteral("INSERT INTO %1 (jydh, xc, kss, ksszl, pd_st, pd_en) VALUES (?, ?, ?, ?, ?, ?)")
+                            .arg(spec_.result_table);
+    QSqlQuery insert(conn_.database());
+    if (!insert.prepare(sql)) throw db::DbError(QStringLiteral("写入药敏结果"), sql, insert.lastError().text());
+    for (const Antibiotic& a : list) {
+        const QVariantList values{number, a.xc, a.kss, a.ksszl, a.pd_st, a.pd_en};
+        for (int i = 0; i < values.size(); ++i) insert.bindValue(i, values.at(i));
+        if (!insert.exec()) throw db::DbError(QStringLiteral("写入药敏结果"), sql, insert.lastError().text());
+    }
+    tx.commit();
+    return true;
+}
+
+std::optional<QVariant> SusceptibilityStore::group_fee() {
+    // The first row as stored; the settings keep one row per group.
+    QSqlQuery q =
+        conn_.query(QStringLiteral("SELECT sfbz FROM %1 ORDER BY rowid").arg(spec_.susceptibility.group_header));
+    if (!q.next()) return std::nullopt;
+    return q.value(0);
+}
+
+std::optional<Organism> SusceptibilityStore::organism(const QString& name) {
+    QSqlQuery q = conn_.query(
+        QStringLiteral("SELECT xmbh, sfbz FROM %1 WHERE jm = ? ORDER BY rowid").arg(spec_.susceptibility.group_header),
+        {name});
+    if (!q.next()) return std::nullopt;
+    return Organism{q.value(0).toString(), q.value(1)};
+}
+
+std::optional<Antibiotic> SusceptibilityStore::look_up(const QString& name, const QString& organism) {
+    QVariantList params{name};
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE kss = ?").arg(kListColumns, spec_.item_table);
+    if (spec_.susceptibility.by_organism) {
+        sql += QStringLiteral(" AND xmbh = ?");
+        params << organism;
+    }
+    QSqlQuery q = conn_.query(sql + QStringLiteral(" ORDER BY ksszl, xc, rowid"), params);
+    if (!q.next()) return std::nullopt;
+    return antibiotic_of(q);
+}
+
+QStringList SusceptibilityStore::organisms() {
+    const QString& table = spec_.susceptibility.by_organism ? spec_.susceptibility.group_header : spec_.header_table;
+    QSqlQuery q = conn_.query(
+        QStringLiteral("SELECT DISTINCT jm FROM %1 WHERE jm IS NOT NULL AND TRIM(jm) <> ? ORDER BY jm COLLATE %2")
+            .arg(table, kPinyin),
+        {QStringLiteral("")});
+    QStringList out;
+    while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
+RecordSource SusceptibilityStore::drop_down(const QString& organism) const {
+    RecordSource source{
+        QStringLiteral("SELECT kss, ksszl, xc FROM %1%2 ORDER BY ksszl, xc").arg(spec_.item_table, list_filter()), {}};
+    if (spec_.susceptibility.by_organism) source.params << organism;
+    return source;
+}
+
+}  // namespace vellidor::sheets
