@@ -7,6 +7,8 @@
 #include "platform/report/preview.h"
 #include "platform/windows/windows.h"
 #include "report_pdf_text.h"
+#include "analysis/case_analysis_spec.h"
+#include "platform/report/registry.h"
 #include "reports/register_reports.h"
 #include "session_fixture.h"
 #include "ui_driver.h"
@@ -101,6 +103,10 @@ private slots:
     void reprint_refuses_a_sheet_without_rows();
     void hepatitis_reprint_reads_the_rows_in_item_order();
     void susceptibility_query_is_read_only();
+    void every_type_prints_through_a_known_designer();
+    void hepatitis_reprints_data();
+    void hepatitis_reprints();
+    void clinical_comparison_carries_its_title();
 };
 
 void TstCaseAnalysisWindow::tools_open_their_windows_under_their_rights_data() {
@@ -316,6 +322,89 @@ void TstCaseAnalysisWindow::susceptibility_query_is_read_only() {
     // The second sheet has no antibiotic rows: nothing to reprint.
     test::click(w, "CUR_PrT");
     QCOMPARE(test::last_message(), QString("当前记录没有检验结果，不能打印！"));
+}
+
+void TstCaseAnalysisWindow::every_type_prints_through_a_known_designer() {
+    for (const analysis::CaseAnalysisSpec& spec : analysis::case_analysis_members()) {
+        if (!spec.comparison_report.isEmpty()) QVERIFY(report::is_designer_registered(spec.comparison_report));
+        for (const analysis::CaseAnalysisType& type : spec.types) {
+            const TestType& t = type.test_type();
+            QVERIFY2(!t.result_table.isEmpty(), qPrintable(type.entry));
+            if (spec.kind != analysis::CaseAnalysisKind::Susceptibility)
+                QVERIFY2(report::is_designer_registered(t.reprint_report), qPrintable(type.entry));
+        }
+    }
+    QCOMPARE(analysis::find_case_analysis_member(kChemistry)->find_type("组合检验")->test_type().reprint_report,
+             QString("SH_QXJY_RPT"));
+}
+
+void TstCaseAnalysisWindow::hepatitis_reprints_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("designer");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("five items, six rows, Yes") << "乙肝五项" << "gy_ygwx_h" << "gy_ygwx_b" << 6 << true << int(Answer::Yes)
+                                              << "请核对检验结果，是否正确，再执行打印。" << "" << "";
+    QTest::newRow("five items, six rows, No") << "乙肝五项" << "gy_ygwx_h" << "gy_ygwx_b" << 6 << true << int(Answer::No)
+                                             << "" << "GY_Ygwx_Rpt" << "乙肝五项检验报告单";
+    QTest::newRow("series, four rows, Yes") << "肝炎系列" << "gy_xljy_h" << "gy_xljy_b" << 4 << true << int(Answer::Yes)
+                                           << "请核对检验结果，是否正确，再执行打印。" << "" << "";
+    QTest::newRow("series, seven rows, Yes") << "肝炎系列" << "gy_xljy_h" << "gy_xljy_b" << 7 << true << int(Answer::Yes)
+                                            << "" << "GY_Ygwx_Rpt" << "肝炎系列检验报告单";
+    QTest::newRow("combination asks nothing") << "组合检验" << "GY_ZhJy_H" << "GY_ZhJy_B" << 2 << false << int(Answer::Yes)
+                                             << "" << "GY_Ygwx_Rpt" << "肝炎系列检验报告单";
+    QTest::newRow("rheumatism") << "风湿系列" << "QT_FSJY_H" << "QT_FSJY_B" << 3 << false << int(Answer::Yes) << ""
+                                << "QT_FSJY_RPT" << "临床化学检验报告单";
+}
+
+void TstCaseAnalysisWindow::hepatitis_reprints() {
+    QFETCH(QString, type);
+    QFETCH(QString, header);
+    QFETCH(QString, result);
+    QFETCH(int, rows);
+    QFETCH(bool, asked);
+    QFETCH(int, answer);
+    QFETCH(QString, refusal);
+    QFETCH(QString, designer);
+    QFETCH(QString, title);
+    sheet(header, "GX0403120001", "张三", "内科", "李医生", "2004-03-12 11:00:00");
+    for (int i = 1; i <= rows; ++i) row(result, "GX0403120001", i, QString("项目%1").arg(i), "阴性（－）");
+    QWidget* w = open_window(kHepatitis);
+    pick_type(w, type);
+    if (asked) test::answer_next_message(Answer(answer));
+    test::click(w, "CUR_PrT");
+    const QList<dialogs::seam::Shown> shown = test::messages();
+    QCOMPARE(shown.size(), int(asked) + int(!refusal.isEmpty()));
+    if (asked) QCOMPARE(shown.first().text, kHbvInterpretationQuestion);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(shown.last().text, refusal);
+        QVERIFY(!last_print());
+        return;
+    }
+    QVERIFY(last_print());
+    QCOMPARE(last_print()->designer, designer);
+    QCOMPARE(printed(last_print(), "L_BT"), QStringList({title}));
+}
+
+void TstCaseAnalysisWindow::clinical_comparison_carries_its_title() {
+    sheet("XJ_XnJy_jyH", "XC0403120001", "张三", "内科", "李医生", "2004-03-12 11:00:00");
+    sheet("XJ_XnJy_jyH", "XC0403130001", "张三", "内科", "李医生", "2004-03-13 11:00:00");
+    row("XJ_XnJy_jyB", "XC0403120001", 1, "凝血酶原时间", "12");
+    QWidget* w = open_window(kClinical);
+    pick_type(w, "凝血象");
+    test::answer_next_message(Answer::Yes);
+    test::click(w, "CmdPRINT");
+    QVERIFY(last_print());
+    QCOMPARE(last_print()->designer, QString("SH_XLJY_DbFx_RPT"));
+    QCOMPARE(printed(last_print(), "L_BT"), QStringList({"血凝检验_患者检验对照分析表"}));
+    // A sheet without rows is counted but prints no line.
+    QCOMPARE(printed(last_print(), "L_CS"), QStringList({"共 2  次"}));
+    QCOMPARE(printed(last_print(), "F_jydh"), QStringList({"XC0403120001"}));
 }
 
 QTEST_MAIN(TstCaseAnalysisWindow)
