@@ -1,5 +1,6 @@
 #include "analysis/register_windows.h"
 
+#include "analysis/case_analysis_form.h"
 #include "analysis/statistics_form.h"
 #include "analysis/statistics_spec.h"
 #include "platform/windows/windows.h"
@@ -14,6 +15,14 @@ void register_analysis_windows(MayOpen may_open) {
         windows::register_window(spec.window, [&spec, may_open]() -> QWidget* {
             if (may_open && !may_open(spec.window)) return nullptr;
             auto window = std::make_unique<StatisticsForm>(spec);
+            window->load();
+            return window.release();
+        });
+    }
+    for (const CaseAnalysisSpec& spec : case_analysis_members()) {
+        windows::register_window(spec.window, [&spec, may_open]() -> QWidget* {
+            if (may_open && !may_open(spec.window)) return nullptr;
+            auto window = std::make_unique<CaseAnalysisForm>(spec);
             window->load();
             return window.release();
         });

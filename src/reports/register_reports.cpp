@@ -1,6 +1,7 @@
 #include "reports/register_reports.h"
 
 #include "platform/report/registry.h"
+#include "reports/comparison_reports.h"
 #include "reports/result_sheet_report.h"
 #include "reports/statistics_reports.h"
 #include "reports/susceptibility_report.h"
@@ -12,6 +13,7 @@ void register_report_designers() {
         report::register_designer(m.designer, [&m] { return result_sheet_layout(m); });
     register_statistics_designers();
     register_susceptibility_designers();
+    register_comparison_designers();
 }
 
 }  // namespace vellidor::reports

@@ -1,0 +1,457 @@
+#include "analysis/case_analysis_form.h"
+
+#include "analysis/case_analysis_store.h"
+#include "common/editing.h"
+#include "common/hbv_interpretation.h"
+#include "common/session.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/db/db_error.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/grid/grid.h"
+#include "platform/report/designer.h"
+#include "platform/report/registry.h"
+#include "reports/comparison_reports.h"
+#include "reports/result_sheet_print.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vellidor::analysis {
+
+namespace {
+
+using grid::GridColumn;
+using dialogs::Icon;
+
+const QString kNoCurrentRecord = QStringLiteral("没有当前记录，不能打印！");
+const QString kNoResults = QStringLiteral("当前记录没有检验结果，不能打印！");
+const QString kNoReport = QStringLiteral("该报表尚未设置，不能打印！");
+
+GridColumn column(const char* caption, const char* field) {
+    GridColumn c;
+    c.caption = QString::fromUtf8(caption);
+    c.field = QString::fromLatin1(field);
+    c.locked = true;
+    return c;
+}
+
+QList<GridColumn> row_columns(CaseAnalysisKind kind) {
+    switch (kind) {
+    case CaseAnalysisKind::Numeric:
+        return {column("项次", "XC"),   column("检验项目", "jyxm"), column("符号", "bsfh"), column("测定值", "cdz"),
+                column("单位", "dw"),   column("提示", "BQTS"),     column("初值", "BZ_ST"), column("终值", "BZ_En")};
+    case CaseAnalysisKind::Qualitative:
+        return {column("项次", "xc"), column("检验项目", "jyxm"), column("表示符号", "BSFH"), column("检验结果", "cdz")};
+    case CaseAnalysisKind::Susceptibility:
+        return {column("编号", "XC"),           column("抗生素", "kss"),      column("结果判定", "cdz"),
+                column("判定点R≤(mm)", "pd_ST"), column("判定点S≥(mm)", "pd_En"), column("检验单号", "jydh"),
+                column("收费标准", "dj"),        column("抗生素种类", "kssZL")};
+    }
+    return {};
+}
+
+// One header box: its line and place, caption, control name and column.
+struct HeaderBox {
+    int line;
+    const char* caption;
+    const char* name;
+    const char* field;
+    bool combo;
+    QStringList entries{};
+};
+
+QList<HeaderBox> header_boxes(CaseAnalysisKind kind) {
+    const QStringList units{QStringLiteral("岁"), QStringLiteral("月"), QStringLiteral("天")};
+    const QStringList sexes{QStringLiteral("男"), QStringLiteral("女")};
+    if (kind == CaseAnalysisKind::Susceptibility)
+        return {{0, "检验单号", "Text1_0", "jydh", false}, {0, "患者姓名", "Text1_1", "hzxm", false},
+                {0, "年龄", "Text1_2", "nl", false},       {0, nullptr, "Combo_0", "sy", true, units},
+                {0, "性别", "Combo_1", "xb", true, sexes},   {1, "病区名称", "Combo_2", "bmmc", true},
+                {1, "病 例 号", "Text1_3", "blh", false},   {1, "送检材料", "Combo_6", "sjcl", true},
+                {2, "送检医生", "Combo_3", "sjys", true},   {2, "病 床 号", "Text1_4", "bch", false},
+                {2, "临床诊断", "Text1_5", "hyh", false},   {3, "检 验 者", "Combo_4", "jyz", true},
+                {3, "校 对 者", "Combo_5", "jdz", true},    {3, "采取日期", "Text1_6", "sjrq", false},
+                {3, "菌    名", "Combo_7", "jm", true}};
+    return {{0, "检验单号", "Text1_0", "jydh", false}, {0, "患者姓名", "Text1_1", "hzxm", false},
+            {0, "年龄", "Text1_2", "nl", false},       {0, nullptr, "Combo_0", "sy", true, units},
+            {0, "性别", "Combo_1", "xb", true, sexes},   {1, "病区名称", "Combo_2", "bmmc", true},
+            {1, "病 例 号", "Text1_3", "blh", false},   {1, "送检材料", "Text1_4", "sjcl", false},
+            {2, "送检医生", "Combo_3", "sjys", true},   {2, "病 床 号", "Text1_5", "bch", false},
+            {2, "临床诊断", "Text1_6", "lczd", false},  {3, "检 验 者", "Combo_4", "jyz", true},
+            {3, "校 对 者", "Combo_5", "jdz", true},    {3, "送检时间", "Text1_7", "sjrq", false}};
+}
+
+QComboBox* make_combo(QWidget* parent, const QString& name, const QStringList& entries = {}) {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->addItems(entries);
+    c->setEditText(QString());
+    return c;
+}
+
+QPushButton* make_button(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* buddy(QWidget* parent, const QString& caption, QWidget* box) {
+    auto* l = new QLabel(caption, parent);
+    l->setBuddy(box);
+    return l;
+}
+
+QDateEdit* make_picker(QWidget* parent, const char* name) {
+    auto* d = new QDateEdit(QDate::currentDate(), parent);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    return d;
+}
+
+void set_entries(QComboBox* box, const QStringList& entries) {
+    box->clear();
+    box->addItems(entries);
+    box->setEditText(QString());
+}
+
+QString as_text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+}  // namespace
+
+CaseAnalysisForm::CaseAnalysisForm(const CaseAnalysisSpec& spec, QWidget* parent) : WorkWindow(parent), spec_(spec) {
+    setObjectName(spec_.window);
+    setWindowTitle(spec_.caption);
+    // A fixed border without minimize and maximize buttons.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    build();
+}
+
+CaseAnalysisForm::~CaseAnalysisForm() = default;
+
+void CaseAnalysisForm::build() {
+    header_ = new DataControl(this);
+    header_->setObjectName(QStringLiteral("AdoprimaryRs"));
+    rows_ = new DataControl(this);
+    rows_->setObjectName(QStringLiteral("Adodc_Body_General"));
+
+    sheets_ = new grid::Grid(this);
+    sheets_->setObjectName(QStringLiteral("TDBGrid3"));
+    sheets_->set_columns({column("检验单号", "JYDH"), column("患者姓名", "HZxm")});
+    results_ = new grid::Grid(this);
+    results_->setObjectName(QStringLiteral("TDBGrid1"));
+    results_->set_columns(row_columns(spec_.kind));
+    results_->set_caption(spec_.initial_caption);
+    for (grid::Grid* g : {sheets_, results_}) {
+        g->set_allow_add_new(false);
+        g->set_allow_update(false);
+        g->set_allow_delete(false);
+    }
+    sheets_->set_data_control(header_);
+    results_->set_data_control(rows_);
+
+    // The required choices.
+    auto* required = new QFrame(this);
+    required->setObjectName(QStringLiteral("FR1"));
+    required->setFrameShape(QFrame::StyledPanel);
+    start_ = make_picker(required, "DTPicker1");
+    end_ = make_picker(required, "DTPicker2");
+    type_ = make_combo(required, QStringLiteral("Combo1"));
+    for (const CaseAnalysisType& t : spec_.types) type_->addItem(t.entry);
+    type_->setEditText(QString());
+    auto* r = new QGridLayout(required);
+    auto* required_title = new QLabel(QStringLiteral("查询必选项"), required);
+    required_title->setStyleSheet(QStringLiteral("color: red"));
+    r->addWidget(required_title, 0, 0, 1, 4);
+    r->addWidget(buddy(required, QStringLiteral("报告时间范围：自"), start_), 1, 0);
+    r->addWidget(start_, 1, 1);
+    r->addWidget(buddy(required, QStringLiteral("至"), end_), 1, 2);
+    r->addWidget(end_, 1, 3);
+    r->addWidget(buddy(required, spec_.type_caption, type_), 2, 0);
+    r->addWidget(type_, 2, 1, 1, 3);
+
+    // The optional filters.
+    auto* optional = new QFrame(this);
+    optional->setObjectName(QStringLiteral("Frame1"));
+    optional->setFrameShape(QFrame::StyledPanel);
+    ward_filter_ = make_combo(optional, QStringLiteral("Combo2"));
+    doctor_filter_ = make_combo(optional, QStringLiteral("Combo3"));
+    name_filter_ = new QLineEdit(optional);
+    name_filter_->setObjectName(QStringLiteral("HzXM"));
+    auto* find = make_button(optional, "CmdFIND", "查询");
+    auto* o = new QGridLayout(optional);
+    auto* optional_title = new QLabel(QStringLiteral("附属查询条件"), optional);
+    optional_title->setStyleSheet(QStringLiteral("color: darkblue"));
+    o->addWidget(optional_title, 0, 0, 1, 4);
+    o->addWidget(buddy(optional, QStringLiteral("病区名称："), ward_filter_), 1, 0);
+    o->addWidget(ward_filter_, 1, 1);
+    o->addWidget(buddy(optional, QStringLiteral("送检医生："), doctor_filter_), 2, 0);
+    o->addWidget(doctor_filter_, 2, 1);
+    o->addWidget(buddy(optional, QStringLiteral("下填患者姓名"), name_filter_), 1, 2);
+    o->addWidget(name_filter_, 2, 2);
+    o->addWidget(find, 1, 3);
+    if (!spec_.comparison_report.isEmpty()) {
+        auto* compare = make_button(optional, "CmdPRINT", "列印");
+        o->addWidget(compare, 2, 3);
+        connect(compare, &QPushButton::clicked, this, [this] { guarded(&CaseAnalysisForm::on_compare); });
+    }
+    auto* reprint = make_button(this, "CUR_PrT", "印当前页");
+    auto* exit = make_button(this, "CmdEXIT", "退出");
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(required, 2);
+    bottom->addWidget(optional, 3);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(reprint);
+    buttons->addWidget(exit);
+    bottom->addLayout(buttons);
+    auto* right = new QVBoxLayout;
+    right->addWidget(build_header());
+    right->addWidget(results_, 1);
+    right->addLayout(bottom);
+    auto* outer = new QHBoxLayout(this);
+    outer->addWidget(sheets_, 1);
+    outer->addLayout(right, 4);
+
+    connect(type_, &QComboBox::activated, this, [this] { guarded(&CaseAnalysisForm::on_type_picked); });
+    connect(find, &QPushButton::clicked, this, [this] { guarded(&CaseAnalysisForm::on_find); });
+    connect(ward_filter_, &QComboBox::activated, this, [this] { guarded(&CaseAnalysisForm::on_ward_picked); });
+    connect(header_, &DataControl::moved, this, [this] { guarded(&CaseAnalysisForm::on_sheet_moved); });
+    connect(reprint, &QPushButton::clicked, this, [this] { guarded(&CaseAnalysisForm::on_reprint); });
+    connect(exit, &QPushButton::clicked, this, &CaseAnalysisForm::close_by_program);
+}
+
+QWidget* CaseAnalysisForm::build_header() {
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("Frame3"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* g = new QGridLayout(frame);
+    int place[4] = {0, 0, 0, 0};
+    for (const HeaderBox& b : header_boxes(spec_.kind)) {
+        QWidget* box = nullptr;
+        const QString name = QString::fromLatin1(b.name);
+        if (b.combo) {
+            auto* c = make_combo(frame, name, b.entries);
+            c->setEnabled(false);
+            if (name == QStringLiteral("Combo_2")) ward_box_ = c;
+            if (name == QStringLiteral("Combo_4")) tester_box_ = c;
+            if (name == QStringLiteral("Combo_5")) checker_box_ = c;
+            box = c;
+        } else {
+            auto* t = new QLineEdit(frame);
+            t->setObjectName(name);
+            t->setReadOnly(true);
+            if (name == QStringLiteral("Text1_0")) number_ = t;
+            box = t;
+        }
+        box->setStyleSheet(QStringLiteral("background-color: #E0FFFF"));
+        shown_.append({box, QString::fromLatin1(b.field)});
+        int& col = place[b.line];
+        if (b.caption) {
+            g->addWidget(buddy(frame, QString::fromUtf8(b.caption), box), b.line, col++);
+        } else {
+            box->setAccessibleName(QStringLiteral("年龄单位"));
+        }
+        g->addWidget(box, b.line, col++);
+    }
+    // The window only reads: its header boxes are not bound to the rows, so nothing typed or
+    // pasted into them can reach a stored sheet; they show the listed sheet (show_sheet).
+    number_->setEnabled(false);
+    return frame;
+}
+
+// ---- Loading
+
+void CaseAnalysisForm::load() {
+    windows::place_in_work_area(this);
+    header_->set_connection_string(session::shared().conn_str);
+    conn_ = header_->shared_connection();
+    rows_->set_connection(conn_);
+    const QDate today = QDate::currentDate();
+    start_->setDate(today.addDays(-3));
+    end_->setDate(today);
+    combo_load();
+}
+
+void CaseAnalysisForm::combo_load() {
+    set_entries(checker_box_, case_analysis::staff_with_duty(*conn_, QStringLiteral("校")));
+    set_entries(tester_box_, case_analysis::staff_with_duty(*conn_, QStringLiteral("检")));
+    const QStringList wards = case_analysis::wards(*conn_);
+    set_entries(ward_box_, wards);
+    set_entries(ward_filter_, wards);
+}
+
+// ---- Listing
+
+void CaseAnalysisForm::refuse(const QString& message) { dialogs::system_message(message, Icon::Critical, dialogs::Buttons::Ok, this); }
+
+bool CaseAnalysisForm::dates_in_order() {
+    if (start_->date() <= end_->date()) return true;
+    refuse(QStringLiteral("起始时间不能晚于截止时间，请重新设置。"));
+    return false;
+}
+
+void CaseAnalysisForm::list(const CaseAnalysisType& type, const QString& caption, const CaseFilters& filters) {
+    const Query q = case_analysis::listing(type, days_period(start_->date(), end_->date()), filters);
+    // Read first: a listing that fails leaves the previous one in place.
+    header_->set_record_source(q.sql, q.params);
+    const CaseAnalysisType* before = listed_;
+    listed_ = &type;
+    try {
+        header_->refresh();
+    } catch (const db::DbError&) {
+        listed_ = before;
+        throw;
+    }
+    results_->set_caption(caption);
+    on_sheet_moved();
+}
+
+void CaseAnalysisForm::on_type_picked() {
+    if (!dates_in_order()) return;
+    const CaseAnalysisType* type = spec_.find_type(type_->currentText());
+    if (!type) return;
+    list(*type, type->caption_after_type, {});
+}
+
+void CaseAnalysisForm::on_find() {
+    if (type_->currentText().trimmed().isEmpty()) return refuse(QStringLiteral("请选好检验项目，再运行查询。"));
+    if (!dates_in_order()) return;
+    const CaseFilters filters{name_filter_->text().trimmed(), ward_filter_->currentText().trimmed(),
+                              doctor_filter_->currentText().trimmed()};
+    if (!filters.any()) return refuse(QStringLiteral("附属选项至少有一项不能为空，请核对。"));
+    const CaseAnalysisType* type = spec_.find_type(type_->currentText());
+    if (!type) return;
+    list(*type, type->caption_after_find, filters);
+}
+
+void CaseAnalysisForm::on_ward_picked() {
+    set_entries(doctor_filter_, case_analysis::doctors_of_ward(*conn_, ward_filter_->currentText()));
+}
+
+void CaseAnalysisForm::show_sheet() {
+    const bool current = header_->is_open() && header_->recordset().has_current();
+    for (const auto& [box, field] : shown_) {
+        const QString text = current ? as_text(header_->recordset().value(field)) : QString();
+        if (auto* line = qobject_cast<QLineEdit*>(box)) line->setText(text);
+        else if (auto* combo = qobject_cast<QComboBox*>(box)) combo->setEditText(text);
+    }
+}
+
+// The header boxes and the rows follow the listed sheet, the rows from the listed type's
+// result table.
+void CaseAnalysisForm::on_sheet_moved() {
+    show_sheet();
+    if (!listed_) return;
+    const QString jydh = header_->is_open() ? as_text(header_->recordset().value(QStringLiteral("jydh"))).trimmed() : QString();
+    const Query q = case_analysis::sheet_rows(*listed_, jydh);
+    rows_->set_record_source(q.sql, q.params);
+    rows_->refresh();
+}
+
+// ---- Printing
+
+void CaseAnalysisForm::on_compare() {
+    if (dialogs::system_message(QStringLiteral("是否打印当前患者的检验对比分析表?"), Icon::Question, dialogs::Buttons::YesNo,
+                                this) != dialogs::Answer::Yes)
+        return;
+    const CaseAnalysisType* type = spec_.find_type(type_->currentText());
+    if (!type) return;
+    // The patient of the sheet shown, its stored values as they are; with none shown, empty
+    // texts, which no saved sheet carries as its patient name.
+    ComparedPatient patient{QString(""), QString(""), QString("")};
+    if (header_->is_open() && header_->recordset().has_current()) {
+        const db::Recordset& rs = header_->recordset();
+        patient = {rs.value(QStringLiteral("hzxm")), rs.value(QStringLiteral("bmmc")), rs.value(QStringLiteral("sjys"))};
+    }
+    const Period period = days_period(start_->date(), end_->date());
+    const auto& s = session::shared();
+    const Query rows = case_analysis::comparison_rows(spec_.kind, *type, period, patient);
+    reports::ComparisonPrint what{.report = spec_.comparison_report,
+                                  .conn_str = s.conn_str,
+                                  .title = type->comparison_title,
+                                  .start_text = period_day_text(start_->date()),
+                                  .end_text = period_day_text(end_->date()),
+                                  .count_text = case_analysis::count_text(
+                                      case_analysis::comparison_count(*conn_, *type, period, patient)),
+                                  .lab_name = s.lab_name,
+                                  .telephone = as_text(s.hospital_phone),
+                                  .fax = as_text(s.hospital_fax),
+                                  .login_name = s.login_name,
+                                  .sql = rows.sql,
+                                  .params = rows.params};
+    reports::print_comparison(this, what);
+}
+
+void CaseAnalysisForm::on_reprint() {
+    const CaseAnalysisType* type = spec_.find_type(type_->currentText());
+    if (!type) return;
+    const QString jydh = number_->text();
+    if (jydh.trimmed().isEmpty()) return refuse(kNoCurrentRecord);
+    if (spec_.kind == CaseAnalysisKind::Susceptibility) reprint_susceptibility(*type, jydh);
+    else reprint_result_sheet(*type, jydh);
+}
+
+// Never marks the sheet printed.
+void CaseAnalysisForm::reprint_result_sheet(const CaseAnalysisType& type, const QString& jydh) {
+    // Nothing to print (no rows, or a number looked for in another type's tables) is said so.
+    if (!case_analysis::has_print_rows(*conn_, type, jydh)) return refuse(kNoResults);
+    const TestType& t = type.test_type();
+    const auto& s = session::shared();
+    reports::ResultSheetPrint what{.report = t.reprint_report,
+                                   .conn_str = s.conn_str,
+                                   .header_table = t.header_table,
+                                   .result_table = t.result_table,
+                                   .jydh = jydh,
+                                   .lab_name = s.lab_name,
+                                   .telephone = as_text(s.hospital_phone),
+                                   .title = type.reprint_title,
+                                   .clinical_meaning = type.fixed_clinical_line};
+    if (type.interpretation) {
+        const bool wanted = dialogs::system_message(kHbvInterpretationQuestion, Icon::Question, dialogs::Buttons::YesNo,
+                                                    this) == dialogs::Answer::Yes;
+        if (!wanted) {
+            what.clinical_meaning = kHbvInterpretationDeclined;
+        } else {
+            const HbvReading reading = read_hbv_sheet(*conn_, t.result_table, jydh, *type.interpretation);
+            if (reading.check != HbvCheck::Passed) return refuse(hbv_check_message(reading.check));
+            what.clinical_meaning = reading.text;
+        }
+    }
+    reports::print_result_sheet(this, what);
+}
+
+void CaseAnalysisForm::reprint_susceptibility(const CaseAnalysisType& type, const QString& jydh) {
+    // A sheet without a patient name is not reprinted from here.
+    if (as_text(header_->recordset().value(QStringLiteral("hzxm"))).trimmed().isEmpty()) return;
+    if (!case_analysis::has_print_rows(*conn_, type, jydh)) return refuse(kNoResults);
+    if (!report::is_designer_registered(type.susceptibility_report)) return refuse(kNoReport);
+    report::Designer& d = report::designer(type.susceptibility_report);
+    const auto& s = session::shared();
+    d.set_label(QStringLiteral("l_gsmc"), s.lab_name);
+    d.set_label(QStringLiteral("L_phone"), as_text(s.hospital_phone));
+    d.set_connection_string(s.conn_str);
+    const Query q = case_analysis::susceptibility_print(type, jydh);
+    d.set_record_source(q.sql, q.params);
+    d.show_preview(this);
+}
+
+void CaseAnalysisForm::guarded(void (CaseAnalysisForm::*handler)()) {
+    try {
+        (this->*handler)();
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+    }
+}
+
+}  // namespace vellidor::analysis

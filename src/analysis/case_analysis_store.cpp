@@ -1,0 +1,128 @@
+#include "analysis/case_analysis_store.h"
+
+#include "platform/db/connection.h"
+
+#include <QSqlQuery>
+
+namespace vellidor::analysis::case_analysis {
+
+namespace {
+
+const QStringList& header_columns() {
+    static const QStringList c{"jydh", "jyxm_ms", "hzxm", "nl",   "sy",  "xb",   "bmmc", "sjys",
+                               "blh",  "bch",     "sjrq", "bgrq", "jyz", "lczd", "sjcl", "jdz"};
+    return c;
+}
+
+const QStringList& result_columns(CaseAnalysisKind kind) {
+    static const QStringList numeric{"jyxm", "bsfh", "cdz", "dw", "dj", "bqts", "ts_yj", "jyxm_sm", "bz_st", "bz_en", "xc"};
+    static const QStringList qualitative{"xc", "jyxm", "bsfh", "cdz"};
+    return kind == CaseAnalysisKind::Qualitative ? qualitative : numeric;
+}
+
+QString qualified(const QString& table, const QStringList& columns) {
+    QStringList out;
+    for (const QString& c : columns) out << table + QLatin1Char('.') + c;
+    return out.join(QStringLiteral(", "));
+}
+
+// The patient's sheets in the period: a missing value matches a missing value (IS).
+QString patient_where(const QString& h) {
+    return QStringLiteral(" WHERE ") + h + QStringLiteral(".bgrq >= ? AND ") + h + QStringLiteral(".bgrq < ? AND ") + h +
+           QStringLiteral(".bmmc IS ? AND ") + h + QStringLiteral(".hzxm IS ? AND ") + h + QStringLiteral(".sjys IS ?");
+}
+
+QVariantList patient_params(const Period& period, const ComparedPatient& p) {
+    return {period.from, period.until, p.ward, p.name, p.doctor};
+}
+
+QStringList read_list(db::Connection& conn, const QString& sql, const QVariantList& params = {}) {
+    QSqlQuery q = conn.query(sql, params);
+    QStringList out;
+    while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
+}  // namespace
+
+Query listing(const CaseAnalysisType& type, const Period& period, const CaseFilters& filters) {
+    const QString& h = type.test_type().header_table;
+    Query q{QStringLiteral("SELECT * FROM ") + h + QStringLiteral(" WHERE bgrq >= ? AND bgrq < ?"),
+            {period.from, period.until}};
+    // In the order name, ward, doctor.
+    const QList<QPair<const char*, QString>> clauses{{"hzxm", filters.name}, {"bmmc", filters.ward}, {"sjys", filters.doctor}};
+    for (const auto& [column, value] : clauses) {
+        if (value.isEmpty()) continue;
+        q.sql += QStringLiteral(" AND ") + QLatin1String(column) + QStringLiteral(" = ?");
+        q.params << value;
+    }
+    q.sql += QStringLiteral(" ORDER BY rowid");
+    return q;
+}
+
+Query sheet_rows(const CaseAnalysisType& type, const QString& jydh) {
+    return {QStringLiteral("SELECT * FROM ") + type.test_type().result_table + QStringLiteral(" WHERE jydh = ? ORDER BY xc"),
+            {jydh}};
+}
+
+Query comparison_rows(CaseAnalysisKind kind, const CaseAnalysisType& type, const Period& period,
+                      const ComparedPatient& patient) {
+    const QString& h = type.test_type().header_table;
+    const QString& b = type.test_type().result_table;
+    return {QStringLiteral("SELECT ") + qualified(h, header_columns()) + QStringLiteral(", ") +
+                qualified(b, result_columns(kind)) + QStringLiteral(" FROM ") + h + QStringLiteral(" INNER JOIN ") + b +
+                QStringLiteral(" ON ") + h + QStringLiteral(".jydh = ") + b + QStringLiteral(".jydh") + patient_where(h) +
+                QStringLiteral(" ORDER BY ") + h + QStringLiteral(".bgrq, ") + h + QStringLiteral(".jydh, ") + b +
+                QStringLiteral(".xc"),
+            patient_params(period, patient)};
+}
+
+int comparison_count(db::Connection& conn, const CaseAnalysisType& type, const Period& period,
+                     const ComparedPatient& patient) {
+    const QString& h = type.test_type().header_table;
+    QSqlQuery q = conn.query(QStringLiteral("SELECT COUNT(*) FROM ") + h + patient_where(h), patient_params(period, patient));
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+QString count_text(int count) { return QStringLiteral("共 ") + QString::number(count) + QStringLiteral("  次"); }
+
+bool has_print_rows(db::Connection& conn, const CaseAnalysisType& type, const QString& jydh) {
+    const QString& h = type.test_type().header_table;
+    const QString& b = type.test_type().result_table;
+    QSqlQuery q = conn.query(QStringLiteral("SELECT COUNT(*) FROM ") + h + QStringLiteral(" INNER JOIN ") + b +
+                                 QStringLiteral(" ON ") + h + QStringLiteral(".jydh = ") + b + QStringLiteral(".jydh WHERE ") +
+                                 b + QStringLiteral(".jydh = ?"),
+                             {jydh});
+    return q.next() && q.value(0).toInt() > 0;
+}
+
+Query susceptibility_print(const CaseAnalysisType& type, const QString& jydh) {
+    const QString& h = type.test_type().header_table;
+    const QString& b = type.test_type().result_table;
+    const QString order = type.by_place_first ? b + QStringLiteral(".xc, ") + b + QStringLiteral(".ksszl")
+                                              : b + QStringLiteral(".ksszl, ") + b + QStringLiteral(".xc");
+    return {QStringLiteral("SELECT ") + h + QStringLiteral(".*, ") +
+                qualified(b, {"ksszl", "cdz", "dj", "pd_st", "pd_en", "kss", "xc"}) + QStringLiteral(" FROM ") + h +
+                QStringLiteral(" INNER JOIN ") + b + QStringLiteral(" ON ") + h + QStringLiteral(".jydh = ") + b +
+                QStringLiteral(".jydh WHERE ") + b + QStringLiteral(".jydh = ? ORDER BY ") + order,
+            {jydh}};
+}
+
+QStringList staff_with_duty(db::Connection& conn, const QString& duty_part) {
+    return read_list(conn,
+                     QStringLiteral("SELECT DISTINCT name FROM sys_gzry WHERE instr(zhwu, ?) > 0 AND name IS NOT NULL "
+                                    "ORDER BY name"),
+                     {duty_part});
+}
+
+QStringList wards(db::Connection& conn) {
+    return read_list(conn, QStringLiteral("SELECT DISTINCT bmmc FROM sys_bmsz WHERE bmmc IS NOT NULL ORDER BY bmmc"));
+}
+
+QStringList doctors_of_ward(db::Connection& conn, const QString& ward) {
+    return read_list(conn,
+                     QStringLiteral("SELECT DISTINCT ysmc FROM sys_sjys WHERE bmmc = ? AND ysmc IS NOT NULL ORDER BY ysmc"),
+                     {ward.trimmed()});
+}
+
+}  // namespace vellidor::analysis::case_analysis
