@@ -1,5 +1,6 @@
 #include "analysis/register_windows.h"
 
+#include "analysis/record_query_form.h"
 #include "analysis/statistics_form.h"
 #include "analysis/statistics_spec.h"
 #include "platform/windows/windows.h"
@@ -18,6 +19,13 @@ void register_analysis_windows(MayOpen may_open) {
             return window.release();
         });
     }
+    const QString record_query = QStringLiteral("ZH_JYjL_CXxG");
+    windows::register_window(record_query, [record_query, may_open]() -> QWidget* {
+        if (may_open && !may_open(record_query)) return nullptr;
+        auto window = std::make_unique<RecordQueryForm>();
+        window->load();
+        return window.release();
+    });
 }
 
 }  // namespace vellidor::analysis
