@@ -1,6 +1,7 @@
 #include "analysis/register_windows.h"
 
 #include "analysis/record_query_form.h"
+#include "analysis/register_query_form.h"
 #include "analysis/statistics_form.h"
 #include "analysis/statistics_spec.h"
 #include "platform/windows/windows.h"
@@ -26,6 +27,14 @@ void register_analysis_windows(MayOpen may_open) {
         window->load();
         return window.release();
     });
+    for (const RegisterQuerySpec& spec : register_query_members()) {
+        windows::register_window(spec.window, [&spec, may_open]() -> QWidget* {
+            if (may_open && !may_open(spec.window)) return nullptr;
+            auto window = std::make_unique<RegisterQueryForm>(spec);
+            window->load();
+            return window.release();
+        });
+    }
 }
 
 }  // namespace vellidor::analysis
