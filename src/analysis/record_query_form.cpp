@@ -1,0 +1,495 @@
+#include "analysis/record_query_form.h"
+
+#include "analysis/statistics_store.h"
+#include "common/editing.h"
+#include "common/hbv_interpretation.h"
+#include "common/numbers.h"
+#include "common/result_flags.h"
+#include "common/session.h"
+#include "common/text.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/db/db_error.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/grid/grid.h"
+#include "reports/result_sheet_print.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vellidor::analysis {
+
+namespace {
+
+using grid::GridColumn;
+
+const QString kNoCurrent = QStringLiteral("没有当前记录，不能打印！");
+const QString kPrinted = QStringLiteral("已印");
+
+// Columns of the numeric result grid read by the recomputation.
+enum NumericColumn { Item = 1, Result = 3, Flag = 5, Lower = 6, Upper = 7 };
+
+GridColumn column(const char* caption, const char* field, int width_twips, bool locked = false) {
+    GridColumn c;
+    c.caption = QString::fromUtf8(caption);
+    c.field = QString::fromLatin1(field);
+    c.width_twips = width_twips;
+    c.locked = locked;
+    return c;
+}
+
+QComboBox* make_combo(QWidget* parent, const QString& name, const QStringList& entries = {}) {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->addItems(entries);
+    c->setEditText(QString());
+    return c;
+}
+
+QPushButton* make_button(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* buddy(QWidget* parent, const char* caption, QWidget* box) {
+    auto* l = new QLabel(QString::fromUtf8(caption), parent);
+    l->setBuddy(box);
+    return l;
+}
+
+void set_entries(QComboBox* box, const QStringList& entries) {
+    const QString text = box->currentText();
+    box->clear();
+    box->addItems(entries);
+    box->setEditText(text);
+}
+
+void critical(const QString& text, QWidget* parent) {
+    dialogs::system_message(text, dialogs::Icon::Critical, dialogs::Buttons::Ok, parent);
+}
+
+}  // namespace
+
+RecordQueryForm::RecordQueryForm(QWidget* parent) : WorkWindow(parent) {
+    setObjectName(QStringLiteral("ZH_JYjL_CXxG"));
+    setWindowTitle(QStringLiteral("检验记录查询修改"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    build();
+}
+
+RecordQueryForm::~RecordQueryForm() = default;
+
+bool RecordQueryForm::refuses_user_close() const { return session_ && session_->editing(); }
+
+void RecordQueryForm::build() {
+    list_ = new DataControl(this);
+    list_->setObjectName(QStringLiteral("Ado_Hz"));
+    header_ = new DataControl(this);
+    header_->setObjectName(QStringLiteral("AdoprimaryRs"));
+    rows_ = new DataControl(this);
+    rows_->setObjectName(QStringLiteral("Adodc_Body_General"));
+    // A correction is saved as one unit: nothing is written until 确认.
+    header_->set_batch_mode(true);
+    rows_->set_batch_mode(true);
+
+    list_grid_ = new grid::Grid(this);
+    list_grid_->setObjectName(QStringLiteral("TDBGrid3"));
+    list_grid_->set_columns({column("检验单号", "jydh", 1500, true), column("患者姓名", "hzxm", 1000, true),
+                             column("项目名称", "jyxm_ms", 1600, true)});
+    list_grid_->set_allow_add_new(false);
+    list_grid_->set_allow_update(false);
+    list_grid_->set_allow_delete(false);
+    list_grid_->set_data_control(list_);
+
+    // Header frame.
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    for (int i = 0; i < 7; ++i) {
+        auto* t = new QLineEdit(frame);
+        t->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        text_ << t;
+    }
+    const QStringList units{QStringLiteral("岁"), QStringLiteral("月"), QStringLiteral("天")};
+    const QStringList sexes{QStringLiteral("男"), QStringLiteral("女")};
+    for (int i = 0; i < 7; ++i)
+        combo_ << make_combo(frame, QStringLiteral("Combo_%1").arg(i), i == 0 ? units : i == 1 ? sexes : QStringList{});
+    combo_[0]->setAccessibleName(QStringLiteral("年龄单位"));
+    // The test number is the sheet's key: never typed over.
+    text_[0]->setEnabled(false);
+    auto* g = new QGridLayout(frame);
+    auto place = [&](int row, int col, const char* caption, QWidget* box) {
+        g->addWidget(buddy(frame, caption, box), row, col);
+        g->addWidget(box, row, col + 1);
+    };
+    place(0, 0, "检验单号", text_[0]);
+    place(0, 2, "患者姓名", text_[1]);
+    auto* age = new QHBoxLayout;
+    age->addWidget(text_[2]);
+    age->addWidget(combo_[0]);
+    g->addWidget(buddy(frame, "年龄", text_[2]), 0, 4);
+    g->addLayout(age, 0, 5);
+    place(0, 6, "性别", combo_[1]);
+    place(1, 0, "病区名称", combo_[2]);
+    place(1, 2, "病 例 号", text_[3]);
+    place(1, 4, "送检材料", combo_[6]);
+    place(2, 0, "送检医生", combo_[3]);
+    place(2, 2, "病 床 号", text_[4]);
+    place(2, 4, "临床诊断", text_[5]);
+    place(3, 0, "检 验 者", combo_[4]);
+    place(3, 2, "校 对 者", combo_[5]);
+    place(3, 4, "送检时间", text_[6]);
+    const char* text_fields[] = {"jydh", "hzxm", "nl", "blh", "bch", "lczd", "sjrq"};
+    for (int i = 0; i < 7; ++i) header_->bind(text_[i], QString::fromLatin1(text_fields[i]));
+    const char* combo_fields[] = {"sy", "xb", "bmmc", "sjys", "jyz", "jdz", "sjcl"};
+    for (int i = 0; i < 7; ++i) header_->bind(combo_[i], QString::fromLatin1(combo_fields[i]));
+
+    // Result grids, one visible at a time.
+    auto make_result_grid = [&](const char* name, const QList<GridColumn>& columns, bool visible) {
+        auto* r = new grid::Grid(this);
+        r->setObjectName(QString::fromLatin1(name));
+        r->set_columns(columns);
+        r->set_caption(QStringLiteral("查询检验结果_报表"));
+        r->set_allow_add_new(false);
+        r->set_allow_update(false);
+        r->set_allow_delete(false);
+        r->setVisible(visible);
+        return r;
+    };
+    numeric_grid_ = make_result_grid(
+        "TDBGrid1",
+        {column("项次", "xc", 500, true), column("检验项目", "jyxm", 1500), column("符号", "bsfh", 500),
+         column("测定值", "cdz", 900), column("单位", "dw", 800), column("提示", "bqts", 500),
+         column("初值", "bz_st", 700), column("终值", "bz_en", 700)},
+        true);
+    qualitative_grid_ = make_result_grid("TDBGrid2",
+                                         {column("项次", "xc", 500, true), column("检验项目", "jyxm", 1800),
+                                          column("表示符号", "bsfh", 900), column("检验结果", "cdz", 1500)},
+                                         false);
+    numeric_grid_->set_data_control(rows_);
+    connect(numeric_grid_, &grid::Grid::cell_updated, this, &RecordQueryForm::on_result_updated);
+    connect(numeric_grid_, &grid::Grid::current_row_event, this, [this] { compute_derived_items(); });
+
+    // Search frame.
+    auto* search = new QFrame(this);
+    search->setObjectName(QStringLiteral("FR1"));
+    search->setFrameShape(QFrame::StyledPanel);
+    start_ = new QDateEdit(search);
+    start_->setObjectName(QStringLiteral("DTP_AS"));
+    end_ = new QDateEdit(search);
+    end_->setObjectName(QStringLiteral("DTP_Ae"));
+    for (QDateEdit* d : {start_, end_}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    }
+    ward_ = make_combo(search, QStringLiteral("A_Bmmc"));
+    doctor_ = make_combo(search, QStringLiteral("A_Sjys"));
+    patient_ = make_combo(search, QStringLiteral("A_Hzxm"));
+    sex_ = make_combo(search, QStringLiteral("XB"), sexes);
+    search_ = make_button(search, "CMd_SEARch", "查询");
+    print_ = make_button(search, "CmdPrint", "打印");
+    delete_ = make_button(search, "Cmddelete", "删除");
+    edit_ = make_button(search, "Cmdedit", "修改");
+    ok_ = make_button(search, "CmdOK", "确认");
+    return_ = make_button(search, "Cmdreturn", "返回");
+    auto* s = new QGridLayout(search);
+    s->addWidget(buddy(search, "病区名称：", ward_), 0, 0);
+    s->addWidget(ward_, 0, 1);
+    s->addWidget(buddy(search, "报告日期：自", start_), 0, 2);
+    s->addWidget(start_, 0, 3);
+    s->addWidget(buddy(search, "至", end_), 0, 4);
+    s->addWidget(end_, 0, 5);
+    s->addWidget(buddy(search, "送检医生：", doctor_), 1, 0);
+    s->addWidget(doctor_, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {search_, print_, delete_, edit_, ok_, return_}) buttons->addWidget(b);
+    s->addLayout(buttons, 1, 2, 1, 4);
+    s->addWidget(buddy(search, "患者姓名：", patient_), 2, 0);
+    s->addWidget(patient_, 2, 1);
+    s->addWidget(buddy(search, "性别：", sex_), 2, 2);
+    s->addWidget(sex_, 2, 3);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(frame);
+    right->addWidget(numeric_grid_, 1);
+    right->addWidget(qualitative_grid_, 1);
+    right->addWidget(search);
+    auto* outer = new QHBoxLayout(this);
+    outer->addWidget(list_grid_, 1);
+    outer->addLayout(right, 3);
+
+    session_ = new EditSession(this);
+    session_->set_button(search_, EditSession::Use::Browse);
+    session_->set_button(delete_, EditSession::Use::Browse);
+    session_->set_button(edit_, EditSession::Use::Browse);
+    session_->set_button(return_, EditSession::Use::Browse);
+    session_->set_button(ok_, EditSession::Use::Editing);
+    QList<QWidget*> inputs;
+    for (int i = 1; i < text_.size(); ++i) inputs << text_[i];
+    for (QComboBox* c : combo_) inputs << c;
+    session_->set_inputs(inputs);
+    connect(session_, &EditSession::mode_changed, this, [this](EditMode mode) {
+        const bool editing = mode != EditMode::Browse;
+        list_grid_->setEnabled(!editing);
+        for (grid::Grid* r : {numeric_grid_, qualitative_grid_}) {
+            r->set_allow_update(editing);
+            r->set_allow_delete(editing);
+        }
+    });
+
+    connect(search_, &QPushButton::clicked, this, [this] { guarded([this] { on_search(); }); });
+    connect(print_, &QPushButton::clicked, this, [this] { guarded([this] { on_print(); }); });
+    connect(delete_, &QPushButton::clicked, this, [this] { guarded([this] { on_delete(); }); });
+    connect(edit_, &QPushButton::clicked, this, [this] { guarded([this] { on_edit(); }); });
+    connect(ok_, &QPushButton::clicked, this, [this] { guarded([this] { on_ok(); }); });
+    connect(return_, &QPushButton::clicked, this, &RecordQueryForm::close_by_program);
+    connect(list_, &DataControl::moved, this, [this] {
+        if (!session_->editing()) guarded([this] { on_pick(); });
+    });
+    connect(ward_, &QComboBox::activated, this, [this] {
+        guarded([this] { set_entries(doctor_, lists_->doctors_of_ward(ward_->currentText())); });
+    });
+    connect(doctor_, &QComboBox::activated, this, [this] {
+        guarded([this] { set_entries(patient_, lists_->patients_of(ward_->currentText(), doctor_->currentText())); });
+    });
+    connect(combo_[2], &QComboBox::activated, this, [this] {
+        guarded([this] { set_entries(combo_[3], lists_->doctors_of_ward(combo_[2]->currentText())); });
+    });
+}
+
+template <class F>
+void RecordQueryForm::guarded(F f) {
+    try {
+        f();
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+    }
+}
+
+void RecordQueryForm::load() {
+    windows::place_in_work_area(this);
+    list_->set_connection_string(session::shared().conn_str);
+    conn_ = list_->shared_connection();
+    header_->set_connection(conn_);
+    rows_->set_connection(conn_);
+    lists_ = std::make_unique<StatisticsStore>(*conn_, Consolidated::General);
+    const QDate today = QDate::currentDate();
+    start_->setDate(today.addDays(-30));
+    end_->setDate(today);
+    combo_load();
+}
+
+void RecordQueryForm::combo_load() {
+    auto names = [this](const char* duty) {
+        QStringList out;
+        QSqlQuery q = conn_->query(QStringLiteral("SELECT DISTINCT name FROM sys_gzry WHERE zhwu LIKE ? ORDER BY name COLLATE ") +
+                                       QString::fromLatin1(db::kPinyinCollation),
+                                   {QStringLiteral("%") + QString::fromUtf8(duty) + QStringLiteral("%")});
+        while (q.next()) out << q.value(0).toString();
+        return out;
+    };
+    set_entries(combo_[5], names("校"));
+    set_entries(combo_[4], names("检"));
+    const QStringList wards = lists_->wards();
+    set_entries(combo_[2], wards);
+    set_entries(ward_, wards);
+    QStringList materials;
+    QSqlQuery q = conn_->query(QStringLiteral("SELECT DISTINCT clmc FROM SYS_CLSZ ORDER BY clmc"));
+    while (q.next()) materials << q.value(0).toString();
+    set_entries(combo_[6], materials);
+}
+
+// ---- Search and pick
+
+void RecordQueryForm::on_search() {
+    if (start_->date() > end_->date()) {
+        critical(QStringLiteral("起始时间不能晚于截止时间，请重新设置。"), this);
+        return;
+    }
+    RecordSearch search{.period = days_period(start_->date(), end_->date()),
+                        .patient = trim_blanks(patient_->currentText()),
+                        .ward = trim_blanks(ward_->currentText()),
+                        .doctor = trim_blanks(doctor_->currentText()),
+                        .sex = trim_blanks(sex_->currentText())};
+    if (search.patient.isEmpty() && search.ward.isEmpty() && search.doctor.isEmpty()) {
+        critical(QStringLiteral("附属选项至少有一项不能为空，请核对。"), this);
+        return;
+    }
+    const RecordQuery q = record_search_query(search);
+    list_->set_record_source(q.sql, q.params);
+    list_->refresh();
+}
+
+void RecordQueryForm::on_pick() {
+    if (!list_->is_open() || !list_->recordset().has_current()) return;
+    const db::Recordset& rs = list_->recordset();
+    const QString name = trim_blanks(rs.text(QStringLiteral("jyxm_ms")));
+    const QString caption = name + QStringLiteral("结果");
+    numeric_grid_->set_caption(caption);
+    qualitative_grid_->set_caption(caption);
+    const std::optional<RecordSection> section = record_section(name);
+    if (!section) {
+        // A kind this window opens nothing of: no sheet stays current, so nothing acts on the
+        // one shown before.
+        clear_sheet();
+        return;
+    }
+    show_sheet(section->type, trim_blanks(rs.text(QStringLiteral("jydh"))));
+    const bool q = section->qualitative;
+    numeric_grid_->setVisible(!q);
+    qualitative_grid_->setVisible(q);
+    numeric_grid_->set_data_control(q ? nullptr : rows_);
+    qualitative_grid_->set_data_control(q ? rows_ : nullptr);
+}
+
+void RecordQueryForm::show_sheet(const TestType* type, const QString& jydh) {
+    const RecordQuery head = sheet_header_query(*type, jydh);
+    header_->recordset().cancel_batch();
+    header_->set_record_source(head.sql, head.params);
+    header_->refresh();
+    const RecordQuery body = sheet_rows_query(*type, jydh);
+    rows_->recordset().cancel_batch();
+    rows_->set_record_source(body.sql, body.params);
+    rows_->refresh();
+    const bool found = header_->recordset().has_current();
+    shown_ = found ? type : nullptr;
+    shown_jydh_ = found ? jydh : QString();
+    if (!found) header_->show_current();
+}
+
+void RecordQueryForm::clear_sheet() {
+    shown_ = nullptr;
+    shown_jydh_.clear();
+    for (DataControl* d : {header_, rows_}) {
+        if (d->is_open()) {
+            d->recordset().cancel_batch();
+            d->recordset().close();
+        }
+        d->show_current();
+    }
+}
+
+// ---- Correction
+
+void RecordQueryForm::on_edit() {
+    const auto& s = session::shared();
+    if (!s.can_edit) {
+        critical(QStringLiteral("您没有修改检验记录的权限。"), this);
+        return;
+    }
+    if (!shown_) return;  // no sheet to correct
+    if (sheet_printed(*conn_, *shown_, shown_jydh_) && !s.can_edit_printed) {
+        critical(QStringLiteral("该检验单已印，您没有修改已印检验单的权限。"), this);
+        return;
+    }
+    session_->begin_editing();
+}
+
+void RecordQueryForm::on_ok() {
+    grid::Grid* visible = qualitative_grid_->data_control() == rows_ ? qualitative_grid_ : numeric_grid_;
+    if (visible->is_editing() && !visible->commit_edit()) return;
+    if (header_->is_open() && header_->recordset().has_current()) header_->commit_bound();
+    if (header_->is_open() || rows_->is_open()) {
+        // The header and its rows land together or not at all; on a failure the window stays in
+        // edit mode with every change still pending, to be saved again.
+        db::Transaction tx(*conn_);
+        if (header_->is_open()) header_->recordset().update_batch();
+        if (rows_->is_open()) rows_->recordset().update_batch();
+        tx.commit();
+    }
+    inputs_.clear();
+    session_->end();
+}
+
+void RecordQueryForm::on_delete() {
+    if (!session::shared().can_delete) {
+        critical(QStringLiteral("您没有删除检验记录的权限。"), this);
+        return;
+    }
+    if (!shown_) return;  // no sheet to delete
+    const QString jydh = shown_jydh_;
+    if (dialogs::system_message(QStringLiteral("是否真的删除当前记录 ？"), dialogs::Icon::Question,
+                                dialogs::Buttons::YesNo, this) != dialogs::Answer::Yes)
+        return;
+    const bool deleted = delete_sheet(*conn_, *shown_, jydh);
+    clear_sheet();
+    if (deleted) dialogs::message(jydh, QString::fromUtf8(dialogs::kApplicationTitle), dialogs::Icon::None, this);
+}
+
+// ---- Reprint
+
+void RecordQueryForm::on_print() {
+    if (!shown_) return;  // nothing picked: nothing to print
+    const TestType& type = *shown_;
+    const QString jydh = shown_jydh_;
+    reports::ResultSheetPrint what;
+    what.report = type.reprint_report;
+    if (type.reprint_report == QLatin1String(reports::kHepatitisSheetReport)) {
+        const bool five = type.prefix == QLatin1String("GA");
+        const bool series = type.prefix == QLatin1String("GB");
+        if (five || series) {
+            if (dialogs::system_message(kHbvInterpretationQuestion, dialogs::Icon::Question, dialogs::Buttons::YesNo,
+                                        this) == dialogs::Answer::Yes) {
+                const HbvReading reading = read_hbv_sheet(*conn_, type.result_table, jydh,
+                                                          five ? HbvRowCount::ExactlyFive : HbvRowCount::AtLeastFive);
+                if (reading.check != HbvCheck::Passed) {
+                    critical(hbv_check_message(reading.check), this);
+                    return;
+                }
+                what.clinical_meaning = reading.text;
+            } else {
+                what.clinical_meaning = kHbvInterpretationDeclined;
+            }
+        } else {
+            what.clinical_meaning = kHbvInterpretationDeclined;
+        }
+        if (!five) what.title = QStringLiteral("肝炎系列检验报告单");
+    }
+    // A sheet whose rows are gone (or that lost its header) has nothing to print.
+    if (sheet_print_rows(*conn_, type, jydh) == 0) {
+        critical(kNoCurrent, this);
+        return;
+    }
+    const auto& s = session::shared();
+    what.conn_str = s.conn_str;
+    what.header_table = type.header_table;
+    what.result_table = type.result_table;
+    what.jydh = jydh;
+    what.lab_name = s.lab_name;
+    what.telephone = s.hospital_phone.toString();
+    reports::print_result_sheet(this, what);
+}
+
+// ---- Recomputation while correcting
+
+void RecordQueryForm::flag_current_row() {
+    numeric_grid_->set_value(Flag, flag_result(numeric_grid_->text(Result), numeric_grid_->text(Lower),
+                                               numeric_grid_->text(Upper)));
+}
+
+void RecordQueryForm::on_result_updated(int column) {
+    if (column != Result || numeric_grid_->current_row() < 0) return;
+    flag_current_row();
+    inputs_.keep(trim_blanks(numeric_grid_->text(Item)), numeric_grid_->text(Result));
+}
+
+void RecordQueryForm::compute_derived_items() {
+    // Only a correction holds typed inputs; outside one all six are 0 and nothing is computed.
+    if (!session_->editing() || numeric_grid_->current_row() < 0) return;
+    const std::optional<QString> value = derived_result(trim_blanks(numeric_grid_->text(Item)), inputs_);
+    if (!value) return;
+    numeric_grid_->set_value(Result, *value);
+    flag_current_row();
+}
+
+}  // namespace vellidor::analysis

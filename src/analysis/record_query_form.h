@@ -1,0 +1,98 @@
+#pragma once
+
+#include "analysis/record_query_store.h"
+#include "common/derived_items.h"
+#include "platform/windows/windows.h"
+
+#include <QList>
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+
+namespace vellidor {
+class DataControl;
+class EditSession;
+namespace db {
+class Connection;
+}
+namespace grid {
+class Grid;
+}
+}  // namespace vellidor
+
+namespace vellidor::analysis {
+
+class StatisticsStore;
+
+// The cross-section record query: finds copied sheets in hz_sftj_rpt, opens the picked sheet's
+// header and result rows in its own tables, and corrects, deletes and reprints it. Correcting
+// and deleting are checked against the user's rights when the button is pressed; a correction is
+// saved, and a deletion done, as one unit.
+class RecordQueryForm : public windows::WorkWindow {
+    Q_OBJECT
+public:
+    explicit RecordQueryForm(QWidget* parent = nullptr);
+    ~RecordQueryForm() override;
+
+    // Places the window, sets the period and fills the pick lists. Throws db::DbError.
+    void load();
+
+protected:
+    bool refuses_user_close() const override;
+
+private:
+    void build();
+    void combo_load();
+
+    void on_search();
+    void on_pick();
+    void on_edit();
+    void on_ok();
+    void on_delete();
+    void on_print();
+
+    // The sheet shown, or nothing (no pick yet, a kind the window opens nothing of, or deleted).
+    void show_sheet(const TestType* type, const QString& jydh);
+    void clear_sheet();
+
+    // The recomputation while results are corrected.
+    void on_result_updated(int column);
+    void compute_derived_items();
+    void flag_current_row();
+
+    template <class F>
+    void guarded(F f);
+
+    std::shared_ptr<db::Connection> conn_;
+    std::unique_ptr<StatisticsStore> lists_;
+    EditSession* session_ = nullptr;
+    DataControl* list_ = nullptr;    // Ado_Hz
+    DataControl* header_ = nullptr;  // AdoprimaryRs
+    DataControl* rows_ = nullptr;    // Adodc_Body_General
+    grid::Grid* list_grid_ = nullptr;     // TDBGrid3
+    grid::Grid* numeric_grid_ = nullptr;  // TDBGrid1
+    grid::Grid* qualitative_grid_ = nullptr;  // TDBGrid2
+    QList<QLineEdit*> text_;  // Text1(0..6)
+    QList<QComboBox*> combo_;  // Combo(0..6)
+    QDateEdit* start_ = nullptr;  // DTP_AS
+    QDateEdit* end_ = nullptr;    // DTP_Ae
+    QComboBox* ward_ = nullptr;    // A_Bmmc
+    QComboBox* doctor_ = nullptr;  // A_Sjys
+    QComboBox* patient_ = nullptr; // A_Hzxm
+    QComboBox* sex_ = nullptr;     // XB
+    QPushButton* search_ = nullptr;
+    QPushButton* print_ = nullptr;
+    QPushButton* delete_ = nullptr;
+    QPushButton* edit_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* return_ = nullptr;
+
+    const TestType* shown_ = nullptr;  // the sheet's type while one is shown
+    QString shown_jydh_;
+    DerivedInputs inputs_;
+};
+
+}  // namespace vellidor::analysis

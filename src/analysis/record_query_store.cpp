@@ -1,0 +1,78 @@
+#include "analysis/record_query_store.h"
+
+#include "common/text.h"
+#include "platform/db/connection.h"
+#include "reports/result_sheet_report.h"
+
+namespace vellidor::analysis {
+
+namespace {
+
+const QString kPrinted = QStringLiteral("已印");
+
+}  // namespace
+
+std::optional<RecordSection> record_section(const QString& display_name) {
+    const TestType* type = test_type_by_display_name(trim_blanks(display_name));
+    if (!type || type->consolidated != Consolidated::General || type->result_table.isEmpty() ||
+        type->reprint_report.isEmpty())
+        return std::nullopt;
+    const reports::ResultSheetMember* member = reports::find_result_sheet_member(type->reprint_report);
+    return RecordSection{.type = type, .qualitative = member && member->qualitative.has_value()};
+}
+
+RecordQuery record_search_query(const RecordSearch& search) {
+    RecordQuery q;
+    q.sql = QStringLiteral("SELECT * FROM ") + consolidated_table(Consolidated::General) +
+            QStringLiteral(" WHERE bgrq >= ? AND bgrq < ?");
+    q.params << search.period.from << search.period.until;
+    const std::pair<const char*, const QString*> conditions[] = {
+        {"hzxm", &search.patient}, {"bmmc", &search.ward}, {"sjys", &search.doctor}, {"xb", &search.sex}};
+    for (const auto& [column, value] : conditions) {
+        if (value->isEmpty()) continue;
+        q.sql += QStringLiteral(" AND ") + QString::fromLatin1(column) + QStringLiteral(" = ?");
+        q.params << *value;
+    }
+    q.sql += QStringLiteral(" ORDER BY jyxm_ms, hzxm COLLATE %1, bgrq, jydh").arg(QString::fromLatin1(db::kPinyinCollation));
+    return q;
+}
+
+RecordQuery sheet_header_query(const TestType& type, const QString& jydh) {
+    return {QStringLiteral("SELECT * FROM ") + type.header_table + QStringLiteral(" WHERE jydh = ?"), {jydh}};
+}
+
+RecordQuery sheet_rows_query(const TestType& type, const QString& jydh) {
+    return {QStringLiteral("SELECT * FROM ") + type.result_table + QStringLiteral(" WHERE jydh = ? ORDER BY xc"), {jydh}};
+}
+
+bool delete_sheet(db::Connection& conn, const TestType& type, const QString& jydh) {
+    db::Transaction tx(conn);
+    if (!type.result_table.isEmpty())
+        conn.exec(QStringLiteral("DELETE FROM ") + type.result_table + QStringLiteral(" WHERE jydh = ?"), {jydh});
+    const int headers = conn.exec(QStringLiteral("DELETE FROM ") + type.header_table + QStringLiteral(" WHERE jydh = ?"), {jydh});
+    const QString copy = consolidated_table(type.consolidated);
+    if (!copy.isEmpty()) conn.exec(QStringLiteral("DELETE FROM ") + copy + QStringLiteral(" WHERE jydh = ?"), {jydh});
+    tx.commit();
+    return headers > 0;
+}
+
+bool sheet_printed(db::Connection& conn, const TestType& type, const QString& jydh) {
+    return trim_blanks(conn.scalar(QStringLiteral("SELECT prt FROM ") + type.header_table +
+                                       QStringLiteral(" WHERE jydh = ?"),
+                                   {jydh})
+                           .toString()) == kPrinted;
+}
+
+int sheet_print_rows(db::Connection& conn, const TestType& type, const QString& jydh) {
+    if (type.result_table.isEmpty())
+        return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + type.header_table + QStringLiteral(" WHERE jydh = ?"),
+                           {jydh})
+            .toInt();
+    return conn
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + type.result_table + QStringLiteral(" b JOIN ") +
+                    type.header_table + QStringLiteral(" h ON h.jydh = b.jydh WHERE b.jydh = ?"),
+                {jydh})
+        .toInt();
+}
+
+}  // namespace vellidor::analysis

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "analysis/periods.h"
+#include "common/test_types.h"
+
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+namespace vellidor::db {
+class Connection;
+}
+
+namespace vellidor::analysis {
+
+// What the cross-section record query needs to know of a copied sheet's own tables, found by
+// the display name the copy carries. Only the sections with a fixed display name and a result
+// table are opened there; the user-defined kinds have query windows of their own.
+struct RecordSection {
+    const TestType* type = nullptr;
+    bool qualitative = false;  // shown in the qualitative grid (xc, jyxm, bsfh, cdz)
+};
+// The section of a display name (trimmed, exact); nothing when the record query opens no sheet
+// of that name.
+std::optional<RecordSection> record_section(const QString& display_name);
+
+// The search of the record query: every criterion bound, the period on the stored report time.
+struct RecordSearch {
+    Period period;
+    QString patient;  // each trimmed by the caller; empty adds no condition
+    QString ward;
+    QString doctor;
+    QString sex;
+};
+// The statement listing the copied sheets of hz_sftj_rpt that meet the search, in display name,
+// patient and report-time order.
+struct RecordQuery {
+    QString sql;
+    QVariantList params;
+};
+RecordQuery record_search_query(const RecordSearch& search);
+
+// A sheet's header row and its result rows, read by test number; the record sources of the
+// window's header and result data controls.
+RecordQuery sheet_header_query(const TestType& type, const QString& jydh);
+RecordQuery sheet_rows_query(const TestType& type, const QString& jydh);
+
+// Deletes the sheet whole: its result rows, its header row and its copy in the consolidated
+// table, in one transaction. Returns whether a header row was deleted. Throws db::DbError; then
+// nothing is deleted.
+bool delete_sheet(db::Connection& conn, const TestType& type, const QString& jydh);
+
+// Whether the sheet's header row carries the printed mark "已印". Throws db::DbError.
+bool sheet_printed(db::Connection& conn, const TestType& type, const QString& jydh);
+// How many rows the reprint of the sheet would print: its result rows that have the header row.
+int sheet_print_rows(db::Connection& conn, const TestType& type, const QString& jydh);
+
+}  // namespace vellidor::analysis

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "analysis/register_query_spec.h"
+#include "platform/windows/windows.h"
+
+#include <QHash>
+#include <QList>
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace vellidor {
+class DataControl;
+class EditSession;
+struct TestType;
+namespace db {
+class Connection;
+}
+namespace grid {
+class Grid;
+}
+}  // namespace vellidor
+
+namespace vellidor::analysis {
+
+// The record query of one kind of sheet or register (register_query_members()): a list of the
+// records of a period, narrowed by ward, doctor, patient and sex, every value bound; the record
+// panel and, for sheets with result rows, the result grid; correction under the user's rights,
+// saved as one unit; a deletion of the record whole, its consolidated copy included; the
+// reprint; for pathology the count by sending unit and doctor.
+class RegisterQueryForm : public windows::WorkWindow {
+    Q_OBJECT
+public:
+    explicit RegisterQueryForm(const RegisterQuerySpec& spec, QWidget* parent = nullptr);
+    ~RegisterQueryForm() override;
+
+    // Places the window, sets the period and the rights' buttons, fills the pick lists. Throws
+    // db::DbError.
+    void load();
+
+protected:
+    bool refuses_user_close() const override;
+
+private:
+    void build();
+    void combo_load();
+    // The distinct values of one column in Chinese order; names only from this window's constants.
+    QStringList distinct(const QString& column, const QString& from_where, const QVariantList& params = {});
+    QStringList doctors_of(const QString& ward);
+
+    const TestType& kind_type() const;
+    int kind_index() const;
+    void on_kind(int index);
+    void on_search();
+    void on_record_moved();
+    void on_edit();
+    void on_ok();
+    void on_delete();
+    void on_print();
+    void on_statistics();
+    QString current_jydh() const;
+
+    template <class F>
+    void guarded(F f);
+
+    const RegisterQuerySpec& spec_;
+    std::shared_ptr<db::Connection> conn_;
+    EditSession* session_ = nullptr;
+    DataControl* list_ = nullptr;  // AdoprimaryRs
+    DataControl* rows_ = nullptr;  // Adodc_Body_General
+    grid::Grid* list_grid_ = nullptr;  // TDBGrid3
+    grid::Grid* rows_grid_ = nullptr;  // TDBGrid1
+    QHash<QString, QWidget*> boxes_;  // the panel by control name
+    QList<QRadioButton*> options_;
+    QLabel* result_caption_ = nullptr;  // Label1_14
+    QDateEdit* start_ = nullptr;
+    QDateEdit* end_ = nullptr;
+    QComboBox* ward_ = nullptr;
+    QComboBox* doctor_ = nullptr;
+    QComboBox* patient_ = nullptr;
+    QComboBox* sex_ = nullptr;
+    QPushButton* edit_ = nullptr;
+    QPushButton* delete_ = nullptr;
+    int searched_kind_ = 0;  // the register the list holds
+};
+
+}  // namespace vellidor::analysis

@@ -1,0 +1,432 @@
+#include "analysis/consolidation.h"
+#include "app/window_catalogue.h"
+#include "common/session.h"
+#include "common/test_types.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/db/connection.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/grid/grid.h"
+#include "platform/report/preview.h"
+#include "platform/windows/windows.h"
+#include "reports/register_reports.h"
+#include "session_fixture.h"
+#include "ui_driver.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace vellidor;
+using dialogs::Answer;
+
+namespace {
+
+const QString kWindow = QStringLiteral("ZH_JYjL_CXxG");
+const QString kNoRecord = QStringLiteral("没有当前记录，不能打印！");
+
+struct Row {
+    QString item;
+    QVariant result;
+    QString lower;
+    QString upper;
+};
+
+struct Sheet {
+    const TestType* type = nullptr;
+    QString jydh;
+    QString patient = QStringLiteral("张三");
+    QString ward = QStringLiteral("内科");
+    QString doctor = QStringLiteral("李医生");
+    QString sex = QStringLiteral("男");
+    QString bgrq = QStringLiteral("2004-03-12 09:00:00");
+    QString prt;
+    QList<Row> rows;
+};
+
+bool qualitative(const TestType* t) {
+    return t->reprint_report == QLatin1String("GY_Ygwx_Rpt") || t->reprint_report == QLatin1String("QT_FSJY_RPT");
+}
+
+// The 18 sections the record query opens: fixed display name, a result table, the general copy.
+QList<const TestType*> sections() {
+    QList<const TestType*> out;
+    for (const TestType& t : test_types())
+        if (t.has_fixed_name() && !t.result_table.isEmpty() && t.consolidated == Consolidated::General) out << &t;
+    return out;
+}
+
+const TestType* type_of(const char* prefix) {
+    for (const TestType& t : test_types())
+        if (t.prefix == QLatin1String(prefix)) return &t;
+    qFatal("no type %s", prefix);
+}
+
+QList<Row> five_markers(const QStringList& results) {
+    QList<Row> rows;
+    const char* items[] = {"HBsAg", "抗-HBs", "HBeAg", "抗-HBe", "抗-HBc"};
+    for (int i = 0; i < results.size(); ++i) rows << Row{i < 5 ? items[i] : QString("项目%1").arg(i), results[i], {}, {}};
+    return rows;
+}
+
+grid::Grid* grid_of(QWidget* w, const char* name) { return test::find<grid::Grid>(w, name); }
+QLineEdit* text(QWidget* w, int i) { return test::find<QLineEdit>(w, QString("Text1_%1").arg(i)); }
+QPushButton* button(QWidget* w, const char* name) { return test::find<QPushButton>(w, name); }
+
+QStringList column_of(grid::Grid* g, int column) {
+    QStringList out;
+    for (int r = 0; r < test::row_count(g); ++r) out << test::cell_text(g, r, column);
+    return out;
+}
+
+}  // namespace
+
+// The record query as a user works it: found by each criterion, shown in its own tables,
+// corrected with the flags and derived items recomputed, reprinted and deleted, under the
+// user's rights.
+class TstRecordQuery : public QObject {
+    Q_OBJECT
+
+    test::SessionFixture f;
+
+    void add(const Sheet& s, bool copy = true) {
+        f.exec(QString("INSERT INTO %1 (jydh, jyxm_ms, hzxm, nl, sy, xb, bmmc, sjys, bgrq, sfzj, prt) "
+                       "VALUES (?, ?, ?, '45', '岁', ?, ?, ?, ?, 10, ?)")
+                   .arg(s.type->header_table),
+               {s.jydh, s.type->display_name, s.patient, s.sex, s.ward, s.doctor, s.bgrq, s.prt});
+        int xc = 1;
+        for (const Row& r : s.rows) {
+            if (qualitative(s.type))
+                f.exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz) VALUES (?, ?, ?, ?)").arg(s.type->result_table),
+                       {s.jydh, xc++, r.item, r.result});
+            else
+                f.exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz, bz_st, bz_en, bqts) VALUES (?, ?, ?, ?, ?, ?, ' ')")
+                           .arg(s.type->result_table),
+                       {s.jydh, xc++, r.item, r.result, r.lower, r.upper});
+        }
+        if (copy) analysis::refresh_consolidated_records(f.conn(), Consolidated::General);
+    }
+    void add(const TestType* type, const QString& jydh, const QList<Row>& rows, const QString& prt = {}) {
+        Sheet s;
+        s.type = type;
+        s.jydh = jydh;
+        s.rows = rows;
+        s.prt = prt;
+        add(s);
+    }
+    QWidget* open() {
+        QWidget* w = test::open(kWindow);
+        auto* start = test::find<QDateEdit>(w, "DTP_AS");
+        start->setDate(QDate(2004, 1, 1));
+        test::find<QDateEdit>(w, "DTP_Ae")->setDate(QDate(2004, 12, 31));
+        return w;
+    }
+    void search(QWidget* w, const QString& patient = "张三") {
+        test::type(test::find<QComboBox>(w, "A_Hzxm"), patient);
+        test::click(w, "CMd_SEARch");
+    }
+    grid::Grid* shown_grid(QWidget* w) {
+        return grid_of(w, "TDBGrid1")->isVisible() ? grid_of(w, "TDBGrid1") : grid_of(w, "TDBGrid2");
+    }
+    void pick(QWidget* w, const QString& jydh) {
+        grid::Grid* list = grid_of(w, "TDBGrid3");
+        const int row = column_of(list, 0).indexOf(jydh);
+        QVERIFY2(row >= 0, qPrintable(jydh));
+        test::click_cell(list, row, 1);
+        QCOMPARE(text(w, 0)->text(), jydh);
+    }
+
+private slots:
+    void initTestCase() {
+        app::register_all_windows();
+        reports::register_report_designers();
+    }
+    void init() {
+        f.start();
+        session::shared().granted_rights = {"t30"};
+        report::seam::clear();
+        for (const char* ward : {"内科", "外科"}) f.exec("INSERT INTO sys_bmsz (bmmc, sjbm) VALUES (?, '无')", {ward});
+        f.exec("INSERT INTO sys_sjys (bmmc, ysmc) VALUES ('内科', '李医生')");
+    }
+    void cleanup() { f.finish(); }
+
+    void opens_only_with_its_right();
+    void search_by_each_criterion_data();
+    void search_by_each_criterion();
+    void search_refusals();
+    void every_section_is_shown_reprinted_and_deleted_data();
+    void every_section_is_shown_reprinted_and_deleted();
+    void correction_recomputes_flags_and_derived_items();
+    void correction_needs_the_rights();
+    void failed_correction_stays_in_edit_mode();
+    void delete_is_all_or_nothing();
+    void pick_of_another_kind_leaves_no_sheet();
+    void reprint_refuses_an_empty_source();
+    void hepatitis_reprint_interprets_on_request();
+};
+
+void TstRecordQuery::opens_only_with_its_right() {
+    session::shared().granted_rights.clear();
+    QVERIFY(!windows::open_window(kWindow, false));
+    session::shared().granted_rights = {"t30"};
+    QWidget* w = test::open(kWindow);
+    QCOMPARE(w->windowTitle(), QString("检验记录查询修改"));
+    QCOMPARE(test::find<QDateEdit>(w, "DTP_AS")->date(), QDate::currentDate().addDays(-30));
+    QVERIFY(!text(w, 0)->isEnabled());
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    QCOMPARE(test::find<QComboBox>(w, "A_Bmmc")->count(), 2);
+}
+
+void TstRecordQuery::search_by_each_criterion_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("sex");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("patient") << "A_Hzxm" << "张三" << "" << QStringList{"SB0402010001", "SB0403310001"};
+    QTest::newRow("quote in name") << "A_Hzxm" << "O'Neil" << "" << QStringList{"SC0403100001"};
+    QTest::newRow("ward") << "A_Bmmc" << "外科" << "" << QStringList{"SC0403100001", "XB0403050001"};
+    QTest::newRow("doctor") << "A_Sjys" << "王医生" << "" << QStringList{"SC0403100001", "XB0403050001"};
+    QTest::newRow("ward and sex") << "A_Bmmc" << "外科" << "女" << QStringList{"XB0403050001"};
+}
+
+void TstRecordQuery::search_by_each_criterion() {
+    QFETCH(QString, box);
+    QFETCH(QString, value);
+    QFETCH(QString, sex);
+    QFETCH(QStringList, found);
+    const TestType* liver = type_of("SB");
+    // A period from 1 February to 31 March: the first and the last day whole, nothing outside.
+    add({liver, "SB0401310001", "张三", "内科", "李医生", "男", "2004-01-31 23:59:59", "", {}});
+    add({liver, "SB0402010001", "张三", "内科", "李医生", "男", "2004-02-01 00:00:00", "", {}});
+    add({liver, "SB0403310001", "张三", "内科", "李医生", "男", "2004-03-31 23:59:00", "", {}});
+    add({liver, "SB0404010001", "张三", "内科", "李医生", "男", "2004-04-01 00:00:00", "", {}});
+    add({type_of("SC"), "SC0403100001", "O'Neil", "外科", "王医生", "男", "2004-03-10 08:00:00", "", {}});
+    add({type_of("XB"), "XB0403050001", "李四", "外科", "王医生", "女", "2004-03-05 08:00:00", "", {}});
+    QWidget* w = test::open(kWindow);
+    test::find<QDateEdit>(w, "DTP_AS")->setDate(QDate(2004, 2, 1));
+    test::find<QDateEdit>(w, "DTP_Ae")->setDate(QDate(2004, 3, 31));
+    test::type(test::find<QComboBox>(w, box), value);
+    if (!sex.isEmpty()) test::type(test::find<QComboBox>(w, "XB"), sex);
+    test::click(w, "CMd_SEARch");
+    QStringList listed = column_of(grid_of(w, "TDBGrid3"), 0);
+    listed.sort();
+    QCOMPARE(listed, found);
+}
+
+void TstRecordQuery::search_refusals() {
+    add(type_of("SB"), "SB0403120001", {});
+    QWidget* w = open();
+    // Sex alone is no criterion.
+    test::type(test::find<QComboBox>(w, "XB"), "男");
+    test::click(w, "CMd_SEARch");
+    QCOMPARE(test::last_message(), QString("附属选项至少有一项不能为空，请核对。"));
+    QCOMPARE(test::row_count(grid_of(w, "TDBGrid3")), 0);
+    test::find<QDateEdit>(w, "DTP_AS")->setDate(QDate(2005, 1, 1));
+    search(w);
+    QCOMPARE(test::last_message(), QString("起始时间不能晚于截止时间，请重新设置。"));
+    QCOMPARE(test::row_count(grid_of(w, "TDBGrid3")), 0);
+}
+
+void TstRecordQuery::every_section_is_shown_reprinted_and_deleted_data() {
+    QTest::addColumn<QString>("prefix");
+    for (const TestType* t : sections()) QTest::newRow(qPrintable(t->display_name)) << t->prefix;
+}
+
+void TstRecordQuery::every_section_is_shown_reprinted_and_deleted() {
+    QFETCH(QString, prefix);
+    const TestType* t = type_of(qPrintable(prefix));
+    const QString jydh = prefix + "0403120001";
+    add(t, jydh, five_markers({"阴性（－）", "阳性（＋）", "阴性（－）", "阴性（－）", "阳性（＋）"}));
+    QWidget* w = open();
+    search(w);
+    pick(w, jydh);
+    QCOMPARE(text(w, 1)->text(), QString("张三"));
+    QCOMPARE(grid_of(w, "TDBGrid2")->isVisible(), qualitative(t));
+    QCOMPARE(grid_of(w, "TDBGrid1")->isVisible(), !qualitative(t));
+    QCOMPARE(shown_grid(w)->caption(), t->display_name + "结果");
+    QCOMPARE(test::row_count(shown_grid(w)), 5);
+
+    // Reprinted through its own designer; the mark stays as it was.
+    if (prefix == "GA" || prefix == "GB") test::answer_next_message(Answer::No);  // the interpretation question
+    test::click(w, "CmdPrint");
+    QCOMPARE(report::seam::shown().size(), 1);
+    QCOMPARE(report::seam::shown().last().designer, t->reprint_report);
+    QCOMPARE(f.scalar(QString("SELECT COALESCE(prt, '') FROM %1").arg(t->header_table)), QString());
+
+    // Deleted whole: rows, header and the copy.
+    test::answer_next_message(Answer::Yes);
+    test::click(w, "Cmddelete");
+    QCOMPARE(test::last_message(), jydh);
+    QCOMPARE(f.count_rows(t->header_table), 0);
+    QCOMPARE(f.count_rows(t->result_table), 0);
+    QCOMPARE(f.count_rows("hz_sftj_rpt"), 0);
+    QCOMPARE(text(w, 0)->text(), QString());
+    QCOMPARE(test::row_count(shown_grid(w)), 0);
+}
+
+void TstRecordQuery::correction_recomputes_flags_and_derived_items() {
+    add(type_of("SB"), "SB0403120001",
+        {{"总蛋白", "60", "60", "80"},
+         {"白蛋白", "40", "35", "55"},
+         {"球蛋白", "20", "20", "30"},
+         {"白蛋白/球蛋白", " 2", "1.5", "2.5"},
+         {"谷丙转氨酶", "20", "0", "40"}});
+    QWidget* w = open();
+    search(w);
+    pick(w, "SB0403120001");
+    grid::Grid* g = grid_of(w, "TDBGrid1");
+    // Moving through the rows outside a correction changes nothing.
+    test::click_cell(g, 2, 3);
+    QCOMPARE(test::cell_text(g, 2, 3), QString("20"));
+
+    test::click(w, "Cmdedit");
+    QVERIFY(button(w, "CmdOK")->isEnabled());
+    test::type_cell(g, 0, 3, "90");
+    QCOMPARE(test::cell_text(g, 0, 5), QString("↑"));
+    test::type_cell(g, 1, 3, "30");
+    QCOMPARE(test::cell_text(g, 1, 5), QString("↓"));
+    test::click_cell(g, 2, 3);
+    QCOMPARE(test::cell_text(g, 2, 3), QString(" 60"));
+    QCOMPARE(test::cell_text(g, 2, 5), QString("↑"));
+    test::click_cell(g, 3, 3);
+    QCOMPARE(test::cell_text(g, 3, 3), QString(" .5"));
+    QCOMPARE(test::cell_text(g, 3, 5), QString("↓"));
+    test::click(w, "CmdOK");
+    QVERIFY(button(w, "Cmdedit")->isEnabled());
+    QCOMPARE(f.column("SELECT cdz || '|' || bqts FROM sh_ggjy_B ORDER BY xc"),
+             QStringList({"90|↑", "30|↓", " 60|↑", " .5|↓", "20| "}));
+    // The consolidated copy keeps what it was copied with.
+    QCOMPARE(f.count_rows("hz_sftj_rpt"), 1);
+}
+
+void TstRecordQuery::correction_needs_the_rights() {
+    add(type_of("SB"), "SB0403120001", {{"总蛋白", "60", "60", "80"}}, "已印");
+    add(type_of("SC"), "SC0403120001", {{"尿素", "5", "2", "8"}});
+    session::shared().can_edit_printed = false;
+    QWidget* w = open();
+    search(w);
+    pick(w, "SB0403120001");
+    test::click(w, "Cmdedit");
+    QCOMPARE(test::last_message(), QString("该检验单已印，您没有修改已印检验单的权限。"));
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    QVERIFY(text(w, 1)->isReadOnly());
+    // A sheet not printed is corrected.
+    pick(w, "SC0403120001");
+    test::click(w, "Cmdedit");
+    QVERIFY(button(w, "CmdOK")->isEnabled());
+    test::type(text(w, 1), "张叁");
+    test::click(w, "CmdOK");
+    QCOMPARE(f.scalar("SELECT hzxm FROM sh_sgjy_h"), QString("张叁"));
+    QCOMPARE(f.scalar("SELECT jydh FROM sh_sgjy_h"), QString("SC0403120001"));
+
+    session::shared().can_edit = false;
+    session::shared().can_delete = false;
+    test::click(w, "Cmdedit");
+    QCOMPARE(test::last_message(), QString("您没有修改检验记录的权限。"));
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    test::answer_next_message(Answer::Yes);
+    test::click(w, "Cmddelete");
+    QCOMPARE(test::last_message(), QString("您没有删除检验记录的权限。"));
+    QCOMPARE(f.count_rows("sh_sgjy_h"), 1);
+}
+
+void TstRecordQuery::failed_correction_stays_in_edit_mode() {
+    add(type_of("SB"), "SB0403120001", {{"总蛋白", "60", "60", "80"}});
+    f.exec("CREATE TRIGGER no_rows BEFORE UPDATE ON sh_ggjy_B BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    QWidget* w = open();
+    search(w);
+    pick(w, "SB0403120001");
+    test::click(w, "Cmdedit");
+    test::type(text(w, 1), "李四");
+    test::type_cell(grid_of(w, "TDBGrid1"), 0, 3, "90");
+    test::click(w, "CmdOK");
+    QVERIFY(test::last_message().contains("locked"));
+    QVERIFY(button(w, "CmdOK")->isEnabled());  // still correcting
+    QCOMPARE(f.scalar("SELECT hzxm FROM sh_ggjy_h"), QString("张三"));
+    QCOMPARE(f.scalar("SELECT cdz FROM sh_ggjy_B"), QString("60"));
+    // Once the table takes it, the same correction lands whole.
+    f.exec("DROP TRIGGER no_rows");
+    test::click(w, "CmdOK");
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    QCOMPARE(f.scalar("SELECT hzxm FROM sh_ggjy_h"), QString("李四"));
+    QCOMPARE(f.scalar("SELECT cdz FROM sh_ggjy_B"), QString("90"));
+}
+
+void TstRecordQuery::delete_is_all_or_nothing() {
+    add(type_of("SB"), "SB0403120001", {{"总蛋白", "60", "60", "80"}});
+    f.exec("CREATE TRIGGER keep_copy BEFORE DELETE ON hz_sftj_rpt BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    QWidget* w = open();
+    search(w);
+    pick(w, "SB0403120001");
+    test::answer_next_message(Answer::Yes);
+    test::click(w, "Cmddelete");
+    QVERIFY(test::last_message().contains("kept"));
+    QCOMPARE(f.count_rows("sh_ggjy_h"), 1);
+    QCOMPARE(f.count_rows("sh_ggjy_B"), 1);
+    QCOMPARE(f.count_rows("hz_sftj_rpt"), 1);
+    // Answered No, nothing goes and nothing more is said.
+    f.exec("DROP TRIGGER keep_copy");
+    const int shown = test::messages().size();
+    test::answer_next_message(Answer::No);
+    test::click(w, "Cmddelete");
+    QCOMPARE(test::messages().size(), shown + 1);
+    QCOMPARE(f.count_rows("sh_ggjy_h"), 1);
+}
+
+void TstRecordQuery::pick_of_another_kind_leaves_no_sheet() {
+    add(type_of("SB"), "SB0403120001", {{"总蛋白", "60", "60", "80"}});
+    f.exec("INSERT INTO qt_zdy_h (jydh, jyxm_ms, hzxm, bmmc, sjys, xb, bgrq) "
+           "VALUES ('ZB0403120001', '微量元素', '张三', '内科', '李医生', '男', '2004-03-12 10:00:00')");
+    analysis::refresh_consolidated_records(f.conn(), Consolidated::General);
+    QWidget* w = open();
+    search(w);
+    pick(w, "SB0403120001");
+    grid::Grid* list = grid_of(w, "TDBGrid3");
+    test::click_cell(list, column_of(list, 0).indexOf("ZB0403120001"), 1);
+    QCOMPARE(grid_of(w, "TDBGrid1")->caption(), QString("微量元素结果"));
+    QCOMPARE(text(w, 0)->text(), QString());
+    QCOMPARE(test::row_count(grid_of(w, "TDBGrid1")), 0);
+    // Neither 删除 nor 打印 acts on the sheet shown before.
+    test::answer_next_message(Answer::Yes);
+    test::click(w, "Cmddelete");
+    test::click(w, "CmdPrint");
+    QCOMPARE(f.count_rows("sh_ggjy_h"), 1);
+    QVERIFY(report::seam::shown().isEmpty());
+}
+
+void TstRecordQuery::reprint_refuses_an_empty_source() {
+    add(type_of("SB"), "SB0403120001", {});  // a header without rows
+    QWidget* w = open();
+    search(w);
+    pick(w, "SB0403120001");
+    test::click(w, "CmdPrint");
+    QCOMPARE(test::last_message(), kNoRecord);
+    QVERIFY(report::seam::shown().isEmpty());
+}
+
+void TstRecordQuery::hepatitis_reprint_interprets_on_request() {
+    QStringList results{"阳性（＋）", "阴性（－）", "弱阳（±）", "阴性（－）", "阳性（＋）"};
+    for (int i = 0; i < 5; ++i) results << "阴性（－）";
+    add(type_of("GB"), "GB0403120001", five_markers(results));
+    add(type_of("GA"), "GA0403120001", five_markers(results.mid(0, 4)));
+    QWidget* w = open();
+    search(w);
+    pick(w, "GB0403120001");
+    test::answer_next_message(Answer::Yes);
+    test::click(w, "CmdPrint");
+    QCOMPARE(report::seam::shown().size(), 1);
+    const report::Page& page = report::seam::shown().last().document.pages.first();
+    QCOMPARE(page.texts_of("Ls_YY").join(""),
+             QString("  临床意义：（小三阳）急性HBV感染恢复期，慢性HBsAg携带者，传染性弱（急、慢性感染后期）"));
+    QCOMPARE(page.texts_of("L_BT").join(""), QString("肝炎系列检验报告单"));
+    // Four rows on the five-item sheet: refused on Yes.
+    pick(w, "GA0403120001");
+    test::answer_next_message(Answer::Yes);
+    test::click(w, "CmdPrint");
+    QCOMPARE(test::last_message(), QString("请核对检验结果，是否正确，再执行打印。"));
+    QCOMPARE(report::seam::shown().size(), 1);
+}
+
+QTEST_MAIN(TstRecordQuery)
+#include "tst_record_query.moc"

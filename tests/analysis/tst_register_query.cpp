@@ -1,0 +1,271 @@
+#include "analysis/consolidation.h"
+#include "app/window_catalogue.h"
+#include "common/session.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/db/connection.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/grid/grid.h"
+#include "platform/report/layout.h"
+#include "platform/report/preview.h"
+#include "platform/report/registry.h"
+#include "platform/windows/windows.h"
+#include "reports/register_reports.h"
+#include "session_fixture.h"
+#include "ui_driver.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace vellidor;
+using dialogs::Answer;
+
+namespace {
+
+const QString kCustom = QStringLiteral("SH_ZDyjY_CX");
+const QString kImmunology = QStringLiteral("MY_ZdYjY_CX");
+const QString kCulture = QStringLiteral("VS_ZdYJy_CX");
+const QString kPathology = QStringLiteral("QT_BLZD_CxTjB");
+
+grid::Grid* grid_of(QWidget* w, const char* name) { return test::find<grid::Grid>(w, name); }
+QLineEdit* text(QWidget* w, int i) { return test::find<QLineEdit>(w, QString("Text1_%1").arg(i)); }
+QPushButton* button(QWidget* w, const char* name) { return test::find<QPushButton>(w, name); }
+
+QStringList column_of(grid::Grid* g, int column) {
+    QStringList out;
+    for (int r = 0; r < test::row_count(g); ++r) out << test::cell_text(g, r, column);
+    return out;
+}
+
+QStringList printed(const char* element) {
+    QStringList out;
+    for (const report::Page& p : report::seam::shown().last().document.pages) out << p.texts_of(element);
+    return out;
+}
+
+}  // namespace
+
+// The record queries of the user-defined tests, the culture and secretion registers and the
+// pathology register, worked as a user does.
+class TstRegisterQuery : public QObject {
+    Q_OBJECT
+
+    test::SessionFixture f;
+
+    void custom_sheet(const QString& jydh, const QString& patient, const QString& bgrq, const QString& prt = {}) {
+        f.exec("INSERT INTO qt_zdy_h (jydh, jyxm_ms, hzxm, bmmc, sjys, xb, blh, bgrq, prt) "
+               "VALUES (?, '微量元素', ?, '内科', '李医生', '男', '12', ?, ?)",
+               {jydh, patient, bgrq, prt});
+        for (int xc = 1; xc <= 2; ++xc)
+            f.exec("INSERT INTO qt_zdy_b (jydh, xc, jyxm, cdz, bz_st, bz_en) VALUES (?, ?, ?, '5', '3', '10')",
+                   {jydh, xc, QString("元素%1").arg(xc)});
+    }
+    void register_row(const QString& table, const QString& jydh, const QString& bgrq) {
+        f.exec(QString("INSERT INTO %1 (jydh, jyxm_ms, hzxm, bmmc, sjys, xb, bgrq, btmc, jyjg) "
+                       "VALUES (?, '白带常规', '王芳', '妇科', '赵医生', '女', ?, '分泌物检验报告单', '未见异常')")
+                   .arg(table),
+               {jydh, bgrq});
+    }
+    void pathology(const QString& jydh, const QString& unit, const QVariant& doctor, const QString& bgrq) {
+        f.exec("INSERT INTO Qt_BLZD_DjB (jydh, hzxm, xb, sjdw, sjys, jyjg, bgrq) VALUES (?, '陈一', '男', ?, ?, '慢性炎症', ?)",
+               {jydh, unit, doctor, bgrq});
+    }
+    QWidget* open(const QString& name, QDate from = QDate(2004, 1, 1), QDate to = QDate(2004, 12, 31)) {
+        QWidget* w = test::open(name);
+        test::find<QDateEdit>(w, "DTP_AS")->setDate(from);
+        test::find<QDateEdit>(w, "DTP_Ae")->setDate(to);
+        return w;
+    }
+
+private slots:
+    void initTestCase() {
+        app::register_all_windows();
+        reports::register_report_designers();
+        // Stand-ins for the register designers where they are not there yet: a page header
+        // with the labels the queries set.
+        for (const char* name : {"QT_ZdY_TSJY_Rpt", "Qt_BLzd_Rpt"}) {
+            if (report::is_designer_registered(name)) continue;
+            report::register_designer(name, [] {
+                report::Layout l;
+                l.page_header.height = 600;
+                return l;
+            });
+        }
+    }
+    void init() {
+        f.start();
+        session::shared().granted_rights = {"t37", "t38", "t40", "t44"};
+        report::seam::clear();
+        f.exec("INSERT INTO sys_bmsz (bmmc, sjbm) VALUES ('内科', '无')");
+        f.exec("INSERT INTO sys_sjys (bmmc, ysmc) VALUES ('内科', '李医生')");
+    }
+    void cleanup() { f.finish(); }
+
+    void windows_open_under_their_rights();
+    void custom_search_spans_months_and_binds_names();
+    void custom_correction_and_delete();
+    void key_and_printed_mark_are_read_only();
+    void custom_reprint_takes_the_kind_title();
+    void culture_finds_the_end_days_afternoon();
+    void culture_kind_switch_is_locked_while_editing();
+    void pathology_statistics_count_per_unit();
+    void pathology_reprint_marks_printed();
+};
+
+void TstRegisterQuery::windows_open_under_their_rights() {
+    session::shared().granted_rights.clear();
+    for (const QString& name : {kCustom, kImmunology, kCulture, kPathology}) QVERIFY(!windows::open_window(name, false));
+    session::shared().granted_rights = {"t37", "t38", "t40", "t44"};
+    QCOMPARE(test::open(kCustom)->windowTitle(), QString("生化_自定义检验查询"));
+    QCOMPARE(test::open(kImmunology)->windowTitle(), QString("免疫自定义检验查询"));
+    QCOMPARE(test::open(kCulture)->windowTitle(), QString("微生物—自定义检验项目查询"));
+    QCOMPARE(test::open(kPathology)->windowTitle(), QString("病理诊断查询统计表"));
+}
+
+void TstRegisterQuery::custom_search_spans_months_and_binds_names() {
+    custom_sheet("ZB0401310001", "张三", "2004-01-31 23:00:00");
+    custom_sheet("ZB0402010001", "张三", "2004-02-01 00:00:00");
+    custom_sheet("ZB0403310001", "张三", "2004-03-31 23:59:59");
+    custom_sheet("ZB0403150001", "O'Neil", "2004-03-15 10:00:00");
+    QWidget* w = open(kCustom, QDate(2004, 2, 1), QDate(2004, 3, 31));
+    test::click(w, "CMd_SEARch");
+    QCOMPARE(column_of(grid_of(w, "TDBGrid3"), 0), QStringList({"ZB0402010001", "ZB0403150001", "ZB0403310001"}));
+    test::type(test::find<QComboBox>(w, "A_Hzxm"), "O'Neil");
+    test::click(w, "CMd_SEARch");
+    QCOMPARE(column_of(grid_of(w, "TDBGrid3"), 0), QStringList({"ZB0403150001"}));
+    QCOMPARE(test::row_count(grid_of(w, "TDBGrid1")), 2);
+}
+
+void TstRegisterQuery::custom_correction_and_delete() {
+    custom_sheet("ZB0403120001", "张三", "2004-03-12 09:00:00");
+    custom_sheet("ZB0403130001", "张三", "2004-03-13 09:00:00");
+    analysis::refresh_consolidated_records(f.conn(), Consolidated::General);
+    QWidget* w = open(kCustom);
+    test::click(w, "CMd_SEARch");
+    test::click(w, "Cmdedit");
+    test::type(text(w, 1), "张叁");
+    test::type_cell(grid_of(w, "TDBGrid1"), 0, 3, "7");
+    QVERIFY(!grid_of(w, "TDBGrid3")->isEnabled());
+    test::click(w, "CmdOK");
+    QCOMPARE(f.scalar("SELECT hzxm FROM qt_zdy_h WHERE jydh = 'ZB0403120001'"), QString("张叁"));
+    QCOMPARE(f.scalar("SELECT cdz FROM qt_zdy_b WHERE jydh = 'ZB0403120001' AND xc = 1"), QString("7"));
+    // The case number is stored as it was: nothing shown writes back.
+    QCOMPARE(f.scalar("SELECT blh FROM qt_zdy_h WHERE jydh = 'ZB0403120001'"), QString("12"));
+
+    test::answer_next_message(Answer::Yes);
+    test::click(w, "Cmddelete");
+    QCOMPARE(test::last_message(), QString("ZB0403120001"));
+    QCOMPARE(f.column("SELECT jydh FROM qt_zdy_h"), QStringList({"ZB0403130001"}));
+    QCOMPARE(f.column("SELECT DISTINCT jydh FROM qt_zdy_b"), QStringList({"ZB0403130001"}));
+    QCOMPARE(f.column("SELECT jydh FROM hz_sftj_rpt"), QStringList({"ZB0403130001"}));
+    QCOMPARE(text(w, 0)->text(), QString("ZB0403130001"));
+
+    session::shared().can_delete = false;
+    test::answer_next_message(Answer::Yes);
+    test::click(w, "Cmddelete");
+    QCOMPARE(test::last_message(), QString("您没有删除检验记录的权限。"));
+    QCOMPARE(f.count_rows("qt_zdy_h"), 1);
+}
+
+void TstRegisterQuery::key_and_printed_mark_are_read_only() {
+    custom_sheet("ZB0403120001", "张三", "2004-03-12 09:00:00", "已印");
+    session::shared().can_edit_printed = false;
+    QWidget* w = open(kCustom);
+    test::click(w, "CMd_SEARch");
+    test::click(w, "Cmdedit");
+    QCOMPARE(test::last_message(), QString("该检验单已印，您没有修改已印检验单的权限。"));
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    session::shared().can_edit_printed = true;
+    test::click(w, "Cmdedit");
+    QVERIFY(button(w, "CmdOK")->isEnabled());
+    QVERIFY(!text(w, 0)->isEnabled());
+    QVERIFY(text(w, 7)->isReadOnly());
+    QVERIFY(!text(w, 1)->isReadOnly());
+}
+
+void TstRegisterQuery::custom_reprint_takes_the_kind_title() {
+    custom_sheet("ZB0403120001", "张三", "2004-03-12 09:00:00");
+    f.exec("INSERT INTO SH_ZdY_XMSZ_H (xmmc, btmc) VALUES ('微量元素', '微量元素检验报告单')");
+    QWidget* w = open(kCustom);
+    test::click(w, "CMd_SEARch");
+    test::click(w, "CmdPrint");
+    QCOMPARE(report::seam::shown().size(), 1);
+    QCOMPARE(report::seam::shown().last().designer, QString("SH_SHXL_JY_RPT"));
+    QCOMPARE(printed("L_BT").first(), QString("微量元素检验报告单"));
+    QCOMPARE(f.scalar("SELECT COALESCE(prt, '') FROM qt_zdy_h"), QString());
+    // A sheet whose rows are gone is refused, not printed empty.
+    f.exec("DELETE FROM qt_zdy_b");
+    test::click(w, "CmdPrint");
+    QCOMPARE(test::last_message(), QString("没有当前记录，不能打印！"));
+    QCOMPARE(report::seam::shown().size(), 1);
+}
+
+void TstRegisterQuery::culture_finds_the_end_days_afternoon() {
+    register_row("VS_FmW_JYdjb", "VY0403310001", "2004-03-31 15:30:00");
+    register_row("VS_FmW_JYdjb", "VY0404010001", "2004-04-01 08:00:00");
+    register_row("qt_Zdy_JyH", "VZ0403310001", "2004-03-31 16:00:00");
+    analysis::refresh_consolidated_records(f.conn(), Consolidated::Microbiology);
+    QWidget* w = open(kCulture, QDate(2004, 3, 1), QDate(2004, 3, 31));
+    QVERIFY(test::find<QRadioButton>(w, "Option1")->isChecked());
+    QCOMPARE(test::find<QLabel>(w, "Label1_14")->text(), QString("检验结果:"));
+    test::click(w, "CMd_SEARch");
+    QCOMPARE(column_of(grid_of(w, "TDBGrid3"), 0), QStringList({"VY0403310001"}));
+    test::click(w, "Option2");
+    QCOMPARE(test::find<QLabel>(w, "Label1_14")->text(), QString("培养结果:"));
+    QCOMPARE(column_of(grid_of(w, "TDBGrid3"), 0), QStringList({"VZ0403310001"}));
+
+    test::click(w, "CmdPrint");
+    QCOMPARE(report::seam::shown().last().designer, QString("QT_ZdY_TSJY_Rpt"));
+    test::answer_next_message(Answer::Yes);
+    test::click(w, "Cmddelete");
+    QCOMPARE(f.count_rows("qt_Zdy_JyH"), 0);
+    QCOMPARE(f.column("SELECT jydh FROM vs_ZHTJ_RpT ORDER BY jydh"), QStringList({"VY0403310001", "VY0404010001"}));
+}
+
+void TstRegisterQuery::culture_kind_switch_is_locked_while_editing() {
+    register_row("VS_FmW_JYdjb", "VY0403310001", "2004-03-31 15:30:00");
+    QWidget* w = open(kCulture);
+    test::click(w, "CMd_SEARch");
+    test::click(w, "Cmdedit");
+    QVERIFY(!test::find<QRadioButton>(w, "Option2")->isEnabled());
+    test::type(text(w, 1), "王芬");
+    test::click(w, "CmdOK");
+    QVERIFY(test::find<QRadioButton>(w, "Option2")->isEnabled());
+    QCOMPARE(f.scalar("SELECT hzxm FROM VS_FmW_JYdjb"), QString("王芬"));
+}
+
+void TstRegisterQuery::pathology_statistics_count_per_unit() {
+    pathology("BL04030001", "一院", "李医生", "2004-03-01 09:00:00");
+    pathology("BL04030002", "一院", "李医生", "2004-03-31 18:00:00");
+    pathology("BL04030003", "一院", "王医生", "2004-03-10 09:00:00");
+    pathology("BL04030004", "二院", QVariant(), "2004-03-11 09:00:00");
+    pathology("BL04040001", "二院", "赵医生", "2004-04-01 00:00:00");
+    QWidget* w = open(kPathology, QDate(2004, 3, 1), QDate(2004, 3, 31));
+    test::click(w, "CMD_Tj");
+    QCOMPARE(report::seam::shown().last().designer, QString("Qt_BLzD_TjB"));
+    QCOMPARE(printed("L_BT").first(), QString("自2004/03/01至2004/03/31简明统计表"));
+    QStringList units = printed("Field_unit");
+    QStringList sums = printed("Sum_unit");
+    QCOMPARE(units.size(), 2);
+    QMap<QString, QString> per_unit;
+    for (int i = 0; i < units.size(); ++i) per_unit[units[i].trimmed()] = sums[i].trimmed();
+    QCOMPARE(per_unit.value("一院"), QString("3"));
+    QCOMPARE(per_unit.value("二院"), QString("1"));
+}
+
+void TstRegisterQuery::pathology_reprint_marks_printed() {
+    pathology("BL04030001", "一院", "李医生", "2004-03-01 09:00:00");
+    QWidget* w = open(kPathology);
+    test::click(w, "CMd_SEARch");
+    test::click(w, "CmdPrint");
+    QCOMPARE(report::seam::shown().last().designer, QString("Qt_BLzd_Rpt"));
+    QCOMPARE(f.scalar("SELECT prt FROM Qt_BLZD_DjB"), QString("已印"));
+    QCOMPARE(test::cell_text(grid_of(w, "TDBGrid3"), 0, 2), QString("已印"));
+}
+
+QTEST_MAIN(TstRegisterQuery)
+#include "tst_register_query.moc"
