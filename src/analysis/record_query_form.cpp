@@ -4,6 +4,7 @@
 #include "common/editing.h"
 #include "common/hbv_interpretation.h"
 #include "common/numbers.h"
+#include "common/qualitative_results.h"
 #include "common/result_flags.h"
 #include "common/session.h"
 #include "common/text.h"
@@ -172,9 +173,12 @@ void RecordQueryForm::build() {
          column("测定值", "cdz", 900), column("单位", "dw", 800), column("提示", "bqts", 500),
          column("初值", "bz_st", 700), column("终值", "bz_en", 700)},
         true);
+    // A qualitative result is chosen from its three values, as on the sheet.
+    GridColumn qualitative_result = column("检验结果", "cdz", 1500);
+    qualitative_result.value_list = qualitative_results();
     qualitative_grid_ = make_result_grid("TDBGrid2",
                                          {column("项次", "xc", 500, true), column("检验项目", "jyxm", 1800),
-                                          column("表示符号", "bsfh", 900), column("检验结果", "cdz", 1500)},
+                                          column("表示符号", "bsfh", 900), qualitative_result},
                                          false);
     numeric_grid_->set_data_control(rows_);
     connect(numeric_grid_, &grid::Grid::cell_updated, this, &RecordQueryForm::on_result_updated);

@@ -479,9 +479,6 @@ QStringList result_table_columns(ResultColumns set) {
     return {};
 }
 
-QStringList qualitative_results() {
-    return {QString::fromUtf8(kQualitativeNegative), QStringLiteral("阳性（＋）"), QStringLiteral("弱阳（±）")};
-}
 
 const QStringList& header_table_columns() {
     static const QStringList columns{"jydh", "jyxm_ms", "hzxm", "nl",  "sy",  "xb",  "bmmc", "sjys", "blh",

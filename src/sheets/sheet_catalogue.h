@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/date_text.h"
+#include "common/qualitative_results.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid_column.h"
 
@@ -18,10 +19,8 @@ namespace vellidor::sheets {
 
 // The printed mark of the header column prt.
 inline constexpr const char* kPrintedMark = "已印";
-// The result a qualitative row starts with.
-inline constexpr const char* kQualitativeNegative = "阴性（－）";
-// The qualitative results in the order the result cell offers them, each stored as shown.
-QStringList qualitative_results();
+using vellidor::kQualitativeNegative;
+using vellidor::qualitative_results;
 
 // How a member treats its results: the window's branch points follow it (the behaviour itself
 // is the window's). Only the first is filled in so far; the others name the later members.

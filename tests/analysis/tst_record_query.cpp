@@ -158,6 +158,7 @@ private slots:
     void every_section_is_shown_reprinted_and_deleted_data();
     void every_section_is_shown_reprinted_and_deleted();
     void correction_recomputes_flags_and_derived_items();
+    void qualitative_results_are_chosen_from_their_three_values();
     void correction_needs_the_rights();
     void failed_correction_stays_in_edit_mode();
     void delete_is_all_or_nothing();
@@ -298,6 +299,19 @@ void TstRecordQuery::correction_recomputes_flags_and_derived_items() {
              QStringList({"90|↑", "30|↓", " 60|↑", " .5|↓", "20| "}));
     // The consolidated copy keeps what it was copied with.
     QCOMPARE(f.count_rows("hz_sftj_rpt"), 1);
+}
+
+void TstRecordQuery::qualitative_results_are_chosen_from_their_three_values() {
+    add(type_of("FS"), "FS0403120001", {{"抗\"O\"", "阴性（－）", {}, {}}, {"类风湿因子", "阴性（－）", {}, {}}});
+    QWidget* w = open();
+    search(w);
+    pick(w, "FS0403120001");
+    grid::Grid* g = grid_of(w, "TDBGrid2");
+    QVERIFY(g->isVisible());
+    test::click(w, "Cmdedit");
+    test::pick_cell(g, 1, 3, "弱阳（±）");
+    test::click(w, "CmdOK");
+    QCOMPARE(f.column("SELECT cdz FROM QT_FSJY_B ORDER BY xc"), QStringList({"阴性（－）", "弱阳（±）"}));
 }
 
 void TstRecordQuery::correction_needs_the_rights() {
