@@ -1,6 +1,7 @@
 #include "reports/register_reports.h"
 
 #include "platform/report/registry.h"
+#include "reports/pathology_report.h"
 #include "reports/result_sheet_report.h"
 
 namespace vellidor::reports {
@@ -8,6 +9,7 @@ namespace vellidor::reports {
 void register_report_designers() {
     for (const ResultSheetMember& m : result_sheet_members())
         report::register_designer(m.designer, [&m] { return result_sheet_layout(m); });
+    report::register_designer(kPathologySheetReport, [] { return pathology_sheet_layout(); });
 }
 
 }  // namespace vellidor::reports
