@@ -5,6 +5,7 @@
 #include "platform/db/db_error.h"
 #include "platform/grid/grid.h"
 #include "platform/windows/windows.h"
+#include "sheets/custom_kind_sheet.h"
 #include "sheets/item_picker.h"
 #include "sheets/result_entry.h"
 #include "sheets/result_sheet_window.h"
@@ -20,8 +21,9 @@ namespace {
 // made on first use: the window's connection exists only once it has loaded.
 void attach_result_entry(ResultSheetWindow* window) {
     const SheetSpec& spec = window->spec();
+    const bool ranged_kind = spec.branch == SheetBranch::CustomKind && spec.result_columns == ResultColumns::Full;
     if (spec.branch != SheetBranch::Derived && spec.branch != SheetBranch::FlagOnly &&
-        spec.branch != SheetBranch::Combination)
+        spec.branch != SheetBranch::Combination && !ranged_kind)
         return;
     auto entry = std::make_shared<std::unique_ptr<ResultEntry>>();
     auto with_entry = [window, entry](const std::function<void(ResultEntry&, db::Recordset&)>& act) {
@@ -72,6 +74,7 @@ void register_sheet_windows() {
         windows::register_window(spec.window, windows::loaded([&spec] {
                                      auto* window = new ResultSheetWindow(spec);
                                      attach_result_entry(window);
+                                     if (spec.branch == SheetBranch::CustomKind) new CustomKindSheet(window);
                                      return window;
                                  }));
     }

@@ -142,10 +142,12 @@ void ResultSheetWindow::build() {
     for (int i = 0; i < 8; ++i) header_->bind(text1_[i], QString::fromLatin1(header_fields[i]));
     static const char* const combo_fields[] = {"sy", "xb", "bmmc", "sjys", "jyz", "jdz", "sjcl"};
     for (int i = 0; i < 7; ++i) header_->bind(combo_[i], QString::fromLatin1(combo_fields[i]));
+    if (kind_box_) header_->bind(kind_box_, QStringLiteral("jyxm_ms"));
 
     // Inputs in the order Enter walks them.
-    const QList<QWidget*> inputs{text1_[1], text1_[2], combo_[0], combo_[1], combo_[2], text1_[3], combo_[6],
-                                 combo_[3], text1_[4], text1_[5], combo_[4], combo_[5], text1_[6]};
+    QList<QWidget*> inputs{text1_[1], text1_[2], combo_[0], combo_[1], combo_[2], text1_[3], combo_[6],
+                           combo_[3], text1_[4], text1_[5], combo_[4], combo_[5], text1_[6]};
+    if (kind_box_) inputs << kind_box_;
     edit_ = new EditSession(this);
     edit_->set_buttons(buttons_.edit_buttons());
     for (const char* name : {kFirst, kPrevious, kNext, kLast, kFind, kPrint})
@@ -236,6 +238,15 @@ QWidget* ResultSheetWindow::build_header() {
     put(3, 0, QStringLiteral("检 验 者"), combo(4));
     put(3, 1, QStringLiteral("校 对 者"), combo(5));
     put(3, 2, QStringLiteral("送检时间"), text(6));
+    if (!spec_.kind_table.isEmpty()) {
+        // The kind of a custom-kind sheet, on its own row under the header boxes.
+        kind_box_ = make_combo(frame, 7);
+        auto* label = new QLabel(QStringLiteral("按\"新增\"后,请选择检验项目种类:"), frame);
+        label->setBuddy(kind_box_);
+        grid->addWidget(label, 4, 0, 1, 2);
+        grid->addWidget(kind_box_, 4, 2, 1, 4);
+        kind_box_->setEditText(QString());
+    }
     for (int c = 1; c < 8; c += 2) grid->setColumnStretch(c, 1);
     // A whole number shows, however narrow the window.
     text1_[0]->setMinimumWidth(text1_[0]->fontMetrics().horizontalAdvance(QStringLiteral("SB000000000000")));
@@ -298,6 +309,7 @@ void ResultSheetWindow::fill_pick_lists() {
     set_entries(combo_[4], store_->testers());
     set_entries(combo_[2], store_->wards());
     set_entries(combo_[6], store_->specimens());
+    if (kind_box_) set_entries(kind_box_, store_->kind_names());
 }
 
 void ResultSheetWindow::show_day(const RecordSource& source) {
@@ -394,7 +406,7 @@ void ResultSheetWindow::on_add() {
         return;
     }
     db::Recordset& rs = header_->recordset();
-    if (sheet.items.isEmpty() && spec_.branch != SheetBranch::Combination) {
+    if (sheet.items.isEmpty() && spec_.branch != SheetBranch::Combination && spec_.branch != SheetBranch::CustomKind) {
         // Nothing was stored; the window ends where a new sheet would have begun.
         dialogs::system_message(spec_.setup_message, spec_.setup_icon, dialogs::Buttons::Ok, this);
         try {
@@ -404,6 +416,7 @@ void ResultSheetWindow::on_add() {
         }
         return;
     }
+    added_without_rows_ = sheet.items.isEmpty();
     added_at_ = now;
     edit_->begin_adding();
     set_editing_ui(true);
@@ -476,9 +489,10 @@ void ResultSheetWindow::on_ok() {
         db::Recordset& rows = body_->recordset();
         db::Recordset& rs = header_->recordset();
         header_->commit_bound();
-        if (combination && was_adding) {
-            // Nothing of a new combination sheet is stored before now, so another station may
-            // have saved a sheet under the same number meanwhile: this one then takes the next.
+        if (added_without_rows_ && was_adding) {
+            // Nothing of a new sheet without rows (a combination sheet's) is stored before now,
+            // so another station may have saved a sheet under the same number meanwhile: this
+            // one then takes the next.
             const QString free = store_->number_for_saving(number, added_at_);
             if (free != number) {
                 renumbered_from = number;
@@ -490,10 +504,10 @@ void ResultSheetWindow::on_ok() {
         }
         if (rows.is_open()) rows.update_batch();
         if (combination) store_->renumber_rows(number);
-        // The fee total of the rows as they now stand in the table; a combination sheet without
-        // rows costs 0.
+        // The fee total of the rows as they now stand in the table; without rows nothing, or 0
+        // where the member says so.
         std::optional<double> fees = store_->sum_fees(number);
-        if (!fees && combination) fees = 0.0;
+        if (!fees && spec_.fee_zero_without_rows) fees = 0.0;
         rs.set_value(QStringLiteral("sfzj"), fees ? QVariant(*fees) : QVariant());
         rs.update_batch();
         transaction.commit();
@@ -606,6 +620,16 @@ void ResultSheetWindow::on_print() {
     what.lab_name = s.lab_name;
     what.telephone = s.hospital_phone.toString();
     if (!spec_.report_title.isEmpty()) what.title = spec_.report_title;
+    if (!spec_.kind_table.isEmpty()) {
+        // The title of the sheet's kind, found by the name it was saved under.
+        try {
+            what.title = store_->kind_title(header_value(QStringLiteral("jyxm_ms")).toString())
+                             .value_or(QStringLiteral("临床化学检验报告单"));
+        } catch (const db::DbError& e) {
+            report_failure(e, this);
+            return;
+        }
+    }
     try {
         reports::print_result_sheet(this, what);
     } catch (const db::DbError& e) {
@@ -686,6 +710,40 @@ QString ResultSheetWindow::age_unit_text() const { return combo_[0]->currentText
 QString ResultSheetWindow::sex_text() const { return combo_[1]->currentText(); }
 db::Connection& ResultSheetWindow::connection() const { return *conn_; }
 void ResultSheetWindow::set_entry_hooks(EntryHooks hooks) { hooks_ = std::move(hooks); }
+
+QVariant ResultSheetWindow::header_value(const QString& field) const {
+    return has_current() ? header_->recordset().value(field) : QVariant();
+}
+
+bool ResultSheetWindow::replace_new_sheet_rows(const std::function<void(const QString& number)>& insert) {
+    if (!edit_->adding() || !has_current()) return false;
+    result_grid_->cancel_edit();
+    const QString was = current_number();
+    QString number = was;
+    try {
+        // What was typed into the rows goes with them.
+        if (body_->is_open()) body_->recordset().cancel_batch();
+        db::Transaction transaction(*conn_);
+        // Rows this sheet stored hold its number; without them it may have been taken meanwhile.
+        if (added_without_rows_) number = store_->number_for_saving(number, added_at_);
+        else store_->drop_new_sheet_rows(number);
+        insert(number);
+        transaction.commit();
+        header_->commit_bound();
+        if (number != was) header_->recordset().set_value(QStringLiteral("jydh"), number);
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+        load_rows();
+        return false;
+    }
+    added_without_rows_ = false;
+    header_->show_current();
+    load_rows();
+    if (number != was)
+        dialogs::system_message(QStringLiteral("检验单号 %1 已被其他检验单使用，本单改用 %2。").arg(was, number),
+                                dialogs::Icon::Information, dialogs::Buttons::Ok, this);
+    return true;
+}
 
 void ResultSheetWindow::set_header_overlay(QWidget* overlay) {
     while (header_stack_->count() > 1) header_stack_->removeWidget(header_stack_->widget(1));

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -72,6 +73,19 @@ public:
     void set_header_overlay(QWidget* overlay);
     void show_header_overlay(bool on);
 
+    // The kind box Combo(7) of a custom-kind member, bound to jyxm_ms; nullptr on other members.
+    QComboBox* kind_box() const { return kind_box_; }
+    // The current header row's value of a field as it stands (pending changes included).
+    QVariant header_value(const QString& field) const;
+    // While a new sheet is added: its rows replaced by what insert stores under the number it
+    // is handed, in one write transaction. The sheet keeps its number unless, having held no
+    // stored rows so far, another sheet has taken it meanwhile: it then takes the next free one
+    // (and says so). Rows typed into are dropped; what the header boxes hold is kept. False,
+    // with the failure shown, when nothing changed.
+    bool replace_new_sheet_rows(const std::function<void(const QString& number)>& insert);
+    // 取消, as the button does it.
+    void cancel_edit() { on_cancel(); }
+
 signals:
     // 确认 or 取消 was clicked in edit mode, before either does anything (a refused 确认 too).
     void edit_closing();
@@ -127,6 +141,8 @@ private:
     QVariant remembered_;  // bookmark of the sheet the window's last 新增 created
     QDateTime added_at_;   // the moment of the last 新增: the day whose numbers it draws from
     bool checking_date_ = false;
+    bool added_without_rows_ = false;  // the last 新增 stored no rows to hold its number
+    QComboBox* kind_box_ = nullptr;    // Combo(7) of a custom-kind member
 };
 
 }  // namespace vellidor::sheets

@@ -37,6 +37,7 @@ enum class ResultColumns {
     Full,         // jydh xc jyxm bsfh cdz dw dj bqts ts_yj jyxm_sm bz_st bz_en beishu
     NoBeishu,     // the same without beishu (serum minerals, coagulation)
     Qualitative,  // jydh xc jyxm bsfh dj jyxm_sm cdz
+    QualitativeNoPanel,  // jydh xc jyxm bsfh cdz dj: no jyxm_sm (immunology user-defined tests)
 };
 // The result table's columns, in the order above.
 QStringList result_table_columns(ResultColumns set);
@@ -107,6 +108,11 @@ struct SheetSpec {
     bool print_needs_rows = false;
     QString no_rows_message{};
     ItemPickerSpec picker{};  // SheetBranch::Combination only
+    // SheetBranch::CustomKind: the user-defined kinds (xmbh, xmmc, btmc) whose names the kind box
+    // Combo(7) lists; a kind picked while a sheet is added gives it the kind's items of
+    // item_table, and its report title btmc heads the print.
+    QString kind_table{};
+    bool fee_zero_without_rows = false;  // 确认 of a sheet without rows stores 0, not nothing
 };
 
 // Every member, in the order of the side bar.

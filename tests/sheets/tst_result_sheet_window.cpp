@@ -557,9 +557,10 @@ private slots:
 
     void every_member_opens_from_its_window_name_and_saves_in_its_own_tables_data() {
         QTest::addColumn<QString>("window");
-        // A combination sheet has no panel to start from; its own test drives it.
+        // A combination or custom-kind sheet has no panel to start from; its own test drives it.
         for (const sheets::SheetSpec& spec : sheets::sheet_catalogue())
-            if (spec.branch != sheets::SheetBranch::Combination) QTest::newRow(qPrintable(spec.window)) << spec.window;
+            if (spec.branch != sheets::SheetBranch::Combination && spec.branch != sheets::SheetBranch::CustomKind)
+                QTest::newRow(qPrintable(spec.window)) << spec.window;
     }
     void every_member_opens_from_its_window_name_and_saves_in_its_own_tables() {
         QFETCH(QString, window);
