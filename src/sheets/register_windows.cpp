@@ -7,6 +7,8 @@
 #include "platform/windows/windows.h"
 #include "sheets/custom_kind_sheet.h"
 #include "sheets/item_picker.h"
+#include "sheets/register_catalogue.h"
+#include "sheets/register_window.h"
 #include "sheets/result_entry.h"
 #include "sheets/result_sheet_window.h"
 #include "sheets/sheet_catalogue.h"
@@ -78,6 +80,9 @@ void register_sheet_windows() {
                                      return window;
                                  }));
     }
+    // The registers: a window class of their own, one catalogue row per member.
+    for (const RegisterSpec& spec : register_catalogue())
+        windows::register_window(spec.window, windows::loaded([&spec] { return new RegisterWindow(spec); }));
 }
 
 }  // namespace vellidor::sheets
