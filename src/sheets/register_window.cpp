@@ -290,12 +290,14 @@ void RegisterWindow::load() {
 }
 
 void RegisterWindow::fill_pick_lists() {
-    set_entries(combo_with(PickList::Checkers), store_->checkers());
-    set_entries(combo_with(PickList::Testers), store_->testers());
-    set_entries(combo_with(PickList::Wards), store_->wards());
-    set_entries(combo_with(PickList::Specimens), store_->specimens());
-    if (!spec_.item_table.isEmpty()) set_entries(combo_with(PickList::Items), store_->items());
-    set_entries(combo_with(PickList::SendingUnits), store_->sending_units());
+    // Each list the member has, in the order the result sheets fill theirs.
+    const std::pair<PickList, QStringList (RegisterStore::*)()> lists[] = {
+        {PickList::Checkers, &RegisterStore::checkers},   {PickList::Testers, &RegisterStore::testers},
+        {PickList::Wards, &RegisterStore::wards},         {PickList::Specimens, &RegisterStore::specimens},
+        {PickList::Items, &RegisterStore::items},         {PickList::SendingUnits, &RegisterStore::sending_units},
+    };
+    for (const auto& [list, read] : lists)
+        if (QComboBox* box = combo_with(list)) set_entries(box, (store_.get()->*read)());
 }
 
 void RegisterWindow::show_day(const RecordSource& source) {
