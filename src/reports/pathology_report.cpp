@@ -40,9 +40,11 @@ report::Layout pathology_sheet_layout() {
     ph.height = cm(14.26);
     ph.add(label("L_BT", "病 理 诊 断 报 告 单", cm_box(0.75, 2.75, 15.00, 1.00), song(21.75, true), Align::Centre));
     ph.add(label("l_gsmc", {}, cm_box(0.75, 4.00, 15.00, 0.50), song(14.25), Align::Centre));
-    pair(ph, "病理编号：", 11.00, "jydh", 12.75, 4.75, 3.00, song(11.25));
+    // Five characters and a colon at 11.25 points take 2 cm: the number and the doctor stand a
+    // quarter centimetre further right than 12.75, so that no value runs into its caption.
+    pair(ph, "病理编号：", 11.00, "jydh", 13.00, 4.75, 2.75, song(11.25));
     pair(ph, "送检单位：", 1.00, "sjdw", 3.25, 5.75, 7.25, ming());
-    pair(ph, "送检医师：", 11.00, "sjys", 12.75, 5.75, 3.00, ming());
+    pair(ph, "送检医师：", 11.00, "sjys", 13.00, 5.75, 2.75, ming());
     ph.add(report::hline("Line1", cm(0.75), cm(6.50), cm(15.00)));
     pair(ph, "病人姓名：", 1.00, "hzxm", 3.00, 7.00, 1.75, ming());
     pair(ph, "性别：", 4.75, "xb", 6.00, 7.00, 1.00, ming());
