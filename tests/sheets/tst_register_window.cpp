@@ -9,6 +9,7 @@
 #include "platform/report/preview.h"
 #include "reports/register_reports.h"
 #include "session_fixture.h"
+#include "sheets/register_catalogue.h"
 #include "sheets/register_window.h"
 #include "sheets/register_windows.h"
 #include "ui_driver.h"
@@ -134,6 +135,23 @@ private slots:
         QCOMPARE(caption_of(w, memo(w, 8)), result_caption);
         QVERIFY(!button(w, "CmdOK")->isEnabled());
         QVERIFY(day_grid(w)->isEnabled());
+    }
+
+    // The windows read and write every column of their table, and only those.
+    void each_register_keeps_the_columns_of_its_table() {
+        for (const sheets::RegisterSpec& spec : sheets::register_catalogue()) {
+            QStringList table = f.conn().table_columns(spec.table);
+            for (QString& c : table) c = c.toLower();
+            QStringList used = sheets::register_columns(spec);
+            table.sort();
+            used.sort();
+            QCOMPARE(used, table);
+            if (spec.item_table.isEmpty()) continue;
+            const QStringList items = f.conn().table_columns(spec.item_table);
+            for (const char* c : {"jyxm", "jydj", "btmc", "xc"})
+                QVERIFY2(items.contains(QLatin1String(c), Qt::CaseInsensitive), qPrintable(spec.item_table + "." + c));
+        }
+        QCOMPARE(sheets::register_catalogue().size(), 3);
     }
 
     void a_culture_is_registered_whole_at_confirm() {
