@@ -2,6 +2,7 @@
 
 #include "platform/report/registry.h"
 #include "reports/comparison_reports.h"
+#include "reports/pathology_report.h"
 #include "reports/result_sheet_report.h"
 #include "reports/statistics_reports.h"
 #include "reports/susceptibility_report.h"
@@ -14,6 +15,7 @@ void register_report_designers() {
     register_statistics_designers();
     register_susceptibility_designers();
     register_comparison_designers();
+    report::register_designer(kPathologySheetReport, [] { return pathology_sheet_layout(); });
 }
 
 }  // namespace vellidor::reports

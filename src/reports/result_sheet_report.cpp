@@ -230,12 +230,17 @@ void add_qualitative_page_header(Band& ph, const ResultSheetMember& m, const Qua
     ph.add(report::hline("Line2", cm(0.75), cm(6.00), cm(15.00)));
     for (const ResultColumn& col : m.columns)
         if (!col.heading.isEmpty()) ph.add(report::text(col.heading, col.heading_box, ming(), Align::Centre));
+    if (q.text_result) {
+        ph.add(label("L_JYJG", *q.text_result, cm_box(1.00, 6.50, 4.00, 0.50), ming()));
+        ph.add(field("F_jyjg", "jyjg", cm_box(2.75, 7.00, 12.00, 3.00), song(18)).wrapped());
+        return;
+    }
     ph.add(report::hline("Line3", cm(0.75), cm(7.00), cm(15.00)));
 }
 
 void add_qualitative_group_footer(Band& gf, const QualitativeFrame& q) {
     gf.height = cm(q.footer_height);
-    gf.add(report::hline("Line37", cm(0.75), cm(0.25), cm(15.00)));
+    gf.add(report::hline("Line37", cm(0.75), cm(q.footer_rule_top), cm(15.00)));
     // Printed as the caller hands it in: empty or one blank is an empty line.
     if (q.clinical_meaning) gf.add(label("Ls_YY", {}, cm_box(1.00, 0.50, 14.50, 1.00), song(9.75)).wrapped());
     const struct {
@@ -391,7 +396,32 @@ const QVector<ResultSheetMember>& result_sheet_members() {
         qualitative.test_name = {.column = QStringLiteral("jyxm_ms"), .text = {}};
         qualitative.qualitative = other_frame;
 
-        return QVector<ResultSheetMember>{biochemistry, full_panel, minerals, blood, coagulation, hepatitis, qualitative};
+        // The registers' single text result: the frame of the qualitative sheet with the result
+        // box in place of the lines, and the times right under the rule.
+        ResultSheetMember text_result = qualitative;
+        text_result.designer = kTextResultSheetReport;
+        text_result.caption = QStringLiteral("真菌检验—报表输出");
+        text_result.columns = {};
+        text_result.result_columns = {};
+        QualitativeFrame text_frame = other_frame;
+        text_frame.page_header_height = 10.21;
+        const double text_captions[3] = {1.00, 5.75, 11.50};
+        const double text_values[3] = {3.00, 7.75, 13.00};
+        std::copy(std::begin(text_captions), std::end(text_captions), text_frame.caption_x);
+        std::copy(std::begin(text_values), std::end(text_values), text_frame.value_x);
+        text_frame.detail_height = 0;
+        text_frame.footer_height = 1.24;
+        text_frame.footer_rule_top = 0.00;
+        text_frame.times_top = 0.25;
+        text_frame.footer_caption_x[0] = 0.75;
+        text_frame.footer_caption_x[1] = 10.50;
+        text_frame.time_x = 2.75;
+        text_frame.signer_x = 12.50;
+        text_frame.text_result = QStringLiteral("培养结果：");
+        text_result.qualitative = text_frame;
+
+        return QVector<ResultSheetMember>{biochemistry, full_panel, minerals, blood, coagulation, hepatitis, qualitative,
+                                          text_result};
     }();
     return members;
 }

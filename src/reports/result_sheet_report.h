@@ -32,6 +32,8 @@ inline constexpr const char* kCoagulationSheetReport = "XJ_XnJy_BG_RPT";
 inline constexpr const char* kHepatitisSheetReport = "GY_Ygwx_Rpt";
 // The other qualitative sheets (rheumatism, immunology user-defined tests), with the test type.
 inline constexpr const char* kQualitativeSheetReport = "QT_FSJY_RPT";
+// The single text result of the fungal-culture and secretion registers (one register row).
+inline constexpr const char* kTextResultSheetReport = "QT_ZdY_TSJY_Rpt";
 
 // One printed column of the result lines: its heading in the page header and its field.
 struct ResultColumn {
@@ -91,6 +93,10 @@ struct QualitativeFrame {
     double time_x = 3.00;
     double time_width = 6.25;
     double signer_x = 12.25;
+    double footer_rule_top = 0.25;
+    // A register's single text result in place of the result lines: no column heads and no rule
+    // under them; the result label L_JYJG, designed with this caption, and the result box jyjg.
+    std::optional<QString> text_result = std::nullopt;
 };
 
 struct ResultSheetMember {

@@ -5,7 +5,10 @@
 #include "platform/db/db_error.h"
 #include "platform/grid/grid.h"
 #include "platform/windows/windows.h"
+#include "sheets/custom_kind_sheet.h"
 #include "sheets/item_picker.h"
+#include "sheets/register_catalogue.h"
+#include "sheets/register_window.h"
 #include "sheets/result_entry.h"
 #include "sheets/result_sheet_window.h"
 #include "sheets/sheet_catalogue.h"
@@ -44,8 +47,9 @@ void attach_qualitative(ResultSheetWindow* window) {
 void attach_result_entry(ResultSheetWindow* window) {
     const SheetSpec& spec = window->spec();
     if (spec.result_columns == ResultColumns::Qualitative) return attach_qualitative(window);
+    const bool ranged_kind = spec.branch == SheetBranch::CustomKind && spec.result_columns == ResultColumns::Full;
     if (spec.branch != SheetBranch::Derived && spec.branch != SheetBranch::FlagOnly &&
-        spec.branch != SheetBranch::Combination)
+        spec.branch != SheetBranch::Combination && !ranged_kind)
         return;
     auto entry = std::make_shared<std::unique_ptr<ResultEntry>>();
     auto with_entry = [window, entry](const std::function<void(ResultEntry&, db::Recordset&)>& act) {
@@ -97,9 +101,13 @@ void register_sheet_windows() {
                                      auto* window = new ResultSheetWindow(spec);
                                      attach_result_entry(window);
                                      if (spec.branch == SheetBranch::Susceptibility) new SusceptibilitySheet(window);
+                                     if (spec.branch == SheetBranch::CustomKind) new CustomKindSheet(window);
                                      return window;
                                  }));
     }
+    // The registers: a window class of their own, one catalogue row per member.
+    for (const RegisterSpec& spec : register_catalogue())
+        windows::register_window(spec.window, windows::loaded([&spec] { return new RegisterWindow(spec); }));
 }
 
 }  // namespace vellidor::sheets

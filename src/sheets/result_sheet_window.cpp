@@ -151,6 +151,7 @@ void ResultSheetWindow::build() {
     static const char* const combo_fields[] = {"sy", "xb", "bmmc", "sjys", "jyz", "jdz", "sjcl"};
     for (int i = 0; i < 7; ++i) header_->bind(combo_[i], QString::fromLatin1(combo_fields[i]));
     if (susceptibility) header_->bind(combo_[7], QStringLiteral("jm"));
+    if (kind_box_) header_->bind(kind_box_, QStringLiteral("jyxm_ms"));
 
     // Inputs in the order Enter walks them.
     QList<QWidget*> inputs{text1_[1], text1_[2], combo_[0], combo_[1], combo_[2], text1_[3], combo_[6],
@@ -161,6 +162,7 @@ void ResultSheetWindow::build() {
         inputs << text1_[4];
         QWidget::setTabOrder(combo_[7], text1_[4]);
     }
+    if (kind_box_) inputs << kind_box_;
     edit_ = new EditSession(this);
     edit_->set_buttons(buttons_.edit_buttons());
     for (const char* name : {kFirst, kPrevious, kNext, kLast, kFind, kPrint})
@@ -259,6 +261,15 @@ QWidget* ResultSheetWindow::build_header() {
         grid->addWidget(organism, 4, 0);
         grid->addWidget(combo_[7], 4, 1, 1, 7);
     }
+    if (!spec_.kind_table.isEmpty()) {
+        // The kind of a custom-kind sheet, on its own row under the header boxes.
+        kind_box_ = make_combo(frame, 7);
+        auto* label = new QLabel(QStringLiteral("按\"新增\"后,请选择检验项目种类:"), frame);
+        label->setBuddy(kind_box_);
+        grid->addWidget(label, 4, 0, 1, 2);
+        grid->addWidget(kind_box_, 4, 2, 1, 4);
+        kind_box_->setEditText(QString());
+    }
     for (int c = 1; c < 8; c += 2) grid->setColumnStretch(c, 1);
     // A whole number shows, however narrow the window.
     text1_[0]->setMinimumWidth(text1_[0]->fontMetrics().horizontalAdvance(QStringLiteral("SB000000000000")));
@@ -322,6 +333,7 @@ void ResultSheetWindow::fill_pick_lists() {
     set_entries(combo_[4], store_->testers());
     set_entries(combo_[2], store_->wards());
     set_entries(combo_[6], store_->specimens());
+    if (kind_box_) set_entries(kind_box_, store_->kind_names());
 }
 
 void ResultSheetWindow::show_day(const RecordSource& source) {
@@ -653,6 +665,16 @@ void ResultSheetWindow::on_print() {
     what.lab_name = s.lab_name;
     what.telephone = s.hospital_phone.toString();
     if (!spec_.report_title.isEmpty()) what.title = spec_.report_title;
+    if (!spec_.kind_table.isEmpty()) {
+        // The title of the sheet's kind, found by the name it was saved under.
+        try {
+            what.title = store_->kind_title(header_value(QStringLiteral("jyxm_ms")).toString())
+                             .value_or(QStringLiteral("临床化学检验报告单"));
+        } catch (const db::DbError& e) {
+            report_failure(e, this);
+            return;
+        }
+    }
     try {
         if (branch_.print) {
             branch_.print(number);
@@ -742,6 +764,40 @@ QString ResultSheetWindow::sex_text() const { return combo_[1]->currentText(); }
 db::Connection& ResultSheetWindow::connection() const { return *conn_; }
 void ResultSheetWindow::set_entry_hooks(EntryHooks hooks) { hooks_ = std::move(hooks); }
 void ResultSheetWindow::set_branch_hooks(BranchHooks hooks) { branch_ = std::move(hooks); }
+
+QVariant ResultSheetWindow::header_value(const QString& field) const {
+    return has_current() ? header_->recordset().value(field) : QVariant();
+}
+
+bool ResultSheetWindow::replace_new_sheet_rows(const std::function<void(const QString& number)>& insert) {
+    if (!edit_->adding() || !has_current()) return false;
+    result_grid_->cancel_edit();
+    const QString was = current_number();
+    QString number = was;
+    try {
+        // What was typed into the rows goes with them.
+        if (body_->is_open()) body_->recordset().cancel_batch();
+        db::Transaction transaction(*conn_);
+        // Rows this sheet stored hold its number; without them it may have been taken meanwhile.
+        if (added_without_rows_) number = store_->number_for_saving(number, added_at_);
+        else store_->drop_new_sheet_rows(number);
+        insert(number);
+        transaction.commit();
+        header_->commit_bound();
+        if (number != was) header_->recordset().set_value(QStringLiteral("jydh"), number);
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+        load_rows();
+        return false;
+    }
+    added_without_rows_ = false;
+    header_->show_current();
+    load_rows();
+    if (number != was)
+        dialogs::system_message(QStringLiteral("检验单号 %1 已被其他检验单使用，本单改用 %2。").arg(was, number),
+                                dialogs::Icon::Information, dialogs::Buttons::Ok, this);
+    return true;
+}
 
 void ResultSheetWindow::set_header_overlay(QWidget* overlay) {
     while (header_stack_->count() > 1) header_stack_->removeWidget(header_stack_->widget(1));

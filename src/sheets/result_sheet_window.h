@@ -10,6 +10,7 @@
 #include <QList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -76,6 +77,19 @@ public:
     void set_header_overlay(QWidget* overlay);
     void show_header_overlay(bool on);
 
+    // The kind box Combo(7) of a custom-kind member, bound to jyxm_ms; nullptr on other members.
+    QComboBox* kind_box() const { return kind_box_; }
+    // The current header row's value of a field as it stands (pending changes included).
+    QVariant header_value(const QString& field) const;
+    // While a new sheet is added: its rows replaced by what insert stores under the number it
+    // is handed, in one write transaction. The sheet keeps its number unless, having held no
+    // stored rows so far, another sheet has taken it meanwhile: it then takes the next free one
+    // (and says so). Rows typed into are dropped; what the header boxes hold is kept. False,
+    // with the failure shown, when nothing changed.
+    bool replace_new_sheet_rows(const std::function<void(const QString& number)>& insert);
+    // 取消, as the button does it.
+    void cancel_edit() { on_cancel(); }
+
 signals:
     // 确认 or 取消 was clicked in edit mode, before either does anything (a refused 确认 too).
     void edit_closing();
@@ -134,6 +148,7 @@ private:
     ItemSetOptions* item_sets_ = nullptr;  // the member's item sets over the result grid, if any
     bool added_without_rows_ = false;      // the last 新增 stored no rows to hold its number
     BranchHooks branch_;
+    QComboBox* kind_box_ = nullptr;    // Combo(7) of a custom-kind member
 };
 
 }  // namespace vellidor::sheets

@@ -148,6 +148,18 @@ SheetSpec susceptibility(SheetSpec s, bool number_listed, const char* name_capti
     return s;
 }
 
+// A sheet of user-defined kinds: a new sheet starts without rows and takes the items of the kind
+// picked in Combo(7) while it is added; its kind's report title heads the print, and the printed
+// mark is written by statement. The Delete key, not the record selector, removes a row.
+SheetSpec custom_kind(SheetSpec s) {
+    s.branch = SheetBranch::CustomKind;
+    s.day_list_columns = day_list();
+    s.items_in_xc_order = true;
+    s.result_grid_editing = {.add_new = false, .update = true, .del = false};
+    s.mark_printed = MarkPrinted::UpdateStatement;
+    return s;
+}
+
 QList<SheetSpec> make_catalogue() {
     return {
         // The reference member.
@@ -460,6 +472,34 @@ QList<SheetSpec> make_catalogue() {
                         .report = "VS_QtYm_Rpt",
                         .susceptibility = {.group_header = "Vs_QTym_xmSZ_H", .by_organism = true}},
                        false, "姓 名"),
+        // The user-defined kinds: biochemistry results ranged and flagged as on a panel sheet,
+        // immunology results qualitative.
+        custom_kind({.window = "SH_ZdY_Jy_DjB",
+                     .caption = "生化_自定义检验项目登记表",
+                     .grid_caption = "生化_自定义检验项目登记表",
+                     .prefix = "ZB",
+                     .header_table = "qt_zdy_h",
+                     .result_table = "qt_zdy_b",
+                     .item_table = "SH_ZdY_XMSZ_B",
+                     .setup_message = "请在自定检验项目设置中，设置项目",
+                     .result_grid_columns = panel_result_grid(),
+                     .report = "SH_SHXL_JY_RPT",
+                     .result_columns = ResultColumns::Full,
+                     .fee_zero_without_rows = true,
+                     .kind_table = "SH_ZdY_XMSZ_H"}),
+        custom_kind({.window = "MY_XDY_JY_DJB",
+                     .caption = "免疫_自定义检验登记表",
+                     .grid_caption = "免疫自定义检验结果",
+                     .prefix = "ZM",
+                     .header_table = "MY_Zdy_JYH",
+                     .result_table = "MY_Zdy_JYB",
+                     .item_table = "MY_Zdy_XmSZ_B",
+                     .setup_message = "请在免疫自定检验项目设置中，设置项目",
+                     .result_grid_columns = {locked(col("项次", "xc", 900)), locked(col("检验项目", "jyxm", 2800)),
+                                             locked(col("表示符号", "bsfh", 1800)), qualitative_result(2200)},
+                     .report = "QT_FSJY_RPT",
+                     .result_columns = ResultColumns::QualitativeNoPanel,
+                     .kind_table = "MY_Zdy_XmSZ_H"}),
     };
 }
 
@@ -475,6 +515,8 @@ QStringList result_table_columns(ResultColumns set) {
         return {"jydh", "xc", "jyxm", "bsfh", "dj", "jyxm_sm", "cdz"};
     case ResultColumns::Susceptibility:
         return {"jydh", "xc", "kss", "ksszl", "pd_st", "pd_en", "cdz", "dj"};
+    case ResultColumns::QualitativeNoPanel:
+        return {"jydh", "xc", "jyxm", "bsfh", "cdz", "dj"};
     }
     return {};
 }

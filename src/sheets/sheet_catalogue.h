@@ -40,6 +40,7 @@ enum class ResultColumns {
     NoBeishu,     // the same without beishu (serum minerals, coagulation)
     Qualitative,  // jydh xc jyxm bsfh dj jyxm_sm cdz
     Susceptibility,  // jydh xc kss ksszl pd_st pd_en cdz dj
+    QualitativeNoPanel,  // jydh xc jyxm bsfh cdz dj: no jyxm_sm (immunology user-defined tests)
 };
 // The result table's columns, in the order above.
 QStringList result_table_columns(ResultColumns set);
@@ -173,6 +174,10 @@ struct SheetSpec {
     ClinicalMeaning clinical_meaning = ClinicalMeaning::None;
     bool fee_zero_without_rows = false;  // 确认 of a sheet without rows stores 0, not nothing
     SusceptibilitySpec susceptibility{};  // SheetBranch::Susceptibility only
+    // SheetBranch::CustomKind: the user-defined kinds (xmbh, xmmc, btmc) whose names the kind box
+    // Combo(7) lists; a kind picked while a sheet is added gives it the kind's items of
+    // item_table, and its report title btmc heads the print.
+    QString kind_table{};
 };
 
 // The header table's columns of a member: header_table_columns(), or on a susceptibility member

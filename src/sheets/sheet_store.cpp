@@ -97,6 +97,7 @@ SheetStore::SheetStore(db::Connection& conn, const SheetSpec& spec) : conn_(conn
     require_plain_name(spec_.header_table, spec_.window);
     require_plain_name(spec_.result_table, spec_.window);
     require_plain_name(spec_.item_table, spec_.window);
+    if (!spec_.kind_table.isEmpty()) require_plain_name(spec_.kind_table, spec_.window);
 }
 
 RecordSource SheetStore::day_list_at_load(const QDate& day) const {
@@ -190,8 +191,10 @@ NewSheet SheetStore::add_sheet(const QDateTime& now, std::optional<int> items_ta
     if (own_rows) {
         sheet.refused = !own_rows(sheet.number);
         if (sheet.refused) return sheet;  // rolled back: nothing of it is stored
-    } else if (spec_.branch != SheetBranch::Combination && items_taken != 0) {
-        // A combination sheet starts without rows: they are picked one by one.
+    } else if (spec_.branch != SheetBranch::Combination && spec_.branch != SheetBranch::CustomKind &&
+               items_taken != 0) {
+        // A combination sheet starts without rows: they are picked one by one; a custom-kind sheet
+        // takes its rows from the kind picked after 新增.
         sheet.items = read_items();
         if (items_taken) sheet.items = sheet.items.size() < *items_taken ? QList<PanelItem>{} : sheet.items.first(*items_taken);
         if (!sheet.items.isEmpty()) insert_rows(sheet.number, sheet.items);
@@ -286,6 +289,52 @@ QStringList SheetStore::doctors_of_ward(const QString& ward) {
                                     "ORDER BY ysmc COLLATE %1")
                          .arg(kPinyin),
                      {trim_blanks(ward)});
+}
+
+QStringList SheetStore::kind_names() {
+    return pick_list(QStringLiteral("SELECT DISTINCT xmmc FROM %1 WHERE xmmc IS NOT NULL AND xmmc <> '' "
+                                    "ORDER BY xmmc COLLATE %2")
+                         .arg(spec_.kind_table, kPinyin));
+}
+
+std::optional<QString> SheetStore::kind_code(const QString& name) {
+    QSqlQuery q = conn_.query(
+        QStringLiteral("SELECT xmbh FROM %1 WHERE xmmc = ? ORDER BY xmbh").arg(spec_.kind_table), {name});
+    if (!q.next()) return std::nullopt;
+    return q.isNull(0) ? QStringLiteral("") : q.value(0).toString();
+}
+
+std::optional<QString> SheetStore::kind_title(const QString& name) {
+    QSqlQuery q = conn_.query(
+        QStringLiteral("SELECT btmc FROM %1 WHERE xmmc = ? ORDER BY xmbh").arg(spec_.kind_table), {name});
+    if (!q.next() || trim_blanks(q.value(0).toString()).isEmpty()) return std::nullopt;
+    return q.value(0).toString();
+}
+
+QList<PanelItem> SheetStore::kind_items(const QString& code) {
+    // Distinct over the whole row: an item entered twice alike gives one result row.
+    QSqlQuery q = conn_.query(QStringLiteral("SELECT DISTINCT * FROM %1 WHERE xmbh = ? ORDER BY xc").arg(spec_.item_table),
+                              {code});
+    const QSqlRecord record = q.record();
+    QList<PanelItem> items;
+    while (q.next()) {
+        items << PanelItem{value_of(q, record, "xc"),    text_of(q, record, "jyxm"),
+                           text_of(q, record, "bsfh"),   value_of(q, record, "jydj"),
+                           text_of(q, record, "ts_yj"), text_of(q, record, "dw")};
+    }
+    return items;
+}
+
+void SheetStore::insert_kind_rows(const QString& number, const QList<PanelItem>& items) {
+    const bool units = result_table_columns(spec_.result_columns).contains(QStringLiteral("dw"));
+    const QStringList columns = units ? QStringList{"jydh", "xc", "jyxm", "bsfh", "dj", "dw"}
+                                      : QStringList{"jydh", "xc", "jyxm", "bsfh", "dj", "cdz"};
+    Prepared insert(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(spec_.result_table, columns.join(QStringLiteral(", ")),
+                                    placeholders(int(columns.size()))));
+    for (const PanelItem& item : items)
+        insert.run({number, item.xc, item.jyxm, item.bsfh, item.jydj,
+                    units ? QVariant(item.dw) : QVariant(QString::fromUtf8(kQualitativeNegative))});
 }
 
 SheetSnapshot SheetStore::snapshot(const QString& number) {

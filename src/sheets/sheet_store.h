@@ -122,6 +122,20 @@ public:
     QStringList specimens();
     QStringList doctors_of_ward(const QString& ward);  // the ward trimmed of blanks
 
+    // The user-defined kinds of a custom-kind member: its kind_table, their items in item_table.
+    QStringList kind_names();  // distinct, without empty names, in Chinese order
+    // The code xmbh of the kind named exactly so (the first by code where several share the
+    // name); nothing when no kind has that name.
+    std::optional<QString> kind_code(const QString& name);
+    // The report title btmc of the kind named exactly so; nothing when no kind has that name or
+    // its title is empty.
+    std::optional<QString> kind_title(const QString& name);
+    // The kind's distinct items, in xc order.
+    QList<PanelItem> kind_items(const QString& code);
+    // One result row per item under the number: item number, name, symbol and fee, with the unit
+    // where the rows have units, or the result 阴性（－） where they are qualitative.
+    void insert_kind_rows(const QString& number, const QList<PanelItem>& items);
+
     // 修改 begins: the sheet as stored. 取消: everything of that number back as it was then, in
     // one transaction, so the stored fee total sfzj matches the rows again.
     SheetSnapshot snapshot(const QString& number);

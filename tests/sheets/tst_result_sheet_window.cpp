@@ -557,11 +557,11 @@ private slots:
 
     void every_member_opens_from_its_window_name_and_saves_in_its_own_tables_data() {
         QTest::addColumn<QString>("window");
-        // A combination sheet has no panel to start from, a qualitative one no range, a
-        // susceptibility sheet no item rows; their own tests drive them.
+        // A combination or custom-kind sheet has no panel to start from, a qualitative one no range,
+        // a susceptibility sheet no item rows; their own tests drive them.
         for (const sheets::SheetSpec& spec : sheets::sheet_catalogue())
             if (spec.branch != sheets::SheetBranch::Combination && spec.branch != sheets::SheetBranch::Qualitative &&
-                spec.branch != sheets::SheetBranch::Susceptibility)
+                spec.branch != sheets::SheetBranch::Susceptibility && spec.branch != sheets::SheetBranch::CustomKind)
                 QTest::newRow(qPrintable(spec.window)) << spec.window;
     }
     void every_member_opens_from_its_window_name_and_saves_in_its_own_tables() {

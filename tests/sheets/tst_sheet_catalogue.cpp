@@ -31,10 +31,16 @@ void TstSheetCatalogue::every_table_and_column_is_in_the_schema() {
     };
     const QStringList antibiotic_columns{"xc", "kss", "ksszl", "pd_st", "pd_en", "jydj", "xmbh"};
     for (const SheetSpec& s : sheet_catalogue()) {
-        // Qualitative results have no unit and no range.
-        const QStringList item_columns = s.result_columns == ResultColumns::Qualitative
-                                             ? QStringList{"xc", "jyxm", "bsfh", "jydj"}
-                                             : QStringList{"xc", "jyxm", "bsfh", "jydj", "ts_yj", "dw"};
+        // Items of a user-defined kind carry its code; qualitative results have no unit or range.
+        QStringList item_columns{"xc", "jyxm", "bsfh", "jydj"};
+        if (s.result_columns == ResultColumns::Full || s.result_columns == ResultColumns::NoBeishu)
+            item_columns << "ts_yj" << "dw";
+        if (s.branch == SheetBranch::CustomKind) {
+            item_columns << "xmbh";
+            QVERIFY2(conn.table_exists(s.kind_table), qPrintable(s.window + ": " + s.kind_table));
+            const QSet<QString> kinds = lower(conn.table_columns(s.kind_table));
+            for (const char* c : {"xmbh", "xmmc", "btmc"}) QVERIFY2(kinds.contains(c), qPrintable(s.kind_table + "." + c));
+        }
         for (const QString& table : {s.header_table, s.result_table, s.item_table})
             QVERIFY2(conn.table_exists(table), qPrintable(s.window + ": " + table));
         const QSet<QString> header = lower(conn.table_columns(s.header_table));
@@ -78,7 +84,9 @@ void TstSheetCatalogue::members_keep_apart() {
     for (const SheetSpec& s : sheet_catalogue()) {
         QVERIFY2(!windows.contains(s.window), qPrintable(s.window));
         QVERIFY2(!prefixes.contains(s.prefix), qPrintable(s.prefix));
-        QVERIFY2(!names.contains(s.display_name), qPrintable(s.display_name));
+        // A custom-kind sheet is named by the kind picked for it.
+        QCOMPARE(s.display_name.isEmpty(), s.branch == SheetBranch::CustomKind);
+        if (s.branch != SheetBranch::CustomKind) QVERIFY2(!names.contains(s.display_name), qPrintable(s.display_name));
         QVERIFY2(!tables.contains(s.header_table.toLower()), qPrintable(s.header_table));
         QCOMPARE(s.prefix.size(), 2);
         // A combination sheet starts empty by design; every other member says where to set items up.
@@ -88,7 +96,7 @@ void TstSheetCatalogue::members_keep_apart() {
         names << s.display_name;
         tables << s.header_table.toLower();
     }
-    QCOMPARE(windows.size(), 23);
+    QCOMPARE(windows.size(), 25);
 }
 
 void TstSheetCatalogue::lookup_by_window_name() {

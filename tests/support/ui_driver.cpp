@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -104,6 +105,13 @@ void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void type(QLineEdit* box, const QString& text) {
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    enter_text(box, text);
+}
+
+void type(QPlainTextEdit* box, const QString& text) {
     box->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_Delete);

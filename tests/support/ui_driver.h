@@ -19,6 +19,7 @@ class QAbstractButton;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -65,6 +66,7 @@ void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
 // text is keyed; other text (Chinese) is committed as an input method commits it.
 void type(QLineEdit* box, const QString& text);
 void type(QComboBox* combo, const QString& text);  // an editable combo box
+void type(QPlainTextEdit* box, const QString& text);  // a box of several lines
 // Opens the list and chooses the first entry showing text.
 void pick(QComboBox* combo, const QString& text);
 // Clicks the check box when it is not already as wanted; a box that does not change (disabled)

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+class QWidget;
+
+namespace vellidor::report {
+class Designer;
+}
+
+namespace vellidor::reports {
+
+// One print of a register record (fungal culture, secretion test, pathology diagnosis), as the
+// window that prints hands it in: the record is one row of the register table.
+struct RegisterPrint {
+    QString report;    // the designer: QT_ZdY_TSJY_Rpt or Qt_BLzd_Rpt
+    QString conn_str;  // the database file
+    QString table;     // the register table: a name from the caller's catalogue, never typed
+    QVariant rowid;    // the record printed, whatever number it shares with others; always bound
+    std::optional<QString> title;           // L_BT for this print only; none keeps the designed one
+    std::optional<QString> result_caption;  // L_JYJG for this print only; none keeps the designed one
+    QString heading;                        // l_gsmc: the laboratory's name, or the hospital's
+    std::optional<QString> telephone;       // L_phone, where the designer prints one
+};
+
+// The designer with the record's labels and row set for its next showing. Throws db::DbError
+// when the row cannot be read, std::logic_error for a designer never registered and
+// std::invalid_argument for a table name that is not a plain identifier (faults of the program).
+report::Designer& prepare_register_sheet(const RegisterPrint& what);
+
+// Shows the record's sheet as the designer's modal print preview, from which the user prints;
+// returns when the preview is closed. Throws as prepare_register_sheet.
+void print_register_sheet(QWidget* parent, const RegisterPrint& what);
+
+// The same print written to a PDF file; false when the file cannot be written.
+bool render_register_sheet_pdf(const RegisterPrint& what, const QString& path);
+
+}  // namespace vellidor::reports

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "common/date_text.h"
+#include "platform/grid/grid_column.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace vellidor::sheets {
+
+// The registers: a whole test in one row of one table, with a single free-text result, kept by
+// one window class configured by a row of this catalogue per member (fungal culture, secretion
+// test, pathology diagnosis). The tool, the right and the height cut belong to the main window's
+// dispatch table, found there by the window name.
+
+// How a new record's number counts.
+enum class RegisterNumbering {
+    Daily,    // prefix + yymmdd + the serial of the day
+    Monthly,  // prefix + yymm + the serial of the month
+};
+
+// Where a combo box takes its entries from.
+enum class PickList {
+    Fixed,         // the box's own entries
+    Wards,         // sys_bmsz; a pick refills the WardDoctors box
+    WardDoctors,   // sys_sjys of the picked ward
+    Testers,       // staff whose duty holds 检
+    Checkers,      // staff whose duty holds 校
+    Specimens,     // SYS_CLSZ
+    Items,         // the register's item list; a pick copies the item's fee and report title
+    SendingUnits,  // the units already stored in the register; a pick refills the UnitDoctors box
+    UnitDoctors,   // the doctors already stored with the picked unit
+};
+
+enum class BoxKind {
+    Text,   // one line, Text1(index)
+    Memo,   // several lines with a scroll bar, Text1(index); Enter moves on as in every box
+    Combo,  // Combo(index): a list that also takes typed text
+};
+
+// One input of a register window, bound to a column of the register table.
+struct RegisterBox {
+    BoxKind kind = BoxKind::Text;
+    int index = 0;
+    QString column{};
+    QString caption{};  // the label before it (above a memo); empty: none
+    // Where it stands: a row of the header and a cell of four across it, spanning cells; a box
+    // with beside set shares the cell of the box before it (the age unit by the age). Memos
+    // stand under the header in their order. A row of -1 is a holder the user does not see.
+    int row = 0;
+    int cell = 0;
+    int span = 1;
+    bool beside = false;
+    PickList list = PickList::Fixed;
+    QStringList entries{};  // PickList::Fixed
+};
+
+// One member.
+struct RegisterSpec {
+    QString window{};
+    QString caption{};
+    QString table{};
+    QString prefix{};  // two letters
+    RegisterNumbering numbering = RegisterNumbering::Daily;
+    // The number box Text1(0) may be typed over while editing; 确认 then refuses a number that
+    // another record of the table holds, with this message (%1: the number). Empty: the box only
+    // shows the number, and a new record whose number another station has saved meanwhile takes
+    // the next free one at 确认.
+    QString taken_number_message{};
+    // What 新增 writes besides the number and the report time.
+    QString specimen{};  // sjcl; empty: none
+    QString age_unit = QStringLiteral("岁");
+    QString sex = QStringLiteral("男");
+    TypedDateForm submission_form = TypedDateForm::MonthDayYear;
+    QString item_table{};  // the items of Combo(7) (jyxm, jydj, btmc); empty: none
+    // Every input, in the order Enter walks them; Text1(7) holds the printed mark prt.
+    QList<RegisterBox> boxes{};
+    QList<grid::GridColumn> day_list_columns{};
+    // The print: the designer, the caption of its result label L_JYJG set for every print
+    // (nothing: the layout's own), the title label L_BT from the title box Text1(9), and the
+    // heading l_gsmc: the hospital's name in place of the laboratory's, without the telephone.
+    QString report{};
+    std::optional<QString> result_caption{};
+    bool title_from_box = true;
+    bool hospital_heading = false;
+};
+
+// Every member, in the order of the side bar.
+const QList<RegisterSpec>& register_catalogue();
+// The member whose window name equals window (letter case counts), or nullptr.
+const RegisterSpec* find_register(const QString& window);
+// The columns a member's window reads and writes: those of its boxes, then bgrq, and sfzj where
+// it has an item list.
+QStringList register_columns(const RegisterSpec& spec);
+
+}  // namespace vellidor::sheets

@@ -1,0 +1,163 @@
+#include "sheets/register_store.h"
+
+#include "common/codes.h"
+#include "common/date_text.h"
+#include "common/text.h"
+#include "platform/db/connection.h"
+#include "sheets/register_catalogue.h"
+#include "sheets/sheet_catalogue.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace vellidor::sheets {
+
+namespace {
+
+const QString kPinyin = QString::fromLatin1(db::kPinyinCollation);
+
+void require_plain_name(const QString& table, const QString& window) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(table).hasMatch())
+        throw db::DbError(QStringLiteral("打开登记表"), {}, QStringLiteral("%1 的表名不合法：“%2”").arg(window, table));
+}
+
+// The first and the last day of the period a number counts in: the day, or its month.
+DayRange period_of(const QDate& day, RegisterNumbering numbering) {
+    if (numbering == RegisterNumbering::Daily) return day_range(day);
+    const QDate first(day.year(), day.month(), 1);
+    return {day_range(first).from, day_range(first.addMonths(1)).from};
+}
+
+QString period_text(const QDate& day, RegisterNumbering numbering) {
+    return day.toString(numbering == RegisterNumbering::Daily ? QStringLiteral("yyMMdd") : QStringLiteral("yyMM"));
+}
+
+}  // namespace
+
+RegisterStore::RegisterStore(db::Connection& conn, const RegisterSpec& spec) : conn_(conn), spec_(spec) {
+    require_plain_name(spec_.table, spec_.window);
+    if (!spec_.item_table.isEmpty()) require_plain_name(spec_.item_table, spec_.window);
+}
+
+RecordSource RegisterStore::day_list_at_load(const QDate& day) const {
+    const DayRange range = day_range(day);
+    return {QStringLiteral("SELECT %1 FROM %2 WHERE bgrq >= ? AND bgrq < ? ORDER BY jydh")
+                .arg(register_columns(spec_).join(QStringLiteral(", ")), spec_.table),
+            {range.from, range.until}};
+}
+
+RecordSource RegisterStore::day_list_of_picked_day(const QDate& day) const {
+    const DayRange range = day_range(day);
+    return {QStringLiteral("SELECT %1 FROM %2 WHERE bgrq >= ? AND bgrq < ? ORDER BY hzxm COLLATE %3, jydh")
+                .arg(register_columns(spec_).join(QStringLiteral(", ")), spec_.table, kPinyin),
+            {range.from, range.until}};
+}
+
+std::optional<QString> RegisterStore::last_number(const QDateTime& now) {
+    const DayRange range = period_of(now.date(), spec_.numbering);
+    return last_code(conn_,
+                     QStringLiteral("SELECT DISTINCT jydh FROM %1 WHERE bgrq >= ? AND bgrq < ? ORDER BY jydh")
+                         .arg(spec_.table),
+                     {range.from, range.until});
+}
+
+QString RegisterStore::next_number(const QDateTime& now) {
+    const QString head = spec_.prefix + period_text(now.date(), spec_.numbering);
+    QString number = head + next_serial4(last_number(now));
+    // The series follows the period's last number; one held by a record of another period (a
+    // number typed over, a report time changed since) is passed over.
+    while (number_taken(number)) {
+        const qint64 serial = number.mid(head.size()).toLongLong() + 1;
+        number = head + QString::number(serial).rightJustified(4, QLatin1Char('0'));
+    }
+    return number;
+}
+
+bool RegisterStore::number_taken(const QString& number, const QVariant& except_rowid) {
+    return conn_
+        .scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT jydh FROM %1 WHERE jydh = ? AND rowid <> ?) "
+                               "THEN 1 ELSE 0 END")
+                    .arg(spec_.table),
+                {number, except_rowid.isValid() ? except_rowid : QVariant(qint64(-1))})
+        .toInt() == 1;
+}
+
+QString RegisterStore::number_for_saving(const QString& number, const QDateTime& added) {
+    return number_taken(number) ? next_number(added) : number;
+}
+
+std::optional<RegisterItem> RegisterStore::item(const QString& name) {
+    QSqlQuery q = conn_.query(QStringLiteral("SELECT jydj, btmc FROM %1 WHERE jyxm = ? ORDER BY xc").arg(spec_.item_table),
+                              {name});
+    if (!q.next()) return std::nullopt;
+    return RegisterItem{q.value(0), trim_blanks(q.value(1).toString())};
+}
+
+QStringList RegisterStore::pick_list(const QString& sql, const QVariantList& params) {
+    QStringList out;
+    QSqlQuery q = conn_.query(sql, params);
+    while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
+QStringList RegisterStore::items() {
+    return pick_list(QStringLiteral("SELECT DISTINCT jyxm FROM %1 WHERE jyxm IS NOT NULL AND jyxm <> '' "
+                                    "ORDER BY jyxm COLLATE %2")
+                         .arg(spec_.item_table, kPinyin));
+}
+
+QStringList RegisterStore::checkers() {
+    return pick_list(QStringLiteral("SELECT DISTINCT name FROM sys_gzry WHERE zhwu LIKE ? AND name IS NOT NULL "
+                                    "ORDER BY name COLLATE %1")
+                         .arg(kPinyin),
+                     {QStringLiteral("%校%")});
+}
+
+QStringList RegisterStore::testers() {
+    return pick_list(QStringLiteral("SELECT DISTINCT name FROM sys_gzry WHERE zhwu LIKE ? AND name IS NOT NULL "
+                                    "ORDER BY name COLLATE %1")
+                         .arg(kPinyin),
+                     {QStringLiteral("%检%")});
+}
+
+QStringList RegisterStore::wards() {
+    return pick_list(
+        QStringLiteral("SELECT DISTINCT bmmc FROM sys_bmsz WHERE bmmc IS NOT NULL ORDER BY bmmc COLLATE %1").arg(kPinyin));
+}
+
+QStringList RegisterStore::specimens() {
+    return pick_list(
+        QStringLiteral("SELECT DISTINCT clmc FROM SYS_CLSZ WHERE clmc IS NOT NULL ORDER BY clmc COLLATE %1").arg(kPinyin));
+}
+
+QStringList RegisterStore::doctors_of_ward(const QString& ward) {
+    return pick_list(QStringLiteral("SELECT DISTINCT ysmc FROM sys_sjys WHERE bmmc = ? AND ysmc IS NOT NULL "
+                                    "ORDER BY ysmc COLLATE %1")
+                         .arg(kPinyin),
+                     {trim_blanks(ward)});
+}
+
+QStringList RegisterStore::sending_units() {
+    return pick_list(QStringLiteral("SELECT DISTINCT sjdw FROM %1 WHERE sjdw IS NOT NULL AND sjdw <> '' "
+                                    "ORDER BY sjdw COLLATE %2")
+                         .arg(spec_.table, kPinyin));
+}
+
+QStringList RegisterStore::doctors_of_unit(const QString& unit) {
+    return pick_list(QStringLiteral("SELECT DISTINCT sjys FROM %1 WHERE sjdw = ? AND sjys IS NOT NULL AND sjys <> '' "
+                                    "ORDER BY sjys COLLATE %2")
+                         .arg(spec_.table, kPinyin),
+                     {trim_blanks(unit)});
+}
+
+void RegisterStore::delete_record(const QVariant& rowid) {
+    conn_.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(spec_.table), {rowid});
+}
+
+void RegisterStore::mark_printed(const QVariant& rowid) {
+    conn_.exec(QStringLiteral("UPDATE %1 SET prt = ? WHERE rowid = ?").arg(spec_.table),
+               {QString::fromUtf8(kPrintedMark), rowid});
+}
+
+}  // namespace vellidor::sheets

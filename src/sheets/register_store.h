@@ -1,0 +1,77 @@
+#pragma once
+
+#include "sheets/sheet_store.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+namespace vellidor::db {
+class Connection;
+}
+
+namespace vellidor::sheets {
+
+struct RegisterSpec;
+
+// An item of a register's item list as a pick copies it.
+struct RegisterItem {
+    QVariant fee;   // jydj, into sfzj
+    QString title;  // btmc trimmed of blanks, into btmc
+};
+
+// The statements of one register on the window's connection: the table name comes from the
+// member's catalogue row only, every value is bound. Shows no window: every failure throws
+// db::DbError.
+//
+// A register row is stored whole by 确认, so nothing holds a new record's number before then;
+// the number is proposed at 新增 and checked again inside 确认's write transaction.
+class RegisterStore {
+public:
+    // spec must outlive the store. Throws db::DbError when a table name is not a plain SQL name.
+    RegisterStore(db::Connection& conn, const RegisterSpec& spec);
+
+    // The records whose report time bgrq falls on day: at load in number order, for a day
+    // picked in the day picker in patient-name order (Chinese order).
+    RecordSource day_list_at_load(const QDate& day) const;
+    RecordSource day_list_of_picked_day(const QDate& day) const;
+
+    // The number of a record added at now: the prefix, yymmdd (daily) or yymm (monthly), and the
+    // serial after the last number of that day or month in text order, passing over numbers
+    // that records of other days or months hold.
+    QString next_number(const QDateTime& now);
+    // Whether a record other than the one of that rowid (none: any record) holds the number.
+    bool number_taken(const QString& number, const QVariant& except_rowid = {});
+    // 确认 of a new record, inside the save's transaction: its number, or the next free one of
+    // the day or month it was added when another record holds it by now.
+    QString number_for_saving(const QString& number, const QDateTime& added);
+
+    // The first item of the list named exactly so; nothing when none is.
+    std::optional<RegisterItem> item(const QString& name);
+
+    // Pick lists, each distinct, without empty entries, in Chinese order.
+    QStringList items();
+    QStringList checkers();
+    QStringList testers();
+    QStringList wards();
+    QStringList specimens();
+    QStringList doctors_of_ward(const QString& ward);  // the ward trimmed of blanks
+    QStringList sending_units();                      // sjdw stored in the register
+    QStringList doctors_of_unit(const QString& unit);  // sjys stored with the unit trimmed of blanks
+
+    // 删除 and the printed mark, on the one record of that rowid.
+    void delete_record(const QVariant& rowid);
+    void mark_printed(const QVariant& rowid);
+
+private:
+    std::optional<QString> last_number(const QDateTime& now);
+    QStringList pick_list(const QString& sql, const QVariantList& params = {});
+
+    db::Connection& conn_;
+    const RegisterSpec& spec_;
+};
+
+}  // namespace vellidor::sheets
