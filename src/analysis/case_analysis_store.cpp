@@ -1,5 +1,6 @@
 #include "analysis/case_analysis_store.h"
 
+#include "common/pick_lists.h"
 #include "platform/db/connection.h"
 
 #include <QSqlQuery>
@@ -115,14 +116,11 @@ QStringList staff_with_duty(db::Connection& conn, const QString& duty_part) {
                      {duty_part});
 }
 
-QStringList wards(db::Connection& conn) {
-    return read_list(conn, QStringLiteral("SELECT DISTINCT bmmc FROM sys_bmsz WHERE bmmc IS NOT NULL ORDER BY bmmc"));
-}
+// In Chinese order, as on the sheets.
+QStringList wards(db::Connection& conn) { return pick_lists::wards(conn); }
 
 QStringList doctors_of_ward(db::Connection& conn, const QString& ward) {
-    return read_list(conn,
-                     QStringLiteral("SELECT DISTINCT ysmc FROM sys_sjys WHERE bmmc = ? AND ysmc IS NOT NULL ORDER BY ysmc"),
-                     {ward.trimmed()});
+    return pick_lists::doctors_of_ward(conn, ward);
 }
 
 }  // namespace vellidor::analysis::case_analysis

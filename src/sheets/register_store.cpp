@@ -2,6 +2,7 @@
 
 #include "common/codes.h"
 #include "common/date_text.h"
+#include "common/pick_lists.h"
 #include "common/text.h"
 #include "platform/db/connection.h"
 #include "sheets/register_catalogue.h"
@@ -95,10 +96,7 @@ std::optional<RegisterItem> RegisterStore::item(const QString& name) {
 }
 
 QStringList RegisterStore::pick_list(const QString& sql, const QVariantList& params) {
-    QStringList out;
-    QSqlQuery q = conn_.query(sql, params);
-    while (q.next()) out << q.value(0).toString();
-    return out;
+    return pick_lists::first_column(conn_, sql, params);
 }
 
 QStringList RegisterStore::items() {
@@ -107,36 +105,15 @@ QStringList RegisterStore::items() {
                          .arg(spec_.item_table, kPinyin));
 }
 
-QStringList RegisterStore::checkers() {
-    return pick_list(QStringLiteral("SELECT DISTINCT name FROM sys_gzry WHERE zhwu LIKE ? AND name IS NOT NULL "
-                                    "ORDER BY name COLLATE %1")
-                         .arg(kPinyin),
-                     {QStringLiteral("%校%")});
-}
+QStringList RegisterStore::checkers() { return pick_lists::checkers(conn_); }
 
-QStringList RegisterStore::testers() {
-    return pick_list(QStringLiteral("SELECT DISTINCT name FROM sys_gzry WHERE zhwu LIKE ? AND name IS NOT NULL "
-                                    "ORDER BY name COLLATE %1")
-                         .arg(kPinyin),
-                     {QStringLiteral("%检%")});
-}
+QStringList RegisterStore::testers() { return pick_lists::testers(conn_); }
 
-QStringList RegisterStore::wards() {
-    return pick_list(
-        QStringLiteral("SELECT DISTINCT bmmc FROM sys_bmsz WHERE bmmc IS NOT NULL ORDER BY bmmc COLLATE %1").arg(kPinyin));
-}
+QStringList RegisterStore::wards() { return pick_lists::wards(conn_); }
 
-QStringList RegisterStore::specimens() {
-    return pick_list(
-        QStringLiteral("SELECT DISTINCT clmc FROM SYS_CLSZ WHERE clmc IS NOT NULL ORDER BY clmc COLLATE %1").arg(kPinyin));
-}
+QStringList RegisterStore::specimens() { return pick_lists::specimens(conn_); }
 
-QStringList RegisterStore::doctors_of_ward(const QString& ward) {
-    return pick_list(QStringLiteral("SELECT DISTINCT ysmc FROM sys_sjys WHERE bmmc = ? AND ysmc IS NOT NULL "
-                                    "ORDER BY ysmc COLLATE %1")
-                         .arg(kPinyin),
-                     {trim_blanks(ward)});
-}
+QStringList RegisterStore::doctors_of_ward(const QString& ward) { return pick_lists::doctors_of_ward(conn_, ward); }
 
 QStringList RegisterStore::sending_units() {
     return pick_list(QStringLiteral("SELECT DISTINCT sjdw FROM %1 WHERE sjdw IS NOT NULL AND sjdw <> '' "

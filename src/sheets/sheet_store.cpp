@@ -1,6 +1,7 @@
 #include "sheets/sheet_store.h"
 
 #include "common/date_text.h"
+#include "common/pick_lists.h"
 #include "common/test_numbers.h"
 #include "common/text.h"
 #include "platform/db/connection.h"
@@ -254,42 +255,18 @@ report::RowSet SheetStore::print_rows(const QString& number) {
 }
 
 QStringList SheetStore::pick_list(const QString& sql, const QVariantList& params) {
-    QStringList out;
-    QSqlQuery q = conn_.query(sql, params);
-    while (q.next()) out << q.value(0).toString();
-    return out;
+    return pick_lists::first_column(conn_, sql, params);
 }
 
-QStringList SheetStore::checkers() {
-    return pick_list(QStringLiteral("SELECT DISTINCT name FROM sys_gzry WHERE zhwu LIKE ? AND name IS NOT NULL "
-                                    "ORDER BY name COLLATE %1")
-                         .arg(kPinyin),
-                     {QStringLiteral("%校%")});
-}
+QStringList SheetStore::checkers() { return pick_lists::checkers(conn_); }
 
-QStringList SheetStore::testers() {
-    return pick_list(QStringLiteral("SELECT DISTINCT name FROM sys_gzry WHERE zhwu LIKE ? AND name IS NOT NULL "
-                                    "ORDER BY name COLLATE %1")
-                         .arg(kPinyin),
-                     {QStringLiteral("%检%")});
-}
+QStringList SheetStore::testers() { return pick_lists::testers(conn_); }
 
-QStringList SheetStore::wards() {
-    return pick_list(
-        QStringLiteral("SELECT DISTINCT bmmc FROM sys_bmsz WHERE bmmc IS NOT NULL ORDER BY bmmc COLLATE %1").arg(kPinyin));
-}
+QStringList SheetStore::wards() { return pick_lists::wards(conn_); }
 
-QStringList SheetStore::specimens() {
-    return pick_list(
-        QStringLiteral("SELECT DISTINCT clmc FROM SYS_CLSZ WHERE clmc IS NOT NULL ORDER BY clmc COLLATE %1").arg(kPinyin));
-}
+QStringList SheetStore::specimens() { return pick_lists::specimens(conn_); }
 
-QStringList SheetStore::doctors_of_ward(const QString& ward) {
-    return pick_list(QStringLiteral("SELECT DISTINCT ysmc FROM sys_sjys WHERE bmmc = ? AND ysmc IS NOT NULL "
-                                    "ORDER BY ysmc COLLATE %1")
-                         .arg(kPinyin),
-                     {trim_blanks(ward)});
-}
+QStringList SheetStore::doctors_of_ward(const QString& ward) { return pick_lists::doctors_of_ward(conn_, ward); }
 
 QStringList SheetStore::kind_names() {
     return pick_list(QStringLiteral("SELECT DISTINCT xmmc FROM %1 WHERE xmmc IS NOT NULL AND xmmc <> '' "
