@@ -129,7 +129,7 @@ QString as_text(const QVariant& v) { return v.isNull() ? QString() : v.toString(
 
 }  // namespace
 
-CaseAnalysisForm::CaseAnalysisForm(const CaseAnalysisSpec& spec, QWidget* parent) : WorkWindow(parent), spec_(spec) {
+CaseAnalysisForm::CaseAnalysisForm(const CaseAnalysisMember& spec, QWidget* parent) : WorkWindow(parent), spec_(spec) {
     setObjectName(spec_.window);
     setWindowTitle(spec_.caption);
     // A fixed border without minimize and maximize buttons.

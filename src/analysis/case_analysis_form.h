@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/case_analysis_spec.h"
+#include "analysis/case_analysis_catalogue.h"
 #include "platform/windows/windows.h"
 
 #include <QList>
@@ -33,13 +33,13 @@ struct CaseFilters;
 class CaseAnalysisForm : public windows::WorkWindow {
     Q_OBJECT
 public:
-    explicit CaseAnalysisForm(const CaseAnalysisSpec& spec, QWidget* parent = nullptr);
+    explicit CaseAnalysisForm(const CaseAnalysisMember& spec, QWidget* parent = nullptr);
     ~CaseAnalysisForm() override;
 
     // Places the window, sets the pickers and fills the pick lists. Throws db::DbError.
     void load();
 
-    const CaseAnalysisSpec& spec() const { return spec_; }
+    const CaseAnalysisMember& spec() const { return spec_; }
 
 private:
     void build();
@@ -62,7 +62,7 @@ private:
     void refuse(const QString& message);
     void guarded(void (CaseAnalysisForm::*handler)());
 
-    const CaseAnalysisSpec& spec_;
+    const CaseAnalysisMember& spec_;
     std::shared_ptr<db::Connection> conn_;
     const CaseAnalysisType* listed_ = nullptr;  // the type of the current listing
     DataControl* header_ = nullptr;  // AdoprimaryRs

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/case_analysis_spec.h"
+#include "analysis/case_analysis_catalogue.h"
 #include "analysis/periods.h"
 #include "analysis/statistics_store.h"
 

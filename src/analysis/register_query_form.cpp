@@ -91,7 +91,7 @@ const TestType& type_of_prefix(const QString& prefix) {
 
 }  // namespace
 
-RegisterQueryForm::RegisterQueryForm(const RegisterQuerySpec& spec, QWidget* parent) : WorkWindow(parent), spec_(spec) {
+RegisterQueryForm::RegisterQueryForm(const RegisterQueryMember& spec, QWidget* parent) : WorkWindow(parent), spec_(spec) {
     setObjectName(spec_.window);
     setWindowTitle(spec_.caption);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/register_query_spec.h"
+#include "analysis/register_query_catalogue.h"
 #include "platform/windows/windows.h"
 
 #include <QHash>
@@ -35,7 +35,7 @@ namespace vellidor::analysis {
 class RegisterQueryForm : public windows::WorkWindow {
     Q_OBJECT
 public:
-    explicit RegisterQueryForm(const RegisterQuerySpec& spec, QWidget* parent = nullptr);
+    explicit RegisterQueryForm(const RegisterQueryMember& spec, QWidget* parent = nullptr);
     ~RegisterQueryForm() override;
 
     // Places the window, sets the period and the rights' buttons, fills the pick lists. Throws
@@ -67,7 +67,7 @@ private:
     template <class F>
     void guarded(F f);
 
-    const RegisterQuerySpec& spec_;
+    const RegisterQueryMember& spec_;
     std::shared_ptr<db::Connection> conn_;
     EditSession* session_ = nullptr;
     DataControl* list_ = nullptr;  // AdoprimaryRs

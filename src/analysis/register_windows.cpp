@@ -4,7 +4,7 @@
 #include "analysis/record_query_form.h"
 #include "analysis/register_query_form.h"
 #include "analysis/statistics_form.h"
-#include "analysis/statistics_spec.h"
+#include "analysis/statistics_catalogue.h"
 #include "platform/windows/windows.h"
 
 #include <memory>

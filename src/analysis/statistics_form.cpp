@@ -92,7 +92,7 @@ void set_entries(QComboBox* box, const QStringList& entries) {
 
 }  // namespace
 
-StatisticsForm::StatisticsForm(const StatisticsSpec& spec, QWidget* parent) : WorkWindow(parent), spec_(spec) {
+StatisticsForm::StatisticsForm(const StatisticsMember& spec, QWidget* parent) : WorkWindow(parent), spec_(spec) {
     setObjectName(spec_.window);
     setWindowTitle(spec_.caption);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/statistics_spec.h"
+#include "analysis/statistics_catalogue.h"
 #include "platform/windows/windows.h"
 
 #include <QString>
@@ -36,14 +36,14 @@ namespace vellidor::analysis {
 class StatisticsForm : public windows::WorkWindow {
     Q_OBJECT
 public:
-    explicit StatisticsForm(const StatisticsSpec& spec, QWidget* parent = nullptr);
+    explicit StatisticsForm(const StatisticsMember& spec, QWidget* parent = nullptr);
     ~StatisticsForm() override;
 
     // Places the window, copies the new sheets into the consolidated table, lists it, sets the
     // pickers and fills the ward lists. Throws db::DbError.
     void load();
 
-    const StatisticsSpec& spec() const { return spec_; }
+    const StatisticsMember& spec() const { return spec_; }
 
 private:
     // The periodic statistics, which differ only in their period and texts.
@@ -79,7 +79,7 @@ private:
     void print(reports::StatisticsPrint what);
     void guarded(void (StatisticsForm::*handler)());
 
-    const StatisticsSpec& spec_;
+    const StatisticsMember& spec_;
     std::shared_ptr<db::Connection> conn_;
     std::unique_ptr<StatisticsStore> store_;
     QTabWidget* tabs_ = nullptr;  // SSTab1

@@ -7,7 +7,7 @@
 #include "platform/report/preview.h"
 #include "platform/windows/windows.h"
 #include "report_pdf_text.h"
-#include "analysis/case_analysis_spec.h"
+#include "analysis/case_analysis_catalogue.h"
 #include "platform/report/registry.h"
 #include "reports/register_reports.h"
 #include "session_fixture.h"
@@ -325,7 +325,7 @@ void TstCaseAnalysisWindow::susceptibility_query_is_read_only() {
 }
 
 void TstCaseAnalysisWindow::every_type_prints_through_a_known_designer() {
-    for (const analysis::CaseAnalysisSpec& spec : analysis::case_analysis_members()) {
+    for (const analysis::CaseAnalysisMember& spec : analysis::case_analysis_members()) {
         if (!spec.comparison_report.isEmpty()) QVERIFY(report::is_designer_registered(spec.comparison_report));
         for (const analysis::CaseAnalysisType& type : spec.types) {
             const TestType& t = type.test_type();

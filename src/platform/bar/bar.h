@@ -73,7 +73,7 @@ public:
     int band_height_twips(const QString& band) const;
     int band_width_twips(const QString& band) const;
 
-    // The pieces, for the host's layout and for tests that click like a user.
+    // The bars themselves, for the host's layout and for tests that click like a user.
     QAction* action(const QString& name) const;  // nullptr for status panes
     QWidget* widget(const QString& name) const;  // the button or pane that shows the tool
     QMenu* menu(const QString& band) const;

@@ -16,7 +16,7 @@ enum class BriefSummary {
 
 // One member of the statistics window family: the same three tabs, lists, statements and prints
 // over its own consolidated table.
-struct StatisticsSpec {
+struct StatisticsMember {
     QString window{};   // window name: registry key and objectName
     QString caption{};
     Consolidated table = Consolidated::General;
@@ -27,7 +27,7 @@ struct StatisticsSpec {
 };
 
 // The general statistics window and the microbiology one.
-const QList<StatisticsSpec>& statistics_members();
-const StatisticsSpec* find_statistics_member(const QString& window);
+const QList<StatisticsMember>& statistics_members();
+const StatisticsMember* find_statistics_member(const QString& window);
 
 }  // namespace vellidor::analysis

@@ -39,7 +39,7 @@ enum class RegisterPrint {
     Pathology,    // the pathology sheet; marks the record printed when the preview closes
 };
 
-struct RegisterQuerySpec {
+struct RegisterQueryMember {
     QString window;
     QString caption;
     QList<RegisterKind> kinds;
@@ -62,6 +62,6 @@ struct RegisterQuerySpec {
     bool statistics = false;  // CMD_Tj "统计": the count by sending unit and doctor
 };
 
-const QList<RegisterQuerySpec>& register_query_members();
+const QList<RegisterQueryMember>& register_query_members();
 
 }  // namespace vellidor::analysis

@@ -37,7 +37,7 @@ enum class CaseAnalysisKind {
     Susceptibility,  // antibiotics with their breakpoints
 };
 
-struct CaseAnalysisSpec {
+struct CaseAnalysisMember {
     QString window;   // registry key and objectName
     QString caption;
     CaseAnalysisKind kind = CaseAnalysisKind::Numeric;
@@ -50,7 +50,7 @@ struct CaseAnalysisSpec {
 };
 
 // The biochemistry, hepatitis and rheumatism, clinical-test and susceptibility windows.
-const QList<CaseAnalysisSpec>& case_analysis_members();
-const CaseAnalysisSpec* find_case_analysis_member(const QString& window);
+const QList<CaseAnalysisMember>& case_analysis_members();
+const CaseAnalysisMember* find_case_analysis_member(const QString& window);
 
 }  // namespace vellidor::analysis

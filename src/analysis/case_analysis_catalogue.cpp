@@ -1,4 +1,4 @@
-#include "analysis/case_analysis_spec.h"
+#include "analysis/case_analysis_catalogue.h"
 
 #include "reports/comparison_reports.h"
 
@@ -42,8 +42,8 @@ CaseAnalysisType group(const char* entry, const char* header, const char* report
                             .by_place_first = by_place_first};
 }
 
-QList<CaseAnalysisSpec> make_members() {
-    CaseAnalysisSpec chem{.window = QStringLiteral("SH_xLjY_CxFx"),
+QList<CaseAnalysisMember> make_members() {
+    CaseAnalysisMember chem{.window = QStringLiteral("SH_xLjY_CxFx"),
                           .caption = QStringLiteral("生化_系列检验查询_患者病例分析"),
                           .kind = CaseAnalysisKind::Numeric,
                           .type_caption = QStringLiteral("检验项目："),
@@ -74,7 +74,7 @@ QList<CaseAnalysisSpec> make_members() {
         numeric("组合检验", "GY_ZhJy_H", "肝炎系列_组合检验结果", "肝炎系列_组合检验结果", "肝炎系列");
     combination.reprint_title = kHepatitisSeriesTitle;
     combination.fixed_clinical_line = kHbvInterpretationDeclined;
-    CaseAnalysisSpec hepatitis{.window = QStringLiteral("GY_XLjY_CxFX"),
+    CaseAnalysisMember hepatitis{.window = QStringLiteral("GY_XLjY_CxFX"),
                                .caption = QStringLiteral("肝炎与风湿_档案查询病例分析"),
                                .kind = CaseAnalysisKind::Qualitative,
                                .type_caption = QStringLiteral("检验项目："),
@@ -84,7 +84,7 @@ QList<CaseAnalysisSpec> make_members() {
                                          numeric("风湿系列", "QT_FSJY_H", "风湿类_检验结果", "风湿类检验_检验结果",
                                                  "风湿系列")}};
 
-    CaseAnalysisSpec clinical{.window = QStringLiteral("XJ_XZjy_CxFx"),
+    CaseAnalysisMember clinical{.window = QStringLiteral("XJ_XZjy_CxFx"),
                               .caption = QStringLiteral("临床检验_查询"),
                               .kind = CaseAnalysisKind::Numeric,
                               .type_caption = QStringLiteral("检验项目："),
@@ -97,7 +97,7 @@ QList<CaseAnalysisSpec> make_members() {
                                           "血凝检验"),
                               }};
 
-    CaseAnalysisSpec susceptibility{.window = QStringLiteral("VS_Dj_Cx"),
+    CaseAnalysisMember susceptibility{.window = QStringLiteral("VS_Dj_Cx"),
                                     .caption = QStringLiteral("抗生素药敏查询"),
                                     .kind = CaseAnalysisKind::Susceptibility,
                                     .type_caption = QStringLiteral("试敏项目："),
@@ -121,19 +121,19 @@ const TestType& CaseAnalysisType::test_type() const {
     return *t;
 }
 
-const CaseAnalysisType* CaseAnalysisSpec::find_type(const QString& text) const {
+const CaseAnalysisType* CaseAnalysisMember::find_type(const QString& text) const {
     for (const CaseAnalysisType& t : types)
         if (t.entry == text) return &t;
     return nullptr;
 }
 
-const QList<CaseAnalysisSpec>& case_analysis_members() {
-    static const QList<CaseAnalysisSpec> members = make_members();
+const QList<CaseAnalysisMember>& case_analysis_members() {
+    static const QList<CaseAnalysisMember> members = make_members();
     return members;
 }
 
-const CaseAnalysisSpec* find_case_analysis_member(const QString& window) {
-    for (const CaseAnalysisSpec& s : case_analysis_members())
+const CaseAnalysisMember* find_case_analysis_member(const QString& window) {
+    for (const CaseAnalysisMember& s : case_analysis_members())
         if (s.window == window) return &s;
     return nullptr;
 }

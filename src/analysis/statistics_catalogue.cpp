@@ -1,9 +1,9 @@
-#include "analysis/statistics_spec.h"
+#include "analysis/statistics_catalogue.h"
 
 namespace vellidor::analysis {
 
-const QList<StatisticsSpec>& statistics_members() {
-    static const QList<StatisticsSpec> members{
+const QList<StatisticsMember>& statistics_members() {
+    static const QList<StatisticsMember> members{
         {.window = "ZH_SfTj_RPT",
          .caption = "各项检验_收费及检验次数_统计报表",
          .table = Consolidated::General,
@@ -22,8 +22,8 @@ const QList<StatisticsSpec>& statistics_members() {
     return members;
 }
 
-const StatisticsSpec* find_statistics_member(const QString& window) {
-    for (const StatisticsSpec& s : statistics_members())
+const StatisticsMember* find_statistics_member(const QString& window) {
+    for (const StatisticsMember& s : statistics_members())
         if (s.window == window) return &s;
     return nullptr;
 }

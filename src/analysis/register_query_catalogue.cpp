@@ -1,4 +1,4 @@
-#include "analysis/register_query_spec.h"
+#include "analysis/register_query_catalogue.h"
 
 namespace vellidor::analysis {
 
@@ -26,9 +26,9 @@ QList<PanelField> header_fields() {
             text(7, "", "prt")};
 }
 
-RegisterQuerySpec custom(const char* window, const char* caption, const char* prefix, ResultGrid grid,
+RegisterQueryMember custom(const char* window, const char* caption, const char* prefix, ResultGrid grid,
                          const char* grid_caption, const char* order, const char* report, const char* titles) {
-    RegisterQuerySpec s;
+    RegisterQueryMember s;
     s.window = QString::fromLatin1(window);
     s.caption = QString::fromUtf8(caption);
     s.kinds = {{{}, {}, QString::fromLatin1(prefix), {}}};
@@ -43,14 +43,14 @@ RegisterQuerySpec custom(const char* window, const char* caption, const char* pr
     return s;
 }
 
-QList<RegisterQuerySpec> make_members() {
-    QList<RegisterQuerySpec> out;
+QList<RegisterQueryMember> make_members() {
+    QList<RegisterQueryMember> out;
     out << custom("SH_ZDyjY_CX", "生化_自定义检验查询", "ZB", ResultGrid::Numeric, "生化_自定义检验项目登记表",
                   "substr(bgrq, 1, 10), jydh", "SH_SHXL_JY_RPT", "SH_ZdY_XMSZ_H");
     out << custom("MY_ZdYjY_CX", "免疫自定义检验查询", "ZM", ResultGrid::Qualitative, "免疫自定义检验结果",
                   "bgrq, jydh", "QT_FSJY_RPT", "MY_Zdy_XmSZ_H");
 
-    RegisterQuerySpec culture;
+    RegisterQueryMember culture;
     culture.window = QStringLiteral("VS_ZdYJy_CX");
     culture.caption = QStringLiteral("微生物—自定义检验项目查询");
     culture.kinds = {{QStringLiteral("Option1"), QStringLiteral("分泌物检验"), QStringLiteral("VY"), QStringLiteral("检验结果:")},
@@ -63,7 +63,7 @@ QList<RegisterQuerySpec> make_members() {
     culture.report = QStringLiteral("QT_ZdY_TSJY_Rpt");
     out << culture;
 
-    RegisterQuerySpec pathology;
+    RegisterQueryMember pathology;
     pathology.window = QStringLiteral("QT_BLZD_CxTjB");
     pathology.caption = QStringLiteral("病理诊断查询统计表");
     pathology.kinds = {{{}, {}, QStringLiteral("BL"), {}}};
@@ -89,8 +89,8 @@ QList<RegisterQuerySpec> make_members() {
 
 }  // namespace
 
-const QList<RegisterQuerySpec>& register_query_members() {
-    static const QList<RegisterQuerySpec> members = make_members();
+const QList<RegisterQueryMember>& register_query_members() {
+    static const QList<RegisterQueryMember> members = make_members();
     return members;
 }
 
