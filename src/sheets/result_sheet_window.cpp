@@ -11,6 +11,7 @@
 #include "sheets/clinical_meaning.h"
 #include "sheets/item_set_options.h"
 #include "sheets/sheet_store.h"
+#include "sheets/sheet_widgets.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,30 +32,9 @@ namespace vellidor::sheets {
 
 namespace {
 
-// Control names of this window's buttons, as its layout names them.
-constexpr char kFirst[] = "cmdqd";
-constexpr char kPrevious[] = "cmdxq";
-constexpr char kNext[] = "cmdnext";
-constexpr char kLast[] = "cmdmd";
-constexpr char kFind[] = "CmdFind";
-constexpr char kPrint[] = "CmdPrint";
+using namespace sheet_button;
 
 const QString kPrinted = QString::fromUtf8(kPrintedMark);
-
-QFont song_font(qreal points) {
-    QFont font;
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun")});
-    font.setPointSizeF(points);
-    return font;
-}
-
-// The header boxes: 宋体 on light cyan.
-void style_box(QWidget* box, qreal points = 11.25) {
-    box->setFont(song_font(points));
-    QPalette p = box->palette();
-    p.setColor(QPalette::Base, QColor(192, 255, 255));
-    box->setPalette(p);
-}
 
 QComboBox* make_combo(QWidget* parent, int index) {
     auto* c = new QComboBox(parent);
@@ -63,14 +43,6 @@ QComboBox* make_combo(QWidget* parent, int index) {
     c->setInsertPolicy(QComboBox::NoInsert);
     style_box(c);
     return c;
-}
-
-// Replaces a pick list's entries and keeps the text the box holds.
-void set_entries(QComboBox* box, const QStringList& entries) {
-    const QString kept = box->currentText();
-    box->clear();
-    box->addItems(entries);
-    box->setEditText(kept);
 }
 
 }  // namespace
@@ -287,27 +259,7 @@ QWidget* ResultSheetWindow::build_header() {
     return frame;
 }
 
-void ResultSheetWindow::build_buttons(QWidget* frame) {
-    using button_name::kAdd, button_name::kCancel, button_name::kDelete, button_name::kEdit, button_name::kOk,
-        button_name::kReturn;
-    const QList<ButtonSpec> specs{
-        {kFirst, QStringLiteral("首端"), QStyle::SP_MediaSkipBackward},
-        {kPrevious, QStringLiteral("向前"), QStyle::SP_MediaSeekBackward},
-        {kNext, QStringLiteral("向后"), QStyle::SP_MediaSeekForward},
-        {kLast, QStringLiteral("末端"), QStyle::SP_MediaSkipForward},
-        {kFind, QStringLiteral("查询"), QStyle::SP_FileDialogContentsView},
-        {kPrint, QStringLiteral("打印"), QStyle::SP_FileIcon},
-        {kAdd, QStringLiteral("新增"), QStyle::SP_FileDialogNewFolder},
-        {kDelete, QStringLiteral("删除"), QStyle::SP_TrashIcon},
-        {kEdit, QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView},
-        {kOk, QStringLiteral("确认"), QStyle::SP_DialogApplyButton},
-        {kCancel, QStringLiteral("取消"), QStyle::SP_DialogCancelButton},
-        {kReturn, QStringLiteral("返回"), QStyle::SP_DialogCloseButton},
-    };
-    auto* row = new QHBoxLayout(frame);
-    buttons_ = make_button_row(frame, row, specs, {615, 4, std::nullopt});
-    row->addStretch(1);
-}
+void ResultSheetWindow::build_buttons(QWidget* frame) { buttons_ = make_sheet_buttons(frame); }
 
 // ---- Loading and showing
 
