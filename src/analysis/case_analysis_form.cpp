@@ -1,5 +1,6 @@
 #include "analysis/case_analysis_form.h"
 
+#include "analysis/form_widgets.h"
 #include "analysis/case_analysis_store.h"
 #include "common/editing.h"
 #include "common/hbv_interpretation.h"
@@ -86,29 +87,6 @@ QList<HeaderBox> header_boxes(CaseAnalysisKind kind) {
             {2, "送检医生", "Combo_3", "sjys", true},   {2, "病 床 号", "Text1_5", "bch", false},
             {2, "临床诊断", "Text1_6", "lczd", false},  {3, "检 验 者", "Combo_4", "jyz", true},
             {3, "校 对 者", "Combo_5", "jdz", true},    {3, "送检时间", "Text1_7", "sjrq", false}};
-}
-
-QComboBox* make_combo(QWidget* parent, const QString& name, const QStringList& entries = {}) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->addItems(entries);
-    c->setEditText(QString());
-    return c;
-}
-
-QPushButton* make_button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* buddy(QWidget* parent, const QString& caption, QWidget* box) {
-    auto* l = new QLabel(caption, parent);
-    l->setBuddy(box);
-    return l;
 }
 
 QDateEdit* make_picker(QWidget* parent, const char* name) {

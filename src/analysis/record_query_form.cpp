@@ -1,5 +1,6 @@
 #include "analysis/record_query_form.h"
 
+#include "analysis/form_widgets.h"
 #include "analysis/statistics_store.h"
 #include "common/editing.h"
 #include "common/hbv_interpretation.h"
@@ -43,29 +44,6 @@ GridColumn column(const char* caption, const char* field, int width_twips, bool 
     c.width_twips = width_twips;
     c.locked = locked;
     return c;
-}
-
-QComboBox* make_combo(QWidget* parent, const QString& name, const QStringList& entries = {}) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->addItems(entries);
-    c->setEditText(QString());
-    return c;
-}
-
-QPushButton* make_button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* buddy(QWidget* parent, const char* caption, QWidget* box) {
-    auto* l = new QLabel(QString::fromUtf8(caption), parent);
-    l->setBuddy(box);
-    return l;
 }
 
 void set_entries(QComboBox* box, const QStringList& entries) {

@@ -1,5 +1,6 @@
 #include "analysis/statistics_form.h"
 
+#include "analysis/form_widgets.h"
 #include "analysis/consolidation.h"
 #include "common/editing.h"
 #include "common/session.h"
@@ -45,35 +46,12 @@ QList<GridColumn> list_columns() {
             column("送检医生", "sjys", 1000)};
 }
 
-QComboBox* make_combo(QWidget* parent, const QString& name, const QStringList& entries = {}) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setEditable(true);  // every list also takes typed text
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->addItems(entries);
-    c->setEditText(QString());
-    return c;
-}
-
 QDateEdit* make_picker(QWidget* parent, const QString& name, const QString& format = QStringLiteral("yyyy/MM/dd")) {
     auto* d = new QDateEdit(QDate::currentDate(), parent);
     d->setObjectName(name);
     d->setCalendarPopup(true);
     d->setDisplayFormat(format);
     return d;
-}
-
-QPushButton* make_button(QWidget* parent, const QString& name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* buddy(QWidget* parent, const QString& caption, QWidget* box) {
-    auto* l = new QLabel(caption, parent);
-    l->setBuddy(box);
-    return l;
 }
 
 QFrame* make_frame(QWidget* parent, const QString& name) {
