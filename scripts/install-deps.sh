@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
           libgl1-mesa-dev libsqlite3-dev libsodium-dev fonts-noto-cjk qt6-translations-l10n poppler-utils
-          libqt6sql6-odbc tdsodbc unixodbc)
+          libqt6sql6-odbc tdsodbc unixodbc libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

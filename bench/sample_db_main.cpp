@@ -1,0 +1,3 @@
+#include "sample_database.h"
+
+int main() { return 1; }
