@@ -7,6 +7,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace vellidor::db {
@@ -26,11 +27,31 @@ int pinyin_compare(void*, int len_a, const void* a, int len_b, const void* b) {
     return collator.compare(sa, sb);
 }
 
+StatementTracer& tracer() {
+    static StatementTracer t;
+    return t;
+}
+
+int trace_statement(unsigned, void*, void* stmt, void*) {
+    if (!tracer()) return 0;
+    char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+    // Statements run by triggers come as comments; only the statements themselves are wanted.
+    if (sql && std::strncmp(sql, "--", 2) != 0) tracer()(sql);
+    sqlite3_free(sql);
+    return 0;
+}
+
 void bind_all(QSqlQuery& q, const QVariantList& params) {
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, params.at(i));
 }
 
 }  // namespace
+
+void register_collations(sqlite3* handle) {
+    sqlite3_create_collation(handle, kPinyinCollation, SQLITE_UTF8, nullptr, &pinyin_compare);
+}
+
+void set_statement_tracer(StatementTracer t) { tracer() = std::move(t); }
 
 Connection::Connection(const QString& path) { open(path); }
 
@@ -71,7 +92,10 @@ void Connection::open(const QString& path) {
         }
         QVariant handle = db.driver()->handle();
         sqlite3* h = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
-        if (h) sqlite3_create_collation(h, kPinyinCollation, SQLITE_UTF8, nullptr, &pinyin_compare);
+        if (h) {
+            register_collations(h);
+            sqlite3_trace_v2(h, SQLITE_TRACE_STMT, &trace_statement, nullptr);
+        }
     }
     name_ = name;
     path_ = path;

@@ -10,10 +10,21 @@
 #include <functional>
 #include <vector>
 
+struct sqlite3;
+
 namespace vellidor::db {
 
 // Name of the collation that orders Chinese names by pinyin; every connection has it.
 inline constexpr const char* kPinyinCollation = "PINYIN";
+
+// Registers the program's collations (kPinyinCollation) on a raw SQLite handle; every
+// Connection has them, and a tool reading the file directly needs them for the same statements.
+void register_collations(sqlite3* handle);
+
+// Hears every statement run on any connection, as SQLite runs it with its values put in; for
+// measuring the program against the engine. Empty (the default) switches it off.
+using StatementTracer = std::function<void(const char* sql)>;
+void set_statement_tracer(StatementTracer tracer);
 
 // One open connection to the database file. A window's data controls share one (so one
 // transaction covers all they write), and the program keeps one shared connection; SQLite

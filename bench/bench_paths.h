@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vellidor::bench {
+
+// One path of the program a person takes every day, measured whole: what it needs set up
+// first and cleared after (not timed), and the path itself (timed). The statements the path ran
+// are recorded once, so the engine alone can run the same ones on the same file.
+struct Path {
+    std::string name;
+    std::string what;                    // one line for the results table
+    double target_ms = 0;                // the time it must stay under; 0: no target of its own
+    bool ratio_target = true;            // within 2× of the engine alone
+    bool opens_connection = false;       // the path opens a connection of its own: so does the engine's run
+    int iterations = 10;
+    std::function<void()> before = [] {};
+    std::function<void()> run;
+    std::function<void()> after = [] {};
+    std::function<void()> raw_before = [] {};  // what the engine's run needs set up first
+    std::vector<std::string> statements{};  // recorded on the first run
+};
+
+// What the paths need to know of the database they run on.
+struct Workload {
+    QString database;      // the working copy the program has open
+    QDate last_day;        // the newest day with sheets
+    QString patient;       // a patient with sheets over several years
+    QString ward;          // the busiest ward and its busiest doctor
+    QString doctor;
+    QString add_window;    // the sheet window whose 新增 takes 20 items (or the nearest count)
+    int add_items = 0;
+    QString pdf_path;      // where the statistics table is written
+};
+
+// The measured paths, in the order they run.
+std::vector<Path> make_paths(const Workload& w);
+
+// The session a logged-in administrator has, on the working copy.
+void log_in_administrator(const QString& database);
+
+}  // namespace vellidor::bench
