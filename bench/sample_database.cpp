@@ -142,6 +142,8 @@ private:
 };
 
 void check(const SampleOptions& options) {
+    if (options.days < 0 || options.days > 20000)
+        throw db::DbError(kWriting, {}, QStringLiteral("天数应在 1 到 20000 之间：%1").arg(options.days));
     if (options.years < 1 || options.years > 50)
         throw db::DbError(kWriting, {}, QStringLiteral("年数应在 1 到 50 之间：%1").arg(options.years));
     if (options.sheets_per_day < 1 || options.sheets_per_day > 5000)
@@ -158,7 +160,7 @@ SampleSummary write_sample_database(const QString& path, const SampleOptions& op
     create_database(path, options.admin_name, options.admin_password);
 
     const QDate last = options.last_day;
-    const QDate first = last.addYears(-options.years).addDays(1);
+    const QDate first = options.days > 0 ? last.addDays(1 - options.days) : last.addYears(-options.years).addDays(1);
     const int days = int(first.daysTo(last)) + 1;
     Random random(options.seed);
     SampleSummary summary;
