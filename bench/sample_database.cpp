@@ -11,6 +11,7 @@
 #include "sample_sheets.h"
 #include "sample_sqlite.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -151,12 +152,8 @@ void check(const SampleOptions& options) {
     if (!options.last_day.isValid()) throw db::DbError(kWriting, {}, QStringLiteral("最后一天不是有效日期。"));
 }
 
-}  // namespace
-
-SampleSummary write_sample_database(const QString& path, const SampleOptions& options,
-                                    const std::function<void(int day, int days)>& progress) {
-    check(options);
-    if (QFileInfo::exists(path)) throw db::DbError(kWriting, {}, QStringLiteral("文件已存在，不能覆盖：%1").arg(path));
+SampleSummary write_into(const QString& path, const SampleOptions& options,
+                         const std::function<void(int day, int days)>& progress) {
     create_database(path, options.admin_name, options.admin_password);
 
     const QDate last = options.last_day;
@@ -216,6 +213,21 @@ SampleSummary write_sample_database(const QString& path, const SampleOptions& op
     conn.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     conn.close();
     return summary;
+}
+
+}  // namespace
+
+SampleSummary write_sample_database(const QString& path, const SampleOptions& options,
+                                    const std::function<void(int day, int days)>& progress) {
+    check(options);
+    if (QFileInfo::exists(path)) throw db::DbError(kWriting, {}, QStringLiteral("文件已存在，不能覆盖：%1").arg(path));
+    try {
+        return write_into(path, options, progress);
+    } catch (...) {
+        // A half-written file is of no use and would be refused as existing next time.
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
+        throw;
+    }
 }
 
 }  // namespace vellidor::sample

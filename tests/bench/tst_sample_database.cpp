@@ -101,6 +101,17 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(db::DbError, sample::write_sample_database(path_, small_options()));
     }
 
+    void a_failed_run_leaves_no_file() {
+        const QString path = dir_.filePath(QStringLiteral("broken.db"));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, sample::write_sample_database(path, small_options(), [](int day, int) {
+            if (day == 2) throw db::DbError(QStringLiteral("停止"), {}, {});
+        }));
+        QVERIFY(!QFileInfo::exists(path));
+        // So the same file can be asked for again.
+        sample::write_sample_database(path, small_options());
+        QVERIFY(QFileInfo::exists(path));
+    }
+
     void every_test_type_has_sheets_numbered_by_its_prefix_and_day_data() {
         QTest::addColumn<QString>("prefix");
         for (const TestType& t : test_types()) QTest::newRow(qPrintable(t.prefix)) << t.prefix;
