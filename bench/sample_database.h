@@ -10,6 +10,7 @@ namespace vellidor::sample {
 // written them. The same options give the same file, row for row.
 struct SampleOptions {
     int years = 5;
+    int days = 0;  // when above 0: this many days ending on last_day, in place of whole years
     int sheets_per_day = 300;  // on average; weekends and holidays see fewer
     quint64 seed = 1;
     QDate last_day = QDate::currentDate();

@@ -31,8 +31,7 @@ QString read_line(bool hide) {
 
 }  // namespace
 
-int init_db_command(const QString& path) {
-    QTextStream err(stderr);
+std::optional<AdminAccount> ask_admin_account(QTextStream& err) {
     QString name = qEnvironmentVariable("VELLIDOR_ADMIN_NAME");
     QString password = qEnvironmentVariable("VELLIDOR_ADMIN_PASSWORD");
     const bool from_env = qEnvironmentVariableIsSet("VELLIDOR_ADMIN_PASSWORD");
@@ -46,17 +45,24 @@ int init_db_command(const QString& path) {
     }
     if (password.isEmpty()) {
         err << "管理员密码不能为空，数据库没有创建。\n";
-        return 2;
+        return std::nullopt;
     }
     if (!from_env) {
         err << "再次输入密码: " << Qt::flush;
         if (read_line(true) != password) {
             err << "两次输入的密码不一致，数据库没有创建。\n";
-            return 2;
+            return std::nullopt;
         }
     }
+    return AdminAccount{name, password};
+}
+
+int init_db_command(const QString& path) {
+    QTextStream err(stderr);
+    const std::optional<AdminAccount> admin = ask_admin_account(err);
+    if (!admin) return 2;
     try {
-        create_database(path, name, password);
+        create_database(path, admin->name, admin->password);
     } catch (const db::DbError& e) {
         err << e.description() << "\n";
         return 1;
