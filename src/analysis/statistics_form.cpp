@@ -288,13 +288,16 @@ void StatisticsForm::load() {
     store_ = std::make_unique<StatisticsStore>(*conn_, spec_.table);
 
     refresh_consolidated_records(*conn_, spec_.table);
-    const Query all = store_->rows(Where(), spec_.load_order);
-    patients_->set_record_source(all.sql, all.params);
-    patients_->refresh();
-
     const QDate today = QDate::currentDate();
     for (QDateEdit* start : {patient_start_, doctor_start_, periodic_start_}) start->setDate(today.addDays(-30));
     for (QDateEdit* d : {patient_end_, doctor_end_, periodic_end_, day_, month_, year_}) d->setDate(today);
+    // The list starts with the period the pickers show: a table of years would take seconds and
+    // most of the memory to list whole, and nobody reads it that way.
+    Where shown;
+    shown.period(days_period(patient_start_->date(), patient_end_->date()));
+    const Query recent = store_->rows(shown, spec_.load_order);
+    patients_->set_record_source(recent.sql, recent.params);
+    patients_->refresh();
     combo_load();
 }
 

@@ -39,8 +39,8 @@ public:
     explicit StatisticsForm(const StatisticsMember& spec, QWidget* parent = nullptr);
     ~StatisticsForm() override;
 
-    // Places the window, copies the new sheets into the consolidated table, lists it, sets the
-    // pickers and fills the ward lists. Throws db::DbError.
+    // Places the window, copies the new sheets into the consolidated table, sets the pickers,
+    // lists the copied sheets of the period they show and fills the ward lists. Throws db::DbError.
     void load();
 
     const StatisticsMember& spec() const { return spec_; }

@@ -152,11 +152,16 @@ void TstStatisticsWindow::opens_only_with_the_statistics_right() {
 }
 
 void TstStatisticsWindow::load_copies_the_sheets_and_lists_them() {
-    add({"vs_gjym_h", "VA0403120001", "杆菌试敏", "张三", "内科", "李医生", "2004-03-12 11:00:00", 40});
-    add({"qt_Zdy_JyH", "VZ0403120001", "真菌培养", "张三", "内科", "李医生", "2004-03-12 12:00:00", 25});
+    // The March sheets are of ten days ago; the list shows the last 30 days the pickers show.
+    const QString recent = QDate::currentDate().addDays(-10).toString("yyyy-MM-dd");
+    for (const char* table : {"sh_ggjy_h", "sh_xndfm_h", "Sh_ndfm_h", "XJ_XCG_JyH"})
+        f.exec(QString("UPDATE %1 SET bgrq = ? || substr(bgrq, 11)").arg(table), {recent});
+    add({"sh_sgjy_h", "SC0101010001", "肾功检验", "孙八", "外科", "赵医生", "2001-01-01 08:00:00", 20});
+    add({"vs_gjym_h", "VA0403120001", "杆菌试敏", "张三", "内科", "李医生", recent + " 11:00:00", 40});
+    add({"qt_Zdy_JyH", "VZ0403120001", "真菌培养", "张三", "内科", "李医生", recent + " 12:00:00", 25});
     QWidget* w = open_window();
     QCOMPARE(w->windowTitle(), QString("各项检验_收费及检验次数_统计报表"));
-    QCOMPARE(f.count_rows("hz_sftj_rpt"), 7);
+    QCOMPARE(f.count_rows("hz_sftj_rpt"), 8);  // the old sheet is copied, not listed
     QCOMPARE(f.count_rows("vs_ZHTJ_RpT"), 0);
     // By patient in Chinese order (钱, 王, 张, 赵), then test and number.
     QStringList listed = column_of(list(w, 1), Number);
@@ -171,14 +176,14 @@ void TstStatisticsWindow::load_copies_the_sheets_and_lists_them() {
     QCOMPARE(test::row_count(list(w, 2)), 0);
 
     // A sheet saved while the window is open waits for the next opening after it was closed.
-    add({"sh_sgjy_h", "SC0403200001", "肾功检验", "孙八", "外科", "赵医生", "2004-03-20 08:00:00", 20});
+    add({"sh_sgjy_h", "SC0403200001", "肾功检验", "孙八", "外科", "赵医生", recent + " 08:00:00", 20});
     QCOMPARE(open_window(), w);
-    QCOMPARE(f.count_rows("hz_sftj_rpt"), 7);
+    QCOMPARE(f.count_rows("hz_sftj_rpt"), 8);
     test::click(w, "A_Exit_0");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!windows::instance(kGeneral));
     w = open_window();
-    QCOMPARE(f.count_rows("hz_sftj_rpt"), 8);
+    QCOMPARE(f.count_rows("hz_sftj_rpt"), 9);
     QCOMPARE(test::row_count(list(w, 1)), 8);
 
     // The microbiology window lists its own table by test first.
@@ -227,6 +232,10 @@ void TstStatisticsWindow::patient_filter_refuses() {
     QFETCH(QDate, start);
     QFETCH(QString, message);
     QWidget* w = open_window();
+    set_range(w, "DTP_AS", "DTP_AE", QDate(2004, 3, 1), QDate(2004, 3, 31));
+    test::type(test::find<QComboBox>(w, "A_Hzxm"), "赵六");
+    test::click(w, "A_MXb");  // answered No: lists 赵六's sheet without printing it
+    QCOMPARE(test::row_count(list(w, 1)), 1);
     set_range(w, "DTP_AS", "DTP_AE", start, QDate(2004, 3, 31));
     test::type(test::find<QComboBox>(w, "A_Hzxm"), patient);
     for (const char* button : {"A_Base", "A_MXb"}) {
@@ -235,7 +244,7 @@ void TstStatisticsWindow::patient_filter_refuses() {
         QCOMPARE(test::last_message(), message);
         QCOMPARE(test::messages().last().icon, dialogs::Icon::Critical);
         QVERIFY(report::seam::shown().isEmpty());
-        QCOMPARE(test::row_count(list(w, 1)), 7);  // the list stays as it was
+        QCOMPARE(test::row_count(list(w, 1)), 1);  // the list stays as it was
     }
 }
 
