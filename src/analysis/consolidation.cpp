@@ -7,9 +7,16 @@ namespace vellidor::analysis {
 QString copy_statement(const QString& target, const QStringList& columns, const QString& source) {
     QStringList taken;
     for (const QString& c : columns) taken << QStringLiteral("s.") + c;
-    return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 AS s "
-                          "WHERE s.jydh IS NOT NULL AND TRIM(s.jydh) <> '' "
-                          "AND NOT EXISTS (SELECT 1 FROM %1 AS c WHERE c.jydh = s.jydh)")
+    // The new numbers are the source's numbers less the copied ones. Both sides are read in
+    // number order from their indexes and merged (the ORDER BY asks SQLite for the merge), and
+    // the copied side only over the source's own range of numbers: years of sheets with nothing
+    // new cost two index reads, not a look-up per sheet.
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 AS s WHERE s.jydh IN ("
+                          "SELECT n.jydh FROM %4 AS n WHERE n.jydh > '' AND TRIM(n.jydh) <> '' "
+                          "EXCEPT SELECT c.jydh FROM %1 AS c "
+                          "WHERE c.jydh >= (SELECT MIN(m.jydh) FROM %4 AS m WHERE m.jydh > '') "
+                          "AND c.jydh <= (SELECT MAX(m.jydh) FROM %4 AS m) "
+                          "ORDER BY 1)")
         .arg(target, columns.join(QStringLiteral(", ")), taken.join(QStringLiteral(", ")), source);
 }
 

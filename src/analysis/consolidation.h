@@ -18,8 +18,9 @@ namespace vellidor::analysis {
 //
 // - Columns are copied by name: each statement names the consolidated table's columns that the
 //   source has, on both sides; a column the source lacks stays empty.
-// - A row is new when no copied row carries its number (NOT EXISTS on the indexed jydh); a row
-//   without a number is never copied, and an empty number in the table stops nothing.
+// - A row is new when no copied row carries its number (the source's numbers less the copied
+//   ones, merged from the two jydh indexes); a row without a number is never copied, and an
+//   empty number in the table stops nothing.
 // - Every source is copied in one transaction: all of it lands or none of it does.
 // Throws db::DbError (a source table that is missing, a statement that fails); the table is then
 // as it was.

@@ -182,16 +182,18 @@ void TstConsolidation::a_failing_source_leaves_the_table_as_it_was() {
 }
 
 void TstConsolidation::the_number_test_uses_the_index() {
-    // Years of sheets stay quick to copy: each source row is looked up by number in the index,
-    // never by reading the whole consolidated table.
+    // Years of sheets stay quick to copy: the numbers of both sides are read in order from their
+    // indexes and merged, the copied side only over the source's range; neither table is read whole.
     for (Consolidated c : {Consolidated::General, Consolidated::Microbiology}) {
         const QString sql = analysis::copy_statement(consolidated_table(c), {"jydh", "jyxm_ms", "sfzj"},
                                                      copy_sources(c).first()->header_table);
         QSqlQuery plan = conn().query("EXPLAIN QUERY PLAN " + sql);
         QStringList steps;
         while (plan.next()) steps << plan.value(3).toString();
-        const QString lookup = QStringLiteral("SEARCH c USING COVERING INDEX ix_%1_jydh (jydh=?)").arg(consolidated_table(c).toLower());
-        QVERIFY2(steps.contains(lookup), qPrintable(steps.join(" | ")));
+        const QString range = QStringLiteral("SEARCH c USING COVERING INDEX ix_%1_jydh (jydh>? AND jydh<?)")
+                                  .arg(consolidated_table(c).toLower());
+        QVERIFY2(steps.contains("MERGE (EXCEPT)") && steps.contains(range), qPrintable(steps.join(" | ")));
+        for (const QString& step : steps) QVERIFY2(!step.startsWith("SCAN"), qPrintable(steps.join(" | ")));
     }
 }
 
