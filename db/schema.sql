@@ -1718,6 +1718,10 @@ CREATE TABLE hz_sftj_rpt (
 );
 CREATE INDEX ix_hz_sftj_rpt_jydh ON hz_sftj_rpt (jydh);
 CREATE INDEX ix_hz_sftj_rpt_bgrq ON hz_sftj_rpt (bgrq);
+-- The record query finds a patient's sheets over every year; the doctor statistics take one
+-- doctor's sheets of a period.
+CREATE INDEX ix_hz_sftj_rpt_hzxm ON hz_sftj_rpt (hzxm);
+CREATE INDEX ix_hz_sftj_rpt_sjys_bgrq ON hz_sftj_rpt (sjys, bgrq);
 
 -- Copy of the microbiology sheet headers and register rows, column by column by name;
 -- columns a source lacks stay empty.
