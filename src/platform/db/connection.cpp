@@ -7,7 +7,9 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <chrono>
 #include <cstring>
+#include <unordered_map>
 #include <sqlite3.h>
 
 namespace vellidor::db {
@@ -32,12 +34,33 @@ StatementTracer& tracer() {
     return t;
 }
 
-int trace_statement(unsigned, void*, void* stmt, void*) {
-    if (!tracer()) return 0;
-    char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+// When each running statement began, by the clock the tracer's times are taken with; SQLite's
+// own profile times are in whole milliseconds only.
+std::unordered_map<void*, std::chrono::steady_clock::time_point>& statement_starts() {
+    static std::unordered_map<void*, std::chrono::steady_clock::time_point> starts;
+    return starts;
+}
+
+int trace_statement(unsigned event, void*, void* stmt, void* detail) {
+    const StatementTracer& t = tracer();
+    if (event == SQLITE_TRACE_PROFILE) {
+        if (!t.finished) return 0;
+        const auto start = statement_starts().find(stmt);
+        if (start == statement_starts().end()) return 0;
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start->second);
+        statement_starts().erase(start);
+        t.finished(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)), ns.count());
+        return 0;
+    }
     // Statements run by triggers come as comments; only the statements themselves are wanted.
-    if (sql && std::strncmp(sql, "--", 2) != 0) tracer()(sql);
-    sqlite3_free(sql);
+    if (!t.started && !t.finished) return 0;
+    if (std::strncmp(static_cast<const char*>(detail), "--", 2) == 0) return 0;
+    if (t.finished) statement_starts()[stmt] = std::chrono::steady_clock::now();
+    if (t.started) {
+        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+        if (sql) t.started(sql);
+        sqlite3_free(sql);
+    }
     return 0;
 }
 
@@ -51,7 +74,10 @@ void register_collations(sqlite3* handle) {
     sqlite3_create_collation(handle, kPinyinCollation, SQLITE_UTF8, nullptr, &pinyin_compare);
 }
 
-void set_statement_tracer(StatementTracer t) { tracer() = std::move(t); }
+void set_statement_tracer(StatementTracer t) {
+    tracer() = std::move(t);
+    statement_starts().clear();
+}
 
 Connection::Connection(const QString& path) { open(path); }
 
@@ -94,7 +120,7 @@ void Connection::open(const QString& path) {
         sqlite3* h = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
         if (h) {
             register_collations(h);
-            sqlite3_trace_v2(h, SQLITE_TRACE_STMT, &trace_statement, nullptr);
+            sqlite3_trace_v2(h, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &trace_statement, nullptr);
         }
     }
     name_ = name;

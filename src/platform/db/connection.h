@@ -21,9 +21,15 @@ inline constexpr const char* kPinyinCollation = "PINYIN";
 // Connection has them, and a tool reading the file directly needs them for the same statements.
 void register_collations(sqlite3* handle);
 
-// Hears every statement run on any connection, as SQLite runs it with its values put in; for
-// measuring the program against the engine. Empty (the default) switches it off.
-using StatementTracer = std::function<void(const char* sql)>;
+// Hears the statements run on any connection, for measuring the program against the engine:
+// started gets each statement as SQLite starts it, with its values put in; finished gets the
+// statement's text (without values) and how long it ran, from its first step until it was done
+// or reset, which includes the program's work on each row it read. Empty functions (the
+// default) hear nothing.
+struct StatementTracer {
+    std::function<void(const char* sql)> started;
+    std::function<void(const char* sql, qint64 nanoseconds)> finished;
+};
 void set_statement_tracer(StatementTracer tracer);
 
 // One open connection to the database file. A window's data controls share one (so one
