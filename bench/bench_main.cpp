@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <sys/resource.h>
 
 namespace vellidor::bench {
@@ -52,13 +53,15 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
+            const std::string name = run.run_name.function_name;
             ms[name] = run.GetAdjustedRealTime();
             rss_kib[name] = peak_rss_kib();
+            if (const auto db = run.counters.find("db_ms"); db != run.counters.end()) database_ms[name] = db->second.value;
         }
     }
     std::map<std::string, double> ms;
     std::map<std::string, long> rss_kib;
+    std::map<std::string, double> database_ms;  // of the program's runs: its time in statements
 };
 
 QString scalar_text(const QString& sql, const QVariantList& params = {}) {
@@ -115,15 +118,22 @@ void record(Path& path) {
 void register_path(Path& path, const std::string& database, RawDatabase& raw) {
     benchmark::RegisterBenchmark(("program/" + path.name).c_str(),
                                  [&path](benchmark::State& state) {
+                                     long long database_ns = 0;
                                      for (auto _ : state) {
                                          state.PauseTiming();
                                          path.before();
                                          state.ResumeTiming();
-                                         path.run();
+                                         {
+                                             StatementClock clock;
+                                             path.run();
+                                             database_ns += clock.nanoseconds();
+                                         }
                                          state.PauseTiming();
                                          path.after();
                                          state.ResumeTiming();
                                      }
+                                     state.counters["db_ms"] = benchmark::Counter(
+                                         static_cast<double>(database_ns) / 1e6, benchmark::Counter::kAvgIterations);
                                  })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
@@ -132,16 +142,28 @@ void register_path(Path& path, const std::string& database, RawDatabase& raw) {
     benchmark::RegisterBenchmark(("sqlite/" + path.name).c_str(),
                                  [&path, &raw, database](benchmark::State& state) {
                                      long long rows = 0;
+                                     // Preparing is timed on neither side (SQLite's trace times a
+                                     // statement from its first step), so it is done first here.
+                                     std::unique_ptr<PreparedStatements> kept;
+                                     if (!path.fresh_connection)
+                                         kept = std::make_unique<PreparedStatements>(raw.handle(), path.statements);
                                      for (auto _ : state) {
                                          state.PauseTiming();
                                          path.raw_before();
-                                         state.ResumeTiming();
-                                         if (path.opens_connection) {
-                                             RawDatabase fresh(database);
-                                             rows = fresh.replay(path.statements);
-                                         } else {
-                                             rows = raw.replay(path.statements);
+                                         // A path on a connection opened just before starts on a cold cache:
+                                         // so does the engine's run; the opening is timed on neither side.
+                                         std::unique_ptr<RawDatabase> fresh;
+                                         std::unique_ptr<PreparedStatements> prepared;
+                                         if (path.fresh_connection) {
+                                             fresh = std::make_unique<RawDatabase>(database);
+                                             prepared = std::make_unique<PreparedStatements>(fresh->handle(), path.statements);
                                          }
+                                         state.ResumeTiming();
+                                         rows = (prepared ? *prepared : *kept).run();
+                                         state.PauseTiming();
+                                         prepared.reset();
+                                         fresh.reset();
+                                         state.ResumeTiming();
                                      }
                                      state.counters["statements"] = static_cast<double>(path.statements.size());
                                      state.counters["rows"] = static_cast<double>(rows);
@@ -149,6 +171,31 @@ void register_path(Path& path, const std::string& database, RawDatabase& raw) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(path.iterations);
+}
+
+// Each statement of a path, the program's time beside the engine's alone, for finding where a
+// path loses its time.
+void print_detail(Path& path, RawDatabase& raw) {
+    path.before();
+    std::vector<std::pair<std::string, long long>> program;
+    {
+        StatementClock clock(true);
+        path.run();
+        program = clock.each();
+    }
+    path.after();
+    path.raw_before();
+    std::vector<std::pair<std::string, long long>> alone;
+    {
+        PreparedStatements prepared(raw.handle(), path.statements);
+        prepared.run(&alone);
+    }
+    auto shorten = [](const std::string& sql) { return sql.size() > 110 ? sql.substr(0, 110) + "…" : sql; };
+    std::printf("\n== %s\n-- program (first step to done):\n", path.name.c_str());
+    for (const auto& [sql, ns] : program) std::printf("%9.3f ms  %s\n", ns / 1e6, shorten(sql).c_str());
+    std::printf("-- the engine alone:\n");
+    for (const auto& [sql, ns] : alone) std::printf("%9.3f ms  %s\n", ns / 1e6, shorten(sql).c_str());
+    std::fflush(stdout);
 }
 
 QString figure(double ms) { return ms >= 100 ? QString::number(ms, 'f', 0) : QString::number(ms, 'f', 2); }
@@ -159,19 +206,21 @@ QString results_table(const std::vector<Path>& paths, const ResultsReporter& r, 
     QTextStream s(&out);
     s << "Database: " << sheets << " sheets, " << QString::number(file_bytes / 1048576.0, 'f', 0)
       << " MiB, last day " << w.last_day.toString(Qt::ISODate) << ".\n\n";
-    s << "| path | program ms | SQLite ms | ratio | statements | target | met | peak memory MiB |\n";
-    s << "|---|---:|---:|---:|---:|---|---|---:|\n";
+    s << "| path | program ms | of it in statements ms | SQLite alone ms | ratio | statements | target | met | peak memory MiB |\n";
+    s << "|---|---:|---:|---:|---:|---:|---|---|---:|\n";
     for (const Path& p : paths) {
         const auto prog = r.ms.find("program/" + p.name);
         if (prog == r.ms.end()) continue;
         const auto raw = r.ms.find("sqlite/" + p.name);
         const double program_ms = prog->second;
+        const double database_ms = r.database_ms.count("program/" + p.name) ? r.database_ms.at("program/" + p.name) : 0;
         QString raw_text = QStringLiteral("–"), ratio_text = QStringLiteral("–");
         bool met = p.target_ms <= 0 || program_ms < p.target_ms;
         QStringList target;
         if (p.target_ms > 0) target << QStringLiteral("< %1 ms").arg(p.target_ms);
         if (raw != r.ms.end()) {
-            const double ratio = program_ms / raw->second;
+            // The program's statements, with its work on their rows, against the same statements alone.
+            const double ratio = database_ms / raw->second;
             raw_text = figure(raw->second);
             ratio_text = QString::number(ratio, 'f', 2) + QStringLiteral("×");
             if (p.ratio_target) {
@@ -180,7 +229,8 @@ QString results_table(const std::vector<Path>& paths, const ResultsReporter& r, 
             }
         }
         const long rss = r.rss_kib.at("program/" + p.name);
-        s << "| " << QString::fromStdString(p.what) << " | " << figure(program_ms) << " | " << raw_text << " | "
+        s << "| " << QString::fromStdString(p.what) << " | " << figure(program_ms) << " | " << figure(database_ms) << " | "
+          << raw_text << " | "
           << ratio_text << " | " << p.statements.size() << " | " << (target.isEmpty() ? QStringLiteral("–") : target.join(", "))
           << " | " << (target.isEmpty() ? QStringLiteral("–") : met ? QStringLiteral("yes") : QStringLiteral("no")) << " | "
           << QString::number(rss / 1024.0, 'f', 0) << " |\n";
@@ -197,14 +247,17 @@ int main(int argc, char* argv[]) {
     using namespace vellidor;
     benchmark::Initialize(&argc, argv);
     QString source, report_file;
+    bool detail = false;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--db") && i + 1 < argc) {
             source = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == QLatin1String("--detail")) {
+            detail = true;
         } else if (arg == QLatin1String("--report") && i + 1 < argc) {
             report_file = QString::fromLocal8Bit(argv[++i]);
         } else {
-            std::fprintf(stderr, "unknown argument: %s\nusage: vellidor-bench --db FILE [--report FILE.md] [--benchmark_...]\n",
+            std::fprintf(stderr, "unknown argument: %s\nusage: vellidor-bench --db FILE [--report FILE.md | --detail] [--benchmark_...]\n",
                          argv[i]);
             return 2;
         }
@@ -249,15 +302,19 @@ int main(int argc, char* argv[]) {
         std::vector<bench::Path> paths = bench::make_paths(workload);
         for (bench::Path& p : paths) bench::record(p);
         bench::RawDatabase raw(database.toStdString());
-        for (bench::Path& p : paths) bench::register_path(p, database.toStdString(), raw);
+        if (detail) {
+            for (bench::Path& p : paths) bench::print_detail(p, raw);
+        } else {
+            for (bench::Path& p : paths) bench::register_path(p, database.toStdString(), raw);
 
-        bench::ResultsReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        const QString table = bench::results_table(paths, reporter, workload, sheets, bytes);
-        std::printf("\n%s", table.toUtf8().constData());
-        if (!report_file.isEmpty()) {
-            QFile out(report_file);
-            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(table.toUtf8());
+            bench::ResultsReporter reporter;
+            benchmark::RunSpecifiedBenchmarks(&reporter);
+            const QString table = bench::results_table(paths, reporter, workload, sheets, bytes);
+            std::printf("\n%s", table.toUtf8().constData());
+            if (!report_file.isEmpty()) {
+                QFile out(report_file);
+                if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(table.toUtf8());
+            }
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());

@@ -110,7 +110,7 @@ std::vector<Path> make_paths(const Workload& w) {
     paths.push_back({.name = "sheet_window_open",
                      .what = "Open the liver sheet window: today's day list and the first sheet's rows",
                      .target_ms = 100,
-                     .opens_connection = true,
+                     .fresh_connection = true,
                      .iterations = 30,
                      .run = [] { open_window(kSheetWindow); },
                      .after = close_windows});
@@ -121,6 +121,7 @@ std::vector<Path> make_paths(const Workload& w) {
                                  .arg(w.add_window)
                                  .toStdString(),
                      .target_ms = 50,
+                     .fresh_connection = true,
                      .iterations = 30,
                      .before = [window = w.add_window] { g_window = open_window(window); },
                      .run =
@@ -135,6 +136,7 @@ std::vector<Path> make_paths(const Workload& w) {
     paths.push_back({.name = "record_query_patient",
                      .what = "Record query: one patient's sheets over every year",
                      .target_ms = 300,
+                     .fresh_connection = true,
                      .iterations = 20,
                      .before =
                          [patient = w.patient, today] {
@@ -148,6 +150,7 @@ std::vector<Path> make_paths(const Workload& w) {
     paths.push_back({.name = "record_query_month",
                      .what = "Record query: one ward's sheets of one month",
                      .target_ms = 300,
+                     .fresh_connection = true,
                      .iterations = 20,
                      .before =
                          [ward = w.ward, last = w.last_day] {
@@ -161,14 +164,14 @@ std::vector<Path> make_paths(const Workload& w) {
     paths.push_back({.name = "statistics_open",
                      .what = "Open the statistics window: the consolidated copy with nothing new",
                      .target_ms = 200,
-                     .opens_connection = true,
+                     .fresh_connection = true,
                      .iterations = 20,
                      .run = [] { open_window(kStatistics); },
                      .after = close_windows});
 
     paths.push_back({.name = "statistics_open_new_day",
                      .what = "Open the statistics window: the consolidated copy takes a day of new sheets",
-                     .opens_connection = true,
+                     .fresh_connection = true,
                      .iterations = 10,
                      .before = [last = w.last_day] { forget_copies_of(last); },
                      .run = [] { open_window(kStatistics); },
@@ -177,6 +180,7 @@ std::vector<Path> make_paths(const Workload& w) {
 
     paths.push_back({.name = "doctor_statistics_year",
                      .what = "Doctor statistics: one doctor's sheets and fees of a year",
+                     .fresh_connection = true,
                      .iterations = 10,
                      .before =
                          [ward = w.ward, doctor = w.doctor, last = w.last_day] {
@@ -222,7 +226,7 @@ std::vector<Path> make_paths(const Workload& w) {
     auto login = std::make_shared<std::unique_ptr<app::FrmLogin>>();
     paths.push_back({.name = "startup_to_login",
                      .what = "Start-up to the login dialog (database opened, main window shown), without the splash pause",
-                     .opens_connection = true,
+                     .fresh_connection = true,
                      .iterations = 10,
                      .before = [] { session::reset_shared_state(); },
                      .run =

@@ -16,7 +16,9 @@ struct Path {
     std::string what;                    // one line for the results table
     double target_ms = 0;                // the time it must stay under; 0: no target of its own
     bool ratio_target = true;            // within 2× of the engine alone
-    bool opens_connection = false;       // the path opens a connection of its own: so does the engine's run
+    // The path runs on a connection opened just before, by the path or by the window its before()
+    // opened, so on a cold cache: so does the engine's run.
+    bool fresh_connection = false;
     int iterations = 10;
     std::function<void()> before = [] {};
     std::function<void()> run;

@@ -2,10 +2,12 @@
 
 #include "platform/db/connection.h"
 
-#include <sqlite3.h>
+#include <algorithm>
+#include <chrono>
+#include <limits>
 #include <cstdint>
+#include <sqlite3.h>
 #include <stdexcept>
-#include <utility>
 
 namespace vellidor::bench {
 
@@ -15,32 +17,59 @@ volatile long long g_sink = 0;
 }  // namespace
 
 StatementRecorder::StatementRecorder() {
-    db::set_statement_tracer([this](const char* sql) { statements_.emplace_back(sql); });
+    db::set_statement_tracer({.started = [this](const char* sql) { statements_.emplace_back(sql); }, .finished = {}});
 }
 
 StatementRecorder::~StatementRecorder() { db::set_statement_tracer({}); }
 
 std::vector<std::string> StatementRecorder::take() { return std::exchange(statements_, {}); }
 
-RawDatabase::RawDatabase(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        const std::string text = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        throw std::runtime_error("cannot open " + path + ": " + text);
-    }
-    sqlite3_busy_timeout(db_, 10000);
-    db::register_collations(db_);
+StatementClock::StatementClock(bool keep_each) {
+    db::set_statement_tracer({.started = {}, .finished = [this, keep_each](const char* sql, qint64 ns) {
+                                  const long long end = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                            std::chrono::steady_clock::now().time_since_epoch())
+                                                            .count();
+                                  spans_.emplace_back(end - ns, end);
+                                  if (keep_each) each_.emplace_back(sql ? sql : "", ns);
+                              }});
 }
 
-RawDatabase::~RawDatabase() { sqlite3_close(db_); }
+long long StatementClock::nanoseconds() const {
+    std::vector<std::pair<long long, long long>> spans = spans_;
+    std::sort(spans.begin(), spans.end());
+    long long total = 0, covered_until = std::numeric_limits<long long>::min();
+    for (const auto& [start, end] : spans) {
+        if (end <= covered_until) continue;
+        total += end - std::max(start, covered_until);
+        covered_until = end;
+    }
+    return total;
+}
 
-long long RawDatabase::replay(const std::vector<std::string>& statements) {
-    long long rows = 0;
-    long long sink = 0;
+StatementClock::~StatementClock() { db::set_statement_tracer({}); }
+
+PreparedStatements::PreparedStatements(sqlite3* db, const std::vector<std::string>& statements) : db_(db) {
     for (const std::string& sql : statements) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + " in: " + sql);
+        if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+            const std::string text = sqlite3_errmsg(db_);
+            this->~PreparedStatements();
+            throw std::runtime_error(text + " in: " + sql);
+        }
+        statements_.push_back(stmt);
+    }
+}
+
+PreparedStatements::~PreparedStatements() {
+    for (sqlite3_stmt* stmt : statements_) sqlite3_finalize(stmt);
+    statements_.clear();
+}
+
+long long PreparedStatements::run(std::vector<std::pair<std::string, long long>>* each) {
+    long long rows = 0;
+    long long sink = 0;
+    for (sqlite3_stmt* stmt : statements_) {
+        const auto start = std::chrono::steady_clock::now();
         int rc;
         const int columns = sqlite3_column_count(stmt);
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -56,11 +85,27 @@ long long RawDatabase::replay(const std::vector<std::string>& statements) {
                 }
             }
         }
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + " in: " + sql);
+        sqlite3_reset(stmt);
+        if (each)
+            each->emplace_back(sqlite3_sql(stmt),
+                               std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                                   .count());
+        if (rc != SQLITE_DONE) throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + " in: " + sqlite3_sql(stmt));
     }
     g_sink = sink;
     return rows;
 }
+
+RawDatabase::RawDatabase(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const std::string text = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        throw std::runtime_error("cannot open " + path + ": " + text);
+    }
+    sqlite3_busy_timeout(db_, 10000);
+    db::register_collations(db_);
+}
+
+RawDatabase::~RawDatabase() { sqlite3_close(db_); }
 
 }  // namespace vellidor::bench

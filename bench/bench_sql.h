@@ -1,14 +1,17 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace vellidor::bench {
 
 // The statements the program ran while a recorder lived, as SQLite ran them (values put in),
-// in order. One recorder at a time.
+// in order. One recorder or clock at a time.
 class StatementRecorder {
 public:
     StatementRecorder();
@@ -22,6 +25,43 @@ private:
     std::vector<std::string> statements_;
 };
 
+// How long the program was inside its statements while a clock lived, each statement from its
+// first step until it was done: the engine's work and the program's work on the rows it read. A
+// statement run while another is open (an insert for each row read) is counted once. With
+// keep_each, each statement's text (without values) and time too, in the order they finished.
+class StatementClock {
+public:
+    explicit StatementClock(bool keep_each = false);
+    ~StatementClock();
+    StatementClock(const StatementClock&) = delete;
+    StatementClock& operator=(const StatementClock&) = delete;
+
+    long long nanoseconds() const;
+    const std::vector<std::pair<std::string, long long>>& each() const { return each_; }
+
+private:
+    std::vector<std::pair<long long, long long>> spans_;  // start and end, steady-clock nanoseconds
+    std::vector<std::pair<std::string, long long>> each_;
+};
+
+// Statements prepared on a raw connection, to be run again and again; finalized with it.
+class PreparedStatements {
+public:
+    PreparedStatements(sqlite3* db, const std::vector<std::string>& statements);  // throws std::runtime_error
+    ~PreparedStatements();
+    PreparedStatements(const PreparedStatements&) = delete;
+    PreparedStatements& operator=(const PreparedStatements&) = delete;
+
+    // Steps each statement to its end, reading every column of every row as a program would,
+    // and resets it. Returns the rows read. With each, every statement's text and time too.
+    // Throws std::runtime_error on an engine error.
+    long long run(std::vector<std::pair<std::string, long long>>* each = nullptr);
+
+private:
+    sqlite3* db_;
+    std::vector<sqlite3_stmt*> statements_;
+};
+
 // A connection of the engine alone on the database file, with the program's collations: the
 // floor the program is measured against.
 class RawDatabase {
@@ -32,9 +72,6 @@ public:
     RawDatabase& operator=(const RawDatabase&) = delete;
 
     sqlite3* handle() const { return db_; }
-    // Runs each statement to its end, reading every column of every row as a program would.
-    // Returns the number of rows read. Throws std::runtime_error on an engine error.
-    long long replay(const std::vector<std::string>& statements);
 
 private:
     sqlite3* db_ = nullptr;
