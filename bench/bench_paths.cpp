@@ -20,6 +20,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -87,7 +88,10 @@ int rows_for_hundred_pages() {
     const int trial = 2000;
     const int pages = table_designer(trial).run().pages.size();
     if (pages <= 0) throw std::runtime_error("the statistics table printed no page");
-    return trial * 100 / pages;
+    const int rows = trial * 100 / pages;
+    std::fprintf(stderr, "statistics table: %d rows make %d pages\n", rows,
+                 static_cast<int>(table_designer(rows).run().pages.size()));
+    return rows;
 }
 
 }  // namespace

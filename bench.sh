@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, writes the 5-year sample database once (build/sample-5y.db)
+# and runs the benchmark on it; the results table goes to build/bench-results.md.
+# Extra arguments go to the benchmark (for example --detail, or --benchmark_filter=record).
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+./scripts/build.sh
+if [ ! -f build/sample-5y.db ]; then
+  # The sample's administrator only matters when the program itself is started on the file.
+  VELLIDOR_ADMIN_NAME="${VELLIDOR_ADMIN_NAME:-admin}" \
+  VELLIDOR_ADMIN_PASSWORD="${VELLIDOR_ADMIN_PASSWORD:-$(head -c 12 /dev/urandom | base64)}" \
+    ./build/vellidor-sample-db build/sample-5y.db
+fi
+exec ./build/vellidor-bench --db build/sample-5y.db --report build/bench-results.md "$@"
