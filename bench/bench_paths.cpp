@@ -88,9 +88,11 @@ int rows_for_hundred_pages() {
     const int trial = 2000;
     const int pages = table_designer(trial).run().pages.size();
     if (pages <= 0) throw std::runtime_error("the statistics table printed no page");
-    const int rows = trial * 100 / pages;
-    std::fprintf(stderr, "statistics table: %d rows make %d pages\n", rows,
-                 static_cast<int>(table_designer(rows).run().pages.size()));
+    int rows = trial * 100 / pages;
+    int made = 0;
+    // The last page may hold fewer rows than the others: add a few rows until the hundredth page is there.
+    while ((made = table_designer(rows).run().pages.size()) < 100) rows += trial / pages / 2 + 1;
+    std::fprintf(stderr, "statistics table: %d rows make %d pages\n", rows, made);
     return rows;
 }
 
@@ -205,7 +207,6 @@ std::vector<Path> make_paths(const Workload& w) {
     paths.push_back({.name = "table_layout_100_pages",
                      .what = "Lay out a 100-page statistics table (doctor detail)",
                      .target_ms = 5000,
-                     .ratio_target = false,
                      .iterations = 3,
                      .before =
                          [rows] {
