@@ -8,6 +8,7 @@
 #include "common/qualitative_results.h"
 #include "common/result_flags.h"
 #include "common/session.h"
+#include "common/pick_lists.h"
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/db_error.h"
@@ -272,23 +273,12 @@ void RecordQueryForm::load() {
 }
 
 void RecordQueryForm::combo_load() {
-    auto names = [this](const char* duty) {
-        QStringList out;
-        QSqlQuery q = conn_->query(QStringLiteral("SELECT DISTINCT name FROM sys_gzry WHERE zhwu LIKE ? ORDER BY name COLLATE ") +
-                                       QString::fromLatin1(db::kPinyinCollation),
-                                   {QStringLiteral("%") + QString::fromUtf8(duty) + QStringLiteral("%")});
-        while (q.next()) out << q.value(0).toString();
-        return out;
-    };
-    set_entries(combo_[5], names("校"));
-    set_entries(combo_[4], names("检"));
+    set_entries(combo_[5], pick_lists::checkers(*conn_));
+    set_entries(combo_[4], pick_lists::testers(*conn_));
     const QStringList wards = lists_->wards();
     set_entries(combo_[2], wards);
     set_entries(ward_, wards);
-    QStringList materials;
-    QSqlQuery q = conn_->query(QStringLiteral("SELECT DISTINCT clmc FROM SYS_CLSZ ORDER BY clmc"));
-    while (q.next()) materials << q.value(0).toString();
-    set_entries(combo_[6], materials);
+    set_entries(combo_[6], pick_lists::specimens(*conn_));
 }
 
 // ---- Search and pick

@@ -6,6 +6,7 @@
 #include "common/editing.h"
 #include "common/session.h"
 #include "common/test_types.h"
+#include "common/pick_lists.h"
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/db_error.h"
@@ -320,7 +321,7 @@ QStringList RegisterQueryForm::doctors_of(const QString& ward) {
         return distinct(QStringLiteral("sjys"), kind_type().header_table +
                             QStringLiteral(" WHERE ") + spec_.ward_column + QStringLiteral(" = ? AND sjys IS NOT NULL"),
                         {trim_blanks(ward)});
-    return distinct(QStringLiteral("ysmc"), QStringLiteral("sys_sjys WHERE bmmc = ?"), {trim_blanks(ward)});
+    return pick_lists::doctors_of_ward(*conn_, ward);
 }
 
 void RegisterQueryForm::combo_load() {
@@ -328,13 +329,13 @@ void RegisterQueryForm::combo_load() {
         for (const PanelField& f : spec_.fields)
             if (f.list == list) set_entries(qobject_cast<QComboBox*>(boxes_.value(f.control)), entries);
     };
-    fill(List::Testers, distinct(QStringLiteral("name"), QStringLiteral("sys_gzry WHERE zhwu LIKE ?"), {QStringLiteral("%检%")}));
-    fill(List::Checkers, distinct(QStringLiteral("name"), QStringLiteral("sys_gzry WHERE zhwu LIKE ?"), {QStringLiteral("%校%")}));
-    fill(List::Materials, distinct(QStringLiteral("clmc"), QStringLiteral("SYS_CLSZ WHERE clmc IS NOT NULL")));
+    fill(List::Testers, pick_lists::testers(*conn_));
+    fill(List::Checkers, pick_lists::checkers(*conn_));
+    fill(List::Materials, pick_lists::specimens(*conn_));
     const QStringList wards =
         spec_.patients_table.isEmpty()
             ? distinct(spec_.ward_column, kind_type().header_table + QStringLiteral(" WHERE ") + spec_.ward_column + QStringLiteral(" IS NOT NULL"))
-            : distinct(QStringLiteral("bmmc"), QStringLiteral("sys_bmsz"));
+            : pick_lists::wards(*conn_);
     fill(List::Wards, wards);
     set_entries(ward_, wards);
 }

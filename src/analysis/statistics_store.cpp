@@ -1,9 +1,8 @@
 #include "analysis/statistics_store.h"
 
+#include "common/pick_lists.h"
 #include "common/text.h"
 #include "platform/db/connection.h"
-
-#include <QSqlQuery>
 
 namespace vellidor::analysis {
 
@@ -66,27 +65,12 @@ QString Where::sql() const {
 StatisticsStore::StatisticsStore(db::Connection& conn, Consolidated which)
     : conn_(conn), which_(which), table_(consolidated_table(which)) {}
 
-QStringList StatisticsStore::pick_list(const QString& sql, const QVariantList& params) {
-    QStringList out;
-    QSqlQuery q = conn_.query(sql, params);
-    while (q.next()) out << q.value(0).toString();
-    return out;
-}
+QStringList StatisticsStore::wards() { return pick_lists::wards(conn_); }
 
-QStringList StatisticsStore::wards() {
-    return pick_list(
-        QStringLiteral("SELECT DISTINCT bmmc FROM sys_bmsz WHERE bmmc IS NOT NULL ORDER BY bmmc COLLATE %1").arg(kPinyin));
-}
-
-QStringList StatisticsStore::doctors_of_ward(const QString& ward) {
-    return pick_list(QStringLiteral("SELECT DISTINCT ysmc FROM sys_sjys WHERE bmmc = ? AND ysmc IS NOT NULL "
-                                    "ORDER BY ysmc COLLATE %1")
-                         .arg(kPinyin),
-                     {trim_blanks(ward)});
-}
+QStringList StatisticsStore::doctors_of_ward(const QString& ward) { return pick_lists::doctors_of_ward(conn_, ward); }
 
 QStringList StatisticsStore::patients_of(const QString& ward, const QString& doctor) {
-    return pick_list(QStringLiteral("SELECT DISTINCT hzxm FROM %1 WHERE bmmc = ? AND sjys = ? AND hzxm IS NOT NULL "
+    return pick_lists::first_column(conn_, QStringLiteral("SELECT DISTINCT hzxm FROM %1 WHERE bmmc = ? AND sjys = ? AND hzxm IS NOT NULL "
                                     "ORDER BY hzxm COLLATE %2")
                          .arg(table_, kPinyin),
                      {trim_blanks(ward), trim_blanks(doctor)});

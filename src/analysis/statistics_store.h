@@ -85,7 +85,6 @@ public:
     std::optional<double> fee_total(const Where& where);
 
 private:
-    QStringList pick_list(const QString& sql, const QVariantList& params = {});
 
     db::Connection& conn_;
     Consolidated which_;
