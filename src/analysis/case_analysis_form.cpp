@@ -97,12 +97,6 @@ QDateEdit* make_picker(QWidget* parent, const char* name) {
     return d;
 }
 
-void set_entries(QComboBox* box, const QStringList& entries) {
-    box->clear();
-    box->addItems(entries);
-    box->setEditText(QString());
-}
-
 QString as_text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 }  // namespace
@@ -262,11 +256,11 @@ void CaseAnalysisForm::load() {
 }
 
 void CaseAnalysisForm::combo_load() {
-    set_entries(checker_box_, case_analysis::staff_with_duty(*conn_, QStringLiteral("校")));
-    set_entries(tester_box_, case_analysis::staff_with_duty(*conn_, QStringLiteral("检")));
+    set_entries(checker_box_, case_analysis::staff_with_duty(*conn_, QStringLiteral("校")), PickText::Clear);
+    set_entries(tester_box_, case_analysis::staff_with_duty(*conn_, QStringLiteral("检")), PickText::Clear);
     const QStringList wards = case_analysis::wards(*conn_);
-    set_entries(ward_box_, wards);
-    set_entries(ward_filter_, wards);
+    set_entries(ward_box_, wards, PickText::Clear);
+    set_entries(ward_filter_, wards, PickText::Clear);
 }
 
 // ---- Listing
@@ -314,7 +308,7 @@ void CaseAnalysisForm::on_find() {
 }
 
 void CaseAnalysisForm::on_ward_picked() {
-    set_entries(doctor_filter_, case_analysis::doctors_of_ward(*conn_, ward_filter_->currentText()));
+    set_entries(doctor_filter_, case_analysis::doctors_of_ward(*conn_, ward_filter_->currentText()), PickText::Clear);
 }
 
 void CaseAnalysisForm::show_sheet() {

@@ -1,5 +1,7 @@
 #include "analysis/form_widgets.h"
 
+#include "platform/dialogs/dialogs.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -27,6 +29,19 @@ QLabel* buddy(QWidget* parent, const QString& caption, QWidget* box) {
     auto* l = new QLabel(caption, parent);
     l->setBuddy(box);
     return l;
+}
+
+grid::GridColumn query_column(const char* caption, const char* field, int width_twips, bool locked) {
+    grid::GridColumn c;
+    c.caption = QString::fromUtf8(caption);
+    c.field = QString::fromLatin1(field);
+    c.width_twips = width_twips;
+    c.locked = locked;
+    return c;
+}
+
+void show_critical(const QString& text, QWidget* parent) {
+    dialogs::system_message(text, dialogs::Icon::Critical, dialogs::Buttons::Ok, parent);
 }
 
 }  // namespace vellidor::analysis

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/grid/grid_column.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,5 +20,11 @@ QComboBox* make_combo(QWidget* parent, const QString& name, const QStringList& e
 QPushButton* make_button(QWidget* parent, const QString& name, const QString& caption);
 // The caption label of box, its buddy.
 QLabel* buddy(QWidget* parent, const QString& caption, QWidget* box);
+
+// A column of a query window's grid: its caption, the field it shows and its width.
+grid::GridColumn query_column(const char* caption, const char* field, int width_twips, bool locked = false);
+
+// A refusal the user must read: the critical icon and 确定.
+void show_critical(const QString& text, QWidget* parent);
 
 }  // namespace vellidor::analysis

@@ -38,26 +38,6 @@ const QString kPrinted = QStringLiteral("已印");
 // Columns of the numeric result grid read by the recomputation.
 enum NumericColumn { Item = 1, Result = 3, Flag = 5, Lower = 6, Upper = 7 };
 
-GridColumn column(const char* caption, const char* field, int width_twips, bool locked = false) {
-    GridColumn c;
-    c.caption = QString::fromUtf8(caption);
-    c.field = QString::fromLatin1(field);
-    c.width_twips = width_twips;
-    c.locked = locked;
-    return c;
-}
-
-void set_entries(QComboBox* box, const QStringList& entries) {
-    const QString text = box->currentText();
-    box->clear();
-    box->addItems(entries);
-    box->setEditText(text);
-}
-
-void critical(const QString& text, QWidget* parent) {
-    dialogs::system_message(text, dialogs::Icon::Critical, dialogs::Buttons::Ok, parent);
-}
-
 }  // namespace
 
 RecordQueryForm::RecordQueryForm(QWidget* parent) : WorkWindow(parent) {
@@ -84,8 +64,8 @@ void RecordQueryForm::build() {
 
     list_grid_ = new grid::Grid(this);
     list_grid_->setObjectName(QStringLiteral("TDBGrid3"));
-    list_grid_->set_columns({column("检验单号", "jydh", 1500, true), column("患者姓名", "hzxm", 1000, true),
-                             column("项目名称", "jyxm_ms", 1600, true)});
+    list_grid_->set_columns({query_column("检验单号", "jydh", 1500, true), query_column("患者姓名", "hzxm", 1000, true),
+                             query_column("项目名称", "jyxm_ms", 1600, true)});
     list_grid_->set_allow_add_new(false);
     list_grid_->set_allow_update(false);
     list_grid_->set_allow_delete(false);
@@ -148,16 +128,16 @@ void RecordQueryForm::build() {
     };
     numeric_grid_ = make_result_grid(
         "TDBGrid1",
-        {column("项次", "xc", 500, true), column("检验项目", "jyxm", 1500), column("符号", "bsfh", 500),
-         column("测定值", "cdz", 900), column("单位", "dw", 800), column("提示", "bqts", 500),
-         column("初值", "bz_st", 700), column("终值", "bz_en", 700)},
+        {query_column("项次", "xc", 500, true), query_column("检验项目", "jyxm", 1500), query_column("符号", "bsfh", 500),
+         query_column("测定值", "cdz", 900), query_column("单位", "dw", 800), query_column("提示", "bqts", 500),
+         query_column("初值", "bz_st", 700), query_column("终值", "bz_en", 700)},
         true);
     // A qualitative result is chosen from its three values, as on the sheet.
-    GridColumn qualitative_result = column("检验结果", "cdz", 1500);
+    GridColumn qualitative_result = query_column("检验结果", "cdz", 1500);
     qualitative_result.value_list = qualitative_results();
     qualitative_grid_ = make_result_grid("TDBGrid2",
-                                         {column("项次", "xc", 500, true), column("检验项目", "jyxm", 1800),
-                                          column("表示符号", "bsfh", 900), qualitative_result},
+                                         {query_column("项次", "xc", 500, true), query_column("检验项目", "jyxm", 1800),
+                                          query_column("表示符号", "bsfh", 900), qualitative_result},
                                          false);
     numeric_grid_->set_data_control(rows_);
     connect(numeric_grid_, &grid::Grid::cell_updated, this, &RecordQueryForm::on_result_updated);
@@ -285,7 +265,7 @@ void RecordQueryForm::combo_load() {
 
 void RecordQueryForm::on_search() {
     if (start_->date() > end_->date()) {
-        critical(QStringLiteral("起始时间不能晚于截止时间，请重新设置。"), this);
+        show_critical(QStringLiteral("起始时间不能晚于截止时间，请重新设置。"), this);
         return;
     }
     RecordSearch search{.period = days_period(start_->date(), end_->date()),
@@ -294,7 +274,7 @@ void RecordQueryForm::on_search() {
                         .doctor = trim_blanks(doctor_->currentText()),
                         .sex = trim_blanks(sex_->currentText())};
     if (search.patient.isEmpty() && search.ward.isEmpty() && search.doctor.isEmpty()) {
-        critical(QStringLiteral("附属选项至少有一项不能为空，请核对。"), this);
+        show_critical(QStringLiteral("附属选项至少有一项不能为空，请核对。"), this);
         return;
     }
     const RecordQuery q = record_search_query(search);
@@ -356,12 +336,12 @@ void RecordQueryForm::clear_sheet() {
 void RecordQueryForm::on_edit() {
     const auto& s = session::shared();
     if (!s.can_edit) {
-        critical(QStringLiteral("您没有修改检验记录的权限。"), this);
+        show_critical(QStringLiteral("您没有修改检验记录的权限。"), this);
         return;
     }
     if (!shown_) return;  // no sheet to correct
     if (sheet_printed(*conn_, *shown_, shown_jydh_) && !s.can_edit_printed) {
-        critical(QStringLiteral("该检验单已印，您没有修改已印检验单的权限。"), this);
+        show_critical(QStringLiteral("该检验单已印，您没有修改已印检验单的权限。"), this);
         return;
     }
     session_->begin_editing();
@@ -385,7 +365,7 @@ void RecordQueryForm::on_ok() {
 
 void RecordQueryForm::on_delete() {
     if (!session::shared().can_delete) {
-        critical(QStringLiteral("您没有删除检验记录的权限。"), this);
+        show_critical(QStringLiteral("您没有删除检验记录的权限。"), this);
         return;
     }
     if (!shown_) return;  // no sheet to delete
@@ -415,7 +395,7 @@ void RecordQueryForm::on_print() {
                 const HbvReading reading = read_hbv_sheet(*conn_, type.result_table, jydh,
                                                           five ? HbvRowCount::ExactlyFive : HbvRowCount::AtLeastFive);
                 if (reading.check != HbvCheck::Passed) {
-                    critical(hbv_check_message(reading.check), this);
+                    show_critical(hbv_check_message(reading.check), this);
                     return;
                 }
                 what.clinical_meaning = reading.text;
@@ -429,7 +409,7 @@ void RecordQueryForm::on_print() {
     }
     // A sheet whose rows are gone (or that lost its header) has nothing to print.
     if (sheet_print_rows(*conn_, type, jydh) == 0) {
-        critical(kNoCurrent, this);
+        show_critical(kNoCurrent, this);
         return;
     }
     const auto& s = session::shared();

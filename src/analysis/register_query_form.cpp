@@ -35,32 +35,11 @@ namespace vellidor::analysis {
 
 namespace {
 
-using grid::GridColumn;
 using List = PanelField::List;
 
 const QString kNoCurrent = QStringLiteral("没有当前记录，不能打印！");
 const QString kPrinted = QStringLiteral("已印");
 const QString kDefaultTitle = QStringLiteral("临床化学检验报告单");
-
-GridColumn column(const char* caption, const char* field, int width_twips, bool locked = false) {
-    GridColumn c;
-    c.caption = QString::fromUtf8(caption);
-    c.field = QString::fromLatin1(field);
-    c.width_twips = width_twips;
-    c.locked = locked;
-    return c;
-}
-
-void set_entries(QComboBox* box, const QStringList& entries) {
-    const QString text = box->currentText();
-    box->clear();
-    box->addItems(entries);
-    box->setEditText(text);
-}
-
-void critical(const QString& text, QWidget* parent) {
-    dialogs::system_message(text, dialogs::Icon::Critical, dialogs::Buttons::Ok, parent);
-}
 
 const TestType& type_of_prefix(const QString& prefix) {
     for (const TestType& t : test_types())
@@ -100,8 +79,8 @@ void RegisterQueryForm::build() {
 
     list_grid_ = new grid::Grid(this);
     list_grid_->setObjectName(QStringLiteral("TDBGrid3"));
-    list_grid_->set_columns({column("检验单号", "jydh", 1500, true), column("姓  名", "hzxm", 1000, true),
-                             column("印否", "prt", 600, true)});
+    list_grid_->set_columns({query_column("检验单号", "jydh", 1500, true), query_column("姓  名", "hzxm", 1000, true),
+                             query_column("印否", "prt", 600, true)});
     list_grid_->set_allow_add_new(false);
     list_grid_->set_allow_update(false);
     list_grid_->set_allow_delete(false);
@@ -168,13 +147,13 @@ void RegisterQueryForm::build() {
         rows_grid_ = new grid::Grid(this);
         rows_grid_->setObjectName(QStringLiteral("TDBGrid1"));
         if (spec_.results == ResultGrid::Numeric)
-            rows_grid_->set_columns({column("项次", "xc", 500, true), column("检验项目", "jyxm", 1500),
-                                     column("符号", "bsfh", 500), column("测定值", "cdz", 900),
-                                     column("单位", "dw", 800), column("提示", "bqts", 500),
-                                     column("初值", "bz_st", 700), column("终值", "bz_en", 700)});
+            rows_grid_->set_columns({query_column("项次", "xc", 500, true), query_column("检验项目", "jyxm", 1500),
+                                     query_column("符号", "bsfh", 500), query_column("测定值", "cdz", 900),
+                                     query_column("单位", "dw", 800), query_column("提示", "bqts", 500),
+                                     query_column("初值", "bz_st", 700), query_column("终值", "bz_en", 700)});
         else
-            rows_grid_->set_columns({column("项次", "xc", 500, true), column("检验项目", "jyxm", 1800),
-                                     column("表示符号", "bsfh", 900), column("检验结果", "cdz", 1500)});
+            rows_grid_->set_columns({query_column("项次", "xc", 500, true), query_column("检验项目", "jyxm", 1800),
+                                     query_column("表示符号", "bsfh", 900), query_column("检验结果", "cdz", 1500)});
         rows_grid_->set_caption(spec_.grid_caption);
         rows_grid_->set_allow_add_new(false);
         rows_grid_->set_allow_update(false);
@@ -357,7 +336,7 @@ void RegisterQueryForm::on_kind(int index) {
 
 void RegisterQueryForm::on_search() {
     if (start_->date() > end_->date()) {
-        critical(QStringLiteral("起始时间不能晚于截止时间，请重新设置。"), this);
+        show_critical(QStringLiteral("起始时间不能晚于截止时间，请重新设置。"), this);
         return;
     }
     const Period period = days_period(start_->date(), end_->date());
@@ -403,13 +382,13 @@ void RegisterQueryForm::on_record_moved() {
 void RegisterQueryForm::on_edit() {
     const auto& s = session::shared();
     if (!s.can_edit) {
-        critical(QStringLiteral("您没有修改检验记录的权限。"), this);
+        show_critical(QStringLiteral("您没有修改检验记录的权限。"), this);
         return;
     }
     const QString jydh = current_jydh();
     if (jydh.isEmpty()) return;
     if (trim_blanks(list_->recordset().text(QStringLiteral("prt"))) == kPrinted && !s.can_edit_printed) {
-        critical(QStringLiteral("该检验单已印，您没有修改已印检验单的权限。"), this);
+        show_critical(QStringLiteral("该检验单已印，您没有修改已印检验单的权限。"), this);
         return;
     }
     session_->begin_editing();
@@ -429,7 +408,7 @@ void RegisterQueryForm::on_ok() {
 
 void RegisterQueryForm::on_delete() {
     if (!session::shared().can_delete) {
-        critical(QStringLiteral("您没有删除检验记录的权限。"), this);
+        show_critical(QStringLiteral("您没有删除检验记录的权限。"), this);
         return;
     }
     const QString jydh = current_jydh();
@@ -455,13 +434,13 @@ void RegisterQueryForm::on_delete() {
 void RegisterQueryForm::on_print() {
     const QString jydh = current_jydh();
     if (jydh.isEmpty() || trim_blanks(list_->recordset().text(QStringLiteral("hzxm"))).isEmpty()) {
-        critical(kNoCurrent, this);
+        show_critical(kNoCurrent, this);
         return;
     }
     const TestType& type = type_of_prefix(spec_.kinds[searched_kind_].prefix);
     // A record whose rows are gone has nothing to print.
     if (sheet_print_rows(*conn_, type, jydh) == 0) {
-        critical(kNoCurrent, this);
+        show_critical(kNoCurrent, this);
         return;
     }
     const auto& s = session::shared();
@@ -482,7 +461,7 @@ void RegisterQueryForm::on_print() {
         return;
     }
     if (!report::is_designer_registered(spec_.report)) {
-        critical(QStringLiteral("找不到报表") + spec_.report + QStringLiteral("，不能打印！"), this);
+        show_critical(QStringLiteral("找不到报表") + spec_.report + QStringLiteral("，不能打印！"), this);
         return;
     }
     report::Designer& d = report::designer(spec_.report);

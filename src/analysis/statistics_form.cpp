@@ -61,13 +61,6 @@ QFrame* make_frame(QWidget* parent, const QString& name) {
     return f;
 }
 
-// Replaces a pick list's entries and empties its text.
-void set_entries(QComboBox* box, const QStringList& entries) {
-    box->clear();
-    box->addItems(entries);
-    box->setEditText(QString());
-}
-
 }  // namespace
 
 StatisticsForm::StatisticsForm(const StatisticsMember& spec, QWidget* parent) : WorkWindow(parent), spec_(spec) {
@@ -303,13 +296,13 @@ void StatisticsForm::load() {
 
 void StatisticsForm::combo_load() {
     const QStringList wards = store_->wards();
-    set_entries(patient_ward_, wards);
-    set_entries(doctor_ward_, wards);
+    set_entries(patient_ward_, wards, PickText::Clear);
+    set_entries(doctor_ward_, wards, PickText::Clear);
 }
 
 void StatisticsForm::on_ward_picked(QComboBox* ward, QComboBox* doctors) {
     try {
-        set_entries(doctors, store_->doctors_of_ward(ward->currentText()));
+        set_entries(doctors, store_->doctors_of_ward(ward->currentText()), PickText::Clear);
     } catch (const db::DbError& e) {
         report_failure(e, this);
     }
@@ -317,7 +310,7 @@ void StatisticsForm::on_ward_picked(QComboBox* ward, QComboBox* doctors) {
 
 void StatisticsForm::on_doctor_picked() {
     try {
-        set_entries(patient_name_, store_->patients_of(patient_ward_->currentText(), patient_doctor_->currentText()));
+        set_entries(patient_name_, store_->patients_of(patient_ward_->currentText(), patient_doctor_->currentText()), PickText::Clear);
     } catch (const db::DbError& e) {
         report_failure(e, this);
     }

@@ -284,4 +284,12 @@ void arrow_focus(const QList<QWidget*>& boxes, ArrowVariant variant) {
     }
 }
 
+void set_entries(QComboBox* box, const QStringList& entries, PickText text) {
+    if (!box) return;
+    const QString kept = text == PickText::Keep ? box->currentText() : QString();
+    box->clear();
+    box->addItems(entries);
+    box->setEditText(kept);
+}
+
 }  // namespace vellidor

@@ -7,9 +7,11 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QBoxLayout;
+class QComboBox;
 class QPushButton;
 class QWidget;
 
@@ -163,5 +165,10 @@ enum class ArrowVariant {
 };
 // Up and Down move the focus through the array by index.
 void arrow_focus(const QList<QWidget*>& boxes, ArrowVariant variant);
+
+// Replaces a pick list's entries; the box keeps the text it holds, or is emptied (a new ward's
+// doctors, say). No box, nothing.
+enum class PickText { Keep, Clear };
+void set_entries(QComboBox* box, const QStringList& entries, PickText text = PickText::Keep);
 
 }  // namespace vellidor

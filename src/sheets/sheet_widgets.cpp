@@ -40,12 +40,4 @@ void style_box(QWidget* box, qreal points) {
     box->setPalette(p);
 }
 
-void set_entries(QComboBox* box, const QStringList& entries) {
-    if (!box) return;
-    const QString kept = box->currentText();
-    box->clear();
-    box->addItems(entries);
-    box->setEditText(kept);
-}
-
 }  // namespace vellidor::sheets

@@ -29,7 +29,4 @@ ButtonRow make_sheet_buttons(QWidget* frame);
 // A header box: 宋体 on light cyan.
 void style_box(QWidget* box, qreal points = 11.25);
 
-// Replaces a pick list's entries and keeps the text the box holds; no box, nothing.
-void set_entries(QComboBox* box, const QStringList& entries);
-
 }  // namespace vellidor::sheets
