@@ -370,9 +370,7 @@ void RecordQueryForm::on_delete() {
     }
     if (!shown_) return;  // no sheet to delete
     const QString jydh = shown_jydh_;
-    if (dialogs::system_message(QStringLiteral("是否真的删除当前记录 ？"), dialogs::Icon::Question,
-                                dialogs::Buttons::YesNo, this) != dialogs::Answer::Yes)
-        return;
+    if (!confirm_delete(this)) return;
     const bool deleted = delete_sheet(*conn_, *shown_, jydh);
     clear_sheet();
     if (deleted) dialogs::message(jydh, QString::fromUtf8(dialogs::kApplicationTitle), dialogs::Icon::None, this);

@@ -413,9 +413,7 @@ void RegisterQueryForm::on_delete() {
     }
     const QString jydh = current_jydh();
     if (jydh.isEmpty()) return;
-    if (dialogs::system_message(QStringLiteral("是否真的删除当前记录 ？"), dialogs::Icon::Question,
-                                dialogs::Buttons::YesNo, this) != dialogs::Answer::Yes)
-        return;
+    if (!confirm_delete(this)) return;
     const TestType& type = type_of_prefix(spec_.kinds[searched_kind_].prefix);
     const bool deleted = delete_sheet(*conn_, type, jydh);
     // The list reads the register again and stands on the record after the deleted one.

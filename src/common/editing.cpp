@@ -292,4 +292,9 @@ void set_entries(QComboBox* box, const QStringList& entries, PickText text) {
     box->setEditText(kept);
 }
 
+bool confirm_delete(QWidget* parent) {
+    return dialogs::system_message(QStringLiteral("是否真的删除当前记录 ？"), dialogs::Icon::Question,
+                                   dialogs::Buttons::YesNo, parent) == dialogs::Answer::Yes;
+}
+
 }  // namespace vellidor

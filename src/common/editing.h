@@ -169,6 +169,9 @@ void arrow_focus(const QList<QWidget*>& boxes, ArrowVariant variant);
 // Replaces a pick list's entries; the box keeps the text it holds, or is emptied (a new ward's
 // doctors, say). No box, nothing.
 enum class PickText { Keep, Clear };
+
+// 删除's question of the sheet, register, query and settings windows; true when answered Yes.
+bool confirm_delete(QWidget* parent);
 void set_entries(QComboBox* box, const QStringList& entries, PickText text = PickText::Keep);
 
 }  // namespace vellidor

@@ -245,9 +245,7 @@ void CustomKindSettingsForm::remove() {
     if (in_edit_mode() || !can_edit() || !can_delete()) return;
     db::Recordset& head = header()->recordset();
     if (!head.has_current()) return;
-    if (dialogs::system_message(QStringLiteral("是否真的删除当前记录 ？"), dialogs::Icon::Question,
-                                dialogs::Buttons::YesNo, this) != dialogs::Answer::Yes)
-        return;
+    if (!confirm_delete(this)) return;
     const QString code = current_code();
     try {
         save([&] {

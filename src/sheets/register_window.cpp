@@ -66,25 +66,10 @@ void RegisterWindow::build() {
     auto* outer = new QHBoxLayout(this);
 
     // Left: the day list and the day picker under it.
-    auto* left = new QVBoxLayout;
-    day_grid_ = new grid::Grid(this);
-    day_grid_->setObjectName(QStringLiteral("TDBGrid3"));
-    day_grid_->setAccessibleName(QStringLiteral("检验单列表"));
-    day_grid_->set_columns(spec_.day_list_columns);
-    day_grid_->set_data_control(data_);
-    day_grid_->setMinimumWidth(windows::twips_to_pixels(2445));
-    left->addWidget(day_grid_, 1);
-    auto* picker_row = new QHBoxLayout;
-    auto* picker_label = new QLabel(QStringLiteral("查报告日期"), this);
-    picker_ = new QDateEdit(QDate::currentDate(), this);
-    picker_->setObjectName(QStringLiteral("DTPicker1"));
-    picker_->setCalendarPopup(true);
-    picker_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    picker_label->setBuddy(picker_);
-    picker_row->addWidget(picker_label);
-    picker_row->addWidget(picker_, 1);
-    left->addLayout(picker_row);
-    outer->addLayout(left, 25);
+    const DayList day = make_day_list(this, spec_.day_list_columns, data_);
+    day_grid_ = day.grid;
+    picker_ = day.picker;
+    outer->addLayout(day.layout, 25);
 
     // Right: the header boxes, the memos under them, the buttons.
     QList<QWidget*> inputs;
@@ -451,9 +436,7 @@ void RegisterWindow::on_cancel() {
     edit_->end();
     set_editing_ui(false);
     try {
-        // The record this window added last, when it still exists; the first when none was added.
-        if (remembered_.isValid()) rs.set_bookmark(remembered_);
-        else if (rs.record_count() > 0) rs.move_first();
+        move_to_remembered(rs, remembered_);
     } catch (const db::DbError& e) {
         report_failure(e, this);
     }
@@ -462,16 +445,13 @@ void RegisterWindow::on_cancel() {
 
 void RegisterWindow::on_delete() {
     if (edit_->editing() || !session::shared().can_delete || !has_current()) return;
-    if (dialogs::system_message(QStringLiteral("是否真的删除当前记录 ？"), dialogs::Icon::Question,
-                                dialogs::Buttons::YesNo, this) != dialogs::Answer::Yes)
-        return;
+    if (!confirm_delete(this)) return;
     db::Recordset& rs = data_->recordset();
     const int at = rs.position();
     try {
         store_->delete_record(rs.bookmark());
         rs.requery();
-        // The record after it; the first when it was the last.
-        if (rs.record_count() > 0) rs.move_to(at < rs.record_count() ? at : 0);
+        move_after_delete(rs, at);
     } catch (const db::DbError& e) {
         report_failure(e, this);
     }
@@ -482,15 +462,9 @@ void RegisterWindow::on_delete() {
 
 void RegisterWindow::on_find() {
     if (edit_->editing()) return;
-    const std::optional<QString> typed =
-        dialogs::input_box(QStringLiteral("输入检验单号"), QString::fromUtf8(dialogs::kSystemTitle), {}, this);
-    if (!typed) return;
     try {
-        db::Recordset& rs = data_->recordset();
-        if (rs.record_count() <= 1) return;
-        rs.move_first();
         // No match leaves no record current: the boxes are then empty.
-        rs.find(QStringLiteral("jydh"), *typed);
+        if (!find_test_number(data_->recordset(), this)) return;
     } catch (const db::DbError& e) {
         report_failure(e, this);
     }

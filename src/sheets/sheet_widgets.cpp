@@ -1,5 +1,15 @@
 #include "sheets/sheet_widgets.h"
 
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/db/recordset.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/grid/grid.h"
+#include "platform/windows/windows.h"
+
+#include <QDate>
+#include <QDateEdit>
+#include <QLabel>
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QStyle>
@@ -38,6 +48,47 @@ void style_box(QWidget* box, qreal points) {
     QPalette p = box->palette();
     p.setColor(QPalette::Base, QColor(192, 255, 255));
     box->setPalette(p);
+}
+
+DayList make_day_list(QWidget* window, const QList<grid::GridColumn>& columns, DataControl* data) {
+    DayList day;
+    day.layout = new QVBoxLayout;
+    day.grid = new grid::Grid(window);
+    day.grid->setObjectName(QStringLiteral("TDBGrid3"));
+    day.grid->setAccessibleName(QStringLiteral("检验单列表"));
+    day.grid->set_columns(columns);
+    day.grid->set_data_control(data);
+    day.grid->setMinimumWidth(windows::twips_to_pixels(2445));
+    day.layout->addWidget(day.grid, 1);
+    auto* picker_row = new QHBoxLayout;
+    auto* picker_label = new QLabel(QStringLiteral("查报告日期"), window);
+    day.picker = new QDateEdit(QDate::currentDate(), window);
+    day.picker->setObjectName(QStringLiteral("DTPicker1"));
+    day.picker->setCalendarPopup(true);
+    day.picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker_label->setBuddy(day.picker);
+    picker_row->addWidget(picker_label);
+    picker_row->addWidget(day.picker, 1);
+    day.layout->addLayout(picker_row);
+    return day;
+}
+
+void move_after_delete(db::Recordset& rs, int at) {
+    if (rs.record_count() > 0) rs.move_to(at < rs.record_count() ? at : 0);
+}
+
+void move_to_remembered(db::Recordset& rs, const QVariant& remembered) {
+    if (remembered.isValid()) rs.set_bookmark(remembered);
+    else if (rs.record_count() > 0) rs.move_first();
+}
+
+bool find_test_number(db::Recordset& rs, QWidget* parent) {
+    const std::optional<QString> typed =
+        dialogs::input_box(QStringLiteral("输入检验单号"), QString::fromUtf8(dialogs::kSystemTitle), {}, parent);
+    if (!typed || rs.record_count() <= 1) return false;
+    rs.move_first();
+    rs.find(QStringLiteral("jydh"), *typed);
+    return true;
 }
 
 }  // namespace vellidor::sheets

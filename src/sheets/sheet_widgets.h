@@ -4,13 +4,28 @@
 
 #include <QStringList>
 
+#include "platform/grid/grid_column.h"
+
 class QComboBox;
+class QDateEdit;
+class QVariant;
+class QVBoxLayout;
 class QWidget;
+
+namespace vellidor {
+class DataControl;
+}
+namespace vellidor::db {
+class Recordset;
+}
+namespace vellidor::grid {
+class Grid;
+}
 
 namespace vellidor::sheets {
 
-// What the sheet windows and the register windows share of their look: the button row and the
-// header boxes.
+// What the sheet windows and the register windows share: the look of the button row and the
+// header boxes, and the moves of their day list after 删除, 取消 and 查询.
 
 // Control names of the buttons beside the editing framework's own.
 namespace sheet_button {
@@ -26,7 +41,26 @@ inline constexpr char kPrint[] = "CmdPrint";
 // laid into frame.
 ButtonRow make_sheet_buttons(QWidget* frame);
 
+// The left column of a sheet or register window: the day list TDBGrid3 over data, and the day
+// picker DTPicker1 under it, set to today.
+struct DayList {
+    grid::Grid* grid = nullptr;
+    QDateEdit* picker = nullptr;
+    QVBoxLayout* layout = nullptr;
+};
+DayList make_day_list(QWidget* window, const QList<grid::GridColumn>& columns, DataControl* data);
+
 // A header box: 宋体 on light cyan.
 void style_box(QWidget* box, qreal points = 11.25);
+
+// After a delete and a requery: the record that took the deleted one's place at `at`, or the
+// first when it was the last.
+void move_after_delete(db::Recordset& rs, int at);
+// After 取消: the record the window added last (its bookmark), when it still exists; else the first.
+void move_to_remembered(db::Recordset& rs, const QVariant& remembered);
+// 查询: asks for a test number and makes the first record carrying it current; none is current
+// when no record carries it. False, and nothing moved, when the question was cancelled or the
+// list holds one record at most. Throws db::DbError.
+bool find_test_number(db::Recordset& rs, QWidget* parent);
 
 }  // namespace vellidor::sheets
