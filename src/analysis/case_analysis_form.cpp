@@ -117,20 +117,10 @@ void CaseAnalysisForm::build() {
     rows_ = new DataControl(this);
     rows_->setObjectName(QStringLiteral("Adodc_Body_General"));
 
-    sheets_ = new grid::Grid(this);
-    sheets_->setObjectName(QStringLiteral("TDBGrid3"));
-    sheets_->set_columns({column("检验单号", "JYDH"), column("患者姓名", "HZxm")});
-    results_ = new grid::Grid(this);
-    results_->setObjectName(QStringLiteral("TDBGrid1"));
-    results_->set_columns(row_columns(spec_.kind));
+    sheets_ = make_list_grid(this, QStringLiteral("TDBGrid3"), {column("检验单号", "JYDH"), column("患者姓名", "HZxm")},
+                             header_);
+    results_ = make_list_grid(this, QStringLiteral("TDBGrid1"), row_columns(spec_.kind), rows_);
     results_->set_caption(spec_.initial_caption);
-    for (grid::Grid* g : {sheets_, results_}) {
-        g->set_allow_add_new(false);
-        g->set_allow_update(false);
-        g->set_allow_delete(false);
-    }
-    sheets_->set_data_control(header_);
-    results_->set_data_control(rows_);
 
     // The required choices.
     auto* required = new QFrame(this);

@@ -1,6 +1,8 @@
 #include "analysis/form_widgets.h"
 
+#include "platform/datacontrol/datacontrol.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/grid/grid.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -29,6 +31,18 @@ QLabel* buddy(QWidget* parent, const QString& caption, QWidget* box) {
     auto* l = new QLabel(caption, parent);
     l->setBuddy(box);
     return l;
+}
+
+grid::Grid* make_list_grid(QWidget* parent, const QString& name, const QList<grid::GridColumn>& columns,
+                           DataControl* data) {
+    auto* g = new grid::Grid(parent);
+    g->setObjectName(name);
+    g->set_columns(columns);
+    g->set_allow_add_new(false);
+    g->set_allow_update(false);
+    g->set_allow_delete(false);
+    if (data) g->set_data_control(data);
+    return g;
 }
 
 grid::GridColumn query_column(const char* caption, const char* field, int width_twips, bool locked) {

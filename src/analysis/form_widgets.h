@@ -10,6 +10,13 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
+namespace vellidor {
+class DataControl;
+}
+namespace vellidor::grid {
+class Grid;
+}
+
 namespace vellidor::analysis {
 
 // The small widgets every query and statistics window builds its search frame from.
@@ -20,6 +27,11 @@ QComboBox* make_combo(QWidget* parent, const QString& name, const QStringList& e
 QPushButton* make_button(QWidget* parent, const QString& name, const QString& caption);
 // The caption label of box, its buddy.
 QLabel* buddy(QWidget* parent, const QString& caption, QWidget* box);
+
+// A list grid named name showing columns of data (none yet when null), taking no typing, adding
+// and deleting; a window that corrects through it switches typing on while it edits.
+grid::Grid* make_list_grid(QWidget* parent, const QString& name, const QList<grid::GridColumn>& columns,
+                           DataControl* data = nullptr);
 
 // A column of a query window's grid: its caption, the field it shows and its width.
 grid::GridColumn query_column(const char* caption, const char* field, int width_twips, bool locked = false);

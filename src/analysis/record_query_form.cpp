@@ -62,14 +62,10 @@ void RecordQueryForm::build() {
     header_->set_batch_mode(true);
     rows_->set_batch_mode(true);
 
-    list_grid_ = new grid::Grid(this);
-    list_grid_->setObjectName(QStringLiteral("TDBGrid3"));
-    list_grid_->set_columns({query_column("检验单号", "jydh", 1500, true), query_column("患者姓名", "hzxm", 1000, true),
-                             query_column("项目名称", "jyxm_ms", 1600, true)});
-    list_grid_->set_allow_add_new(false);
-    list_grid_->set_allow_update(false);
-    list_grid_->set_allow_delete(false);
-    list_grid_->set_data_control(list_);
+    list_grid_ = make_list_grid(this, QStringLiteral("TDBGrid3"),
+                                {query_column("检验单号", "jydh", 1500, true), query_column("患者姓名", "hzxm", 1000, true),
+                                 query_column("项目名称", "jyxm_ms", 1600, true)},
+                                list_);
 
     // Header frame.
     auto* frame = new QFrame(this);
@@ -116,13 +112,8 @@ void RecordQueryForm::build() {
 
     // Result grids, one visible at a time.
     auto make_result_grid = [&](const char* name, const QList<GridColumn>& columns, bool visible) {
-        auto* r = new grid::Grid(this);
-        r->setObjectName(QString::fromLatin1(name));
-        r->set_columns(columns);
+        grid::Grid* r = make_list_grid(this, QString::fromLatin1(name), columns);
         r->set_caption(QStringLiteral("查询检验结果_报表"));
-        r->set_allow_add_new(false);
-        r->set_allow_update(false);
-        r->set_allow_delete(false);
         r->setVisible(visible);
         return r;
     };

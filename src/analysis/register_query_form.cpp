@@ -77,14 +77,10 @@ void RegisterQueryForm::build() {
     rows_->setObjectName(QStringLiteral("Adodc_Body_General"));
     rows_->set_batch_mode(true);
 
-    list_grid_ = new grid::Grid(this);
-    list_grid_->setObjectName(QStringLiteral("TDBGrid3"));
-    list_grid_->set_columns({query_column("检验单号", "jydh", 1500, true), query_column("姓  名", "hzxm", 1000, true),
-                             query_column("印否", "prt", 600, true)});
-    list_grid_->set_allow_add_new(false);
-    list_grid_->set_allow_update(false);
-    list_grid_->set_allow_delete(false);
-    list_grid_->set_data_control(list_);
+    list_grid_ = make_list_grid(this, QStringLiteral("TDBGrid3"),
+                                {query_column("检验单号", "jydh", 1500, true), query_column("姓  名", "hzxm", 1000, true),
+                                 query_column("印否", "prt", 600, true)},
+                                list_);
 
     // Record panel.
     auto* panel = new QFrame(this);

@@ -74,14 +74,8 @@ StatisticsForm::StatisticsForm(const StatisticsMember& spec, QWidget* parent) : 
 StatisticsForm::~StatisticsForm() = default;
 
 grid::Grid* StatisticsForm::make_list(DataControl* data, const QString& name, const QString& caption) {
-    auto* g = new grid::Grid(this);
-    g->setObjectName(name);
-    g->set_columns(list_columns());
+    grid::Grid* g = make_list_grid(this, name, list_columns(), data);
     g->set_caption(caption);
-    g->set_allow_add_new(false);
-    g->set_allow_update(false);
-    g->set_allow_delete(false);
-    g->set_data_control(data);
     return g;
 }
 
