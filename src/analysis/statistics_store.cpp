@@ -4,6 +4,9 @@
 #include "common/text.h"
 #include "platform/db/connection.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vellidor::analysis {
 
 namespace {
@@ -110,6 +113,22 @@ std::optional<double> StatisticsStore::fee_total(const Where& where) {
     const QVariant sum = conn_.scalar(QStringLiteral("SELECT SUM(sfzj) FROM %1%2").arg(table_, where.sql()), where.params());
     if (!sum.isValid() || sum.isNull()) return std::nullopt;
     return sum.toDouble();
+}
+
+QString fee_total_line(std::optional<double> total) {
+    if (!total || !std::isfinite(*total)) return {};
+    QString digits = QStringLiteral("0");
+    if (*total != 0) {
+        // As many decimals as leave 15 significant digits, then no trailing zeros.
+        const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(*total))));
+        digits = QString::number(*total, 'f', std::max(0, 14 - magnitude));
+        if (digits.contains(QLatin1Char('.'))) {
+            while (digits.endsWith(QLatin1Char('0'))) digits.chop(1);
+            if (digits.endsWith(QLatin1Char('.'))) digits.chop(1);
+        }
+        if (digits == QLatin1String("-0")) digits = QStringLiteral("0");
+    }
+    return QStringLiteral("本期检验费总计：") + digits + QStringLiteral("元");
 }
 
 }  // namespace vellidor::analysis

@@ -91,4 +91,10 @@ private:
     QString table_;
 };
 
+// The period's total line of the microbiology brief table: "本期检验费总计：", the sum as the
+// number's own decimal text (12.5 + 30 gives 42.5, 0.5 stays 0.5, 30 stays 30: no blank, no
+// thousands separator, no fixed decimals, at most 15 significant digits, no exponent) and "元";
+// the empty text when the period holds no fee.
+QString fee_total_line(std::optional<double> total);
+
 }  // namespace vellidor::analysis

@@ -190,9 +190,7 @@ void StatisticsForm::on_brief_summary() {
                          store_->by_ward_doctor(period)));
         return;
     }
-    const std::optional<double> fees = store_->fee_total(period);
-    const QString total =
-        fees ? QStringLiteral("本期检验费总计：") + trim_blanks(number_text(*fees)) + QStringLiteral("元") : QString();
+    const QString total = fee_total_line(store_->fee_total(period));
     print(with_query(print_of(reports::kWardDoctorFeeReport, {{QStringLiteral("L_ZJjE"), total}, {QStringLiteral("L_BT"), title}}),
                      store_->by_ward_doctor_test(period)));
 }

@@ -136,6 +136,8 @@ private slots:
     void doctor_without_sheets_is_told_and_asked();
     void doctor_summaries_keep_each_ward_together();
     void microbiology_brief_summary_carries_the_period_total();
+    void microbiology_total_is_the_sums_own_text_data();
+    void microbiology_total_is_the_sums_own_text();
     void periodic_statistics_data();
     void periodic_statistics();
     void close_button_closes_the_window();
@@ -423,6 +425,32 @@ void TstStatisticsWindow::microbiology_brief_summary_carries_the_period_total() 
     // 医生汇总 titles its table as the microbiology window's.
     test::click(w, "Command3");
     QCOMPARE(last_print()->document.pages.first().text_of("L_BT"), QString("自2004/05/01至2004/05/31细菌鉴定+药敏送检统计简明表"));
+}
+
+void TstStatisticsWindow::microbiology_total_is_the_sums_own_text_data() {
+    QTest::addColumn<QVariantList>("fees");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a fraction below one") << QVariantList{0.5} << "本期检验费总计：0.5元";
+    QTest::newRow("a fraction and a whole") << QVariantList{12.5, 30} << "本期检验费总计：42.5元";
+    QTest::newRow("whole") << QVariantList{30, 25} << "本期检验费总计：55元";
+    QTest::newRow("binary fractions") << QVariantList{0.1, 0.2} << "本期检验费总计：0.3元";
+    QTest::newRow("zero") << QVariantList{0, 0} << "本期检验费总计：0元";
+    QTest::newRow("large, no separator") << QVariantList{1234567.25, 0.5} << "本期检验费总计：1234567.75元";
+}
+
+void TstStatisticsWindow::microbiology_total_is_the_sums_own_text() {
+    QFETCH(QVariantList, fees);
+    QFETCH(QString, line);
+    int serial = 1;
+    for (const QVariant& fee : fees)
+        add({"vs_gjym_h", QString("VA040312%1").arg(serial++, 4, 10, QChar('0')), "杆菌试敏", "张三", "内科", "李医生",
+             "2004-03-12 11:00:00", fee});
+    QWidget* w = open_window(kMicro);
+    show_tab(w, 1);
+    set_range(w, "DTP_BS", "DTP_BE", QDate(2004, 3, 1), QDate(2004, 3, 31));
+    test::click(w, "Command4");
+    QVERIFY(last_print());
+    QCOMPARE(last_print()->document.pages.first().text_of("L_ZJjE"), line);
 }
 
 void TstStatisticsWindow::periodic_statistics_data() {
