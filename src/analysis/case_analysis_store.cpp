@@ -1,5 +1,6 @@
 #include "analysis/case_analysis_store.h"
 
+#include "common/antibiotic_classes.h"
 #include "common/pick_lists.h"
 #include "platform/db/connection.h"
 
@@ -100,8 +101,8 @@ bool has_print_rows(db::Connection& conn, const CaseAnalysisType& type, const QS
 Query susceptibility_print(const CaseAnalysisType& type, const QString& jydh) {
     const QString& h = type.test_type().header_table;
     const QString& b = type.test_type().result_table;
-    const QString order = type.by_place_first ? b + QStringLiteral(".xc, ") + b + QStringLiteral(".ksszl")
-                                              : b + QStringLiteral(".ksszl, ") + b + QStringLiteral(".xc");
+    const QString order = type.by_place_first ? b + QStringLiteral(".xc, ") + antibiotic_class_order(b)
+                                              : antibiotic_class_order(b) + QStringLiteral(", ") + b + QStringLiteral(".xc");
     return {QStringLiteral("SELECT ") + h + QStringLiteral(".*, ") +
                 qualified(b, {"ksszl", "cdz", "dj", "pd_st", "pd_en", "kss", "xc"}) + QStringLiteral(" FROM ") + h +
                 QStringLiteral(" INNER JOIN ") + b + QStringLiteral(" ON ") + h + QStringLiteral(".jydh = ") + b +

@@ -1,5 +1,6 @@
 #include "reports/susceptibility_report.h"
 
+#include "common/antibiotic_classes.h"
 #include "common/report_text.h"
 #include "common/text.h"
 #include "platform/db/connection.h"
@@ -478,8 +479,9 @@ QString susceptibility_print_query(const QString& report, const QString& header_
     QStringList columns;
     for (const QString& c : header_columns) columns << h + QLatin1Char('.') + c;
     for (const QString& c : row_columns) columns << b + QLatin1Char('.') + c;
-    const QString order = m.number_then_class ? QStringLiteral("%1.xc, %1.ksszl, %1.rowid").arg(b)
-                                              : QStringLiteral("%1.ksszl, %1.xc, %1.rowid").arg(b);
+    const QString klass = antibiotic_class_order(b);
+    const QString order = m.number_then_class ? QStringLiteral("%1.xc, %2, %1.rowid").arg(b, klass)
+                                              : QStringLiteral("%2, %1.xc, %1.rowid").arg(b, klass);
     return QStringLiteral("SELECT %1 FROM %2 INNER JOIN %3 ON %2.jydh = %3.jydh WHERE %3.jydh = ? ORDER BY %4")
         .arg(columns.join(QStringLiteral(", ")), h, b, order);
 }

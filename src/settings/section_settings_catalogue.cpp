@@ -1,5 +1,7 @@
 #include "settings/section_settings_catalogue.h"
 
+#include "common/antibiotic_classes.h"
+
 namespace vellidor::settings {
 
 namespace {
@@ -164,7 +166,8 @@ QList<AntibioticListSpec> make_antibiotic_lists() {
     l.columns = {col("项次", "xc"), col("抗生素种类", "ksszl"), col("抗生素名称", "kss"), col("项目种类", "xmbh")};
     master.drop_down_field = QStringLiteral("ksszl");
     // Each class once; a class of blanks is no class.
-    master.drop_down = {QStringLiteral("SELECT DISTINCT ksszl FROM VS_KSS_XMSZ WHERE TRIM(ksszl) <> ? ORDER BY ksszl"),
+    master.drop_down = {QStringLiteral("SELECT DISTINCT ksszl FROM VS_KSS_XMSZ WHERE TRIM(ksszl) <> ? ORDER BY ") +
+                            antibiotic_class_order(),
                         {QStringLiteral("")}};
     master.reread_drop_down = true;
     list << master;
@@ -174,7 +177,8 @@ QList<AntibioticListSpec> make_antibiotic_lists() {
 }  // namespace
 
 ListSource antibiotic_master_source() {
-    return {QStringLiteral("SELECT DISTINCT * FROM VS_KSS_XMSZ WHERE TRIM(ksszl) <> ? ORDER BY ksszl, xc"),
+    return {QStringLiteral("SELECT DISTINCT * FROM VS_KSS_XMSZ WHERE TRIM(ksszl) <> ? ORDER BY %1, xc")
+                .arg(antibiotic_class_order()),
             {QStringLiteral("")}};
 }
 

@@ -1,5 +1,6 @@
 #include "sheets/susceptibility_store.h"
 
+#include "common/antibiotic_classes.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "sheets/sheet_catalogue.h"
@@ -47,8 +48,8 @@ QList<Antibiotic> SusceptibilityStore::antibiotics(const QString& organism) {
     QVariantList params;
     if (spec_.susceptibility.by_organism) params << organism;
     QSqlQuery q = conn_.query(QStringLiteral("SELECT DISTINCT xc, kss, ksszl, pd_st, pd_en, jydj, xmbh FROM %1%2 "
-                                             "ORDER BY xc, ksszl, kss")
-                                  .arg(spec_.item_table, list_filter()),
+                                             "ORDER BY xc, %3, kss")
+                                  .arg(spec_.item_table, list_filter(), antibiotic_class_order()),
                               params);
     QList<Antibiotic> out;
     while (q.next()) out << antibiotic_of(q);
@@ -95,7 +96,7 @@ std::optional<Antibiotic> SusceptibilityStore::look_up(const QString& name, cons
         sql += QStringLiteral(" AND xmbh = ?");
         params << organism;
     }
-    QSqlQuery q = conn_.query(sql + QStringLiteral(" ORDER BY ksszl, xc, rowid"), params);
+    QSqlQuery q = conn_.query(sql + QStringLiteral(" ORDER BY %1, xc, rowid").arg(antibiotic_class_order()), params);
     if (!q.next()) return std::nullopt;
     return antibiotic_of(q);
 }
@@ -113,7 +114,9 @@ QStringList SusceptibilityStore::organisms() {
 
 RecordSource SusceptibilityStore::drop_down(const QString& organism) const {
     RecordSource source{
-        QStringLiteral("SELECT kss, ksszl, xc FROM %1%2 ORDER BY ksszl, xc").arg(spec_.item_table, list_filter()), {}};
+        QStringLiteral("SELECT kss, ksszl, xc FROM %1%2 ORDER BY %3, xc")
+            .arg(spec_.item_table, list_filter(), antibiotic_class_order()),
+        {}};
     if (spec_.susceptibility.by_organism) source.params << organism;
     return source;
 }

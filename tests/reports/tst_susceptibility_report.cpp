@@ -168,21 +168,22 @@ private slots:
                   {4, "氨基糖苷类", "庆大霉素", "12", "15", "S"},
                   {5, "头孢菌素类", "头孢唑林", "14", "18", "I"}});
         const report::Document doc = run(kBacilli);
-        // By class, then row number; each heading before the rows of its class.
-        QCOMPARE(texts_of(doc, "ksszl"), QStringList({"头孢菌素类", "氨基糖苷类", "青霉素类"}));
-        QCOMPARE(texts_of(doc, "kss"), QStringList({"头孢他啶", "头孢唑林", "庆大霉素", "氨苄西林", "哌拉西林"}));
+        // By class in Chinese order (as the windows list them), then row number; each heading
+        // before the rows of its class.
+        QCOMPARE(texts_of(doc, "ksszl"), QStringList({"氨基糖苷类", "青霉素类", "头孢菌素类"}));
+        QCOMPARE(texts_of(doc, "kss"), QStringList({"庆大霉素", "氨苄西林", "哌拉西林", "头孢他啶", "头孢唑林"}));
         const QStringList lines = test::squeezed_lines(test::document_pages(doc).value(0));
         auto line_of = [&](const QString& text) {
             for (int i = 0; i < lines.size(); ++i)
                 if (lines[i].contains(text)) return i;
             return -1;
         };
-        QVERIFY(line_of("头孢菌素类") >= 0);
-        QVERIFY(line_of("头孢菌素类") < line_of("头孢他啶"));
-        QVERIFY(line_of("头孢唑林") < line_of("氨基糖苷类"));
+        QVERIFY(line_of("氨基糖苷类") >= 0);
         QVERIFY(line_of("氨基糖苷类") < line_of("庆大霉素"));
         QVERIFY(line_of("庆大霉素") < line_of("青霉素类"));
         QVERIFY(line_of("青霉素类") < line_of("氨苄西林"));
+        QVERIFY(line_of("哌拉西林") < line_of("头孢菌素类"));
+        QVERIFY(line_of("头孢菌素类") < line_of("头孢他啶"));
     }
 
     void the_enterococci_sheet_keeps_row_order_and_its_captions() {
@@ -325,9 +326,9 @@ private slots:
     void the_print_query_binds_the_number() {
         const QString sql = susceptibility_print_query(kBacilliReport, "vs_gjym_h", "vs_gjym_b");
         QVERIFY(!sql.contains(kSheet));
-        QVERIFY(sql.endsWith("ORDER BY vs_gjym_b.ksszl, vs_gjym_b.xc, vs_gjym_b.rowid"));
+        QVERIFY(sql.endsWith("ORDER BY vs_gjym_b.ksszl COLLATE PINYIN, vs_gjym_b.xc, vs_gjym_b.rowid"));
         QVERIFY(susceptibility_print_query(kEnterococciReport, "vs_cqym_h", "vs_cqym_b")
-                    .endsWith("ORDER BY vs_cqym_b.xc, vs_cqym_b.ksszl, vs_cqym_b.rowid"));
+                    .endsWith("ORDER BY vs_cqym_b.xc, vs_cqym_b.ksszl COLLATE PINYIN, vs_cqym_b.rowid"));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                                  susceptibility_print_query(kBacilliReport, "vs_gjym_h; DROP", "vs_gjym_b"));
         // A number with a quote is an ordinary number.

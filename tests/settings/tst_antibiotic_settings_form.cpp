@@ -304,7 +304,8 @@ private slots:
                {QString("D'Amico素")});
         add_row(kBacilli, 1, "旧药", "原有");
         auto* w = test::open<AntibioticSettingsForm>(kBacilli);
-        QCOMPARE(drop_down(w, "kss"), QStringList({"D'Amico素", "头孢他啶", "阿米卡星"}));
+        // By class in Chinese order (氨, 其, 头), as the susceptibility prints head them.
+        QCOMPARE(drop_down(w, "kss"), QStringList({"阿米卡星", "D'Amico素", "头孢他啶"}));
         click(w, "Cmdedit");
         if (pick) test::pick_cell(w->grid(), 0, col(w, "kss"), name);
         else type_cell(w->grid(), 0, col(w, "kss"), name);
@@ -325,14 +326,15 @@ private slots:
         type_cell(w->grid(), 3, col(w, "ksszl"), "糖肽类");
         QCOMPARE(drop_down(w, "ksszl"), QStringList{"β-内酰胺类"});
         click(w, "CmdOK");
-        QCOMPARE(drop_down(w, "ksszl"), QStringList({"β-内酰胺类", "糖肽类"}));
+        // In Chinese order, which puts the Han names before a Greek letter.
+        QCOMPARE(drop_down(w, "ksszl"), QStringList({"糖肽类", "β-内酰胺类"}));
         click(w, "Cmdedit");
         test::pick_cell(w->grid(), 2, col(w, "ksszl"), "糖肽类");
         click(w, "CmdOK");
         QCOMPARE(f.column("SELECT ksszl FROM VS_KSS_XMSZ WHERE kss = '无类药'"), QStringList{"糖肽类"});
         // The group lists offer the new antibiotic under its class.
         auto* g = test::open<AntibioticSettingsForm>(kBacilli);
-        QCOMPARE(drop_down(g, "kss"), QStringList({"青霉素", "氨苄西林", "无类药", "万古霉素"}));
+        QCOMPARE(drop_down(g, "kss"), QStringList({"无类药", "万古霉素", "青霉素", "氨苄西林"}));
     }
 
     // 确认 is one unit: the header and the list land together or not at all, and the window

@@ -271,7 +271,8 @@ private slots:
         auto* w = new_sheet(kBacilli);
         const QString number = today_number("VA", 1);
         grid::Grid* g = rows_grid(w);
-        QCOMPARE(drop_down_names(w), QStringList({"头孢他啶", "庆大霉素", "庆大霉素", "氨苄西林"}));
+        // By class in Chinese order, then place.
+        QCOMPARE(drop_down_names(w), QStringList({"庆大霉素", "庆大霉素", "氨苄西林", "头孢他啶"}));
 
         // Typed over a copied row: the list's values of the new name.
         test::type_cell(g, 0, Antibiotic, "头孢他啶");
@@ -398,7 +399,7 @@ private slots:
         QCOMPARE(grid_column(g, Antibiotic), QStringList({"青霉素", "万古霉素"}));
         QCOMPARE(grid_column(g, Judgement), QStringList({"", ""}));
         QCOMPARE(grid_column(g, Resistant), QStringList({"10", "9"}));
-        QCOMPARE(drop_down_names(w), QStringList({"万古霉素", "青霉素"}));  // by class, then place
+        QCOMPARE(drop_down_names(w), QStringList({"青霉素", "万古霉素"}));  // by class, then place
 
         // A typed antibiotic takes the chosen organism's breakpoints, not another organism's.
         test::type_cell(g, new_row(w), Antibiotic, "青霉素");
@@ -438,7 +439,7 @@ private slots:
         test::type(text1(w, 1), "乙");
         test::pick(combo(w, 7), "乙菌");
         click(w, "CmdOK");
-        QCOMPARE(drop_down_names(w), QStringList({"万古霉素", "青霉素"}));
+        QCOMPARE(drop_down_names(w), QStringList({"青霉素", "万古霉素"}));
         click(w, "cmdqd");
         QCOMPARE(text1(w, 1)->text(), QString("甲"));
         click(w, "Cmdedit");
@@ -463,6 +464,23 @@ private slots:
         QCOMPARE(f.scalar("SELECT hzxm FROM vs_QtYm_h WHERE jydh = ?", {today_number("VE", 2)}), QString("张三"));
         QCOMPARE(f.scalar("SELECT count(*) FROM vs_QtYm_B WHERE jydh = ?", {today_number("VE", 2)}), QString("2"));
         QCOMPARE(f.scalar("SELECT count(*) FROM vs_QtYm_B WHERE jydh = ?", {today_number("VE", 1)}), QString("0"));
+    }
+
+    void classes_print_in_the_order_the_list_shows() {
+        bacilli_list();
+        auto* w = new_sheet(kBacilli);
+        // The classes as the antibiotic drop-down lists them: in Chinese order.
+        QStringList listed;
+        db::Recordset& rs = drop_down(w)->recordset();
+        for (int r = 0; r < rs.record_count(); ++r) {
+            const QString klass = rs.value_at(r, rs.field_index("ksszl")).toString();
+            if (!listed.contains(klass)) listed << klass;
+        }
+        QCOMPARE(listed, QStringList({"氨基糖苷类", "青霉素类", "头孢菌素类"}));
+        click(w, "CmdOK");
+        click(w, "CmdPrint");
+        QCOMPARE(report::seam::shown().size(), 1);
+        QCOMPARE(report::seam::shown().first().document.pages.value(0).texts_of("ksszl"), listed);
     }
 
     void a_sheet_is_marked_printed_only_when_its_preview_was_shown() {
