@@ -1,5 +1,6 @@
 #include "analysis/record_query_form.h"
 
+#include "analysis/consolidation.h"
 #include "analysis/form_widgets.h"
 #include "analysis/statistics_store.h"
 #include "common/editing.h"
@@ -214,7 +215,10 @@ void RecordQueryForm::build() {
         guarded([this] { set_entries(doctor_, lists_->doctors_of_ward(ward_->currentText())); });
     });
     connect(doctor_, &QComboBox::activated, this, [this] {
-        guarded([this] { set_entries(patient_, lists_->patients_of(ward_->currentText(), doctor_->currentText())); });
+        guarded([this] {
+            bring_copies_up_to_date();
+            set_entries(patient_, lists_->patients_of(ward_->currentText(), doctor_->currentText()));
+        });
     });
     connect(combo_[2], &QComboBox::activated, this, [this] {
         guarded([this] { set_entries(combo_[3], lists_->doctors_of_ward(combo_[2]->currentText())); });
@@ -237,6 +241,7 @@ void RecordQueryForm::load() {
     header_->set_connection(conn_);
     rows_->set_connection(conn_);
     lists_ = std::make_unique<StatisticsStore>(*conn_, Consolidated::General);
+    bring_copies_up_to_date();
     const QDate today = QDate::currentDate();
     start_->setDate(today.addDays(-30));
     end_->setDate(today);
@@ -254,6 +259,10 @@ void RecordQueryForm::combo_load() {
 
 // ---- Search and pick
 
+// The list and the patient list read the consolidated copies: a sheet saved since they were
+// last brought up to date, at any station, is copied first, so that it is found.
+void RecordQueryForm::bring_copies_up_to_date() { refresh_consolidated_records(*conn_, Consolidated::General); }
+
 void RecordQueryForm::on_search() {
     if (start_->date() > end_->date()) {
         show_critical(QStringLiteral("起始时间不能晚于截止时间，请重新设置。"), this);
@@ -268,6 +277,7 @@ void RecordQueryForm::on_search() {
         show_critical(QStringLiteral("附属选项至少有一项不能为空，请核对。"), this);
         return;
     }
+    bring_copies_up_to_date();
     const RecordQuery q = record_search_query(search);
     list_->set_record_source(q.sql, q.params);
     list_->refresh();
@@ -342,16 +352,33 @@ void RecordQueryForm::on_ok() {
     grid::Grid* visible = qualitative_grid_->data_control() == rows_ ? qualitative_grid_ : numeric_grid_;
     if (visible->is_editing() && !visible->commit_edit()) return;
     if (header_->is_open() && header_->recordset().has_current()) header_->commit_bound();
+    if (shown_ && !sheet_exists(*conn_, *shown_, shown_jydh_)) return leave_deleted_sheet();
     if (header_->is_open() || rows_->is_open()) {
         // The header and its rows land together or not at all; on a failure the window stays in
         // edit mode with every change still pending, to be saved again.
-        db::Transaction tx(*conn_);
-        if (header_->is_open()) header_->recordset().update_batch();
-        if (rows_->is_open()) rows_->recordset().update_batch();
-        tx.commit();
+        try {
+            db::Transaction tx(*conn_);
+            if (header_->is_open()) header_->recordset().update_batch();
+            if (rows_->is_open()) rows_->recordset().update_batch();
+            tx.commit();
+        } catch (const db::DbError&) {
+            // Deleted at another station while this was being saved: no retry can land it.
+            if (shown_ && !sheet_exists(*conn_, *shown_, shown_jydh_)) return leave_deleted_sheet();
+            throw;
+        }
     }
     inputs_.clear();
     session_->end();
+}
+
+// The sheet being corrected is gone (deleted at another station): nothing of the correction can
+// be stored, so it is dropped, said once, and the window goes back to view mode without a sheet.
+void RecordQueryForm::leave_deleted_sheet() {
+    const QString jydh = shown_jydh_;
+    clear_sheet();
+    inputs_.clear();
+    session_->end();
+    show_critical(QStringLiteral("检验单号 %1 已被其他用户删除，本次修改未能保存。").arg(jydh), this);
 }
 
 void RecordQueryForm::on_delete() {

@@ -46,11 +46,13 @@ protected:
 private:
     void build();
     void combo_load();
+    void bring_copies_up_to_date();
 
     void on_search();
     void on_pick();
     void on_edit();
     void on_ok();
+    void leave_deleted_sheet();
     void on_delete();
     void on_print();
 

@@ -56,6 +56,12 @@ bool delete_sheet(db::Connection& conn, const TestType& type, const QString& jyd
     return headers > 0;
 }
 
+bool sheet_exists(db::Connection& conn, const TestType& type, const QString& jydh) {
+    return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + type.header_table + QStringLiteral(" WHERE jydh = ?"),
+                       {jydh})
+               .toInt() > 0;
+}
+
 bool sheet_printed(db::Connection& conn, const TestType& type, const QString& jydh) {
     return trim_blanks(conn.scalar(QStringLiteral("SELECT prt FROM ") + type.header_table +
                                        QStringLiteral(" WHERE jydh = ?"),

@@ -50,6 +50,10 @@ RecordQuery sheet_rows_query(const TestType& type, const QString& jydh);
 // nothing is deleted.
 bool delete_sheet(db::Connection& conn, const TestType& type, const QString& jydh);
 
+// Whether the sheet's header row is still stored: another station may have deleted the sheet.
+// Throws db::DbError.
+bool sheet_exists(db::Connection& conn, const TestType& type, const QString& jydh);
+
 // Whether the sheet's header row carries the printed mark "已印". Throws db::DbError.
 bool sheet_printed(db::Connection& conn, const TestType& type, const QString& jydh);
 // How many rows the reprint of the sheet would print: its result rows that have the header row.

@@ -1,5 +1,6 @@
 #include "analysis/register_query_form.h"
 
+#include "analysis/consolidation.h"
 #include "analysis/form_widgets.h"
 #include "analysis/periods.h"
 #include "analysis/record_query_store.h"
@@ -248,6 +249,7 @@ void RegisterQueryForm::build() {
     });
     connect(doctor_, &QComboBox::activated, this, [this] {
         guarded([this] {
+            bring_copies_up_to_date();
             const QString table = spec_.patients_table.isEmpty() ? kind_type().header_table : spec_.patients_table;
             set_entries(patient_, distinct(QStringLiteral("hzxm"), table + QStringLiteral(" WHERE ") +
                                                spec_.ward_column + QStringLiteral(" = ? AND sjys = ? AND hzxm IS NOT NULL"),
@@ -278,7 +280,14 @@ void RegisterQueryForm::load() {
     const QDate today = QDate::currentDate();
     start_->setDate(today.addDays(-30));
     end_->setDate(today);
+    bring_copies_up_to_date();
     combo_load();
+}
+
+// A member whose patient list comes from a consolidated table copies the sheets saved since it
+// was last brought up to date, at any station, so that their patients are offered.
+void RegisterQueryForm::bring_copies_up_to_date() {
+    if (!spec_.patients_table.isEmpty()) refresh_consolidated_records(*conn_, kind_type().consolidated);
 }
 
 QStringList RegisterQueryForm::distinct(const QString& column, const QString& from_where, const QVariantList& params) {

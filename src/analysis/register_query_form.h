@@ -48,6 +48,7 @@ protected:
 private:
     void build();
     void combo_load();
+    void bring_copies_up_to_date();
     // The distinct values of one column in Chinese order; names only from this window's constants.
     QStringList distinct(const QString& column, const QString& from_where, const QVariantList& params = {});
     QStringList doctors_of(const QString& ward);

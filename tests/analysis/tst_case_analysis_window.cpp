@@ -2,6 +2,7 @@
 #include "common/hbv_interpretation.h"
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
+#include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "platform/report/preview.h"
@@ -107,6 +108,9 @@ private slots:
     void hepatitis_reprints_data();
     void hepatitis_reprints();
     void clinical_comparison_carries_its_title();
+    void susceptibility_reprint_heads_the_classes_in_chinese_order();
+    void a_sheet_saved_elsewhere_while_open_is_found_data();
+    void a_sheet_saved_elsewhere_while_open_is_found();
 };
 
 void TstCaseAnalysisWindow::tools_open_their_windows_under_their_rights_data() {
@@ -405,6 +409,47 @@ void TstCaseAnalysisWindow::clinical_comparison_carries_its_title() {
     // A sheet without rows is counted but prints no line.
     QCOMPARE(printed(last_print(), "L_CS"), QStringList({"共 2  次"}));
     QCOMPARE(printed(last_print(), "F_jydh"), QStringList({"XC0403120001"}));
+}
+
+void TstCaseAnalysisWindow::susceptibility_reprint_heads_the_classes_in_chinese_order() {
+    sheet("vs_gjym_h", "VA0403120001", "张三", "内科", "李医生", "2004-03-12 11:00:00");
+    f.exec("INSERT INTO vs_gjym_b (jydh, xc, kss, ksszl, cdz) VALUES ('VA0403120001', 1, '头孢他啶', '头孢菌素类', 'S'), "
+           "('VA0403120001', 2, '氨苄西林', '青霉素类', 'R'), ('VA0403120001', 3, '庆大霉素', '氨基糖苷类', 'S')");
+    QWidget* w = open_window(kSusceptibility);
+    pick_type(w, "杆菌");
+    test::click(w, "CUR_PrT");
+    QVERIFY(last_print());
+    QCOMPARE(printed(last_print(), "ksszl"), QStringList({"氨基糖苷类", "青霉素类", "头孢菌素类"}));
+}
+
+void TstCaseAnalysisWindow::a_sheet_saved_elsewhere_while_open_is_found_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("biochemistry") << kChemistry << "肝功检验" << "sh_ggjy_h";
+    QTest::newRow("hepatitis") << kHepatitis << "乙肝五项" << "gy_ygwx_h";
+    QTest::newRow("clinical") << kClinical << "血常规检验" << "XJ_XCG_JyH";
+    QTest::newRow("susceptibility") << kSusceptibility << "杆菌" << "vs_gjym_h";
+}
+
+// These windows search the sections' own tables: a sheet another station saves while one is
+// open is found by the next 查询, with no statistics window opened in between.
+void TstCaseAnalysisWindow::a_sheet_saved_elsewhere_while_open_is_found() {
+    QFETCH(QString, window);
+    QFETCH(QString, type);
+    QFETCH(QString, table);
+    QWidget* w = open_window(window);
+    pick_type(w, type);
+    QCOMPARE(test::row_count(sheets(w)), 0);
+    {
+        db::Connection other(session::shared().conn_str);
+        other.exec(QString("INSERT INTO %1 (jydh, hzxm, bmmc, sjys, bgrq) VALUES ('XX0403120001', '王五', '内科', "
+                           "'李医生', '2004-03-12 11:00:00')")
+                       .arg(table));
+    }
+    test::type(test::find<QLineEdit>(w, "HzXM"), "王五");
+    test::click(w, "CmdFIND");
+    QCOMPARE(column_of(sheets(w), 0), QStringList{"XX0403120001"});
 }
 
 QTEST_MAIN(TstCaseAnalysisWindow)

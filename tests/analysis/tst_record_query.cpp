@@ -165,6 +165,9 @@ private slots:
     void pick_of_another_kind_leaves_no_sheet();
     void reprint_refuses_an_empty_source();
     void hepatitis_reprint_interprets_on_request();
+    void sheets_saved_since_any_copy_are_found();
+    void a_sheet_deleted_elsewhere_ends_its_correction_data();
+    void a_sheet_deleted_elsewhere_ends_its_correction();
 };
 
 void TstRecordQuery::opens_only_with_its_right() {
@@ -440,6 +443,93 @@ void TstRecordQuery::hepatitis_reprint_interprets_on_request() {
     test::click(w, "CmdPrint");
     QCOMPARE(test::last_message(), QString("请核对检验结果，是否正确，再执行打印。"));
     QCOMPARE(report::seam::shown().size(), 1);
+}
+
+void TstRecordQuery::sheets_saved_since_any_copy_are_found() {
+    // Saved before the window opens, and never copied by a statistics window.
+    Sheet earlier;
+    earlier.type = type_of("SB");
+    earlier.jydh = "SB0403120001";
+    earlier.rows = {{"总蛋白", "60", "60", "80"}};
+    add(earlier, false);
+    QWidget* w = open();
+    // Another station saves a sheet while the window is open.
+    {
+        db::Connection other(session::shared().conn_str);
+        other.exec("INSERT INTO sh_sgjy_h (jydh, jyxm_ms, hzxm, nl, sy, xb, bmmc, sjys, bgrq) "
+                   "VALUES ('SC0403130001', '肾功检验', '王五', '45', '岁', '男', '内科', '李医生', '2004-03-13 09:00:00')");
+        other.exec("INSERT INTO SH_SGJY_B (jydh, xc, jyxm, cdz) VALUES ('SC0403130001', 1, '尿素', '5')");
+    }
+    // The patient list of the ward and doctor offers both patients.
+    test::pick(test::find<QComboBox>(w, "A_Bmmc"), "内科");
+    test::pick(test::find<QComboBox>(w, "A_Sjys"), "李医生");
+    auto* patients = test::find<QComboBox>(w, "A_Hzxm");
+    QStringList offered;
+    for (int i = 0; i < patients->count(); ++i) offered << patients->itemText(i);
+    QCOMPARE(offered, QStringList({"王五", "张三"}));
+    // Each is found and opens with its rows.
+    search(w);
+    QCOMPARE(column_of(grid_of(w, "TDBGrid3"), 0), QStringList{"SB0403120001"});
+    search(w, "王五");
+    pick(w, "SC0403130001");
+    QCOMPARE(column_of(grid_of(w, "TDBGrid1"), 1), QStringList{"尿素"});
+    QCOMPARE(f.count_rows("hz_sftj_rpt"), 2);
+}
+
+void TstRecordQuery::a_sheet_deleted_elsewhere_ends_its_correction_data() {
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<bool>("result");
+    QTest::newRow("patient corrected") << true << false;
+    QTest::newRow("result corrected") << false << true;
+    QTest::newRow("both corrected") << true << true;
+    QTest::newRow("nothing corrected") << false << false;
+}
+
+void TstRecordQuery::a_sheet_deleted_elsewhere_ends_its_correction() {
+    QFETCH(bool, header);
+    QFETCH(bool, result);
+    add(type_of("SB"), "SB0403120001", {{"总蛋白", "60", "60", "80"}, {"白蛋白", "40", "35", "55"}});
+    QWidget* w = open();
+    search(w);
+    pick(w, "SB0403120001");
+    test::click(w, "Cmdedit");
+    if (header) test::type(text(w, 1), "李四");
+    if (result) test::type_cell(grid_of(w, "TDBGrid1"), 0, 3, "90");
+    // Another station deletes the sheet meanwhile.
+    {
+        db::Connection other(session::shared().conn_str);
+        db::Transaction tx(other);
+        other.exec("DELETE FROM sh_ggjy_B WHERE jydh = 'SB0403120001'");
+        other.exec("DELETE FROM sh_ggjy_h WHERE jydh = 'SB0403120001'");
+        tx.commit();
+    }
+    const int said = test::messages().size();
+    test::click(w, "CmdOK");
+    // Said once, and the window is back in view mode with no sheet.
+    QCOMPARE(test::messages().size(), said + 1);
+    QCOMPARE(test::last_message(), QString("检验单号 SB0403120001 已被其他用户删除，本次修改未能保存。"));
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    QVERIFY(button(w, "Cmdreturn")->isEnabled());
+    QVERIFY(button(w, "Cmdedit")->isEnabled());
+    QVERIFY(grid_of(w, "TDBGrid3")->isEnabled());
+    QVERIFY(text(w, 1)->isReadOnly());
+    QCOMPARE(text(w, 0)->text(), QString());
+    QCOMPARE(text(w, 1)->text(), QString());
+    QCOMPARE(test::row_count(grid_of(w, "TDBGrid1")), 0);
+    // Nothing of the correction was stored in its place.
+    QCOMPARE(f.count_rows("sh_ggjy_h"), 0);
+    QCOMPARE(f.count_rows("sh_ggjy_B"), 0);
+    // The other sheets are still corrected as before.
+    add(type_of("SC"), "SC0403120001", {{"尿素", "5", "2", "8"}});
+    search(w);
+    pick(w, "SC0403120001");
+    test::click(w, "Cmdedit");
+    test::type(text(w, 1), "张叁");
+    test::click(w, "CmdOK");
+    QCOMPARE(f.scalar("SELECT hzxm FROM sh_sgjy_h"), QString("张叁"));
+    QCOMPARE(test::messages().size(), said + 1);
+    // And the close box is taken.
+    QVERIFY(w->close());
 }
 
 QTEST_MAIN(TstRecordQuery)

@@ -114,6 +114,8 @@ private slots:
     void culture_kind_switch_is_locked_while_editing();
     void pathology_statistics_count_per_unit();
     void pathology_reprint_marks_printed();
+    void patients_saved_since_any_copy_are_offered_data();
+    void patients_saved_since_any_copy_are_offered();
 };
 
 void TstRegisterQuery::windows_open_under_their_rights() {
@@ -265,6 +267,38 @@ void TstRegisterQuery::pathology_reprint_marks_printed() {
     QCOMPARE(report::seam::shown().last().designer, QString("Qt_BLzd_Rpt"));
     QCOMPARE(f.scalar("SELECT prt FROM Qt_BLZD_DjB"), QString("已印"));
     QCOMPARE(test::cell_text(grid_of(w, "TDBGrid3"), 0, 2), QString("已印"));
+}
+
+void TstRegisterQuery::patients_saved_since_any_copy_are_offered_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("jydh");
+    QTest::newRow("biochemistry custom test") << kCustom << "qt_zdy_h" << "ZB0403120001";
+    QTest::newRow("immunology custom test") << kImmunology << "MY_Zdy_JYH" << "ZM0403120001";
+    QTest::newRow("secretion") << kCulture << "VS_FmW_JYdjb" << "VY0403120001";
+    QTest::newRow("culture") << kCulture << "qt_Zdy_JyH" << "VZ0403120001";
+}
+
+void TstRegisterQuery::patients_saved_since_any_copy_are_offered() {
+    QFETCH(QString, window);
+    QFETCH(QString, table);
+    QFETCH(QString, jydh);
+    f.exec("INSERT INTO sys_bmsz (bmmc, sjbm) VALUES ('妇科', '无')");
+    f.exec("INSERT INTO sys_sjys (bmmc, ysmc) VALUES ('妇科', '赵医生')");
+    QWidget* w = open(window);
+    // Another station saves a test while the window is open; no statistics window copies it.
+    {
+        db::Connection other(session::shared().conn_str);
+        other.exec(QString("INSERT INTO %1 (jydh, jyxm_ms, hzxm, bmmc, sjys, xb, bgrq) "
+                           "VALUES (?, '白带常规', '王芳', '妇科', '赵医生', '女', '2004-03-12 10:00:00')")
+                       .arg(table),
+                   {jydh});
+    }
+    test::pick(test::find<QComboBox>(w, "A_Bmmc"), "妇科");
+    test::pick(test::find<QComboBox>(w, "A_Sjys"), "赵医生");
+    auto* patients = test::find<QComboBox>(w, "A_Hzxm");
+    QCOMPARE(patients->count(), 1);
+    QCOMPARE(patients->itemText(0), QString("王芳"));
 }
 
 QTEST_MAIN(TstRegisterQuery)
