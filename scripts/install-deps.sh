@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the program and the tests need, when any is missing.
 set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
-          libgl1-mesa-dev libsqlite3-dev libsodium-dev fonts-noto-cjk qt6-translations-l10n poppler-utils
+          libgl1-mesa-dev libsqlite3-dev libsodium-dev fonts-noto-cjk python3-fonttools qt6-translations-l10n poppler-utils
           libqt6sql6-odbc tdsodbc unixodbc libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do

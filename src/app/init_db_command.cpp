@@ -5,6 +5,7 @@
 
 #include <QTextStream>
 #include <cstdio>
+#include <string>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +13,9 @@ namespace vellidor::app {
 
 namespace {
 
+// One answer, read from its own line. The C stream keeps what it read ahead for the next
+// question, so answers piped in together are each taken in turn. Where the typed line does not
+// appear (input that is not a terminal, or a hidden password), the prompt's line is ended here.
 QString read_line(bool hide) {
     termios saved{};
     const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -20,13 +24,16 @@ QString read_line(bool hide) {
         quiet.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
     }
-    QTextStream in(stdin);
-    const QString line = in.readLine();
-    if (hide && tty) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::fputs("\n", stderr);
+    std::string line;
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, stdin)) {
+        line += chunk;
+        if (!line.empty() && line.back() == '\n') break;
     }
-    return line;
+    if (hide && tty) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    if (hide || !tty) std::fputs("\n", stderr);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return QString::fromStdString(line);
 }
 
 }  // namespace

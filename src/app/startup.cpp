@@ -7,6 +7,7 @@
 #include "app/splash_window.h"
 #include "app/window_catalogue.h"
 #include "common/session.h"
+#include "platform/report/fonts.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/button_keys.h"
 #include "platform/windows/windows.h"
@@ -124,6 +125,8 @@ int run(int argc, char* argv[]) {
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qt_texts);
     const QString path = session::default_database_path();
+    // Previews and saved sheets draw with the program's own report fonts.
+    report::load_report_fonts();
 
     register_all_windows();
     reports::register_report_designers();

@@ -196,6 +196,7 @@ report::Designer& prepare_comparison(const ComparisonPrint& what) {
     d.set_label(QStringLiteral("L_phone"), what.telephone);
     d.set_label(QStringLiteral("l_fax"), what.fax);
     d.set_label(QStringLiteral("L_Zb"), what.login_name);
+    d.set_subject(what.start_text.trimmed() + QStringLiteral("-") + what.end_text.trimmed());
     d.set_connection_string(what.conn_str);
     d.set_record_source(what.sql, what.params);
     return d;

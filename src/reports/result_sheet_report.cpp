@@ -28,11 +28,12 @@ const QString kTimes = QStringLiteral("L_10");
 const QString kPower = QStringLiteral("F_B");
 
 // The columns of the numeric sheets: item, symbol, result, unit, flag and the range's two bounds.
+// The result box ends a little before the unit's, so a right-aligned value never runs into its unit.
 QVector<ResultColumn> numeric_columns() {
     return {
         {"检验项目", {709, 3969, 1842, 283}, "Field25", "jyxm", {709, 0, 2126, 283}, Align::Left},
         {"符号", {2976, 3969, 709, 283}, "Field27", "bsfh", {2835, 0, 1134, 283}, Align::Centre},
-        {"测定值", {3969, 3969, 708, 283}, "Field29", "cdz", {3827, 0, 992, 283}, Align::Right},
+        {"测定值", {3969, 3969, 708, 283}, "Field29", "cdz", {3827, 0, 879, 283}, Align::Right},
         {"单位", {4961, 3969, 567, 283}, "Field52", "dw", {4819, 0, 992, 283}, Align::Left},
         {"提示", {5811, 3969, 567, 283}, "Field51", "bqts", {5811, 0, 567, 283}, Align::Centre},
         {"参考范围", {6803, 3969, 1843, 283}, "Field53", "bz_st", {6520, 0, 992, 283}, Align::Left},

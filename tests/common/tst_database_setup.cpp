@@ -107,6 +107,44 @@ private slots:
         QVERIFY(p.exitCode() != 0);
         QCOMPARE(c.scalar("SELECT count(*) FROM wq_pass").toInt(), 1);
     }
+    // Answers piped in together are each read from their own line, and each prompt ends its line.
+    void init_db_command_reads_each_answer_from_its_own_line_data() {
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("name and password twice") << QByteArray("admin\npw\npw\n") << "admin" << "pw";
+        QTest::newRow("Windows line ends, Chinese name") << QByteArray("主任\r\np w\r\np w\r\n") << QString::fromUtf8("主任")
+                                                        << "p w";
+        QTest::newRow("no line end after the last") << QByteArray("admin\npw\npw") << "admin" << "pw";
+    }
+    void init_db_command_reads_each_answer_from_its_own_line() {
+        QFETCH(QByteArray, typed);
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        const QString program = QCoreApplication::applicationDirPath() + "/vellidor";
+        if (!QFile::exists(program)) QSKIP("program not built beside the tests");
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(program, dir.filePath("vellidor")));
+        QFile::setPermissions(dir.filePath("vellidor"), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("VELLIDOR_ADMIN_NAME");
+        env.remove("VELLIDOR_ADMIN_PASSWORD");
+        p.setProcessEnvironment(env);
+        p.start(dir.filePath("vellidor"), {"--init-db"});
+        QVERIFY(p.waitForStarted(60000));
+        p.write(typed);
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitCode() == 0, qPrintable(err));
+        const QStringList lines = err.split('\n');
+        QCOMPARE(lines.mid(0, 3), (QStringList{"管理员用户名: ", "管理员密码: ", "再次输入密码: "}));
+        QVERIFY2(!err.contains(password + "\n"), qPrintable(err));  // never echoed
+        db::Connection c(dir.filePath("data_link.db"));
+        QVERIFY(verify_password(c.scalar("SELECT pass FROM wq_pass WHERE name=?", {name}).toString(), password));
+    }
     // The users editor may leave a password empty; the one administrator of a new database
     // holds every right and must have one.
     void an_empty_administrator_password_is_refused() {

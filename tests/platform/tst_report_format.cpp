@@ -98,7 +98,8 @@ private slots:
     }
 
     void mapped_families_are_installed() {
-        QVERIFY2(QFontDatabase::hasFamily(kSerifFamily), "fonts-noto-cjk is needed for printing");
+        QVERIFY2(load_report_fonts(), "the build's report fonts (fonts-noto-cjk, python3-fonttools) are needed for printing");
+        QVERIFY(QFontDatabase::hasFamily(kSerifFamily));
         QVERIFY(QFontDatabase::hasFamily(kSansFamily));
         const QFont f = drawing_font(font("宋体", 11.25, true));
         QCOMPARE(f.pixelSize(), 225);  // 11.25 pt in twips

@@ -4,6 +4,10 @@
 #include "platform/report/designer.h"
 #include "platform/report/registry.h"
 
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -284,6 +288,74 @@ private slots:
         d.set_rows(RowSet({"sfzj", "sjrq"}, {{1234.5, "2004-03-12 10:05:00"}, {"88", "2004-03-02 08:00:00"}}));
         QCOMPARE(test::squeezed_lines(render(d).value(0)),
                  (QStringList{"1,234.50 3/12/2004 10:05", "88.00 3/2/2004 8:00"}));
+    }
+
+    // The fonts draw many ideographs with a radical's glyph; the saved text must still be the
+    // ideographs printed (白蛋白, not ⽩蛋⽩), read straight from pdftotext.
+    void saved_text_is_the_printed_characters_data() {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("宋体") << "宋体" << false;
+        QTest::newRow("宋体 bold") << "宋体" << true;
+        QTest::newRow("黑体") << "黑体" << false;
+        QTest::newRow("黑体 bold") << "黑体" << true;
+    }
+    void saved_text_is_the_printed_characters() {
+        QFETCH(QString, face);
+        QFETCH(bool, bold);
+        const QString text = "白蛋白 项目 血清 女 总胆红素 长 高 页 日 月 见 门 走 里 身 龙";
+        Layout l;
+        l.page_header.height = 600;
+        l.page_header.add(label("L_BT", text, {567, 0, 9000, 450}, font(face, 12, bold)));
+        Designer d(l);
+        const QString path = dir_.filePath(QString("raw%1.pdf").arg(++files_));
+        QVERIFY(d.render_pdf(path));
+        QProcess p;
+        p.start(QStandardPaths::findExecutable("pdftotext"), {"-enc", "UTF-8", path, "-"});
+        QVERIFY(p.waitForFinished(30000));
+        const QString raw = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(raw.contains(text), qPrintable(raw));
+        for (const uint c : raw.toUcs4()) QVERIFY2(c < 0x2E80 || c > 0x2FDF, qPrintable(raw));
+    }
+
+    void a_saved_copy_is_proposed_by_caption_subject_and_day_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a sheet") << "血凝检验报告单" << "XN0403120001" << "血凝检验报告单_XN0403120001_20240312.pdf";
+        QTest::newRow("a period") << "医师统计" << "2024-03-01-2024-03-31" << "医师统计_2024-03-01-2024-03-31_20240312.pdf";
+        QTest::newRow("nothing of its own: to the second") << "病人查询" << "" << "病人查询_20240312-093005.pdf";
+        QTest::newRow("unfit characters") << "抗\"O\"检验" << " A/B:1 " << "抗-O-检验_A-B-1_20240312.pdf";
+    }
+    void a_saved_copy_is_proposed_by_caption_subject_and_day() {
+        QFETCH(QString, caption);
+        QFETCH(QString, subject);
+        QFETCH(QString, name);
+        Document doc;
+        doc.caption = caption;
+        doc.subject = subject;
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(proposed_pdf_path(doc, QDateTime(QDate(2024, 3, 12), QTime(9, 30, 5))), QDir(documents).filePath(name));
+    }
+
+    // The preview opens at the page's width, and its print dialog proposes the sheet's own file
+    // while a real printer, where there is one, stays chosen.
+    void the_preview_opens_at_page_width_proposing_its_file() {
+        Layout l;
+        l.caption = "血凝检验报告单";
+        l.detail.height = 315;
+        l.detail.add(field("jydh", "jydh", {567, 0, 2000, 283}, kSong));
+        Designer d(l);
+        d.set_rows(RowSet({"jydh"}, {{"XN0403120001"}}));
+        const Document doc = d.run();
+        QCOMPARE(doc.subject, QString("XN0403120001"));
+        QPrinter printer(QPrinter::HighResolution);
+        const std::unique_ptr<QPrintPreviewDialog> dialog = make_preview_dialog(doc, printer);
+        const QPrintPreviewWidget* preview = dialog->findChild<QPrintPreviewWidget*>();
+        QVERIFY(preview);
+        QCOMPARE(preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        QCOMPARE(printer.outputFileName(), proposed_pdf_path(doc, QDateTime::currentDateTime()));
+        if (!QPrinterInfo::availablePrinters().isEmpty()) QCOMPARE(printer.outputFormat(), QPrinter::NativeFormat);
     }
 
     void wrapped_text_stays_in_its_box() {

@@ -8,6 +8,8 @@
 #include "reports/register_reports.h"
 #include "reports/result_sheet_print.h"
 
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QtTest>
 
@@ -116,6 +118,7 @@ private slots:
     void full_panel_prints_its_sheet_data();
     void full_panel_prints_its_sheet();
     void full_panel_without_result_rows_prints_the_bare_layout();
+    void results_stand_in_their_column_apart_from_their_units();
 };
 
 void TstResultSheetReport::prints_the_sheet_with_its_rows_in_item_order() {
@@ -140,11 +143,11 @@ void TstResultSheetReport::prints_the_sheet_with_its_rows_in_item_order() {
                           "性 别: 男 病 例 号: B123 临床诊断: 肝炎",
                           "年 龄: 45 岁 病 床 号: 12 送检医师: 李医生",
                           "检验项目 符号 测定值 单位 提示 参考范围",
-                          "谷丙转氨酶 ALT 45U/L ↑ 0 40",
-                          "总蛋白 TP 50g/L ↓ 60 80",
+                          "谷丙转氨酶 ALT 45 U/L ↑ 0 40",
+                          "总蛋白 TP 50 g/L ↓ 60 80",
                           "谷草/谷丙 0.75",
                           "白蛋白/球蛋白 A/G 1.5 1.2 2.5:1",
-                          "间接胆红素 IBIL 0.8μmol/L 0 13",
+                          "间接胆红素 IBIL 0.8 μmol/L 0 13",
                           "送检时间: 2004年 3月 12日 检验者: 王检",
                           "报告时间: 2004年 3月 12日 0时整 校对者: 赵校"}));
 
@@ -233,7 +236,7 @@ void TstResultSheetReport::number_with_a_quote_prints_its_own_sheet_only() {
     const QStringList lines = printed_lines(liver_print(tdb.path(), odd));
     QCOMPARE(lines.value(2), QString("检验单号: GG' OR xc <> ' 检验项目: 肝功检验 电话: 0571-8765432"));
     QCOMPARE(lines.value(3), QString("患者姓名: 王五 病区名称: 内科 送检材料: 血清"));
-    QCOMPARE(lines.mid(6), (QStringList{"检验项目 符号 测定值 单位 提示 参考范围", "总蛋白 TP 70g/L 60 80",
+    QCOMPARE(lines.mid(6), (QStringList{"检验项目 符号 测定值 单位 提示 参考范围", "总蛋白 TP 70 g/L 60 80",
                                         "送检时间: 2004年 3月 12日 检验者: 王检",
                                         "报告时间: 2004年 3月 12日 0时整 校对者: 赵校"}));
 }
@@ -260,6 +263,14 @@ void TstResultSheetReport::preview_and_a_title_for_one_print() {
     QCOMPARE(shown.at(1).document.pages.at(0).text_of("L_BT"), QString("临床化学检验报告单"));
     QCOMPARE(shown.at(1).document.pages.at(0).text_of("L_phone"), QString("0571-8765432"));
     QCOMPARE(shown.at(1).document.pages.at(0).text_of("l_gsmc"), QString("城东医院检验科"));
+    // Saved to a file, each sheet is proposed under its own number and the day, in the documents.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    QCOMPARE(shown.at(0).pdf_path, QDir(documents).filePath("生化系列检验报告单_GG0403120001_" + today + ".pdf"));
+    add_header(conn, "GG0403120002", "李四", "2004-03-12", "2004-03-12 00:00:00");
+    print_result_sheet(nullptr, liver_print(tdb.path(), "GG0403120002"));
+    QCOMPARE(report::seam::shown().at(2).pdf_path,
+             QDir(documents).filePath("生化系列检验报告单_GG0403120002_" + today + ".pdf"));
 }
 
 void TstResultSheetReport::unreadable_database_shows_nothing() {
@@ -360,10 +371,10 @@ void TstResultSheetReport::full_panel_prints_its_sheet() {
                           "性 别: 男 病 例 号: B123 临床诊断: 肝炎",
                           "年 龄: 45 岁 病 床 号: 12 送检医师: 李医生",
                           "检验项目 符号 测定值 单位 提示 参考范围",
-                          "谷丙转氨酶 ALT 51U/L ↑ 0 40",
-                          "谷草转氨酶 AST 38U/L 0 40",
+                          "谷丙转氨酶 ALT 51 U/L ↑ 0 40",
+                          "谷草转氨酶 AST 38 U/L 0 40",
                           "谷草/谷丙 0.75",
-                          "总蛋白 TP 50g/L ↓ 60 80",
+                          "总蛋白 TP 50 g/L ↓ 60 80",
                           "白蛋白/球蛋白 A/G 1 ↓ 1.2 :1",
                           "白蛋白/球蛋白 A/G 1.5 1.2 2.5:1",
                           "送检时间: 2004年 3月 12日 8时整 检验者: 王检",
@@ -416,6 +427,65 @@ void TstResultSheetReport::full_panel_without_result_rows_prints_the_bare_layout
     // The next print of a sheet with rows writes the times again.
     const ResultSheetPrint other = full_panel_print(tdb.path(), "GG0403120002", "sh_shqx_jyh", "sh_shqx_jyb");
     QCOMPARE(prepare_result_sheet(other).run().pages.at(0).text_of("L_bgrq"), QString(" 2004年 3月 12日 0时整"));
+}
+
+// Typed and derived results (stored " 25", " 1.8", " .75") end at the same right edge on the
+// saved page, and every unit stands clear of its value.
+void TstResultSheetReport::results_stand_in_their_column_apart_from_their_units() {
+    test::TestDatabase tdb;
+    db::Connection conn(tdb.path());
+    add_header(conn, kSheet, "张三", "2004-03-12", "2004-03-12 00:00:00");
+    add_rows(conn, kSheet,
+             {{1, "总蛋白", "TP", "70", "g/L", " ", "60", "80"},
+              {2, "白蛋白", "ALB", "42", "g/L", " ", "35", "55"},
+              {3, "球蛋白", "GLB", " 25", "g/L", " ", "20", "30"},
+              {4, "白蛋白/球蛋白", "A/G", " 1.8", "", " ", "1.2", "2.5"},
+              {5, "谷草/谷丙", "", " .75", "", " ", "", ""},
+              {6, "总胆红素", "TBIL", "125.5", "umol/L", "↑", "0", "21"},
+              {7, "间接胆红素", "IBIL", " 8.5", "umol/L", " ", "0", "13"}});
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("sheet.pdf");
+    QVERIFY(render_result_sheet_pdf(liver_print(tdb.path(), kSheet), pdf));
+    QProcess p;
+    p.start(QStandardPaths::findExecutable("pdftotext"), {"-bbox", "-enc", "UTF-8", pdf, "-"});
+    QVERIFY(p.waitForFinished(30000));
+    struct Word {
+        double left, right, top;
+        QString text;
+    };
+    QList<Word> words;
+    static const QRegularExpression word_re(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
+    for (auto it = word_re.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        words.append({m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble(), m.captured(4)});
+    }
+    double heading = 0;  // the result lines stand below the column headings
+    for (const Word& w : words)
+        if (w.text == "测定值") heading = w.top;
+    QVERIFY(heading > 0);
+    const auto find = [&](const QString& text) {
+        for (const Word& w : words)
+            if (w.text == text && w.top > heading) return w;
+        return Word{-1, -1, -1, text};
+    };
+    const Word first = find("70");
+    QVERIFY(first.right > 0);
+    for (const char* result : {"42", "25", "1.8", "0.75", "125.5", "8.5"}) {
+        const Word w = find(result);
+        QVERIFY2(w.right > 0, qPrintable(result));
+        QVERIFY2(qAbs(w.right - first.right) < 0.5, qPrintable(QString(result) + QString(" ends at %1, not %2").arg(w.right).arg(first.right)));
+    }
+    // At least 1 mm (2.8 pt) between a value and its unit on the same line.
+    for (const QString unit : {"g/L", "umol/L"}) {
+        QVERIFY2(find(unit).right > 0, qPrintable(unit + " runs into its value"));
+        for (const Word& u : words) {
+            if (u.text != unit) continue;
+            for (const Word& v : words)
+                if (qAbs(v.top - u.top) < 1 && v.right <= u.left + 0.1 && u.left - v.right < 30)
+                    QVERIFY2(u.left - v.right >= 2.8, qPrintable(v.text + " " + unit));
+        }
+    }
 }
 
 QTEST_MAIN(TstResultSheetReport)

@@ -27,6 +27,8 @@ QString Designer::label(const QString& label) const {
     return {};
 }
 
+void Designer::set_subject(const QString& subject) { subject_ = subject; }
+
 void Designer::set_connection_string(const QString& conn_str) { conn_str_ = conn_str; }
 
 void Designer::set_record_source(const QString& sql, const QVariantList& params) {
@@ -51,9 +53,16 @@ RowSet Designer::read_rows() const {
 
 Document Designer::run() {
     // The captions set for this showing go with it, even when its rows cannot be read.
-    const auto forget = qScopeGuard([this] { labels_.clear(); });
+    const auto forget = qScopeGuard([this] {
+        labels_.clear();
+        subject_.clear();
+    });
     const RowSet rows = read_rows();
-    return lay_out(layout_, rows, labels_);
+    Document doc = lay_out(layout_, rows, labels_);
+    doc.subject = subject_;
+    if (doc.subject.isEmpty() && rows.column(QStringLiteral("jydh")) >= 0 && !rows.empty())
+        doc.subject = rows.value(0, QStringLiteral("jydh")).toString().trimmed();
+    return doc;
 }
 
 void Designer::show_preview(QWidget* parent) {

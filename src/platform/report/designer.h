@@ -42,6 +42,9 @@ public:
     void set_record_source(const QString& sql, const QVariantList& params = {});
     void set_rows(const db::Recordset& rs);
     void set_rows(RowSet rows);
+    // What the next showing is of (a period, say), for the name its saved copy is proposed
+    // under. Without one, a showing whose rows have a test number (jydh) is of that number.
+    void set_subject(const QString& subject);
 
     // One showing laid out: reads the rows, runs the report start and the bands over them, and
     // forgets this showing's label captions. Throws db::DbError when the rows cannot be read.
@@ -58,6 +61,7 @@ private:
     Layout layout_;
     QString name_;
     QHash<QString, QString> labels_;  // by lower-case name, for the next showing
+    QString subject_;  // for the next showing
     QString conn_str_;
     QString sql_;
     QVariantList params_;

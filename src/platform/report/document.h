@@ -38,6 +38,9 @@ struct Page {
 // A whole print, laid out: what the preview, the printer and the PDF file all paint.
 struct Document {
     QString caption;
+    // What this print is of, for the name a saved copy is proposed under: the test number of a
+    // sheet, the period of a list; empty when the print names nothing of its own.
+    QString subject;
     PageSetup page;
     int paper_width = 0;   // twips, in the page's orientation
     int paper_height = 0;

@@ -1,5 +1,7 @@
 #include "platform/report/fonts.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QHash>
 #include <QtMath>
@@ -35,7 +37,19 @@ QString family_name(Family f) {
 
 }  // namespace
 
+bool load_report_fonts() {
+    static const bool loaded = [] {
+        const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+        for (const QString& file : dir.entryList({QStringLiteral("vellidor-*.otf")}, QDir::Files))
+            QFontDatabase::addApplicationFont(dir.filePath(file));
+        return QFontDatabase::hasFamily(QString::fromLatin1(kSerifFamily)) &&
+               QFontDatabase::hasFamily(QString::fromLatin1(kSansFamily));
+    }();
+    return loaded;
+}
+
 QString installed_family(const QString& face) {
+    load_report_fonts();
     const QString key = face.trimmed().toLower();
     const auto it = known_faces().constFind(key);
     if (it != known_faces().constEnd()) return family_name(*it);
@@ -46,8 +60,9 @@ QString installed_family(const QString& face) {
 QFont drawing_font(const Font& f) {
     QFont font;
     // The serif family stays behind the chosen one, so no Chinese character falls to a font
-    // without it.
-    font.setFamilies({installed_family(f.face), family_name(Family::Serif)});
+    // without it; the installed faces stand in where the program's own are missing.
+    font.setFamilies({installed_family(f.face), family_name(Family::Serif), QString::fromLatin1(kInstalledSerifFamily),
+                      QString::fromLatin1(kInstalledSansFamily)});
     font.setPixelSize(qMax(1, qRound(f.points * 20.0)));
     font.setBold(f.bold);
     font.setHintingPreference(QFont::PreferNoHinting);

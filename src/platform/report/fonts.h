@@ -7,8 +7,18 @@
 
 namespace vellidor::report {
 
-inline constexpr const char* kSerifFamily = "Noto Serif CJK SC";
-inline constexpr const char* kSansFamily = "Noto Sans CJK SC";
+// The build writes these from the installed Noto CJK faces into fonts/ beside the program, without
+// the radicals that share an ideograph's glyph: a PDF names each glyph by the lowest character
+// mapped to it, so with the installed faces a saved report reads back as radicals (⽩ for 白).
+inline constexpr const char* kSerifFamily = "Vellidor Serif";
+inline constexpr const char* kSansFamily = "Vellidor Sans";
+// The installed faces they are made from, drawn with when the program's fonts are missing.
+inline constexpr const char* kInstalledSerifFamily = "Noto Serif CJK SC";
+inline constexpr const char* kInstalledSansFamily = "Noto Sans CJK SC";
+
+// Adds the fonts in fonts/ beside the program to the application's fonts, once; says whether both
+// families are there. The drawing functions below call it themselves.
+bool load_report_fonts();
 
 // The installed family a layout's face is drawn with: the Ming, Song, Fangsong and Kai faces of
 // the layouts map to the serif CJK family, the Hei faces and Latin sans faces to the sans one;

@@ -2,10 +2,14 @@
 
 #include "platform/dialogs/dialogs.h"
 
+#include <QAction>
+#include <QDir>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace vellidor::report {
 
@@ -35,22 +39,44 @@ QPageLayout page_layout(const Document& doc) {
 
 }  // namespace
 
-void preview_document(const Document& doc, const QString& designer, QWidget* parent) {
-    if (dialogs::seam::active()) {
-        showings().append({designer, doc.caption, doc});
-        return;
-    }
-    QPrinter printer(QPrinter::HighResolution);
+QString proposed_pdf_path(const Document& doc, const QDateTime& printed) {
+    QStringList parts{doc.caption.trimmed().isEmpty() ? QStringLiteral("报表") : doc.caption.trimmed()};
+    if (!doc.subject.trimmed().isEmpty()) parts << doc.subject.trimmed() << printed.toString(QStringLiteral("yyyyMMdd"));
+    else parts << printed.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    static const QRegularExpression unfit(QStringLiteral(R"([\\/:*?"<>|\x00-\x1f]+)"));
+    QString name = parts.join(QLatin1Char('_')).replace(unfit, QStringLiteral("-"));
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty()) folder = QDir::homePath();
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+
+std::unique_ptr<QPrintPreviewDialog> make_preview_dialog(const Document& doc, QPrinter& printer, QWidget* parent) {
     // Positions are measured from the paper's corner; the layout carries its own margins.
     printer.setFullPage(true);
     printer.setPageLayout(page_layout(doc));
     printer.setDocName(doc.caption);
-    PreviewDialog dialog(&printer, parent);
-    dialog.setObjectName(QStringLiteral("report_preview"));
-    dialog.setWindowTitle(doc.caption);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+    // The file name goes to the print dialog's file box; the name alone would also make the
+    // file the chosen output, so a real printer, where there is one, is chosen again.
+    printer.setOutputFileName(proposed_pdf_path(doc, QDateTime::currentDateTime()));
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    auto dialog = std::make_unique<PreviewDialog>(&printer, parent);
+    dialog->setObjectName(QStringLiteral("report_preview"));
+    dialog->setWindowTitle(doc.caption);
+    QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
                      [&doc](QPrinter* target) { paint_document(doc, *target); });
-    dialog.exec();
+    // A whole page in the window is too small to read; the page's width is.
+    if (QAction* fit_width = dialog->findChild<QAction*>(QStringLiteral("fitWidthAction"))) fit_width->trigger();
+    return dialog;
+}
+
+void preview_document(const Document& doc, const QString& designer, QWidget* parent) {
+    if (dialogs::seam::active()) {
+        showings().append({designer, doc.caption, doc, proposed_pdf_path(doc, QDateTime::currentDateTime())});
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    const std::unique_ptr<QPrintPreviewDialog> dialog = make_preview_dialog(doc, printer, parent);
+    dialog->exec();
 }
 
 bool write_pdf(const Document& doc, const QString& path) {

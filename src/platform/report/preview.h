@@ -2,9 +2,13 @@
 
 #include "platform/report/document.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <memory>
 
+class QPrinter;
+class QPrintPreviewDialog;
 class QWidget;
 
 namespace vellidor::report {
@@ -14,6 +18,17 @@ namespace vellidor::report {
 // returns when the user closes it. While the dialogs test seam is active the preview is not
 // shown: the showing is recorded for the test instead.
 void preview_document(const Document& doc, const QString& designer, QWidget* parent = nullptr);
+
+// The file a PDF of the print is proposed as, in the user's documents folder: the caption, the
+// subject and the day of printing ("生化系列检验报告单_20240105-0012_20240105.pdf"), or, for a
+// print without a subject, the caption and the time of printing to the second. Characters a file
+// name cannot hold become "-".
+QString proposed_pdf_path(const Document& doc, const QDateTime& printed);
+
+// The preview window preview_document shows: opened at the page's width, its printer proposing
+// proposed_pdf_path for 打印 to a file while a real printer, where there is one, stays the choice.
+std::unique_ptr<QPrintPreviewDialog> make_preview_dialog(const Document& doc, QPrinter& printer,
+                                                         QWidget* parent = nullptr);
 
 // Writes a laid-out print to a PDF file, page for page as the preview paints it. False when the
 // file cannot be written.
@@ -25,6 +40,7 @@ struct Showing {
     QString designer;
     QString caption;
     Document document;
+    QString pdf_path;  // proposed_pdf_path at the showing
 };
 
 // The previews that were asked for while the dialogs test seam was active, oldest first.
