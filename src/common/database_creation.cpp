@@ -75,8 +75,16 @@ void create_database(const QString& path, const QString& admin_name, const QStri
     }
 }
 
-const QList<SchemaTable>& schema_tables() {
-    static const QList<SchemaTable> tables = [] {
+namespace {
+
+struct BundledSchema {
+    QList<SchemaTable> tables;
+    QList<SchemaObject> objects;
+};
+
+// Read from the schema itself, so that whatever the schema holds is what counts.
+const BundledSchema& bundled_schema() {
+    static const BundledSchema schema = [] {
         const QString doing = QStringLiteral("读取数据库结构");
         QTemporaryDir dir;
         if (!dir.isValid()) throw DbError(doing, {}, dir.errorString());
@@ -87,14 +95,25 @@ const QList<SchemaTable>& schema_tables() {
         }
         Connection conn(path);
         run_script(conn, read_resource(QStringLiteral(":/db/schema.sql")));
-        QList<SchemaTable> read;
-        QSqlQuery q = conn.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND "
-                                                "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
-        while (q.next()) read.append({q.value(0).toString(), {}});
-        for (SchemaTable& t : read) t.columns = conn.table_columns(t.name);
+        BundledSchema read;
+        QSqlQuery q = conn.query(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
+                                                "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                                "ORDER BY rowid"));
+        while (q.next()) {
+            read.objects.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                 q.value(3).toString()});
+            if (read.objects.last().type == QLatin1String("table")) read.tables.append({q.value(1).toString(), {}});
+        }
+        for (SchemaTable& t : read.tables) t.columns = conn.table_columns(t.name);
         return read;
     }();
-    return tables;
+    return schema;
 }
+
+}  // namespace
+
+const QList<SchemaTable>& schema_tables() { return bundled_schema().tables; }
+
+const QList<SchemaObject>& schema_objects() { return bundled_schema().objects; }
 
 }  // namespace vellidor

@@ -24,4 +24,18 @@ struct SchemaTable {
 // database built from the schema. Throws db::DbError.
 const QList<SchemaTable>& schema_tables();
 
+// An object of the bundled schema as SQLite keeps it: its type ("table", "index", "view" or
+// "trigger"), its name, the table it belongs to and the statement that creates it.
+struct SchemaObject {
+    QString type;
+    QString name;
+    QString table;
+    QString sql;
+};
+
+// Every object of the bundled schema that a statement creates (not SQLite's own tables and the
+// indexes of key and unique constraints), in the schema's order; read with schema_tables().
+// Throws db::DbError.
+const QList<SchemaObject>& schema_objects();
+
 }  // namespace vellidor

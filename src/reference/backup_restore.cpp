@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sqlite3.h>
@@ -68,6 +69,24 @@ public:
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
             values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) throw db::DbError(doing_, sql, error());
+        return values;
+    }
+
+    // Runs one statement and returns every row it gives, each column as text.
+    QList<QStringList> rows(const QString& sql) const {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            throw db::DbError(doing_, sql, error());
+        QList<QStringList> values;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)));
+            values << row;
+        }
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE) throw db::DbError(doing_, sql, error());
         return values;
@@ -157,22 +176,140 @@ void remove_stale_working_files(const QString& database, const QString& chosen) 
         if (!is_database_file(chosen, dir.filePath(name))) QFile::remove(dir.filePath(name));
 }
 
-QStringList lowered_sorted(QStringList names) {
-    for (QString& n : names) n = n.toLower();
-    names.sort();
-    return names;
+QString ascii_lower(QString text) {
+    for (QChar& c : text)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
+    return text;
 }
 
-// The chosen database must have every table of the schema with the same columns, or the
-// program cannot work on it once restored.
-void check_against_schema(const RawDatabase& copy, const QStringList& tables) {
-    for (const SchemaTable& t : schema_tables()) {
-        if (!tables.contains(t.name, Qt::CaseInsensitive))
-            throw RestoreRefused(QStringLiteral("所选数据库不是本系统的数据库（缺少表 %1）。").arg(t.name));
-        // table_xinfo, so a generated column counts as the column it is.
-        const QStringList columns = copy.column(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {t.name});
-        if (lowered_sorted(columns) != lowered_sorted(t.columns))
-            throw RestoreRefused(QStringLiteral("所选数据库不是本系统的数据库（表 %1 的列与本系统不同）。").arg(t.name));
+bool is_word_char(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c.unicode() >= 0x80;
+}
+
+// A CREATE statement as the tokens SQLite reads from it: comments and layout dropped, names
+// unquoted and in lower case (SQLite matches names without regard to ASCII case), literals as
+// written. Two statements with the same tokens define the same thing, however they are laid out.
+QStringList sql_tokens(const QString& sql) {
+    QStringList tokens;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? n : end + 1;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            // A literal or a quoted name; a doubled closing quote stands for itself.
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            QString inner;
+            qsizetype j = i + 1;
+            for (; j < n; ++j) {
+                if (sql.at(j) != close) {
+                    inner += sql.at(j);
+                } else if (close != QLatin1Char(']') && j + 1 < n && sql.at(j + 1) == close) {
+                    inner += close;
+                    ++j;
+                } else {
+                    break;
+                }
+            }
+            tokens << (c == QLatin1Char('\'') ? QLatin1Char('\'') + inner + QLatin1Char('\'') : ascii_lower(inner));
+            i = j + 1;
+        } else if (is_word_char(c)) {
+            qsizetype j = i;
+            while (j < n && is_word_char(sql.at(j))) ++j;
+            tokens << ascii_lower(sql.mid(i, j - i));
+            i = j;
+        } else {
+            tokens << QString(c);
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+QString kind_name(const QString& type) {
+    if (type == QLatin1String("table")) return QStringLiteral("表");
+    if (type == QLatin1String("index")) return QStringLiteral("索引");
+    if (type == QLatin1String("view")) return QStringLiteral("视图");
+    if (type == QLatin1String("trigger")) return QStringLiteral("触发器");
+    return type;
+}
+
+RestoreRefused not_ours(const QString& why) {
+    return RestoreRefused(QStringLiteral("所选数据库不是本系统的数据库（%1）。").arg(why));
+}
+
+// The chosen database must define every table of the bundled schema as the schema does (its
+// columns with their types, keys and constraints), or saves fail on it or go astray; and it
+// may hold no index, view or trigger the schema does not have, since these act on every
+// statement the program runs. Tables of its own are left alone: nothing reads them. An index,
+// view or trigger of the schema that it lacks (the schema gained it since the backup) is
+// made in the copy. Compared and made as the schema is read now, not as it was written once.
+void check_against_schema(RawDatabase& copy) {
+    struct Object {
+        QString type;
+        QString name;
+        QString sql;
+    };
+    QList<Object> found;
+    // Objects without a statement are SQLite's own indexes of key and unique constraints, which
+    // the tables' statements define.
+    for (const QStringList& row : copy.rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master "
+                                                           "WHERE sql IS NOT NULL ORDER BY rowid")))
+        found.append({row.value(0), row.value(1), row.value(2)});
+    const auto is_trigger = [](const QString& type) { return type == QLatin1String("trigger"); };
+    // Triggers have names of their own; tables, indexes and views share theirs.
+    const auto find = [&](const SchemaObject& wanted) -> const Object* {
+        for (const Object& o : found)
+            if (o.name.compare(wanted.name, Qt::CaseInsensitive) == 0 && is_trigger(o.type) == is_trigger(wanted.type))
+                return &o;
+        return nullptr;
+    };
+
+    QList<const SchemaObject*> missing;
+    for (const SchemaObject& wanted : schema_objects()) {
+        const Object* have = find(wanted);
+        if (wanted.type == QLatin1String("table")) {
+            if (!have) throw not_ours(QStringLiteral("缺少表 %1").arg(wanted.name));
+            if (have->type != wanted.type || sql_tokens(have->sql) != sql_tokens(wanted.sql)) {
+                QStringList columns =
+                    copy.column(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {have->name});
+                QStringList wanted_columns;
+                for (const SchemaTable& t : schema_tables())
+                    if (t.name == wanted.name) wanted_columns = t.columns;
+                for (QString& c : columns) c = ascii_lower(c);
+                for (QString& c : wanted_columns) c = ascii_lower(c);
+                throw not_ours(have->type == wanted.type && columns != wanted_columns
+                                   ? QStringLiteral("表 %1 的列与本系统不同").arg(wanted.name)
+                                   : QStringLiteral("表 %1 的定义（列的类型、键或约束）与本系统不同").arg(wanted.name));
+            }
+        } else if (!have) {
+            missing.append(&wanted);
+        } else if (have->type != wanted.type || sql_tokens(have->sql) != sql_tokens(wanted.sql)) {
+            throw not_ours(QStringLiteral("%1 %2 的定义与本系统不同").arg(kind_name(wanted.type), wanted.name));
+        }
+    }
+    for (const Object& o : found) {
+        if (o.type == QLatin1String("table")) continue;
+        const bool ours = std::any_of(schema_objects().begin(), schema_objects().end(), [&o](const SchemaObject& w) {
+            return w.type == o.type && w.name.compare(o.name, Qt::CaseInsensitive) == 0;
+        });
+        if (!ours) throw not_ours(QStringLiteral("含有本系统没有的%1 %2").arg(kind_name(o.type), o.name));
+    }
+    for (const SchemaObject* wanted : missing) {
+        try {
+            copy.column(wanted->sql);
+        } catch (const db::DbError& e) {
+            throw not_ours(
+                QStringLiteral("不能建立%1 %2：%3").arg(kind_name(wanted->type), wanted->name, e.driver_text()));
+        }
     }
 }
 
@@ -270,9 +407,8 @@ QString prepare_restore(const QString& database, const QString& file) {
             if (check != QStringList{QStringLiteral("ok")})
                 throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(check.value(0)));
             for (const QString& t : system_tables())
-                if (!tables.contains(t, Qt::CaseInsensitive))
-                    throw RestoreRefused(QStringLiteral("所选数据库不是本系统的数据库（缺少表 %1）。").arg(t));
-            check_against_schema(copy, tables);
+                if (!tables.contains(t, Qt::CaseInsensitive)) throw not_ours(QStringLiteral("缺少表 %1").arg(t));
+            check_against_schema(copy);
 
             // Pages are copied one for one into the database, which in WAL mode cannot change
             // its page size: bring the copy to the database's size first.
@@ -414,7 +550,20 @@ void BackupRestoreWindow::backup() {
     dialogs::system_message(QStringLiteral("数据库备份完毕！"), dialogs::Icon::Information, dialogs::Buttons::Ok, this);
 }
 
+bool BackupRestoreWindow::refuse_while_editing() {
+    const QList<windows::WorkWindow*> editing = windows::windows_in_edit_mode();
+    if (editing.isEmpty()) return false;
+    QStringList captions;
+    for (const windows::WorkWindow* w : editing) captions << QStringLiteral("“%1”").arg(w->windowTitle());
+    dialogs::system_message(QStringLiteral("%1窗口正在编辑，不能恢复数据库。\n请先确认或取消，再恢复数据库。")
+                                .arg(captions.join(QStringLiteral("、"))),
+                            dialogs::Icon::Exclamation, dialogs::Buttons::Ok, this);
+    return true;
+}
+
 void BackupRestoreWindow::restore() {
+    // A restore closes every window: one that is editing would lose what was typed into it.
+    if (refuse_while_editing()) return;
     const auto chosen = dialogs::open_file_name(QStringLiteral("打开文件"), {}, QString::fromUtf8(kFilter), this);
     if (!chosen || chosen->trimmed().isEmpty()) return;
     const QString database = session::shared().conn_str;
@@ -429,6 +578,16 @@ void BackupRestoreWindow::restore() {
     } catch (const db::DbError& e) {
         dialogs::system_message(QStringLiteral("数据库恢复失败，数据库没有改变。\n%1").arg(e.description()),
                                 dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
+        return;
+    }
+
+    const bool wanted = dialogs::system_message(QStringLiteral("恢复数据库将用所选文件替换当前数据库，并关闭所有打开的窗口。\n"
+                                                               "是否真的恢复数据库？"),
+                                                dialogs::Icon::Question, dialogs::Buttons::YesNo,
+                                                this) == dialogs::Answer::Yes;
+    // While the question waited, another window may have begun editing.
+    if (!wanted || refuse_while_editing()) {
+        discard_copy(checked);
         return;
     }
 
@@ -478,7 +637,9 @@ void BackupRestoreWindow::restore() {
         dialogs::system_message(failure, dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
         return;
     }
-    dialogs::system_message(QStringLiteral("数据库恢复完毕！"), dialogs::Icon::Information, dialogs::Buttons::Ok, this);
+    dialogs::system_message(
+        QStringLiteral("数据库恢复完毕！\n恢复前的数据库保存在：%1").arg(QDir::toNativeSeparators(QFileInfo(kept).absoluteFilePath())),
+        dialogs::Icon::Information, dialogs::Buttons::Ok, this);
 }
 
 }  // namespace vellidor::reference

@@ -35,10 +35,11 @@ private:
 
 // Reads file through SQLite (with the commits still in its write-ahead log) into a copy beside
 // the database and checks the copy: it is a database, passes the integrity check, holds the
-// system tables and every table of the bundled schema with the schema's columns (names
-// compared without regard to letter case). Returns the checked copy's path; the chosen file is
-// opened read-only and it and its log stay as they were. First removes what a stopped restore
-// left beside the database. Throws RestoreRefused, or db::DbError when the copy cannot be made.
+// system tables and defines every table of the bundled schema as the schema does (the
+// statements compared token by token, names without regard to letter case), and holds no
+// index, view or trigger the schema lacks; those of the schema that it lacks are made in the
+// copy. Returns the checked copy's path; the chosen file is opened read-only and it and its log
+// stay as they were. First removes what a stopped restore left beside the database. Throws RestoreRefused, or db::DbError when the copy cannot be made.
 QString prepare_restore(const QString& database, const QString& file);
 
 // Keeps the database's present contents beside it (database + ".bak-<time>", written under a
@@ -66,6 +67,8 @@ protected:
 private:
     void backup();
     void restore();
+    // Says which windows are editing, when any is, and returns true: the restore is refused.
+    bool refuse_while_editing();
 
     bool restoring_ = false;
 };

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 using namespace vellidor;
 
@@ -196,6 +197,29 @@ private slots:
         windows::close_all_by_program();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(windows::instance("Counted"), nullptr);
+    }
+
+    // What the close guard holds is what tells which windows are editing, whether the registry
+    // opened them or another window did; a closed one waiting for deletion edits nothing.
+    void windows_in_edit_mode_are_those_whose_close_guard_holds() {
+        auto* registered = static_cast<GuardedWindow*>(windows::open_window("Counted", false));
+        registered->setWindowTitle("b");
+        auto own = std::make_unique<GuardedWindow>();
+        own->setWindowTitle("a");
+        own->show();
+        GuardedWindow browsing;
+        browsing.setWindowTitle("c");
+        browsing.show();
+        QCOMPARE(windows::windows_in_edit_mode(), QList<windows::WorkWindow*>());
+
+        registered->editing = true;
+        own->editing = true;
+        QCOMPARE(windows::windows_in_edit_mode(), (QList<windows::WorkWindow*>{own.get(), registered}));
+
+        own->editing = false;
+        QCOMPARE(windows::windows_in_edit_mode(), QList<windows::WorkWindow*>{registered});
+        registered->close_by_program();  // deleted later, still editing until then
+        QCOMPARE(windows::windows_in_edit_mode(), QList<windows::WorkWindow*>());
     }
 
     // A modal window holds its opener until it is really closed: a close it refuses (its close

@@ -1,4 +1,5 @@
 #include "common/session.h"
+#include "platform/grid/grid.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
@@ -6,6 +7,7 @@
 #include "reference/backup_restore.h"
 #include "reference/upkeep_windows.h"
 #include "session_fixture.h"
+#include "sheets/register_windows.h"
 #include "ui_driver.h"
 
 #include <QCryptographicHash>
@@ -80,6 +82,37 @@ void write_file(const QString& path, const QByteArray& content) {
     f.write(content);
 }
 
+// Restores from file as a user does: chooses it, and answers the question before the database is
+// replaced.
+void restore_from(QWidget* w, const QString& file, dialogs::Answer answer = dialogs::Answer::Yes) {
+    answer_file_dialog(file);
+    test::answer_next_message(answer);
+    click(w, "cmdrestore");
+}
+
+const char* const kRestoreQuestion = "恢复数据库将用所选文件替换当前数据库，并关闭所有打开的窗口。\n是否真的恢复数据库？";
+
+// The message of a restore that went through: it names the file the replaced contents were kept in.
+QString restored_message(const QString& database) {
+    const QStringList kept = kept_copies(database);
+    return kept.size() == 1 ? "数据库恢复完毕！\n恢复前的数据库保存在：" +
+                                  QDir::toNativeSeparators(QFileInfo(database).dir().filePath(kept.first()))
+                            : QString("(%1 kept copies)").arg(kept.size());
+}
+
+// Builds the table again from its own statement with one piece of it changed, with its indexes.
+void redefine(db::Connection& c, const QString& table, const QString& from, const QString& to) {
+    QString sql = c.scalar("SELECT sql FROM sqlite_master WHERE type='table' AND name=?", {table}).toString();
+    QVERIFY2(sql.contains(from), qPrintable(sql));
+    QStringList indexes;
+    QSqlQuery q = c.query("SELECT sql FROM sqlite_master WHERE type='index' AND tbl_name=? AND sql IS NOT NULL",
+                          {table});
+    while (q.next()) indexes << q.value(0).toString();
+    c.exec("DROP TABLE " + table);
+    c.exec(sql.replace(from, to));
+    for (const QString& index : indexes) c.exec(index);
+}
+
 }  // namespace
 
 class TestBackupRestore : public QObject {
@@ -91,6 +124,7 @@ class TestBackupRestore : public QObject {
 private slots:
     void initTestCase() {
         reference::register_upkeep_windows();
+        sheets::register_sheet_windows();
         windows::register_window("test_departments", [] { return new DepartmentWindow; });
     }
 
@@ -236,12 +270,13 @@ private slots:
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0009', '后来的科室', '无')");
         QPointer<QWidget> other = test::open("test_departments");
         QWidget* w = open_backup_window();
-        answer_file_dialog(backup);
-        click(w, "cmdrestore");
+        restore_from(w, backup);
 
-        QCOMPARE(messages().size(), 1);
-        QCOMPARE(messages().first().text, QString("数据库恢复完毕！"));
-        QCOMPARE(messages().first().icon, dialogs::Icon::Information);
+        QCOMPARE(messages().size(), 2);
+        QCOMPARE(messages().first().text, QString(kRestoreQuestion));
+        QCOMPARE(messages().first().icon, dialogs::Icon::Question);
+        QCOMPARE(messages().first().buttons, dialogs::Buttons::YesNo);
+        QCOMPARE(messages().last().icon, dialogs::Icon::Information);
         QCOMPARE(departments(), QStringList{"内科"});
         QCOMPARE(session::shared().hospital_name, QString("备份时的医院"));
         // Windows that held the old rows are gone, with their connections; this one stays.
@@ -253,6 +288,9 @@ private slots:
         const QStringList kept = QDir(db.path()).entryList({db.fileName() + ".bak-*"}, QDir::Files);
         QCOMPARE(kept.size(), 1);
         QCOMPARE(departments_in(db.dir().filePath(kept.first())), QStringList{"后来的科室"});
+        // ... and the message says where.
+        QCOMPARE(messages().last().text, "数据库恢复完毕！\n恢复前的数据库保存在：" +
+                                             QDir::toNativeSeparators(db.dir().filePath(kept.first())));
         QCOMPARE(leftovers(db.path()), QStringList());
         // Work goes on: a new window reads the restored rows, new rows are written.
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
@@ -366,6 +404,27 @@ private slots:
         QTest::newRow("other letter case") << QStringList{"ALTER TABLE sys_bmsz RENAME COLUMN bmmc TO BMMC"}
                                            << "";
         QTest::newRow("a table of its own besides") << QStringList{"CREATE TABLE notes (body TEXT)"} << "";
+        // Triggers, views and indexes act on the program's own statements: only the schema's are taken.
+        QTest::newRow("a trigger")
+            << QStringList{"CREATE TRIGGER tidy AFTER INSERT ON sh_ggjy_h BEGIN DELETE FROM wq_pass; "
+                           "DELETE FROM sh_ggjy_B; END"}
+            << "tidy";
+        QTest::newRow("a trigger under a name like SQLite's own")
+            << QStringList{"PRAGMA writable_schema=ON",
+                           "INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) VALUES ('trigger', "
+                           "'sqlite_tidy', 'sh_ggjy_h', 0, 'CREATE TRIGGER sqlite_tidy AFTER INSERT ON sh_ggjy_h "
+                           "BEGIN DELETE FROM wq_pass; END')",
+                           "PRAGMA writable_schema=OFF"}
+            << "sqlite_tidy";
+        QTest::newRow("a view") << QStringList{"CREATE VIEW users_view AS SELECT name, pass FROM wq_pass"}
+                                << "users_view";
+        QTest::newRow("an index of its own") << QStringList{"CREATE INDEX ix_mine ON sys_bmsz (bmmc)"} << "ix_mine";
+        QTest::newRow("an index of the schema made unique")
+            << QStringList{"DROP INDEX ix_sh_ggjy_b_jydh", "CREATE UNIQUE INDEX ix_sh_ggjy_b_jydh ON sh_ggjy_B (jydh)"}
+            << "ix_sh_ggjy_b_jydh";
+        QTest::newRow("an index of the schema on other columns")
+            << QStringList{"DROP INDEX ix_sh_ggjy_b_jydh", "CREATE INDEX ix_sh_ggjy_b_jydh ON sh_ggjy_B (jydh, xc)"}
+            << "ix_sh_ggjy_b_jydh";
     }
     void restore_compares_every_table_with_the_schema() {
         QFETCH(QStringList, changes);
@@ -382,15 +441,15 @@ private slots:
         const QByteArray live_before = digest(session_.database_path());
         QPointer<QWidget> other = test::open("test_departments");
         QWidget* w = open_backup_window();
-        answer_file_dialog(file);
-        click(w, "cmdrestore");
+        restore_from(w, file);
 
-        QCOMPARE(messages().size(), 1);
         if (differing.isEmpty()) {
-            QCOMPARE(messages().first().text, QString("数据库恢复完毕！"));
+            QCOMPARE(messages().size(), 2);
+            QCOMPARE(messages().last().text, restored_message(session_.database_path()));
             QCOMPARE(departments(), QStringList{"备份的科室"});
             return;
         }
+        QCOMPARE(messages().size(), 1);  // refused before anything is asked
         QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
         QVERIFY2(messages().first().text.startsWith("所选文件不能用来恢复数据库，数据库没有改变。"),
                  qPrintable(messages().first().text));
@@ -403,29 +462,183 @@ private slots:
         QCOMPARE(digest(session_.database_path()), live_before);
     }
 
+    // Same column names, other definitions: every save into such a table fails or goes astray.
+    void restore_compares_each_tables_whole_definition_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("a column of another type") << "sh_ggjy_B" << "dj REAL" << "dj INTEGER" << false;
+        QTest::newRow("a column made the row key") << "sh_ggjy_B" << "jydh TEXT," << "jydh INTEGER PRIMARY KEY,"
+                                                   << false;
+        QTest::newRow("a unique column") << "sh_ggjy_h" << "jydh TEXT," << "jydh TEXT UNIQUE," << false;
+        QTest::newRow("a column that may not be empty") << "sys_bmsz" << "sjbm TEXT" << "sjbm TEXT NOT NULL"
+                                                        << false;
+        QTest::newRow("a check") << "sh_ggjy_B" << "cdz TEXT," << "cdz TEXT CHECK (length(cdz) < 3)," << false;
+        QTest::newRow("a default") << "sys_gsmc" << "fax TEXT," << "fax TEXT DEFAULT '0'," << false;
+        QTest::newRow("a collation") << "sys_bmsz" << "bmmc TEXT," << "bmmc TEXT COLLATE NOCASE," << false;
+        QTest::newRow("a foreign key") << "sh_ggjy_B" << "jydh TEXT," << "jydh TEXT REFERENCES sh_ggjy_h (jydh),"
+                                       << false;
+        // The same definition written another way is the same definition.
+        QTest::newRow("other layout, quotes and letter case")
+            << "sys_bmsz" << "bmmc TEXT," << "\"BMMC\"   text /* 科室名称 */ ," << true;
+    }
+    void restore_compares_each_tables_whole_definition() {
+        QFETCH(QString, table);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, accepted);
+        const QString file = out_.filePath(QString("redefined-%1.db").arg(QTest::currentDataTag()));
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+        reference::backup_database(session::conn(), file);
+        {
+            db::Connection c(file);
+            redefine(c, table, from, to);
+            c.exec("DELETE FROM sys_bmsz");
+            c.exec("INSERT INTO sys_bmsz VALUES ('B0005', '备份的科室', '无')");
+        }
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        restore_from(w, file);
+
+        if (accepted) {
+            QCOMPARE(messages().size(), 2);
+            QCOMPARE(messages().last().text, restored_message(session_.database_path()));
+            QCOMPARE(departments(), QStringList{"备份的科室"});
+            return;
+        }
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QCOMPARE(messages().first().text,
+                 QString("所选文件不能用来恢复数据库，数据库没有改变。\n"
+                         "所选数据库不是本系统的数据库（表 %1 的定义（列的类型、键或约束）与本系统不同）。")
+                     .arg(table));
+        QVERIFY(other);
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(kept_copies(session_.database_path()), QStringList());
+        QCOMPARE(leftovers(QFileInfo(session_.database_path()).path()), QStringList());
+    }
+
+    // An index the schema gained since the backup was made does not make the backup useless: the
+    // restored database gets it.
+    void a_backup_without_an_index_of_the_schema_gets_it() {
+        const QString file = out_.filePath("without-index.db");
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+        reference::backup_database(session::conn(), file);
+        {
+            db::Connection c(file);
+            c.exec("DROP INDEX ix_sh_ggjy_b_jydh");
+        }
+        QWidget* w = open_backup_window();
+        restore_from(w, file);
+        QCOMPARE(messages().size(), 2);
+        QCOMPARE(messages().last().text, restored_message(session_.database_path()));
+        QCOMPARE(session::conn()
+                     .scalar("SELECT sql FROM sqlite_master WHERE type='index' AND name='ix_sh_ggjy_b_jydh'")
+                     .toString(),
+                 QString("CREATE INDEX ix_sh_ggjy_b_jydh ON sh_ggjy_B (jydh)"));
+        // The chosen file is left as it was.
+        db::Connection chosen(file);
+        QCOMPARE(chosen.scalar("SELECT count(*) FROM sqlite_master WHERE name='ix_sh_ggjy_b_jydh'").toInt(), 0);
+    }
+
+    // The question before the database is replaced: No changes nothing.
+    void restore_asks_before_replacing_the_database() {
+        const QString backup = out_.filePath("asked.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        restore_from(w, backup, dialogs::Answer::No);
+
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().text, QString(kRestoreQuestion));
+        QCOMPARE(messages().first().icon, dialogs::Icon::Question);
+        QVERIFY(other);
+        QCOMPARE(departments(), (QStringList{"内科", "外科"}));
+        QCOMPARE(kept_copies(session_.database_path()), QStringList());
+        QCOMPARE(leftovers(QFileInfo(session_.database_path()).path()), QStringList());
+    }
+
+    // A window that is editing holds what was typed into it and not yet saved: a restore, which
+    // closes every window, waits until it is confirmed or cancelled.
+    void a_sheet_being_edited_blocks_the_restore_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("新增") << "Cmdadd";
+        QTest::newRow("修改") << "Cmdedit";
+    }
+    void a_sheet_being_edited_blocks_the_restore() {
+        QFETCH(QString, button);
+        const QString backup = out_.filePath("while-editing.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        session::conn().exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, bsfh, jydj, dw, ts_yj) "
+                             "VALUES (1, '谷丙转氨酶', 'ALT', 10, 'U/L', '正常')");
+        session::conn().exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, bgrq, sfzj) VALUES "
+                             "('SB0000000001', '肝功检验', '张三', ?, 10)",
+                             {QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss")});
+        session::conn().exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, dj) VALUES "
+                             "('SB0000000001', 1, '谷丙转氨酶', '30', 10)");
+        QPointer<QWidget> sheet = test::open("SH_GGJY_DJb");
+        click(sheet, button);
+        test::type(find<QLineEdit>(sheet, "Text1_1"), "李四");
+        auto* rows = find<grid::Grid>(sheet, "TDBGrid1");
+        test::type_cell(rows, 0, 3, "45");
+        const QStringList files = QDir(QFileInfo(session_.database_path()).path()).entryList(QDir::Files);
+
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, dialogs::Icon::Exclamation);
+        QCOMPARE(messages().first().text,
+                 QString("“生化_肝功检验报告单”窗口正在编辑，不能恢复数据库。\n请先确认或取消，再恢复数据库。"));
+        // Refused before a file is even chosen.
+        for (const dialogs::seam::Shown& shown : dialogs::seam::shown()) QVERIFY(shown.kind != "open");
+        // The sheet stays as it was, with what was typed into it.
+        QVERIFY(sheet);
+        QVERIFY(sheet->isVisible());
+        QVERIFY(!find<QPushButton>(sheet, "Cmdadd")->isEnabled());
+        QCOMPARE(find<QLineEdit>(sheet, "Text1_1")->text(), QString("李四"));
+        QCOMPARE(test::cell_text(rows, 0, 3), QString("45"));
+        QCOMPARE(QDir(QFileInfo(session_.database_path()).path()).entryList(QDir::Files), files);
+
+        // Once the sheet is saved, the restore goes ahead.
+        click(sheet, "CmdOK");
+        QCOMPARE(messages().size(), 1);
+        restore_from(w, backup);
+        QCOMPARE(messages().last().text, restored_message(session_.database_path()));
+        QVERIFY(!sheet);
+    }
+
     // The checks cannot foresee everything the program needs of a database: when the restored
     // one does not open, the old contents go back.
     void a_restored_database_that_does_not_open_is_put_back() {
         const QString file = out_.filePath("unreadable-header.db");
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
         reference::backup_database(session::conn(), file);
-        {
-            // Same columns, but without the row ids the header is read by.
-            db::Connection c(file);
+        session::conn().exec("INSERT INTO sys_gsmc (yymc, jybm) VALUES ('本院', '检验科')");
+        session::read_hospital_header();
+        // What the checks miss stands in here as a change to the checked copy while the question
+        // waits: the header table without the row ids it is read by.
+        const QFileInfo db(session_.database_path());
+        dialogs::seam::on_shown([&db](const dialogs::seam::Shown& shown) {
+            if (shown.icon != dialogs::Icon::Question) return;
+            const QStringList copies = db.dir().entryList({db.fileName() + ".restore-*"}, QDir::Files);
+            QCOMPARE(copies.size(), 1);
+            db::Connection c(db.dir().filePath(copies.first()));
             c.exec("DROP TABLE sys_gsmc");
             c.exec("CREATE TABLE sys_gsmc (yymc TEXT PRIMARY KEY, jybm TEXT, yydz TEXT, phone TEXT, fax TEXT, "
                    "http TEXT) WITHOUT ROWID");
             c.exec("INSERT INTO sys_gsmc (yymc, jybm) VALUES ('别的医院', '检验科')");
-        }
-        session::conn().exec("INSERT INTO sys_gsmc (yymc, jybm) VALUES ('本院', '检验科')");
-        session::read_hospital_header();
+        });
         QWidget* w = open_backup_window();
-        answer_file_dialog(file);
-        click(w, "cmdrestore");
+        restore_from(w, file);
 
-        QCOMPARE(messages().size(), 1);
-        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
-        QVERIFY2(messages().first().text.contains("已放回"), qPrintable(messages().first().text));
+        QCOMPARE(messages().size(), 2);
+        QCOMPARE(messages().last().icon, dialogs::Icon::Critical);
+        QVERIFY2(messages().last().text.contains("已放回"), qPrintable(messages().last().text));
         QCOMPARE(departments(), QStringList{"内科"});
         QCOMPARE(session::shared().hospital_name, QString("本院"));
         QCOMPARE(departments_in(session_.database_path()), QStringList{"内科"});
@@ -454,11 +667,10 @@ private slots:
         const QByteArray chosen_before = digest(chosen);
         const QByteArray log_before = digest(chosen + "-wal");
         QWidget* w = open_backup_window();
-        answer_file_dialog(chosen);
-        click(w, "cmdrestore");
+        restore_from(w, chosen);
 
-        QCOMPARE(messages().size(), 1);
-        QCOMPARE(messages().first().text, QString("数据库恢复完毕！"));
+        QCOMPARE(messages().size(), 2);
+        QCOMPARE(messages().last().text, restored_message(session_.database_path()));
         QCOMPARE(departments(), (QStringList{"内科", "日志里的科室"}));
         // The chosen file and its log are read, never written.
         QCOMPARE(digest(chosen), chosen_before);
@@ -478,10 +690,9 @@ private slots:
         QCOMPARE(leftovers(QFileInfo(database).path()).size(), 3);
 
         QWidget* w = open_backup_window();
-        answer_file_dialog(backup);
-        click(w, "cmdrestore");
-        QCOMPARE(messages().size(), 1);
-        QCOMPARE(messages().first().text, QString("数据库恢复完毕！"));
+        restore_from(w, backup);
+        QCOMPARE(messages().size(), 2);
+        QCOMPARE(messages().last().text, restored_message(database));
         QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
         QCOMPARE(kept_copies(database).size(), 1);
         QCOMPARE(departments_in(QFileInfo(database).dir().filePath(kept_copies(database).first())),
@@ -496,10 +707,9 @@ private slots:
         const QByteArray before = digest(chosen);
         session::conn().exec("DELETE FROM sys_bmsz");
         QWidget* w = open_backup_window();
-        answer_file_dialog(chosen);
-        click(w, "cmdrestore");
-        QCOMPARE(messages().size(), 1);
-        QCOMPARE(messages().first().text, QString("数据库恢复完毕！"));
+        restore_from(w, chosen);
+        QCOMPARE(messages().size(), 2);
+        QCOMPARE(messages().last().text, restored_message(session_.database_path()));
         QCOMPARE(departments(), QStringList{"内科"});
         QCOMPARE(digest(chosen), before);
     }

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QScreen>
+#include <algorithm>
 
 namespace vellidor::windows {
 
@@ -153,6 +154,18 @@ void close_all_by_program() {
         if (auto* work = qobject_cast<WorkWindow*>(w.data())) work->close_by_program();
         else w->close();
     }
+}
+
+QList<WorkWindow*> windows_in_edit_mode() {
+    // Every top-level window, not only the registry's: a window opened by another one may edit
+    // too. A closed one waiting to be deleted is hidden and holds nothing any more.
+    QList<WorkWindow*> editing;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* work = qobject_cast<WorkWindow*>(w); work && work->isVisible() && work->is_editing())
+            editing.append(work);
+    std::sort(editing.begin(), editing.end(),
+              [](const WorkWindow* a, const WorkWindow* b) { return a->windowTitle() < b->windowTitle(); });
+    return editing;
 }
 
 void set_modal_blocking(bool blocking) { registry().modal_blocking = blocking; }

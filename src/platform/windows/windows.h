@@ -36,6 +36,8 @@ class WorkWindow : public QWidget {
 public:
     explicit WorkWindow(QWidget* parent = nullptr);
     void close_by_program();
+    // True while the window is editing: what its close guard reports.
+    bool is_editing() const { return refuses_user_close(); }
 
 protected:
     // True while the window is editing and must not be closed by the user.
@@ -70,6 +72,9 @@ Factory loaded(Make make) {
 QWidget* open_window(const QString& name, bool modal);
 QWidget* instance(const QString& name);  // the open instance, or nullptr
 void close_all_by_program();
+// The open work windows that are editing (their close guard holds), whose typed input closing
+// them by the program would lose; sorted by caption.
+QList<WorkWindow*> windows_in_edit_mode();
 // Tests turn this off so that opening a modal window returns at once.
 void set_modal_blocking(bool blocking);
 
