@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, writes the 5-year sample database once (build/sample-5y.db)
-# and runs the benchmark on it; the results table goes to build/bench-results.md.
+# Installs what is missing, builds the benchmark and the sample writer (not the test suite),
+# writes the 5-year sample database once (build/sample-5y.db) and runs the benchmark on it; the
+# results table, with each path's spread over its runs, goes to build/bench-results.md.
 # Extra arguments go to the benchmark (for example --detail, or --benchmark_filter=record).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
-./scripts/build.sh
+if [ ! -f build/CMakeCache.txt ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build build -j"$(nproc)" --target vellidor-bench vellidor-sample-db vellidor-startup-probe vellidor-replay
 if [ ! -f build/sample-5y.db ]; then
   # The sample's administrator only matters when the program itself is started on the file.
   VELLIDOR_ADMIN_NAME="${VELLIDOR_ADMIN_NAME:-admin}" \

@@ -23,6 +23,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -47,21 +49,52 @@ long peak_rss_kib() {
     return usage.ru_maxrss;
 }
 
-// Keeps each run's time per iteration and the peak memory once the program's run of it is over.
+// Each measured run's time, per iteration, in milliseconds: the program's whole path, its time
+// inside statements, the engine alone on the statements, the engine alone doing the whole work
+// from a fresh connection. Kept by benchmark name; a run measured again replaces its figures.
+struct Samples {
+    std::vector<double> ms;
+    std::vector<double> in_statements_ms;
+};
+std::map<std::string, Samples> g_samples;
+
+double elapsed_ms(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The spread of a run's iterations.
+struct Spread {
+    double min = 0, median = 0, max = 0;
+    bool empty = true;
+};
+
+Spread spread(std::vector<double> v) {
+    Spread s;
+    if (v.empty()) return s;
+    std::sort(v.begin(), v.end());
+    s.min = v.front();
+    s.max = v.back();
+    s.median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    s.empty = false;
+    return s;
+}
+
+// Keeps the peak memory once the program's run of a path is over, and prints each run's spread.
 class ResultsReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const std::string name = run.run_name.function_name;
-            ms[name] = run.GetAdjustedRealTime();
             rss_kib[name] = peak_rss_kib();
-            if (const auto db = run.counters.find("db_ms"); db != run.counters.end()) database_ms[name] = db->second.value;
+            const Spread s = spread(g_samples[name].ms);
+            if (!s.empty)
+                std::printf("    %-40s min %9.2f  median %9.2f  max %9.2f ms over %zu\n", name.c_str(), s.min, s.median,
+                            s.max, g_samples[name].ms.size());
         }
+        std::fflush(stdout);
     }
-    std::map<std::string, double> ms;
     std::map<std::string, long> rss_kib;
-    std::map<std::string, double> database_ms;  // of the program's runs: its time in statements
 };
 
 QString scalar_text(const QString& sql, const QVariantList& params = {}) {
@@ -88,6 +121,7 @@ Workload read_workload(const QString& database, const QString& pdf) {
     Workload w;
     w.database = database;
     w.pdf_path = pdf;
+    w.work_dir = QFileInfo(database).absolutePath();
     w.last_day = QDate::fromString(scalar_text(QStringLiteral("SELECT MAX(bgrq) FROM hz_sftj_rpt")).left(10),
                                    QStringLiteral("yyyy-MM-dd"));
     w.patient = scalar_text(QStringLiteral("SELECT hzxm FROM hz_sftj_rpt GROUP BY hzxm ORDER BY COUNT(*) DESC, hzxm LIMIT 1"));
@@ -110,6 +144,7 @@ void record(Path& path) {
         path.run();
         path.statements = recorder.take();
     }
+    if (path.share_statements) *path.share_statements = path.statements;
     for (const auto& shown : test::messages())
         std::fprintf(stderr, "warning: %s showed \"%s\"\n", path.name.c_str(), qPrintable(shown.text));
     path.after();
@@ -117,56 +152,107 @@ void record(Path& path) {
 
 void register_path(Path& path, const std::string& database, RawDatabase& raw) {
     benchmark::RegisterBenchmark(("program/" + path.name).c_str(),
-                                 [&path](benchmark::State& state) {
-                                     long long database_ns = 0;
+                                 [&path, key = "program/" + path.name](benchmark::State& state) {
+                                     Samples& samples = g_samples[key];
+                                     samples = {};
                                      for (auto _ : state) {
                                          state.PauseTiming();
                                          path.before();
                                          state.ResumeTiming();
                                          {
+                                             const auto start = std::chrono::steady_clock::now();
                                              StatementClock clock;
                                              path.run();
-                                             database_ns += clock.nanoseconds();
+                                             samples.ms.push_back(elapsed_ms(start));
+                                             samples.in_statements_ms.push_back(static_cast<double>(clock.nanoseconds()) / 1e6);
                                          }
                                          state.PauseTiming();
                                          path.after();
                                          state.ResumeTiming();
                                      }
-                                     state.counters["db_ms"] = benchmark::Counter(
-                                         static_cast<double>(database_ns) / 1e6, benchmark::Counter::kAvgIterations);
                                  })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(path.iterations);
-    if (path.statements.empty()) return;
-    benchmark::RegisterBenchmark(("sqlite/" + path.name).c_str(),
-                                 [&path, &raw, database](benchmark::State& state) {
-                                     long long rows = 0;
-                                     // Preparing is timed on neither side (SQLite's trace times a
-                                     // statement from its first step), so it is done first here.
-                                     std::unique_ptr<PreparedStatements> kept;
-                                     if (!path.fresh_connection)
-                                         kept = std::make_unique<PreparedStatements>(raw.handle(), path.statements);
+    if (path.statements.empty() && !path.engine_whole) return;
+    if (!path.statements.empty()) {
+        benchmark::RegisterBenchmark(("sqlite/" + path.name).c_str(),
+                                     [&path, &raw, database, key = "sqlite/" + path.name](benchmark::State& state) {
+                                         Samples& samples = g_samples[key];
+                                         samples = {};
+                                         long long rows = 0;
+                                         // Preparing is timed on neither side (SQLite's trace times a
+                                         // statement from its first step), so it is done first here.
+                                         std::unique_ptr<PreparedStatements> kept;
+                                         if (!path.fresh_connection)
+                                             kept = std::make_unique<PreparedStatements>(raw.handle(), path.statements);
+                                         for (auto _ : state) {
+                                             state.PauseTiming();
+                                             path.raw_before();
+                                             // A path on a connection opened just before starts on a cold cache:
+                                             // so does the engine's run; the opening is timed on neither side.
+                                             std::unique_ptr<RawDatabase> fresh;
+                                             std::unique_ptr<PreparedStatements> prepared;
+                                             if (path.fresh_connection) {
+                                                 fresh = std::make_unique<RawDatabase>(database);
+                                                 prepared = std::make_unique<PreparedStatements>(fresh->handle(), path.statements);
+                                             }
+                                             state.ResumeTiming();
+                                             const auto start = std::chrono::steady_clock::now();
+                                             rows = (prepared ? *prepared : *kept).run();
+                                             samples.ms.push_back(elapsed_ms(start));
+                                             state.PauseTiming();
+                                             prepared.reset();
+                                             fresh.reset();
+                                             state.ResumeTiming();
+                                         }
+                                         state.counters["statements"] = static_cast<double>(path.statements.size());
+                                         state.counters["rows"] = static_cast<double>(rows);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(path.iterations);
+    }
+    // The same work done whole by the engine alone: the connection opened (where the program's
+    // path opens one), every statement prepared, run and finalized, the connection closed.
+    benchmark::RegisterBenchmark(("whole/" + path.name).c_str(),
+                                 [&path, &raw, database, key = "whole/" + path.name](benchmark::State& state) {
+                                     Samples& samples = g_samples[key];
+                                     samples = {};
                                      for (auto _ : state) {
                                          state.PauseTiming();
                                          path.raw_before();
-                                         // A path on a connection opened just before starts on a cold cache:
-                                         // so does the engine's run; the opening is timed on neither side.
-                                         std::unique_ptr<RawDatabase> fresh;
-                                         std::unique_ptr<PreparedStatements> prepared;
-                                         if (path.fresh_connection) {
-                                             fresh = std::make_unique<RawDatabase>(database);
-                                             prepared = std::make_unique<PreparedStatements>(fresh->handle(), path.statements);
+                                         state.ResumeTiming();
+                                         if (path.engine_whole) {
+                                             const auto start = std::chrono::steady_clock::now();
+                                             path.engine_whole();
+                                             samples.ms.push_back(elapsed_ms(start));
+                                             continue;
                                          }
-                                         state.ResumeTiming();
-                                         rows = (prepared ? *prepared : *kept).run();
-                                         state.PauseTiming();
-                                         prepared.reset();
+                                         // A connection the path finds open starts on a cold cache all the
+                                         // same where the window opened it just before: its opening is not timed.
+                                         std::unique_ptr<RawDatabase> fresh;
+                                         if (path.fresh_connection && !path.opens_connection) {
+                                             state.PauseTiming();
+                                             fresh = std::make_unique<RawDatabase>(database);
+                                             // The program's connection has read the schema when its window
+                                             // opened: so has this one.
+                                             PreparedStatements(fresh->handle(), {"SELECT count(*) FROM sqlite_master"}).run();
+                                             state.ResumeTiming();
+                                         }
+                                         const auto start = std::chrono::steady_clock::now();
+                                         {
+                                             if (path.opens_connection) fresh = std::make_unique<RawDatabase>(database);
+                                             {
+                                                 PreparedStatements prepared(fresh ? fresh->handle() : raw.handle(),
+                                                                             path.statements);
+                                                 prepared.run();
+                                             }
+                                             if (path.opens_connection) fresh.reset();
+                                         }
+                                         samples.ms.push_back(elapsed_ms(start));
                                          fresh.reset();
-                                         state.ResumeTiming();
                                      }
-                                     state.counters["statements"] = static_cast<double>(path.statements.size());
-                                     state.counters["rows"] = static_cast<double>(rows);
                                  })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
@@ -200,40 +286,57 @@ void print_detail(Path& path, RawDatabase& raw) {
 
 QString figure(double ms) { return ms >= 100 ? QString::number(ms, 'f', 0) : QString::number(ms, 'f', 2); }
 
+QString spread_text(const Spread& s) {
+    return figure(s.median) + QStringLiteral(" (") + figure(s.min) + QStringLiteral("–") + figure(s.max) + QStringLiteral(")");
+}
+
+QString ratio_text(double ratio) { return QString::number(ratio, 'f', 2) + QStringLiteral("×"); }
+
 QString results_table(const std::vector<Path>& paths, const ResultsReporter& r, const Workload& w, qint64 sheets,
                       qint64 file_bytes) {
     QString out;
     QTextStream s(&out);
     s << "Database: " << sheets << " sheets, " << QString::number(file_bytes / 1048576.0, 'f', 0)
-      << " MiB, last day " << w.last_day.toString(Qt::ISODate) << ".\n\n";
-    s << "| path | program ms | of it in statements ms | SQLite alone ms | ratio | statements | target | met | peak memory MiB |\n";
-    s << "|---|---:|---:|---:|---:|---:|---|---|---:|\n";
+      << " MiB, last day " << w.last_day.toString(Qt::ISODate) << ".\n";
+    s << "Milliseconds per run: median (minimum–maximum) over the runs. Whole ratio: the program's whole path against "
+         "the engine alone doing the same work from a fresh connection (opening and preparing included). Statement "
+         "ratio: the program's time inside its statements against the engine alone running them.\n\n";
+    s << "| path | runs | program ms | engine whole ms | whole ratio | in statements ms | engine statements ms | "
+         "statement ratio | statements | target | met | peak memory MiB |\n";
+    s << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---|---:|\n";
     for (const Path& p : paths) {
-        const auto prog = r.ms.find("program/" + p.name);
-        if (prog == r.ms.end()) continue;
-        const auto raw = r.ms.find("sqlite/" + p.name);
-        const double program_ms = prog->second;
-        const double database_ms = r.database_ms.count("program/" + p.name) ? r.database_ms.at("program/" + p.name) : 0;
-        QString raw_text = QStringLiteral("–"), ratio_text = QStringLiteral("–");
-        bool met = p.target_ms <= 0 || program_ms < p.target_ms;
+        const std::string name = "program/" + p.name;
+        const auto found = g_samples.find(name);
+        if (found == g_samples.end() || found->second.ms.empty()) continue;
+        const Spread program = spread(found->second.ms);
+        const Spread in_statements = spread(found->second.in_statements_ms);
+        const Spread alone = spread(g_samples["sqlite/" + p.name].ms);
+        const Spread whole = spread(g_samples["whole/" + p.name].ms);
+        bool met = p.target_ms <= 0 || program.median < p.target_ms;
         QStringList target;
         if (p.target_ms > 0) target << QStringLiteral("< %1 ms").arg(p.target_ms);
-        if (raw != r.ms.end()) {
-            // The program's statements, with its work on their rows, against the same statements alone.
-            const double ratio = database_ms / raw->second;
-            raw_text = figure(raw->second);
-            ratio_text = QString::number(ratio, 'f', 2) + QStringLiteral("×");
+        QString whole_text = QStringLiteral("–"), whole_ratio = QStringLiteral("–");
+        QString alone_text = QStringLiteral("–"), statement_ratio = QStringLiteral("–");
+        if (!whole.empty && whole.median > 0) {
+            whole_text = spread_text(whole);
+            whole_ratio = ratio_text(program.median / whole.median);
+        }
+        if (!alone.empty && alone.median > 0) {
+            const double ratio = in_statements.median / alone.median;
+            alone_text = spread_text(alone);
+            statement_ratio = ratio_text(ratio);
             if (p.ratio_target) {
                 target << QStringLiteral("≤ 2×");
                 met = met && ratio <= 2.0;
             }
         }
-        const long rss = r.rss_kib.at("program/" + p.name);
-        s << "| " << QString::fromStdString(p.what) << " | " << figure(program_ms) << " | " << figure(database_ms) << " | "
-          << raw_text << " | "
-          << ratio_text << " | " << p.statements.size() << " | " << (target.isEmpty() ? QStringLiteral("–") : target.join(", "))
-          << " | " << (target.isEmpty() ? QStringLiteral("–") : met ? QStringLiteral("yes") : QStringLiteral("no")) << " | "
-          << QString::number(rss / 1024.0, 'f', 0) << " |\n";
+        const auto rss = r.rss_kib.find(name);
+        s << "| " << QString::fromStdString(p.what) << " | " << found->second.ms.size() << " | " << spread_text(program)
+          << " | " << whole_text << " | " << whole_ratio << " | " << spread_text(in_statements) << " | " << alone_text
+          << " | " << statement_ratio << " | " << p.statements.size() << " | "
+          << (target.isEmpty() ? QStringLiteral("–") : target.join(", ")) << " | "
+          << (target.isEmpty() ? QStringLiteral("–") : met ? QStringLiteral("yes") : QStringLiteral("no")) << " | "
+          << (rss == r.rss_kib.end() ? QStringLiteral("–") : QString::number(rss->second / 1024.0, 'f', 0)) << " |\n";
     }
     s << "\nPeak memory of the whole run: " << QString::number(peak_rss_kib() / 1024.0, 'f', 0) << " MiB.\n";
     return out;

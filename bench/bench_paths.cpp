@@ -1,5 +1,6 @@
 #include "bench_paths.h"
 
+#include "analysis/consolidation.h"
 #include "analysis/periods.h"
 #include "app/login_dialog.h"
 #include "app/main_frm.h"
@@ -17,6 +18,10 @@
 
 #include <QCoreApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <sqlite3.h>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,6 +101,63 @@ int rows_for_hundred_pages() {
     return rows;
 }
 
+
+// The period of the busiest doctor's newest sheets that makes about a hundred pages of the
+// doctor detail table: the day of the row that many rows back, or the doctor's first day.
+QDate hundred_page_start(const Workload& w, int rows) {
+    const QString day = session::conn()
+                            .scalar(QStringLiteral("SELECT bgrq FROM hz_sftj_rpt WHERE bmmc = ? AND sjys = ? "
+                                                   "ORDER BY bgrq DESC LIMIT 1 OFFSET ?"),
+                                    {w.ward, w.doctor, rows - 1})
+                            .toString();
+    if (!day.isEmpty()) return QDate::fromString(day.left(10), QStringLiteral("yyyy-MM-dd"));
+    return QDate::fromString(session::conn()
+                                 .scalar(QStringLiteral("SELECT MIN(bgrq) FROM hz_sftj_rpt WHERE bmmc = ? AND sjys = ?"),
+                                         {w.ward, w.doctor})
+                                 .toString()
+                                 .left(10),
+                             QStringLiteral("yyyy-MM-dd"));
+}
+
+// The engine alone copying the file page by page, as the backup does, from a connection of its own.
+void engine_backup(const QString& database, const QString& target) {
+    sqlite3* source = nullptr;
+    sqlite3* copy = nullptr;
+    if (sqlite3_open_v2(database.toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_open_v2(target.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close(source);
+        sqlite3_close(copy);
+        throw std::runtime_error("the engine's backup could not open its files");
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
+    const int step = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
+    sqlite3_backup_finish(backup);
+    sqlite3_close(copy);
+    sqlite3_close(source);
+    if (step != SQLITE_DONE) throw std::runtime_error("the engine's backup failed");
+}
+
+void remove_file(const QString& path) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+}
+
+// A program of the build folder, copied beside the working copy: the program finds its
+// database beside itself.
+QString beside_database(const Workload& w, const QString& program) {
+    const QString copy = QDir(w.work_dir).filePath(program);
+    if (!QFile::exists(copy)) {
+        const QString built = QDir(QCoreApplication::applicationDirPath()).filePath(program);
+        if (!QFile::copy(built, copy)) throw std::runtime_error("cannot copy " + built.toStdString());
+    }
+    return copy;
+}
+
+QProcessEnvironment offscreen_environment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
 }  // namespace
 
 void log_in_administrator(const QString& database) {
@@ -117,6 +179,7 @@ std::vector<Path> make_paths(const Workload& w) {
                      .what = "Open the liver sheet window: today's day list and the first sheet's rows",
                      .target_ms = 100,
                      .fresh_connection = true,
+                     .opens_connection = true,
                      .iterations = 30,
                      .run = [] { open_window(kSheetWindow); },
                      .after = close_windows});
@@ -167,10 +230,40 @@ std::vector<Path> make_paths(const Workload& w) {
                      .run = [] { test::click(g_window, QStringLiteral("CMd_SEARch")); },
                      .after = close_windows});
 
+    // The copy alone, as the statistics window (and the query windows) start it, on a connection
+    // opened just before: with nothing new, and with the newest day's sheets to copy.
+    auto copy_conn = std::make_shared<std::unique_ptr<db::Connection>>();
+    auto copy_both = [copy_conn] {
+        for (Consolidated which : {Consolidated::General, Consolidated::Microbiology})
+            analysis::refresh_consolidated_records(**copy_conn, which);
+    };
+    for (const bool new_day : {false, true})
+        paths.push_back({.name = new_day ? "copy_new_day" : "copy_nothing_new",
+                         .what = new_day ? "The consolidated copy (both tables) takes the newest day's sheets"
+                                         : "The consolidated copy (both tables) with nothing new",
+                         .target_ms = new_day ? 0.0 : 20.0,
+                         .fresh_connection = true,
+                         .iterations = new_day ? 10 : 20,
+                         .before =
+                             [copy_conn, new_day, last = w.last_day, database = w.database] {
+                                 // Sheets added by the paths before are copied first: nothing is new.
+                                 for (Consolidated which : {Consolidated::General, Consolidated::Microbiology})
+                                     analysis::refresh_consolidated_records(session::conn(), which);
+                                 if (new_day) forget_copies_of(last);
+                                 *copy_conn = std::make_unique<db::Connection>(database);
+                             },
+                         .run = copy_both,
+                         .after = [copy_conn] { copy_conn->reset(); },
+                         .raw_before =
+                             [new_day, last = w.last_day] {
+                                 if (new_day) forget_copies_of(last);
+                             }});
+
     paths.push_back({.name = "statistics_open",
                      .what = "Open the statistics window: the consolidated copy with nothing new",
                      .target_ms = 200,
                      .fresh_connection = true,
+                     .opens_connection = true,
                      .iterations = 20,
                      .run = [] { open_window(kStatistics); },
                      .after = close_windows});
@@ -178,6 +271,7 @@ std::vector<Path> make_paths(const Workload& w) {
     paths.push_back({.name = "statistics_open_new_day",
                      .what = "Open the statistics window: the consolidated copy takes a day of new sheets",
                      .fresh_connection = true,
+                     .opens_connection = true,
                      .iterations = 10,
                      .before = [last = w.last_day] { forget_copies_of(last); },
                      .run = [] { open_window(kStatistics); },
@@ -202,36 +296,109 @@ std::vector<Path> make_paths(const Workload& w) {
                          },
                      .after = close_windows});
 
-    auto rows = std::make_shared<int>(0);
+    // Opening the other kinds of sheet window, as the liver one above.
+    const struct {
+        const char* name;
+        const char* window;
+        const char* what;
+    } other_sheets[] = {
+        {"sheet_window_open_blood", "Xj_XcG_jyDj", "Open the blood routine sheet window: today's day list and the first sheet's rows"},
+        {"sheet_window_open_kidney", "SH_SGJY_DJB", "Open the kidney sheet window: today's day list and the first sheet's rows"},
+        {"sheet_window_open_susceptibility", "Vs_GjYm_Djb",
+         "Open the bacillus susceptibility sheet window: today's day list and the first sheet's rows"},
+        {"sheet_window_open_hepatitis", "GY_ygwx_JYdj",
+         "Open the hepatitis five items sheet window: today's day list and the first sheet's rows"},
+    };
+    for (const auto& sheet : other_sheets)
+        paths.push_back({.name = sheet.name,
+                         .what = sheet.what,
+                         .target_ms = 100,
+                         .fresh_connection = true,
+                         .opens_connection = true,
+                         .iterations = 20,
+                         .run = [window = QString::fromLatin1(sheet.window)] { open_window(window); },
+                         .after = close_windows});
+
+    paths.push_back({.name = "result_sheet_print",
+                     .what = "Print the liver sheet shown (打印): the sheet laid out for the preview, marked printed",
+                     .fresh_connection = true,
+                     .iterations = 20,
+                     .before = [] { g_window = open_window(kSheetWindow); },
+                     .run = [] { test::click(g_window, QStringLiteral("CmdPrint")); },
+                     .after = close_windows});
+
+    const QString kCaseAnalysis = QStringLiteral("SH_xLjY_CxFx");
+    for (const bool year : {true, false})
+        paths.push_back({.name = year ? "case_analysis_year" : "case_analysis_month",
+                         .what = year ? "Case analysis: the liver sheets of a year listed, the first one's rows"
+                                      : "Case analysis: the liver sheets of a month listed, the first one's rows",
+                         .fresh_connection = true,
+                         .iterations = 10,
+                         .before =
+                             [kCaseAnalysis, year, last = w.last_day] {
+                                 g_window = open_window(kCaseAnalysis);
+                                 set_period(g_window, "DTPicker1", "DTPicker2",
+                                            year ? last.addYears(-1).addDays(1) : last.addMonths(-1).addDays(1), last);
+                             },
+                         .run = [] { test::pick(test::find<QComboBox>(g_window, QStringLiteral("Combo1")), QStringLiteral("肝功检验")); },
+                         .after = close_windows});
+
+    // The doctor detail table printed from the statistics window, for the busiest doctor over
+    // the period that makes about a hundred pages.
+    const int table_rows = rows_for_hundred_pages();
+    const QDate table_from = hundred_page_start(w, table_rows);
     auto document = std::make_shared<report::Document>();
-    paths.push_back({.name = "table_layout_100_pages",
-                     .what = "Lay out a 100-page statistics table (doctor detail)",
+    paths.push_back({.name = "statistics_print_100_pages",
+                     .what = QStringLiteral("Statistics window: a doctor's detail table of about 100 pages (%1 to %2) listed "
+                                            "and laid out for its preview (是 to 是否打印)")
+                                 .arg(table_from.toString(Qt::ISODate), w.last_day.toString(Qt::ISODate))
+                                 .toStdString(),
                      .target_ms = 5000,
-                     .iterations = 3,
+                     .fresh_connection = true,
+                     .iterations = 5,
                      .before =
-                         [rows] {
-                             if (*rows == 0) *rows = rows_for_hundred_pages();
+                         [w, table_from] {
+                             g_window = open_window(kStatistics);
+                             set_period(g_window, "DTP_BS", "DTP_BE", table_from, w.last_day);
+                             test::pick(test::find<QComboBox>(g_window, QStringLiteral("B_BMMC")), w.ward);
+                             test::pick(test::find<QComboBox>(g_window, QStringLiteral("B_SJys")), w.doctor);
+                             report::seam::clear();
                          },
-                     .run = [rows, document] { *document = table_designer(*rows).run(); }});
+                     .run =
+                         [] {
+                             test::answer_next_message(dialogs::Answer::Yes);
+                             test::click(g_window, QStringLiteral("Command1"));
+                         },
+                     .after =
+                         [document] {
+                             if (report::seam::shown().isEmpty()) throw std::runtime_error("the statistics table was not printed");
+                             if (document->pages.isEmpty()) {
+                                 *document = report::seam::shown().last().document;
+                                 std::fprintf(stderr, "statistics table from the window: %lld pages\n",
+                                              static_cast<long long>(document->pages.size()));
+                             }
+                             report::seam::clear();
+                             close_windows();
+                         }});
     paths.push_back({.name = "table_pdf_100_pages",
-                     .what = "Write the 100-page statistics table to PDF",
+                     .what = "Write that statistics table to PDF",
                      .target_ms = 5000,
                      .ratio_target = false,
                      .iterations = 3,
-                     .before =
-                         [rows, document] {
-                             if (document->pages.isEmpty()) *document = table_designer(*rows).run();
-                         },
                      .run =
                          [document, pdf = w.pdf_path] {
+                             if (document->pages.isEmpty()) throw std::runtime_error("no statistics table to write");
                              if (!report::write_pdf(*document, pdf)) throw std::runtime_error("the PDF was not written");
                          }});
 
+    auto startup_statements = std::make_shared<std::vector<std::string>>();
     auto started = std::make_shared<app::Startup>();
     auto login = std::make_shared<std::unique_ptr<app::FrmLogin>>();
     paths.push_back({.name = "startup_to_login",
-                     .what = "Start-up to the login dialog (database opened, main window shown), without the splash pause",
+                     .what = "Start-up inside a started process to the login dialog (database opened, main window shown), "
+                             "without the splash pause",
                      .fresh_connection = true,
+                     .opens_connection = true,
                      .iterations = 10,
                      .before = [] { session::reset_shared_state(); },
                      .run =
@@ -248,7 +415,93 @@ std::vector<Path> make_paths(const Workload& w) {
                              started->main.reset();
                              close_windows();
                              log_in_administrator(database);
+                         },
+                     .share_statements = startup_statements});
+
+    // The program started as a person starts it, up to its login dialog: the process, its
+    // libraries, the splash with its fixed pause, the database, the main window. The floor is
+    // the engine alone as a process running the same statements.
+    auto process = std::make_shared<QProcess>();
+    const QString statements_file = QDir(w.work_dir).filePath(QStringLiteral("startup-statements.sql"));
+    paths.push_back({.name = "startup_process",
+                     .what = "Start-up as a process to the login dialog (vellidor-startup-probe: the program's own start-up, "
+                             "its 1.2 s splash pause included)",
+                     .ratio_target = false,
+                     .iterations = 5,
+                     .before =
+                         [process, w] {
+                             process->setProgram(beside_database(w, QStringLiteral("vellidor-startup-probe")));
+                             process->setWorkingDirectory(w.work_dir);
+                             process->setProcessEnvironment(offscreen_environment());
+                             process->setProcessChannelMode(QProcess::SeparateChannels);
+                         },
+                     .run =
+                         [process] {
+                             process->start();
+                             if (!process->waitForStarted(10000)) throw std::runtime_error("the start-up probe did not start");
+                             QByteArray said;
+                             while (!said.contains("login")) {
+                                 if (!process->waitForReadyRead(30000))
+                                     throw std::runtime_error("the start-up probe showed no login dialog: " +
+                                                              process->readAllStandardError().toStdString());
+                                 said += process->readAllStandardOutput();
+                             }
+                         },
+                     .after =
+                         [process] {
+                             if (!process->waitForFinished(30000)) process->kill();
+                             process->waitForFinished();
+                         },
+                     .engine_whole =
+                         [startup_statements, statements_file, w] {
+                             QFile f(statements_file);
+                             if (!f.exists()) {
+                                 if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the statements");
+                                 for (const std::string& sql : *startup_statements) {
+                                     f.write(sql.c_str());
+                                     f.write("\0", 1);
+                                 }
+                                 f.close();
+                             }
+                             QProcess replay;
+                             replay.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vellidor-replay")),
+                                          {w.database, statements_file});
+                             if (!replay.waitForFinished(30000) || replay.exitCode() != 0)
+                                 throw std::runtime_error("the engine's replay failed: " +
+                                                          replay.readAllStandardError().toStdString());
                          }});
+
+    paths.push_back({.name = "tidy_up",
+                     .what = "Tidy-up (系统数据库优化处理, 优化) over every sheet table",
+                     .fresh_connection = true,
+                     .iterations = 3,
+                     .before = [] { g_window = open_window(QStringLiteral("Sys_XTYh")); },
+                     .run = [] { test::click(g_window, QStringLiteral("Command1")); },
+                     .after = close_windows});
+
+    const QString backup_file = QDir(w.work_dir).filePath(QStringLiteral("backup.db"));
+    paths.push_back({.name = "backup",
+                     .what = "Backup of the whole file (数据库备份, 备份) to a new file",
+                     .ratio_target = false,
+                     .iterations = 3,
+                     .before =
+                         [backup_file] {
+                             remove_file(backup_file);
+                             g_window = open_window(QStringLiteral("sYS_ReS_BaK"));
+                         },
+                     .run =
+                         [backup_file] {
+                             test::answer_file_dialog(backup_file);
+                             test::answer_next_message(dialogs::Answer::Ok);
+                             test::click(g_window, QStringLiteral("cmdback"));
+                         },
+                     .after =
+                         [backup_file] {
+                             close_windows();
+                             remove_file(backup_file);
+                         },
+                     .raw_before = [backup_file] { remove_file(backup_file); },
+                     .engine_whole = [backup_file, database = w.database] { engine_backup(database, backup_file); }});
     return paths;
 }
 

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,20 @@ struct Path {
     // The path runs on a connection opened just before, by the path or by the window its before()
     // opened, so on a cold cache: so does the engine's run.
     bool fresh_connection = false;
+    // The path's run opens that connection itself (a window opened, the program started): the
+    // engine's whole work opens its own too, in its time.
+    bool opens_connection = false;
     int iterations = 10;
     std::function<void()> before = [] {};
     std::function<void()> run;
     std::function<void()> after = [] {};
     std::function<void()> raw_before = [] {};  // what the engine's run needs set up first
+    // The engine's whole work, where it is not the recorded statements run from a connection
+    // (another process, a copy of the file): timed as the floor for the whole path.
+    std::function<void()> engine_whole{};
     std::vector<std::string> statements{};  // recorded on the first run
+    // Where else the recorded statements are wanted (by another path's engine_whole).
+    std::shared_ptr<std::vector<std::string>> share_statements{};
 };
 
 // What the paths need to know of the database they run on.
@@ -37,6 +46,7 @@ struct Workload {
     QString add_window;    // the sheet window whose 新增 takes 20 items (or the nearest count)
     int add_items = 0;
     QString pdf_path;      // where the statistics table is written
+    QString work_dir;      // the folder of the working copy
 };
 
 // The measured paths, in the order they run.

@@ -1751,3 +1751,140 @@ CREATE TABLE vs_ZHTJ_RpT (
 );
 CREATE INDEX ix_vs_zhtj_rpt_jydh ON vs_ZHTJ_RpT (jydh);
 CREATE INDEX ix_vs_zhtj_rpt_bgrq ON vs_ZHTJ_RpT (bgrq);
+
+-- ========================================================================
+-- Numbers waiting to be copied into the consolidated tables
+-- ========================================================================
+
+-- Every number a sheet header takes (a sheet added, or its number changed) and every number
+-- whose copy leaves a consolidated table is noted here by triggers, in the transaction that
+-- writes it, whichever station writes it. The copy reads only these numbers (a day's sheets,
+-- not every year) and clears them in its own transaction. A number noted and already copied is
+-- simply cleared: a copy keeps what the sheet held when it was copied.
+CREATE TABLE consolidation_pending (
+  tbl TEXT NOT NULL,   -- the consolidated table the number may be missing from
+  jydh TEXT NOT NULL,  -- test number
+  PRIMARY KEY (tbl, jydh)
+);
+
+-- The sheet headers copied into hz_sftj_rpt.
+CREATE TRIGGER gy_ygwx_h_copy_new AFTER INSERT ON gy_ygwx_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER gy_ygwx_h_copy_renumbered AFTER UPDATE OF jydh ON gy_ygwx_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER gy_xljy_h_copy_new AFTER INSERT ON gy_xljy_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER gy_xljy_h_copy_renumbered AFTER UPDATE OF jydh ON gy_xljy_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER gy_zhjy_h_copy_new AFTER INSERT ON GY_ZhJy_H WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER gy_zhjy_h_copy_renumbered AFTER UPDATE OF jydh ON GY_ZhJy_H WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER sh_shqx_jyh_copy_new AFTER INSERT ON sh_shqx_jyh WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER sh_shqx_jyh_copy_renumbered AFTER UPDATE OF jydh ON sh_shqx_jyh WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER sh_ggjy_h_copy_new AFTER INSERT ON sh_ggjy_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER sh_ggjy_h_copy_renumbered AFTER UPDATE OF jydh ON sh_ggjy_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER sh_sgjy_h_copy_new AFTER INSERT ON sh_sgjy_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER sh_sgjy_h_copy_renumbered AFTER UPDATE OF jydh ON sh_sgjy_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER sh_lzsg_jyh_copy_new AFTER INSERT ON SH_lzsg_jyh WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER sh_lzsg_jyh_copy_renumbered AFTER UPDATE OF jydh ON SH_lzsg_jyh WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER sh_lzjy_h_copy_new AFTER INSERT ON SH_lzJY_H WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER sh_lzjy_h_copy_renumbered AFTER UPDATE OF jydh ON SH_lzJY_H WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER sh_xtxzdgc_h_copy_new AFTER INSERT ON SH_XTXZDGC_H WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER sh_xtxzdgc_h_copy_renumbered AFTER UPDATE OF jydh ON SH_XTXZDGC_H WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER sh_zhjy_h_copy_new AFTER INSERT ON SH_ZHJY_H WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER sh_zhjy_h_copy_renumbered AFTER UPDATE OF jydh ON SH_ZHJY_H WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER sh_xdfm_h_copy_new AFTER INSERT ON Sh_xdfm_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER sh_xdfm_h_copy_renumbered AFTER UPDATE OF jydh ON Sh_xdfm_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER sh_ndfm_h_copy_new AFTER INSERT ON Sh_ndfm_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER sh_ndfm_h_copy_renumbered AFTER UPDATE OF jydh ON Sh_ndfm_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER sh_xndfm_h_copy_new AFTER INSERT ON sh_xndfm_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER sh_xndfm_h_copy_renumbered AFTER UPDATE OF jydh ON sh_xndfm_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER xj_xcg_jyh_copy_new AFTER INSERT ON XJ_XCG_JyH WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER xj_xcg_jyh_copy_renumbered AFTER UPDATE OF jydh ON XJ_XCG_JyH WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER xj_gtxl_jyh_copy_new AFTER INSERT ON XJ_GTXL_jyH WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER xj_gtxl_jyh_copy_renumbered AFTER UPDATE OF jydh ON XJ_GTXL_jyH WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER qt_xjmp_jyh_copy_new AFTER INSERT ON QT_XJMP_JYH WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER qt_xjmp_jyh_copy_renumbered AFTER UPDATE OF jydh ON QT_XJMP_JYH WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER qt_fsjy_h_copy_new AFTER INSERT ON QT_FSJY_H WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER qt_fsjy_h_copy_renumbered AFTER UPDATE OF jydh ON QT_FSJY_H WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER xj_xnjy_jyh_copy_new AFTER INSERT ON XJ_XnJy_jyH WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER xj_xnjy_jyh_copy_renumbered AFTER UPDATE OF jydh ON XJ_XnJy_jyH WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER qt_zdy_h_copy_new AFTER INSERT ON qt_zdy_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER qt_zdy_h_copy_renumbered AFTER UPDATE OF jydh ON qt_zdy_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER my_zdy_jyh_copy_new AFTER INSERT ON MY_Zdy_JYH WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+CREATE TRIGGER my_zdy_jyh_copy_renumbered AFTER UPDATE OF jydh ON MY_Zdy_JYH WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;
+
+-- The sheet headers and register rows copied into vs_ZHTJ_RpT.
+CREATE TRIGGER vs_gjym_h_copy_new AFTER INSERT ON vs_gjym_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('vs_ZHTJ_RpT', NEW.jydh); END;
+CREATE TRIGGER vs_gjym_h_copy_renumbered AFTER UPDATE OF jydh ON vs_gjym_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('vs_ZHTJ_RpT', NEW.jydh); END;
+CREATE TRIGGER vs_ptym_h_copy_new AFTER INSERT ON vs_ptym_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('vs_ZHTJ_RpT', NEW.jydh); END;
+CREATE TRIGGER vs_ptym_h_copy_renumbered AFTER UPDATE OF jydh ON vs_ptym_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('vs_ZHTJ_RpT', NEW.jydh); END;
+CREATE TRIGGER vs_ffxym_h_copy_new AFTER INSERT ON vs_ffxym_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('vs_ZHTJ_RpT', NEW.jydh); END;
+CREATE TRIGGER vs_ffxym_h_copy_renumbered AFTER UPDATE OF jydh ON vs_ffxym_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('vs_ZHTJ_RpT', NEW.jydh); END;
+CREATE TRIGGER vs_cqym_h_copy_new AFTER INSERT ON vs_cqym_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('vs_ZHTJ_RpT', NEW.jydh); END;
+CREATE TRIGGER vs_cqym_h_copy_renumbered AFTER UPDATE OF jydh ON vs_cqym_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('vs_ZHTJ_RpT', NEW.jydh); END;
+CREATE TRIGGER vs_qtym_h_copy_new AFTER INSERT ON vs_QtYm_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('vs_ZHTJ_RpT', NEW.jydh); END;
+CREATE TRIGGER vs_qtym_h_copy_renumbered AFTER UPDATE OF jydh ON vs_QtYm_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('vs_ZHTJ_RpT', NEW.jydh); END;
+CREATE TRIGGER vs_fmw_jydjb_copy_new AFTER INSERT ON VS_FmW_JYdjb WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('vs_ZHTJ_RpT', NEW.jydh); END;
+CREATE TRIGGER vs_fmw_jydjb_copy_renumbered AFTER UPDATE OF jydh ON VS_FmW_JYdjb WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('vs_ZHTJ_RpT', NEW.jydh); END;
+CREATE TRIGGER qt_zdy_jyh_copy_new AFTER INSERT ON qt_Zdy_JyH WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('vs_ZHTJ_RpT', NEW.jydh); END;
+CREATE TRIGGER qt_zdy_jyh_copy_renumbered AFTER UPDATE OF jydh ON qt_Zdy_JyH WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('vs_ZHTJ_RpT', NEW.jydh); END;
+
+-- A copy that leaves its table (or changes number) is due again from its sheet, if the sheet is still there.
+CREATE TRIGGER hz_sftj_rpt_copy_gone AFTER DELETE ON hz_sftj_rpt WHEN OLD.jydh > '' AND TRIM(OLD.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', OLD.jydh); END;
+CREATE TRIGGER hz_sftj_rpt_copy_renumbered AFTER UPDATE OF jydh ON hz_sftj_rpt WHEN OLD.jydh > '' AND TRIM(OLD.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', OLD.jydh); END;
+CREATE TRIGGER vs_zhtj_rpt_copy_gone AFTER DELETE ON vs_ZHTJ_RpT WHEN OLD.jydh > '' AND TRIM(OLD.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('vs_ZHTJ_RpT', OLD.jydh); END;
+CREATE TRIGGER vs_zhtj_rpt_copy_renumbered AFTER UPDATE OF jydh ON vs_ZHTJ_RpT WHEN OLD.jydh > '' AND TRIM(OLD.jydh) <> ''
+BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('vs_ZHTJ_RpT', OLD.jydh); END;

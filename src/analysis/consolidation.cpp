@@ -2,7 +2,59 @@
 
 #include "platform/db/connection.h"
 
+#include <QSet>
+
 namespace vellidor::analysis {
+
+namespace {
+
+const QString kPending = QStringLiteral("consolidation_pending");
+
+// The tables whose numbers the database notes for the copy as they are written: a source with
+// both of its triggers, a consolidated table with both of its own. A table made anew without
+// them (an older layout of a register, an older file) is copied whole, as before the notes.
+struct Notes {
+    bool table = false;  // the noted numbers' table is there
+    QSet<QString> noted;  // lower-case names of the tables that note their numbers
+
+    bool notes(const QString& table_name) const { return table && noted.contains(table_name.toLower()); }
+};
+
+Notes read_notes(db::Connection& conn) {
+    Notes n;
+    n.table = conn.table_exists(kPending);
+    if (!n.table) return n;
+    QSet<QString> triggers;
+    QSqlQuery q = conn.query(QStringLiteral("SELECT lower(name), lower(tbl_name) FROM sqlite_master WHERE type = 'trigger'"));
+    while (q.next()) triggers.insert(q.value(0).toString() + QLatin1Char('\n') + q.value(1).toString());
+    auto has = [&triggers](const QString& table, const char* suffix) {
+        const QString t = table.toLower();
+        return triggers.contains(t + QLatin1String(suffix) + QLatin1Char('\n') + t);
+    };
+    for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology}) {
+        const QString target = consolidated_table(which);
+        if (has(target, "_copy_gone") && has(target, "_copy_renumbered")) n.noted.insert(target.toLower());
+        for (const TestType* source : copy_sources(which))
+            if (has(source->header_table, "_copy_new") && has(source->header_table, "_copy_renumbered"))
+                n.noted.insert(source->header_table.toLower());
+    }
+    return n;
+}
+
+QStringList columns_to_copy(db::Connection& conn, const TestType& source, const QStringList& wanted) {
+    const QString doing = QStringLiteral("汇总检验记录");
+    const QStringList present = conn.table_columns(source.header_table);
+    if (present.isEmpty())
+        throw db::DbError(doing, {}, QStringLiteral("数据表不存在：%1").arg(source.header_table));
+    QStringList columns;
+    for (const QString& c : wanted)
+        if (present.contains(c, Qt::CaseInsensitive)) columns << c;
+    if (!columns.contains(QStringLiteral("jydh")))
+        throw db::DbError(doing, {}, QStringLiteral("数据表 %1 没有检验单号").arg(source.header_table));
+    return columns;
+}
+
+}  // namespace
 
 QString copy_statement(const QString& target, const QStringList& columns, const QString& source) {
     QStringList taken;
@@ -20,23 +72,39 @@ QString copy_statement(const QString& target, const QStringList& columns, const 
         .arg(target, columns.join(QStringLiteral(", ")), taken.join(QStringLiteral(", ")), source);
 }
 
+QString copy_noted_statement(const QString& target, const QStringList& columns, const QString& source) {
+    QStringList taken;
+    for (const QString& c : columns) taken << QStringLiteral("s.") + c;
+    // Only the noted numbers are looked up, each by the source's and the copy's number indexes;
+    // the bound value is the consolidated table the numbers were noted for.
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 AS s WHERE s.jydh IN ("
+                          "SELECT p.jydh FROM %5 AS p WHERE p.tbl = ?) "
+                          "AND NOT EXISTS (SELECT 1 FROM %1 AS c WHERE c.jydh = s.jydh)")
+        .arg(target, columns.join(QStringLiteral(", ")), taken.join(QStringLiteral(", ")), source, kPending);
+}
+
 int refresh_consolidated_records(db::Connection& conn, Consolidated which) {
     const QString target = consolidated_table(which);
     const QStringList& wanted = consolidated_columns(which);
-    const QString doing = QStringLiteral("汇总检验记录");
     int added = 0;
     db::Transaction tx(conn);
+    const Notes notes = read_notes(conn);
+    const bool noted_target = notes.notes(target);
+    // With nothing noted, the noted sources have nothing to give: only those without notes are read.
+    const bool anything_noted =
+        noted_target && conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE tbl = ?)").arg(kPending), {target})
+                            .toBool();
     for (const TestType* source : copy_sources(which)) {
-        const QStringList present = conn.table_columns(source->header_table);
-        if (present.isEmpty())
-            throw db::DbError(doing, {}, QStringLiteral("数据表不存在：%1").arg(source->header_table));
-        QStringList columns;
-        for (const QString& c : wanted)
-            if (present.contains(c, Qt::CaseInsensitive)) columns << c;
-        if (!columns.contains(QStringLiteral("jydh")))
-            throw db::DbError(doing, {}, QStringLiteral("数据表 %1 没有检验单号").arg(source->header_table));
-        added += conn.exec(copy_statement(target, columns, source->header_table));
+        const bool noted = noted_target && notes.notes(source->header_table);
+        if (noted && !anything_noted) continue;
+        const QStringList columns = columns_to_copy(conn, *source, wanted);
+        if (noted)
+            added += conn.exec(copy_noted_statement(target, columns, source->header_table), {target});
+        else
+            added += conn.exec(copy_statement(target, columns, source->header_table));
     }
+    // Every noted number is now copied, or held by none of the noted sources.
+    if (anything_noted) conn.exec(QStringLiteral("DELETE FROM %1 WHERE tbl = ?").arg(kPending), {target});
     tx.commit();
     return added;
 }

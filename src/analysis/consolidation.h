@@ -18,9 +18,14 @@ namespace vellidor::analysis {
 //
 // - Columns are copied by name: each statement names the consolidated table's columns that the
 //   source has, on both sides; a column the source lacks stays empty.
-// - A row is new when no copied row carries its number (the source's numbers less the copied
-//   ones, merged from the two jydh indexes); a row without a number is never copied, and an
-//   empty number in the table stops nothing.
+// - A row is new when no copied row carries its number; a row without a number is never copied,
+//   and an empty number in the table stops nothing.
+// - Only the numbers the database noted since the last copy are looked at (consolidation_pending:
+//   its triggers note every number a sheet header takes and every number whose copy leaves the
+//   table, in the writer's own transaction), so the copy costs what is new, not what the years
+//   hold; the notes it has dealt with are cleared in the same transaction. A source or table
+//   without its triggers (a table made anew in an older layout, an older file) is compared whole
+//   (copy_statement), as before.
 // - Every source is copied in one transaction: all of it lands or none of it does.
 // Throws db::DbError (a source table that is missing, a statement that fails); the table is then
 // as it was.
@@ -29,5 +34,9 @@ int refresh_consolidated_records(db::Connection& conn, Consolidated which);
 // The statement that copies the new rows of one source table into the consolidated table,
 // naming the given columns on both sides. Table and column names come from the catalogue.
 QString copy_statement(const QString& target, const QStringList& columns, const QString& source);
+
+// The same for a source that notes its numbers: only the noted numbers of the consolidated table
+// (bound as the one parameter) are looked up and copied if missing.
+QString copy_noted_statement(const QString& target, const QStringList& columns, const QString& source);
 
 }  // namespace vellidor::analysis

@@ -62,6 +62,12 @@ private slots:
     void a_source_copies_by_name();
     void a_failing_source_leaves_the_table_as_it_was();
     void the_number_test_uses_the_index();
+    void every_source_notes_its_numbers_data();
+    void every_source_notes_its_numbers();
+    void only_noted_numbers_are_looked_up();
+    void a_copy_removed_or_a_sheet_renumbered_is_copied_again();
+    void a_lower_number_saved_later_by_another_station_is_copied();
+    void a_file_without_notes_is_copied_whole();
 };
 
 void TstConsolidation::every_source_goes_to_its_own_table() {
@@ -195,6 +201,96 @@ void TstConsolidation::the_number_test_uses_the_index() {
         QVERIFY2(steps.contains("MERGE (EXCEPT)") && steps.contains(range), qPrintable(steps.join(" | ")));
         for (const QString& step : steps) QVERIFY2(!step.startsWith("SCAN"), qPrintable(steps.join(" | ")));
     }
+}
+
+void TstConsolidation::every_source_notes_its_numbers_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    for (Consolidated c : {Consolidated::General, Consolidated::Microbiology})
+        for (const TestType* t : copy_sources(c))
+            QTest::newRow(qPrintable(t->header_table)) << t->header_table << consolidated_table(c);
+}
+
+void TstConsolidation::every_source_notes_its_numbers() {
+    // A source that did not note its numbers would be copied only by chance: each one notes a
+    // sheet added, and a number changed, for its own consolidated table.
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    add_header(conn(), source, "XX0403120001", "自定", 10);
+    conn().exec(QStringLiteral("UPDATE %1 SET jydh = 'XX0403120002'").arg(source));
+    QSqlQuery q = conn().query("SELECT tbl, jydh FROM consolidation_pending ORDER BY jydh");
+    QStringList noted;
+    while (q.next()) noted << q.value(0).toString() + ' ' + q.value(1).toString();
+    QCOMPARE(noted, QStringList({target + " XX0403120001", target + " XX0403120002"}));
+    const Consolidated which = test_type_by_header_table(source)->consolidated;
+    QCOMPARE(refresh_consolidated_records(conn(), which), 1);
+    QCOMPARE(numbers(conn(), target), QStringList({"XX0403120002"}));
+    QCOMPARE(count(conn(), "consolidation_pending"), 0);
+}
+
+void TstConsolidation::only_noted_numbers_are_looked_up() {
+    // The copy of a source that notes its numbers reads the noted numbers and looks each one up:
+    // neither the source nor the copied table is read whole, however many years they hold.
+    for (Consolidated c : {Consolidated::General, Consolidated::Microbiology}) {
+        const QString sql = analysis::copy_noted_statement(consolidated_table(c), {"jydh", "jyxm_ms", "sfzj"},
+                                                           copy_sources(c).first()->header_table);
+        QSqlQuery plan = conn().query("EXPLAIN QUERY PLAN " + sql, {consolidated_table(c)});
+        QStringList steps;
+        while (plan.next()) steps << plan.value(3).toString();
+        for (const QString& step : steps)
+            QVERIFY2(!step.startsWith("SCAN") || step.startsWith("SCAN p"), qPrintable(steps.join(" | ")));
+        QVERIFY2(!steps.filter("SEARCH p").isEmpty(), qPrintable(steps.join(" | ")));
+    }
+}
+
+void TstConsolidation::a_copy_removed_or_a_sheet_renumbered_is_copied_again() {
+    add_header(conn(), "sh_ggjy_h", "SB0403120001", "肝功检验", 30);
+    add_header(conn(), "sh_ggjy_h", "SB0403120002", "肝功检验", 30);
+    add_header(conn(), "vs_gjym_h", "VA0403120001", "杆菌试敏", 40);
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 2);
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::Microbiology), 1);
+    // A copy that leaves the table is taken again from its sheet, as it is now; a sheet deleted
+    // before it was copied is not; a sheet given another number is copied under it too.
+    conn().exec("UPDATE sh_ggjy_h SET sfzj = 45");
+    conn().exec("DELETE FROM hz_sftj_rpt WHERE jydh = 'SB0403120001'");
+    conn().exec("DELETE FROM vs_ZHTJ_RpT");
+    add_header(conn(), "sh_ggjy_h", "SB0403120003", "肝功检验", 30);
+    conn().exec("DELETE FROM sh_ggjy_h WHERE jydh = 'SB0403120003'");
+    conn().exec("UPDATE sh_ggjy_h SET jydh = 'SB0403120009' WHERE jydh = 'SB0403120002'");
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 2);
+    QCOMPARE(numbers(conn(), "hz_sftj_rpt"), QStringList({"SB0403120001", "SB0403120002", "SB0403120009"}));
+    QCOMPARE(conn().scalar("SELECT sfzj FROM hz_sftj_rpt WHERE jydh = 'SB0403120001'").toDouble(), 45.0);
+    QCOMPARE(conn().scalar("SELECT sfzj FROM hz_sftj_rpt WHERE jydh = 'SB0403120002'").toDouble(), 30.0);
+    // Each table's notes are its own: the general copy left the microbiology one's waiting.
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::Microbiology), 1);
+    QCOMPARE(count(conn(), "consolidation_pending"), 0);
+}
+
+void TstConsolidation::a_lower_number_saved_later_by_another_station_is_copied() {
+    // Two stations: the one that took the lower number saves last, after a copy took the higher.
+    db::Connection other(db_->path());
+    add_header(other, "sh_ggjy_h", "SB0403120002", "肝功检验", 30);
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 1);
+    add_header(other, "sh_ggjy_h", "SB0403120001", "肝功检验", 30, "2004-03-12 07:55:00");
+    QCOMPARE(refresh_consolidated_records(other, Consolidated::General), 1);
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 0);
+    QCOMPARE(numbers(conn(), "hz_sftj_rpt"), QStringList({"SB0403120001", "SB0403120002"}));
+}
+
+void TstConsolidation::a_file_without_notes_is_copied_whole() {
+    // A file made before the numbers were noted holds sheets that were never noted.
+    add_header(conn(), "sh_ggjy_h", "SB0403120001", "肝功检验", 30);
+    QStringList triggers;
+    QSqlQuery q = conn().query("SELECT name FROM sqlite_master WHERE type = 'trigger'");
+    while (q.next()) triggers << q.value(0).toString();
+    QVERIFY(!triggers.isEmpty());
+    for (const QString& t : triggers) conn().exec("DROP TRIGGER " + t);
+    conn().exec("DROP TABLE consolidation_pending");
+    add_header(conn(), "sh_ggjy_h", "SB0403120002", "肝功检验", 30);
+    add_header(conn(), "vs_gjym_h", "VA0403120001", "杆菌试敏", 40);
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 2);
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::Microbiology), 1);
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 0);
 }
 
 QTEST_GUILESS_MAIN(TstConsolidation)
