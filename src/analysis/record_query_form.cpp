@@ -13,6 +13,7 @@
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/db_error.h"
+#include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "reports/result_sheet_print.h"
@@ -452,11 +453,23 @@ void RecordQueryForm::on_result_updated(int column) {
 }
 
 void RecordQueryForm::compute_derived_items() {
-    // Only a correction holds typed inputs; outside one all six are 0 and nothing is computed.
+    // Only a correction holds typed inputs; outside one nothing is computed.
     if (!session_->editing() || numeric_grid_->current_row() < 0) return;
-    const std::optional<QString> value = derived_result(trim_blanks(numeric_grid_->text(Item)), inputs_);
+    const QString item = trim_blanks(numeric_grid_->text(Item));
+    // An input not typed in this correction counts as the sheet now holds it.
+    const std::optional<DerivedInputs> current = current_inputs(item, inputs_, [this](const QString& input) {
+        const db::Recordset& rows = rows_->recordset();
+        const int name = rows.field_index(QStringLiteral("jyxm"));
+        const int result = rows.field_index(QStringLiteral("cdz"));
+        for (int r = 0; r < rows.record_count(); ++r)
+            if (trim_blanks(rows.value_at(r, name).toString()) == input) return rows.value_at(r, result).toString();
+        return QString();
+    });
+    if (!current) return;
+    const std::optional<double> value = derived_value(item, *current);
     if (!value) return;
-    numeric_grid_->set_value(Result, *value);
+    // The differences are written as the numbers themselves, the ratios in the sheets' form.
+    numeric_grid_->set_value(Result, is_derived_difference(item) ? decimal_text(*value) : derived_result_text(*value));
     flag_current_row();
 }
 

@@ -3,6 +3,8 @@
 #include "common/numbers.h"
 #include "common/text.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace vellidor {
@@ -21,20 +23,58 @@ const QString kAlbuminGlobulinRatio = QStringLiteral("白蛋白/球蛋白");
 const QString kIndirectBilirubin = QStringLiteral("间接胆红素");
 const QString kAstAltRatio = QStringLiteral("谷草/谷丙");
 
+// The six inputs: name, kept value and its bit in DerivedInputs::typed.
+struct Input {
+    const QString& name;
+    double DerivedInputs::*value;
+    unsigned bit;
+};
+
+const Input kInputs[] = {
+    {kTotalBilirubin, &DerivedInputs::total_bilirubin, 1u << 0},
+    {kAst, &DerivedInputs::ast, 1u << 1},
+    {kTotalProtein, &DerivedInputs::total_protein, 1u << 2},
+    {kDirectBilirubin, &DerivedInputs::direct_bilirubin, 1u << 3},
+    {kAlt, &DerivedInputs::alt, 1u << 4},
+    {kAlbumin, &DerivedInputs::albumin, 1u << 5},
+};
+
+const Input& input_named(const QString& name) {
+    for (const Input& i : kInputs)
+        if (i.name == name) return i;
+    Q_UNREACHABLE();
+}
+
+// The names of the inputs a derived item is computed from; none for any other item.
+QStringList inputs_of(const QString& derived_name) {
+    if (derived_name == kGlobulin || derived_name == kAlbuminGlobulinRatio) return {kTotalProtein, kAlbumin};
+    if (derived_name == kIndirectBilirubin) return {kTotalBilirubin, kDirectBilirubin};
+    if (derived_name == kAstAltRatio) return {kAst, kAlt};
+    return {};
+}
+
 }  // namespace
 
 bool DerivedInputs::keep(const QString& item_name, const QString& result) {
     const QString name = trim_blanks(item_name);
-    double* kept = name == kTotalBilirubin    ? &total_bilirubin
-                   : name == kAst              ? &ast
-                   : name == kTotalProtein     ? &total_protein
-                   : name == kDirectBilirubin  ? &direct_bilirubin
-                   : name == kAlt              ? &alt
-                   : name == kAlbumin          ? &albumin
-                                               : nullptr;
-    if (!kept) return false;
-    *kept = leading_number(result);
-    return true;
+    for (const Input& i : kInputs) {
+        if (i.name != name) continue;
+        this->*i.value = leading_number(result);
+        typed |= i.bit;
+        return true;
+    }
+    return false;
+}
+
+std::optional<DerivedInputs> current_inputs(const QString& item_name, const DerivedInputs& kept,
+                                            const std::function<QString(const QString& input_name)>& sheet_result) {
+    const QStringList names = inputs_of(trim_blanks(item_name));
+    const auto was_typed = [&](const QString& name) { return (kept.typed & input_named(name).bit) != 0; };
+    if (std::none_of(names.cbegin(), names.cend(), was_typed)) return std::nullopt;
+    DerivedInputs current = kept;
+    for (const QString& name : names)
+        if (!was_typed(name)) current.*input_named(name).value = leading_number(sheet_result(name));
+    return current;
 }
 
 std::optional<double> derived_value(const QString& item_name, const DerivedInputs& in, RatioGuard guard) {
@@ -61,6 +101,11 @@ std::optional<QString> derived_result(const QString& item_name, const DerivedInp
     const std::optional<double> value = derived_value(item_name, inputs, guard);
     if (!value) return std::nullopt;
     return derived_result_text(*value);
+}
+
+bool is_derived_difference(const QString& item_name) {
+    const QString name = trim_blanks(item_name);
+    return name == kGlobulin || name == kIndirectBilirubin;
 }
 
 bool is_ast_alt_ratio(const QString& item_name) { return trim_blanks(item_name) == kAstAltRatio; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace vellidor {
@@ -10,7 +11,8 @@ namespace vellidor {
 // of blanks and then compared exactly (the slash is the ASCII "/"), so a panel without these
 // names never computes anything.
 
-// The kept results of the six input items; 0 stands for "not typed since the last 确认 or 取消".
+// The results of the six input items: as kept while a sheet is edited (0 and not typed until
+// typed since the last 确认 or 取消), or as a derived row is computed from.
 struct DerivedInputs {
     double total_protein = 0;     // 总蛋白
     double albumin = 0;           // 白蛋白
@@ -18,13 +20,23 @@ struct DerivedInputs {
     double direct_bilirubin = 0;  // 直接胆红素
     double ast = 0;               // 谷草转氨酶
     double alt = 0;               // 谷丙转氨酶
+    unsigned typed = 0;           // which of the six keep() took, one bit each
 
     // When the item is one of the six inputs, keeps leading_number of its result (an emptied
-    // result keeps 0) and says so; any other item changes nothing.
+    // result keeps 0), counts it as typed and says so; any other item changes nothing.
     bool keep(const QString& item_name, const QString& result);
-    // All six back to 0, as 确认 and 取消 leave them.
+    // All six back to 0 and not typed, as 确认 and 取消 leave them.
     void clear() { *this = DerivedInputs{}; }
 };
+
+// The inputs a derived row is computed from while a sheet is edited. Nothing when the item is not
+// derived or none of its own inputs was typed since the last clear: the row keeps what it holds,
+// so a sheet nobody edits keeps its stored values. Otherwise each input of the item as last
+// typed, or, not typed, as the sheet now holds it: sheet_result gives the result text of the
+// sheet's row of that input (trimmed name), the empty text when the sheet has none. So a
+// corrected input reaches its derived rows although its partner was not typed again.
+std::optional<DerivedInputs> current_inputs(const QString& item_name, const DerivedInputs& kept,
+                                            const std::function<QString(const QString& input_name)>& sheet_result);
 
 // Which inputs 白蛋白/球蛋白 waits for. The panel sheets want both 总蛋白 and 白蛋白 typed; the
 // combination sheet computes it as soon as 总蛋白 - 白蛋白 is not 0, so a lone 白蛋白 40 gives -1
@@ -48,6 +60,9 @@ QString derived_result_text(double value);
 // derived_value written as derived_result_text, or nothing when there is no value.
 std::optional<QString> derived_result(const QString& item_name, const DerivedInputs& inputs,
                                       RatioGuard guard = RatioGuard::BothInputs);
+
+// The two derived differences (球蛋白, 间接胆红素), as against the two ratios.
+bool is_derived_difference(const QString& item_name);
 
 // The derived item that is written without a flag on the combination sheet.
 bool is_ast_alt_ratio(const QString& item_name);

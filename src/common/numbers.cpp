@@ -26,6 +26,42 @@ double whole_number_in_base(const QString& digits, int base) {
     return value;
 }
 
+// The power of ten just above the first significant digit of a number read by leading_number
+// (sign, digits with at most one ".", an optional exponent with digits): 1 for "5", 3 for
+// "250", 0 for ".5", -2 for ".005", 1000 for a "1" with 999 zeros or for "1E999". A number the
+// C locale cannot hold is beyond the largest double when this is positive, below the smallest
+// otherwise; the two are hundreds of powers apart, so no number lies near the line.
+qint64 decimal_order(const QString& number) {
+    const qsizetype exponent_at = number.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
+    const QString mantissa = exponent_at < 0 ? number : number.left(exponent_at);
+    qint64 exponent = 0;
+    if (exponent_at >= 0) {
+        const QString digits = number.mid(exponent_at + 1);
+        const bool negative = digits.startsWith(QLatin1Char('-'));
+        for (const QChar c : digits) {
+            if (!ascii_digit(c)) continue;  // the sign
+            // Far beyond either limit already: more digits change nothing.
+            if (exponent < 1'000'000'000) exponent = exponent * 10 + (c.unicode() - '0');
+        }
+        if (negative) exponent = -exponent;
+    }
+    qint64 order = 0;
+    bool significant = false;
+    bool after_point = false;
+    for (const QChar c : mantissa) {
+        if (c == QLatin1Char('.')) {
+            after_point = true;
+        } else if (ascii_digit(c)) {
+            if (c != QLatin1Char('0')) significant = true;
+            if (!after_point && significant) ++order;
+            if (after_point && !significant) --order;
+            if (after_point && significant) break;
+        }
+    }
+    if (!significant) return 0;
+    return order + exponent;
+}
+
 }  // namespace
 
 double leading_number(const QString& text) {
@@ -66,9 +102,7 @@ double leading_number(const QString& text) {
     const QString number = s.left(end);
     const double value = QLocale::c().toDouble(number, &ok);
     if (ok) return value;
-    const int exponent_at = int(number.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive));
-    const bool huge = exponent_at >= 0 && number.at(exponent_at + 1) != QLatin1Char('-');
-    if (!huge) return 0;
+    if (decimal_order(number) <= 0) return 0;
     return number.startsWith(QLatin1Char('-')) ? -std::numeric_limits<double>::infinity()
                                                : std::numeric_limits<double>::infinity();
 }
@@ -83,6 +117,14 @@ QString number_text(double value) {
     const qsizetype e = digits.indexOf(QLatin1Char('E'));
     if (e >= 0 && digits.size() - e == 3) digits.insert(e + 2, QLatin1Char('0'));
     return (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + digits;
+}
+
+QString decimal_text(double value) {
+    QString text = number_text(value);
+    if (text.startsWith(QLatin1Char(' '))) text.remove(0, 1);
+    const qsizetype point = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (text.mid(point, 1) == QLatin1String(".")) text.insert(point, QLatin1Char('0'));
+    return text;
 }
 
 double round_half_even(double value, int places) {

@@ -16,7 +16,9 @@ namespace vellidor {
 // - "&H" or "&O" (either letter case) begin a hexadecimal or octal whole number;
 // - reading stops at the first character that does not fit; a text that does not begin with a
 //   number, the empty text included, reads 0 ("<5" reads 0);
-// - a magnitude beyond the range of a double reads as an infinity of its sign.
+// - a magnitude beyond the range of a double, with or without an exponent ("1E999", or a "1"
+//   followed by 400 zeros), reads as an infinity of its sign; one below the smallest double
+//   reads 0.
 double leading_number(const QString& text);
 
 // The text a computed number is written as: one blank for zero and positive values, "-" for
@@ -27,6 +29,12 @@ double leading_number(const QString& text);
 // Infinities and NaN have no such text; they give "" (callers never write them, see
 // derived_items.h).
 QString number_text(double value);
+
+// The number's own decimal text, as a computed value is written where no stored form is asked
+// for: at most 15 significant digits, "-" for negative values and nothing for the others, a "0"
+// before the point below 1, exponents as number_text writes them. So 70.1 - 45.3 gives "24.8",
+// 0.5 "0.5", -5 "-5", 0 "0". Infinities and NaN give "".
+QString decimal_text(double value);
 
 // The value rounded to the given number of decimal places (0 to 15), a value exactly halfway
 // going to the even last digit: 0.125 gives 0.12, 0.375 gives 0.38. "Exactly halfway" is judged

@@ -42,6 +42,15 @@ QString stored_bound(const QString& bound) { return bound.isNull() ? QStringLite
 // The bases whose bounds some members copy exactly as the item table holds them.
 bool is_age_basis(const QString& basis) { return basis == QStringLiteral("老年") || basis == QStringLiteral("儿童"); }
 
+// The result of the sheet's first row of the item (names trimmed), the empty text when none.
+QString sheet_result(const db::Recordset& rows, const QString& item) {
+    const int name = rows.field_index(kItem);
+    const int result = rows.field_index(kResult);
+    for (int r = 0; r < rows.record_count(); ++r)
+        if (trim_blanks(rows.value_at(r, name).toString()) == item) return rows.value_at(r, result).toString();
+    return {};
+}
+
 }  // namespace
 
 ResultEntry::ResultEntry(db::Connection& conn, const SheetSpec& spec, HeaderReader header)
@@ -68,8 +77,11 @@ void ResultEntry::on_result_updated(db::Recordset& rows, const QString& field) {
 void ResultEntry::compute_derived_items(db::Recordset& rows, bool editing) {
     if (!editing || !derived_ || !rows.has_current()) return;
     const QString item = rows.text(kItem);
+    const std::optional<DerivedInputs> current =
+        current_inputs(item, inputs_, [&rows](const QString& input) { return sheet_result(rows, input); });
+    if (!current) return;
     const std::optional<QString> value =
-        derived_result(item, inputs_, combination_ ? RatioGuard::NonZeroGlobulin : RatioGuard::BothInputs);
+        derived_result(item, *current, combination_ ? RatioGuard::NonZeroGlobulin : RatioGuard::BothInputs);
     if (!value) return;
     rows.set_value(kResult, *value);
     if (!combination_) {

@@ -64,10 +64,14 @@ public:
     void on_result_updated(db::Recordset& rows, const QString& field);
 
     // current_row_event of the result grid: in edit mode, with derived items, when the current
-    // row is 球蛋白, 白蛋白/球蛋白, 间接胆红素 or 谷草/谷丙 and its kept inputs allow it, the row's
-    // result becomes the computed value (two decimals, " .75", "-5", " 0") and the row is
-    // ranged and flagged (apply_range_and_flag). Otherwise the row keeps result, bounds and
-    // flag. Inputs typed after a derived row was computed reach it only when it is current again.
+    // row is 球蛋白, 白蛋白/球蛋白, 间接胆红素 or 谷草/谷丙, one of its inputs was typed since the
+    // last reset and its inputs allow it, the row's result becomes the value computed from its
+    // inputs as typed or, not typed, as the sheet's rows hold them (current_inputs: a corrected
+    // input reaches its derived rows without its partner typed again); two decimals, " .75",
+    // "-5", " 0". The row is then ranged and flagged (apply_range_and_flag). Otherwise the row
+    // keeps result, bounds and flag, so moving over the rows of a sheet nobody typed into
+    // changes nothing. Inputs typed after a derived row was computed reach it only when it is
+    // current again.
     // On the combination sheet 白蛋白/球蛋白 needs only 总蛋白 - 白蛋白 to be non-zero, a derived
     // row keeps the bounds it has and is flagged against them, and 谷草/谷丙 keeps its flag.
     void compute_derived_items(db::Recordset& rows, bool editing);

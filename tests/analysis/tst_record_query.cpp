@@ -158,6 +158,8 @@ private slots:
     void every_section_is_shown_reprinted_and_deleted_data();
     void every_section_is_shown_reprinted_and_deleted();
     void correction_recomputes_flags_and_derived_items();
+    void a_corrected_input_reaches_its_derived_row_data();
+    void a_corrected_input_reaches_its_derived_row();
     void qualitative_results_are_chosen_from_their_three_values();
     void correction_needs_the_rights();
     void failed_correction_stays_in_edit_mode();
@@ -291,7 +293,7 @@ void TstRecordQuery::correction_recomputes_flags_and_derived_items() {
     test::type_cell(g, 1, 3, "30");
     QCOMPARE(test::cell_text(g, 1, 5), QString("↓"));
     test::click_cell(g, 2, 3);
-    QCOMPARE(test::cell_text(g, 2, 3), QString(" 60"));
+    QCOMPARE(test::cell_text(g, 2, 3), QString("60"));  // a difference is written as the number itself
     QCOMPARE(test::cell_text(g, 2, 5), QString("↑"));
     test::click_cell(g, 3, 3);
     QCOMPARE(test::cell_text(g, 3, 3), QString(" .5"));
@@ -299,9 +301,62 @@ void TstRecordQuery::correction_recomputes_flags_and_derived_items() {
     test::click(w, "CmdOK");
     QVERIFY(button(w, "Cmdedit")->isEnabled());
     QCOMPARE(f.column("SELECT cdz || '|' || bqts FROM sh_ggjy_B ORDER BY xc"),
-             QStringList({"90|↑", "30|↓", " 60|↑", " .5|↓", "20| "}));
+             QStringList({"90|↑", "30|↓", "60|↑", " .5|↓", "20| "}));
     // The consolidated copy keeps what it was copied with.
     QCOMPARE(f.count_rows("hz_sftj_rpt"), 1);
+}
+
+void TstRecordQuery::a_corrected_input_reaches_its_derived_row_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("derived");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("谷丙转氨酶 52 to 38") << "谷丙转氨酶" << "38" << "谷草/谷丙" << " .79";
+    QTest::newRow("白蛋白 to 40: 球蛋白") << "白蛋白" << "40" << "球蛋白" << "30.1";
+    QTest::newRow("白蛋白 to 40: 白蛋白/球蛋白") << "白蛋白" << "40" << "白蛋白/球蛋白" << " 1.33";
+    QTest::newRow("直接胆红素 to 5: 间接胆红素") << "直接胆红素" << "5" << "间接胆红素" << "12.1";
+    QTest::newRow("globulin as its own decimal text") << "白蛋白" << "45.3" << "球蛋白" << "24.8";
+    QTest::newRow("globulin not rounded") << "总蛋白" << "70.125" << "球蛋白" << "25.125";
+    QTest::newRow("the same result typed again") << "谷丙转氨酶" << "52" << "谷草/谷丙" << " .58";
+    QTest::newRow("another input: untouched") << "白蛋白" << "40" << "谷草/谷丙" << "stale";
+}
+
+// A correction of one input computes its derived rows again from the other input as stored;
+// rows whose inputs were not typed keep their stored values.
+void TstRecordQuery::a_corrected_input_reaches_its_derived_row() {
+    QFETCH(QString, input);
+    QFETCH(QString, typed);
+    QFETCH(QString, derived);
+    QFETCH(QString, value);
+    QList<Row> rows;
+    // Stale derived values on purpose, so that a row computed again shows.
+    for (const auto& [item, result] : QList<std::pair<QString, QString>>{{"总蛋白", "70.1"},
+                                                                         {"白蛋白", "45"},
+                                                                         {"球蛋白", "stale"},
+                                                                         {"白蛋白/球蛋白", "stale"},
+                                                                         {"总胆红素", "17.1"},
+                                                                         {"直接胆红素", "6.8"},
+                                                                         {"间接胆红素", "stale"},
+                                                                         {"谷草转氨酶", "30"},
+                                                                         {"谷丙转氨酶", "52"},
+                                                                         {"谷草/谷丙", "stale"}})
+        rows << Row{item, result, "0", "100"};
+    add(type_of("SB"), "SB0403120001", rows);
+    QWidget* w = open();
+    search(w);
+    pick(w, "SB0403120001");
+    grid::Grid* g = grid_of(w, "TDBGrid1");
+    const QStringList items = column_of(g, 1);
+    test::click(w, "Cmdedit");
+    // Moving over every row before anything is typed changes nothing.
+    for (int r = 0; r < items.size(); ++r) test::click_cell(g, r, 3);
+    QCOMPARE(test::cell_text(g, int(items.indexOf(derived)), 3), QString("stale"));
+    test::type_cell(g, int(items.indexOf(input)), 3, typed);
+    test::click_cell(g, int(items.indexOf(derived)), 3);
+    QCOMPARE(test::cell_text(g, int(items.indexOf(derived)), 3), value);
+    test::click(w, "CmdOK");
+    QVERIFY(button(w, "Cmdedit")->isEnabled());
+    QCOMPARE(f.scalar("SELECT cdz FROM sh_ggjy_B WHERE jyxm = ?", {derived}), value);
 }
 
 void TstRecordQuery::qualitative_results_are_chosen_from_their_three_values() {

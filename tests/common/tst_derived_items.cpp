@@ -1,5 +1,6 @@
 #include "common/derived_items.h"
 
+#include <QHash>
 #include <QTest>
 
 using namespace vellidor;
@@ -17,6 +18,8 @@ private slots:
     void last_typed_value_wins_and_clear_forgets();
     void combination_ratio_needs_only_a_non_zero_globulin_data();
     void combination_ratio_needs_only_a_non_zero_globulin();
+    void an_input_not_typed_counts_as_the_sheet_holds_it_data();
+    void an_input_not_typed_counts_as_the_sheet_holds_it();
 };
 
 // Inputs typed as "name=result" pairs, in the order typed.
@@ -141,6 +144,37 @@ void TstDerivedItems::combination_ratio_needs_only_a_non_zero_globulin() {
     QFETCH(QString, item);
     QFETCH(QString, result);
     QCOMPARE(derived_result(item, typed(inputs), RatioGuard::NonZeroGlobulin).value_or("~"), result);
+}
+
+void TstDerivedItems::an_input_not_typed_counts_as_the_sheet_holds_it_data() {
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("result");  // "~": the row is left as it is
+    // The sheet holds 总蛋白 70, 白蛋白 45, 总胆红素 17.1, 谷草转氨酶 30, 谷丙转氨酶 52, no 直接胆红素.
+    QTest::newRow("nothing typed") << QStringList{} << "谷草/谷丙" << "~";
+    QTest::newRow("ALT corrected") << QStringList{"谷丙转氨酶=38"} << "谷草/谷丙" << " .79";
+    QTest::newRow("AST corrected") << QStringList{"谷草转氨酶=26"} << "谷草/谷丙" << " .5";
+    QTest::newRow("albumin corrected: globulin") << QStringList{"白蛋白=40"} << "球蛋白" << " 30";
+    QTest::newRow("albumin corrected: ratio") << QStringList{"白蛋白=40"} << "白蛋白/球蛋白" << " 1.33";
+    QTest::newRow("total protein corrected") << QStringList{"总蛋白=75"} << "球蛋白" << " 30";
+    QTest::newRow("another item's input typed") << QStringList{"白蛋白=40"} << "谷草/谷丙" << "~";
+    QTest::newRow("the typed value wins over the sheet's") << QStringList{"谷草转氨酶=26", "谷丙转氨酶=26"}
+                                                           << "谷草/谷丙" << " 1";
+    QTest::newRow("partner missing from the sheet") << QStringList{"总胆红素=20"} << "间接胆红素" << "~";
+    QTest::newRow("input typed as 0") << QStringList{"谷丙转氨酶=0"} << "谷草/谷丙" << "~";
+    QTest::newRow("not derived") << QStringList{"白蛋白=40"} << "总蛋白" << "~";
+}
+
+void TstDerivedItems::an_input_not_typed_counts_as_the_sheet_holds_it() {
+    QFETCH(QStringList, typed);
+    QFETCH(QString, item);
+    QFETCH(QString, result);
+    const QHash<QString, QString> sheet{{"总蛋白", "70"}, {"白蛋白", "45"}, {"总胆红素", "17.1"},
+                                        {"谷草转氨酶", "30"}, {"谷丙转氨酶", "52"}};
+    const std::optional<DerivedInputs> current =
+        current_inputs(item, ::typed(typed), [&](const QString& name) { return sheet.value(name); });
+    const std::optional<QString> text = current ? derived_result(item, *current) : std::nullopt;
+    QCOMPARE(text.value_or("~"), result);
 }
 
 QTEST_MAIN(TstDerivedItems)

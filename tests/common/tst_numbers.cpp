@@ -12,11 +12,14 @@ class TstNumbers : public QObject {
 private slots:
     void leading_number_reads_the_start_of_a_text_data();
     void leading_number_reads_the_start_of_a_text();
+    void leading_number_of_an_overflow_keeps_its_sign_data();
     void leading_number_of_an_overflow_keeps_its_sign();
     void number_text_writes_the_stored_form_data();
     void number_text_writes_the_stored_form();
     void round_half_even_data();
     void round_half_even();
+    void decimal_text_is_the_numbers_own_text_data();
+    void decimal_text_is_the_numbers_own_text();
 };
 
 void TstNumbers::leading_number_reads_the_start_of_a_text_data() {
@@ -61,9 +64,27 @@ void TstNumbers::leading_number_reads_the_start_of_a_text() {
     QCOMPARE(leading_number(text), value);
 }
 
+void TstNumbers::leading_number_of_an_overflow_keeps_its_sign_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    const double inf = std::numeric_limits<double>::infinity();
+    const QString zeros(400, QLatin1Char('0'));
+    QTest::newRow("exponent") << "1E999" << inf;
+    QTest::newRow("negative with exponent") << "-1E999" << -inf;
+    QTest::newRow("400 digits") << "1" + zeros << inf;
+    QTest::newRow("400 digits, negative") << "-1" + zeros << -inf;
+    QTest::newRow("400 digits with decimals and a unit") << "9" + zeros + ".5mmol/L" << inf;
+    QTest::newRow("400 digits and a negative exponent still too big") << "1" + zeros + "E-10" << inf;
+    QTest::newRow("leading zeros do not count") << zeros + "5" << 5.0;
+    QTest::newRow("400 decimal zeros") << "." + zeros + "1" << 0.0;
+    QTest::newRow("small with a big exponent") << ".001E999" << inf;
+    QTest::newRow("big with a very negative exponent") << "1000E-999" << 0.0;
+}
+
 void TstNumbers::leading_number_of_an_overflow_keeps_its_sign() {
-    QCOMPARE(leading_number("1E999"), std::numeric_limits<double>::infinity());
-    QCOMPARE(leading_number("-1E999"), -std::numeric_limits<double>::infinity());
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QCOMPARE(leading_number(text), value);
 }
 
 void TstNumbers::number_text_writes_the_stored_form_data() {
@@ -124,6 +145,26 @@ void TstNumbers::round_half_even() {
     QFETCH(int, places);
     QFETCH(double, rounded);
     QCOMPARE(vellidor::round_half_even(value, places), rounded);
+}
+
+void TstNumbers::decimal_text_is_the_numbers_own_text_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("difference of decimals") << 70.1 - 45.3 << "24.8";
+    QTest::newRow("not rounded") << 25.125 << "25.125";
+    QTest::newRow("whole") << 25.0 << "25";
+    QTest::newRow("below one") << 0.5 << "0.5";
+    QTest::newRow("negative below one") << -0.5 << "-0.5";
+    QTest::newRow("negative") << -5.0 << "-5";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("small") << 0.00001 << "1E-05";
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "";
+}
+
+void TstNumbers::decimal_text_is_the_numbers_own_text() {
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(decimal_text(value), text);
 }
 
 QTEST_MAIN(TstNumbers)

@@ -98,6 +98,8 @@ void TstResultFlags::flag_data() {
     QTest::newRow("result with less-than sign counts 0") << "<5" << "3.5" << "5.5" << "↓";
     QTest::newRow("result with unit after it") << "6mmol" << "3.5" << "5.5" << "↑";
     QTest::newRow("bound 0 is a bound") << "-1" << "0" << "5" << "↓";
+    QTest::newRow("hundreds of digits are a huge result") << "1" + QString(400, '0') << "3.5" << "5.5" << "↑";
+    QTest::newRow("hundreds of digits, negative") << "-1" + QString(400, '0') << "3.5" << "5.5" << "↓";
     QTest::newRow("lower above upper, between") << "7" << "10" << "5" << "↓";
     QTest::newRow("lower above upper, above both") << "12" << "10" << "5" << "↑";
     QTest::newRow("lower above upper, below both") << "3" << "10" << "5" << "↓";

@@ -286,6 +286,49 @@ private slots:
         QCOMPARE(order.size(), 1);
     }
 
+    // What a user types is handed in with the cell events even when it equals what the cell
+    // holds (its handlers may depend on more than the text); an editor opened and left without
+    // typing hands nothing in.
+    void the_same_text_typed_again_raises_the_cell_events_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("leave");
+        QTest::newRow("text, Enter") << 1 << "AST" << "enter";
+        QTest::newRow("text, Tab") << 1 << "AST" << "tab";
+        QTest::newRow("text, a click on another row") << 1 << "AST" << "click";
+        QTest::newRow("number column, Enter") << 2 << "6" << "enter";
+    }
+
+    void the_same_text_typed_again_raises_the_cell_events() {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, leave);
+        show_grid();
+        grid_->set_allow_update(true);
+        QSignalSpy updating(grid_.get(), &Grid::cell_updating);
+        QSignalSpy updated(grid_.get(), &Grid::cell_updated);
+        click_cell(1, column);
+        type_into_current(typed, leave == "enter");
+        if (leave == "tab") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (leave == "click") click_cell(2, column);
+        QCoreApplication::processEvents();
+        QCOMPARE(updating.count(), 1);
+        QCOMPARE(updating.at(0).at(0).toInt(), column);
+        QCOMPARE(updating.at(0).at(1).toString(), typed);
+        QCOMPARE(updated.count(), 1);
+        QCOMPARE(grid_->model()->index(1, column).data(Qt::EditRole).toString(), typed);
+
+        // Opened and left untouched: no events.
+        click_cell(0, column);
+        QTest::keyClick(grid_->view(), Qt::Key_F2);
+        QVERIFY(grid_->is_editing());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        click_cell(2, column);
+        QCOMPARE(updating.count(), 1);
+        QCOMPARE(updated.count(), 1);
+    }
+
     void a_number_column_takes_only_finite_numbers_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("taken");

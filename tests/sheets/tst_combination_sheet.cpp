@@ -331,13 +331,15 @@ private slots:
         // Saved, the rows are numbered in the order of their item numbers.
         QCOMPARE(grid_column(g, Item, 7), QStringList({"谷丙转氨酶", "谷草转氨酶", "总蛋白", "白蛋白", "球蛋白",
                                                        "白蛋白/球蛋白", "谷草/谷丙"}));
-        // The kept values start again from 0: a lone 白蛋白 gives -1, as this sheet always has.
+        // After 修改, a corrected 白蛋白 reaches both derived rows with 总蛋白 as the sheet holds it.
         click(w, "Cmdedit");
+        test::click_cell(g, 4, Item);
+        QCOMPARE(test::cell_text(g, 4, Result), QString(" 30"));  // nothing typed yet: as stored
         test::type_cell(g, 3, Result, "45");
         test::click_cell(g, 4, Item);
-        QCOMPARE(test::cell_text(g, 4, Result), QString(" 30"));  // 球蛋白 needs both
+        QCOMPARE(test::cell_text(g, 4, Result), QString(" 25"));
         test::click_cell(g, 5, Item);
-        QCOMPARE(test::cell_text(g, 5, Result), QString("-1"));
+        QCOMPARE(test::cell_text(g, 5, Result), QString(" 1.8"));
         click(w, "Cmdcancel");
         QCOMPARE(f.scalar("SELECT cdz FROM SH_ZHJY_B WHERE jyxm = '白蛋白/球蛋白'"), QString(" 1.33"));
     }

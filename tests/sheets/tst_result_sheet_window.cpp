@@ -555,6 +555,115 @@ private slots:
         QCOMPARE(f.scalar("SELECT trim(cdz) FROM sh_ggjy_B WHERE jyxm = '球蛋白'"), QString("22"));
     }
 
+    // A result typed again after the patient's sex, age or age unit changed takes the range for
+    // the patient as now shown and is flagged against it, though its text is what the cell held.
+    void a_result_typed_again_is_ranged_for_the_patient_as_now_shown_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QStringList>("before");  // sex, age, unit
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("first");  // bqts|bz_st|bz_en once typed
+        QTest::addColumn<QString>("again");  // the same after the change and the same result typed again
+        QTest::newRow("age 60 to 59.9") << "尿素" << "9.0" << QStringList{"男", "60", "岁"}
+                                        << QStringList{"男", "59.9", "岁"} << " |3.6|9.5" << "↑|2.9|8.2";
+        QTest::newRow("unit 岁 to 月") << "尿素" << "9.0" << QStringList{"男", "70", "岁"}
+                                      << QStringList{"男", "70", "月"} << " |3.6|9.5" << "↑|2.9|8.2";
+        QTest::newRow("sex 男 to 女") << "谷丙转氨酶" << "28" << QStringList{"男", "40", "岁"}
+                                     << QStringList{"女", "40", "岁"} << " |11|30" << "↑|9|27";
+    }
+
+    void a_result_typed_again_is_ranged_for_the_patient_as_now_shown() {
+        QFETCH(QString, item);
+        QFETCH(QString, result);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QString, first);
+        QFETCH(QString, again);
+        f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, jydj, ts_yj, zc_st, zc_en, woman_st, woman_en, oldman_st, "
+               "oldman_en) VALUES (1, '尿素', 1, '老年', '2.9', '8.2', NULL, NULL, '3.6', '9.5'), "
+               "(2, '谷丙转氨酶', 1, '女值', '11', '30', '9', '27', NULL, NULL)");
+        auto* w = open_liver();
+        click(w, "Cmdadd");
+        test::type(text1(w, 1), "王芳");
+        const auto patient = [&](const QStringList& p) {
+            test::pick(combo(w, 1), p[0]);
+            test::type(text1(w, 2), p[1]);
+            test::pick(combo(w, 0), p[2]);
+        };
+        const int row = grid_column(rows_grid(w), 1).indexOf(item);
+        QVERIFY(row >= 0);
+        const auto cells = [&] {
+            return QStringList{test::cell_text(rows_grid(w), row, 5), test::cell_text(rows_grid(w), row, 6),
+                               test::cell_text(rows_grid(w), row, 7)}
+                .join('|');
+        };
+        patient(before);
+        test::type_cell(rows_grid(w), row, 3, result);
+        QCOMPARE(cells(), first);
+        patient(after);
+        QCOMPARE(cells(), first);  // typed rows keep their range until their result is typed again
+        test::type_cell(rows_grid(w), row, 3, result);
+        QCOMPARE(cells(), again);
+        click(w, "CmdOK");
+        QVERIFY(in_view_mode(w));
+        QCOMPARE(f.scalar("SELECT cdz || '|' || bqts || '|' || bz_st || '|' || bz_en FROM sh_ggjy_B WHERE jyxm = ?",
+                          {item}),
+                 result + '|' + again);
+    }
+
+    // 修改 of a stored sheet: a derived row is computed again from its inputs as the sheet now
+    // holds them once one of them is typed, the other one as stored; untouched, it keeps its
+    // stored value.
+    void a_corrected_input_reaches_its_derived_row_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("derived");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("谷丙转氨酶 52 to 38") << "谷丙转氨酶" << "38" << "谷草/谷丙" << " .79";
+        QTest::newRow("谷草转氨酶 30 to 26") << "谷草转氨酶" << "26" << "谷草/谷丙" << " .5";
+        QTest::newRow("白蛋白 to 40: 球蛋白") << "白蛋白" << "40" << "球蛋白" << " 30";
+        QTest::newRow("白蛋白 to 40: 白蛋白/球蛋白") << "白蛋白" << "40" << "白蛋白/球蛋白" << " 1.33";
+        QTest::newRow("总蛋白 to 75: 球蛋白") << "总蛋白" << "75" << "球蛋白" << " 30";
+        QTest::newRow("直接胆红素 to 5: 间接胆红素") << "直接胆红素" << "5" << "间接胆红素" << " 12.1";
+        QTest::newRow("the same result typed again") << "谷丙转氨酶" << "52" << "谷草/谷丙" << " .58";
+        QTest::newRow("another input: untouched") << "白蛋白" << "40" << "谷草/谷丙" << "stale";
+    }
+
+    void a_corrected_input_reaches_its_derived_row() {
+        QFETCH(QString, input);
+        QFETCH(QString, typed);
+        QFETCH(QString, derived);
+        QFETCH(QString, value);
+        const QString number = today_prefix("SB") + "0001";
+        f.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, bgrq, sfzj) VALUES (?, '肝功检验', '张三', ?, 0)",
+               {number, today_at(8)});
+        // Stale derived values on purpose, so that a row computed again shows.
+        const QList<QStringList> rows{{"总蛋白", "70"},     {"白蛋白", "45"},     {"球蛋白", "stale"},
+                                      {"白蛋白/球蛋白", "stale"}, {"总胆红素", "17.1"}, {"直接胆红素", "6.8"},
+                                      {"间接胆红素", "stale"}, {"谷草转氨酶", "30"}, {"谷丙转氨酶", "52"},
+                                      {"谷草/谷丙", "stale"}};
+        for (int i = 0; i < rows.size(); ++i)
+            f.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, dj) VALUES (?, ?, ?, ?, 0)",
+                   {number, i + 1, rows[i][0], rows[i][1]});
+        for (int i = 0; i < rows.size(); ++i)
+            f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, jydj, ts_yj, zc_st, zc_en) "
+                   "VALUES (?, ?, 0, '正常', '0', '100')",
+                   {i + 1, rows[i][0]});
+        auto* w = open_liver();
+        click(w, "Cmdedit");
+        QVERIFY(in_edit_mode(w));
+        const QStringList items = grid_column(rows_grid(w), 1);
+        // Moving over every row before anything is typed changes nothing.
+        for (int r = 0; r < items.size(); ++r) test::click_cell(rows_grid(w), r, 3);
+        QCOMPARE(test::cell_text(rows_grid(w), int(items.indexOf(derived)), 3), QString("stale"));
+        test::type_cell(rows_grid(w), int(items.indexOf(input)), 3, typed);
+        test::click_cell(rows_grid(w), int(items.indexOf(derived)), 3);
+        QCOMPARE(test::cell_text(rows_grid(w), int(items.indexOf(derived)), 3), value);
+        click(w, "CmdOK");
+        QVERIFY(in_view_mode(w));
+        QCOMPARE(f.scalar("SELECT cdz FROM sh_ggjy_B WHERE jyxm = ?", {derived}), value);
+    }
+
     void every_member_opens_from_its_window_name_and_saves_in_its_own_tables_data() {
         QTest::addColumn<QString>("window");
         // A combination or custom-kind sheet has no panel to start from, a qualitative one no range,

@@ -189,7 +189,14 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     const QString text = editor_text(editor);
     auto* combo = qobject_cast<QComboBox*>(editor);
     if (!combo) {
-        model->setData(index, text, Qt::EditRole);
+        // Typed text is handed in as typed, the same text again included; an editor left as it
+        // was filled hands in nothing new. Handed in once: a later commit of the same editor
+        // without more typing is the untouched case again.
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        const bool typed = line->isModified();
+        line->setModified(false);
+        const bool ours = qobject_cast<RecordsetModel*>(model) != nullptr;
+        model->setData(index, text, typed && ours ? RecordsetModel::TypedRole : int(Qt::EditRole));
         return;
     }
     if (!combo->isEditable()) {

@@ -220,7 +220,7 @@ Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const {
 }
 
 bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !index.isValid() || !rs_) return false;
+    if ((role != Qt::EditRole && role != TypedRole) || !index.isValid() || !rs_) return false;
     if (!(flags(index) & Qt::ItemIsEditable)) return false;
     const int column = index.column();
     const int field = field_index(column);
@@ -239,7 +239,8 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
         } else {
             const int r = record_row(index.row());
             const QVariant old = rs_->value_at(r, field);
-            if (old.isNull() == stored.isNull() && old.toString() == text) return true;  // unchanged
+            const bool unchanged = old.isNull() == stored.isNull() && old.toString() == text;
+            if (unchanged && role != TypedRole) return true;
             if (!rs_->has_current() || rs_->position() != r) rs_->move_to(r);
         }
         bool cancel = false;

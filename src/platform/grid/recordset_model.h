@@ -51,6 +51,13 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The role in which a cell editor hands in a text the user typed. Typed text always raises
+    // the cell events, even when it equals what the cell holds: the rules a cell's handlers run
+    // may depend on more than its text (a result typed again is ranged for the patient as now
+    // shown). Handed in under Qt::EditRole, a text equal to the cell's raises none (an editor
+    // opened and left without typing).
+    static constexpr int TypedRole = Qt::UserRole + 1;
+
     // A user's change of a cell: makes its row current (adding it from the new-row line), asks
     // cell_updating, writes the value into the row and tells cell_updated. An empty text is
     // stored as no value. A number column refuses a text that is not a finite number.
