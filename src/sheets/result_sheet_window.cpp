@@ -564,14 +564,10 @@ void ResultSheetWindow::on_find() {
 
 void ResultSheetWindow::on_print() {
     if (edit_->editing()) return;
-    if (spec_.print_guard == PrintGuard::TestNumber) {
-        // Nothing to print and nothing to mark; only a shown sheet is tested, by its number alone.
-        if (!has_current()) return;
-        if (trim_blanks(text1_[0]->text()).isEmpty()) {
-            dialogs::system_message(spec_.print_refusal, dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
-            return;
-        }
-    } else if (trim_blanks(text1_[1]->text()).isEmpty() || !has_current()) {
+    // The member tests its number box or its patient-name box; with no sheet current both are
+    // empty, and the refusal is said all the same.
+    const int guarded_box = spec_.print_guard == PrintGuard::TestNumber ? 0 : 1;
+    if (trim_blanks(text1_[guarded_box]->text()).isEmpty() || !has_current()) {
         dialogs::system_message(spec_.print_refusal, dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
         return;
     }

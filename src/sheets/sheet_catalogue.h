@@ -61,7 +61,7 @@ enum class MarkPrinted { BoundRecord, UpdateStatement };
 // What 打印 tests before it prints; a sheet that fails the test gets the member's refusal.
 enum class PrintGuard {
     PatientName,  // the patient name trimmed of blanks, and a current sheet
-    TestNumber,   // the number box trimmed of blanks alone; with no sheet current 打印 does nothing
+    TestNumber,   // the number box trimmed of blanks, and a current sheet; the name is not tested
 };
 
 // AllowAddNew, AllowUpdate and AllowDelete of a grid.

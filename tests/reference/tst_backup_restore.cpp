@@ -155,8 +155,12 @@ private slots:
             const int margins = page->layout()->contentsMargins().left() + page->layout()->contentsMargins().right();
             QCOMPARE(bar->width(), page->width() - margins);
         }
+        // 退出 closes the window, which goes with it: nothing may read it afterwards.
+        const QPointer<QWidget> window(w);
         click(w, "cmdclose_1");
-        QVERIFY(w->isHidden());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+        QVERIFY(!windows::instance("sYS_ReS_BaK"));
     }
 
     void backup_writes_a_consistent_copy_data() {

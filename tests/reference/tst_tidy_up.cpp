@@ -286,8 +286,12 @@ private slots:
         QCOMPARE(first->windowTitle(), QString("系统数据库优化处理"));
         QCOMPARE(find<QLabel>(first, "L1")->text(), QString("注：定期优化数据可以，改正录入错误，增强系统稳定性。"));
         QCOMPARE(open_tidy_up(), first);
+        // 退出 closes the window, which goes with it: nothing may read it afterwards.
+        const QPointer<QWidget> window(first);
         click(first, "Command2");
-        QVERIFY(first->isHidden());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+        QVERIFY(!windows::instance("Sys_XTYh"));
     }
 };
 

@@ -326,7 +326,7 @@ private slots:
     }
 
     // The blood routine and the coagulation test only the number box before printing; with no
-    // sheet current 打印 does nothing at all.
+    // sheet current the box is empty and 打印 says so.
     void number_box_guard_data() {
         QTest::addColumn<QString>("window");
         QTest::newRow("blood routine") << kBlood;
@@ -353,7 +353,9 @@ private slots:
         QCOMPARE(w->current_number(), QString());
         const int shown = int(test::messages().size());
         click(w, "CmdPrint");
-        QCOMPARE(test::messages().size(), shown);
+        QCOMPARE(test::messages().size(), shown + 1);
+        QCOMPARE(test::last_message(), QString("没有记录，不能打印"));
+        QCOMPARE(test::messages().last().icon, dialogs::Icon::Critical);
         QVERIFY(report::seam::shown().isEmpty());
         QCOMPARE(f.scalar(QString("SELECT count(*) FROM %1 WHERE prt IS NOT NULL").arg(spec.header_table)),
                  QString("0"));

@@ -296,7 +296,7 @@ private slots:
         test::answer_next_message(yes ? dialogs::Answer::Yes : dialogs::Answer::No);
         click(w, "CmdPrint");
         QCOMPARE(test::messages().size(), 1);
-        const dialogs::seam::Shown& question = test::messages().first();
+        const dialogs::seam::Shown question = test::messages().first();  // a copy: the list is a temporary
         QCOMPARE(question.text, QString("是否打印临床意义？ "));
         QCOMPARE(question.icon, dialogs::Icon::Question);
         QCOMPARE(question.buttons, dialogs::Buttons::YesNo);

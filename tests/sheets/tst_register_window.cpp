@@ -368,8 +368,15 @@ private slots:
         QCOMPARE(text1(w, 7)->text(), QString("已印"));
     }
 
+    void the_print_needs_a_patient_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("culture") << kCulture;
+        QTest::newRow("secretion") << kSecretion;
+        QTest::newRow("pathology") << kPathology;
+    }
     void the_print_needs_a_patient() {
-        auto* w = open(kCulture);
+        QFETCH(QString, window);
+        auto* w = open(window);
         click(w, "CmdPrint");
         QCOMPARE(test::last_message(), QString("没有当前记录，不能打印！"));
         QCOMPARE(test::messages().last().icon, dialogs::Icon::Critical);

@@ -760,6 +760,29 @@ private slots:
                  QStringList({" .75", "阴性"}));
     }
 
+    // On a day without sheets every member refuses 打印 with its own message and the critical
+    // icon; nothing is previewed. The blood routine and the coagulation sheet test their number
+    // box, the others the patient name.
+    void every_member_refuses_to_print_an_empty_day_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("refusal");
+        const QStringList by_number{"Xj_XcG_jyDj", "XJ_XnJy_DjB"};
+        for (const sheets::SheetSpec& s : sheets::sheet_catalogue())
+            QTest::newRow(qPrintable(s.window))
+                << s.window << QString(by_number.contains(s.window) ? "没有记录，不能打印" : "没有当前记录，不能打印！");
+    }
+    void every_member_refuses_to_print_an_empty_day() {
+        QFETCH(QString, window);
+        QFETCH(QString, refusal);
+        auto* w = test::open<ResultSheetWindow>(window);
+        QCOMPARE(w->current_number(), QString());
+        click(w, "CmdPrint");
+        QCOMPARE(test::messages().size(), 1);
+        QCOMPARE(test::last_message(), refusal);
+        QCOMPARE(test::messages().last().icon, dialogs::Icon::Critical);
+        QVERIFY(report::seam::shown().isEmpty());
+    }
+
     void pick_lists_come_from_the_reference_tables() {
         f.exec("INSERT INTO sys_gzry (name, zhwu) VALUES ('检甲', '检验'), ('校乙', '校对'), ('两丙', '检验校对')");
         f.exec("INSERT INTO sys_bmsz (bmmc) VALUES ('内科')");
