@@ -90,6 +90,8 @@ void ResultSheetWindow::build() {
     result_grid_->set_columns(spec_.result_grid_columns);
     result_grid_->set_caption(spec_.grid_caption);
     result_grid_->set_data_control(body_);
+    // Results are typed down the result column, one Enter each.
+    result_grid_->set_enter_column(result_grid_->column_of_field(QStringLiteral("cdz")));
     right->addWidget(result_grid_, 1);
 
     auto* button_frame = new QFrame(this);
@@ -237,6 +239,8 @@ QWidget* ResultSheetWindow::build_header() {
     mark->setAccessibleName(QStringLiteral("印否"));
     style_box(mark, 9.75);
     mark->setFixedWidth(windows::twips_to_pixels(1575));
+    // Only 打印 writes it: Enter and Tab pass it by on their way into the result grid.
+    mark->setFocusPolicy(Qt::ClickFocus);
 
     combo_[0]->addItems({QStringLiteral("岁"), QStringLiteral("月"), QStringLiteral("天")});
     combo_[1]->addItems({QStringLiteral("男"), QStringLiteral("女")});

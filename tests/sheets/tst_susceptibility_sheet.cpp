@@ -312,9 +312,10 @@ private slots:
         grid::Grid* g = rows_grid(w);
         QVERIFY(edit_cell_refused(g, 0, Antibiotic));
         click(w, "Cmdedit");
-        test::type_cell(g, 0, Judgement, "头孢他啶");
-        QCOMPARE(g->text(Resistant), QString("13"));
-        QCOMPARE(g->text(Class), QString("青霉素类"));
+        test::type_cell(g, 0, Judgement, "头孢他啶");  // Enter goes on to the next row's judgement
+        QCOMPARE(test::cell_text(g, 0, Judgement), QString("头孢他啶"));
+        QCOMPARE(test::cell_text(g, 0, Resistant), QString("13"));
+        QCOMPARE(test::cell_text(g, 0, Class), QString("青霉素类"));
     }
 
     // Rows are added only while a sheet is edited, and belong to it from their first cell on.

@@ -157,6 +157,7 @@ void Grid::set_allow_add_new(bool on) {
     // last row): the table then leaves no cell current, rather than the row Qt moves it to.
     sync_view_to_recordset();
 }
+void Grid::set_enter_column(int column) { view_->set_enter_column(column); }
 void Grid::set_allow_delete(bool on) { allow_delete_ = on; }
 void Grid::set_allow_update(bool on) { model_->set_allow_update(on); }
 bool Grid::allow_add_new() const { return model_->allow_add_new(); }

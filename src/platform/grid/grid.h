@@ -68,6 +68,8 @@ public:
     // Right from the last column goes on to the first column of the next row, Left from the
     // first column back to the last column of the row before.
     void set_wrap_cell_pointer(bool on) { wrap_cell_pointer_ = on; }
+    // Enter moves down this column (see GridView::set_enter_column); -1 turns it off.
+    void set_enter_column(int column);
 
     // The recordset's current row, -1 when it has none; the column of the grid's current cell.
     int current_row() const;
