@@ -42,7 +42,11 @@ Grid::Grid(QWidget* parent)
     // keys typed into the cell.
     view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
                            QAbstractItemView::EditKeyPressed);
-    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 8);
+    // Rows as high as the font's lines (Chinese among them) and a little air: a panel or an
+    // antibiotic list of thirty is read whole in a window over the work area.
+    const QFontMetrics metrics = view_->fontMetrics();
+    view_->verticalHeader()->setDefaultSectionSize(
+        std::max(metrics.height(), metrics.boundingRect(QStringLiteral("检验")).height()) + 2);
     view_->verticalHeader()->setMinimumWidth(18);
     view_->key_hook = [this](QKeyEvent* e) { return on_key(e); };
     view_->viewport()->installEventFilter(this);
