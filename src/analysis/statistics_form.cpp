@@ -130,10 +130,20 @@ QWidget* StatisticsForm::build_patient_tab() {
     g->addWidget(buddy(frame, QStringLiteral("性别："), sex_), 1, 4);
     g->addWidget(sex_, 1, 5);
     g->addWidget(buddy(frame, QStringLiteral("年龄："), age_), 1, 6);
+    // Each box as wide as what it holds: a ward or doctor name, an age of three digits, a unit.
+    for (QComboBox* c : {patient_ward_, patient_doctor_}) {
+        c->setMinimumContentsLength(8);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
+    age_->setMaximumWidth(age_->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16);
+    age_unit_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* age_row = new QHBoxLayout;
-    age_row->addWidget(age_, 1);
-    age_row->addWidget(age_unit_, 1);
+    age_row->addWidget(age_);
+    age_row->addWidget(age_unit_);
+    age_row->addStretch(1);
     g->addLayout(age_row, 1, 7);
+    g->setColumnStretch(5, 1);
+    g->setColumnStretch(7, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(base);

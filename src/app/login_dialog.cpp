@@ -13,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,8 +88,21 @@ FrmLogin::FrmLogin(bar::Bar& bar, QWidget* parent)
     pass_label->setBuddy(txtPassword_);
     auto* brand = new QLabel(QStringLiteral("Morvane软件"), frame);
     brand->setObjectName(QStringLiteral("Label2_2"));
-    brand->setGeometry(twips_rect(90, 1080, 1455, 195));
-    brand->setFont(font_of({QStringLiteral("华文行楷"), QStringLiteral("STXingkai")}, 12));
+    {
+        // Under the picture, below "密  码" and left of 确认, at the largest size up to its 12
+        // points at which it shows whole: the designed box is too low for our fonts, and the
+        // text ran into the caption above it.
+        const int left = twips_to_pixels(90);
+        const int top = std::max(twips_to_pixels(1080), pass_label->geometry().bottom() + 2);
+        const int room = twips_to_pixels(1350 - 60) - left;
+        QFont font = font_of({QStringLiteral("华文行楷"), QStringLiteral("STXingkai")}, 12);
+        for (double points = 12; points > 6; points -= 0.5) {
+            font.setPointSizeF(points);
+            if (QFontMetrics(font).horizontalAdvance(brand->text()) <= room) break;
+        }
+        brand->setFont(font);
+        brand->setGeometry(left, top, room, QFontMetrics(font).height());
+    }
     QPalette red = brand->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     brand->setPalette(red);

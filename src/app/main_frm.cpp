@@ -87,7 +87,7 @@ MainFrm::MainFrm(QWidget* parent) : QMainWindow(parent) {
     // running.
     tick();
     resize(windows::twips_to_pixels(11400), windows::twips_to_pixels(8385));
-    layout_work_area(true);
+    layout_work_area();
     timer1_->start();
 }
 
@@ -112,24 +112,25 @@ void MainFrm::tick() {
     }
 }
 
-// Top 1.7 H + 10, left W + 4, width window width - W - 200, and on load only the height
-// window height - 3 H - 200 (H the tool bar's height, W the side bar's width, all in twips).
-void MainFrm::layout_work_area(bool loading) {
+// Top 1.7 H + 10, left W + 4, width window width - W - 200 and height window height - 3 H - 200
+// (H the tool bar's height, W the side bar's width, all in twips), on load and on every resize.
+// The height follows too: it was taken at load alone, from the designed size before the window
+// was shown maximized, which left every work window less than half of a large screen.
+void MainFrm::layout_work_area() {
     const double h = bar_->band_height_twips(QStringLiteral("Band7"));
     const double w = bar_->band_width_twips(QStringLiteral("Band8"));
     const QRect outer = frameGeometry();
     const double outer_w = windows::pixels_to_twips(outer.width());
     const double outer_h = windows::pixels_to_twips(outer.height());
     // A window too small for the rules keeps a work area of no size rather than a negative one.
-    const double height = loading ? std::max(0.0, outer_h - 3 * h - 200) : work_area_.height();
-    work_area_ = QRectF(w + 4, 1.7 * h + 10, std::max(0.0, outer_w - w - 200), height);
+    work_area_ = QRectF(w + 4, 1.7 * h + 10, std::max(0.0, outer_w - w - 200), std::max(0.0, outer_h - 3 * h - 200));
     picture1_->setGeometry(to_pixels(work_area_.left()), to_pixels(work_area_.top()),
                            to_pixels(work_area_.width()), to_pixels(work_area_.height()));
 }
 
 void MainFrm::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    layout_work_area(false);
+    layout_work_area();
 }
 
 bool MainFrm::ask_exit() {

@@ -45,7 +45,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void layout_work_area(bool loading);
+    void layout_work_area();
     void tick();
     bool ask_exit();
 

@@ -78,10 +78,6 @@ void ResultSheetWindow::build() {
     header_stack_->addWidget(build_header());
     right->addWidget(header_stack_);
 
-    auto* mark_row = new QHBoxLayout;
-    mark_row->addStretch(1);
-    mark_row->addWidget(text1_[7]);
-    right->addLayout(mark_row);
     if (!spec_.item_sets.isEmpty()) right->addWidget(item_sets_ = new ItemSetOptions(spec_.item_sets, this));
 
     result_grid_ = new grid::Grid(this);
@@ -90,11 +86,16 @@ void ResultSheetWindow::build() {
     result_grid_->set_columns(spec_.result_grid_columns);
     result_grid_->set_caption(spec_.grid_caption);
     result_grid_->set_data_control(body_);
+    // Results are typed down the result column, one Enter each.
+    result_grid_->set_enter_column(result_grid_->column_of_field(QStringLiteral("cdz")));
     right->addWidget(result_grid_, 1);
 
     auto* button_frame = new QFrame(this);
     button_frame->setFrameShape(QFrame::StyledPanel);
     build_buttons(button_frame);
+    // The printed mark at the end of the button row, so that the result grid keeps the height.
+    if (auto* row = qobject_cast<QBoxLayout*>(button_frame->layout())) row->addWidget(text1_[7]);
+    else right->addWidget(text1_[7], 0, Qt::AlignRight);
     right->addWidget(button_frame);
     outer->addLayout(right, 76);
 
@@ -228,6 +229,9 @@ QWidget* ResultSheetWindow::build_header() {
         kind_box_->setEditText(QString());
     }
     for (int c = 1; c < 8; c += 2) grid->setColumnStretch(c, 1);
+    // Lines close together, as designed: the height goes to the result grid.
+    grid->setVerticalSpacing(2);
+    grid->setContentsMargins(6, 4, 6, 4);
     // A whole number shows, however narrow the window.
     text1_[0]->setMinimumWidth(text1_[0]->fontMetrics().horizontalAdvance(QStringLiteral("SB000000000000")));
 
@@ -237,6 +241,8 @@ QWidget* ResultSheetWindow::build_header() {
     mark->setAccessibleName(QStringLiteral("印否"));
     style_box(mark, 9.75);
     mark->setFixedWidth(windows::twips_to_pixels(1575));
+    // Only 打印 writes it: Enter and Tab pass it by on their way into the result grid.
+    mark->setFocusPolicy(Qt::ClickFocus);
 
     combo_[0]->addItems({QStringLiteral("岁"), QStringLiteral("月"), QStringLiteral("天")});
     combo_[1]->addItems({QStringLiteral("男"), QStringLiteral("女")});

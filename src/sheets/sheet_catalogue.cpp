@@ -125,11 +125,11 @@ SheetSpec flag_only(SheetSpec s) {
 // A susceptibility sheet: one row per antibiotic of its organism group, the judgement typed, the
 // breakpoints copied from the group's list and never typed. Rows are added and deleted only
 // while the sheet is edited (the Delete key, not the record selector); the fee is the group's.
-SheetSpec susceptibility(SheetSpec s, bool number_listed, const char* name_caption = "姓  名") {
+SheetSpec susceptibility(SheetSpec s, const char* name_caption = "姓  名") {
     s.branch = SheetBranch::Susceptibility;
-    GridColumn number = col("检验单号", "jydh", 1500);
-    number.hidden = !number_listed;
-    s.day_list_columns = {number, col(name_caption, "hzxm", 900), col("印否", "prt", 400)};
+    // The number is listed on every group's sheets: two sheets of one patient on a day are told
+    // apart only by it.
+    s.day_list_columns = {col("检验单号", "jydh", 1500), col(name_caption, "hzxm", 900), col("印否", "prt", 400)};
     auto hidden = [](GridColumn c) {
         c.hidden = true;
         return c;
@@ -421,8 +421,7 @@ QList<SheetSpec> make_catalogue() {
                         .item_table = "Vs_gjym_xmSZ",
                         .setup_message = "请在杆菌药敏检验项目设置中，设置项目",
                         .report = "VS_gjJy_Rpt",
-                        .susceptibility = {.group_header = "Vs_gjym_xmSZ_H", .bed_number_last = true}},
-                       false),
+                        .susceptibility = {.group_header = "Vs_gjym_xmSZ_H", .bed_number_last = true}}),
         susceptibility({.window = "Vs_FFXYm_DjB",
                         .caption = "非发酶_药敏报告单",  // 酶, as the window has always been captioned
                         .grid_caption = "非发酵_药敏报告",
@@ -433,8 +432,7 @@ QList<SheetSpec> make_catalogue() {
                         .item_table = "VS_FFXym_xmsz",
                         .setup_message = "请在非发酵菌药敏检验项目设置中，设置项目",
                         .report = "VS_FFxYm_Rpt",
-                        .susceptibility = {.group_header = "VS_FFXym_xmsz_H"}},
-                       true),
+                        .susceptibility = {.group_header = "VS_FFXym_xmsz_H"}}),
         susceptibility({.window = "VS_CqYm_DjB",
                         .caption = "肠球药敏报告单",
                         .grid_caption = "肠球_抗生素药敏报告",
@@ -445,8 +443,7 @@ QList<SheetSpec> make_catalogue() {
                         .item_table = "vs_cqym_xmsz",
                         .setup_message = "请在肠球药敏检验项目设置中，设置项目",
                         .report = "Vs_CqYm_Rpt",
-                        .susceptibility = {.group_header = "vs_cqym_xmsz_H"}},
-                       false),
+                        .susceptibility = {.group_header = "vs_cqym_xmsz_H"}}),
         susceptibility({.window = "Vs_PTYm_DjB",
                         .caption = "微生物_葡萄药敏登记表",
                         .grid_caption = "微生物葡萄_抗生素药敏报告",
@@ -457,8 +454,7 @@ QList<SheetSpec> make_catalogue() {
                         .item_table = "VS_PTym_xmsz",
                         .setup_message = "请在葡萄球菌药敏检验项目设置中，设置项目",
                         .report = "Vs_PtYm_Rpt",
-                        .susceptibility = {.group_header = "VS_PTym_xmsz_H"}},
-                       true),
+                        .susceptibility = {.group_header = "VS_PTym_xmsz_H"}}),
         // Every other organism: one list per organism, its rows and fee chosen with the organism.
         susceptibility({.window = "Vs_QtYm_DjB",
                         .caption = "微生物_其它药敏报告",
@@ -471,7 +467,7 @@ QList<SheetSpec> make_catalogue() {
                         .setup_message = "请在其它菌类药敏检验项目设置中，设置项目",
                         .report = "VS_QtYm_Rpt",
                         .susceptibility = {.group_header = "Vs_QTym_xmSZ_H", .by_organism = true}},
-                       false, "姓 名"),
+                       "姓 名"),
         // The user-defined kinds: biochemistry results ranged and flagged as on a panel sheet,
         // immunology results qualitative.
         custom_kind({.window = "SH_ZdY_Jy_DjB",

@@ -102,6 +102,24 @@ private slots:
         QCOMPARE(login_->findChild<QLabel*>("Label2_1")->text(), QString("密  码："));
     }
 
+    // Every caption shows whole at the program's fonts, and none lies over another control.
+    void the_captions_show_whole_and_apart() {
+        open_login();
+        QList<QWidget*> controls;
+        for (QWidget* c : login_->findChildren<QWidget*>())
+            if (c->isVisible() && c->parentWidget() == login_->findChild<QWidget*>("Frame1")) controls << c;
+        for (QLabel* label : login_->findChildren<QLabel*>()) {
+            if (label->text().isEmpty()) continue;
+            const QFontMetrics m(label->font());
+            QVERIFY2(label->width() >= m.horizontalAdvance(label->text()), qPrintable(label->text()));
+            QVERIFY2(label->height() >= m.height(), qPrintable(label->text()));
+            for (QWidget* other : controls)
+                if (other != label)
+                    QVERIFY2(!label->geometry().intersects(other->geometry()),
+                             qPrintable(label->text() + " / " + other->objectName()));
+        }
+    }
+
     void refused_logins_data() {
         QTest::addColumn<QString>("typed_name");
         QTest::addColumn<QString>("typed_password");

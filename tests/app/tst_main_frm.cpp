@@ -301,12 +301,14 @@ private slots:
     void work_area_on_resize_data() {
         QTest::addColumn<QSize>("size");
         QTest::newRow("wider") << QSize(1000, 700);
+        QTest::newRow("a large screen") << QSize(1600, 950);
         QTest::newRow("narrower") << QSize(640, 480);
         QTest::newRow("too small") << QSize(1, 400);
     }
+    // The whole work area follows the window, its height too: a window maximized after loading
+    // gives its work windows the whole screen.
     void work_area_on_resize() {
         QFETCH(QSize, size);
-        const double loaded_height = main_->work_area_twips().height();
         main_->show();
         QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
         main_->resize(size);
@@ -314,13 +316,15 @@ private slots:
         const double h = main_->bar().band_height_twips("Band7");
         const double w = main_->bar().band_width_twips("Band8");
         const double outer_w = windows::pixels_to_twips(main_->frameGeometry().width());
+        const double outer_h = windows::pixels_to_twips(main_->frameGeometry().height());
         const QRectF area = main_->work_area_twips();
         QCOMPARE(area.top(), 1.7 * h + 10);
         QCOMPARE(area.left(), w + 4);
         QCOMPARE(area.width(), std::max(0.0, outer_w - w - 200));
         if (outer_w < w + 200) QCOMPARE(main_->work_area_widget()->width(), 0);
-        QCOMPARE(area.height(), loaded_height);
+        QCOMPARE(area.height(), std::max(0.0, outer_h - 3 * h - 200));
         QCOMPARE(main_->work_area_widget()->width(), windows::twips_to_pixels(qRound(area.width())));
+        QCOMPARE(main_->work_area_widget()->height(), windows::twips_to_pixels(qRound(area.height())));
     }
 
     void work_windows_place_themselves_over_the_work_area() {

@@ -662,6 +662,49 @@ private slots:
         QCOMPARE(keys.at(1).at(0).toInt(), int(Qt::Key_A));
     }
 
+    // Enter moves down the entry column: each value typed lands in its own row, never over the
+    // one typed before it.
+    void enter_moves_down_the_entry_column() {
+        grid_->set_enter_column(2);
+        grid_->set_allow_update(true);
+        show_grid();
+        click_cell(0, 2);
+        for (const char* fee : {"11", "12"}) {
+            // The first key typed on the current cell opens its editor, the others go into it.
+            for (const char* c = fee; *c; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(grid_->view()->currentIndex(), grid_->view()->model()->index(2, 2));
+        QCOMPARE(dc_->recordset().position(), 2);
+        QCOMPARE(grid_->display_text(0, 2), QString("11"));
+        QCOMPARE(grid_->display_text(1, 2), QString("12"));
+        QCOMPARE(db_text("SELECT jydj FROM items WHERE xc = 1"), QString("11"));  // written on leaving the row
+        QVERIFY(!grid_->is_editing());
+
+        // From another column Enter goes to the entry column of the same row.
+        click_cell(1, 1);
+        QTest::keyClick(grid_->view(), Qt::Key_Return);
+        QCOMPARE(grid_->view()->currentIndex(), grid_->view()->model()->index(1, 2));
+
+        // A refused number keeps its cell and its editor.
+        QTest::keyClick(grid_->view(), 'x');
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(grid_->view()->currentIndex(), grid_->view()->model()->index(1, 2));
+        QVERIFY(grid_->is_editing());
+        QCOMPARE(dialogs::seam::last_text(), QString::fromUtf8("单价只能填数字，请重新输入！"));
+    }
+
+    void without_an_entry_column_enter_keeps_the_cell() {
+        grid_->set_allow_update(true);
+        show_grid();
+        click_cell(0, 2);
+        type_into_current("11");
+        QCOMPARE(grid_->view()->currentIndex(), grid_->view()->model()->index(0, 2));
+        QCOMPARE(grid_->display_text(0, 2), QString("11"));
+    }
+
     void arrows_can_wrap_from_row_to_row() {
         show_grid();
         click_cell(0, 2);  // the last shown column (the fourth is hidden)

@@ -7,6 +7,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/report/preview.h"
 #include "platform/report/registry.h"
+#include "platform/windows/button_keys.h"
 #include "reports/register_reports.h"
 #include "session_fixture.h"
 #include "sheets/register_windows.h"
@@ -256,6 +257,43 @@ private slots:
         test::press(text1(w, 1), Qt::Key_Up);  // the number box above takes no focus
         QVERIFY(text1(w, 1)->hasFocus());
         QVERIFY(test::messages().isEmpty());
+    }
+
+    // A whole sheet from the keyboard: Enter walks the header boxes into the result column,
+    // passing the printed mark by, then down the results, and on from the last one to 确认.
+    void a_sheet_is_entered_from_the_keyboard_alone() {
+        liver_items();
+        windows::install_enter_on_buttons();
+        auto* w = open_liver();
+        click(w, "Cmdadd");
+        QVERIFY(text1(w, 1)->hasFocus());
+        const auto key = [](Qt::Key k) {
+            QTest::keyClick(QApplication::focusWidget(), k);
+            QCoreApplication::processEvents();  // Enter sends its Tab once the key is handled
+        };
+        const auto keys = [](const QString& text) {
+            for (const QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        };
+        keys("wang");
+        key(Qt::Key_Return);
+        keys("45");
+        // 年龄单位, 性别, 病区名称, 病例号, 送检材料, 送检医生, 病床号, 临床诊断, 检验者, 校对者, 送检时间.
+        for (int i = 0; i < 12; ++i) key(Qt::Key_Return);
+        grid::Grid* rows = rows_grid(w);
+        QCOMPARE(QApplication::focusWidget(), rows->view());
+        QCOMPARE(rows->view()->currentIndex(), rows->view()->model()->index(0, 3));
+        for (const char* result : {"70", "45", "12"}) {
+            keys(QString::fromLatin1(result));
+            key(Qt::Key_Return);
+        }
+        QCOMPARE(QApplication::focusWidget(), button(w, "CmdOK"));
+        key(Qt::Key_Return);
+        QVERIFY(in_view_mode(w));
+        QVERIFY(test::messages().isEmpty());
+        const QString number = today_prefix("SB") + "0001";
+        QCOMPARE(f.scalar("SELECT hzxm || '|' || nl FROM sh_ggjy_h WHERE jydh = ?", {number}), QString("wang|45"));
+        QCOMPARE(f.column("SELECT cdz FROM sh_ggjy_B WHERE jydh = ? ORDER BY xc", {number}),
+                 QStringList({"70", "45", "12"}));
     }
 
     void confirm_after_edit_stores_the_rows_and_their_fee_total_together() {

@@ -153,34 +153,32 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("right");
         QTest::addColumn<QString>("caption");
-        QTest::addColumn<bool>("number_listed");
         QTest::newRow("杆菌") << "Tool85"
                               << "Vs_GjYm_Djb"
                               << "t21"
-                              << "微生物杆菌_抗生素药敏登记表" << false;
+                              << "微生物杆菌_抗生素药敏登记表";
         QTest::newRow("非发酵菌") << "Tool86"
                                   << "Vs_FFXYm_DjB"
                                   << "t24"
-                                  << "非发酶_药敏报告单" << true;
+                                  << "非发酶_药敏报告单";
         QTest::newRow("肠球菌") << "Tool84"
                                 << "VS_CqYm_DjB"
                                 << "t23"
-                                << "肠球药敏报告单" << false;
+                                << "肠球药敏报告单";
         QTest::newRow("葡萄球菌") << "Tool99"
                                   << "Vs_PTYm_DjB"
                                   << "t22"
-                                  << "微生物_葡萄药敏登记表" << true;
+                                  << "微生物_葡萄药敏登记表";
         QTest::newRow("其它菌类") << "Tool100"
                                   << "Vs_QtYm_DjB"
                                   << "t25"
-                                  << "微生物_其它药敏报告" << false;
+                                  << "微生物_其它药敏报告";
     }
     void each_sheet_opens_from_its_tool_under_its_right() {
         QFETCH(QString, tool);
         QFETCH(QString, window);
         QFETCH(QString, right);
         QFETCH(QString, caption);
-        QFETCH(bool, number_listed);
         auto main = std::make_unique<app::MainFrm>();
         auto& rights = session::shared().granted_rights;
         for (int i = 1; i <= 44; ++i) rights.insert(QString("t%1").arg(i));
@@ -195,7 +193,8 @@ private slots:
         QCOMPARE(w->windowTitle(), caption);
         QCOMPARE(w->windowModality(), Qt::NonModal);
         QCOMPARE(w->parentWidget(), nullptr);
-        QCOMPARE(day_grid(w)->view()->isColumnHidden(0), !number_listed);
+        // Every group's day list shows the test number beside the name.
+        QCOMPARE(day_grid(w)->view()->isColumnHidden(0), false);
         // The header of a susceptibility sheet: 采取日期, and the organism on a line of its own.
         QStringList captions;
         for (QLabel* l : w->findChildren<QLabel*>()) captions << l->text();
@@ -313,9 +312,10 @@ private slots:
         grid::Grid* g = rows_grid(w);
         QVERIFY(edit_cell_refused(g, 0, Antibiotic));
         click(w, "Cmdedit");
-        test::type_cell(g, 0, Judgement, "头孢他啶");
-        QCOMPARE(g->text(Resistant), QString("13"));
-        QCOMPARE(g->text(Class), QString("青霉素类"));
+        test::type_cell(g, 0, Judgement, "头孢他啶");  // Enter goes on to the next row's judgement
+        QCOMPARE(test::cell_text(g, 0, Judgement), QString("头孢他啶"));
+        QCOMPARE(test::cell_text(g, 0, Resistant), QString("13"));
+        QCOMPARE(test::cell_text(g, 0, Class), QString("青霉素类"));
     }
 
     // Rows are added only while a sheet is edited, and belong to it from their first cell on.

@@ -42,9 +42,14 @@ Grid::Grid(QWidget* parent)
     // keys typed into the cell.
     view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
                            QAbstractItemView::EditKeyPressed);
-    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 8);
+    // Rows as high as the font's lines (Chinese among them) and a little air: a panel or an
+    // antibiotic list of thirty is read whole in a window over the work area.
+    const QFontMetrics metrics = view_->fontMetrics();
+    view_->verticalHeader()->setDefaultSectionSize(
+        std::max(metrics.height(), metrics.boundingRect(QStringLiteral("检验")).height()) + 2);
     view_->verticalHeader()->setMinimumWidth(18);
     view_->key_hook = [this](QKeyEvent* e) { return on_key(e); };
+    view_->viewport()->installEventFilter(this);
 
     connect(view_, &GridView::current_cell_changed, this, &Grid::on_current_cell_changed);
     // A record selector clicked selects its whole row, which the Delete key then deletes.
@@ -57,6 +62,7 @@ Grid::Grid(QWidget* parent)
     });
     connect(model_, &RecordsetModel::recordset_attached, this, &Grid::watch_recordset);
     connect(model_, &QAbstractItemModel::modelReset, this, &Grid::sync_view_to_recordset);
+    connect(model_, &QAbstractItemModel::modelReset, this, &Grid::fit_columns_to_text);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &Grid::sync_view_to_recordset);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &Grid::sync_view_to_recordset);
     connect(model_, &RecordsetModel::cell_updating, this, &Grid::cell_updating);
@@ -108,10 +114,49 @@ const QList<GridColumn>& Grid::columns() const { return model_->columns(); }
 
 int Grid::column_count() const { return model_->columns().size(); }
 
+// Column widths: the layout's widths, spread in proportion over a wider table (the window's
+// resize control keeps a layout's proportions), and never narrower than the column's caption
+// or the texts of its rows at the grid's font.
 void Grid::apply_column_view(int column) {
     const GridColumn& c = model_->columns().at(column);
     view_->setColumnHidden(column, c.hidden);
-    if (c.width_twips > 0) view_->setColumnWidth(column, windows::twips_to_pixels(c.width_twips));
+    if (c.hidden) return;
+    if (c.width_twips <= 0) designed_.insert(column, view_->columnWidth(column));
+    else designed_.remove(column);
+    needed_.insert(column, view_->horizontalHeader()->sectionSizeHint(column));
+    spread_columns();
+}
+
+// Rows read in: a column whose texts are wider than it grows to show them whole.
+void Grid::fit_columns_to_text() {
+    for (int column = 0; column < column_count(); ++column) {
+        if (view_->isColumnHidden(column)) continue;
+        // Through the base, where it is public; the table measures its shown rows.
+        const int text = static_cast<const QAbstractItemView*>(view_)->sizeHintForColumn(column);
+        needed_.insert(column, std::max(view_->horizontalHeader()->sectionSizeHint(column), text));
+    }
+    spread_columns();
+}
+
+void Grid::spread_columns() {
+    int designed_total = 0;
+    QHash<int, int> designed;
+    for (int column = 0; column < column_count(); ++column) {
+        if (view_->isColumnHidden(column)) continue;
+        const int twips = columns().at(column).width_twips;
+        const int width = twips > 0 ? windows::twips_to_pixels(twips) : designed_.value(column, view_->columnWidth(column));
+        designed.insert(column, width);
+        designed_total += width;
+    }
+    if (designed_total <= 0) return;
+    const double scale = std::max(1.0, double(view_->viewport()->width()) / designed_total);
+    for (auto it = designed.constBegin(); it != designed.constEnd(); ++it)
+        view_->setColumnWidth(it.key(), std::max(int(it.value() * scale), needed_.value(it.key())));
+}
+
+bool Grid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->viewport() && event->type() == QEvent::Resize) spread_columns();
+    return QWidget::eventFilter(watched, event);
 }
 
 void Grid::set_column(int column, const GridColumn& config) {
@@ -157,6 +202,7 @@ void Grid::set_allow_add_new(bool on) {
     // last row): the table then leaves no cell current, rather than the row Qt moves it to.
     sync_view_to_recordset();
 }
+void Grid::set_enter_column(int column) { view_->set_enter_column(column); }
 void Grid::set_allow_delete(bool on) { allow_delete_ = on; }
 void Grid::set_allow_update(bool on) { model_->set_allow_update(on); }
 bool Grid::allow_add_new() const { return model_->allow_add_new(); }

@@ -68,6 +68,8 @@ public:
     // Right from the last column goes on to the first column of the next row, Left from the
     // first column back to the last column of the row before.
     void set_wrap_cell_pointer(bool on) { wrap_cell_pointer_ = on; }
+    // Enter moves down this column (see GridView::set_enter_column); -1 turns it off.
+    void set_enter_column(int column);
 
     // The recordset's current row, -1 when it has none; the column of the grid's current cell.
     int current_row() const;
@@ -122,6 +124,9 @@ private:
     void show_failure(const QString& description);
     int first_visible_column() const;
     void apply_column_view(int column);
+    void fit_columns_to_text();
+    void spread_columns();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPointer<DataControl> data_;
     QLabel* caption_bar_ = nullptr;
@@ -131,6 +136,8 @@ private:
     QMetaObject::Connection rs_watch_;
     QHash<int, QPointer<DataControl>> drop_down_sources_;
     QHash<int, RecordsetModel*> drop_down_models_;
+    QHash<int, int> designed_;  // layout widths in pixels of the columns that give none in twips
+    QHash<int, int> needed_;    // what each column's caption and texts need, in pixels
     bool allow_delete_ = false;
     bool wrap_cell_pointer_ = false;
     bool syncing_ = false;

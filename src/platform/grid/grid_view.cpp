@@ -1,7 +1,10 @@
 #include "platform/grid/grid_view.h"
 
+#include "platform/db/recordset.h"
 #include "platform/grid/grid_delegate.h"
+#include "platform/grid/recordset_model.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
@@ -65,12 +68,78 @@ void GridView::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
 }
 
+namespace {
+
+bool is_enter(const QKeyEvent* key) {
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & ~Qt::KeypadModifier);
+}
+
+}  // namespace
+
 void GridView::keyPressEvent(QKeyEvent* event) {
     if (key_hook && key_hook(event)) {
         event->accept();
         return;
     }
+    if (enter_column_ >= 0 && is_enter(event)) {
+        enter_moves_on();
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool opened = QTableView::edit(index, trigger, event);
+    // Installed after the delegate's own filter, so Enter is seen here first.
+    if (QWidget* editor = open_editor(); opened && editor && enter_column_ >= 0) {
+        editor->removeEventFilter(this);
+        editor->installEventFilter(this);
+    }
+    return opened;
+}
+
+bool GridView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && enter_column_ >= 0 && watched == open_editor() &&
+        is_enter(static_cast<QKeyEvent*>(event))) {
+        // An open list takes Enter as the choice of its line.
+        const auto* combo = qobject_cast<QComboBox*>(watched);
+        if (!combo || !combo->view()->isVisible()) {
+            enter_moves_on();
+            return true;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+int GridView::row_count_of_records() const {
+    const auto* rows = qobject_cast<const RecordsetModel*>(model());
+    return rows ? rows->record_rows() : (model() ? model()->rowCount() : 0);
+}
+
+bool GridView::enter_moves_on() {
+    if (!commit_open_editor()) return false;
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid() || enter_column_ >= model()->columnCount()) return true;
+    if (cur.column() != enter_column_) {
+        setCurrentIndex(model()->index(cur.row(), enter_column_));
+        return true;
+    }
+    // The new-row line is no row to go on to: after the last record the focus leaves the table
+    // for the next control (the table's own Tab handling would move through its cells).
+    if (cur.row() + 1 < row_count_of_records()) setCurrentIndex(model()->index(cur.row() + 1, enter_column_));
+    else QWidget::focusNextPrevChild(true);
+    return true;
+}
+
+void GridView::focusInEvent(QFocusEvent* event) {
+    if (enter_column_ >= 0 && enter_column_ < model()->columnCount() && row_count_of_records() > 0 &&
+        (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)) {
+        const QModelIndex cur = currentIndex();
+        const int row = cur.isValid() && cur.row() < row_count_of_records() ? cur.row() : 0;
+        if (!cur.isValid() || cur.column() != enter_column_) setCurrentIndex(model()->index(row, enter_column_));
+    }
+    QTableView::focusInEvent(event);
 }
 
 }  // namespace vellidor::grid

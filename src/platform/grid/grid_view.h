@@ -27,6 +27,14 @@ public:
     // Sees every key pressed in the table (not in a cell editor) first; true swallows it.
     std::function<bool(QKeyEvent*)> key_hook;
 
+    // The column Enter moves on to (-1, the default: Enter hands the text in and the cell stays).
+    // Enter in a cell of that column hands its text in and makes the next row's cell of it
+    // current, Enter in any other column makes that column's cell of the same row current; from
+    // the last row the focus goes on to the next control. Coming into the table by Tab lands on
+    // that column of the current row.
+    void set_enter_column(int column) { enter_column_ = column; }
+    int enter_column() const { return enter_column_; }
+
 signals:
     void current_cell_changed(const QModelIndex& current, const QModelIndex& previous);
 
@@ -36,9 +44,18 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    using QTableView::edit;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Enter as set_enter_column says; false when an open editor refused its text.
+    bool enter_moves_on();
+    int row_count_of_records() const;
+
     GridDelegate* delegate_ = nullptr;
+    int enter_column_ = -1;
     bool turning_back_ = false;
 };
 

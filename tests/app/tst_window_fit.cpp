@@ -1,0 +1,98 @@
+#include "app/tool_dispatch.h"
+#include "app/window_catalogue.h"
+#include "common/date_text.h"
+#include "common/session.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/grid/grid.h"
+#include "platform/grid/grid_view.h"
+#include "platform/windows/windows.h"
+#include "reports/register_reports.h"
+#include "session_fixture.h"
+#include "ui_driver.h"
+
+#include <QAbstractItemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
+#include <QtTest>
+
+using namespace vellidor;
+
+namespace {
+
+QString today_at(int hour) { return stored_date_time_text(QDateTime(QDate::currentDate(), QTime(hour, 0))); }
+
+}  // namespace
+
+// Every window as it opens on a day's work: each column of each of its grids shows its caption
+// and the texts it holds whole, at the program's fonts.
+class TestWindowFit : public QObject {
+    Q_OBJECT
+
+    test::SessionFixture f;
+
+    // A printed liver sheet and a susceptibility sheet of today, with a four-character name.
+    void a_days_work() {
+        f.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, nl, sy, xb, bmmc, sjys, bgrq, sfzj, prt) "
+               "VALUES (?, '肝功检验', '欧阳娜娜', '45', '岁', '女', '心血管内科病区', '司马医生', ?, 22.5, '已印')",
+               {"SB" + QDate::currentDate().toString("yyMMdd") + "0001", today_at(9)});
+        f.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, bsfh, cdz, dw, bqts, bz_st, bz_en, dj) "
+               "VALUES (?, 1, '谷丙转氨酶', 'ALT', '135.5', 'U/L', '↑', '0', '40', 10)",
+               {"SB" + QDate::currentDate().toString("yyMMdd") + "0001"});
+        f.exec("INSERT INTO vs_gjym_h (jydh, jyxm_ms, hzxm, bgrq, prt) VALUES (?, '杆菌试敏', '欧阳娜娜', ?, '已印')",
+               {"VA" + QDate::currentDate().toString("yyMMdd") + "0001", today_at(10)});
+    }
+
+    static QString where(const QWidget* window, const grid::Grid* grid, const QString& column) {
+        return window->objectName() + " " + grid->objectName() + " " + column;
+    }
+
+private slots:
+    void initTestCase() {
+        app::register_all_windows();
+        reports::register_report_designers();
+    }
+    void init() {
+        f.start();
+        for (int i = 1; i <= 44; ++i) session::shared().granted_rights.insert(QString("t%1").arg(i));
+        a_days_work();
+    }
+    void cleanup() { f.finish(); }
+
+    void every_grid_column_shows_its_caption_and_texts_data() {
+        QTest::addColumn<QString>("window");
+        for (const app::ToolDispatch& d : app::tool_dispatch())
+            if (!d.is_exit() && windows::is_registered(QLatin1String(d.window)))
+                QTest::newRow(d.window) << QString::fromLatin1(d.window);
+    }
+    void every_grid_column_shows_its_caption_and_texts() {
+        QFETCH(QString, window);
+        const app::ToolDispatch* d = app::dispatch_for_window(window);
+        QWidget* w = windows::open_window(window, d && d->modal);
+        QVERIFY2(w, qPrintable(test::last_message()));
+        QCoreApplication::processEvents();
+        for (grid::Grid* grid : w->findChildren<grid::Grid*>()) {
+            grid::GridView* view = grid->view();
+            const QAbstractItemModel* model = view->model();
+            QStyle* style = view->style();
+            const int header_margins = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view->horizontalHeader());
+            const int cell_margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+            const QFontMetrics header_font(view->horizontalHeader()->font());
+            const QFontMetrics cell_font(view->font());
+            for (int c = 0; c < model->columnCount(); ++c) {
+                if (view->isColumnHidden(c)) continue;
+                const QString caption = model->headerData(c, Qt::Horizontal).toString();
+                QVERIFY2(view->columnWidth(c) >= header_font.horizontalAdvance(caption) + header_margins,
+                         qPrintable(where(w, grid, caption)));
+                for (int r = 0; r < std::min(model->rowCount(), 50); ++r) {
+                    const QString text = model->index(r, c).data().toString();
+                    QVERIFY2(view->columnWidth(c) >= cell_font.horizontalAdvance(text) + cell_margins,
+                             qPrintable(where(w, grid, caption) + ": " + text));
+                }
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestWindowFit)
+#include "tst_window_fit.moc"
