@@ -144,8 +144,8 @@ void TstSectionSheetReports::designers_print_their_sheets_data() {
         << "血清钙铁锌磷检验"
         << numeric_head("临床化学检验报告单", "检验单号: XB0403120001 检验项目: 钙铁锌磷等检验 电话: 0571-8765432",
                         kPatient) +
-               QStringList{"血清锌 Zn 0.05mmol/L ↓ .08 .12", "血清钙 Ca 2.3mmol/L 2.1 2.6",
-                           "血清铁 Fe 0 .5μmol/L ↓ 9 27", "血清磷 P <.5mmol/L 0.8 1.5"} +
+               QStringList{"血清锌 Zn 0.05 mmol/L ↓ .08 .12", "血清钙 Ca 2.3 mmol/L 2.1 2.6",
+                           "血清铁 Fe 0 .5 μmol/L ↓ 9 27", "血清磷 P <.5 mmol/L 0.8 1.5"} +
                kNumericFoot;
     QTest::newRow("blood routine")
         << "Xj_XCG_BG_rPt" << "XJ_XCG_JyH" << "XJ_XCG_Jyb" << "血常规检验"
@@ -163,7 +163,7 @@ void TstSectionSheetReports::designers_print_their_sheets_data() {
         << "血凝检验报告单"
         << numeric_head("临床检验报告单", "检验单号: XB0403120001 检验项目: 凝血象 电话: 0571-8765432",
                         kPatient) +
-               QStringList{"凝血酶时间 TT 18秒 ↑ 11 17", "凝血酶原时间 PT .9秒 ↓ 11 14"} + kNumericFoot;
+               QStringList{"凝血酶时间 TT 18 秒 ↑ 11 17", "凝血酶原时间 PT .9 秒 ↓ 11 14"} + kNumericFoot;
     QTest::newRow("hepatitis B five items")
         << "GY_Ygwx_Rpt" << "gy_ygwx_h" << "gy_ygwx_b" << "乙肝五项检验"
         << QList<Row>{qualitative(2, "乙肝表面抗体", "HBsAb", "阳性（＋）"),
