@@ -1,3 +1,4 @@
+#include "app/main_frm.h"
 #include "app/tool_dispatch.h"
 #include "app/window_catalogue.h"
 #include "common/date_text.h"
@@ -13,6 +14,8 @@
 #include <QAbstractItemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QtTest>
 
@@ -58,6 +61,38 @@ private slots:
         a_days_work();
     }
     void cleanup() { f.finish(); }
+
+    // On a 1600 x 1000 screen (the maximized main window's outer size; the work area is laid out
+    // from it) a new sheet of a twenty-item panel or of a thirty-antibiotic list shows every row
+    // at once.
+    void a_long_sheet_is_read_without_scrolling_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<int>("count");
+        QTest::newRow("liver panel") << "SH_GGJY_DJb" << "INSERT INTO sh_ggjy_xmsz (xc, jyxm, jydj, dw) VALUES (?, ?, 5, 'U/L')" << 20;
+        QTest::newRow("bacilli") << "Vs_GjYm_Djb" << "INSERT INTO Vs_gjym_xmSZ (xc, kss, ksszl, jydj) VALUES (?, ?, '青霉素类', 1)" << 30;
+    }
+    void a_long_sheet_is_read_without_scrolling() {
+        QFETCH(QString, window);
+        QFETCH(QString, items);
+        QFETCH(int, count);
+        f.exec("INSERT INTO Vs_gjym_xmSZ_H (btmc, xmmc, sfbz, xmbh) VALUES ('杆菌', '杆菌药敏', 25, 'G')");
+        for (int i = 1; i <= count; ++i) f.exec(items, {i, QString("第%1项检验项目").arg(i)});
+        app::MainFrm main;
+        main.resize(1600, 1000);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QWidget* w = windows::open_window(window, false);
+        QVERIFY(w);
+        test::click(w, "Cmdadd");
+        auto* view = test::find<grid::Grid>(w, "TDBGrid1")->view();
+        QCOMPARE(view->model()->rowCount() >= count, true);
+        const QRect last = view->visualRect(view->model()->index(count - 1, 1));
+        QVERIFY2(last.isValid() && last.bottom() < view->viewport()->height(),
+                 qPrintable(QString("row %1 ends at %2 of %3").arg(count).arg(last.bottom()).arg(view->viewport()->height())));
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+        test::close_all_windows();
+    }
 
     void every_grid_column_shows_its_caption_and_texts_data() {
         QTest::addColumn<QString>("window");
