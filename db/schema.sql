@@ -108,6 +108,19 @@ CREATE TABLE data_link (
   Database TEXT     -- database on the server
 );
 
+-- Test numbers held by new sheets and register records still being entered: from 新增 until
+-- 确认, 取消 or the closing of the window, so that no other window or station chooses the
+-- number and the tidy-up leaves the sheet's stored rows alone. The holding window renews beat
+-- while it lives; a hold whose beat is older than a few minutes was left by a program that
+-- ended without releasing it, and holds nothing any more.
+CREATE TABLE sys_jydh_hold (
+  tbl TEXT NOT NULL COLLATE NOCASE,  -- the header (or register) table the number belongs to
+  jydh TEXT NOT NULL,                -- the test number held
+  holder TEXT NOT NULL,              -- the holding window, unique among running programs
+  beat INTEGER NOT NULL,             -- last renewal: seconds since 1970, by the database's clock
+  PRIMARY KEY (tbl, jydh)
+);
+
 -- ========================================================================
 -- Biochemistry item and fee settings
 -- ========================================================================

@@ -21,7 +21,8 @@ struct TidyUpStatement {
 const QVector<TidyUpStatement>& tidy_up_statements();
 
 // The database tidy-up: removes reference rows without their names, sheet headers without a
-// test number and result rows whose test number belongs to no header of their test type.
+// test number and result rows whose test number belongs to no header of their test type and is
+// not held by a sheet being added on any station (number_holds.h).
 // Each statement commits by itself on the shared connection; the run stops at the first one
 // that fails and says which. It does not run while another work window is open.
 class TidyUpWindow : public windows::WorkWindow {

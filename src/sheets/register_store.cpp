@@ -2,6 +2,7 @@
 
 #include "common/codes.h"
 #include "common/date_text.h"
+#include "common/number_holds.h"
 #include "common/pick_lists.h"
 #include "common/text.h"
 #include "platform/db/connection.h"
@@ -36,7 +37,8 @@ QString period_text(const QDate& day, RegisterNumbering numbering) {
 
 }  // namespace
 
-RegisterStore::RegisterStore(db::Connection& conn, const RegisterSpec& spec) : conn_(conn), spec_(spec) {
+RegisterStore::RegisterStore(db::Connection& conn, const RegisterSpec& spec)
+    : conn_(conn), spec_(spec), holder_(new_number_holder()) {
     require_plain_name(spec_.table, spec_.window);
     if (!spec_.item_table.isEmpty()) require_plain_name(spec_.item_table, spec_.window);
 }
@@ -75,18 +77,40 @@ QString RegisterStore::next_number(const QDateTime& now) {
     return number;
 }
 
+QString RegisterStore::hold_next_number(const QDateTime& now) {
+    db::Transaction tx(conn_);
+    const QString number = next_number(now);
+    hold_number(conn_, spec_.table, number, holder_);
+    tx.commit();
+    return number;
+}
+
 bool RegisterStore::number_taken(const QString& number, const QVariant& except_rowid) {
     return conn_
-        .scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT jydh FROM %1 WHERE jydh = ? AND rowid <> ?) "
-                               "THEN 1 ELSE 0 END")
-                    .arg(spec_.table),
-                {number, except_rowid.isValid() ? except_rowid : QVariant(qint64(-1))})
-        .toInt() == 1;
+               .scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT jydh FROM %1 WHERE jydh = ? AND rowid <> ?) "
+                                      "THEN 1 ELSE 0 END")
+                           .arg(spec_.table),
+                       {number, except_rowid.isValid() ? except_rowid : QVariant(qint64(-1))})
+               .toInt() == 1 ||
+           number_held_by_another(conn_, spec_.table, number, holder_);
 }
 
 QString RegisterStore::number_for_saving(const QString& number, const QDateTime& added) {
-    return number_taken(number) ? next_number(added) : number;
+    db::Transaction tx(conn_);
+    QString free = number;
+    if (number_taken(number)) {
+        release_holds();
+        free = next_number(added);
+    }
+    // A hold that lapsed while the number stayed free is taken again.
+    hold_number(conn_, spec_.table, free, holder_);
+    tx.commit();
+    return free;
 }
+
+void RegisterStore::release_holds() { release_number_holds(conn_, holder_); }
+
+void RegisterStore::renew_holds() { renew_number_holds(conn_, holder_); }
 
 std::optional<RegisterItem> RegisterStore::item(const QString& name) {
     QSqlQuery q = conn_.query(QStringLiteral("SELECT jydj, btmc FROM %1 WHERE jyxm = ? ORDER BY xc").arg(spec_.item_table),

@@ -27,8 +27,8 @@ struct RegisterItem {
 // member's catalogue row only, every value is bound. Shows no window: every failure throws
 // db::DbError.
 //
-// A register row is stored whole by 确认, so nothing holds a new record's number before then;
-// the number is proposed at 新增 and checked again inside 确认's write transaction.
+// A register row is stored whole by 确认; a new record's number is held for it from 新增
+// (number_holds.h) until 确认 or 取消, and checked again inside 确认's write transaction.
 class RegisterStore {
 public:
     // spec must outlive the store. Throws db::DbError when a table name is not a plain SQL name.
@@ -43,11 +43,19 @@ public:
     // serial after the last number of that day or month in text order, passing over numbers
     // that records of other days or months hold.
     QString next_number(const QDateTime& now);
-    // Whether a record other than the one of that rowid (none: any record) holds the number.
+    // 新增: next_number, held for the new record, in one write transaction.
+    QString hold_next_number(const QDateTime& now);
+    // Whether a record other than the one of that rowid (none: any record), or another window's
+    // live hold, holds the number.
     bool number_taken(const QString& number, const QVariant& except_rowid = {});
     // 确认 of a new record, inside the save's transaction: its number, or the next free one of
-    // the day or month it was added when another record holds it by now.
+    // the day or month it was added when another record holds it by now (its hold had lapsed and
+    // was taken over); either way held by this store.
     QString number_for_saving(const QString& number, const QDateTime& added);
+    // 确认 or 取消 of a new record, or its window closed: its number is no longer held.
+    void release_holds();
+    // Renews the holds of this store, while a new record is entered.
+    void renew_holds();
 
     // The first item of the list named exactly so; nothing when none is.
     std::optional<RegisterItem> item(const QString& name);
@@ -72,6 +80,7 @@ private:
 
     db::Connection& conn_;
     const RegisterSpec& spec_;
+    const QString holder_;  // this store's holds on numbers
 };
 
 }  // namespace vellidor::sheets

@@ -1,6 +1,7 @@
 #include "sheets/register_window.h"
 
 #include "common/date_text.h"
+#include "common/number_holds.h"
 #include "common/session.h"
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
@@ -13,6 +14,7 @@
 #include "sheets/sheet_catalogue.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <algorithm>
 #include <QComboBox>
 #include <QDateEdit>
@@ -91,6 +93,10 @@ void RegisterWindow::build() {
 
     edit_ = new EditSession(this);
     edit_->set_buttons(buttons_.edit_buttons());
+    // A new record's hold on its number lives as long as the record is being added.
+    renew_holds_while_adding(edit_, [this] {
+        if (store_) store_->renew_holds();
+    });
     for (const char* name : {kFirst, kPrevious, kNext, kLast, kFind, kPrint})
         edit_->set_button(buttons_.button(QString::fromLatin1(name)), EditSession::Use::Browse);
     edit_->set_inputs(inputs, EditSession::BrowseFocus::Stays);  // after binding, which opens them
@@ -318,7 +324,7 @@ void RegisterWindow::on_add() {
     db::Recordset& rs = data_->recordset();
     QString number;
     try {
-        number = store_->next_number(now);
+        number = store_->hold_next_number(now);
         if (rs.record_count() > 0) rs.move_last();
         rs.add_new();
         rs.set_value(QStringLiteral("jydh"), number);
@@ -332,6 +338,7 @@ void RegisterWindow::on_add() {
         report_failure(e, this);
         try {
             rs.cancel_batch();
+            if (!number.isEmpty()) store_->release_holds();
         } catch (const db::DbError& again) {
             report_failure(again, this);
         }
@@ -388,8 +395,9 @@ void RegisterWindow::on_ok() {
             taken = (was_adding || number != number_at_edit_) &&
                     store_->number_taken(number, was_adding ? QVariant() : rs.bookmark());
         } else if (was_adding) {
-            // Nothing of the record is stored before now, so another station may have saved a
-            // record under the same number meanwhile: this one then takes the next.
+            // Nothing of the record is stored before now; its number is held, but where the
+            // hold lapsed another station may have saved a record under it meanwhile: this one
+            // then takes the next.
             const QString free = store_->number_for_saving(number, added_at_);
             if (free != number) {
                 renumbered_from = number;
@@ -399,6 +407,7 @@ void RegisterWindow::on_ok() {
         }
         if (!taken) {
             rs.update_batch();
+            if (was_adding) store_->release_holds();
             transaction.commit();
             // A stored row has its own bookmark, no longer the one it had while it was new.
             if (was_adding) remembered_ = rs.bookmark();
@@ -428,8 +437,10 @@ void RegisterWindow::on_cancel() {
     if (!edit_->editing()) return;
     db::Recordset& rs = data_->recordset();
     try {
-        // A new record goes; an edited one gets its stored values back.
+        // A new record goes, and its number's hold; an edited one gets its stored values back.
+        const bool was_adding = edit_->adding();
         rs.cancel_batch();
+        if (was_adding) store_->release_holds();
     } catch (const db::DbError& e) {
         report_failure(e, this);
     }
@@ -537,5 +548,16 @@ bool RegisterWindow::eventFilter(QObject* watched, QEvent* event) {
 bool RegisterWindow::in_edit_mode() const { return edit_->editing(); }
 bool RegisterWindow::adding() const { return edit_->adding(); }
 bool RegisterWindow::refuses_user_close() const { return edit_->editing(); }
+
+void RegisterWindow::closeEvent(QCloseEvent* event) {
+    WorkWindow::closeEvent(event);
+    if (!event->isAccepted() || !edit_->adding() || !store_) return;
+    // Closed by the program while a new record was entered: its number is not left held.
+    try {
+        store_->release_holds();
+    } catch (const db::DbError& e) {
+        report_failure(e, this);
+    }
+}
 
 }  // namespace vellidor::sheets

@@ -35,9 +35,10 @@ struct RecordSource;
 //
 // 确认 checks before anything else: a refused 确认 leaves the window in edit mode with the day
 // list still closed, so no other record can be picked while this one waits, and nothing is
-// written without its checks. A new record's number is checked again inside the save: a daily
-// number another station has taken meanwhile gives way to the next free one; a typed pathology
-// number that another record holds is refused. 打印 and its printed mark act on the current
+// written without its checks. A new record's number is held for it from 新增 until 确认, 取消
+// or the window's closing, and checked again inside the save: a daily number another station
+// has taken meanwhile (the hold having lapsed) gives way to the next free one; a typed
+// pathology number that another record or another window's hold holds is refused. 打印 and its printed mark act on the current
 // record alone, even where another record shares its number.
 class RegisterWindow : public windows::WorkWindow {
     Q_OBJECT
@@ -58,6 +59,7 @@ public:
 
 protected:
     bool refuses_user_close() const override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

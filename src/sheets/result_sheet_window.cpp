@@ -1,6 +1,7 @@
 #include "sheets/result_sheet_window.h"
 
 #include "common/date_text.h"
+#include "common/number_holds.h"
 #include "common/session.h"
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
@@ -123,6 +124,10 @@ void ResultSheetWindow::build() {
     if (kind_box_) inputs << kind_box_;
     edit_ = new EditSession(this);
     edit_->set_buttons(buttons_.edit_buttons());
+    // A new sheet's hold on its number lives as long as the sheet is being added.
+    renew_holds_while_adding(edit_, [this] {
+        if (store_) store_->renew_holds();
+    });
     for (const char* name : {kFirst, kPrevious, kNext, kLast, kFind, kPrint})
         edit_->set_button(buttons_.button(QString::fromLatin1(name)), EditSession::Use::Browse);
     edit_->set_inputs(inputs, EditSession::BrowseFocus::Stays);  // after binding, which opens them
@@ -317,8 +322,9 @@ void ResultSheetWindow::show_sheet() {
 void ResultSheetWindow::load_rows() {
     if (!store_) return;
     RecordSource rows = store_->sheet_rows(current_number());
-    // No sheet is current: no rows at all, not those of an empty number.
-    if (!has_current()) rows.params = {QVariant()};
+    // No sheet is current: no rows at all, not those of an empty number. A new sheet that stored
+    // no rows has none to read: whatever the table holds under its number is another sheet's.
+    if (!has_current() || (edit_->adding() && added_without_rows_)) rows.params = {QVariant()};
     reset_entry();  // before the grid raises its first events on these rows
     try {
         body_->set_record_source(rows.sql, rows.params);
@@ -413,7 +419,7 @@ void ResultSheetWindow::on_add() {
         report_failure(e, this);
         try {
             rs.cancel_batch();
-            store_->drop_new_sheet_rows(sheet.number);
+            store_->give_up_new_sheet(sheet.number);
         } catch (const db::DbError& again) {
             report_failure(again, this);
         }
@@ -469,9 +475,10 @@ void ResultSheetWindow::on_ok() {
         db::Recordset& rs = header_->recordset();
         header_->commit_bound();
         if (added_without_rows_ && was_adding) {
-            // Nothing of a new sheet without rows (a combination sheet's) is stored before now,
-            // so another station may have saved a sheet under the same number meanwhile: this
-            // one then takes the next.
+            // Nothing of a new sheet without rows (a combination sheet's) is stored before now;
+            // its number is held, but where the hold lapsed (the program stalled for minutes)
+            // another station may have saved a sheet under it meanwhile: this one then takes the
+            // next, with its own rows only, the only ones the grid ever read.
             const QString free = store_->number_for_saving(number, added_at_);
             if (free != number) {
                 renumbered_from = number;
@@ -492,6 +499,7 @@ void ResultSheetWindow::on_ok() {
         if (spec_.branch != SheetBranch::Susceptibility)
             rs.set_value(QStringLiteral("sfzj"), fees ? QVariant(*fees) : QVariant());
         rs.update_batch();
+        if (was_adding) store_->release_number(number);
         transaction.commit();
         // A stored row has its own bookmark, no longer the one it had while it was new.
         if (was_adding) remembered_ = rs.bookmark();
@@ -518,7 +526,7 @@ void ResultSheetWindow::on_cancel() {
     try {
         // Dropped before the header moves, which would otherwise write them.
         if (body_->is_open()) body_->recordset().cancel_batch();
-        if (was_adding) store_->drop_new_sheet_rows(number);
+        if (was_adding) store_->give_up_new_sheet(number);
     } catch (const db::DbError& e) {
         report_failure(e, this);
     }
@@ -678,9 +686,10 @@ bool ResultSheetWindow::refuses_user_close() const { return edit_->editing(); }
 void ResultSheetWindow::closeEvent(QCloseEvent* event) {
     WorkWindow::closeEvent(event);
     if (!event->isAccepted() || !edit_->adding() || !store_) return;
-    // Closed by the program while a new sheet was entered: its rows are not left without a header.
+    // Closed by the program while a new sheet was entered: its rows are not left without a
+    // header, nor its number held.
     try {
-        store_->drop_new_sheet_rows(current_number());
+        store_->give_up_new_sheet(current_number());
     } catch (const db::DbError& e) {
         report_failure(e, this);
     }
@@ -706,7 +715,8 @@ bool ResultSheetWindow::replace_new_sheet_rows(const std::function<void(const QS
         // What was typed into the rows goes with them.
         if (body_->is_open()) body_->recordset().cancel_batch();
         db::Transaction transaction(*conn_);
-        // Rows this sheet stored hold its number; without them it may have been taken meanwhile.
+        // Rows this sheet stored hold its number; without them it is held for the sheet, and
+        // taken another only where that hold lapsed and was taken over.
         if (added_without_rows_) number = store_->number_for_saving(number, added_at_);
         else store_->drop_new_sheet_rows(number);
         insert(number);

@@ -41,8 +41,9 @@ struct RecordSource;
 // connection, so that 确认 writes a sheet's header, its rows and its fee total as one unit.
 //
 // A new sheet's number and result rows are stored by 新增 (the store's one write transaction);
-// its header only by 确认. 取消 drops the new sheet's rows, or puts an edited sheet back as it
-// was stored, since nothing of it was written while it was edited.
+// its header only by 确认. The number stays held for the new sheet, the hold renewed while it is
+// entered, until 确认, 取消 or the window's closing. 取消 drops the new sheet's rows, or puts
+// an edited sheet back as it was stored, since nothing of it was written while it was edited.
 class ResultSheetWindow : public windows::WorkWindow {
     Q_OBJECT
 public:
@@ -146,7 +147,7 @@ private:
     QDateTime added_at_;   // the moment of the last 新增: the day whose numbers it draws from
     bool checking_date_ = false;
     ItemSetOptions* item_sets_ = nullptr;  // the member's item sets over the result grid, if any
-    bool added_without_rows_ = false;      // the last 新增 stored no rows to hold its number
+    bool added_without_rows_ = false;      // the last 新增 stored no rows: none of the number's are its own
     BranchHooks branch_;
     QComboBox* kind_box_ = nullptr;    // Combo(7) of a custom-kind member
 };

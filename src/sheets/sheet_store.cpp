@@ -1,6 +1,7 @@
 #include "sheets/sheet_store.h"
 
 #include "common/date_text.h"
+#include "common/number_holds.h"
 #include "common/pick_lists.h"
 #include "common/test_numbers.h"
 #include "common/text.h"
@@ -94,7 +95,8 @@ QStringList printed_result_columns(ResultColumns set) {
 
 }  // namespace
 
-SheetStore::SheetStore(db::Connection& conn, const SheetSpec& spec) : conn_(conn), spec_(spec) {
+SheetStore::SheetStore(db::Connection& conn, const SheetSpec& spec)
+    : conn_(conn), spec_(spec), holder_(new_number_holder()) {
     require_plain_name(spec_.header_table, spec_.window);
     require_plain_name(spec_.result_table, spec_.window);
     require_plain_name(spec_.item_table, spec_.window);
@@ -126,11 +128,12 @@ RecordSource SheetStore::sheet_rows(const QString& number) const {
 
 bool SheetStore::number_taken(const QString& number) {
     return conn_
-        .scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT jydh FROM %1 WHERE jydh = ?) "
-                               "OR EXISTS (SELECT jydh FROM %2 WHERE jydh = ?) THEN 1 ELSE 0 END")
-                    .arg(spec_.header_table, spec_.result_table),
-                {number, number})
-        .toInt() == 1;
+               .scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT jydh FROM %1 WHERE jydh = ?) "
+                                      "OR EXISTS (SELECT jydh FROM %2 WHERE jydh = ?) THEN 1 ELSE 0 END")
+                           .arg(spec_.header_table, spec_.result_table),
+                       {number, number})
+               .toInt() == 1 ||
+           number_held_by_another(conn_, spec_.header_table, number, holder_);
 }
 
 QList<PanelItem> SheetStore::read_items() {
@@ -171,9 +174,9 @@ void SheetStore::insert_rows(const QString& number, const QList<PanelItem>& item
 
 QString SheetStore::first_free_number(const QDateTime& now) {
     QString number = next_test_number(spec_.prefix, now, last_test_number_of_day(conn_, spec_.header_table, now.date()));
-    // The day's last saved header gives the serial; a number that rows of a sheet not yet
-    // saved (another window's, another station's, or rows a crash left) already hold is passed
-    // over, so a new sheet never mixes its rows with another's.
+    // The day's last saved header gives the serial; a number that a sheet not yet saved holds
+    // (another window's, another station's, or rows a crash left) is passed over, so a new sheet
+    // never mixes its rows with another's.
     const QString day_part = spec_.prefix + now.date().toString(QStringLiteral("yyMMdd"));
     while (number_taken(number)) {
         const qint64 serial = number.mid(day_part.size()).toLongLong() + 1;
@@ -189,6 +192,8 @@ NewSheet SheetStore::add_sheet(const QDateTime& now, std::optional<int> items_ta
     NewSheet sheet;
     sheet.report_time = adding_time_text(now);
     sheet.number = first_free_number(now);
+    // Held whether or not rows are stored now: rows picked later must find their number free.
+    hold_number(conn_, spec_.header_table, sheet.number, holder_);
     if (own_rows) {
         sheet.refused = !own_rows(sheet.number);
         if (sheet.refused) return sheet;  // rolled back: nothing of it is stored
@@ -200,14 +205,30 @@ NewSheet SheetStore::add_sheet(const QDateTime& now, std::optional<int> items_ta
         if (items_taken) sheet.items = sheet.items.size() < *items_taken ? QList<PanelItem>{} : sheet.items.first(*items_taken);
         if (!sheet.items.isEmpty()) insert_rows(sheet.number, sheet.items);
         sheet.refused = sheet.items.isEmpty();
+        if (sheet.refused) return sheet;  // rolled back: the number is not held either
     }
     tx.commit();
     return sheet;
 }
 
 QString SheetStore::number_for_saving(const QString& number, const QDateTime& added) {
-    return number_taken(number) ? first_free_number(added) : number;
+    db::Transaction tx(conn_);
+    QString free = number;
+    if (number_taken(number)) {
+        vellidor::release_number(conn_, spec_.header_table, number, holder_);
+        free = first_free_number(added);
+    }
+    // A hold that lapsed while the number stayed free is taken again.
+    hold_number(conn_, spec_.header_table, free, holder_);
+    tx.commit();
+    return free;
 }
+
+void SheetStore::release_number(const QString& number) {
+    vellidor::release_number(conn_, spec_.header_table, number, holder_);
+}
+
+void SheetStore::renew_holds() { renew_number_holds(conn_, holder_); }
 
 void SheetStore::renumber_rows(const QString& number) {
     QSqlQuery q = conn_.query(
@@ -236,6 +257,15 @@ void SheetStore::drop_new_sheet_rows(const QString& number) {
     conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ? AND NOT EXISTS (SELECT jydh FROM %2 WHERE jydh = ?)")
                    .arg(spec_.result_table, spec_.header_table),
                {number, number});
+}
+
+void SheetStore::give_up_new_sheet(const QString& number) {
+    db::Transaction tx(conn_);
+    // Once another window holds the number (this one's hold lapsed and was taken over), the rows
+    // under it are that window's.
+    if (!number_held_by_another(conn_, spec_.header_table, number, holder_)) drop_new_sheet_rows(number);
+    release_number(number);
+    tx.commit();
 }
 
 void SheetStore::mark_printed(const QString& number) {

@@ -57,12 +57,14 @@ struct SheetSnapshot {
 // every failure throws db::DbError.
 //
 // Numbers are never shared: a new sheet's result rows are stored by 新增 and its header only by
-// 确认, so a number counts as taken when a stored header OR stored result rows hold it. Choosing
-// the number and inserting its rows happen in one write transaction (BEGIN IMMEDIATE), so two
-// windows or two stations adding at the same moment are served one after the other and the
-// second sees the first one's rows. The header is not stored early to hold the number: a
-// half-entered header would show in other stations' day lists and be copied, unfinished, into
-// the statistics, which copy each header once.
+// 确认, so a number counts as taken when a stored header, stored result rows or another window's
+// live hold (number_holds.h) hold it. 新增 holds the number it chooses, whether or not it stores
+// rows, until 确认 or the giving up of the new sheet; choosing, holding and inserting the rows
+// happen in one write transaction (BEGIN IMMEDIATE), so two windows or two stations adding at
+// the same moment are served one after the other and the second passes the first one's number
+// over. The header is not stored early to hold the number: a half-entered header would show in
+// other stations' day lists and be copied, unfinished, into the statistics, which copy each
+// header once.
 class SheetStore {
 public:
     // spec must outlive the store (the catalogue's rows do). Throws db::DbError when a table
@@ -92,11 +94,17 @@ public:
     // branch writes the rows instead.
     NewSheet add_sheet(const QDateTime& now, std::optional<int> items_taken, const OwnRows& own_rows = {});
 
-    // 确认 of a new combination sheet, inside the save's write transaction and before anything of
-    // it is written: the number it was given, or, when another window or station has saved a
-    // sheet under it meanwhile (nothing of this sheet was stored to hold it), the next free
-    // number of the day it was added.
+    // 确认 of a new sheet that stored no rows (a combination sheet's), inside the save's write
+    // transaction and before anything of it is written: the number it was given, or, when a sheet
+    // was stored under it meanwhile all the same (its hold was left to lapse, as a crashed
+    // program's would, and taken over), the next free number of the day it was added. Either way
+    // the number returned is held by this store.
     QString number_for_saving(const QString& number, const QDateTime& added);
+    // 确认 of a new sheet, inside the save's transaction: the number is no longer held, the
+    // stored header holds it from now on.
+    void release_number(const QString& number);
+    // Renews the holds of this store, while a new sheet is entered.
+    void renew_holds();
     // 确认 of a combination sheet: its rows numbered 1 .. N in the order of their previous xc
     // (rows of equal xc in the order they were stored).
     void renumber_rows(const QString& number);
@@ -105,9 +113,12 @@ public:
     std::optional<double> sum_fees(const QString& number);
     // 删除: the header and the result rows of the number, together or not at all.
     void delete_sheet(const QString& number);
-    // 取消 of a new sheet: its result rows. Rows of a number whose header is stored belong to a
-    // saved sheet and are left alone.
+    // The result rows of a new sheet, to be replaced. Rows of a number whose header is stored
+    // belong to a saved sheet and are left alone.
     void drop_new_sheet_rows(const QString& number);
+    // 取消 of a new sheet, or its window closed: its rows as drop_new_sheet_rows (unless another
+    // window holds the number by now) and its number's hold, in one transaction.
+    void give_up_new_sheet(const QString& number);
     // prt := 已印 on the stored header of the number.
     void mark_printed(const QString& number);
     // The print source: one row per result row joined with its header on jydh, in xc order; the
@@ -150,6 +161,7 @@ private:
 
     db::Connection& conn_;
     const SheetSpec& spec_;
+    const QString holder_;  // this store's holds on numbers
 };
 
 }  // namespace vellidor::sheets

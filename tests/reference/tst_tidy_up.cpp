@@ -1,9 +1,13 @@
+#include "common/number_holds.h"
 #include "common/session.h"
+#include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "reference/tidy_up.h"
 #include "reference/upkeep_windows.h"
 #include "session_fixture.h"
+#include "sheets/sheet_catalogue.h"
+#include "sheets/sheet_store.h"
 #include "test_db.h"
 #include "ui_driver.h"
 
@@ -188,14 +192,16 @@ private slots:
         QCOMPARE(statements.size(), 60);
         QCOMPARE(QString(statements.first().sql),
                  QString("delete from sys_gzry where name='' or name is null or bmmc is null or bmmc=''"));
+        const QString spare_held =
+            " and jydh not in (select jydh from sys_jydh_hold where " + live_hold_condition() + ")";
         QCOMPARE(QString(statements.at(53).sql),
                  QString("delete from XJ_GTXL_jyB where jydh is not null and jydh not in "
-                         "(select distinct jydh from XJ_GTXL_jyH)"));
+                         "(select distinct jydh from XJ_GTXL_jyH)") + spare_held);
         // The amylase tables come last, each header table before its result table.
         QCOMPARE(QString(statements.at(54).sql), QString("delete from Sh_xdfm_h where jydh is null or jydh=''"));
         QCOMPARE(QString(statements.last().sql),
                  QString("delete from sh_xndfm_b where jydh is not null and jydh not in "
-                         "(select distinct jydh from sh_xndfm_h)"));
+                         "(select distinct jydh from sh_xndfm_h)") + spare_held);
     }
 
     void a_second_run_deletes_nothing_more() {
@@ -213,6 +219,39 @@ private slots:
         QVERIFY(row_exists("sh_ggjy_B", result));
         QCOMPARE(session::conn().scalar("SELECT count(*) FROM sh_ggjy_B").toInt(), 1);
         QCOMPARE(find<QLabel>(w, "L1")->text(), QString("系统优化处理完毕！欢迎使用。"));
+        w->close();
+    }
+
+    // Another station adds a liver sheet: its result rows stand under a held number, its header
+    // not yet. Its rows stay while the hold is renewed and go once it has lapsed (the station
+    // ended without 确认 or 取消); an orphan row goes either way.
+    void rows_of_a_sheet_being_added_elsewhere_stay_while_its_hold_lives_data() {
+        QTest::addColumn<int>("unrenewed_for");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("renewed just now") << 0 << true;
+        QTest::newRow("renewed within the limit") << kHoldAbandonedAfterSeconds - 30 << true;
+        QTest::newRow("not renewed for longer: abandoned") << kHoldAbandonedAfterSeconds + 30 << false;
+    }
+    void rows_of_a_sheet_being_added_elsewhere_stay_while_its_hold_lives() {
+        QFETCH(int, unrenewed_for);
+        QFETCH(bool, kept);
+        test::SessionFixture session;
+        session.start();
+        session.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, bsfh, jydj) VALUES (1, '谷丙转氨酶', 'ALT', 5)");
+        session.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, bsfh, jydj) VALUES (2, '总蛋白', 'TP', 4)");
+        db::Connection other(session.database_path());
+        sheets::SheetStore station(other, *sheets::find_sheet("SH_GGJY_DJb"));
+        const sheets::NewSheet sheet = station.add_sheet(QDateTime::currentDateTime());
+        QCOMPARE(sheet.items.size(), 2);
+        other.exec("UPDATE sys_jydh_hold SET beat = beat - ?", {unrenewed_for});
+        insert("sh_ggjy_B", {{"jydh", "GG2401019999"}});
+
+        auto* w = open_tidy_up();
+        click(w, "Command1");
+        QCOMPARE(find<QLabel>(w, "L1")->text(), QString("系统优化处理完毕！欢迎使用。"));
+        QCOMPARE(session.scalar("SELECT count(*) FROM sh_ggjy_B WHERE jydh = ?", {sheet.number}).toInt(),
+                 kept ? 2 : 0);
+        QCOMPARE(session.scalar("SELECT count(*) FROM sh_ggjy_B WHERE jydh = 'GG2401019999'").toInt(), 0);
         w->close();
     }
 
