@@ -356,6 +356,7 @@ void RecordQueryForm::on_ok() {
     if (visible->is_editing() && !visible->commit_edit()) return;
     if (header_->is_open() && header_->recordset().has_current()) header_->commit_bound();
     if (shown_ && !sheet_exists(*conn_, *shown_, shown_jydh_)) return leave_deleted_sheet();
+    if (visible == numeric_grid_) compute_every_derived_item();
     if (header_->is_open() || rows_->is_open()) {
         // The header and its rows land together or not at all; on a failure the window stays in
         // edit mode with every change still pending, to be saved again.
@@ -452,6 +453,19 @@ void RecordQueryForm::on_result_updated(int column) {
     if (column != Result || numeric_grid_->current_row() < 0) return;
     flag_current_row();
     inputs_.keep(trim_blanks(numeric_grid_->text(Item)), numeric_grid_->text(Result));
+}
+
+// 确认: every derived row computed as if current in turn, so a corrected input never leaves a
+// derived row saved from the value it replaced when the user did not move onto that row.
+void RecordQueryForm::compute_every_derived_item() {
+    if (!rows_->is_open() || !inputs_.typed) return;
+    db::Recordset& rows = rows_->recordset();
+    const int was = rows.position();
+    for (int r = 0; r < rows.record_count(); ++r) {
+        rows.move_to(r);
+        compute_derived_items();  // a row that is not derived is left as it is
+    }
+    if (was >= 0 && was < rows.record_count()) rows.move_to(was);
 }
 
 void RecordQueryForm::compute_derived_items() {

@@ -62,6 +62,7 @@ private:
 
     // The recomputation while results are corrected.
     void on_result_updated(int column);
+    void compute_every_derived_item();
     void compute_derived_items();
     void flag_current_row();
 

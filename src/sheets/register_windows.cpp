@@ -80,6 +80,12 @@ void attach_result_entry(ResultSheetWindow* window) {
     hooks.current_row = [=](int) {
         with_entry([&](ResultEntry& e, db::Recordset& rows) { e.compute_derived_items(rows, window->in_edit_mode()); });
     };
+    // Inside the save: a failure here goes to 确认's own report and rolls the save back. No entry
+    // yet means nothing was typed, so nothing to compute.
+    hooks.saving = [window, entry] {
+        db::Recordset* rows = window->result_grid()->recordset();
+        if (*entry && rows) (*entry)->compute_every_derived_item(*rows, window->in_edit_mode());
+    };
     hooks.reset = [entry] {
         if (*entry) (*entry)->reset();
     };

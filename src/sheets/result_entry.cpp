@@ -91,6 +91,16 @@ void ResultEntry::compute_derived_items(db::Recordset& rows, bool editing) {
     }
 }
 
+void ResultEntry::compute_every_derived_item(db::Recordset& rows, bool editing) {
+    if (!editing || !derived_ || !rows.is_open() || !inputs_.typed) return;
+    const int was = rows.position();
+    for (int r = 0; r < rows.record_count(); ++r) {
+        rows.move_to(r);
+        compute_derived_items(rows, editing);  // a row that is not derived is left as it is
+    }
+    if (was >= 0 && was < rows.record_count()) rows.move_to(was);
+}
+
 void ResultEntry::apply_range_and_flag(db::Recordset& rows) {
     choose_range(rows);
     flag(rows);

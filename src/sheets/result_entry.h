@@ -76,6 +76,11 @@ public:
     // row keeps the bounds it has and is flagged against them, and 谷草/谷丙 keeps its flag.
     void compute_derived_items(db::Recordset& rows, bool editing);
 
+    // 确认: compute_derived_items on every derived row of the sheet, as if each were current in
+    // turn, so a corrected input never leaves a derived row saved with the value of the input
+    // it replaced, whether or not the user moved onto that row. The current row stays current.
+    void compute_every_derived_item(db::Recordset& rows, bool editing);
+
     // The range of the current row's item for the patient, into its bounds; no flag (a row
     // just picked on the combination sheet has no result yet).
     void apply_range(db::Recordset& rows) { choose_range(rows); }

@@ -19,6 +19,9 @@ struct EntryHooks {
     std::function<void(int row)> current_row;
     // TDBGrid1's grid_key_down.
     std::function<void(int key, Qt::KeyboardModifiers modifiers)> key_down;
+    // 确认, inside the save's transaction and before the rows are written: the last word of the
+    // rules on every row (a derived row whose input was corrected but that was never current).
+    std::function<void()> saving;
     // 确认 saved the sheet, 取消 ended the edit, or the rows of another sheet (a new one
     // included) are shown: whatever the rules kept from typed results starts again from nothing.
     std::function<void()> reset;

@@ -488,6 +488,7 @@ void ResultSheetWindow::on_ok() {
                 number = free;
             }
         }
+        if (hooks_.saving && rows.is_open()) hooks_.saving();
         if (branch_.saving_rows && rows.is_open()) branch_.saving_rows(rows);
         if (rows.is_open()) rows.update_batch();
         if (combination) store_->renumber_rows(number);

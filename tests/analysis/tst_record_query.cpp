@@ -311,14 +311,19 @@ void TstRecordQuery::a_corrected_input_reaches_its_derived_row_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("derived");
     QTest::addColumn<QString>("value");
-    QTest::newRow("谷丙转氨酶 52 to 38") << "谷丙转氨酶" << "38" << "谷草/谷丙" << " .79";
-    QTest::newRow("白蛋白 to 40: 球蛋白") << "白蛋白" << "40" << "球蛋白" << "30.1";
-    QTest::newRow("白蛋白 to 40: 白蛋白/球蛋白") << "白蛋白" << "40" << "白蛋白/球蛋白" << " 1.33";
-    QTest::newRow("直接胆红素 to 5: 间接胆红素") << "直接胆红素" << "5" << "间接胆红素" << "12.1";
-    QTest::newRow("globulin as its own decimal text") << "白蛋白" << "45.3" << "球蛋白" << "24.8";
-    QTest::newRow("globulin not rounded") << "总蛋白" << "70.125" << "球蛋白" << "25.125";
-    QTest::newRow("the same result typed again") << "谷丙转氨酶" << "52" << "谷草/谷丙" << " .58";
-    QTest::newRow("another input: untouched") << "白蛋白" << "40" << "谷草/谷丙" << "stale";
+    QTest::addColumn<bool>("visited");  // the derived row made current before 确认, or not
+    const QList<QStringList> cases{{"谷丙转氨酶 52 to 38", "谷丙转氨酶", "38", "谷草/谷丙", " .79"},
+                                   {"白蛋白 to 40: 球蛋白", "白蛋白", "40", "球蛋白", "30.1"},
+                                   {"白蛋白 to 40: 白蛋白/球蛋白", "白蛋白", "40", "白蛋白/球蛋白", " 1.33"},
+                                   {"直接胆红素 to 5: 间接胆红素", "直接胆红素", "5", "间接胆红素", "12.1"},
+                                   {"globulin as its own decimal text", "白蛋白", "45.3", "球蛋白", "24.8"},
+                                   {"globulin not rounded", "总蛋白", "70.125", "球蛋白", "25.125"},
+                                   {"the same result typed again", "谷丙转氨酶", "52", "谷草/谷丙", " .58"},
+                                   {"another input: untouched", "白蛋白", "40", "谷草/谷丙", "stale"}};
+    for (const bool visited : {true, false})
+        for (const QStringList& c : cases)
+            QTest::newRow(qPrintable(c[0] + (visited ? ", row visited" : ", straight to 确认")))
+                << c[1] << c[2] << c[3] << c[4] << visited;
 }
 
 // A correction of one input computes its derived rows again from the other input as stored;
@@ -328,6 +333,7 @@ void TstRecordQuery::a_corrected_input_reaches_its_derived_row() {
     QFETCH(QString, typed);
     QFETCH(QString, derived);
     QFETCH(QString, value);
+    QFETCH(bool, visited);
     QList<Row> rows;
     // Stale derived values on purpose, so that a row computed again shows.
     for (const auto& [item, result] : QList<std::pair<QString, QString>>{{"总蛋白", "70.1"},
@@ -352,8 +358,10 @@ void TstRecordQuery::a_corrected_input_reaches_its_derived_row() {
     for (int r = 0; r < items.size(); ++r) test::click_cell(g, r, 3);
     QCOMPARE(test::cell_text(g, int(items.indexOf(derived)), 3), QString("stale"));
     test::type_cell(g, int(items.indexOf(input)), 3, typed);
-    test::click_cell(g, int(items.indexOf(derived)), 3);
-    QCOMPARE(test::cell_text(g, int(items.indexOf(derived)), 3), value);
+    if (visited) {
+        test::click_cell(g, int(items.indexOf(derived)), 3);
+        QCOMPARE(test::cell_text(g, int(items.indexOf(derived)), 3), value);
+    }
     test::click(w, "CmdOK");
     QVERIFY(button(w, "Cmdedit")->isEnabled());
     QCOMPARE(f.scalar("SELECT cdz FROM sh_ggjy_B WHERE jyxm = ?", {derived}), value);

@@ -657,14 +657,19 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("derived");
         QTest::addColumn<QString>("value");
-        QTest::newRow("谷丙转氨酶 52 to 38") << "谷丙转氨酶" << "38" << "谷草/谷丙" << " .79";
-        QTest::newRow("谷草转氨酶 30 to 26") << "谷草转氨酶" << "26" << "谷草/谷丙" << " .5";
-        QTest::newRow("白蛋白 to 40: 球蛋白") << "白蛋白" << "40" << "球蛋白" << " 30";
-        QTest::newRow("白蛋白 to 40: 白蛋白/球蛋白") << "白蛋白" << "40" << "白蛋白/球蛋白" << " 1.33";
-        QTest::newRow("总蛋白 to 75: 球蛋白") << "总蛋白" << "75" << "球蛋白" << " 30";
-        QTest::newRow("直接胆红素 to 5: 间接胆红素") << "直接胆红素" << "5" << "间接胆红素" << " 12.1";
-        QTest::newRow("the same result typed again") << "谷丙转氨酶" << "52" << "谷草/谷丙" << " .58";
-        QTest::newRow("another input: untouched") << "白蛋白" << "40" << "谷草/谷丙" << "stale";
+        QTest::addColumn<bool>("visited");  // the derived row made current before 确认, or not
+        const QList<QStringList> cases{{"谷丙转氨酶 52 to 38", "谷丙转氨酶", "38", "谷草/谷丙", " .79"},
+                                       {"谷草转氨酶 30 to 26", "谷草转氨酶", "26", "谷草/谷丙", " .5"},
+                                       {"白蛋白 to 40: 球蛋白", "白蛋白", "40", "球蛋白", " 30"},
+                                       {"白蛋白 to 40: 白蛋白/球蛋白", "白蛋白", "40", "白蛋白/球蛋白", " 1.33"},
+                                       {"总蛋白 to 75: 球蛋白", "总蛋白", "75", "球蛋白", " 30"},
+                                       {"直接胆红素 to 5: 间接胆红素", "直接胆红素", "5", "间接胆红素", " 12.1"},
+                                       {"the same result typed again", "谷丙转氨酶", "52", "谷草/谷丙", " .58"},
+                                       {"another input: untouched", "白蛋白", "40", "谷草/谷丙", "stale"}};
+        for (const bool visited : {true, false})
+            for (const QStringList& c : cases)
+                QTest::newRow(qPrintable(c[0] + (visited ? ", row visited" : ", straight to 确认")))
+                    << c[1] << c[2] << c[3] << c[4] << visited;
     }
 
     void a_corrected_input_reaches_its_derived_row() {
@@ -672,6 +677,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, derived);
         QFETCH(QString, value);
+        QFETCH(bool, visited);
         const QString number = today_prefix("SB") + "0001";
         f.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, bgrq, sfzj) VALUES (?, '肝功检验', '张三', ?, 0)",
                {number, today_at(8)});
@@ -695,8 +701,10 @@ private slots:
         for (int r = 0; r < items.size(); ++r) test::click_cell(rows_grid(w), r, 3);
         QCOMPARE(test::cell_text(rows_grid(w), int(items.indexOf(derived)), 3), QString("stale"));
         test::type_cell(rows_grid(w), int(items.indexOf(input)), 3, typed);
-        test::click_cell(rows_grid(w), int(items.indexOf(derived)), 3);
-        QCOMPARE(test::cell_text(rows_grid(w), int(items.indexOf(derived)), 3), value);
+        if (visited) {
+            test::click_cell(rows_grid(w), int(items.indexOf(derived)), 3);
+            QCOMPARE(test::cell_text(rows_grid(w), int(items.indexOf(derived)), 3), value);
+        }
         click(w, "CmdOK");
         QVERIFY(in_view_mode(w));
         QCOMPARE(f.scalar("SELECT cdz FROM sh_ggjy_B WHERE jyxm = ?", {derived}), value);
