@@ -167,8 +167,12 @@ QStringList lowered_sorted(QStringList names) {
 // program cannot work on it once restored.
 void check_against_schema(const RawDatabase& copy, const QStringList& tables) {
     for (const SchemaTable& t : schema_tables()) {
-        if (!tables.contains(t.name, Qt::CaseInsensitive))
+        if (!tables.contains(t.name, Qt::CaseInsensitive)) {
+            // A file written before the consolidated copy noted new numbers has no notes; the copy
+            // then compares its tables whole, so such a backup is still good to restore.
+            if (t.name.compare(QLatin1String("consolidation_pending"), Qt::CaseInsensitive) == 0) continue;
             throw RestoreRefused(QStringLiteral("所选数据库不是本系统的数据库（缺少表 %1）。").arg(t.name));
+        }
         // table_xinfo, so a generated column counts as the column it is.
         const QStringList columns = copy.column(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {t.name});
         if (lowered_sorted(columns) != lowered_sorted(t.columns))

@@ -366,6 +366,10 @@ private slots:
         QTest::newRow("other letter case") << QStringList{"ALTER TABLE sys_bmsz RENAME COLUMN bmmc TO BMMC"}
                                            << "";
         QTest::newRow("a table of its own besides") << QStringList{"CREATE TABLE notes (body TEXT)"} << "";
+        // A backup written before the consolidated copy noted new numbers.
+        QTest::newRow("a backup without the copy's notes") << QStringList{"DROP TABLE consolidation_pending"} << "";
+        QTest::newRow("the copy's notes with a column more")
+            << QStringList{"ALTER TABLE consolidation_pending ADD COLUMN extra TEXT"} << "consolidation_pending";
     }
     void restore_compares_every_table_with_the_schema() {
         QFETCH(QStringList, changes);
