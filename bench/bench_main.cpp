@@ -37,6 +37,7 @@ namespace {
 
 QtMessageHandler g_default_handler = nullptr;
 
+
 // The offscreen platform says for every window that it cannot raise it; nothing else is dropped.
 void quiet_platform_notes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support"))) return;
@@ -351,16 +352,21 @@ int main(int argc, char* argv[]) {
     benchmark::Initialize(&argc, argv);
     QString source, report_file;
     bool detail = false;
+    QString profile_path;
+    int profile_runs = 0;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--db") && i + 1 < argc) {
             source = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == QLatin1String("--profile") && i + 2 < argc) {
+            profile_path = QString::fromLocal8Bit(argv[++i]);
+            profile_runs = QString::fromLocal8Bit(argv[++i]).toInt();
         } else if (arg == QLatin1String("--detail")) {
             detail = true;
         } else if (arg == QLatin1String("--report") && i + 1 < argc) {
             report_file = QString::fromLocal8Bit(argv[++i]);
         } else {
-            std::fprintf(stderr, "unknown argument: %s\nusage: vellidor-bench --db FILE [--report FILE.md | --detail] [--benchmark_...]\n",
+            std::fprintf(stderr, "unknown argument: %s\nusage: vellidor-bench --db FILE [--report FILE.md | --detail | --profile PATH RUNS] [--benchmark_...]\n",
                          argv[i]);
             return 2;
         }
@@ -403,20 +409,32 @@ int main(int argc, char* argv[]) {
         const qint64 bytes = QFileInfo(database).size();
 
         std::vector<bench::Path> paths = bench::make_paths(workload);
-        for (bench::Path& p : paths) bench::record(p);
-        bench::RawDatabase raw(database.toStdString());
-        if (detail) {
-            for (bench::Path& p : paths) bench::print_detail(p, raw);
+        if (!profile_path.isEmpty()) {
+            // One path run again and again and nothing else, for a profiler.
+            for (bench::Path& p : paths) {
+                if (QString::fromStdString(p.name) != profile_path) continue;
+                for (int i = 0; i < profile_runs; ++i) {
+                    p.before();
+                    p.run();
+                    p.after();
+                }
+            }
         } else {
-            for (bench::Path& p : paths) bench::register_path(p, database.toStdString(), raw);
+            for (bench::Path& p : paths) bench::record(p);
+            bench::RawDatabase raw(database.toStdString());
+            if (detail) {
+                for (bench::Path& p : paths) bench::print_detail(p, raw);
+            } else {
+                for (bench::Path& p : paths) bench::register_path(p, database.toStdString(), raw);
 
-            bench::ResultsReporter reporter;
-            benchmark::RunSpecifiedBenchmarks(&reporter);
-            const QString table = bench::results_table(paths, reporter, workload, sheets, bytes);
-            std::printf("\n%s", table.toUtf8().constData());
-            if (!report_file.isEmpty()) {
-                QFile out(report_file);
-                if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(table.toUtf8());
+                bench::ResultsReporter reporter;
+                benchmark::RunSpecifiedBenchmarks(&reporter);
+                const QString table = bench::results_table(paths, reporter, workload, sheets, bytes);
+                std::printf("\n%s", table.toUtf8().constData());
+                if (!report_file.isEmpty()) {
+                    QFile out(report_file);
+                    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(table.toUtf8());
+                }
             }
         }
     } catch (const std::exception& e) {

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QHash>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -198,6 +200,25 @@ RecordNavigator* ButtonRow::navigate(DataControl* data, QWidget* window) const {
 
 void ButtonRow::insert(QPushButton* button) { buttons_.insert(button->objectName(), button); }
 
+namespace {
+
+// The style's standard pictures are decoded from image files each time they are asked for; a
+// window's row of buttons asked for them at every opening. Each one is made once per style.
+QIcon standard_icon(QStyle::StandardPixmap picture) {
+    static const QStyle* made_by = nullptr;
+    static QHash<int, QIcon> made;
+    const QStyle* style = QApplication::style();
+    if (style != made_by) {
+        made.clear();
+        made_by = style;
+    }
+    auto found = made.constFind(picture);
+    if (found == made.constEnd()) found = made.insert(picture, style->standardIcon(picture));
+    return *found;
+}
+
+}  // namespace
+
 ButtonRow make_button_row(QWidget* parent, QBoxLayout* layout, const QList<ButtonSpec>& specs, const ButtonLook& look) {
     ButtonRow row;
     for (const ButtonSpec& spec : specs) {
@@ -207,7 +228,7 @@ ButtonRow make_button_row(QWidget* parent, QBoxLayout* layout, const QList<Butto
             continue;
         }
         auto* b = new QPushButton(spec.caption, parent);
-        if (spec.picture >= 0) b->setIcon(QApplication::style()->standardIcon(QStyle::StandardPixmap(spec.picture)));
+        if (spec.picture >= 0) b->setIcon(standard_icon(QStyle::StandardPixmap(spec.picture)));
         b->setObjectName(spec.name);
         b->setAutoDefault(false);
         if (look.font) b->setFont(*look.font);

@@ -2,6 +2,7 @@
 
 #include "common/database_creation.h"
 #include "common/session.h"
+#include "common/test_types.h"
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -242,6 +243,27 @@ QString kind_name(const QString& type) {
     return type;
 }
 
+const QString kCopyNotes = QStringLiteral("consolidation_pending");
+
+bool is_working_table(const QString& name) {
+    return name.compare(kCopyNotes, Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("sys_jydh_hold"), Qt::CaseInsensitive) == 0;
+}
+
+// A backup written before the consolidated copy noted new numbers may hold sheets it never
+// copied, which no note names. Every number of every source is noted once, so the next copy
+// looks them all up (it copies only those not yet copied) and then goes on from the notes.
+void note_every_number(const RawDatabase& copy) {
+    for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology}) {
+        const QString target = consolidated_table(which);
+        for (const TestType* source : copy_sources(which))
+            copy.column(QStringLiteral("INSERT OR IGNORE INTO %1 (tbl, jydh) SELECT ?, jydh FROM %2 "
+                                       "WHERE jydh > '' AND TRIM(jydh) <> ''")
+                            .arg(kCopyNotes, source->header_table),
+                        {target});
+    }
+}
+
 RestoreRefused not_ours(const QString& why) {
     return RestoreRefused(QStringLiteral("所选数据库不是本系统的数据库（%1）。").arg(why));
 }
@@ -277,7 +299,13 @@ void check_against_schema(RawDatabase& copy) {
     for (const SchemaObject& wanted : schema_objects()) {
         const Object* have = find(wanted);
         if (wanted.type == QLatin1String("table")) {
-            if (!have) throw not_ours(QStringLiteral("缺少表 %1").arg(wanted.name));
+            if (!have) {
+                // Working tables hold no records of the laboratory's, only what a running program
+                // keeps meanwhile: a backup written before one existed gets it empty.
+                if (!is_working_table(wanted.name)) throw not_ours(QStringLiteral("缺少表 %1").arg(wanted.name));
+                missing.append(&wanted);
+                continue;
+            }
             if (have->type != wanted.type || sql_tokens(have->sql) != sql_tokens(wanted.sql)) {
                 QStringList columns =
                     copy.column(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {have->name});
@@ -311,6 +339,10 @@ void check_against_schema(RawDatabase& copy) {
                 QStringLiteral("不能建立%1 %2：%3").arg(kind_name(wanted->type), wanted->name, e.driver_text()));
         }
     }
+    const bool notes_made = std::any_of(missing.begin(), missing.end(), [](const SchemaObject* o) {
+        return o->type == QLatin1String("table") && o->name.compare(kCopyNotes, Qt::CaseInsensitive) == 0;
+    });
+    if (notes_made) note_every_number(copy);
 }
 
 QString canonical(const QString& path) {

@@ -1,3 +1,4 @@
+#include "analysis/consolidation.h"
 #include "common/session.h"
 #include "platform/grid/grid.h"
 #include "platform/datacontrol/datacontrol.h"
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QLayout>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -429,6 +431,10 @@ private slots:
         QTest::newRow("an index of the schema on other columns")
             << QStringList{"DROP INDEX ix_sh_ggjy_b_jydh", "CREATE INDEX ix_sh_ggjy_b_jydh ON sh_ggjy_B (jydh, xc)"}
             << "ix_sh_ggjy_b_jydh";
+        // A backup written before the consolidated copy noted new numbers.
+        QTest::newRow("a backup without the copy's notes") << QStringList{"DROP TABLE consolidation_pending"} << "";
+        QTest::newRow("the copy's notes with a column more")
+            << QStringList{"ALTER TABLE consolidation_pending ADD COLUMN extra TEXT"} << "consolidation_pending";
     }
     void restore_compares_every_table_with_the_schema() {
         QFETCH(QStringList, changes);
@@ -544,6 +550,36 @@ private slots:
         // The chosen file is left as it was.
         db::Connection chosen(file);
         QCOMPARE(chosen.scalar("SELECT count(*) FROM sqlite_master WHERE name='ix_sh_ggjy_b_jydh'").toInt(), 0);
+    }
+
+    // A backup written before the working tables existed: it is restored with them, the program
+    // saves on it, and a sheet it holds that was never copied reaches the consolidated copy.
+    void a_backup_without_the_working_tables_is_restored_whole() {
+        const QString file = out_.filePath("without-working-tables.db");
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+        reference::backup_database(session::conn(), file);
+        {
+            db::Connection c(file);
+            c.exec("INSERT INTO sh_ggjy_h (jydh, hzxm, bgrq) VALUES ('SB0403120001', '张三', '2004-03-12 08:00:00')");
+            QStringList triggers;
+            for (QSqlQuery q = c.query("SELECT name FROM sqlite_master WHERE type = 'trigger'"); q.next();)
+                triggers << q.value(0).toString();
+            for (const QString& trigger : triggers) c.exec(QString("DROP TRIGGER %1").arg(trigger));
+            c.exec("DROP TABLE consolidation_pending");
+            c.exec("DROP TABLE sys_jydh_hold");
+        }
+        QWidget* w = open_backup_window();
+        restore_from(w, file);
+        QCOMPARE(messages().size(), 2);
+        QCOMPARE(messages().last().text, restored_message(session_.database_path()));
+        QVERIFY(analysis::refresh_consolidated_records(session::conn(), Consolidated::General) >= 1);
+        QCOMPARE(session::conn().scalar("SELECT hzxm FROM hz_sftj_rpt WHERE jydh = 'SB0403120001'").toString(),
+                 QString("张三"));
+        // Saving works again, and a new sheet is noted for the copy.
+        session::conn().exec(
+            "INSERT INTO sh_ggjy_h (jydh, hzxm, bgrq) VALUES ('SB0403130001', '李四', '2004-03-13 08:00:00')");
+        session::conn().exec("INSERT INTO sys_jydh_hold (tbl, jydh, holder, beat) VALUES ('sh_ggjy_h', 'x', 'y', 0)");
+        QCOMPARE(analysis::refresh_consolidated_records(session::conn(), Consolidated::General), 1);
     }
 
     // The question before the database is replaced: No changes nothing.
