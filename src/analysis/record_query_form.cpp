@@ -17,6 +17,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "reports/result_sheet_print.h"
+#include "sheets/result_entry.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -473,14 +474,8 @@ void RecordQueryForm::compute_derived_items() {
     if (!session_->editing() || numeric_grid_->current_row() < 0) return;
     const QString item = trim_blanks(numeric_grid_->text(Item));
     // An input not typed in this correction counts as the sheet now holds it.
-    const std::optional<DerivedInputs> current = current_inputs(item, inputs_, [this](const QString& input) {
-        const db::Recordset& rows = rows_->recordset();
-        const int name = rows.field_index(QStringLiteral("jyxm"));
-        const int result = rows.field_index(QStringLiteral("cdz"));
-        for (int r = 0; r < rows.record_count(); ++r)
-            if (trim_blanks(rows.value_at(r, name).toString()) == input) return rows.value_at(r, result).toString();
-        return QString();
-    });
+    const std::optional<DerivedInputs> current = current_inputs(
+        item, inputs_, [this](const QString& input) { return sheets::sheet_result(rows_->recordset(), input); });
     if (!current) return;
     const std::optional<double> value = derived_value(item, *current);
     if (!value) return;

@@ -1,10 +1,10 @@
 #include "analysis/statistics_store.h"
 
 #include "common/pick_lists.h"
+#include "common/numbers.h"
 #include "common/text.h"
 #include "platform/db/connection.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace vellidor::analysis {
@@ -117,18 +117,7 @@ std::optional<double> StatisticsStore::fee_total(const Where& where) {
 
 QString fee_total_line(std::optional<double> total) {
     if (!total || !std::isfinite(*total)) return {};
-    QString digits = QStringLiteral("0");
-    if (*total != 0) {
-        // As many decimals as leave 15 significant digits, then no trailing zeros.
-        const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(*total))));
-        digits = QString::number(*total, 'f', std::max(0, 14 - magnitude));
-        if (digits.contains(QLatin1Char('.'))) {
-            while (digits.endsWith(QLatin1Char('0'))) digits.chop(1);
-            if (digits.endsWith(QLatin1Char('.'))) digits.chop(1);
-        }
-        if (digits == QLatin1String("-0")) digits = QStringLiteral("0");
-    }
-    return QStringLiteral("本期检验费总计：") + digits + QStringLiteral("元");
+    return QStringLiteral("本期检验费总计：") + decimal_text(*total) + QStringLiteral("元");
 }
 
 }  // namespace vellidor::analysis

@@ -42,7 +42,8 @@ QString stored_bound(const QString& bound) { return bound.isNull() ? QStringLite
 // The bases whose bounds some members copy exactly as the item table holds them.
 bool is_age_basis(const QString& basis) { return basis == QStringLiteral("老年") || basis == QStringLiteral("儿童"); }
 
-// The result of the sheet's first row of the item (names trimmed), the empty text when none.
+}  // namespace
+
 QString sheet_result(const db::Recordset& rows, const QString& item) {
     const int name = rows.field_index(kItem);
     const int result = rows.field_index(kResult);
@@ -50,8 +51,6 @@ QString sheet_result(const db::Recordset& rows, const QString& item) {
         if (trim_blanks(rows.value_at(r, name).toString()) == item) return rows.value_at(r, result).toString();
     return {};
 }
-
-}  // namespace
 
 ResultEntry::ResultEntry(db::Connection& conn, const SheetSpec& spec, HeaderReader header)
     : conn_(conn),

@@ -14,6 +14,10 @@ namespace vellidor::sheets {
 
 struct SheetSpec;
 
+// The result cdz of the first of the rows whose item jyxm is the item (names trimmed of blanks),
+// the empty text when none is: what a derived row reads of an input nobody typed.
+QString sheet_result(const db::Recordset& rows, const QString& item);
+
 // The patient as the sheet's header boxes show it when a result is typed (saved or not).
 struct PatientHeader {
     QString sex;       // xb
