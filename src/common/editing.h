@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "platform/db/db_error.h"
+
 class QBoxLayout;
 class QComboBox;
 class QPushButton;
@@ -18,13 +20,22 @@ class QWidget;
 namespace vellidor {
 
 class DataControl;
-namespace db {
-class DbError;
-}
-
 // The one way a window shows a database failure of one of its handlers: the error's
 // description over the window, through the dialogs.
 void report_failure(const db::DbError& error, QWidget* window);
+
+// Runs one step of a handler or of a widget's event: a database failure is shown over the window
+// and goes no further (never out through a signal). True when the step ran to its end.
+template <class Step>
+bool guarded(QWidget* window, Step&& step) {
+    try {
+        step();
+        return true;
+    } catch (const db::DbError& e) {
+        report_failure(e, window);
+        return false;
+    }
+}
 
 // The system beep at the ends of the navigation; counted so tests can see it.
 void system_beep();
