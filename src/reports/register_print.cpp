@@ -31,8 +31,4 @@ void print_register_sheet(QWidget* parent, const RegisterPrint& what) {
     prepare_register_sheet(what).show_preview(parent);
 }
 
-bool render_register_sheet_pdf(const RegisterPrint& what, const QString& path) {
-    return prepare_register_sheet(what).render_pdf(path);
-}
-
 }  // namespace vellidor::reports

@@ -34,7 +34,4 @@ report::Designer& prepare_register_sheet(const RegisterPrint& what);
 // returns when the preview is closed. Throws as prepare_register_sheet.
 void print_register_sheet(QWidget* parent, const RegisterPrint& what);
 
-// The same print written to a PDF file; false when the file cannot be written.
-bool render_register_sheet_pdf(const RegisterPrint& what, const QString& path);
-
 }  // namespace vellidor::reports

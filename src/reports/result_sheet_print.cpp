@@ -75,11 +75,6 @@ QString result_sheet_print_query(const ResultSheetMember& member, const QString&
            b + order;
 }
 
-QString result_sheet_print_query(const QString& header_table, const QString& result_table) {
-    return result_sheet_print_query(print_member(QString::fromLatin1(kBiochemistrySheetReport)), header_table,
-                                    result_table);
-}
-
 report::Designer& prepare_result_sheet(const ResultSheetPrint& what) {
     report::Designer& d = report::designer(what.report);
     // Rows first: when they cannot be read, no caption set here outlives this print.
@@ -94,9 +89,5 @@ report::Designer& prepare_result_sheet(const ResultSheetPrint& what) {
 }
 
 void print_result_sheet(QWidget* parent, const ResultSheetPrint& what) { prepare_result_sheet(what).show_preview(parent); }
-
-bool render_result_sheet_pdf(const ResultSheetPrint& what, const QString& path) {
-    return prepare_result_sheet(what).render_pdf(path);
-}
 
 }  // namespace vellidor::reports

@@ -36,8 +36,6 @@ struct ResultSheetPrint {
 // program).
 QString result_sheet_print_query(const ResultSheetMember& member, const QString& header_table,
                                  const QString& result_table);
-// The same for the biochemistry sheet: the 12 result-row columns, in item order xc.
-QString result_sheet_print_query(const QString& header_table, const QString& result_table);
 
 // The member designer with the sheet's labels and rows set for its next showing. A sheet
 // without result rows gets its header row alone, so it prints its header, times and signatures
@@ -48,8 +46,5 @@ report::Designer& prepare_result_sheet(const ResultSheetPrint& what);
 // Shows the sheet as the member's modal print preview, from which the user prints; returns when
 // the preview is closed. Throws as prepare_result_sheet (the preview is then not shown).
 void print_result_sheet(QWidget* parent, const ResultSheetPrint& what);
-
-// The same print written to a PDF file; false when the file cannot be written.
-bool render_result_sheet_pdf(const ResultSheetPrint& what, const QString& path);
 
 }  // namespace vellidor::reports

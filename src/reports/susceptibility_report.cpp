@@ -504,10 +504,6 @@ void print_susceptibility_sheet(QWidget* parent, const SusceptibilityPrint& what
     prepare_susceptibility_sheet(what).show_preview(parent);
 }
 
-bool render_susceptibility_sheet_pdf(const SusceptibilityPrint& what, const QString& path) {
-    return prepare_susceptibility_sheet(what).render_pdf(path);
-}
-
 void register_susceptibility_designers() {
     for (const QString& name : susceptibility_reports())
         report::register_designer(name, [name] { return susceptibility_layout(name); });

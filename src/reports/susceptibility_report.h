@@ -59,8 +59,6 @@ QString susceptibility_print_query(const QString& report, const QString& header_
 report::Designer& prepare_susceptibility_sheet(const SusceptibilityPrint& what);
 // Shows the sheet as its designer's modal print preview; returns when the preview is closed.
 void print_susceptibility_sheet(QWidget* parent, const SusceptibilityPrint& what);
-// The same print written to a PDF file; false when the file cannot be written.
-bool render_susceptibility_sheet_pdf(const SusceptibilityPrint& what, const QString& path);
 
 // Registers the five designers; register_report_designers() calls it.
 void register_susceptibility_designers();

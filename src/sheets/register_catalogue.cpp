@@ -144,12 +144,6 @@ const QList<RegisterSpec>& register_catalogue() {
     return catalogue;
 }
 
-const RegisterSpec* find_register(const QString& window) {
-    for (const RegisterSpec& s : register_catalogue())
-        if (s.window == window) return &s;
-    return nullptr;
-}
-
 QStringList register_columns(const RegisterSpec& spec) {
     QStringList columns;
     for (const RegisterBox& b : spec.boxes) columns << b.column;

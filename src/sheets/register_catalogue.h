@@ -57,8 +57,6 @@ struct RegisterSpec {
 
 // Every member, in the order of the side bar.
 const QList<RegisterSpec>& register_catalogue();
-// The member whose window name equals window (letter case counts), or nullptr.
-const RegisterSpec* find_register(const QString& window);
 // The columns a member's window reads and writes: those of its boxes, then bgrq, and sfzj where
 // it has an item list.
 QStringList register_columns(const RegisterSpec& spec);

@@ -27,13 +27,6 @@ void require_plain_name(const QString& table, const QString& window) {
                           QStringLiteral("%1 的表名不合法：“%2”").arg(window, table));
 }
 
-// "t.a AS a, t.b AS b, ..." for a column list: the rows carry the bare names.
-QString qualified(const QString& table, const QStringList& columns) {
-    QStringList out;
-    for (const QString& c : columns) out << QStringLiteral("%1.%2 AS %2").arg(table, c);
-    return out.join(QStringLiteral(", "));
-}
-
 QString placeholders(int count) {
     QStringList marks;
     for (int i = 0; i < count; ++i) marks << QStringLiteral("?");
@@ -77,20 +70,6 @@ QString text_of(const QSqlQuery& q, const QSqlRecord& record, const char* field)
 QVariant value_of(const QSqlQuery& q, const QSqlRecord& record, const char* field) {
     const int i = record.indexOf(QLatin1String(field));
     return i < 0 ? QVariant() : q.value(i);
-}
-
-// The 16 header columns a printed sheet reads (no fee total, no printed mark).
-QStringList printed_header_columns() { return header_table_columns().mid(0, 16); }
-
-// The result columns of the print source, in its order, as far as the table has them.
-QStringList printed_result_columns(ResultColumns set) {
-    static const QStringList order{"jyxm", "bsfh",    "cdz",   "dw",    "dj", "bqts",
-                                   "ts_yj", "jyxm_sm", "bz_st", "bz_en", "xc", "beishu"};
-    const QStringList present = result_table_columns(set);
-    QStringList out;
-    for (const QString& c : order)
-        if (present.contains(c)) out << c;
-    return out;
 }
 
 }  // namespace
@@ -271,17 +250,6 @@ void SheetStore::give_up_new_sheet(const QString& number) {
 void SheetStore::mark_printed(const QString& number) {
     conn_.exec(QStringLiteral("UPDATE %1 SET prt = ? WHERE jydh = ?").arg(spec_.header_table),
                {QString::fromUtf8(kPrintedMark), number});
-}
-
-report::RowSet SheetStore::print_rows(const QString& number) {
-    const QString& h = spec_.header_table;
-    const QString& b = spec_.result_table;
-    QSqlQuery q = conn_.query(
-        QStringLiteral("SELECT %1, %2 FROM %3 INNER JOIN %4 ON %3.jydh = %4.jydh WHERE %4.jydh = ? ORDER BY %4.xc")
-            .arg(qualified(h, printed_header_columns()),
-                 qualified(b, printed_result_columns(spec_.result_columns)), h, b),
-        {number});
-    return report::RowSet::from_query(q);
 }
 
 QStringList SheetStore::pick_list(const QString& sql, const QVariantList& params) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/report/rowset.h"
-
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -121,10 +119,6 @@ public:
     void give_up_new_sheet(const QString& number);
     // prt := 已印 on the stored header of the number.
     void mark_printed(const QString& number);
-    // The print source: one row per result row joined with its header on jydh, in xc order; the
-    // 16 header columns jydh .. jdz, then the result columns jyxm bsfh cdz dw dj bqts ts_yj
-    // jyxm_sm bz_st bz_en xc beishu (those the member's result table has).
-    report::RowSet print_rows(const QString& number);
 
     // Pick lists, each distinct, without empty entries, in Chinese order.
     QStringList checkers();  // staff whose duty holds 校

@@ -663,18 +663,22 @@ private slots:
         // What the checks miss stands in here as a change to the checked copy while the question
         // waits: the header table without the row ids it is read by.
         const QFileInfo db(session_.database_path());
-        dialogs::seam::on_shown([&db](const dialogs::seam::Shown& shown) {
-            if (shown.icon != dialogs::Icon::Question) return;
-            const QStringList copies = db.dir().entryList({db.fileName() + ".restore-*"}, QDir::Files);
-            QCOMPARE(copies.size(), 1);
-            db::Connection c(db.dir().filePath(copies.first()));
-            c.exec("DROP TABLE sys_gsmc");
-            c.exec("CREATE TABLE sys_gsmc (yymc TEXT PRIMARY KEY, jybm TEXT, yydz TEXT, phone TEXT, fax TEXT, "
-                   "http TEXT) WITHOUT ROWID");
-            c.exec("INSERT INTO sys_gsmc (yymc, jybm) VALUES ('别的医院', '检验科')");
-        });
         QWidget* w = open_backup_window();
-        restore_from(w, file);
+        answer_file_dialog(file);
+        dialogs::seam::answer_with([&db](const dialogs::seam::Shown& shown) {
+            [&] {
+                QCOMPARE(shown.icon, dialogs::Icon::Question);
+                const QStringList copies = db.dir().entryList({db.fileName() + ".restore-*"}, QDir::Files);
+                QCOMPARE(copies.size(), 1);
+                db::Connection c(db.dir().filePath(copies.first()));
+                c.exec("DROP TABLE sys_gsmc");
+                c.exec("CREATE TABLE sys_gsmc (yymc TEXT PRIMARY KEY, jybm TEXT, yydz TEXT, phone TEXT, fax TEXT, "
+                       "http TEXT) WITHOUT ROWID");
+                c.exec("INSERT INTO sys_gsmc (yymc, jybm) VALUES ('别的医院', '检验科')");
+            }();
+            return dialogs::Answer::Yes;
+        });
+        click(w, "cmdrestore");
 
         QCOMPARE(messages().size(), 2);
         QCOMPARE(messages().last().icon, dialogs::Icon::Critical);

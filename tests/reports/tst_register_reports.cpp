@@ -17,7 +17,7 @@ namespace {
 QStringList printed_lines(const RegisterPrint& what) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath("sheet.pdf");
-    if (!render_register_sheet_pdf(what, pdf)) return {};
+    if (!prepare_register_sheet(what).render_pdf(pdf)) return {};
     QStringList lines;
     for (const QString& page : test::pdf_pages(pdf)) lines << test::squeezed_lines(page);
     return lines;

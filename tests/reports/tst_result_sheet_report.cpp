@@ -68,7 +68,7 @@ ResultSheetPrint full_panel_print(const QString& db, const QString& jydh, const 
 QStringList printed_lines(const ResultSheetPrint& what) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath("sheet.pdf");
-    if (!render_result_sheet_pdf(what, pdf)) return {};
+    if (!prepare_result_sheet(what).render_pdf(pdf)) return {};
     QStringList lines;
     for (const QString& page : test::pdf_pages(pdf)) lines << test::squeezed_lines(page);
     return lines;
@@ -112,7 +112,9 @@ private slots:
     void number_with_a_quote_prints_its_own_sheet_only();
     void preview_and_a_title_for_one_print();
     void unreadable_database_shows_nothing();
+    void print_query_keeps_its_columns_data();
     void print_query_keeps_its_columns();
+    void print_query_joins_each_row_with_its_header_in_item_order();
     void member_line_rules_data();
     void member_line_rules();
     void full_panel_prints_its_sheet_data();
@@ -288,18 +290,62 @@ void TstResultSheetReport::unreadable_database_shows_nothing() {
     QCOMPARE(report::seam::shown().at(0).document.pages.at(0).text_of("L_BT"), QString("临床化学检验报告单"));
 }
 
+// A member's print query reads that member's tables: the 16 header columns, then the member's
+// result columns (a qualitative member's tables have no unit, flag, basis or bounds).
+void TstResultSheetReport::print_query_keeps_its_columns_data() {
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("header_table");
+    QTest::addColumn<QString>("result_table");
+    QTest::addColumn<QStringList>("result_columns");
+    QTest::newRow("biochemistry") << kBiochemistrySheetReport << "SH_lzJY_H" << "SH_lzJY_B"
+                                  << QStringList{"jyxm", "bsfh", "cdz",   "dw",    "dj", "bqts",
+                                                 "ts_yj", "jyxm_sm", "bz_st", "bz_en", "xc", "beishu"};
+    QTest::newRow("qualitative") << kHepatitisSheetReport << "gy_ygwx_h" << "gy_ygwx_b"
+                                 << QStringList{"xc", "jyxm", "bsfh", "cdz"};
+}
+
 void TstResultSheetReport::print_query_keeps_its_columns() {
+    QFETCH(QString, report);
+    QFETCH(QString, header_table);
+    QFETCH(QString, result_table);
+    QFETCH(QStringList, result_columns);
+    const ResultSheetMember& member = *find_result_sheet_member(report);
     test::TestDatabase tdb;
     db::Connection conn(tdb.path());
-    QSqlQuery q = conn.query(result_sheet_print_query("SH_lzJY_H", "SH_lzJY_B"), {kSheet});
+    QSqlQuery q = conn.query(result_sheet_print_query(member, header_table, result_table), {kSheet});
     QStringList names;
     for (int c = 0; c < q.record().count(); ++c) names << q.record().fieldName(c).toLower();
-    QCOMPARE(names, (QStringList{"jydh", "jyxm_ms", "hzxm", "nl",   "sy",    "xb",    "bmmc",    "sjys",
-                                 "blh",  "bch",     "sjrq", "bgrq", "jyz",   "lczd",  "sjcl",    "jdz",
-                                 "jyxm", "bsfh",    "cdz",  "dw",   "dj",    "bqts",  "ts_yj",   "jyxm_sm",
-                                 "bz_st", "bz_en",  "xc",   "beishu"}));
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, result_sheet_print_query("sh_ggjy_h x,sqlite_master", "sh_ggjy_B"));
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, result_sheet_print_query("sh_ggjy_h", ""));
+    QCOMPARE(names, (QStringList{"jydh", "jyxm_ms", "hzxm", "nl", "sy",   "xb",   "bmmc", "sjys",
+                                 "blh",  "bch",     "sjrq", "bgrq", "jyz", "lczd", "sjcl", "jdz"} +
+                     result_columns));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                             result_sheet_print_query(member, "sh_ggjy_h x,sqlite_master", "sh_ggjy_B"));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, result_sheet_print_query(member, "sh_ggjy_h", ""));
+}
+
+void TstResultSheetReport::print_query_joins_each_row_with_its_header_in_item_order() {
+    test::TestDatabase tdb;
+    db::Connection conn(tdb.path());
+    conn.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, nl, sy, xb, bmmc, sjys, blh, bch, sjrq, bgrq, jyz, lczd, "
+              "sjcl, jdz, sfzj, prt) VALUES ('SB0403120001', '肝功检验', '李四', '45', '岁', '女', '内科', '王医生', "
+              "'B12', '7', '03-12-2004', '2004-03-12 09:30:00', '赵检', '肝炎', '血清', '钱校', 22.5, '')");
+    conn.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, bsfh, cdz, dw, dj, bqts, ts_yj, jyxm_sm, bz_st, bz_en) VALUES "
+              "('SB0403120001', 2, '白蛋白', 'ALB', '30', 'g/L', 12.5, '↓', '正常', '肝功检验', '35', '55'), "
+              "('SB0403120001', 1, '总蛋白', 'TP', '70', 'g/L', 10, ' ', '正常', '肝功检验', '60', '80'), "
+              "('SB0403120002', 1, '总蛋白', 'TP', '70', 'g/L', 10, ' ', '正常', '肝功检验', '60', '80')");
+    const QString sql =
+        result_sheet_print_query(*find_result_sheet_member(kBiochemistrySheetReport), "sh_ggjy_h", "sh_ggjy_B");
+    QSqlQuery q = conn.query(sql, {"SB0403120001"});
+    const report::RowSet rows = report::RowSet::from_query(q);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.value(0, "jyxm").toString(), QString("总蛋白"));
+    QCOMPARE(rows.value(1, "jyxm").toString(), QString("白蛋白"));
+    QCOMPARE(rows.value(1, "hzxm").toString(), QString("李四"));
+    QCOMPARE(rows.value(1, "jdz").toString(), QString("钱校"));
+    QCOMPARE(rows.value(1, "bz_st").toString(), QString("35"));
+    // Rows whose header is missing are not printed.
+    QSqlQuery orphans = conn.query(sql, {"SB0403120002"});
+    QVERIFY(!orphans.next());
 }
 
 // The rules a member row may choose, on a member made here from the biochemistry sheet's row.
@@ -445,7 +491,7 @@ void TstResultSheetReport::results_stand_in_their_column_apart_from_their_units(
               {7, "间接胆红素", "IBIL", " 8.5", "umol/L", " ", "0", "13"}});
     QTemporaryDir dir;
     const QString pdf = dir.filePath("sheet.pdf");
-    QVERIFY(render_result_sheet_pdf(liver_print(tdb.path(), kSheet), pdf));
+    QVERIFY(prepare_result_sheet(liver_print(tdb.path(), kSheet)).render_pdf(pdf));
     QProcess p;
     p.start(QStandardPaths::findExecutable("pdftotext"), {"-bbox", "-enc", "UTF-8", pdf, "-"});
     QVERIFY(p.waitForFinished(30000));

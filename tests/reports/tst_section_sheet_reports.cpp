@@ -70,7 +70,7 @@ ResultSheetPrint sheet_print(const QString& db, const QString& report, const QSt
 QStringList printed_lines(const ResultSheetPrint& what) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath("sheet.pdf");
-    if (!render_result_sheet_pdf(what, pdf)) return {};
+    if (!prepare_result_sheet(what).render_pdf(pdf)) return {};
     QStringList lines;
     for (const QString& page : test::pdf_pages(pdf)) lines << test::squeezed_lines(page);
     return lines;

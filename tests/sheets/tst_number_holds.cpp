@@ -18,6 +18,7 @@
 
 #include <QLineEdit>
 #include <QtTest>
+#include <algorithm>
 
 using namespace vellidor;
 using sheets::ResultSheetWindow;
@@ -151,7 +152,11 @@ private slots:
     void a_register_holds_its_new_records_number() {
         QFETCH(QString, window);
         QFETCH(bool, by_cancel);
-        const sheets::RegisterSpec& spec = *sheets::find_register(window);
+        const QList<sheets::RegisterSpec>& registers = sheets::register_catalogue();
+        const auto member = std::find_if(registers.begin(), registers.end(),
+                                         [&window](const sheets::RegisterSpec& s) { return s.window == window; });
+        QVERIFY(member != registers.end());
+        const sheets::RegisterSpec& spec = *member;
         auto* w = test::open<sheets::RegisterWindow>(window);
         click(w, "Cmdadd");
         QCOMPARE(text1(w, 0)->text(), number_of_today(spec.prefix, 1));

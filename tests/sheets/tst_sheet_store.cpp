@@ -75,7 +75,6 @@ private slots:
     void delete_removes_header_and_rows_together();
     void cancelling_a_new_sheet_never_touches_a_saved_one();
     void printed_mark();
-    void print_rows_join_header_and_rows_in_item_order();
     void day_lists();
     void pick_lists();
     void restore_after_edit_puts_header_and_rows_back();
@@ -298,32 +297,6 @@ void TstSheetStore::printed_mark() {
              (QStringList{"SB0403120001|~", "SB0403120002|已印"}));
 }
 
-void TstSheetStore::print_rows_join_header_and_rows_in_item_order() {
-    test::TestDatabase db;
-    db::Connection conn(db.path());
-    conn.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, nl, sy, xb, bmmc, sjys, blh, bch, sjrq, bgrq, jyz, lczd, "
-              "sjcl, jdz, sfzj, prt) VALUES ('SB0403120001', '肝功检验', '李四', '45', '岁', '女', '内科', '王医生', "
-              "'B12', '7', '03-12-2004', '2004-03-12 09:30:00', '赵检', '肝炎', '血清', '钱校', 22.5, '')");
-    conn.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, bsfh, cdz, dw, dj, bqts, ts_yj, jyxm_sm, bz_st, bz_en) VALUES "
-              "('SB0403120001', 2, '白蛋白', 'ALB', '30', 'g/L', 12.5, '↓', '正常', '肝功检验', '35', '55'), "
-              "('SB0403120001', 1, '总蛋白', 'TP', '70', 'g/L', 10, ' ', '正常', '肝功检验', '60', '80'), "
-              "('SB0403120002', 1, '总蛋白', 'TP', '70', 'g/L', 10, ' ', '正常', '肝功检验', '60', '80')");
-    SheetStore store(conn, liver());
-    const report::RowSet rows = store.print_rows("SB0403120001");
-    QCOMPARE(rows.columns(), (QStringList{"jydh", "jyxm_ms", "hzxm", "nl",     "sy",    "xb",     "bmmc",
-                                          "sjys", "blh",     "bch",  "sjrq",   "bgrq",  "jyz",    "lczd",
-                                          "sjcl", "jdz",     "jyxm", "bsfh",   "cdz",   "dw",     "dj",
-                                          "bqts", "ts_yj",   "jyxm_sm", "bz_st", "bz_en", "xc", "beishu"}));
-    QCOMPARE(rows.size(), 2);
-    QCOMPARE(rows.value(0, "jyxm").toString(), QString("总蛋白"));
-    QCOMPARE(rows.value(1, "jyxm").toString(), QString("白蛋白"));
-    QCOMPARE(rows.value(1, "hzxm").toString(), QString("李四"));
-    QCOMPARE(rows.value(1, "jdz").toString(), QString("钱校"));
-    QCOMPARE(rows.value(1, "bz_st").toString(), QString("35"));
-    // Rows whose header is missing are not printed.
-    QVERIFY(store.print_rows("SB0403120002").empty());
-}
-
 void TstSheetStore::day_lists() {
     test::TestDatabase db;
     db::Connection conn(db.path());
@@ -417,7 +390,6 @@ void TstSheetStore::qualitative_result_tables() {
     QCOMPARE(rows_of(conn, store.sheet_rows(n)),
              (QStringList{n + "|1|HBsAg|HBsAg|6|乙肝五项|阴性（－）", n + "|2|抗-HBs|HBsAb|8|乙肝五项|阴性（－）"}));
     add_header(conn, "gy_ygwx_h", n, "2004-03-12 09:30:00");
-    QCOMPARE(store.print_rows(n).columns().mid(16), (QStringList{"jyxm", "bsfh", "cdz", "dj", "jyxm_sm", "xc"}));
     const SheetSnapshot snapshot = store.snapshot(n);
     conn.exec("UPDATE gy_ygwx_b SET cdz = '阳性（＋）'");
     store.restore(snapshot);

@@ -80,7 +80,6 @@ public:
     QToolBar* tool_bar() const { return tool_bar_; }
     QToolBox* side_bar() const { return side_bar_; }
     QWidget* section(const QString& band) const;
-    QStatusBar* status_bar() const { return status_bar_; }
 
 signals:
     void tool_clicked(const QString& name);

@@ -12,11 +12,10 @@ namespace {
 
 struct SeamState {
     bool active = false;
-    QQueue<Answer> answers;
+    QQueue<std::function<Answer(const seam::Shown&)>> answers;
     QQueue<std::optional<QString>> inputs;
     QQueue<std::optional<QString>> files;
     QList<seam::Shown> shown;
-    std::function<void(const seam::Shown&)> hook;
 };
 
 SeamState& state() {
@@ -24,10 +23,7 @@ SeamState& state() {
     return s;
 }
 
-void record(const seam::Shown& s) {
-    state().shown.append(s);
-    if (state().hook) state().hook(s);
-}
+void record(const seam::Shown& s) { state().shown.append(s); }
 
 QMessageBox::Icon to_qt(Icon icon) {
     switch (icon) {
@@ -52,8 +48,9 @@ Answer default_answer(Buttons b) {
 
 Answer show_box(const QString& title, const QString& text, Icon icon, Buttons buttons, QWidget* parent) {
     if (state().active) {
-        record({QStringLiteral("message"), title, text, icon, buttons});
-        return state().answers.isEmpty() ? default_answer(buttons) : state().answers.dequeue();
+        const seam::Shown shown{QStringLiteral("message"), title, text, icon, buttons};
+        record(shown);
+        return state().answers.isEmpty() ? default_answer(buttons) : state().answers.dequeue()(shown);
     }
     QMessageBox box(to_qt(icon), title, text, QMessageBox::NoButton, parent);
     switch (buttons) {
@@ -132,10 +129,12 @@ void deactivate() {
     state().active = false;
 }
 bool active() { return state().active; }
-void answer(Answer a) { state().answers.enqueue(a); }
+void answer(Answer a) {
+    answer_with([a](const Shown&) { return a; });
+}
+void answer_with(std::function<Answer(const Shown&)> reply) { state().answers.enqueue(std::move(reply)); }
 void answer_input(std::optional<QString> text) { state().inputs.enqueue(std::move(text)); }
 void answer_file(std::optional<QString> path) { state().files.enqueue(std::move(path)); }
-void on_shown(std::function<void(const Shown&)> hook) { state().hook = std::move(hook); }
 const QList<Shown>& shown() { return state().shown; }
 QString last_text() { return state().shown.isEmpty() ? QString() : state().shown.last().text; }
 void clear() {
@@ -143,7 +142,6 @@ void clear() {
     state().inputs.clear();
     state().files.clear();
     state().shown.clear();
-    state().hook = nullptr;
 }
 
 }  // namespace seam

@@ -49,10 +49,11 @@ void activate();
 void deactivate();
 bool active();
 void answer(Answer a);                           // next message box
+// The next message box is answered by reply, called as the box is shown: a test may act on the
+// screen or the database at that moment.
+void answer_with(std::function<Answer(const Shown&)> reply);
 void answer_input(std::optional<QString> text);  // next input box
 void answer_file(std::optional<QString> path);   // next file dialog
-// Called when a dialog is shown, for tests that act on the screen at that moment.
-void on_shown(std::function<void(const Shown&)> hook);
 const QList<Shown>& shown();
 QString last_text();
 void clear();

@@ -165,27 +165,6 @@ void Grid::set_column(int column, const GridColumn& config) {
     apply_column_view(column);
 }
 
-void Grid::set_column_hidden(int column, bool hidden) {
-    if (column < 0 || column >= column_count()) return;
-    GridColumn c = columns().at(column);
-    c.hidden = hidden;
-    set_column(column, c);
-}
-
-void Grid::set_column_locked(int column, bool locked) {
-    if (column < 0 || column >= column_count()) return;
-    GridColumn c = columns().at(column);
-    c.locked = locked;
-    set_column(column, c);
-}
-
-void Grid::set_column_format(int column, NumberFormat format) {
-    if (column < 0 || column >= column_count()) return;
-    GridColumn c = columns().at(column);
-    c.format = format;
-    set_column(column, c);
-}
-
 int Grid::column_of_field(const QString& field) const { return model_->column_of_field(field); }
 
 void Grid::set_caption(const QString& caption) {
@@ -211,16 +190,6 @@ bool Grid::allow_update() const { return model_->allow_update(); }
 int Grid::current_row() const {
     const db::Recordset* rs = recordset();
     return rs && rs->has_current() ? rs->position() : -1;
-}
-
-int Grid::current_column() const {
-    const QModelIndex cur = view_->currentIndex();
-    return cur.isValid() ? cur.column() : first_visible_column();
-}
-
-void Grid::set_current_cell(int row, int column) {
-    const QModelIndex target = model_->index(row, column);
-    if (target.isValid()) view_->setCurrentIndex(target);
 }
 
 QVariant Grid::value(int column) const {

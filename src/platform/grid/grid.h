@@ -51,9 +51,6 @@ public:
     const QList<GridColumn>& columns() const;
     int column_count() const;
     void set_column(int column, const GridColumn& config);
-    void set_column_hidden(int column, bool hidden);
-    void set_column_locked(int column, bool locked);
-    void set_column_format(int column, NumberFormat format);
     int column_of_field(const QString& field) const;  // -1 when no column is bound to it
 
     void set_caption(const QString& caption);  // the caption bar; hidden while empty
@@ -71,10 +68,8 @@ public:
     // Enter moves down this column (see GridView::set_enter_column); -1 turns it off.
     void set_enter_column(int column);
 
-    // The recordset's current row, -1 when it has none; the column of the grid's current cell.
+    // The recordset's current row, -1 when it has none.
     int current_row() const;
-    int current_column() const;
-    void set_current_cell(int row, int column);  // moves the recordset too
     // Cells of the current row by column index (no value when there is no current row).
     QVariant value(int column) const;
     QString text(int column) const;

@@ -24,7 +24,6 @@ public:
     // name the drop-down's control name (the objectName of its editor).
     void set_drop_down(int column, QAbstractItemModel* list, int text_column, const QString& name = {});
     void clear_drop_down(int column);
-    bool has_drop_down(int column) const { return drop_downs_.contains(column); }
     QAbstractItemModel* drop_down_list(int column) const;
 
     QWidget* open_editor() const { return open_editor_.data(); }

@@ -33,7 +33,6 @@ public:
     // the last row the focus goes on to the next control. Coming into the table by Tab lands on
     // that column of the current row.
     void set_enter_column(int column) { enter_column_ = column; }
-    int enter_column() const { return enter_column_; }
 
 signals:
     void current_cell_changed(const QModelIndex& current, const QModelIndex& previous);
