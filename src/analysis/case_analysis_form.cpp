@@ -165,7 +165,7 @@ void CaseAnalysisForm::build() {
     if (!spec_.comparison_report.isEmpty()) {
         auto* compare = make_button(optional, "CmdPRINT", "列印");
         o->addWidget(compare, 2, 3);
-        connect(compare, &QPushButton::clicked, this, [this] { guarded(&CaseAnalysisForm::on_compare); });
+        connect(compare, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_compare(); }); });
     }
     auto* reprint = make_button(this, "CUR_PrT", "印当前页");
     auto* exit = make_button(this, "CmdEXIT", "退出");
@@ -185,11 +185,11 @@ void CaseAnalysisForm::build() {
     outer->addWidget(sheets_, 1);
     outer->addLayout(right, 4);
 
-    connect(type_, &QComboBox::activated, this, [this] { guarded(&CaseAnalysisForm::on_type_picked); });
-    connect(find, &QPushButton::clicked, this, [this] { guarded(&CaseAnalysisForm::on_find); });
-    connect(ward_filter_, &QComboBox::activated, this, [this] { guarded(&CaseAnalysisForm::on_ward_picked); });
-    connect(header_, &DataControl::moved, this, [this] { guarded(&CaseAnalysisForm::on_sheet_moved); });
-    connect(reprint, &QPushButton::clicked, this, [this] { guarded(&CaseAnalysisForm::on_reprint); });
+    connect(type_, &QComboBox::activated, this, [this] { guarded(this, [this] { on_type_picked(); }); });
+    connect(find, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_find(); }); });
+    connect(ward_filter_, &QComboBox::activated, this, [this] { guarded(this, [this] { on_ward_picked(); }); });
+    connect(header_, &DataControl::moved, this, [this] { guarded(this, [this] { on_sheet_moved(); }); });
+    connect(reprint, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_reprint(); }); });
     connect(exit, &QPushButton::clicked, this, &CaseAnalysisForm::close_by_program);
 }
 
@@ -406,14 +406,6 @@ void CaseAnalysisForm::reprint_susceptibility(const CaseAnalysisType& type, cons
     const Query q = case_analysis::susceptibility_print(type, jydh);
     d.set_record_source(q.sql, q.params);
     d.show_preview(this);
-}
-
-void CaseAnalysisForm::guarded(void (CaseAnalysisForm::*handler)()) {
-    try {
-        (this->*handler)();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
 }
 
 }  // namespace vellidor::analysis

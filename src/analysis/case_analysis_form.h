@@ -60,7 +60,6 @@ private:
     void list(const CaseAnalysisType& type, const QString& caption, const CaseFilters& filters);
     bool dates_in_order();
     void refuse(const QString& message);
-    void guarded(void (CaseAnalysisForm::*handler)());
 
     const CaseAnalysisMember& spec_;
     std::shared_ptr<db::Connection> conn_;

@@ -38,13 +38,6 @@ QVariantList patient_params(const Period& period, const ComparedPatient& p) {
     return {period.from, period.until, p.ward, p.name, p.doctor};
 }
 
-QStringList read_list(db::Connection& conn, const QString& sql, const QVariantList& params = {}) {
-    QSqlQuery q = conn.query(sql, params);
-    QStringList out;
-    while (q.next()) out << q.value(0).toString();
-    return out;
-}
-
 }  // namespace
 
 Query listing(const CaseAnalysisType& type, const Period& period, const CaseFilters& filters) {
@@ -111,7 +104,7 @@ Query susceptibility_print(const CaseAnalysisType& type, const QString& jydh) {
 }
 
 QStringList staff_with_duty(db::Connection& conn, const QString& duty_part) {
-    return read_list(conn,
+    return pick_lists::first_column(conn,
                      QStringLiteral("SELECT DISTINCT name FROM sys_gzry WHERE instr(zhwu, ?) > 0 AND name IS NOT NULL "
                                     "ORDER BY name"),
                      {duty_part});

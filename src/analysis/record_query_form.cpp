@@ -206,36 +206,27 @@ void RecordQueryForm::build() {
         }
     });
 
-    connect(search_, &QPushButton::clicked, this, [this] { guarded([this] { on_search(); }); });
-    connect(print_, &QPushButton::clicked, this, [this] { guarded([this] { on_print(); }); });
-    connect(delete_, &QPushButton::clicked, this, [this] { guarded([this] { on_delete(); }); });
-    connect(edit_, &QPushButton::clicked, this, [this] { guarded([this] { on_edit(); }); });
-    connect(ok_, &QPushButton::clicked, this, [this] { guarded([this] { on_ok(); }); });
+    connect(search_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_search(); }); });
+    connect(print_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_print(); }); });
+    connect(delete_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_delete(); }); });
+    connect(edit_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_edit(); }); });
+    connect(ok_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_ok(); }); });
     connect(return_, &QPushButton::clicked, this, &RecordQueryForm::close_by_program);
     connect(list_, &DataControl::moved, this, [this] {
-        if (!session_->editing()) guarded([this] { on_pick(); });
+        if (!session_->editing()) guarded(this, [this] { on_pick(); });
     });
     connect(ward_, &QComboBox::activated, this, [this] {
-        guarded([this] { set_entries(doctor_, lists_->doctors_of_ward(ward_->currentText())); });
+        guarded(this, [this] { set_entries(doctor_, lists_->doctors_of_ward(ward_->currentText())); });
     });
     connect(doctor_, &QComboBox::activated, this, [this] {
-        guarded([this] {
+        guarded(this, [this] {
             bring_copies_up_to_date();
             set_entries(patient_, lists_->patients_of(ward_->currentText(), doctor_->currentText()));
         });
     });
     connect(combo_[2], &QComboBox::activated, this, [this] {
-        guarded([this] { set_entries(combo_[3], lists_->doctors_of_ward(combo_[2]->currentText())); });
+        guarded(this, [this] { set_entries(combo_[3], lists_->doctors_of_ward(combo_[2]->currentText())); });
     });
-}
-
-template <class F>
-void RecordQueryForm::guarded(F f) {
-    try {
-        f();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
 }
 
 void RecordQueryForm::load() {
@@ -282,7 +273,7 @@ void RecordQueryForm::on_search() {
         return;
     }
     bring_copies_up_to_date();
-    const RecordQuery q = record_search_query(search);
+    const Query q = record_search_query(search);
     list_->set_record_source(q.sql, q.params);
     list_->refresh();
 }
@@ -310,11 +301,11 @@ void RecordQueryForm::on_pick() {
 }
 
 void RecordQueryForm::show_sheet(const TestType* type, const QString& jydh) {
-    const RecordQuery head = sheet_header_query(*type, jydh);
+    const Query head = sheet_header_query(*type, jydh);
     header_->recordset().cancel_batch();
     header_->set_record_source(head.sql, head.params);
     header_->refresh();
-    const RecordQuery body = sheet_rows_query(*type, jydh);
+    const Query body = sheet_rows_query(*type, jydh);
     rows_->recordset().cancel_batch();
     rows_->set_record_source(body.sql, body.params);
     rows_->refresh();

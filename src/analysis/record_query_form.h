@@ -66,9 +66,6 @@ private:
     void compute_derived_items();
     void flag_current_row();
 
-    template <class F>
-    void guarded(F f);
-
     std::shared_ptr<db::Connection> conn_;
     std::unique_ptr<StatisticsStore> lists_;
     EditSession* session_ = nullptr;

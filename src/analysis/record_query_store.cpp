@@ -21,8 +21,8 @@ std::optional<RecordSection> record_section(const QString& display_name) {
     return RecordSection{.type = type, .qualitative = member && member->qualitative.has_value()};
 }
 
-RecordQuery record_search_query(const RecordSearch& search) {
-    RecordQuery q;
+Query record_search_query(const RecordSearch& search) {
+    Query q;
     q.sql = QStringLiteral("SELECT * FROM ") + consolidated_table(Consolidated::General) +
             QStringLiteral(" WHERE bgrq >= ? AND bgrq < ?");
     q.params << search.period.from << search.period.until;
@@ -37,11 +37,11 @@ RecordQuery record_search_query(const RecordSearch& search) {
     return q;
 }
 
-RecordQuery sheet_header_query(const TestType& type, const QString& jydh) {
+Query sheet_header_query(const TestType& type, const QString& jydh) {
     return {QStringLiteral("SELECT * FROM ") + type.header_table + QStringLiteral(" WHERE jydh = ?"), {jydh}};
 }
 
-RecordQuery sheet_rows_query(const TestType& type, const QString& jydh) {
+Query sheet_rows_query(const TestType& type, const QString& jydh) {
     return {QStringLiteral("SELECT * FROM ") + type.result_table + QStringLiteral(" WHERE jydh = ? ORDER BY xc"), {jydh}};
 }
 
@@ -67,6 +67,10 @@ bool sheet_printed(db::Connection& conn, const TestType& type, const QString& jy
                                        QStringLiteral(" WHERE jydh = ?"),
                                    {jydh})
                            .toString()) == kPrinted;
+}
+
+void mark_sheet_printed(db::Connection& conn, const TestType& type, const QString& jydh) {
+    conn.exec(QStringLiteral("UPDATE ") + type.header_table + QStringLiteral(" SET prt = ? WHERE jydh = ?"), {kPrinted, jydh});
 }
 
 int sheet_print_rows(db::Connection& conn, const TestType& type, const QString& jydh) {

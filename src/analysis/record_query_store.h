@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/periods.h"
+#include "analysis/query.h"
 #include "common/test_types.h"
 
 #include <QString>
@@ -34,16 +35,12 @@ struct RecordSearch {
 };
 // The statement listing the copied sheets of hz_sftj_rpt that meet the search, in display name,
 // patient and report-time order.
-struct RecordQuery {
-    QString sql;
-    QVariantList params;
-};
-RecordQuery record_search_query(const RecordSearch& search);
+Query record_search_query(const RecordSearch& search);
 
 // A sheet's header row and its result rows, read by test number; the record sources of the
 // window's header and result data controls.
-RecordQuery sheet_header_query(const TestType& type, const QString& jydh);
-RecordQuery sheet_rows_query(const TestType& type, const QString& jydh);
+Query sheet_header_query(const TestType& type, const QString& jydh);
+Query sheet_rows_query(const TestType& type, const QString& jydh);
 
 // Deletes the sheet whole: its result rows, its header row and its copy in the consolidated
 // table, in one transaction. Returns whether a header row was deleted. Throws db::DbError; then
@@ -56,6 +53,8 @@ bool sheet_exists(db::Connection& conn, const TestType& type, const QString& jyd
 
 // Whether the sheet's header row carries the printed mark "已印". Throws db::DbError.
 bool sheet_printed(db::Connection& conn, const TestType& type, const QString& jydh);
+// Marks the sheet printed: its header row's prt becomes "已印". Throws db::DbError.
+void mark_sheet_printed(db::Connection& conn, const TestType& type, const QString& jydh);
 // How many rows the reprint of the sheet would print: its result rows that have the header row.
 int sheet_print_rows(db::Connection& conn, const TestType& type, const QString& jydh);
 

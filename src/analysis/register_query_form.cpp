@@ -4,6 +4,7 @@
 #include "analysis/form_widgets.h"
 #include "analysis/periods.h"
 #include "analysis/record_query_store.h"
+#include "analysis/register_query_store.h"
 #include "common/editing.h"
 #include "common/session.h"
 #include "common/test_types.h"
@@ -29,7 +30,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace vellidor::analysis {
@@ -60,15 +60,6 @@ RegisterQueryForm::RegisterQueryForm(const RegisterQueryMember& spec, QWidget* p
 RegisterQueryForm::~RegisterQueryForm() = default;
 
 bool RegisterQueryForm::refuses_user_close() const { return session_ && session_->editing(); }
-
-template <class F>
-void RegisterQueryForm::guarded(F f) {
-    try {
-        f();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
-}
 
 void RegisterQueryForm::build() {
     list_ = new DataControl(this);
@@ -235,31 +226,28 @@ void RegisterQueryForm::build() {
         }
     });
 
-    connect(group, &QButtonGroup::idClicked, this, [this](int id) { guarded([this, id] { on_kind(id); }); });
-    connect(find, &QPushButton::clicked, this, [this] { guarded([this] { on_search(); }); });
-    connect(print, &QPushButton::clicked, this, [this] { guarded([this] { on_print(); }); });
-    if (statistics) connect(statistics, &QPushButton::clicked, this, [this] { guarded([this] { on_statistics(); }); });
-    connect(delete_, &QPushButton::clicked, this, [this] { guarded([this] { on_delete(); }); });
-    connect(edit_, &QPushButton::clicked, this, [this] { guarded([this] { on_edit(); }); });
-    connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { on_ok(); }); });
+    connect(group, &QButtonGroup::idClicked, this, [this](int id) { guarded(this, [this, id] { on_kind(id); }); });
+    connect(find, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_search(); }); });
+    connect(print, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_print(); }); });
+    if (statistics) connect(statistics, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_statistics(); }); });
+    connect(delete_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_delete(); }); });
+    connect(edit_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_edit(); }); });
+    connect(ok, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_ok(); }); });
     connect(ret, &QPushButton::clicked, this, &RegisterQueryForm::close_by_program);
-    connect(list_, &DataControl::moved, this, [this] { guarded([this] { on_record_moved(); }); });
+    connect(list_, &DataControl::moved, this, [this] { guarded(this, [this] { on_record_moved(); }); });
     connect(ward_, &QComboBox::activated, this, [this] {
-        guarded([this] { set_entries(doctor_, doctors_of(ward_->currentText())); });
+        guarded(this, [this] { set_entries(doctor_, store_->doctors_of(kind_type(), ward_->currentText())); });
     });
     connect(doctor_, &QComboBox::activated, this, [this] {
-        guarded([this] {
+        guarded(this, [this] {
             bring_copies_up_to_date();
-            const QString table = spec_.patients_table.isEmpty() ? kind_type().header_table : spec_.patients_table;
-            set_entries(patient_, distinct(QStringLiteral("hzxm"), table + QStringLiteral(" WHERE ") +
-                                               spec_.ward_column + QStringLiteral(" = ? AND sjys = ? AND hzxm IS NOT NULL"),
-                                           {trim_blanks(ward_->currentText()), trim_blanks(doctor_->currentText())}));
+            set_entries(patient_, store_->patients_of(kind_type(), ward_->currentText(), doctor_->currentText()));
         });
     });
     if (auto* ward_box = qobject_cast<QComboBox*>(boxes_.value(QStringLiteral("Combo_2"))))
         connect(ward_box, &QComboBox::activated, this, [this, ward_box] {
             auto* doctors = qobject_cast<QComboBox*>(boxes_.value(QStringLiteral("Combo_3")));
-            guarded([&] { set_entries(doctors, doctors_of(ward_box->currentText())); });
+            guarded(this, [&] { set_entries(doctors, store_->doctors_of(kind_type(), ward_box->currentText())); });
         });
 }
 
@@ -271,6 +259,7 @@ void RegisterQueryForm::load() {
     list_->set_connection_string(s.conn_str);
     conn_ = list_->shared_connection();
     rows_->set_connection(conn_);
+    store_ = std::make_unique<RegisterQueryStore>(*conn_, spec_);
     edit_->setVisible(s.can_edit);
     delete_->setVisible(s.can_delete);
     if (!options_.isEmpty()) {
@@ -290,24 +279,6 @@ void RegisterQueryForm::bring_copies_up_to_date() {
     if (!spec_.patients_table.isEmpty()) refresh_consolidated_records(*conn_, kind_type().consolidated);
 }
 
-QStringList RegisterQueryForm::distinct(const QString& column, const QString& from_where, const QVariantList& params) {
-    QStringList out;
-    QSqlQuery q = conn_->query(QStringLiteral("SELECT DISTINCT ") + column + QStringLiteral(" FROM ") + from_where +
-                                   QStringLiteral(" ORDER BY ") + column + QStringLiteral(" COLLATE ") +
-                                   QString::fromLatin1(db::kPinyinCollation),
-                               params);
-    while (q.next()) out << q.value(0).toString();
-    return out;
-}
-
-QStringList RegisterQueryForm::doctors_of(const QString& ward) {
-    if (spec_.patients_table.isEmpty())
-        return distinct(QStringLiteral("sjys"), kind_type().header_table +
-                            QStringLiteral(" WHERE ") + spec_.ward_column + QStringLiteral(" = ? AND sjys IS NOT NULL"),
-                        {trim_blanks(ward)});
-    return pick_lists::doctors_of_ward(*conn_, ward);
-}
-
 void RegisterQueryForm::combo_load() {
     auto fill = [this](List list, const QStringList& entries) {
         for (const PanelField& f : spec_.fields)
@@ -316,10 +287,7 @@ void RegisterQueryForm::combo_load() {
     fill(List::Testers, pick_lists::testers(*conn_));
     fill(List::Checkers, pick_lists::checkers(*conn_));
     fill(List::Materials, pick_lists::specimens(*conn_));
-    const QStringList wards =
-        spec_.patients_table.isEmpty()
-            ? distinct(spec_.ward_column, kind_type().header_table + QStringLiteral(" WHERE ") + spec_.ward_column + QStringLiteral(" IS NOT NULL"))
-            : pick_lists::wards(*conn_);
+    const QStringList wards = store_->wards(kind_type());
     fill(List::Wards, wards);
     set_entries(ward_, wards);
 }
@@ -344,22 +312,13 @@ void RegisterQueryForm::on_search() {
         show_critical(QStringLiteral("起始时间不能晚于截止时间，请重新设置。"), this);
         return;
     }
-    const Period period = days_period(start_->date(), end_->date());
-    QString sql = QStringLiteral("SELECT * FROM ") + kind_type().header_table + QStringLiteral(" WHERE bgrq >= ? AND bgrq < ?");
-    QVariantList params{period.from, period.until};
-    const QPair<QString, QComboBox*> criteria[] = {{QStringLiteral("hzxm"), patient_},
-                                                   {spec_.ward_column, ward_},
-                                                   {QStringLiteral("sjys"), doctor_},
-                                                   {QStringLiteral("xb"), sex_}};
-    for (const auto& [col, box] : criteria) {
-        const QString value = trim_blanks(box->currentText());
-        if (value.isEmpty()) continue;
-        sql += QStringLiteral(" AND ") + col + QStringLiteral(" = ?");
-        params << value;
-    }
-    sql += QStringLiteral(" ORDER BY ") + spec_.order;
+    const Query q = store_->search(kind_type(), {.period = days_period(start_->date(), end_->date()),
+                                                 .patient = trim_blanks(patient_->currentText()),
+                                                 .ward = trim_blanks(ward_->currentText()),
+                                                 .doctor = trim_blanks(doctor_->currentText()),
+                                                 .sex = trim_blanks(sex_->currentText())});
     list_->recordset().cancel_batch();
-    list_->set_record_source(sql, params);
+    list_->set_record_source(q.sql, q.params);
     list_->refresh();
     searched_kind_ = kind_index();
 }
@@ -376,7 +335,7 @@ void RegisterQueryForm::on_record_moved() {
         if (rows_->is_open()) rows_->recordset().close();
         return;
     }
-    const RecordQuery q = sheet_rows_query(kind_type(), jydh);
+    const Query q = sheet_rows_query(kind_type(), jydh);
     rows_->recordset().cancel_batch();
     rows_->set_record_source(q.sql, q.params);
     rows_->refresh();
@@ -456,10 +415,7 @@ void RegisterQueryForm::on_print() {
         what.jydh = jydh;
         what.lab_name = s.lab_name;
         what.telephone = s.hospital_phone.toString();
-        const QVariant title = conn_->scalar(QStringLiteral("SELECT btmc FROM ") + spec_.title_table +
-                                                 QStringLiteral(" WHERE xmmc = ? LIMIT 1"),
-                                             {list_->recordset().text(QStringLiteral("jyxm_ms"))});
-        what.title = title.isValid() && !title.isNull() ? title.toString() : kDefaultTitle;
+        what.title = store_->print_title(list_->recordset().text(QStringLiteral("jyxm_ms"))).value_or(kDefaultTitle);
         reports::print_result_sheet(this, what);
         return;
     }
@@ -477,11 +433,12 @@ void RegisterQueryForm::on_print() {
         d.set_label(QStringLiteral("l_gsmc"), s.hospital_name);
     }
     d.set_connection_string(s.conn_str);
-    d.set_record_source(QStringLiteral("SELECT * FROM ") + type.header_table + QStringLiteral(" WHERE jydh = ?"), {jydh});
+    const Query source = sheet_header_query(type, jydh);
+    d.set_record_source(source.sql, source.params);
     d.show_preview(this);
     if (spec_.print != RegisterPrint::Pathology) return;
     // The pathology sheet counts as printed once its preview was shown.
-    conn_->exec(QStringLiteral("UPDATE ") + type.header_table + QStringLiteral(" SET prt = ? WHERE jydh = ?"), {kPrinted, jydh});
+    mark_sheet_printed(*conn_, type, jydh);
     list_->recordset().cancel_batch();
     list_->refresh();
     if (list_->recordset().find(QStringLiteral("jydh"), jydh)) list_->show_current();
@@ -497,9 +454,9 @@ void RegisterQueryForm::on_statistics() {
     what.login_name = s.login_name;
     what.labels = {{QStringLiteral("L_BT"), QStringLiteral("自") + period_day_text(start_->date()) + QStringLiteral("至") +
                                                 period_day_text(end_->date()) + QStringLiteral("简明统计表")}};
-    what.sql = QStringLiteral("SELECT sjdw AS bmmc, sjys, COUNT(*) AS zjcs FROM ") + kind_type().header_table +
-               QStringLiteral(" WHERE bgrq >= ? AND bgrq < ? GROUP BY sjdw, sjys ORDER BY sjdw, sjys");
-    what.params = {period.from, period.until};
+    const Query count = store_->count_by_unit_and_doctor(kind_type(), period);
+    what.sql = count.sql;
+    what.params = count.params;
     reports::print_statistics(this, what);
 }
 

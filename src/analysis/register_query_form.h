@@ -27,6 +27,8 @@ class Grid;
 
 namespace vellidor::analysis {
 
+class RegisterQueryStore;
+
 // The record query of one kind of sheet or register (register_query_members()): a list of the
 // records of a period, narrowed by ward, doctor, patient and sex, every value bound; the record
 // panel and, for sheets with result rows, the result grid; correction under the user's rights,
@@ -49,9 +51,6 @@ private:
     void build();
     void combo_load();
     void bring_copies_up_to_date();
-    // The distinct values of one column in Chinese order; names only from this window's constants.
-    QStringList distinct(const QString& column, const QString& from_where, const QVariantList& params = {});
-    QStringList doctors_of(const QString& ward);
 
     const TestType& kind_type() const;
     int kind_index() const;
@@ -65,11 +64,9 @@ private:
     void on_statistics();
     QString current_jydh() const;
 
-    template <class F>
-    void guarded(F f);
-
     const RegisterQueryMember& spec_;
     std::shared_ptr<db::Connection> conn_;
+    std::unique_ptr<RegisterQueryStore> store_;
     EditSession* session_ = nullptr;
     DataControl* list_ = nullptr;  // AdoprimaryRs
     DataControl* rows_ = nullptr;  // Adodc_Body_General

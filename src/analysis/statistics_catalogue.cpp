@@ -22,10 +22,4 @@ const QList<StatisticsMember>& statistics_members() {
     return members;
 }
 
-const StatisticsMember* find_statistics_member(const QString& window) {
-    for (const StatisticsMember& s : statistics_members())
-        if (s.window == window) return &s;
-    return nullptr;
-}
-
 }  // namespace vellidor::analysis

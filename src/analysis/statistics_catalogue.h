@@ -28,6 +28,5 @@ struct StatisticsMember {
 
 // The general statistics window and the microbiology one.
 const QList<StatisticsMember>& statistics_members();
-const StatisticsMember* find_statistics_member(const QString& window);
 
 }  // namespace vellidor::analysis

@@ -157,10 +157,11 @@ QWidget* StatisticsForm::build_patient_tab() {
     v->addWidget(frame);
     v->addWidget(patient_list_, 1);
 
-    connect(patient_ward_, &QComboBox::activated, this, [this] { on_ward_picked(patient_ward_, patient_doctor_); });
-    connect(patient_doctor_, &QComboBox::activated, this, &StatisticsForm::on_doctor_picked);
-    connect(base, &QPushButton::clicked, this, [this] { guarded(&StatisticsForm::on_patient_brief); });
-    connect(detail, &QPushButton::clicked, this, [this] { guarded(&StatisticsForm::on_patient_detail); });
+    connect(patient_ward_, &QComboBox::activated, this,
+            [this] { guarded(this, [this] { on_ward_picked(patient_ward_, patient_doctor_); }); });
+    connect(patient_doctor_, &QComboBox::activated, this, [this] { guarded(this, [this] { on_doctor_picked(); }); });
+    connect(base, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_patient_brief(); }); });
+    connect(detail, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_patient_detail(); }); });
     connect(exit, &QPushButton::clicked, this, &StatisticsForm::close_by_program);
     return page;
 }
@@ -200,11 +201,12 @@ QWidget* StatisticsForm::build_doctor_tab() {
     v->addWidget(frame);
     v->addWidget(doctor_list_, 1);
 
-    connect(doctor_ward_, &QComboBox::activated, this, [this] { on_ward_picked(doctor_ward_, doctor_name_); });
-    connect(detail, &QPushButton::clicked, this, [this] { guarded(&StatisticsForm::on_doctor_detail); });
-    connect(brief, &QPushButton::clicked, this, [this] { guarded(&StatisticsForm::on_doctor_brief); });
-    connect(summary, &QPushButton::clicked, this, [this] { guarded(&StatisticsForm::on_doctor_summary); });
-    connect(fees, &QPushButton::clicked, this, [this] { guarded(&StatisticsForm::on_brief_summary); });
+    connect(doctor_ward_, &QComboBox::activated, this,
+            [this] { guarded(this, [this] { on_ward_picked(doctor_ward_, doctor_name_); }); });
+    connect(detail, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_doctor_detail(); }); });
+    connect(brief, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_doctor_brief(); }); });
+    connect(summary, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_doctor_summary(); }); });
+    connect(fees, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_brief_summary(); }); });
     connect(exit, &QPushButton::clicked, this, &StatisticsForm::close_by_program);
     return page;
 }
@@ -266,10 +268,9 @@ QWidget* StatisticsForm::build_periodic_tab() {
     v->addLayout(top);
     v->addWidget(periodic_list_, 1);
 
-    connect(range, &QPushButton::clicked, this, [this] { on_periodic(Periodic::Range); });
-    connect(day_button, &QPushButton::clicked, this, [this] { on_periodic(Periodic::Day); });
-    connect(month_button, &QPushButton::clicked, this, [this] { on_periodic(Periodic::Month); });
-    connect(year_button, &QPushButton::clicked, this, [this] { on_periodic(Periodic::Year); });
+    for (const auto& [button, kind] : {std::pair{range, Periodic::Range}, std::pair{day_button, Periodic::Day},
+                                       std::pair{month_button, Periodic::Month}, std::pair{year_button, Periodic::Year}})
+        connect(button, &QPushButton::clicked, this, [this, kind] { guarded(this, [this, kind] { on_periodic(kind); }); });
     connect(exit, &QPushButton::clicked, this, &StatisticsForm::close_by_program);
     return page;
 }
@@ -305,30 +306,14 @@ void StatisticsForm::combo_load() {
 }
 
 void StatisticsForm::on_ward_picked(QComboBox* ward, QComboBox* doctors) {
-    try {
-        set_entries(doctors, store_->doctors_of_ward(ward->currentText()), PickText::Clear);
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    set_entries(doctors, store_->doctors_of_ward(ward->currentText()), PickText::Clear);
 }
 
 void StatisticsForm::on_doctor_picked() {
-    try {
-        set_entries(patient_name_, store_->patients_of(patient_ward_->currentText(), patient_doctor_->currentText()), PickText::Clear);
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    set_entries(patient_name_, store_->patients_of(patient_ward_->currentText(), patient_doctor_->currentText()), PickText::Clear);
 }
 
 // ---- Shared by the handlers
-
-void StatisticsForm::guarded(void (StatisticsForm::*handler)()) {
-    try {
-        (this->*handler)();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
-}
 
 bool StatisticsForm::ask(const QString& question) {
     return dialogs::system_message(question, dialogs::Icon::Question, dialogs::Buttons::YesNo, this) ==

@@ -77,7 +77,6 @@ private:
     // Shared by the handlers: a question answered Yes, and a print of a statistics table.
     bool ask(const QString& question);
     void print(reports::StatisticsPrint what);
-    void guarded(void (StatisticsForm::*handler)());
 
     const StatisticsMember& spec_;
     std::shared_ptr<db::Connection> conn_;

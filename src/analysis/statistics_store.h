@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/periods.h"
+#include "analysis/query.h"
 #include "common/test_types.h"
 
 #include <QString>
@@ -13,12 +14,6 @@ class Connection;
 }
 
 namespace vellidor::analysis {
-
-// A statement with its bound values: a data control's record source or a report's rows.
-struct Query {
-    QString sql;
-    QVariantList params;
-};
 
 // Which sheets a periodic statistic counts by their referring doctor.
 enum class Presence {

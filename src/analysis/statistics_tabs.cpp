@@ -198,60 +198,56 @@ void StatisticsForm::on_brief_summary() {
 // ---- Periodic tab
 
 void StatisticsForm::on_periodic(Periodic kind) {
-    try {
-        const Presence presence = presence_of(with_doctor_->isChecked(), without_doctor_->isChecked());
-        const QString presence_text = presence_caption(presence);
-        Where where;
-        QString caption;
-        QString title;
-        QString empty_message = QStringLiteral("选定日期没有送检记录。");
-        const QDate day = kind == Periodic::Day ? day_->date() : kind == Periodic::Month ? month_->date() : year_->date();
-        const QString y = number_text(day.year());
-        const QString m = number_text(day.month());
-        switch (kind) {
-        case Periodic::Range:
-            where.period(days_period(periodic_start_->date(), periodic_end_->date()));
-            caption = from_to(QStringLiteral("自"), periodic_start_, periodic_end_, QStringLiteral("时间段内统计细表"));
-            title = from_to(QStringLiteral("自"), periodic_start_, periodic_end_, QStringLiteral("检验统计简明表"));
-            empty_message = QStringLiteral("选定年度没有送检记录。");
-            break;
-        case Periodic::Day:
-            where.period(days_period(day, day));
-            caption = y + QStringLiteral("年") + m + QStringLiteral("月") + number_text(day.day()) + QStringLiteral("日统计细表");
-            title = y + QStringLiteral("年") + m + QStringLiteral("月") + number_text(day.day()) +
-                    QStringLiteral("日项目检验统计简明表");
-            break;
-        case Periodic::Month:
-            where.period(month_period(day));
-            caption = y + QStringLiteral("年") + m + QStringLiteral("月份统计细表");
-            title = y + QStringLiteral("年") + m + QStringLiteral("月份项目检验统计简明表");
-            break;
-        case Periodic::Year:
-            where.period(year_period(day));
-            caption = y + QStringLiteral("年度统计细表");
-            title = y + QStringLiteral("年度项目检验统计简明表");
-            empty_message = QStringLiteral("选定年度没有送检记录。");
-            break;
-        }
-        where.presence(presence);
-
-        const std::optional<double> fees = store_->fee_total(where);
-        if (fees) {
-            periodic_footer_->set_text(kFeeColumn, number_text(*fees));
-        } else {
-            dialogs::system_message(empty_message, dialogs::Icon::Information, dialogs::Buttons::Ok, this);
-            periodic_footer_->set_text(kFeeColumn, QString());
-        }
-        periodic_list_->set_caption(caption + presence_text);
-        set_list(periodic_, store_->rows(where, RowOrder::ReportTime));
-        periodic_footer_->set_text(kNumberColumn, number_text(listed(periodic_)));
-        if (!ask(QStringLiteral("是否打印统计表？"))) return;
-        print(with_query(print_of(reports::kTestSummaryReport,
-                                  {{QStringLiteral("L_SJYS"), presence_text}, {QStringLiteral("L_BT"), title}}),
-                         store_->by_test(where)));
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
+    const Presence presence = presence_of(with_doctor_->isChecked(), without_doctor_->isChecked());
+    const QString presence_text = presence_caption(presence);
+    Where where;
+    QString caption;
+    QString title;
+    QString empty_message = QStringLiteral("选定日期没有送检记录。");
+    const QDate day = kind == Periodic::Day ? day_->date() : kind == Periodic::Month ? month_->date() : year_->date();
+    const QString y = number_text(day.year());
+    const QString m = number_text(day.month());
+    switch (kind) {
+    case Periodic::Range:
+        where.period(days_period(periodic_start_->date(), periodic_end_->date()));
+        caption = from_to(QStringLiteral("自"), periodic_start_, periodic_end_, QStringLiteral("时间段内统计细表"));
+        title = from_to(QStringLiteral("自"), periodic_start_, periodic_end_, QStringLiteral("检验统计简明表"));
+        empty_message = QStringLiteral("选定年度没有送检记录。");
+        break;
+    case Periodic::Day:
+        where.period(days_period(day, day));
+        caption = y + QStringLiteral("年") + m + QStringLiteral("月") + number_text(day.day()) + QStringLiteral("日统计细表");
+        title = y + QStringLiteral("年") + m + QStringLiteral("月") + number_text(day.day()) +
+                QStringLiteral("日项目检验统计简明表");
+        break;
+    case Periodic::Month:
+        where.period(month_period(day));
+        caption = y + QStringLiteral("年") + m + QStringLiteral("月份统计细表");
+        title = y + QStringLiteral("年") + m + QStringLiteral("月份项目检验统计简明表");
+        break;
+    case Periodic::Year:
+        where.period(year_period(day));
+        caption = y + QStringLiteral("年度统计细表");
+        title = y + QStringLiteral("年度项目检验统计简明表");
+        empty_message = QStringLiteral("选定年度没有送检记录。");
+        break;
     }
+    where.presence(presence);
+
+    const std::optional<double> fees = store_->fee_total(where);
+    if (fees) {
+        periodic_footer_->set_text(kFeeColumn, number_text(*fees));
+    } else {
+        dialogs::system_message(empty_message, dialogs::Icon::Information, dialogs::Buttons::Ok, this);
+        periodic_footer_->set_text(kFeeColumn, QString());
+    }
+    periodic_list_->set_caption(caption + presence_text);
+    set_list(periodic_, store_->rows(where, RowOrder::ReportTime));
+    periodic_footer_->set_text(kNumberColumn, number_text(listed(periodic_)));
+    if (!ask(QStringLiteral("是否打印统计表？"))) return;
+    print(with_query(print_of(reports::kTestSummaryReport,
+                              {{QStringLiteral("L_SJYS"), presence_text}, {QStringLiteral("L_BT"), title}}),
+                     store_->by_test(where)));
 }
 
 }  // namespace vellidor::analysis

@@ -2,6 +2,7 @@
 
 #include "app/program_end.h"
 #include "app/rights.h"
+#include "common/editing.h"
 #include "common/session.h"
 #include "app/vellidor_mark.h"
 #include "common/password.h"
@@ -10,6 +11,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/user_name.h"
 #include "platform/windows/windows.h"
+#include "reference/access_store.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -123,14 +125,13 @@ FrmLogin::FrmLogin(bar::Bar& bar, QWidget* parent)
     connect(Cmdcancel_, &QPushButton::clicked, this, &FrmLogin::on_cancel);
 
     Adodc1_.setObjectName(QStringLiteral("Adodc1"));
-    try {
+    guarded(this, [this] {
         combo_load();
         Adodc1_.set_connection_string(session::shared().conn_str);
-        Adodc1_.set_record_source(QStringLiteral("SELECT * FROM wq_pass ORDER BY name"));
+        const reference::AccessSource users = reference::all_users();
+        Adodc1_.set_record_source(users.sql, users.params);
         Adodc1_.refresh();
-    } catch (const db::DbError& e) {
-        dialogs::show_error_description(e.description(), this);
-    }
+    });
     // The system's user name is offered whether or not a user of that name exists.
     C_NA_->setEditText(system::os_user_name());
     setTabOrder(C_NA_, txtPassword_);
@@ -141,26 +142,19 @@ FrmLogin::FrmLogin(bar::Bar& bar, QWidget* parent)
 
 void FrmLogin::combo_load() {
     C_NA_->clear();
-    // Each name once, in the table's stored order; rows without a name are not offered.
-    QSqlQuery q = session::conn().query(QStringLiteral(
-        "SELECT name FROM wq_pass WHERE name IS NOT NULL AND name <> '' GROUP BY name ORDER BY MIN(rowid)"));
-    while (q.next()) C_NA_->addItem(q.value(0).toString());
+    C_NA_->addItems(reference::login_names(session::conn()));
 }
 
 void FrmLogin::on_ok() {
-    try {
-        check_user();
-    } catch (const db::DbError& e) {
-        dialogs::show_error_description(e.description(), this);
-    }
+    guarded(this, [this] { check_user(); });
 }
 
 void FrmLogin::check_user() {
     const QString typed = C_NA_->currentText();
-    // The engine finds the name without regard to letter case; the stored name must then equal
+    // The lookup finds the name without regard to letter case; the stored name must then equal
     // the typed one exactly. The name is a bound value, so any character in it is just a name.
-    Adodc1_.set_record_source(QStringLiteral("SELECT * FROM wq_pass WHERE name = ? COLLATE NOCASE ORDER BY rowid"),
-                              {typed});
+    const reference::AccessSource rows = reference::users_named(typed);
+    Adodc1_.set_record_source(rows.sql, rows.params);
     Adodc1_.refresh();
     db::Recordset& rs = Adodc1_.recordset();
     if (rs.record_count() < 1) {

@@ -1,8 +1,10 @@
 #include "app/server_settings.h"
 
+#include "common/editing.h"
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/dialogs/dialogs.h"
+#include "reference/access_store.h"
 
 #include <QAtomicInteger>
 #include <QFrame>
@@ -147,16 +149,15 @@ ServerSettingsDialog::ServerSettingsDialog(QWidget* parent) : WorkWindow(parent)
 }
 
 void ServerSettingsDialog::load() {
-    try {
+    guarded(this, [this] {
         data_link_->set_connection_string(session::shared().conn_str);
-        data_link_->set_record_source(QStringLiteral("SELECT * FROM data_link ORDER BY rowid"));
+        const reference::AccessSource link = reference::server_link();
+        data_link_->set_record_source(link.sql, link.params);
         data_link_->refresh();
         auto& rs = data_link_->recordset();
         if (rs.record_count() < 1) rs.add_new();
         else rs.move_first();
-    } catch (const db::DbError& e) {
-        dialogs::show_error_description(e.description(), this);
-    }
+    });
 }
 
 void ServerSettingsDialog::keyPressEvent(QKeyEvent* event) {
@@ -177,18 +178,15 @@ void ServerSettingsDialog::try_connection() {
 }
 
 void ServerSettingsDialog::confirm() {
-    try {
+    const bool saved = guarded(this, [this] {
         auto& rs = data_link_->recordset();
         data_link_->commit_bound();
         // A password an older version left in the row is removed, not kept in the clear.
         if (rs.has_current() && !rs.value(QStringLiteral("Password")).isNull())
             rs.set_value(QStringLiteral("Password"), QVariant());
         rs.update_batch();
-    } catch (const db::DbError& e) {
-        dialogs::show_error_description(e.description(), this);
-        return;
-    }
-    close();
+    });
+    if (saved) close();
 }
 
 }  // namespace vellidor::app

@@ -1,6 +1,6 @@
 #include "app/window_catalogue.h"
 
-#include "analysis/register_windows.h"
+#include "analysis/window_registration.h"
 #include "app/splash_window.h"
 #include "app/system_windows.h"
 #include "app/tool_dispatch.h"

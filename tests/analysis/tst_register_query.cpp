@@ -1,4 +1,6 @@
 #include "analysis/consolidation.h"
+#include "analysis/register_query_catalogue.h"
+#include "analysis/register_query_store.h"
 #include "app/window_catalogue.h"
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
@@ -116,6 +118,7 @@ private slots:
     void pathology_reprint_marks_printed();
     void patients_saved_since_any_copy_are_offered_data();
     void patients_saved_since_any_copy_are_offered();
+    void pick_lists_take_only_a_ward_column();
 };
 
 void TstRegisterQuery::windows_open_under_their_rights() {
@@ -299,6 +302,18 @@ void TstRegisterQuery::patients_saved_since_any_copy_are_offered() {
     auto* patients = test::find<QComboBox>(w, "A_Hzxm");
     QCOMPARE(patients->count(), 1);
     QCOMPARE(patients->itemText(0), QString("王芳"));
+}
+
+// The one column name a pick list takes from a member is its ward column, and only a register's
+// ward column passes: anything else is refused before any statement is made from it.
+void TstRegisterQuery::pick_lists_take_only_a_ward_column() {
+    for (const analysis::RegisterQueryMember& m : analysis::register_query_members())
+        analysis::RegisterQueryStore(f.conn(), m);
+    for (const char* column : {"hzxm", "bmmc FROM wq_pass --", ""}) {
+        analysis::RegisterQueryMember m = analysis::register_query_members().first();
+        m.ward_column = QString::fromLatin1(column);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, analysis::RegisterQueryStore(f.conn(), m));
+    }
 }
 
 QTEST_MAIN(TstRegisterQuery)

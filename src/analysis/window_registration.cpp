@@ -1,4 +1,4 @@
-#include "analysis/register_windows.h"
+#include "analysis/window_registration.h"
 
 #include "analysis/case_analysis_form.h"
 #include "analysis/record_query_form.h"
