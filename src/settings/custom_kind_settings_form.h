@@ -36,7 +36,6 @@ private:
     void on_header_moved();
     void load_rows();
     QString current_code() const;
-    QString free_code();
     void tie_row_to_kind(int column, const QString& text, bool* cancel);
     void on_row_updated(int column);
     void on_item_key_down(int key, Qt::KeyboardModifiers modifiers);
