@@ -13,6 +13,7 @@ namespace vellidor::settings {
 
 AntibioticSettingsForm::AntibioticSettingsForm(const AntibioticListSpec& spec, QWidget* parent)
     : HeaderListWindow(spec.layout, parent), spec_(spec) {
+    use_session(make_session());
     drop_down_ = new DataControl(this);
     drop_down_->setObjectName(QStringLiteral("Ado_XMcX"));
     buttons().navigate(list(), this);

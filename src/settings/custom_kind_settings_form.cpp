@@ -26,16 +26,9 @@ CustomKindSettingsForm::CustomKindSettingsForm(const CustomKindSpec& spec, QWidg
         master_ = new DataControl(this);
         master_->setObjectName(QStringLiteral("Ado_XMcX"));
     }
-    buttons().navigate(header(), this);
-    for (const char* name : {button_name::kFirst, button_name::kPrevious, button_name::kNext, button_name::kLast})
-        edit_session().set_button(button(QString::fromLatin1(name)), EditSession::Use::Browse);
-    const EditButtons b = buttons().edit_buttons();
-    connect(b.add, &QPushButton::clicked, this, &CustomKindSettingsForm::add);
-    connect(b.edit, &QPushButton::clicked, this, &CustomKindSettingsForm::edit);
-    connect(b.del, &QPushButton::clicked, this, &CustomKindSettingsForm::remove);
-    connect(b.ok, &QPushButton::clicked, this, &CustomKindSettingsForm::confirm);
-    connect(b.cancel, &QPushButton::clicked, this, &CustomKindSettingsForm::cancel);
-    connect(b.ret, &QPushButton::clicked, this, &CustomKindSettingsForm::close_by_program);
+    // The kinds are the records: the editor runs the buttons over the header rows.
+    editor_ = new RecordEditor(this, buttons(), header(), *this);
+    use_session(editor_->session());
     connect(grid(), &grid::Grid::cell_updating, this, &CustomKindSettingsForm::tie_row_to_kind);
     connect(grid(), &grid::Grid::cell_updated, this, &CustomKindSettingsForm::on_row_updated);
     connect(grid(), &grid::Grid::grid_key_down, this, &CustomKindSettingsForm::on_item_key_down);
@@ -81,35 +74,37 @@ void CustomKindSettingsForm::on_header_moved() {
     guarded(this, [this] { load_rows(); });
 }
 
-void CustomKindSettingsForm::add() {
-    if (!can_edit() || in_edit_mode()) return;
-    if (!grid()->commit_edit()) return;
-    QString code;
-    if (!guarded(this, [&] { code = free_kind_code(connection(), spec_.layout); })) return;
-    // Editing before the new row moves the list, so the rows shown are those of the new code alone.
-    edit_session().begin_adding();
+bool CustomKindSettingsForm::has_current() const { return !current_code().isEmpty(); }
+
+// A deletion changes the list too: it needs the right to change it as well. A kind without code
+// may go like any other.
+bool CustomKindSettingsForm::may_remove() const { return can_edit() && header()->recordset().has_current(); }
+
+bool CustomKindSettingsForm::may_add() {
+    if (!can_edit() || !grid()->commit_edit()) return false;
+    return guarded(this, [this] { new_code_ = free_kind_code(connection(), spec_.layout); });
+}
+
+// In adding mode already, so that the rows shown once the new row moves the list are those of
+// the new code alone.
+void CustomKindSettingsForm::begin_adding() {
     db::Recordset& head = header()->recordset();
-    if (!guarded(this, [&] {
-            begin_header_row();
-            head.set_value(kCode, code);
-            header()->show_current();
-            remembered_ = head.bookmark();
-            load_rows();
-        })) {
-        head.cancel_batch();
-        edit_session().end();
-        on_header_moved();
-        return;
-    }
+    begin_header_row();
+    head.set_value(kCode, new_code_);
+    header()->show_current();
+    remembered_ = head.bookmark();
+    load_rows();
+}
+
+void CustomKindSettingsForm::adding_failed() { header()->recordset().cancel_batch(); }
+
+void CustomKindSettingsForm::editing_begun(EditMode) {
     set_grid_permissions(true, true, false);
     if (QLineEdit* first = box(1)) first->setFocus(Qt::OtherFocusReason);
 }
 
-void CustomKindSettingsForm::edit() {
-    if (!can_edit() || in_edit_mode() || current_code().isEmpty()) return;
-    edit_session().begin_editing();
-    set_grid_permissions(true, true, false);
-    if (QLineEdit* first = box(1)) first->setFocus(Qt::OtherFocusReason);
+void CustomKindSettingsForm::editing_changed(bool editing) {
+    if (!editing) set_grid_permissions(false, false, false);
 }
 
 // A row typed into the grid belongs to the kind from its first cell on, whichever cell that is.
@@ -165,61 +160,51 @@ void CustomKindSettingsForm::write_kind() {
     delete_rows_without_kind(connection(), spec_.layout);
 }
 
-void CustomKindSettingsForm::confirm() {
-    if (!in_edit_mode()) return;
-    if (!grid()->commit_edit()) return;  // a refused cell stays open to be corrected
-    if (!number_boxes_readable()) return;
-    const bool was_adding = adding();
-    // A failure rolls back: the kind and its rows are pending again, to be saved again or cancelled.
-    if (!guarded(this, [this] { save([this] { write_kind(); }); })) return;
-    edit_session().end();
-    set_grid_permissions(false, false, false);
-    // A stored row has its own bookmark, no longer the one it had while it was new.
-    if (was_adding) remembered_ = header()->recordset().bookmark();
-    header()->show_current();
-    on_header_moved();
+bool CustomKindSettingsForm::check_before_saving() {
+    if (!grid()->commit_edit()) return false;  // a refused cell stays open to be corrected
+    return number_boxes_readable();
 }
 
-void CustomKindSettingsForm::cancel() {
-    if (!in_edit_mode()) return;
+bool CustomKindSettingsForm::save(bool) {
+    write_kind();
+    return true;
+}
+
+// A stored row has its own bookmark, no longer the one it had while it was new.
+void CustomKindSettingsForm::saved(bool was_adding) {
+    if (was_adding) remembered_ = header()->recordset().bookmark();
+}
+
+void CustomKindSettingsForm::cancel(bool) {
     grid()->cancel_edit();
     db::Recordset& head = header()->recordset();
-    guarded(this, [&] {
-        list()->recordset().cancel_batch();
-        head.cancel_batch();  // a new kind goes; an edited one gets its stored values back
-        // The kind the last 新增 began, when it still exists; the first kind when none was begun.
-        if (remembered_.isValid()) head.set_bookmark(remembered_);
-        else if (head.record_count() > 0) head.move_first();
-    });
-    edit_session().end();
-    set_grid_permissions(false, false, false);
-    header()->show_current();
-    on_header_moved();
+    list()->recordset().cancel_batch();
+    head.cancel_batch();  // a new kind goes; an edited one gets its stored values back
+    // The kind the last 新增 began, when it still exists; the first kind when none was begun.
+    if (remembered_.isValid()) head.set_bookmark(remembered_);
+    else if (head.record_count() > 0) head.move_first();
 }
 
+// The kind with all its rows, in one transaction.
 void CustomKindSettingsForm::remove() {
-    if (in_edit_mode() || !can_edit() || !can_delete()) return;
     db::Recordset& head = header()->recordset();
-    if (!head.has_current()) return;
-    if (!confirm_delete(this)) return;
     const QString code = current_code();
     try {
-        save([&] {
+        HeaderListWindow::save([&] {
             if (!code.isEmpty()) delete_kind_rows(connection(), spec_.layout, code);
             head.delete_current();
             head.update_batch();
         });
-    } catch (const db::DbError& e) {
+    } catch (const db::DbError&) {
         head.cancel_batch();  // the kind is still stored, and shown again with its rows
-        report_failure(e, this);
-        on_header_moved();
-        return;
+        throw;
     }
-    guarded(this, [&] {
-        // The kind after it; the first when it was the last.
-        head.move_next();
-        if (head.eof() && head.record_count() > 0) head.move_first();
-    });
+    // The kind after it; the first when it was the last.
+    head.move_next();
+    if (head.eof() && head.record_count() > 0) head.move_first();
 }
+
+// The current kind's rows, once the window browses again.
+void CustomKindSettingsForm::show() { on_header_moved(); }
 
 }  // namespace vellidor::settings

@@ -87,13 +87,21 @@ HeaderListWindow::HeaderListWindow(const HeaderListSpec& spec, QWidget* parent) 
     buttons_ = make_button_row(frame, row, navigating_buttons(), {0, -1, song_font()});
     layout->addWidget(frame);
 
-    session_ = new EditSession(this);
-    session_->set_buttons(buttons_.edit_buttons());
+    set_grid_permissions(false, false, false);
+}
+
+EditSession* HeaderListWindow::make_session() {
+    auto* session = new EditSession(this);
+    session->set_buttons(buttons_.edit_buttons());
+    return session;
+}
+
+void HeaderListWindow::use_session(EditSession* session) {
+    session_ = session;
     QList<QWidget*> inputs;
     for (const HeaderBox& b : spec_.boxes)
         if (!b.kind_code) inputs << boxes_.value(b.index);
     session_->set_inputs(inputs, EditSession::BrowseFocus::Stays);  // after binding, which opens them
-    set_grid_permissions(false, false, false);
 }
 
 void HeaderListWindow::build_header(QWidget* frame) {

@@ -52,6 +52,11 @@ protected:
     static bool can_edit();
     static bool can_delete();
 
+    // The window's edit session, which the subclass gives it in its constructor: one of its own
+    // (make_session, over the usual buttons) or its record editor's. It locks the header boxes.
+    EditSession* make_session();
+    void use_session(EditSession* session);
+
     EditSession& edit_session() const { return *session_; }
     const ButtonRow& buttons() const { return buttons_; }
     db::Connection& connection() const { return *conn_; }
