@@ -6,9 +6,9 @@
 #include "app/tool_dispatch.h"
 #include "common/session.h"
 #include "platform/windows/windows.h"
-#include "reference/register_windows.h"
+#include "reference/window_registration.h"
 #include "reference/upkeep_windows.h"
-#include "settings/register_windows.h"
+#include "settings/window_registration.h"
 #include "sheets/register_windows.h"
 
 namespace vellidor::app {

@@ -120,7 +120,7 @@ void RecordEditor::cancel() {
 }
 
 void RecordEditor::remove() {
-    if (editing() || !session::shared().can_delete || !form_.has_current()) return;
+    if (editing() || !session::shared().can_delete || !form_.may_remove()) return;
     if (!confirm_delete(window_)) return;
     guarded(window_, [this] { form_.remove(); });
     show_current();

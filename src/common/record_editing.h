@@ -41,6 +41,9 @@ public:
 
     // Whether a record is current (修改, 删除 need one).
     virtual bool has_current() const = 0;
+    // Whether 删除 may go on, before its question: by default when a record is current. A
+    // window whose deletion asks more (another right, a record of its own kind) says so here.
+    virtual bool may_remove() const { return has_current(); }
     // Whether the current record is printed: 修改 then needs the right to edit printed records.
     virtual bool printed() const { return false; }
 

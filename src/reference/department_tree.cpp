@@ -1,6 +1,7 @@
 #include "reference/department_tree.h"
 
-#include "platform/db/connection.h"
+#include "platform/db/db_error.h"
+#include "reference/reference_store.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -9,8 +10,6 @@
 namespace vellidor::reference {
 
 namespace {
-
-const QString kTopLevel = QStringLiteral("无");
 
 QTreeWidgetItem* add_node(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& text, const QString& tag,
                           int picture) {
@@ -24,29 +23,26 @@ QTreeWidgetItem* add_node(QTreeWidget* tree, QTreeWidgetItem* parent, const QStr
     return node;
 }
 
-struct PeopleSource {
-    const char* sql;
+// The tags of the people a tree shows.
+struct PeopleTags {
     const char* sub_tag;  // person of a sub-department
     const char* top_tag;  // person of a first-level department
 };
 
-std::optional<PeopleSource> people_source(TreePeople people) {
+std::optional<PeopleTags> people_tags(TreePeople people) {
     switch (people) {
-    case TreePeople::Staff:
-        return PeopleSource{"SELECT DISTINCT name, ZGBH FROM sys_gzry WHERE bmmc = ?", "name", "c_namef"};
-    case TreePeople::Doctors:
-        return PeopleSource{"SELECT DISTINCT ysmc, ysbh FROM sys_sjys WHERE bmmc = ?", "ysmc", "c_ysmcf"};
+    case TreePeople::Staff: return PeopleTags{"name", "c_namef"};
+    case TreePeople::Doctors: return PeopleTags{"ysmc", "c_ysmcf"};
     case TreePeople::None: break;
     }
     return std::nullopt;
 }
 
-void add_people(QTreeWidget* tree, QTreeWidgetItem* under, db::Connection& conn, const PeopleSource& source,
+void add_people(QTreeWidget* tree, QTreeWidgetItem* under, db::Connection& conn, TreePeople people,
                 const QString& department, const QString& tag, const QString& separator) {
     try {
-        QSqlQuery q = conn.query(QString::fromLatin1(source.sql), {department});
-        while (q.next())
-            add_node(tree, under, q.value(0).toString() + separator + q.value(1).toString(), tag, 4);
+        for (const auto& [name, number] : people_of(conn, people, department))
+            add_node(tree, under, name + separator + number, tag, 4);
     } catch (const db::DbError&) {
         // This level stays empty; the rest of the tree is still built.
     }
@@ -86,31 +82,29 @@ void tree_load(QTreeWidget* tree, db::Connection& conn, const DepartmentTreeSpec
     tree->setFrameShape(QFrame::Box);
     tree->setFrameShadow(QFrame::Plain);
     QTreeWidgetItem* root = add_node(tree, nullptr, spec.root_text, QStringLiteral("ROOT"), 1);
-    const auto people = people_source(spec.people);
+    const auto people = people_tags(spec.people);
 
-    QList<QPair<QString, QString>> tops;
+    QList<Department> tops;
     try {
-        QSqlQuery q = conn.query(QStringLiteral("SELECT DISTINCT bmmc, bmbh FROM sys_bmsz WHERE sjbm = ?"), {kTopLevel});
-        while (q.next()) tops.append({q.value(0).toString(), q.value(1).toString()});
+        tops = first_level_departments(conn);
     } catch (const db::DbError&) {
         // No first-level departments can be shown; the root stays alone.
     }
     for (const auto& [top_name, top_number] : tops) {
         QTreeWidgetItem* top = add_node(tree, root, top_name + spec.separator + top_number, spec.top_tag, 3);
-        QList<QPair<QString, QString>> subs;
+        QList<Department> subs;
         try {
-            QSqlQuery q = conn.query(QStringLiteral("SELECT DISTINCT bmmc, bmbh FROM sys_bmsz WHERE sjbm = ?"), {top_name});
-            while (q.next()) subs.append({q.value(0).toString(), q.value(1).toString()});
+            subs = departments_under(conn, top_name);
         } catch (const db::DbError&) {
             // This department shows without sub-departments; the others are still built.
         }
         for (const auto& [sub_name, sub_number] : subs) {
             QTreeWidgetItem* sub = add_node(tree, top, sub_name + spec.separator + sub_number, QStringLiteral("bmmc"), 2);
             if (people)
-                add_people(tree, sub, conn, *people, sub_name, QString::fromLatin1(people->sub_tag), spec.separator);
+                add_people(tree, sub, conn, spec.people, sub_name, QString::fromLatin1(people->sub_tag), spec.separator);
         }
         if (people)
-            add_people(tree, top, conn, *people, top_name, QString::fromLatin1(people->top_tag), spec.separator);
+            add_people(tree, top, conn, spec.people, top_name, QString::fromLatin1(people->top_tag), spec.separator);
     }
     root->setExpanded(true);
 }

@@ -8,6 +8,7 @@
 #include "reference/place_reference_editor.h"
 #include "reference/deletion_guard.h"
 #include "reference/reference_rules.h"
+#include "reference/reference_store.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -24,8 +25,6 @@
 namespace vellidor::reference {
 
 namespace {
-
-const QString kTopLevel = QStringLiteral("无");
 
 bool is_person_tag(const QString& tag) {
     return tag == QLatin1String("name") || tag == QLatin1String("c_namef") || tag == QLatin1String("ysmc") ||
@@ -164,11 +163,11 @@ void ReferenceDataEditor::build() {
 
     data_ = new DataControl(this);
     data_->set_connection_string(session::shared().conn_str);
-    data_->set_record_source(config_.record_source);
+    data_->set_record_source(editor_record_source(config_.table));
     for (const BoxSpec& spec : config_.boxes) data_->bind(box(spec.index), spec.field);
-    edit_ = new EditSession(this);
-    edit_->set_buttons(buttons_.edit_buttons());
-    edit_->set_inputs(inputs_);  // after binding, which would open them again
+    session_ = new EditSession(this);
+    session_->set_buttons(buttons_.edit_buttons());
+    session_->set_inputs(inputs_);  // after binding, which would open them again
     buttons_.navigate(data_, this);
     const EditButtons b = buttons_.edit_buttons();
     connect(b.add, &QPushButton::clicked, this, &ReferenceDataEditor::on_add);
@@ -191,31 +190,21 @@ void ReferenceDataEditor::load() {
     fill_combo();
 }
 
-bool ReferenceDataEditor::refuses_user_close() const { return edit_->editing(); }
+bool ReferenceDataEditor::refuses_user_close() const { return session_->editing(); }
 
 void ReferenceDataEditor::fill_tree() {
     if (tree_) reference::tree_load(tree_, session::conn(), config_.tree);
 }
 
 void ReferenceDataEditor::tree_load() {
-    try {
-        fill_tree();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    guarded(this, [this] { fill_tree(); });
 }
 
 void ReferenceDataEditor::fill_combo() {
     if (!preset_combo_) return;
-    QStringList entries;
-    if (config_.preset == PresetKind::StaffDepartmentAndJob) {
-        QSqlQuery q = session::conn().query(QStringLiteral("SELECT DISTINCT zhwu FROM sys_gzry WHERE zhwu IS NOT NULL"));
-        while (q.next()) entries << q.value(0).toString();
-    } else {
-        QSqlQuery q = session::conn().query(QStringLiteral("SELECT DISTINCT bmmc, bmbh FROM sys_bmsz WHERE sjbm = ?"),
-                                            {kTopLevel});
-        while (q.next()) entries << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
-    }
+    const QStringList entries = config_.preset == PresetKind::StaffDepartmentAndJob
+                                    ? job_titles(session::conn())
+                                    : first_level_department_entries(session::conn());
     if (entries.isEmpty()) return;  // an empty result leaves the list as it was
     const QString chosen = preset_combo_->currentText();
     preset_combo_->clear();
@@ -224,11 +213,7 @@ void ReferenceDataEditor::fill_combo() {
 }
 
 void ReferenceDataEditor::combo_load() {
-    try {
-        fill_combo();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    guarded(this, [this] { fill_combo(); });
 }
 
 void ReferenceDataEditor::list_load() {
@@ -315,13 +300,13 @@ bool ReferenceDataEditor::apply_presets() {
 }
 
 void ReferenceDataEditor::on_add() {
-    try {
+    guarded(this, [this] {
         auto& rs = data_->recordset();
         const QString code = new_row_code(data_->connection(), config_.new_code);
         proposed_code_ = code;  // chosen again at 确认, where the row is inserted
         if (rs.record_count() > 0) rs.move_last();
         rs.add_new();
-        edit_->begin_adding();
+        session_->begin_adding();
         if (config_.preset == PresetKind::ParentDepartment) {
             // The parent comes from the preset alone, so departments stay two levels deep.
             box(2)->setEnabled(false);
@@ -329,13 +314,11 @@ void ReferenceDataEditor::on_add() {
         }
         if (!code.isEmpty()) box(0)->setText(code);
         apply_presets();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    });
 }
 
 void ReferenceDataEditor::on_edit() {
-    edit_->begin_editing();
+    session_->begin_editing();
     if (config_.preset == PresetKind::ParentDepartment) box(2)->setEnabled(false);
 }
 
@@ -344,28 +327,11 @@ void ReferenceDataEditor::on_ok() {
     if (!checks_pass()) return;
     for (const auto& [index, text] : config_.defaults)
         if (box(index)->text().isEmpty()) box(index)->setText(text);
-    try {
-        auto& rs = data_->recordset();
-        if (!rs.has_current()) {
-            // Edited with no row shown (an empty table, a search that found nothing): what was
-            // typed has no row to go into, and the user is told so rather than left believing it saved.
-            edit_->end();
-            data_->show_current();
-            dialogs::show_error_description(kNoCurrentRow, this);
-            return;
-        }
-        db::Transaction transaction(data_->connection());  // the new code and its row, together
-        if (!proposed_code_.isEmpty() && rs.is_added(rs.position()))
-            box(0)->setText(code_at_save(data_->connection(), config_.new_code, proposed_code_, box(0)->text()));
-        rs.update_batch();
-        transaction.commit();
-    } catch (const db::DbError& e) {
-        // Nothing is shown as saved: the edit stays open, to be confirmed again or cancelled.
-        report_failure(e, this);
-        return;
-    }
-    edit_->end();
-    try {
+    // Nothing is shown as saved after a failure: the edit stays open, to be confirmed again or cancelled.
+    bool written = false;
+    if (!guarded(this, [&] { written = write_current_row(); }) || !written) return;
+    session_->end();
+    guarded(this, [this] {
         auto& rs = data_->recordset();
         switch (config_.after_save) {
         case AfterSave::ReReadCurrent:
@@ -389,21 +355,37 @@ void ReferenceDataEditor::on_ok() {
             if (rs.record_count() > 0) rs.move_last();
             break;
         }
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
+    });
+}
+
+// 确认's write of the current row, the code of a new one chosen in the same transaction. False,
+// with the user told, when there is no row to write into. Throws db::DbError.
+bool ReferenceDataEditor::write_current_row() {
+    auto& rs = data_->recordset();
+    if (!rs.has_current()) {
+        // Edited with no row shown (an empty table, a search that found nothing): what was
+        // typed has no row to go into, and the user is told so rather than left believing it saved.
+        session_->end();
+        data_->show_current();
+        dialogs::show_error_description(kNoCurrentRow, this);
+        return false;
     }
+    db::Transaction transaction(data_->connection());  // the new code and its row, together
+    if (!proposed_code_.isEmpty() && rs.is_added(rs.position()))
+        box(0)->setText(code_at_save(data_->connection(), config_.new_code, proposed_code_, box(0)->text()));
+    rs.update_batch();
+    transaction.commit();
+    return true;
 }
 
 void ReferenceDataEditor::on_cancel() {
-    edit_->end();
-    try {
+    session_->end();
+    guarded(this, [this] {
         auto& rs = data_->recordset();
         rs.cancel_update();
         data_->show_current();  // the boxes drop what was typed, so the move below writes nothing
         rs.move_first();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    });
 }
 
 void ReferenceDataEditor::on_delete() {
@@ -415,7 +397,7 @@ void ReferenceDataEditor::on_delete() {
         dialogs::system_message(config_.delete_question, dialogs::Icon::Critical, dialogs::Buttons::YesNo, this) !=
             dialogs::Answer::Yes)
         return;
-    try {
+    guarded(this, [this] {
         auto& rs = data_->recordset();
         if (rs.record_count() <= 0) return;
         rs.delete_current();
@@ -429,9 +411,7 @@ void ReferenceDataEditor::on_delete() {
             reload_selectors();
         }
         if (list_) list_load();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    });
 }
 
 void ReferenceDataEditor::on_tree_clicked(QTreeWidgetItem* node) {
@@ -447,7 +427,7 @@ void ReferenceDataEditor::on_tree_clicked(QTreeWidgetItem* node) {
         field = config_.click.person_field;
         key = node_number(text);
     }
-    try {
+    guarded(this, [&] {
         auto& rs = data_->recordset();
         if (!field.isEmpty() && key && rs.record_count() > 0) {
             rs.move_first();
@@ -456,15 +436,13 @@ void ReferenceDataEditor::on_tree_clicked(QTreeWidgetItem* node) {
         if (config_.click.report_not_found && rs.eof())
             dialogs::system_message(QStringLiteral("没有查询到相应的记录。"), dialogs::Icon::Exclamation,
                                     dialogs::Buttons::Ok, this);
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    });
 }
 
 void ReferenceDataEditor::on_list_clicked(QListWidgetItem* entry) {
     // Proposed codes have six characters: an entry's code is its last six.
     const QString code = entry->text().right(6);
-    try {
+    guarded(this, [&] {
         auto& rs = data_->recordset();
         rs.move_first();
         if (!rs.find(QStringLiteral("clbh"), code)) {
@@ -472,9 +450,7 @@ void ReferenceDataEditor::on_list_clicked(QListWidgetItem* entry) {
                                     dialogs::Buttons::Ok, this);
             rs.move_first();
         }
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    });
 }
 
 }  // namespace vellidor::reference

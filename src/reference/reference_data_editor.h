@@ -50,6 +50,7 @@ private:
     void list_load();
     QLineEdit* box(int index) const { return boxes_.value(index); }
     bool checks_pass();
+    bool write_current_row();
     bool apply_presets();
     void reload_selectors();
 
@@ -63,7 +64,7 @@ private:
 
     const ReferenceEditorConfig& config_;
     DataControl* data_ = nullptr;
-    EditSession* edit_ = nullptr;
+    EditSession* session_ = nullptr;
     QVector<QLineEdit*> boxes_;  // by array index
     QList<QWidget*> inputs_;     // the same, for the mode switches
     ButtonRow buttons_;

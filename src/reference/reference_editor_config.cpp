@@ -12,7 +12,7 @@ ReferenceEditorConfig staff() {
     ReferenceEditorConfig c;
     c.window_name = "sys_gzry";
     c.caption = "系统操作员设置";
-    c.record_source = "SELECT * FROM sys_gzry ORDER BY rowid";
+    c.table = "sys_gzry";
     c.boxes = {{0, "bmmc", "部门名称:", "Label1_0", 4695},
                {3, "ZGBH", "人员编号:", "Label1_2", 2175},
                {1, "name", "姓    名:", "Label1_1", 2175},
@@ -34,7 +34,7 @@ ReferenceEditorConfig department() {
     ReferenceEditorConfig c;
     c.window_name = "sys_bmsz";
     c.caption = "部门名称设置";
-    c.record_source = "SELECT * FROM sys_bmsz ORDER BY rowid";
+    c.table = "sys_bmsz";
     c.boxes = {{0, "bmbh", "部门编号：", "Label1_0", 2175},
                {1, "bmmc", "部门名称:", "Label1_1", 4455},
                {2, "sjbm", "上级部门：", "Label1_2", 4455}};
@@ -58,7 +58,7 @@ ReferenceEditorConfig doctor() {
     ReferenceEditorConfig c;
     c.window_name = "SyS_SjYs";
     c.caption = "送检医生登记";
-    c.record_source = "SELECT * FROM sys_sjys ORDER BY rowid";
+    c.table = "sys_sjys";
     c.reference_placement = false;
     c.boxes = {{0, "bmmc", "部门名称:", {}, 4695},
                {1, "ysbh", "医生编号:", {}, 2175},
@@ -80,7 +80,7 @@ ReferenceEditorConfig material() {
     ReferenceEditorConfig c;
     c.window_name = "sys_ylmc";
     c.caption = "送检材料_选项登记";
-    c.record_source = "SELECT * FROM SYS_CLSZ ORDER BY rowid";
+    c.table = "SYS_CLSZ";
     c.boxes = {{0, "clbh", "材料编号:", {}, 2175}, {1, "clmc", "材料名称:", {}, 4455}};
     c.button_captions = {"前端", "向前", "向後", "末端", "添加", "刪除", "修改", "確認", "取消", "返回"};
     c.button_font = "MingLiU";  // the captions are in traditional characters
@@ -98,7 +98,7 @@ ReferenceEditorConfig header() {
     c.window_name = "Sys_YYsz";
     c.caption = "医院注册_报表表头设置";
     // The same first row as the start-up reads: the table's stored order.
-    c.record_source = "SELECT * FROM sys_gsmc ORDER BY rowid";
+    c.table = "sys_gsmc";
     c.boxes = {{0, "yymc", "医院名称：", {}, 4455}, {1, "jybm", "部门名称：", {}, 4455},
                {2, "yydz", "医院地址：", {}, 4455}, {3, "phone", "电话号码：", {}, 2175},
                {4, "fax", "传真号码：", {}, 2175},  {5, "http", "医院网址：", {}, 4455}};

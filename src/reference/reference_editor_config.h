@@ -77,7 +77,7 @@ struct TreeClickSpec {
 struct ReferenceEditorConfig {
     QString window_name;
     QString caption;
-    QString record_source;
+    QString table;                    // the edited table, read in its stored order
     bool reference_placement = true;  // else placed like the other work windows
     QList<BoxSpec> boxes;             // in their order on the screen
     QStringList button_captions;      // the ten buttons from the left

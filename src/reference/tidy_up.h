@@ -2,23 +2,11 @@
 
 #include "platform/windows/windows.h"
 
-#include <QString>
-#include <QVector>
-
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
 namespace vellidor::reference {
-
-// One delete statement of the tidy-up and the bar value shown after it (0: the bar stays).
-struct TidyUpStatement {
-    const char* sql;
-    int bar_after;
-};
-
-// The tidy-up's statements in the order they run.
-const QVector<TidyUpStatement>& tidy_up_statements();
 
 // The database tidy-up: removes reference rows without their names, sheet headers without a
 // test number and result rows whose test number belongs to no header of their test type and is

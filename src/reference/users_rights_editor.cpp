@@ -2,13 +2,14 @@
 
 #include "common/session.h"
 #include "common/editing.h"
+#include "common/database_creation.h"
 #include "common/password.h"
 #include "platform/datacontrol/datacontrol.h"
-#include "common/database_creation.h"
 #include "platform/dialogs/dialogs.h"
 #include "reference/place_reference_editor.h"
 #include "reference/deletion_guard.h"
 #include "reference/reference_rules.h"
+#include "reference/reference_store.h"
 #include "reference/rights.h"
 
 #include <QCheckBox>
@@ -112,15 +113,14 @@ void UsersRightsEditor::build() {
 
     data_ = new DataControl(this);
     data_->set_connection_string(session::shared().conn_str);
-    data_->set_record_source(QStringLiteral("SELECT * FROM wq_pass ORDER BY name COLLATE %1 ASC")
-                                 .arg(QString::fromLatin1(db::kPinyinCollation)));
+    data_->set_record_source(users_record_source());
     data_->bind(name_, QStringLiteral("name"));
     for (int i = 0; i < checks_.size(); ++i) data_->bind(checks_[i], right_column(i + 1));
-    edit_ = new EditSession(this);
-    edit_->set_buttons(buttons_.edit_buttons());
-    edit_->set_inputs({name_, password_}, EditSession::BrowseFocus::Stays);  // after binding
-    connect(edit_, &EditSession::mode_changed, this, &UsersRightsEditor::on_mode_changed);
-    on_mode_changed(edit_->mode());
+    session_ = new EditSession(this);
+    session_->set_buttons(buttons_.edit_buttons());
+    session_->set_inputs({name_, password_}, EditSession::BrowseFocus::Stays);  // after binding
+    connect(session_, &EditSession::mode_changed, this, &UsersRightsEditor::on_mode_changed);
+    on_mode_changed(session_->mode());
     buttons_.navigate(data_, this);
     const EditButtons b = buttons_.edit_buttons();
     connect(b.add, &QPushButton::clicked, this, &UsersRightsEditor::on_add);
@@ -138,7 +138,7 @@ void UsersRightsEditor::load() {
     connect(&data_->recordset(), &db::Recordset::about_to_write, this, &UsersRightsEditor::hand_in_password);
 }
 
-bool UsersRightsEditor::refuses_user_close() const { return edit_->editing(); }
+bool UsersRightsEditor::refuses_user_close() const { return session_->editing(); }
 
 // The rights are check boxes, disabled rather than locked outside the edit; the password box is
 // emptied whenever the mode changes, so no typed password outlives its edit.
@@ -168,7 +168,7 @@ void UsersRightsEditor::hand_in_password() {
 }
 
 void UsersRightsEditor::on_add() {
-    try {
+    guarded(this, [this] {
         auto& rs = data_->recordset();
         if (rs.record_count() > 0) rs.move_last();
         rs.add_new();
@@ -177,43 +177,42 @@ void UsersRightsEditor::on_add() {
             rs.set_value(right_column(right), QStringLiteral("False"));
         rs.set_value(right_column(kRightsCount), QStringLiteral("True"));
         data_->show_current();
-        edit_->begin_adding();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+        session_->begin_adding();
+    });
 }
 
-void UsersRightsEditor::on_edit() { edit_->begin_editing(); }
+void UsersRightsEditor::on_edit() { session_->begin_editing(); }
 
 void UsersRightsEditor::on_ok() {
-    try {
-        auto& rs = data_->recordset();
-        if (!rs.has_current()) {
-            // Edited on an empty table: there is no row for the name and rights to go into.
-            dialogs::show_error_description(QStringLiteral("没有当前记录，输入的内容没有保存。"), this);
-            on_cancel();
-            return;
-        }
-        rs.update_batch();
-    } catch (const db::DbError& e) {
-        // Nothing is lost: the edit stays open to be corrected or cancelled.
-        report_failure(e, this);
-        return;
-    }
-    edit_->end();  // the focus stays where it is
+    // Nothing is lost after a failure: the edit stays open to be corrected or cancelled.
+    bool written = false;
+    if (!guarded(this, [&] { written = write_current_row(); }) || !written) return;
+    session_->end();  // the focus stays where it is
     data_->show_current();
 }
 
+// 确认's write of the current row. False, with the user told and the edit cancelled, when there
+// is no row to write into. Throws db::DbError.
+bool UsersRightsEditor::write_current_row() {
+    auto& rs = data_->recordset();
+    if (!rs.has_current()) {
+        // Edited on an empty table: there is no row for the name and rights to go into.
+        dialogs::show_error_description(QStringLiteral("没有当前记录，输入的内容没有保存。"), this);
+        on_cancel();
+        return false;
+    }
+    rs.update_batch();
+    return true;
+}
+
 void UsersRightsEditor::on_cancel() {
-    edit_->end();
-    try {
+    session_->end();
+    guarded(this, [this] {
         auto& rs = data_->recordset();
         rs.cancel_update();
         data_->show_current();
         rs.move_first();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    });
 }
 
 void UsersRightsEditor::on_delete() {
@@ -221,7 +220,7 @@ void UsersRightsEditor::on_delete() {
             return user_deletion_refusal(data_->connection(), data_->recordset().bookmark(), session::shared().login_name);
         }))
         return;
-    try {
+    guarded(this, [this] {
         auto& rs = data_->recordset();
         if (rs.record_count() <= 0) return;
         rs.delete_current();
@@ -230,9 +229,7 @@ void UsersRightsEditor::on_delete() {
             rs.move_next();
             if (rs.eof()) rs.move_previous();
         }
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    });
 }
 
 }  // namespace vellidor::reference

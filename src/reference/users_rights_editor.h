@@ -34,6 +34,7 @@ private:
     void build();
     void on_mode_changed(EditMode mode);
     void hand_in_password();
+    bool write_current_row();
 
     void on_add();
     void on_edit();
@@ -46,7 +47,7 @@ private:
     QLineEdit* password_ = nullptr;  // Text1(1)
     QList<QCheckBox*> checks_;       // Check1(0)..Check1(42)
     ButtonRow buttons_;
-    EditSession* edit_ = nullptr;
+    EditSession* session_ = nullptr;
 };
 
 }  // namespace vellidor::reference

@@ -5,6 +5,7 @@
 #include "platform/grid/grid.h"
 #include "settings/antibiotic_pick.h"
 #include "settings/item_numbers.h"
+#include "settings/settings_store.h"
 
 #include <QPushButton>
 
@@ -12,6 +13,7 @@ namespace vellidor::settings {
 
 AntibioticSettingsForm::AntibioticSettingsForm(const AntibioticListSpec& spec, QWidget* parent)
     : HeaderListWindow(spec.layout, parent), spec_(spec) {
+    use_session(make_session());
     drop_down_ = new DataControl(this);
     drop_down_->setObjectName(QStringLiteral("Ado_XMcX"));
     buttons().navigate(list(), this);
@@ -26,13 +28,17 @@ AntibioticSettingsForm::AntibioticSettingsForm(const AntibioticListSpec& spec, Q
 }
 
 void AntibioticSettingsForm::load() {
-    open_window();
+    place();
+    show_buttons_by_rights();
+    open_connection();
     if (header()) {
-        header()->set_record_source(QStringLiteral("SELECT * FROM %1 ORDER BY xmbh").arg(spec_.layout.header_table));
+        const ListSource headers = header_rows_source(spec_.layout);
+        header()->set_record_source(headers.sql, headers.params);
         header()->refresh();
         ensure_header_row();
     }
-    list()->set_record_source(QStringLiteral("SELECT * FROM %1 ORDER BY xc").arg(spec_.layout.list_table));
+    const ListSource rows = list_rows_source(spec_.layout);
+    list()->set_record_source(rows.sql, rows.params);
     list()->refresh();
     drop_down_->set_connection(shared_connection());
     read_drop_down();
@@ -55,7 +61,7 @@ void AntibioticSettingsForm::add() {
     if (!grid()->commit_edit()) return;
     edit_session().begin_adding();
     set_grid_permissions(true, true, can_delete());
-    try {
+    guarded(this, [this] {
         ensure_header_row();
         db::Recordset& rs = list()->recordset();
         QString last = QStringLiteral("0");
@@ -65,20 +71,14 @@ void AntibioticSettingsForm::add() {
         }
         rs.add_new();
         if (const auto number = next_item_number(last)) rs.set_value(QStringLiteral("xc"), *number);
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    });
 }
 
 void AntibioticSettingsForm::edit() {
     if (!can_edit() || in_edit_mode()) return;
     edit_session().begin_editing();
     set_grid_permissions(true, true, can_delete());
-    try {
-        ensure_header_row();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    guarded(this, [this] { ensure_header_row(); });
 }
 
 void AntibioticSettingsForm::remove() {
@@ -98,54 +98,42 @@ void AntibioticSettingsForm::remove() {
 
 void AntibioticSettingsForm::on_cell_updated(int column) {
     if (!spec_.fill_class || !in_edit_mode() || column != grid()->column_of_field(QStringLiteral("kss"))) return;
-    try {
-        fill_class_from_master(grid(), drop_down_);
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    guarded(this, [this] { fill_class_from_master(grid(), drop_down_); });
 }
 
 void AntibioticSettingsForm::confirm() {
     if (!in_edit_mode()) return;
     if (!grid()->commit_edit()) return;  // a refused cell stays open to be corrected
     if (!number_boxes_readable()) return;
-    try {
-        save([this] {
-            if (header()) {
-                take_header_boxes();
-                header()->recordset().update_batch();
-            }
-            list()->recordset().update_batch();
-        });
-    } catch (const db::DbError& e) {
-        // Rolled back: everything is pending again, to be saved again or cancelled.
-        report_failure(e, this);
+    // A failure rolls back: everything is pending again, to be saved again or cancelled.
+    if (!guarded(this, [this] {
+            save([this] {
+                if (header()) {
+                    take_header_boxes();
+                    header()->recordset().update_batch();
+                }
+                list()->recordset().update_batch();
+            });
+        }))
         return;
-    }
     edit_session().end();
     set_grid_permissions(false, false, false);
     if (header()) header()->show_current();
     if (!spec_.reread_drop_down) return;
-    try {
-        read_drop_down();  // a class typed since is offered from now on
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    guarded(this, [this] { read_drop_down(); });  // a class typed since is offered from now on
 }
 
 void AntibioticSettingsForm::cancel() {
     if (!in_edit_mode()) return;
     grid()->cancel_edit();
-    try {
+    guarded(this, [this] {
         list()->recordset().cancel_batch();
         if (header()) {
             // The header as stored: a default one not yet stored goes with the rest.
             header()->recordset().cancel_batch();
             header()->refresh();
         }
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    });
     edit_session().end();
     set_grid_permissions(false, false, false);
     grid()->refresh_display();

@@ -1,6 +1,5 @@
 #include "settings/custom_kind_settings_form.h"
 
-#include "common/codes.h"
 #include "common/ranges.h"
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
@@ -8,16 +7,15 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "settings/antibiotic_pick.h"
+#include "settings/settings_store.h"
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 
 namespace vellidor::settings {
 
 namespace {
 
-const QString kCodePrefix = QStringLiteral("XM");
 const QString kCode = QStringLiteral("xmbh");
 
 }  // namespace
@@ -28,23 +26,18 @@ CustomKindSettingsForm::CustomKindSettingsForm(const CustomKindSpec& spec, QWidg
         master_ = new DataControl(this);
         master_->setObjectName(QStringLiteral("Ado_XMcX"));
     }
-    buttons().navigate(header(), this);
-    for (const char* name : {button_name::kFirst, button_name::kPrevious, button_name::kNext, button_name::kLast})
-        edit_session().set_button(button(QString::fromLatin1(name)), EditSession::Use::Browse);
-    const EditButtons b = buttons().edit_buttons();
-    connect(b.add, &QPushButton::clicked, this, &CustomKindSettingsForm::add);
-    connect(b.edit, &QPushButton::clicked, this, &CustomKindSettingsForm::edit);
-    connect(b.del, &QPushButton::clicked, this, &CustomKindSettingsForm::remove);
-    connect(b.ok, &QPushButton::clicked, this, &CustomKindSettingsForm::confirm);
-    connect(b.cancel, &QPushButton::clicked, this, &CustomKindSettingsForm::cancel);
-    connect(b.ret, &QPushButton::clicked, this, &CustomKindSettingsForm::close_by_program);
+    // The kinds are the records: the editor runs the buttons over the header rows.
+    editor_ = new RecordEditor(this, buttons(), header(), *this);
+    use_session(editor_->session());
     connect(grid(), &grid::Grid::cell_updating, this, &CustomKindSettingsForm::tie_row_to_kind);
     connect(grid(), &grid::Grid::cell_updated, this, &CustomKindSettingsForm::on_row_updated);
     connect(grid(), &grid::Grid::grid_key_down, this, &CustomKindSettingsForm::on_item_key_down);
 }
 
 void CustomKindSettingsForm::load() {
-    open_window();
+    place();
+    show_buttons_by_rights();
+    open_connection();
     if (master_) {
         // Read once: antibiotics added to the master list later are offered when the window opens again.
         master_->set_connection(shared_connection());
@@ -54,7 +47,8 @@ void CustomKindSettingsForm::load() {
         grid()->set_drop_down(grid()->column_of_field(QStringLiteral("kss")), master_, QStringLiteral("kss"), {},
                               QStringLiteral("TD"));
     }
-    header()->set_record_source(QStringLiteral("SELECT * FROM %1 ORDER BY xmbh").arg(spec_.layout.header_table));
+    const ListSource kinds = header_rows_source(spec_.layout);
+    header()->set_record_source(kinds.sql, kinds.params);
     header()->refresh();
     load_rows();
     connect(header(), &DataControl::moved, this, &CustomKindSettingsForm::on_header_moved);
@@ -69,69 +63,48 @@ QString CustomKindSettingsForm::current_code() const {
 // whose rows would be the leftovers of no kind). Throws db::DbError.
 void CustomKindSettingsForm::load_rows() {
     shown_code_ = current_code();
-    list()->set_record_source(QStringLiteral("SELECT * FROM %1 WHERE xmbh = ? ORDER BY xc").arg(spec_.layout.list_table),
-                              {shown_code_.isEmpty() ? QVariant() : QVariant(shown_code_)});
+    const ListSource rows = kind_rows_source(spec_.layout, shown_code_);
+    list()->set_record_source(rows.sql, rows.params);
     list()->refresh();
 }
 
 void CustomKindSettingsForm::on_header_moved() {
     // While a kind is edited the handlers say which rows are shown.
     if (in_edit_mode()) return;
-    try {
-        load_rows();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    guarded(this, [this] { load_rows(); });
 }
 
-// The next code: "XM" and the serial after the last code in text order, passing over every code
-// in use by a kind or by leftover rows, so a new kind never takes over rows that are not its own.
-QString CustomKindSettingsForm::free_code() {
-    const QString& header_table = spec_.layout.header_table;
-    const std::optional<QString> last =
-        last_code(connection(), QStringLiteral("SELECT DISTINCT xmbh FROM %1 ORDER BY xmbh").arg(header_table));
-    QSet<QString> taken;
-    QSqlQuery q = connection().query(
-        QStringLiteral("SELECT xmbh FROM %1 UNION SELECT xmbh FROM %2").arg(header_table, spec_.layout.list_table));
-    while (q.next()) taken.insert(trim_blanks(q.value(0).toString()));
-    return next_free_code(kCodePrefix, last, taken);
+bool CustomKindSettingsForm::has_current() const { return !current_code().isEmpty(); }
+
+// A deletion changes the list too: it needs the right to change it as well. A kind without code
+// may go like any other.
+bool CustomKindSettingsForm::may_remove() const { return can_edit() && header()->recordset().has_current(); }
+
+bool CustomKindSettingsForm::may_add() {
+    if (!can_edit() || !grid()->commit_edit()) return false;
+    return guarded(this, [this] { new_code_ = free_kind_code(connection(), spec_.layout); });
 }
 
-void CustomKindSettingsForm::add() {
-    if (!can_edit() || in_edit_mode()) return;
-    if (!grid()->commit_edit()) return;
-    QString code;
-    try {
-        code = free_code();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-        return;
-    }
-    // Editing before the new row moves the list, so the rows shown are those of the new code alone.
-    edit_session().begin_adding();
+// In adding mode already, so that the rows shown once the new row moves the list are those of
+// the new code alone.
+void CustomKindSettingsForm::begin_adding() {
     db::Recordset& head = header()->recordset();
-    try {
-        begin_header_row();
-        head.set_value(kCode, code);
-        header()->show_current();
-        remembered_ = head.bookmark();
-        load_rows();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-        head.cancel_batch();
-        edit_session().end();
-        on_header_moved();
-        return;
-    }
+    begin_header_row();
+    head.set_value(kCode, new_code_);
+    header()->show_current();
+    remembered_ = head.bookmark();
+    load_rows();
+}
+
+void CustomKindSettingsForm::adding_failed() { header()->recordset().cancel_batch(); }
+
+void CustomKindSettingsForm::editing_begun(EditMode) {
     set_grid_permissions(true, true, false);
     if (QLineEdit* first = box(1)) first->setFocus(Qt::OtherFocusReason);
 }
 
-void CustomKindSettingsForm::edit() {
-    if (!can_edit() || in_edit_mode() || current_code().isEmpty()) return;
-    edit_session().begin_editing();
-    set_grid_permissions(true, true, false);
-    if (QLineEdit* first = box(1)) first->setFocus(Qt::OtherFocusReason);
+void CustomKindSettingsForm::editing_changed(bool editing) {
+    if (!editing) set_grid_permissions(false, false, false);
 }
 
 // A row typed into the grid belongs to the kind from its first cell on, whichever cell that is.
@@ -141,21 +114,15 @@ void CustomKindSettingsForm::tie_row_to_kind(int, const QString&, bool* cancel) 
         return;
     }
     const int code = grid()->column_of_field(kCode);
-    try {
-        if (grid()->text(code) != shown_code_) grid()->set_value(code, shown_code_);
-    } catch (const db::DbError& e) {
+    if (!guarded(this, [&] {
+            if (grid()->text(code) != shown_code_) grid()->set_value(code, shown_code_);
+        }))
         *cancel = true;
-        report_failure(e, this);
-    }
 }
 
 void CustomKindSettingsForm::on_row_updated(int column) {
     if (!master_ || !in_edit_mode() || column != grid()->column_of_field(QStringLiteral("kss"))) return;
-    try {
-        fill_class_from_master(grid(), master_);
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    guarded(this, [this] { fill_class_from_master(grid(), master_); });
 }
 
 // Delete, while editing, takes the current row out of the kind; 确认 removes it from the table,
@@ -163,11 +130,7 @@ void CustomKindSettingsForm::on_row_updated(int column) {
 void CustomKindSettingsForm::on_item_key_down(int key, Qt::KeyboardModifiers) {
     if (key != Qt::Key_Delete || !in_edit_mode() || !can_delete() || grid()->is_editing()) return;
     if (!list()->is_open() || !list()->recordset().has_current()) return;
-    try {
-        grid()->delete_current_row();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    guarded(this, [this] { grid()->delete_current_row(); });
 }
 
 // 确认's writes, inside its transaction: the kind, then its rows tied to it and numbered in list
@@ -175,14 +138,10 @@ void CustomKindSettingsForm::on_item_key_down(int key, Qt::KeyboardModifiers) {
 void CustomKindSettingsForm::write_kind() {
     db::Recordset& head = header()->recordset();
     take_header_boxes();
-    const QString& header_table = spec_.layout.header_table;
-    const QString& list_table = spec_.layout.list_table;
     if (adding()) {
         // Another workstation may have stored a kind under this code since 新增.
-        const QVariant uses = connection().scalar(
-            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE xmbh = ?").arg(header_table), {shown_code_});
-        if (uses.toInt() > 0) {
-            const QString code = free_code();
+        if (kind_code_stored(connection(), spec_.layout, shown_code_)) {
+            const QString code = free_kind_code(connection(), spec_.layout);
             head.set_value(kCode, code);
             shown_code_ = code;
         }
@@ -198,75 +157,54 @@ void CustomKindSettingsForm::write_kind() {
         if (rows.value_at(row, number).toString() != QString::number(row + 1)) rows.set_value_at(row, number, row + 1);
     }
     rows.update_batch();
-    connection().exec(QStringLiteral("DELETE FROM %1 WHERE xmbh IS NULL OR TRIM(xmbh) = ?").arg(list_table),
-                      {QStringLiteral("")});
+    delete_rows_without_kind(connection(), spec_.layout);
 }
 
-void CustomKindSettingsForm::confirm() {
-    if (!in_edit_mode()) return;
-    if (!grid()->commit_edit()) return;  // a refused cell stays open to be corrected
-    if (!number_boxes_readable()) return;
-    const bool was_adding = adding();
-    try {
-        save([this] { write_kind(); });
-    } catch (const db::DbError& e) {
-        // Rolled back: the kind and its rows are pending again, to be saved again or cancelled.
-        report_failure(e, this);
-        return;
-    }
-    edit_session().end();
-    set_grid_permissions(false, false, false);
-    // A stored row has its own bookmark, no longer the one it had while it was new.
+bool CustomKindSettingsForm::check_before_saving() {
+    if (!grid()->commit_edit()) return false;  // a refused cell stays open to be corrected
+    return number_boxes_readable();
+}
+
+bool CustomKindSettingsForm::save(bool) {
+    write_kind();
+    return true;
+}
+
+// A stored row has its own bookmark, no longer the one it had while it was new.
+void CustomKindSettingsForm::saved(bool was_adding) {
     if (was_adding) remembered_ = header()->recordset().bookmark();
-    header()->show_current();
-    on_header_moved();
 }
 
-void CustomKindSettingsForm::cancel() {
-    if (!in_edit_mode()) return;
+void CustomKindSettingsForm::cancel(bool) {
     grid()->cancel_edit();
     db::Recordset& head = header()->recordset();
-    try {
-        list()->recordset().cancel_batch();
-        head.cancel_batch();  // a new kind goes; an edited one gets its stored values back
-        // The kind the last 新增 began, when it still exists; the first kind when none was begun.
-        if (remembered_.isValid()) head.set_bookmark(remembered_);
-        else if (head.record_count() > 0) head.move_first();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
-    edit_session().end();
-    set_grid_permissions(false, false, false);
-    header()->show_current();
-    on_header_moved();
+    list()->recordset().cancel_batch();
+    head.cancel_batch();  // a new kind goes; an edited one gets its stored values back
+    // The kind the last 新增 began, when it still exists; the first kind when none was begun.
+    if (remembered_.isValid()) head.set_bookmark(remembered_);
+    else if (head.record_count() > 0) head.move_first();
 }
 
+// The kind with all its rows, in one transaction.
 void CustomKindSettingsForm::remove() {
-    if (in_edit_mode() || !can_edit() || !can_delete()) return;
     db::Recordset& head = header()->recordset();
-    if (!head.has_current()) return;
-    if (!confirm_delete(this)) return;
     const QString code = current_code();
     try {
-        save([&] {
-            if (!code.isEmpty())
-                connection().exec(QStringLiteral("DELETE FROM %1 WHERE xmbh = ?").arg(spec_.layout.list_table), {code});
+        HeaderListWindow::save([&] {
+            if (!code.isEmpty()) delete_kind_rows(connection(), spec_.layout, code);
             head.delete_current();
             head.update_batch();
         });
-    } catch (const db::DbError& e) {
+    } catch (const db::DbError&) {
         head.cancel_batch();  // the kind is still stored, and shown again with its rows
-        report_failure(e, this);
-        on_header_moved();
-        return;
+        throw;
     }
-    try {
-        // The kind after it; the first when it was the last.
-        head.move_next();
-        if (head.eof() && head.record_count() > 0) head.move_first();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    // The kind after it; the first when it was the last.
+    head.move_next();
+    if (head.eof() && head.record_count() > 0) head.move_first();
 }
+
+// The current kind's rows, once the window browses again.
+void CustomKindSettingsForm::show() { on_header_moved(); }
 
 }  // namespace vellidor::settings

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/record_editing.h"
 #include "settings/header_list_window.h"
 
 #include <QVariant>
@@ -16,7 +17,7 @@ namespace vellidor::settings {
 //
 // The kind code in Text1(0) is the window's: shown to no one, typed by no one, and bound as a
 // value into every statement that uses it.
-class CustomKindSettingsForm : public HeaderListWindow {
+class CustomKindSettingsForm : public HeaderListWindow, private RecordForm {
     Q_OBJECT
 public:
     explicit CustomKindSettingsForm(const CustomKindSpec& spec, QWidget* parent = nullptr);
@@ -28,15 +29,24 @@ public:
     const QString& shown_code() const { return shown_code_; }
 
 private:
-    void add();
-    void edit();
-    void confirm();
-    void cancel();
-    void remove();
+    // The steps of the record editor.
+    bool has_current() const override;
+    bool may_remove() const override;
+    bool may_add() override;
+    void begin_adding() override;
+    void adding_failed() override;
+    void editing_begun(EditMode mode) override;
+    void editing_changed(bool editing) override;
+    bool check_before_saving() override;
+    bool save(bool adding) override;
+    void saved(bool was_adding) override;
+    void cancel(bool adding) override;
+    void remove() override;
+    void show() override;
+
     void on_header_moved();
     void load_rows();
     QString current_code() const;
-    QString free_code();
     void tie_row_to_kind(int column, const QString& text, bool* cancel);
     void on_row_updated(int column);
     void on_item_key_down(int key, Qt::KeyboardModifiers modifiers);
@@ -46,6 +56,8 @@ private:
     DataControl* master_ = nullptr;
     QString shown_code_;
     QVariant remembered_;  // the kind the last 新增 began, where 取消 of a 修改 returns
+    QString new_code_;     // the code 新增 chose for the kind it begins
+    RecordEditor* editor_ = nullptr;
 };
 
 }  // namespace vellidor::settings

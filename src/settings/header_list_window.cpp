@@ -87,13 +87,21 @@ HeaderListWindow::HeaderListWindow(const HeaderListSpec& spec, QWidget* parent) 
     buttons_ = make_button_row(frame, row, navigating_buttons(), {0, -1, song_font()});
     layout->addWidget(frame);
 
-    edit_ = new EditSession(this);
-    edit_->set_buttons(buttons_.edit_buttons());
+    set_grid_permissions(false, false, false);
+}
+
+EditSession* HeaderListWindow::make_session() {
+    auto* session = new EditSession(this);
+    session->set_buttons(buttons_.edit_buttons());
+    return session;
+}
+
+void HeaderListWindow::use_session(EditSession* session) {
+    session_ = session;
     QList<QWidget*> inputs;
     for (const HeaderBox& b : spec_.boxes)
         if (!b.kind_code) inputs << boxes_.value(b.index);
-    edit_->set_inputs(inputs, EditSession::BrowseFocus::Stays);  // after binding, which opens them
-    set_grid_permissions(false, false, false);
+    session_->set_inputs(inputs, EditSession::BrowseFocus::Stays);  // after binding, which opens them
 }
 
 void HeaderListWindow::build_header(QWidget* frame) {
@@ -154,14 +162,20 @@ void HeaderListWindow::build_header(QWidget* frame) {
 bool HeaderListWindow::can_edit() { return session::shared().can_edit; }
 bool HeaderListWindow::can_delete() { return session::shared().can_delete; }
 
-void HeaderListWindow::open_window() {
+void HeaderListWindow::place() {
     windows::place_in_work_area(this, spec_.height_cut_twips);
     setFixedSize(size());
+}
+
+void HeaderListWindow::show_buttons_by_rights() {
     const EditButtons b = buttons_.edit_buttons();
     b.add->setVisible(can_edit());
     b.edit->setVisible(can_edit());
     // A deletion changes the list too: it needs the right to change it as well.
     b.del->setVisible(can_edit() && can_delete());
+}
+
+void HeaderListWindow::open_connection() {
     DataControl* first = header_ ? header_ : list_;
     first->set_connection_string(session::shared().conn_str);
     conn_ = first->shared_connection();

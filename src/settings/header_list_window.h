@@ -40,8 +40,8 @@ public:
     DataControl* list() const { return list_; }
     QLineEdit* box(int index) const { return boxes_.value(index); }
     QPushButton* button(const QString& name) const { return buttons_.button(name); }
-    bool in_edit_mode() const { return edit_->editing(); }
-    bool adding() const { return edit_->adding(); }
+    bool in_edit_mode() const { return session_->editing(); }
+    bool adding() const { return session_->adding(); }
 
     // Places the window and reads its rows. Throws db::DbError when they cannot be read.
     virtual void load() = 0;
@@ -52,14 +52,22 @@ protected:
     static bool can_edit();
     static bool can_delete();
 
-    EditSession& edit_session() const { return *edit_; }
+    // The window's edit session, which the subclass gives it in its constructor: one of its own
+    // (make_session, over the usual buttons) or its record editor's. It locks the header boxes.
+    EditSession* make_session();
+    void use_session(EditSession* session);
+
+    EditSession& edit_session() const { return *session_; }
     const ButtonRow& buttons() const { return buttons_; }
     db::Connection& connection() const { return *conn_; }
     const std::shared_ptr<db::Connection>& shared_connection() const { return conn_; }
 
-    // Places the window over the work area, opens its connection and shows 新增 and 修改 only to
-    // a user who may edit, 删除 only to one who may also delete. Throws db::DbError.
-    void open_window();
+    // Places the window over the work area, at a fixed size.
+    void place();
+    // Shows 新增 and 修改 only to a user who may edit, 删除 only to one who may also delete.
+    void show_buttons_by_rights();
+    // Opens the window's one connection, which both data controls share. Throws db::DbError.
+    void open_connection();
     void set_grid_permissions(bool add_new, bool update, bool del);
 
     // Appends a header row holding the boxes' new values and shows it (not yet stored).
@@ -73,7 +81,7 @@ protected:
     // or the transaction rolls back and the error is thrown on, every row pending again.
     void save(const std::function<void()>& steps);
 
-    bool refuses_user_close() const override { return edit_->editing(); }
+    bool refuses_user_close() const override { return session_->editing(); }
 
 private:
     void build_header(QWidget* frame);
@@ -85,7 +93,7 @@ private:
     grid::Grid* grid_ = nullptr;
     QMap<int, QLineEdit*> boxes_;
     ButtonRow buttons_;
-    EditSession* edit_ = nullptr;
+    EditSession* session_ = nullptr;
 };
 
 }  // namespace vellidor::settings

@@ -40,7 +40,7 @@ ItemListWindow::ItemListWindow(const ItemListSpec& spec, const QList<ButtonSpec>
     }
     buttons_ = make_button_row(this, row, buttons, {0, -1, font});
     layout->addLayout(row);
-    edit_ = new EditSession(this);
+    session_ = new EditSession(this);
 }
 
 bool ItemListWindow::can_edit() { return session::shared().can_edit; }
@@ -66,12 +66,10 @@ void ItemListWindow::save(const std::function<void()>& steps) {
     } catch (const db::DbError&) {
         // The transaction rolled back; the list drops what it still holds pending (a re-read would
         // otherwise write it again) and is read again, so it shows what the table holds.
-        try {
+        guarded(this, [this] {
             data_->recordset().cancel_batch();
             data_->refresh();
-        } catch (const db::DbError& e) {
-            report_failure(e, this);
-        }
+        });
         throw;
     }
 }
@@ -96,11 +94,7 @@ void ItemListWindow::closeEvent(QCloseEvent* event) {
     WorkWindow::closeEvent(event);
     if (!event->isAccepted()) return;
     // A row typed on the new-row line and never left is written, not silently lost.
-    try {
-        write_pending();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    guarded(this, [this] { write_pending(); });
 }
 
 }  // namespace vellidor::settings

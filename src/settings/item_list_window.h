@@ -27,7 +27,7 @@ public:
     grid::Grid* grid() const { return grid_; }
     DataControl* data() const { return data_; }
     QPushButton* button(const QString& name) const { return buttons_.button(name); }
-    bool in_edit_mode() const { return edit_->editing(); }
+    bool in_edit_mode() const { return session_->editing(); }
 
     // Places the window and reads its rows. Throws db::DbError when a list cannot be read.
     virtual void load() = 0;
@@ -39,7 +39,7 @@ protected:
     static bool can_delete();
     static QString conn_str();
 
-    EditSession& edit_session() const { return *edit_; }
+    EditSession& edit_session() const { return *session_; }
     const ButtonRow& buttons() const { return buttons_; }
     void place();
     // AllowAddNew, AllowUpdate and AllowDelete, switched together.
@@ -55,7 +55,7 @@ protected:
     // Throws db::DbError; run it inside save.
     void set_basis_and_numbers(bool basis, bool renumber);
 
-    bool refuses_user_close() const override { return edit_->editing(); }
+    bool refuses_user_close() const override { return session_->editing(); }
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -63,7 +63,7 @@ private:
     grid::Grid* grid_ = nullptr;
     DataControl* data_ = nullptr;
     ButtonRow buttons_;
-    EditSession* edit_ = nullptr;
+    EditSession* session_ = nullptr;
 };
 
 }  // namespace vellidor::settings

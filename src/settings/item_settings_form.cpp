@@ -4,6 +4,7 @@
 #include "platform/db/recordset.h"
 #include "platform/grid/grid.h"
 #include "common/ranges.h"
+#include "settings/settings_store.h"
 
 #include <QPushButton>
 #include <QStyle>
@@ -57,7 +58,8 @@ void ItemSettingsForm::load() {
     if (master_) {
         // One connection for both lists, as for every window with more than one data control.
         master_->set_connection(data()->shared_connection());
-        master_->set_record_source(QStringLiteral("SELECT * FROM sh_sf_ck_szb ORDER BY xc"));
+        const ListSource items = master_item_list_source();
+        master_->set_record_source(items.sql, items.params);
         master_->refresh();
         grid()->set_drop_down(grid()->column_of_field(QStringLiteral("jyxm")), master_, QStringLiteral("jyxm"), {},
                               QStringLiteral("T_down"));
@@ -78,35 +80,27 @@ void ItemSettingsForm::edit() {
 void ItemSettingsForm::remove() {
     if (!can_delete() || !in_edit_mode() || !data()->is_open()) return;
     if (data()->recordset().record_count() <= 0) return;
-    try {
-        grid()->delete_current_row();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    guarded(this, [this] { grid()->delete_current_row(); });
 }
 
 void ItemSettingsForm::confirm() {
     if (!in_edit_mode()) return;
     if (!grid()->commit_edit()) return;  // a refused cell stays open to be corrected
-    try {
-        save([&] {
-            write_pending();
-            data()->refresh();
-            set_basis_and_numbers(spec().range_basis, true);
-        });
-    } catch (const db::DbError& e) {
-        // Nothing is shown as saved: the window stays in edit mode with what the table holds.
-        report_failure(e, this);
+    // Nothing is shown as saved after a failure: the window stays in edit mode with what the table holds.
+    if (!guarded(this, [this] {
+            save([this] {
+                write_pending();
+                data()->refresh();
+                set_basis_and_numbers(spec().range_basis, true);
+            });
+        }))
         return;
-    }
     set_grid_permissions(false, false, false);
     edit_session().end();
-    try {
+    guarded(this, [this] {
         db::Recordset& rs = data()->recordset();
         rs.move_to(rs.record_count());  // the numbering pass ends after the last row
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    });
 }
 
 void ItemSettingsForm::fill_from_master_list(int column) {

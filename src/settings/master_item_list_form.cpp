@@ -106,11 +106,7 @@ void MasterItemListForm::remove() {
     if (!can_edit() || !can_delete() || in_edit_mode() || !data()->is_open()) return;
     db::Recordset& rs = data()->recordset();
     if (rs.record_count() <= 0 || !rs.has_current()) return;
-    try {
-        grid()->delete_current_row();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    guarded(this, [this] { grid()->delete_current_row(); });
 }
 
 QVariant MasterItemListForm::bookmark_of(int row) {

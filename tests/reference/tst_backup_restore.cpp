@@ -6,6 +6,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "reference/backup_restore.h"
+#include "reference/backup_restore_store.h"
 #include "reference/upkeep_windows.h"
 #include "session_fixture.h"
 #include "sheets/register_windows.h"

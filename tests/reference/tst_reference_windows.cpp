@@ -2,7 +2,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "reference/reference_data_editor.h"
-#include "reference/register_windows.h"
+#include "reference/window_registration.h"
 #include "reference/users_rights_editor.h"
 #include "session_fixture.h"
 #include "ui_driver.h"

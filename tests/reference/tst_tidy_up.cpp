@@ -4,6 +4,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "reference/tidy_up.h"
+#include "reference/tidy_up_store.h"
 #include "reference/upkeep_windows.h"
 #include "session_fixture.h"
 #include "sheets/sheet_catalogue.h"

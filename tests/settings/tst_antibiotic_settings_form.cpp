@@ -5,7 +5,7 @@
 #include "platform/grid/grid_view.h"
 #include "session_fixture.h"
 #include "settings/antibiotic_settings_form.h"
-#include "settings/register_windows.h"
+#include "settings/window_registration.h"
 #include "ui_driver.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "session_fixture.h"
-#include "settings/register_windows.h"
+#include "settings/window_registration.h"
 #include "ui_driver.h"
 
 #include "settings/item_numbers.h"

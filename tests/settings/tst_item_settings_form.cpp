@@ -7,7 +7,7 @@
 #include "platform/windows/windows.h"
 #include "session_fixture.h"
 #include "settings/item_settings_form.h"
-#include "settings/register_windows.h"
+#include "settings/window_registration.h"
 #include "settings/simple_item_list_form.h"
 #include "ui_driver.h"
 

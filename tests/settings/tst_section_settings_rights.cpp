@@ -9,7 +9,7 @@
 #include "platform/windows/windows.h"
 #include "session_fixture.h"
 #include "settings/header_list_window.h"
-#include "settings/register_windows.h"
+#include "settings/window_registration.h"
 #include "settings/section_settings_catalogue.h"
 #include "ui_driver.h"
 

@@ -6,7 +6,7 @@
 #include "session_fixture.h"
 #include "settings/item_list_catalogue.h"
 #include "settings/item_list_window.h"
-#include "settings/register_windows.h"
+#include "settings/window_registration.h"
 #include "ui_driver.h"
 
 #include <QLabel>

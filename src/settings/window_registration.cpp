@@ -1,4 +1,4 @@
-#include "settings/register_windows.h"
+#include "settings/window_registration.h"
 
 #include "platform/windows/windows.h"
 #include "settings/antibiotic_settings_form.h"

@@ -1,4 +1,4 @@
-#include "reference/register_windows.h"
+#include "reference/window_registration.h"
 
 #include "platform/windows/windows.h"
 #include "reference/reference_data_editor.h"

@@ -1,0 +1,491 @@
+#include "reference/backup_restore_store.h"
+
+#include "common/database_creation.h"
+#include "common/test_types.h"
+#include "platform/db/connection.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlDriver>
+#include <QUrl>
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <sqlite3.h>
+
+namespace vellidor::reference {
+
+namespace {
+
+// Working files of a restore beside the database: the checked copy of the chosen file and the
+// kept contents while they are being written. A restore stopped midway leaves them; the next
+// one removes them.
+const char* const kCheckedTag = ".restore-";
+const char* const kKeepingTag = ".keep-";
+
+// A plain SQLite handle: backup and checks work below Qt's driver, on files no window uses.
+class RawDatabase {
+public:
+    RawDatabase(const QString& path, int flags, const QString& doing) : doing_(doing) {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, flags, nullptr) != SQLITE_OK) {
+            const QString text = h_ ? QString::fromUtf8(sqlite3_errmsg(h_)) : QStringLiteral("out of memory");
+            sqlite3_close(h_);
+            h_ = nullptr;
+            throw db::DbError(doing_, path, text);
+        }
+        sqlite3_busy_timeout(h_, 10000);
+    }
+    ~RawDatabase() { sqlite3_close(h_); }
+    RawDatabase(const RawDatabase&) = delete;
+    RawDatabase& operator=(const RawDatabase&) = delete;
+
+    sqlite3* handle() const { return h_; }
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(h_)); }
+
+    // Runs one statement with its text parameters bound in order and returns the first column
+    // of every row it gives.
+    QStringList column(const QString& sql, const QStringList& params = {}) const {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            throw db::DbError(doing_, sql, error());
+        for (int i = 0; i < params.size(); ++i) {
+            const QByteArray value = params.at(i).toUtf8();
+            sqlite3_bind_text(stmt, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        }
+        QStringList values;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) throw db::DbError(doing_, sql, error());
+        return values;
+    }
+
+    // Runs one statement and returns every row it gives, each column as text.
+    QList<QStringList> rows(const QString& sql) const {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            throw db::DbError(doing_, sql, error());
+        QList<QStringList> values;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)));
+            values << row;
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) throw db::DbError(doing_, sql, error());
+        return values;
+    }
+
+private:
+    sqlite3* h_ = nullptr;
+    QString doing_;
+};
+
+sqlite3* handle_of(db::Connection& conn) {
+    const QVariant handle = conn.database().driver()->handle();
+    return handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+}
+
+// Copies every page of the source's main database into the destination's, in one write
+// transaction on the destination (it rolls back on failure). Returns SQLITE_OK, or the failing
+// code with its text in error.
+int try_copy_pages(sqlite3* source, sqlite3* destination, QString& error) {
+    sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main");
+    if (!backup) {
+        error = QString::fromUtf8(sqlite3_errmsg(destination));
+        return sqlite3_errcode(destination);
+    }
+    const int step = sqlite3_backup_step(backup, -1);
+    const int finish = sqlite3_backup_finish(backup);
+    if (step == SQLITE_DONE && finish == SQLITE_OK) return SQLITE_OK;
+    const int code = step != SQLITE_DONE ? step : finish;
+    error = QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral("：") +
+            QString::fromUtf8(sqlite3_errmsg(destination));
+    return code;
+}
+
+void copy_pages(sqlite3* source, sqlite3* destination, const QString& doing) {
+    QString error;
+    if (try_copy_pages(source, destination, error) != SQLITE_OK) throw db::DbError(doing, {}, error);
+}
+
+// True when the file's header says write-ahead logging (file format versions 2).
+bool header_says_wal(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(20);
+    return head.size() == 20 && head.at(18) == 2 && head.at(19) == 2;
+}
+
+// Opens a database file only to read it, leaving the file and what lies beside it as they were.
+// A write-ahead log beside it is read too, so its last commits count; the connection does not
+// checkpoint it into the file nor remove it when it closes. A file in WAL form without a log is
+// complete in itself and is read as an unchanging file, so SQLite creates no log beside it.
+std::unique_ptr<RawDatabase> open_read_only(const QString& path, const QString& doing) {
+    const bool without_log = header_says_wal(path) && !QFileInfo::exists(path + QStringLiteral("-wal"));
+    std::unique_ptr<RawDatabase> opened;
+    if (without_log) {
+        const QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                            QStringLiteral("?immutable=1");
+        opened = std::make_unique<RawDatabase>(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, doing);
+    } else {
+        opened = std::make_unique<RawDatabase>(path, SQLITE_OPEN_READONLY, doing);
+    }
+    sqlite3_db_config(opened->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    int persist = 1;
+    sqlite3_file_control(opened->handle(), "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    return opened;
+}
+
+void remove_with_companions(const QString& path) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+}
+
+// A name beside path that no file has yet.
+QString unused_name(const QString& path, const QString& tag) {
+    for (;;) {
+        const QString candidate = path + tag + QString::number(QRandomGenerator::global()->generate(), 16);
+        if (!QFileInfo::exists(candidate)) return candidate;
+    }
+}
+
+// Removes the working files a stopped restore left beside the database, sparing the file
+// chosen now should it be one of them.
+void remove_stale_working_files(const QString& database, const QString& chosen) {
+    const QFileInfo info(database);
+    const QDir dir = info.dir();
+    const QStringList patterns{info.fileName() + QLatin1String(kCheckedTag) + QLatin1Char('*'),
+                               info.fileName() + QLatin1String(kKeepingTag) + QLatin1Char('*')};
+    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System))
+        if (!is_database_file(chosen, dir.filePath(name))) QFile::remove(dir.filePath(name));
+}
+
+QString ascii_lower(QString text) {
+    for (QChar& c : text)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
+    return text;
+}
+
+bool is_word_char(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c.unicode() >= 0x80;
+}
+
+// A CREATE statement as the tokens SQLite reads from it: comments and layout dropped, names
+// unquoted and in lower case (SQLite matches names without regard to ASCII case), literals as
+// written. Two statements with the same tokens define the same thing, however they are laid out.
+QStringList sql_tokens(const QString& sql) {
+    QStringList tokens;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? n : end + 1;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            // A literal or a quoted name; a doubled closing quote stands for itself.
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            QString inner;
+            qsizetype j = i + 1;
+            for (; j < n; ++j) {
+                if (sql.at(j) != close) {
+                    inner += sql.at(j);
+                } else if (close != QLatin1Char(']') && j + 1 < n && sql.at(j + 1) == close) {
+                    inner += close;
+                    ++j;
+                } else {
+                    break;
+                }
+            }
+            tokens << (c == QLatin1Char('\'') ? QLatin1Char('\'') + inner + QLatin1Char('\'') : ascii_lower(inner));
+            i = j + 1;
+        } else if (is_word_char(c)) {
+            qsizetype j = i;
+            while (j < n && is_word_char(sql.at(j))) ++j;
+            tokens << ascii_lower(sql.mid(i, j - i));
+            i = j;
+        } else {
+            tokens << QString(c);
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+QString kind_name(const QString& type) {
+    if (type == QLatin1String("table")) return QStringLiteral("表");
+    if (type == QLatin1String("index")) return QStringLiteral("索引");
+    if (type == QLatin1String("view")) return QStringLiteral("视图");
+    if (type == QLatin1String("trigger")) return QStringLiteral("触发器");
+    return type;
+}
+
+const QString kCopyNotes = QStringLiteral("consolidation_pending");
+
+bool is_working_table(const QString& name) {
+    return name.compare(kCopyNotes, Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("sys_jydh_hold"), Qt::CaseInsensitive) == 0;
+}
+
+// A backup written before the consolidated copy noted new numbers may hold sheets it never
+// copied, which no note names. Every number of every source is noted once, so the next copy
+// looks them all up (it copies only those not yet copied) and then goes on from the notes.
+void note_every_number(const RawDatabase& copy) {
+    for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology}) {
+        const QString target = consolidated_table(which);
+        for (const TestType* source : copy_sources(which))
+            copy.column(QStringLiteral("INSERT OR IGNORE INTO %1 (tbl, jydh) SELECT ?, jydh FROM %2 "
+                                       "WHERE jydh > '' AND TRIM(jydh) <> ''")
+                            .arg(kCopyNotes, source->header_table),
+                        {target});
+    }
+}
+
+RestoreRefused not_ours(const QString& why) {
+    return RestoreRefused(QStringLiteral("所选数据库不是本系统的数据库（%1）。").arg(why));
+}
+
+// The chosen database must define every table of the bundled schema as the schema does (its
+// columns with their types, keys and constraints), or saves fail on it or go astray; and it
+// may hold no index, view or trigger the schema does not have, since these act on every
+// statement the program runs. Tables of its own are left alone: nothing reads them. An index,
+// view or trigger of the schema that it lacks (the schema gained it since the backup) is
+// made in the copy. Compared and made as the schema is read now, not as it was written once.
+void check_against_schema(RawDatabase& copy) {
+    struct Object {
+        QString type;
+        QString name;
+        QString sql;
+    };
+    QList<Object> found;
+    // Objects without a statement are SQLite's own indexes of key and unique constraints, which
+    // the tables' statements define.
+    for (const QStringList& row : copy.rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master "
+                                                           "WHERE sql IS NOT NULL ORDER BY rowid")))
+        found.append({row.value(0), row.value(1), row.value(2)});
+    const auto is_trigger = [](const QString& type) { return type == QLatin1String("trigger"); };
+    // Triggers have names of their own; tables, indexes and views share theirs.
+    const auto find = [&](const SchemaObject& wanted) -> const Object* {
+        for (const Object& o : found)
+            if (o.name.compare(wanted.name, Qt::CaseInsensitive) == 0 && is_trigger(o.type) == is_trigger(wanted.type))
+                return &o;
+        return nullptr;
+    };
+
+    QList<const SchemaObject*> missing;
+    for (const SchemaObject& wanted : schema_objects()) {
+        const Object* have = find(wanted);
+        if (wanted.type == QLatin1String("table")) {
+            if (!have) {
+                // Working tables hold no records of the laboratory's, only what a running program
+                // keeps meanwhile: a backup written before one existed gets it empty.
+                if (!is_working_table(wanted.name)) throw not_ours(QStringLiteral("缺少表 %1").arg(wanted.name));
+                missing.append(&wanted);
+                continue;
+            }
+            if (have->type != wanted.type || sql_tokens(have->sql) != sql_tokens(wanted.sql)) {
+                QStringList columns =
+                    copy.column(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {have->name});
+                QStringList wanted_columns;
+                for (const SchemaTable& t : schema_tables())
+                    if (t.name == wanted.name) wanted_columns = t.columns;
+                for (QString& c : columns) c = ascii_lower(c);
+                for (QString& c : wanted_columns) c = ascii_lower(c);
+                throw not_ours(have->type == wanted.type && columns != wanted_columns
+                                   ? QStringLiteral("表 %1 的列与本系统不同").arg(wanted.name)
+                                   : QStringLiteral("表 %1 的定义（列的类型、键或约束）与本系统不同").arg(wanted.name));
+            }
+        } else if (!have) {
+            missing.append(&wanted);
+        } else if (have->type != wanted.type || sql_tokens(have->sql) != sql_tokens(wanted.sql)) {
+            throw not_ours(QStringLiteral("%1 %2 的定义与本系统不同").arg(kind_name(wanted.type), wanted.name));
+        }
+    }
+    for (const Object& o : found) {
+        if (o.type == QLatin1String("table")) continue;
+        const bool ours = std::any_of(schema_objects().begin(), schema_objects().end(), [&o](const SchemaObject& w) {
+            return w.type == o.type && w.name.compare(o.name, Qt::CaseInsensitive) == 0;
+        });
+        if (!ours) throw not_ours(QStringLiteral("含有本系统没有的%1 %2").arg(kind_name(o.type), o.name));
+    }
+    for (const SchemaObject* wanted : missing) {
+        try {
+            copy.column(wanted->sql);
+        } catch (const db::DbError& e) {
+            throw not_ours(
+                QStringLiteral("不能建立%1 %2：%3").arg(kind_name(wanted->type), wanted->name, e.driver_text()));
+        }
+    }
+    const bool notes_made = std::any_of(missing.begin(), missing.end(), [](const SchemaObject* o) {
+        return o->type == QLatin1String("table") && o->name.compare(kCopyNotes, Qt::CaseInsensitive) == 0;
+    });
+    if (notes_made) note_every_number(copy);
+}
+
+QString canonical(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists()) return info.canonicalFilePath();
+    const QString dir = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return dir.isEmpty() ? info.absoluteFilePath() : QDir(dir).filePath(info.fileName());
+}
+
+}  // namespace
+
+const QStringList& system_tables() {
+    static const QStringList tables{QStringLiteral("wq_pass"),  QStringLiteral("sys_gsmc"), QStringLiteral("sys_bmsz"),
+                                    QStringLiteral("sys_gzry"), QStringLiteral("sys_sjys"), QStringLiteral("SYS_CLSZ"),
+                                    QStringLiteral("data_link")};
+    return tables;
+}
+
+bool is_database_file(const QString& database, const QString& path) {
+    const QString target = canonical(path);
+    const QString base = canonical(database);
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        if (target == base + QLatin1String(suffix)) return true;
+    return false;
+}
+
+void backup_database(db::Connection& conn, const QString& target) {
+    const QString doing = QStringLiteral("备份数据库");
+    if (is_database_file(conn.path(), target))
+        throw db::DbError(doing, {}, QStringLiteral("不能备份到正在使用的数据库文件上"));
+    sqlite3* source = handle_of(conn);
+    if (!source) throw db::DbError(doing, {}, QStringLiteral("数据库没有打开"));
+    // Written beside the target and renamed over it, so an existing file is only replaced by a
+    // complete copy.
+    const QString part = unused_name(target, QStringLiteral(".part-"));
+    try {
+        {
+            RawDatabase copy(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
+            copy_pages(source, copy.handle(), doing);
+        }
+        // A log or journal left beside the old file would be replayed onto the new copy the
+        // next time it is opened, and the copy would read as the old file.
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            const QString companion = target + QLatin1String(suffix);
+            if (QFileInfo::exists(companion) && !QFile::remove(companion))
+                throw db::DbError(doing, {}, QStringLiteral("不能删除旧的日志文件：%1").arg(companion));
+        }
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(target).toStdString(), error);
+        if (error) throw db::DbError(doing, {}, QString::fromLocal8Bit(error.message().c_str()) + "：" + target);
+    } catch (...) {
+        remove_with_companions(part);
+        throw;
+    }
+}
+
+QString prepare_restore(const QString& database, const QString& file) {
+    const QString doing = QStringLiteral("检查恢复文件");
+    if (is_database_file(database, file)) throw RestoreRefused(QStringLiteral("所选文件就是正在使用的数据库。"));
+    if (!QFileInfo(file).isFile()) throw RestoreRefused(QStringLiteral("文件不存在：%1").arg(file));
+    // SQLite removes the log beside an empty file when it opens it; an empty file holds no
+    // database anyway.
+    if (QFileInfo(file).size() == 0)
+        throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（文件是空的）。"));
+    remove_stale_working_files(database, file);
+    // The checks run on a copy read through SQLite, so the chosen file's log counts, the file
+    // itself is never changed, and it cannot change between the check and the restore.
+    const QString copy_path = unused_name(database, QLatin1String(kCheckedTag));
+    try {
+        {
+            RawDatabase copy(copy_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
+            {
+                const std::unique_ptr<RawDatabase> chosen = open_read_only(file, doing);
+                QString error;
+                const int code = try_copy_pages(chosen->handle(), copy.handle(), error);
+                if ((code & 0xff) == SQLITE_NOTADB)
+                    throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（%1）。").arg(error));
+                if ((code & 0xff) == SQLITE_CORRUPT)
+                    throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(error));
+                if (code != SQLITE_OK) throw db::DbError(doing, file, error);
+            }
+            QStringList tables;
+            try {
+                tables = copy.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+            } catch (const db::DbError& e) {
+                throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（%1）。").arg(e.driver_text()));
+            }
+            QStringList check;
+            try {
+                check = copy.column(QStringLiteral("PRAGMA integrity_check"));
+            } catch (const db::DbError& e) {
+                throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(e.driver_text()));
+            }
+            if (check != QStringList{QStringLiteral("ok")})
+                throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(check.value(0)));
+            for (const QString& t : system_tables())
+                if (!tables.contains(t, Qt::CaseInsensitive)) throw not_ours(QStringLiteral("缺少表 %1").arg(t));
+            check_against_schema(copy);
+
+            // Pages are copied one for one into the database, which in WAL mode cannot change
+            // its page size: bring the copy to the database's size first.
+            RawDatabase live(database, SQLITE_OPEN_READONLY, doing);
+            const QString size = live.column(QStringLiteral("PRAGMA page_size")).value(0);
+            if (copy.column(QStringLiteral("PRAGMA page_size")).value(0) != size) {
+                copy.column(QStringLiteral("PRAGMA journal_mode=DELETE"));
+                copy.column(QStringLiteral("PRAGMA page_size=%1").arg(size.toInt()));
+                copy.column(QStringLiteral("VACUUM"));
+            }
+        }
+        return copy_path;
+    } catch (...) {
+        remove_with_companions(copy_path);
+        throw;
+    }
+}
+
+QString replace_database(const QString& database, const QString& checked_copy) {
+    const QString doing = QStringLiteral("恢复数据库");
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString kept = database + QStringLiteral(".bak-") + stamp;
+    for (int n = 2; QFileInfo::exists(kept); ++n) kept = database + QStringLiteral(".bak-%1-%2").arg(stamp).arg(n);
+    // Written under a working name and renamed once complete, so a .bak file is always whole.
+    const QString keeping = unused_name(database, QLatin1String(kKeepingTag));
+
+    RawDatabase live(database, SQLITE_OPEN_READWRITE, doing);
+    try {
+        {
+            RawDatabase keep(keeping, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
+            copy_pages(live.handle(), keep.handle(), doing);
+        }
+        if (!QFile::rename(keeping, kept))
+            throw db::DbError(doing, {}, QStringLiteral("不能保存原来的数据库：%1").arg(kept));
+        remove_with_companions(keeping);
+    } catch (...) {
+        remove_with_companions(keeping);
+        throw;
+    }
+    try {
+        const std::unique_ptr<RawDatabase> restored = open_read_only(checked_copy, doing);
+        copy_pages(restored->handle(), live.handle(), doing);
+    } catch (...) {
+        remove_with_companions(kept);
+        throw;
+    }
+    discard_copy(checked_copy);
+    return kept;
+}
+
+void put_back(const QString& database, const QString& kept) {
+    const QString doing = QStringLiteral("放回原来的数据库");
+    RawDatabase live(database, SQLITE_OPEN_READWRITE, doing);
+    const std::unique_ptr<RawDatabase> old = open_read_only(kept, doing);
+    copy_pages(old->handle(), live.handle(), doing);
+}
+
+void discard_copy(const QString& path) { remove_with_companions(path); }
+}  // namespace vellidor::reference
