@@ -27,6 +27,8 @@ class DataControl;
 //     editor_->window_closed(event), which gives up a record being added.
 //  4. The window's own steps are RecordForm's: it writes what differs (its tables, its checks,
 //     its messages), the editor the order, the rights, the transaction and the failure reports.
+//     Inherit RecordForm privately: its steps are the editor's to call. Its show() hides the
+//     widget's own inside the window class; write QWidget::show() there for the widget's.
 //
 // Rights are checked in the handlers themselves (a button shown by mistake, or clicked by a
 // test, still refuses); hiding the buttons only spares the user a click that does nothing.

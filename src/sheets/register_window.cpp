@@ -16,7 +16,6 @@
 #include "sheets/sheet_catalogue.h"
 
 #include <QCloseEvent>
-#include <algorithm>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -24,12 +23,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vellidor::sheets {
 
 namespace {
-
-using namespace sheet_button;
 
 const QString kPrinted = QString::fromUtf8(kPrintedMark);
 
