@@ -52,7 +52,7 @@ RecordQueryForm::RecordQueryForm(QWidget* parent) : WorkWindow(parent) {
 
 RecordQueryForm::~RecordQueryForm() = default;
 
-bool RecordQueryForm::refuses_user_close() const { return session_ && session_->editing(); }
+bool RecordQueryForm::refuses_user_close() const { return editor_ && editor_->editing(); }
 
 void RecordQueryForm::build() {
     list_ = new DataControl(this);
@@ -187,7 +187,10 @@ void RecordQueryForm::build() {
     outer->addWidget(list_grid_, 1);
     outer->addLayout(right, 3);
 
-    session_ = new EditSession(this);
+    // The editor gets no buttons of its own: the window connects them, in the order the focus has
+    // always moved through them, and says a refusal of rights before it hands 修改 or 删除 on.
+    editor_ = new RecordEditor(this, ButtonRow{}, header_, *this);
+    session_ = editor_->session();
     session_->set_button(search_, EditSession::Use::Browse);
     session_->set_button(delete_, EditSession::Use::Browse);
     session_->set_button(edit_, EditSession::Use::Browse);
@@ -210,7 +213,7 @@ void RecordQueryForm::build() {
     connect(print_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_print(); }); });
     connect(delete_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_delete(); }); });
     connect(edit_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_edit(); }); });
-    connect(ok_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_ok(); }); });
+    connect(ok_, &QPushButton::clicked, this, [this] { guarded(this, [this] { editor_->ok(); }); });
     connect(return_, &QPushButton::clicked, this, &RecordQueryForm::close_by_program);
     connect(list_, &DataControl::moved, this, [this] {
         if (!session_->editing()) guarded(this, [this] { on_pick(); });
@@ -335,37 +338,47 @@ void RecordQueryForm::on_edit() {
         show_critical(QStringLiteral("您没有修改检验记录的权限。"), this);
         return;
     }
-    if (!shown_) return;  // no sheet to correct
-    if (sheet_printed(*conn_, *shown_, shown_jydh_) && !s.can_edit_printed) {
+    if (!has_current()) return;  // no sheet to correct
+    if (printed() && !s.can_edit_printed) {
         show_critical(QStringLiteral("该检验单已印，您没有修改已印检验单的权限。"), this);
         return;
     }
-    session_->begin_editing();
+    editor_->edit();
 }
 
-void RecordQueryForm::on_ok() {
+bool RecordQueryForm::has_current() const { return shown_ != nullptr; }
+
+bool RecordQueryForm::printed() const { return shown_ && sheet_printed(*conn_, *shown_, shown_jydh_); }
+
+bool RecordQueryForm::check_before_saving() {
     grid::Grid* visible = qualitative_grid_->data_control() == rows_ ? qualitative_grid_ : numeric_grid_;
-    if (visible->is_editing() && !visible->commit_edit()) return;
+    if (visible->is_editing() && !visible->commit_edit()) return false;
     if (header_->is_open() && header_->recordset().has_current()) header_->commit_bound();
-    if (shown_ && !sheet_exists(*conn_, *shown_, shown_jydh_)) return leave_deleted_sheet();
-    if (visible == numeric_grid_) compute_every_derived_item();
-    if (header_->is_open() || rows_->is_open()) {
-        // The header and its rows land together or not at all; on a failure the window stays in
-        // edit mode with every change still pending, to be saved again.
-        try {
-            db::Transaction tx(*conn_);
-            if (header_->is_open()) header_->recordset().update_batch();
-            if (rows_->is_open()) rows_->recordset().update_batch();
-            tx.commit();
-        } catch (const db::DbError&) {
-            // Deleted at another station while this was being saved: no retry can land it.
-            if (shown_ && !sheet_exists(*conn_, *shown_, shown_jydh_)) return leave_deleted_sheet();
-            throw;
-        }
+    if (shown_ && !sheet_exists(*conn_, *shown_, shown_jydh_)) {
+        leave_deleted_sheet();
+        return false;
     }
-    inputs_.clear();
-    session_->end();
+    if (visible == numeric_grid_) compute_every_derived_item();
+    return true;
 }
+
+// The header and its rows land together or not at all (the editor's transaction); on a failure
+// the window stays in edit mode with every change still pending, to be saved again.
+bool RecordQueryForm::save(bool) {
+    try {
+        if (header_->is_open()) header_->recordset().update_batch();
+        if (rows_->is_open()) rows_->recordset().update_batch();
+    } catch (const db::DbError&) {
+        // Deleted at another station while this was being saved: no retry can land it.
+        if (shown_ && !sheet_exists(*conn_, *shown_, shown_jydh_)) return false;
+        throw;
+    }
+    return true;
+}
+
+void RecordQueryForm::save_refused() { leave_deleted_sheet(); }
+
+void RecordQueryForm::saved(bool) { inputs_.clear(); }
 
 // The sheet being corrected is gone (deleted at another station): nothing of the correction can
 // be stored, so it is dropped, said once, and the window goes back to view mode without a sheet.
@@ -382,9 +395,11 @@ void RecordQueryForm::on_delete() {
         show_critical(QStringLiteral("您没有删除检验记录的权限。"), this);
         return;
     }
-    if (!shown_) return;  // no sheet to delete
+    editor_->remove();  // asks first; nothing without a sheet shown
+}
+
+void RecordQueryForm::remove() {
     const QString jydh = shown_jydh_;
-    if (!confirm_delete(this)) return;
     const bool deleted = delete_sheet(*conn_, *shown_, jydh);
     clear_sheet();
     if (deleted) dialogs::message(jydh, QString::fromUtf8(dialogs::kApplicationTitle), dialogs::Icon::None, this);

@@ -2,6 +2,7 @@
 
 #include "analysis/record_query_store.h"
 #include "common/derived_items.h"
+#include "common/record_editing.h"
 #include "platform/windows/windows.h"
 
 #include <QList>
@@ -15,6 +16,7 @@ class QPushButton;
 namespace vellidor {
 class DataControl;
 class EditSession;
+class RecordEditor;
 namespace db {
 class Connection;
 }
@@ -29,9 +31,9 @@ class StatisticsStore;
 
 // The cross-section record query: finds copied sheets in hz_sftj_rpt, opens the picked sheet's
 // header and result rows in its own tables, and corrects, deletes and reprints it. Correcting
-// and deleting are checked against the user's rights when the button is pressed; a correction is
-// saved, and a deletion done, as one unit.
-class RecordQueryForm : public windows::WorkWindow {
+// and deleting are checked against the user's rights when the button is pressed, the refusal
+// said; the record editor then runs 修改, 确认 (one transaction, one failure report) and 删除.
+class RecordQueryForm : public windows::WorkWindow, private RecordForm {
     Q_OBJECT
 public:
     explicit RecordQueryForm(QWidget* parent = nullptr);
@@ -51,9 +53,20 @@ private:
     void on_search();
     void on_pick();
     void on_edit();
-    void on_ok();
     void leave_deleted_sheet();
     void on_delete();
+
+    // The record editor's steps over the sheet shown. There is no 新增 or 取消: a correction
+    // ends only through 确认.
+    bool has_current() const override;
+    bool printed() const override;
+    void begin_adding() override {}
+    bool check_before_saving() override;
+    bool save(bool adding) override;
+    void save_refused() override;
+    void saved(bool was_adding) override;
+    void cancel(bool) override {}
+    void remove() override;
     void on_print();
 
     // The sheet shown, or nothing (no pick yet, a kind the window opens nothing of, or deleted).
@@ -68,7 +81,8 @@ private:
 
     std::shared_ptr<db::Connection> conn_;
     std::unique_ptr<StatisticsStore> lists_;
-    EditSession* session_ = nullptr;
+    RecordEditor* editor_ = nullptr;
+    EditSession* session_ = nullptr;  // the editor's
     DataControl* list_ = nullptr;    // Ado_Hz
     DataControl* header_ = nullptr;  // AdoprimaryRs
     DataControl* rows_ = nullptr;    // Adodc_Body_General

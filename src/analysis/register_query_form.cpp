@@ -59,7 +59,7 @@ RegisterQueryForm::RegisterQueryForm(const RegisterQueryMember& spec, QWidget* p
 
 RegisterQueryForm::~RegisterQueryForm() = default;
 
-bool RegisterQueryForm::refuses_user_close() const { return session_ && session_->editing(); }
+bool RegisterQueryForm::refuses_user_close() const { return editor_ && editor_->editing(); }
 
 void RegisterQueryForm::build() {
     list_ = new DataControl(this);
@@ -208,7 +208,10 @@ void RegisterQueryForm::build() {
     outer->addWidget(list_grid_, 1);
     outer->addLayout(right, 3);
 
-    session_ = new EditSession(this);
+    // The editor gets no buttons of its own: the window connects them, in the order the focus has
+    // always moved through them, and says a refusal of rights before it hands 修改 or 删除 on.
+    editor_ = new RecordEditor(this, ButtonRow{}, list_, *this);
+    session_ = editor_->session();
     session_->set_button(find, EditSession::Use::Browse);
     session_->set_button(delete_, EditSession::Use::Browse);
     session_->set_button(edit_, EditSession::Use::Browse);
@@ -232,9 +235,13 @@ void RegisterQueryForm::build() {
     if (statistics) connect(statistics, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_statistics(); }); });
     connect(delete_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_delete(); }); });
     connect(edit_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_edit(); }); });
-    connect(ok, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_ok(); }); });
+    connect(ok, &QPushButton::clicked, this, [this] { guarded(this, [this] { editor_->ok(); }); });
     connect(ret, &QPushButton::clicked, this, &RegisterQueryForm::close_by_program);
-    connect(list_, &DataControl::moved, this, [this] { guarded(this, [this] { on_record_moved(); }); });
+    // While correcting, the list cannot be moved; a move signalled then is the record restored
+    // after a failed save, and reading the rows again would drop the corrections still pending.
+    connect(list_, &DataControl::moved, this, [this] {
+        if (!session_->editing()) guarded(this, [this] { on_record_moved(); });
+    });
     connect(ward_, &QComboBox::activated, this, [this] {
         guarded(this, [this] { set_entries(doctor_, store_->doctors_of(kind_type(), ward_->currentText())); });
     });
@@ -349,25 +356,33 @@ void RegisterQueryForm::on_edit() {
         show_critical(QStringLiteral("您没有修改检验记录的权限。"), this);
         return;
     }
-    const QString jydh = current_jydh();
-    if (jydh.isEmpty()) return;
-    if (trim_blanks(list_->recordset().text(QStringLiteral("prt"))) == kPrinted && !s.can_edit_printed) {
+    if (!has_current()) return;
+    if (printed() && !s.can_edit_printed) {
         show_critical(QStringLiteral("该检验单已印，您没有修改已印检验单的权限。"), this);
         return;
     }
-    session_->begin_editing();
+    editor_->edit();
 }
 
-void RegisterQueryForm::on_ok() {
-    if (rows_grid_ && rows_grid_->is_editing() && !rows_grid_->commit_edit()) return;
+bool RegisterQueryForm::has_current() const { return !current_jydh().isEmpty(); }
+
+bool RegisterQueryForm::printed() const {
+    return trim_blanks(list_->recordset().text(QStringLiteral("prt"))) == kPrinted;
+}
+
+bool RegisterQueryForm::check_before_saving() {
+    if (rows_grid_ && rows_grid_->is_editing() && !rows_grid_->commit_edit()) return false;
+    if (list_->is_open()) list_->commit_bound();
+    return true;
+}
+
+// The record and its rows land together or not at all (the editor's transaction).
+bool RegisterQueryForm::save(bool) {
     if (list_->is_open()) {
-        list_->commit_bound();
-        db::Transaction tx(*conn_);
         list_->recordset().update_batch();
         if (rows_->is_open()) rows_->recordset().update_batch();
-        tx.commit();
     }
-    session_->end();
+    return true;
 }
 
 void RegisterQueryForm::on_delete() {
@@ -375,9 +390,11 @@ void RegisterQueryForm::on_delete() {
         show_critical(QStringLiteral("您没有删除检验记录的权限。"), this);
         return;
     }
+    editor_->remove();  // asks first; nothing without a current record
+}
+
+void RegisterQueryForm::remove() {
     const QString jydh = current_jydh();
-    if (jydh.isEmpty()) return;
-    if (!confirm_delete(this)) return;
     const TestType& type = type_of_prefix(spec_.kinds[searched_kind_].prefix);
     const bool deleted = delete_sheet(*conn_, type, jydh);
     // The list reads the register again and stands on the record after the deleted one.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/register_query_catalogue.h"
+#include "common/record_editing.h"
 #include "platform/windows/windows.h"
 
 #include <QHash>
@@ -16,6 +17,7 @@ class QRadioButton;
 namespace vellidor {
 class DataControl;
 class EditSession;
+class RecordEditor;
 struct TestType;
 namespace db {
 class Connection;
@@ -32,9 +34,9 @@ class RegisterQueryStore;
 // The record query of one kind of sheet or register (register_query_members()): a list of the
 // records of a period, narrowed by ward, doctor, patient and sex, every value bound; the record
 // panel and, for sheets with result rows, the result grid; correction under the user's rights,
-// saved as one unit; a deletion of the record whole, its consolidated copy included; the
-// reprint; for pathology the count by sending unit and doctor.
-class RegisterQueryForm : public windows::WorkWindow {
+// saved as one unit by the record editor; a deletion of the record whole, its consolidated copy
+// included; the reprint; for pathology the count by sending unit and doctor.
+class RegisterQueryForm : public windows::WorkWindow, private RecordForm {
     Q_OBJECT
 public:
     explicit RegisterQueryForm(const RegisterQueryMember& spec, QWidget* parent = nullptr);
@@ -58,8 +60,17 @@ private:
     void on_search();
     void on_record_moved();
     void on_edit();
-    void on_ok();
     void on_delete();
+
+    // The record editor's steps over the listed record. There is no 新增 or 取消: a correction
+    // ends only through 确认.
+    bool has_current() const override;
+    bool printed() const override;
+    void begin_adding() override {}
+    bool check_before_saving() override;
+    bool save(bool adding) override;
+    void cancel(bool) override {}
+    void remove() override;
     void on_print();
     void on_statistics();
     QString current_jydh() const;
@@ -67,7 +78,8 @@ private:
     const RegisterQueryMember& spec_;
     std::shared_ptr<db::Connection> conn_;
     std::unique_ptr<RegisterQueryStore> store_;
-    EditSession* session_ = nullptr;
+    RecordEditor* editor_ = nullptr;
+    EditSession* session_ = nullptr;  // the editor's
     DataControl* list_ = nullptr;  // AdoprimaryRs
     DataControl* rows_ = nullptr;  // Adodc_Body_General
     grid::Grid* list_grid_ = nullptr;  // TDBGrid3

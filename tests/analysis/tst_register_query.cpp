@@ -119,6 +119,7 @@ private slots:
     void patients_saved_since_any_copy_are_offered_data();
     void patients_saved_since_any_copy_are_offered();
     void pick_lists_take_only_a_ward_column();
+    void failed_correction_lands_nothing_and_stays_open();
 };
 
 void TstRegisterQuery::windows_open_under_their_rights() {
@@ -314,6 +315,31 @@ void TstRegisterQuery::pick_lists_take_only_a_ward_column() {
         m.ward_column = QString::fromLatin1(column);
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, analysis::RegisterQueryStore(f.conn(), m));
     }
+}
+
+// A correction whose rows the database refuses writes nothing, its record included, is reported
+// once and stays to be saved again; until it is, the close box is refused.
+void TstRegisterQuery::failed_correction_lands_nothing_and_stays_open() {
+    custom_sheet("ZB0403120001", "张三", "2004-03-12 09:00:00");
+    f.exec("CREATE TRIGGER no_rows BEFORE UPDATE ON qt_zdy_b BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    QWidget* w = open(kCustom);
+    test::click(w, "CMd_SEARch");
+    test::click(w, "Cmdedit");
+    test::type(text(w, 1), "李四");
+    test::type_cell(grid_of(w, "TDBGrid1"), 0, 3, "7");
+    test::click(w, "CmdOK");
+    QVERIFY(test::last_message().contains("locked"));
+    QVERIFY(button(w, "CmdOK")->isEnabled());
+    QCOMPARE(f.scalar("SELECT hzxm FROM qt_zdy_h"), QString("张三"));
+    QCOMPARE(f.scalar("SELECT cdz FROM qt_zdy_b WHERE xc = 1"), QString("5"));
+    QVERIFY(!w->close());
+
+    f.exec("DROP TRIGGER no_rows");
+    test::click(w, "CmdOK");
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    QCOMPARE(f.scalar("SELECT hzxm FROM qt_zdy_h"), QString("李四"));
+    QCOMPARE(f.scalar("SELECT cdz FROM qt_zdy_b WHERE xc = 1"), QString("7"));
+    QVERIFY(w->close());
 }
 
 QTEST_MAIN(TstRegisterQuery)
