@@ -9,7 +9,7 @@
 #include "reference/register_windows.h"
 #include "reference/upkeep_windows.h"
 #include "settings/register_windows.h"
-#include "sheets/register_windows.h"
+#include "sheets/window_registration.h"
 
 namespace vellidor::app {
 
