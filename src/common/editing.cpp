@@ -195,7 +195,9 @@ EditButtons ButtonRow::edit_buttons() const {
 
 RecordNavigator* ButtonRow::navigate(DataControl* data, QWidget* window) const {
     using namespace button_name;
-    return new RecordNavigator(data, button(kFirst), button(kPrevious), button(kNext), button(kLast), window);
+    QPushButton* first = button(kFirst) ? button(kFirst) : button(kFirstOfSheet);
+    QPushButton* next = button(kNext) ? button(kNext) : button(kNextOfSheet);
+    return new RecordNavigator(data, first, button(kPrevious), next, button(kLast), window);
 }
 
 void ButtonRow::insert(QPushButton* button) { buttons_.insert(button->objectName(), button); }

@@ -70,6 +70,11 @@ inline constexpr char kEdit[] = "Cmdedit";
 inline constexpr char kOk[] = "CmdOK";
 inline constexpr char kCancel[] = "Cmdcancel";
 inline constexpr char kReturn[] = "Cmdreturn";
+// The sheet and register rows name some of theirs otherwise.
+inline constexpr char kFirstOfSheet[] = "cmdqd";
+inline constexpr char kNextOfSheet[] = "cmdnext";
+inline constexpr char kFind[] = "CmdFind";
+inline constexpr char kPrint[] = "CmdPrint";
 }  // namespace button_name
 
 // The buttons of the usual editing scheme; any may be missing.
@@ -101,7 +106,8 @@ public:
     QPushButton* button(const QString& name) const { return buttons_.value(name); }
     // The buttons of the usual scheme, by their shared names; those the row lacks are null.
     EditButtons edit_buttons() const;
-    // Connects cmdqd_0, cmdxq, cmdnext_1 and cmdmd (those the row has) to the navigation over data.
+    // Connects cmdqd_0 (or cmdqd), cmdxq, cmdnext_1 (or cmdnext) and cmdmd (those the row has)
+    // to the navigation over data.
     RecordNavigator* navigate(DataControl* data, QWidget* window) const;
     void insert(QPushButton* button);  // under its objectName
 

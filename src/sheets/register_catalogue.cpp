@@ -20,7 +20,11 @@ RegisterBox memo(int index, const char* column, const char* caption) {
     return b;
 }
 
-RegisterBox holder(int index, const char* column) { return text(index, column, "", -1, 0); }
+RegisterBox holder(int index, const char* column, const char* name) {
+    RegisterBox b = text(index, column, "", -1, 0);
+    b.accessible_name = QString::fromUtf8(name);
+    return b;
+}
 
 RegisterBox combo(int index, const char* column, const char* caption, int row, int cell, PickList list,
                   int span = 1) {
@@ -34,6 +38,7 @@ RegisterBox combo(int index, const char* column, const char* caption, int row, i
 RegisterBox age_unit() {
     RegisterBox b = combo(0, "sy", "", 0, 2, PickList::Fixed);
     b.beside = true;
+    b.accessible_name = QStringLiteral("年龄单位");
     b.entries = {QStringLiteral("岁"), QStringLiteral("月"), QStringLiteral("天")};
     return b;
 }
@@ -75,8 +80,8 @@ RegisterSpec test_register(RegisterSpec s, const char* result_caption) {
                text(6, "sjrq", "送检时间", 3, 2),
                combo(7, "jyxm_ms", "检验项目:", 4, 0, PickList::Items, 3),
                memo(8, "jyjg", result_caption),
-               holder(7, "prt"),
-               holder(9, "btmc")};
+               holder(7, "prt", "印否"),
+               holder(9, "btmc", "报表标题")};
     s.day_list_columns = day_list();
     s.report = QStringLiteral("QT_ZdY_TSJY_Rpt");
     return s;
@@ -104,7 +109,7 @@ QList<RegisterSpec> make_catalogue() {
                        combo(5, "sjcl", "送检标本", 4, 0, PickList::Specimens, 3),
                        memo(8, "jyjg", "病理诊断:"),
                        memo(9, "beizhu", "备  注:"),
-                       holder(7, "prt")};
+                       holder(7, "prt", "印否")};
     pathology.day_list_columns = day_list();
     pathology.report = QStringLiteral("Qt_BLzd_Rpt");
     pathology.title_from_box = false;

@@ -2,6 +2,7 @@
 
 #include "common/date_text.h"
 #include "platform/grid/grid_column.h"
+#include "sheets/header_boxes.h"
 
 #include <QList>
 #include <QString>
@@ -21,41 +22,8 @@ enum class RegisterNumbering {
     Monthly,  // prefix + yymm + the serial of the month
 };
 
-// Where a combo box takes its entries from.
-enum class PickList {
-    Fixed,         // the box's own entries
-    Wards,         // sys_bmsz; a pick refills the WardDoctors box
-    WardDoctors,   // sys_sjys of the picked ward
-    Testers,       // staff whose duty holds 检
-    Checkers,      // staff whose duty holds 校
-    Specimens,     // SYS_CLSZ
-    Items,         // the register's item list; a pick copies the item's fee and report title
-    SendingUnits,  // the units already stored in the register; a pick refills the UnitDoctors box
-    UnitDoctors,   // the doctors already stored with the picked unit
-};
-
-enum class BoxKind {
-    Text,   // one line, Text1(index)
-    Memo,   // several lines with a scroll bar, Text1(index); Enter moves on as in every box
-    Combo,  // Combo(index): a list that also takes typed text
-};
-
 // One input of a register window, bound to a column of the register table.
-struct RegisterBox {
-    BoxKind kind = BoxKind::Text;
-    int index = 0;
-    QString column{};
-    QString caption{};  // the label before it (above a memo); empty: none
-    // Where it stands: a row of the header and a cell of four across it, spanning cells; a box
-    // with beside set shares the cell of the box before it (the age unit by the age). Memos
-    // stand under the header in their order. A row of -1 is a holder the user does not see.
-    int row = 0;
-    int cell = 0;
-    int span = 1;
-    bool beside = false;
-    PickList list = PickList::Fixed;
-    QStringList entries{};  // PickList::Fixed
-};
+using RegisterBox = HeaderBox;
 
 // One member.
 struct RegisterSpec {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "common/editing.h"
+#include "common/header_checks.h"
+#include "common/record_editing.h"
 #include "platform/windows/windows.h"
+#include "sheets/header_boxes.h"
 #include "sheets/register_catalogue.h"
 
 #include <QDateTime>
@@ -40,7 +43,7 @@ struct RecordSource;
 // has taken meanwhile (the hold having lapsed) gives way to the next free one; a typed
 // pathology number that another record or another window's hold holds is refused. 打印 and its printed mark act on the current
 // record alone, even where another record shares its number.
-class RegisterWindow : public windows::WorkWindow {
+class RegisterWindow : public windows::WorkWindow, private RecordForm {
     Q_OBJECT
 public:
     explicit RegisterWindow(const RegisterSpec& spec, QWidget* parent = nullptr);
@@ -60,35 +63,34 @@ public:
 protected:
     bool refuses_user_close() const override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
-    QWidget* build_header(QList<QWidget*>& inputs, QList<QWidget*>& memos);
-    void build_buttons(QWidget* frame);
-    QWidget* box(const RegisterBox& b) const;
     QComboBox* combo_with(PickList list) const;
-
-    void fill_pick_lists();  // throws db::DbError
-    void show_day(const RecordSource& source);
-    void show_record();
-    void update_edit_button();
-    void set_editing_ui(bool editing);
-    bool has_current() const;
-    bool printed() const;
     QString box_text(int index) const;  // Text1(index) as it shows
-    bool submission_time_readable() const;
-    void check_submission_time();
-
+    void fill_pick_lists();             // throws db::DbError
+    void show_day(const RecordSource& source);
     void on_day_picked();
     void on_picked(const RegisterBox& b);
-    void on_add();
-    void on_edit();
-    void on_ok();
-    void on_cancel();
-    void on_delete();
-    void on_find();
-    void on_print();
+
+    // The record's steps, run by the editor.
+    bool has_current() const override;
+    bool printed() const override;
+    void begin_adding() override;
+    void adding_failed() override;
+    void begin_editing() override;
+    void editing_begun(EditMode mode) override;
+    void editing_changed(bool editing) override;
+    bool check_before_saving() override;
+    bool save(bool adding) override;
+    void save_refused() override;
+    void saved(bool was_adding) override;
+    void cancel(bool adding) override;
+    void after_cancel() override;
+    void remove() override;
+    bool find() override;
+    bool print() override;
+    void abandon() override;
 
     const RegisterSpec& spec_;
     DataControl* data_ = nullptr;  // AdoprimaryRS
@@ -96,14 +98,16 @@ private:
     std::unique_ptr<RegisterStore> store_;
     grid::Grid* day_grid_ = nullptr;  // TDBGrid3
     QDateEdit* picker_ = nullptr;     // DTPicker1
-    QHash<int, QWidget*> text1_;      // Text1(index): a line or a memo box
-    QHash<int, QComboBox*> combo_;    // Combo(index)
+    HeaderBoxes header_;              // Text1(index), Combo(index)
     ButtonRow buttons_;
-    EditSession* edit_ = nullptr;
+    RecordEditor* editor_ = nullptr;
+    HeaderChecks* checks_ = nullptr;
     QVariant remembered_;      // bookmark of the record the window's last 新增 created
     QDateTime added_at_;       // the moment of the last 新增
+    bool number_held_ = false; // the 新增 under way holds a number
     QString number_at_edit_;   // the stored number of the record being edited; empty while adding
-    bool checking_date_ = false;
+    QString refused_number_;   // the number the last refused 确认 found taken
+    QString renumbered_from_;  // the number the last 确认 found taken and replaced
 };
 
 }  // namespace vellidor::sheets

@@ -1,0 +1,149 @@
+#include "common/record_editing.h"
+
+#include "common/session.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/db/connection.h"
+#include "platform/windows/windows.h"
+
+#include <QCloseEvent>
+#include <QPushButton>
+
+namespace vellidor {
+
+RecordEditor::RecordEditor(QWidget* window, const ButtonRow& row, DataControl* data, RecordForm& form)
+    : QObject(window), window_(window), data_(data), form_(form), session_(new EditSession(this)) {
+    using namespace button_name;
+    const EditButtons b = row.edit_buttons();
+    edit_button_ = b.edit;
+    delete_button_ = b.del;
+    session_->set_buttons(b);
+    for (const char* name : {kFirst, kFirstOfSheet, kPrevious, kNext, kNextOfSheet, kLast, kFind, kPrint})
+        session_->set_button(row.button(QString::fromLatin1(name)), EditSession::Use::Browse);
+
+    row.navigate(data_, window);
+    auto on_click = [this](QPushButton* button, void (RecordEditor::*handler)()) {
+        if (button) connect(button, &QPushButton::clicked, this, handler);
+    };
+    on_click(b.add, &RecordEditor::add);
+    on_click(b.edit, &RecordEditor::edit);
+    on_click(b.del, &RecordEditor::remove);
+    on_click(b.ok, &RecordEditor::ok);
+    on_click(b.cancel, &RecordEditor::cancel);
+    if (auto* work = qobject_cast<windows::WorkWindow*>(window); work && b.ret)
+        connect(b.ret, &QPushButton::clicked, work, &windows::WorkWindow::close_by_program);
+    on_click(row.button(QString::fromLatin1(kFind)), &RecordEditor::find);
+    on_click(row.button(QString::fromLatin1(kPrint)), &RecordEditor::print);
+
+    connect(session_, &EditSession::mode_changed, this,
+            [this](EditMode mode) { form_.editing_changed(mode != EditMode::Browse); });
+    connect(data_, &DataControl::moved, this, [this] {
+        // While a record is edited the handlers say what shows.
+        if (editing()) return;
+        form_.current_changed();
+        update_edit_button();
+    });
+}
+
+void RecordEditor::apply_rights() {
+    const auto& s = session::shared();
+    if (edit_button_) edit_button_->setVisible(s.can_edit);
+    if (delete_button_) delete_button_->setVisible(s.can_delete);
+}
+
+bool RecordEditor::may_edit() const {
+    const auto& s = session::shared();
+    return s.can_edit && (!form_.printed() || s.can_edit_printed);
+}
+
+void RecordEditor::update_edit_button() {
+    if (edit_button_) edit_button_->setVisible(may_edit());
+}
+
+void RecordEditor::show_current() {
+    data_->show_current();
+    form_.show();
+    update_edit_button();
+}
+
+// ---- 新增, 修改, 确认, 取消, 删除
+
+void RecordEditor::add() {
+    if (editing() || !form_.may_add()) return;
+    session_->begin_adding();
+    if (!guarded(window_, [this] { form_.begin_adding(); })) {
+        // The record could not be begun: what it took is given back, and the window browses.
+        guarded(window_, [this] { form_.adding_failed(); });
+        session_->end();
+        show_current();
+        return;
+    }
+    show_current();
+    form_.editing_begun(EditMode::Adding);
+}
+
+void RecordEditor::edit() {
+    if (editing() || !form_.has_current() || !may_edit()) return;
+    form_.begin_editing();
+    session_->begin_editing();
+    form_.editing_begun(EditMode::Editing);
+}
+
+void RecordEditor::ok() {
+    if (!editing()) return;
+    // The checks come first: until they pass, the window stays in edit mode and nothing is written.
+    if (!form_.check_before_saving()) return;
+    const bool was_adding = adding();
+    bool written = false;
+    const bool ran = guarded(window_, [&] {
+        db::Transaction transaction(*data_->shared_connection());
+        written = form_.save(was_adding);
+        if (written) transaction.commit();
+    });
+    // A failure rolled everything back: the record is pending again, to be saved or cancelled.
+    if (!ran) return;
+    if (!written) {
+        form_.save_refused();
+        return;
+    }
+    session_->end();
+    show_current();
+    form_.saved(was_adding);
+}
+
+void RecordEditor::cancel() {
+    if (!editing()) return;
+    const bool was_adding = adding();
+    guarded(window_, [&] { form_.cancel(was_adding); });
+    session_->end();
+    guarded(window_, [this] { form_.after_cancel(); });
+    show_current();
+}
+
+void RecordEditor::remove() {
+    if (editing() || !session::shared().can_delete || !form_.has_current()) return;
+    if (!confirm_delete(window_)) return;
+    guarded(window_, [this] { form_.remove(); });
+    show_current();
+}
+
+// ---- 查询, 打印
+
+void RecordEditor::find() {
+    if (editing()) return;
+    bool moved = true;
+    guarded(window_, [&] { moved = form_.find(); });
+    if (moved) show_current();
+}
+
+void RecordEditor::print() {
+    if (editing()) return;
+    if (form_.print()) show_current();
+}
+
+void RecordEditor::window_closed(QCloseEvent* event) {
+    if (!event->isAccepted() || !adding()) return;
+    // Closed by the program while a record was added: what it holds is not left behind.
+    guarded(window_, [this] { form_.abandon(); });
+}
+
+}  // namespace vellidor

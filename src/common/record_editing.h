@@ -1,0 +1,139 @@
+#pragma once
+
+#include "common/editing.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QCloseEvent;
+class QWidget;
+
+namespace vellidor {
+
+class DataControl;
+
+// The record-editing skeleton of a window with 新增 / 修改 / 确认 / 取消 / 删除 / 查询 / navigation
+// / 打印 over one main data control.
+//
+// How a window uses it:
+//  1. Build the row of buttons, then `editor_ = new RecordEditor(this, buttons, main_data, *this)`
+//     with the window implementing RecordForm. The editor connects every button of the row it
+//     finds by its shared name, wires the navigation, and owns the EditSession (session()): give
+//     it the inputs it locks (session()->set_inputs) once they are bound.
+//  2. In load(), once the session's rights are known and the data control has its connection,
+//     call apply_rights() (hides 修改 and 删除 the user may not use) and, after the first
+//     refresh, update_edit_button().
+//  3. refuses_user_close() returns editor_->editing(); closeEvent calls WorkWindow's and then
+//     editor_->window_closed(event), which gives up a record being added.
+//  4. The window's own steps are RecordForm's: it writes what differs (its tables, its checks,
+//     its messages), the editor the order, the rights, the transaction and the failure reports.
+//     Inherit RecordForm privately: its steps are the editor's to call. Its show() hides the
+//     widget's own inside the window class; write QWidget::show() there for the widget's.
+//
+// Rights are checked in the handlers themselves (a button shown by mistake, or clicked by a
+// test, still refuses); hiding the buttons only spares the user a click that does nothing.
+
+// The steps a window offers its RecordEditor. An abstract class rather than a set of callbacks:
+// the steps share the window's state and are its member functions, the compiler checks that the
+// required ones are written, and the optional ones have their default here, in one place.
+// Steps marked "throws" may throw db::DbError: the editor reports it once over the window.
+class RecordForm {
+public:
+    virtual ~RecordForm() = default;
+
+    // Whether a record is current (修改, 删除 need one).
+    virtual bool has_current() const = 0;
+    // Whether the current record is printed: 修改 then needs the right to edit printed records.
+    virtual bool printed() const { return false; }
+
+    // 新增, before the window enters adding: false refuses, the form having said why (and
+    // reported its own failures). Nothing is to be undone after a refusal.
+    virtual bool may_add() { return true; }
+    // 新增, in adding mode: begins the new record in the main data control. Throws; on a
+    // failure the editor reports it, calls adding_failed() and returns to browsing.
+    virtual void begin_adding() = 0;
+    // Undoes what a failed begin_adding() did (drops the new row, releases holds). Throws.
+    virtual void adding_failed() {}
+    // 修改, just before the window enters editing.
+    virtual void begin_editing() {}
+    // After 新增 or 修改 has entered its mode and the record shows: where the focus goes, what
+    // the user is told.
+    virtual void editing_begun(EditMode) {}
+    // The mode changed between browsing and editing: what of the window follows it beyond
+    // the session's buttons and inputs (a day list closed while editing).
+    virtual void editing_changed(bool) {}
+
+    // 确认's checks, before anything is written: false stays in edit mode (the form has said why).
+    virtual bool check_before_saving() { return true; }
+    // 确认's writes, run inside one transaction on the main data control's connection. Throws;
+    // a failure rolls everything back, is reported, and the window stays in edit mode. False:
+    // nothing is to be written (the transaction rolls back) and save_refused() says why.
+    virtual bool save(bool adding) = 0;
+    virtual void save_refused() {}
+    // After a committed save, back in browsing with the record shown.
+    virtual void saved(bool /*was_adding*/) {}
+
+    // 取消: drops the pending changes (and, when adding, what the new record holds). Throws.
+    virtual void cancel(bool adding) = 0;
+    // 取消, once back in browsing: which record becomes current. Throws.
+    virtual void after_cancel() {}
+
+    // 删除 of the current record, after the user confirmed it. Throws.
+    virtual void remove() = 0;
+    // 查询: false when nothing moved (the question was cancelled). Throws; the record shows then.
+    virtual bool find() { return false; }
+    // 打印 of the current record: true when the window is to show its record again (a printed
+    // mark written). The form reports its own failures; it refuses with a message where
+    // nothing is to print.
+    virtual bool print() { return false; }
+
+    // Shows the current record beyond what the main data control shows (rows under it).
+    virtual void show() {}
+    // The main data control moved while browsing.
+    virtual void current_changed() {}
+    // The window was closed (by the program) while a record was being added: what the record
+    // holds is given up. Throws.
+    virtual void abandon() {}
+};
+
+class RecordEditor : public QObject {
+    Q_OBJECT
+public:
+    // Connects the buttons of row found by the shared names of button_name; window is the
+    // parent and where failures are shown.
+    RecordEditor(QWidget* window, const ButtonRow& row, DataControl* data, RecordForm& form);
+
+    EditSession* session() const { return session_; }
+    bool editing() const { return session_->editing(); }
+    bool adding() const { return session_->adding(); }
+
+    // Shows 修改 and 删除 only to a user with the right; 修改 then follows the current record.
+    void apply_rights();
+    // 修改 is shown where the user may edit the current record (a printed one needs its own right).
+    void update_edit_button();
+    // Whether the user may edit the current record now.
+    bool may_edit() const;
+    // The current record in the boxes, the form's part of it, and 修改 as its mark allows.
+    void show_current();
+    // Call from closeEvent after the base class has decided.
+    void window_closed(QCloseEvent* event);
+
+    // The handlers, as the buttons run them.
+    void add();
+    void edit();
+    void ok();
+    void cancel();
+    void remove();
+    void find();
+    void print();
+
+private:
+    QPointer<QWidget> window_;
+    DataControl* data_;
+    RecordForm& form_;
+    EditSession* session_;
+    QPushButton* edit_button_ = nullptr;
+    QPushButton* delete_button_ = nullptr;
+};
+
+}  // namespace vellidor
