@@ -106,8 +106,8 @@ QString scalar_text(const QString& sql, const QVariantList& params = {}) {
 void choose_add_window(Workload& w) {
     int best = -1;
     for (const sheets::SheetSpec& spec : sheets::sheet_catalogue()) {
-        if (spec.item_table.isEmpty() || spec.items_taken || spec.kind_table.size() ||
-            (spec.branch != sheets::SheetBranch::Derived && spec.branch != sheets::SheetBranch::FlagOnly))
+        if (spec.item_table.isEmpty() || spec.items_taken ||
+            (spec.kind != sheets::SheetKind::Derived && spec.kind != sheets::SheetKind::FlagOnly))
             continue;
         const int items = session::conn().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + spec.item_table).toInt();
         if (best < 0 || std::abs(items - 20) < std::abs(best - 20)) {

@@ -23,7 +23,7 @@ namespace vellidor::sample {
 
 namespace {
 
-using sheets::SheetBranch;
+using sheets::SheetKind;
 using sheets::SheetSpec;
 
 const QString kWriting = QStringLiteral("生成样本数据库");
@@ -239,22 +239,17 @@ SheetWriter::SheetWriter(SqliteFile& file, const ItemSettings& settings, const H
         } else if (!m->spec) {
             throw db::DbError(kWriting, {}, QStringLiteral("检验类别 %1 没有检验单").arg(t.prefix));
         } else {
-            switch (m->spec->branch) {
-            case SheetBranch::Derived:
-            case SheetBranch::FlagOnly: m->shape = Shape::Panel; break;
-            case SheetBranch::Qualitative: m->shape = Shape::Qualitative; break;
-            case SheetBranch::Combination:
-                m->shape = m->spec->result_columns == sheets::ResultColumns::Qualitative ? Shape::QualitativeCombination
-                                                                                          : Shape::Combination;
-                break;
-            case SheetBranch::CustomKind:
-                m->shape = m->spec->result_columns == sheets::ResultColumns::Full ? Shape::ChemistryKind
-                                                                                   : Shape::ImmunologyKind;
-                break;
-            case SheetBranch::Register: m->shape = Shape::Register; break;
-            case SheetBranch::Susceptibility:
-                m->shape = m->spec->susceptibility.by_organism ? Shape::OtherOrganism : Shape::Susceptibility;
-                break;
+            switch (m->spec->kind) {
+            case SheetKind::Derived:
+            case SheetKind::FlagOnly: m->shape = Shape::Panel; break;
+            case SheetKind::Qualitative:
+            case SheetKind::QualitativeItemSets: m->shape = Shape::Qualitative; break;
+            case SheetKind::Combination: m->shape = Shape::Combination; break;
+            case SheetKind::QualitativeCombination: m->shape = Shape::QualitativeCombination; break;
+            case SheetKind::CustomKind: m->shape = Shape::ChemistryKind; break;
+            case SheetKind::QualitativeCustomKind: m->shape = Shape::ImmunologyKind; break;
+            case SheetKind::Susceptibility: m->shape = Shape::Susceptibility; break;
+            case SheetKind::OrganismSusceptibility: m->shape = Shape::OtherOrganism; break;
             }
         }
         const QStringList header_columns = header_layout_columns(t.layout);
@@ -367,7 +362,7 @@ int SheetWriter::write(int index, const QString& number, const SheetVisit& v) {
 
     switch (m.shape) {
     case Shape::Panel: {
-        const bool derived = spec->branch == SheetBranch::Derived;
+        const bool derived = spec->kind == SheetKind::Derived;
         const std::vector<NumericItem>& items = settings_.numeric_list(spec->item_table);
         DerivedInputs inputs;
         std::vector<const NumericItem*> of_row;
@@ -454,7 +449,7 @@ int SheetWriter::write(int index, const QString& number, const SheetVisit& v) {
         const std::vector<QualitativeItem>& items = settings_.qualitative_list(spec->item_table);
         size_t taken = items.size();
         if (spec->items_taken) taken = size_t(*spec->items_taken);
-        if (!spec->item_sets.isEmpty()) {
+        if (spec->kind == SheetKind::QualitativeItemSets) {
             // The option buttons with items; the most asked for first.
             std::vector<const sheets::ItemSetOption*> sets;
             for (const sheets::ItemSetOption& o : spec->item_sets)

@@ -9,7 +9,7 @@
 #include "reference/window_registration.h"
 #include "reference/upkeep_windows.h"
 #include "settings/window_registration.h"
-#include "sheets/register_windows.h"
+#include "sheets/window_registration.h"
 
 namespace vellidor::app {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sheets/sheet_behaviour.h"
 #include "sheets/sheet_catalogue.h"
 
 #include <QList>
@@ -25,6 +26,20 @@ public:
 private:
     QList<ItemSetOption> sets_;
     QButtonGroup* group_ = nullptr;
+};
+
+// A qualitative sheet whose items are chosen by the option buttons of its item sets
+// (SheetKind::QualitativeItemSets): 新增 takes the chosen set's items, and refuses while none is
+// chosen; a set of no items begins the sheet without rows, and says how to add them.
+class ItemSetSheet final : public SheetBehaviour {
+public:
+    QWidget* make_over_result_grid(QWidget* parent) override;
+    AddOutcome add_sheet(const QDateTime& now) override;
+    void sheet_added() override;
+
+private:
+    ItemSetOptions* options_ = nullptr;
+    int taken_ = 0;  // the items of the set the last 新增 took
 };
 
 }  // namespace vellidor::sheets

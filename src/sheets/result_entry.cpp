@@ -52,12 +52,12 @@ QString sheet_result(const db::Recordset& rows, const QString& item) {
     return {};
 }
 
-ResultEntry::ResultEntry(db::Connection& conn, const SheetSpec& spec, HeaderReader header)
+ResultEntry::ResultEntry(db::Connection& conn, const SheetSpec& spec, DerivedItems derived, HeaderReader header)
     : conn_(conn),
       header_(std::move(header)),
       range_sql_(range_query(spec.item_table, spec.window)),
-      derived_(spec.branch == SheetBranch::Derived || spec.branch == SheetBranch::Combination),
-      combination_(spec.branch == SheetBranch::Combination),
+      derived_(derived != DerivedItems::None),
+      combination_(derived == DerivedItems::Combination),
       untrimmed_age_bounds_(spec.untrimmed_age_bounds) {
     Q_ASSERT(header_);
 }

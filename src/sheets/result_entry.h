@@ -25,6 +25,13 @@ struct PatientHeader {
     QString age_unit;  // sy
 };
 
+// Whether a sheet with reference ranges computes its derived items, and by which rules.
+enum class DerivedItems {
+    None,         // ranges and flags only
+    Panel,        // the panels' rules
+    Combination,  // the combination sheet's rules (below)
+};
+
 // What happens in the result grid of a sheet with reference ranges while results are typed: the
 // range of the row's item is chosen for the patient, the result is flagged against it, and on
 // a sheet with derived items the six input results are kept and the four derived rows computed
@@ -47,11 +54,11 @@ class ResultEntry {
 public:
     using HeaderReader = std::function<PatientHeader()>;
 
-    // The member decides the kind: SheetBranch::Derived keeps inputs and computes the derived
-    // rows; SheetBranch::Combination does too, with its own rules (below); any other branch
-    // (FlagOnly) chooses ranges and flags only. conn must outlive the entry. Throws
-    // db::DbError when the item table's name is not a plain SQL name.
-    ResultEntry(db::Connection& conn, const SheetSpec& spec, HeaderReader header);
+    // The member's behaviour says whether inputs are kept and derived rows computed, and by
+    // which rules (DerivedItems); the entry reads the item table, window name and bounds rule of
+    // spec. conn must outlive the entry. Throws db::DbError when the item table's name is not a
+    // plain SQL name.
+    ResultEntry(db::Connection& conn, const SheetSpec& spec, DerivedItems derived, HeaderReader header);
 
     bool computes_derived_items() const { return derived_; }
 

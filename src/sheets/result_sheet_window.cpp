@@ -8,9 +8,7 @@
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
-#include "reports/result_sheet_print.h"
-#include "sheets/clinical_meaning.h"
-#include "sheets/item_set_options.h"
+#include "sheets/result_entry.h"
 #include "sheets/sheet_store.h"
 #include "sheets/sheet_widgets.h"
 
@@ -48,11 +46,17 @@ QComboBox* make_combo(QWidget* parent, int index) {
 
 }  // namespace
 
-ResultSheetWindow::ResultSheetWindow(const SheetSpec& spec, QWidget* parent) : WorkWindow(parent), spec_(spec) {
+ResultSheetWindow::ResultSheetWindow(const SheetSpec& spec, QWidget* parent)
+    : ResultSheetWindow(spec, make_sheet_behaviour(spec.kind), parent) {}
+
+ResultSheetWindow::ResultSheetWindow(const SheetSpec& spec, std::unique_ptr<SheetBehaviour> behaviour, QWidget* parent)
+    : WorkWindow(parent), spec_(spec), behaviour_(std::move(behaviour)) {
     setObjectName(spec_.window);
     setWindowTitle(spec_.caption);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    behaviour_->attach(*this);
     build();
+    behaviour_->built();
 }
 
 ResultSheetWindow::~ResultSheetWindow() = default;
@@ -75,11 +79,11 @@ void ResultSheetWindow::build() {
 
     // Right: header boxes, printed mark, result grid, buttons.
     auto* right = new QVBoxLayout;
+    const SheetHeader layout = behaviour_->header();
     header_stack_ = new QStackedWidget(this);
-    header_stack_->addWidget(build_header());
+    header_stack_->addWidget(build_header(layout));
     right->addWidget(header_stack_);
-
-    if (!spec_.item_sets.isEmpty()) right->addWidget(item_sets_ = new ItemSetOptions(spec_.item_sets, this));
+    if (QWidget* over_grid = behaviour_->make_over_result_grid(this)) right->addWidget(over_grid);
 
     result_grid_ = new grid::Grid(this);
     result_grid_->setObjectName(QStringLiteral("TDBGrid1"));
@@ -100,28 +104,25 @@ void ResultSheetWindow::build() {
     right->addWidget(button_frame);
     outer->addLayout(right, 76);
 
-    const bool susceptibility = spec_.branch == SheetBranch::Susceptibility;
-    static const char* const header_fields[] = {"jydh", "hzxm", "nl", "blh", "bch", "lczd", "sjrq", "prt"};
-    for (int i = 0; i < 8; ++i) {
-        // A susceptibility header holds the clinical diagnosis in hyh.
-        const QString field = i == 5 && susceptibility ? QStringLiteral("hyh") : QString::fromLatin1(header_fields[i]);
-        header_->bind(text1_[i], field);
-    }
+    static const char* const header_fields[] = {"jydh", "hzxm", "nl", "blh", "bch", nullptr, "sjrq", "prt"};
+    for (int i = 0; i < 8; ++i)
+        header_->bind(text1_[i], header_fields[i] ? QString::fromLatin1(header_fields[i]) : layout.diagnosis_field);
     static const char* const combo_fields[] = {"sy", "xb", "bmmc", "sjys", "jyz", "jdz", "sjcl"};
     for (int i = 0; i < 7; ++i) header_->bind(combo_[i], QString::fromLatin1(combo_fields[i]));
-    if (susceptibility) header_->bind(combo_[7], QStringLiteral("jm"));
-    if (kind_box_) header_->bind(kind_box_, QStringLiteral("jyxm_ms"));
 
     // Inputs in the order Enter walks them.
     QList<QWidget*> inputs{text1_[1], text1_[2], combo_[0], combo_[1], combo_[2], text1_[3], combo_[6],
                            combo_[3], text1_[4], text1_[5], combo_[4], combo_[5], text1_[6]};
-    if (susceptibility) inputs << combo_[7];
-    if (spec_.susceptibility.bed_number_last) {
-        inputs.removeOne(text1_[4]);
-        inputs << text1_[4];
-        QWidget::setTabOrder(combo_[7], text1_[4]);
+    if (extra_box_) {
+        header_->bind(extra_box_, layout.extra->field);
+        inputs << extra_box_;
+        if (layout.extra->bed_number_after) {
+            inputs.removeOne(text1_[4]);
+            inputs << text1_[4];
+            QWidget::setTabOrder(extra_box_, text1_[4]);
+        }
+        connect(extra_box_, &QComboBox::activated, this, [this] { behaviour_->extra_box_picked(); });
     }
-    if (kind_box_) inputs << kind_box_;
     edit_ = new EditSession(this);
     edit_->set_buttons(buttons_.edit_buttons());
     // A new sheet's hold on its number lives as long as the sheet is being added.
@@ -157,27 +158,23 @@ void ResultSheetWindow::build() {
     connect(picker_, &QDateEdit::dateChanged, this, &ResultSheetWindow::on_day_picked);
     connect(combo_[2], &QComboBox::activated, this, &ResultSheetWindow::on_ward_picked);
 
-    // The entry rules' call points.
-    connect(result_grid_, &grid::Grid::cell_updating, this, [this](int column, const QString& text, bool* cancel) {
-        if (hooks_.cell_updating) hooks_.cell_updating(column, text, cancel);
-    });
-    connect(result_grid_, &grid::Grid::cell_updated, this, [this](int column) {
-        if (hooks_.cell_updated) hooks_.cell_updated(column);
-    });
-    connect(result_grid_, &grid::Grid::current_row_event, this, [this](int row) {
-        if (hooks_.current_row) hooks_.current_row(row);
-    });
-    connect(result_grid_, &grid::Grid::grid_key_down, this, [this](int key, Qt::KeyboardModifiers modifiers) {
-        if (hooks_.key_down) hooks_.key_down(key, modifiers);
-    });
+    // The result grid's events go to the member's behaviour.
+    connect(result_grid_, &grid::Grid::cell_updating, this,
+            [this](int column, const QString& text, bool*) { behaviour_->cell_updating(column, text); });
+    connect(result_grid_, &grid::Grid::cell_updated, this, [this](int column) { behaviour_->cell_updated(column); });
+    connect(result_grid_, &grid::Grid::current_row_event, this, [this](int row) { behaviour_->current_row(row); });
+    connect(result_grid_, &grid::Grid::grid_key_down, this,
+            [this](int key, Qt::KeyboardModifiers) { behaviour_->key_down(key); });
+    connect(result_grid_, &grid::Grid::cell_text_changed, this,
+            [this](int column, const QString& text) { behaviour_->cell_text_changed(column, text); });
 }
 
-QWidget* ResultSheetWindow::build_header() {
+QWidget* ResultSheetWindow::build_header(const SheetHeader& layout) {
     auto* frame = new QFrame(this);
     frame->setFrameShape(QFrame::StyledPanel);
     auto* grid = new QGridLayout(frame);
     text1_.resize(8);
-    combo_.resize(spec_.branch == SheetBranch::Susceptibility ? 8 : 7);
+    combo_.resize(7);
     auto text = [&](int index) {
         auto* t = new QLineEdit(frame);
         t->setObjectName(QStringLiteral("Text1_%1").arg(index));
@@ -215,23 +212,15 @@ QWidget* ResultSheetWindow::build_header() {
     put(2, 2, QStringLiteral("临床诊断"), text(5));
     put(3, 0, QStringLiteral("检 验 者"), combo(4));
     put(3, 1, QStringLiteral("校 对 者"), combo(5));
-    const bool susceptibility = spec_.branch == SheetBranch::Susceptibility;
-    put(3, 2, susceptibility ? QStringLiteral("采取日期") : QStringLiteral("送检时间"), text(6));
-    if (susceptibility) {
-        // The organism, over the whole width.
-        auto* organism = new QLabel(QStringLiteral("菌    名"), frame);
-        organism->setBuddy(combo(7));
-        grid->addWidget(organism, 4, 0);
-        grid->addWidget(combo_[7], 4, 1, 1, 7);
-    }
-    if (!spec_.kind_table.isEmpty()) {
-        // The kind of a custom-kind sheet, on its own row under the header boxes.
-        kind_box_ = make_combo(frame, 7);
-        auto* label = new QLabel(QStringLiteral("按\"新增\"后,请选择检验项目种类:"), frame);
-        label->setBuddy(kind_box_);
-        grid->addWidget(label, 4, 0, 1, 2);
-        grid->addWidget(kind_box_, 4, 2, 1, 4);
-        kind_box_->setEditText(QString());
+    put(3, 2, layout.submission_caption, text(6));
+    if (layout.extra) {
+        // The member's own box, on its own row under the header boxes.
+        extra_box_ = make_combo(frame, 7);
+        auto* label = new QLabel(layout.extra->caption, frame);
+        label->setBuddy(extra_box_);
+        grid->addWidget(label, 4, 0, 1, layout.extra->caption_columns);
+        grid->addWidget(extra_box_, 4, layout.extra->caption_columns, 1, layout.extra->box_columns);
+        extra_box_->setEditText(QString());
     }
     for (int c = 1; c < 8; c += 2) grid->setColumnStretch(c, 1);
     // Lines close together, as designed: the height goes to the result grid.
@@ -270,7 +259,7 @@ void ResultSheetWindow::load() {
     buttons_.button(button_name::kEdit)->setVisible(s.can_edit);
     buttons_.button(button_name::kDelete)->setVisible(s.can_delete);
     fill_pick_lists();
-    if (branch_.loaded) branch_.loaded();
+    behaviour_->loaded();
     const RecordSource today = store_->day_list_at_load(picker_->date());
     header_->set_record_source(today.sql, today.params);
     header_->refresh();
@@ -281,16 +270,13 @@ void ResultSheetWindow::fill_pick_lists() {
     set_entries(combo_[4], store_->testers());
     set_entries(combo_[2], store_->wards());
     set_entries(combo_[6], store_->specimens());
-    if (kind_box_) set_entries(kind_box_, store_->kind_names());
 }
 
 void ResultSheetWindow::show_day(const RecordSource& source) {
-    try {
+    guarded(this, [&] {
         header_->set_record_source(source.sql, source.params);
         header_->refresh();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    });
 }
 
 bool ResultSheetWindow::has_current() const {
@@ -324,14 +310,12 @@ void ResultSheetWindow::load_rows() {
     RecordSource rows = store_->sheet_rows(current_number());
     // No sheet is current: no rows at all, not those of an empty number. A new sheet that stored
     // no rows has none to read: whatever the table holds under its number is another sheet's.
-    if (!has_current() || (edit_->adding() && added_without_rows_)) rows.params = {QVariant()};
-    reset_entry();  // before the grid raises its first events on these rows
-    try {
+    if (!has_current() || (edit_->adding() && !rows_stored_)) rows.params = {QVariant()};
+    behaviour_->reset();  // before the grid raises its first events on these rows
+    guarded(this, [&] {
         body_->set_record_source(rows.sql, rows.params);
         body_->refresh();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    });
 }
 
 void ResultSheetWindow::update_edit_button() {
@@ -348,21 +332,13 @@ void ResultSheetWindow::set_editing_ui(bool editing) {
     result_grid_->set_allow_update(p.update);
 }
 
-void ResultSheetWindow::reset_entry() {
-    if (hooks_.reset) hooks_.reset();
-}
-
 void ResultSheetWindow::on_day_picked() {
     if (edit_->editing() || !store_) return;
     show_day(store_->day_list_of_picked_day(picker_->date()));
 }
 
 void ResultSheetWindow::on_ward_picked() {
-    try {
-        set_entries(combo_[3], store_->doctors_of_ward(combo_[2]->currentText()));
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    guarded(this, [&] { set_entries(combo_[3], store_->doctors_of_ward(combo_[2]->currentText())); });
 }
 
 // ---- 新增, 修改, 确认, 取消, 删除
@@ -371,58 +347,28 @@ void ResultSheetWindow::on_add() {
     if (edit_->editing()) return;
     // One moment for the number's date and the report time.
     const QDateTime now = QDateTime::currentDateTime();
-    db::Recordset& rs = header_->recordset();
-    auto refuse = [&](const QString& message, dialogs::Icon icon) {
+    AddOutcome added;
+    if (!guarded(this, [&] { added = behaviour_->add_sheet(now); })) return;
+    if (!added.sheet) {
         // Nothing was stored; the window ends where a new sheet would have begun.
-        dialogs::system_message(message, icon, dialogs::Buttons::Ok, this);
-        try {
+        dialogs::system_message(added.refusal, added.refusal_icon, dialogs::Buttons::Ok, this);
+        guarded(this, [this] {
+            db::Recordset& rs = header_->recordset();
             if (rs.record_count() > 0) rs.move_last();
-        } catch (const db::DbError& e) {
-            report_failure(e, this);
-        }
-    };
-    // The item set chosen over the result grid, where the member has them, says how many items.
-    std::optional<int> items_taken = spec_.items_taken;
-    if (item_sets_) {
-        const ItemSetOption* set = item_sets_->chosen();
-        if (!set) return refuse(spec_.no_item_set_message, dialogs::Icon::Question);
-        items_taken = set->items;
-    }
-    const bool takes_items = spec_.branch != SheetBranch::Combination && items_taken != 0;
-    NewSheet sheet;
-    try {
-        sheet = store_->add_sheet(now, items_taken, branch_.rows_at_add);
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
+        });
         return;
     }
-    if (sheet.refused) return refuse(spec_.setup_message, spec_.setup_icon);
     // Rows stored now hold the number; a sheet whose rows wait for 确认 has it checked there.
-    added_without_rows_ = branch_.rows_at_add ? spec_.susceptibility.by_organism : sheet.items.isEmpty();
+    rows_stored_ = added.rows_stored;
     added_at_ = now;
     edit_->begin_adding();
     set_editing_ui(true);
-    try {
-        if (rs.record_count() > 0) rs.move_last();
-        rs.add_new();
-        rs.set_value(QStringLiteral("jydh"), sheet.number);
-        rs.set_value(QStringLiteral("bgrq"), sheet.report_time);
-        rs.set_value(QStringLiteral("jyxm_ms"), spec_.display_name);
-        rs.set_value(QStringLiteral("sjcl"), spec_.defaults.specimen);
-        rs.set_value(QStringLiteral("sy"), spec_.defaults.age_unit);
-        if (!spec_.defaults.sex.isEmpty()) rs.set_value(QStringLiteral("xb"), spec_.defaults.sex);
-        rs.set_value(QStringLiteral("sjrq"), typed_date_text(now.date(), spec_.defaults.submission_form));
-        if (branch_.new_header) branch_.new_header(rs);
-        remembered_ = rs.bookmark();
-    } catch (const db::DbError& e) {
+    if (!begin_new_header(*added.sheet, now)) {
         // The row could not be begun: the stored rows go again, and the window stays as it was.
-        report_failure(e, this);
-        try {
-            rs.cancel_batch();
-            store_->give_up_new_sheet(sheet.number);
-        } catch (const db::DbError& again) {
-            report_failure(again, this);
-        }
+        guarded(this, [&] {
+            header_->recordset().cancel_batch();
+            store_->give_up_new_sheet(added.sheet->number);
+        });
         edit_->end();
         set_editing_ui(false);
         show_sheet();
@@ -432,8 +378,26 @@ void ResultSheetWindow::on_add() {
     load_rows();
     update_edit_button();
     text1_[1]->setFocus(Qt::OtherFocusReason);
-    if (!takes_items && !spec_.empty_item_set_message.isEmpty())
-        dialogs::system_message(spec_.empty_item_set_message, dialogs::Icon::Information, dialogs::Buttons::Ok, this);
+    behaviour_->sheet_added();
+}
+
+// The new sheet's header row, with its number and the member's defaults; false, with the failure
+// shown, when it could not be begun.
+bool ResultSheetWindow::begin_new_header(const NewSheet& sheet, const QDateTime& now) {
+    return guarded(this, [&] {
+        db::Recordset& rs = header_->recordset();
+        if (rs.record_count() > 0) rs.move_last();
+        rs.add_new();
+        rs.set_value(QStringLiteral("jydh"), sheet.number);
+        rs.set_value(QStringLiteral("bgrq"), sheet.report_time);
+        rs.set_value(QStringLiteral("jyxm_ms"), spec_.display_name);
+        rs.set_value(QStringLiteral("sjcl"), spec_.defaults.specimen);
+        rs.set_value(QStringLiteral("sy"), spec_.defaults.age_unit);
+        if (!spec_.defaults.sex.isEmpty()) rs.set_value(QStringLiteral("xb"), spec_.defaults.sex);
+        rs.set_value(QStringLiteral("sjrq"), typed_date_text(now.date(), spec_.defaults.submission_form));
+        behaviour_->new_header(rs);
+        remembered_ = rs.bookmark();
+    });
 }
 
 void ResultSheetWindow::on_edit() {
@@ -443,11 +407,12 @@ void ResultSheetWindow::on_edit() {
     edit_->begin_editing();
     set_editing_ui(true);
     text1_[1]->setFocus(Qt::OtherFocusReason);
+    behaviour_->editing_began();
 }
 
 void ResultSheetWindow::on_ok() {
     if (!edit_->editing()) return;
-    emit edit_closing();
+    behaviour_->edit_closing();
     if (!result_grid_->commit_edit()) return;  // the cell refused its text and stays open
     if (text1_[0]->text().isEmpty()) {
         dialogs::system_message(QStringLiteral("检验单号不能为空。"), dialogs::Icon::Exclamation, dialogs::Buttons::Ok,
@@ -467,15 +432,16 @@ void ResultSheetWindow::on_ok() {
     }
     QString number = current_number();
     const bool was_adding = edit_->adding();
-    const bool combination = spec_.branch == SheetBranch::Combination;
     QString renumbered_from;
-    try {
+    // A failure rolls back: every row is pending again, and the sheet stays open to be saved or
+    // cancelled.
+    const bool saved = guarded(this, [&] {
         db::Transaction transaction(*conn_);
         db::Recordset& rows = body_->recordset();
         db::Recordset& rs = header_->recordset();
         header_->commit_bound();
-        if (added_without_rows_ && was_adding) {
-            // Nothing of a new sheet without rows (a combination sheet's) is stored before now;
+        if (!rows_stored_ && was_adding) {
+            // Nothing of a new sheet without stored rows (a combination sheet's) is stored before now;
             // its number is held, but where the hold lapsed (the program stalled for minutes)
             // another station may have saved a sheet under it meanwhile: this one then takes the
             // next, with its own rows only, the only ones the grid ever read.
@@ -488,27 +454,19 @@ void ResultSheetWindow::on_ok() {
                 number = free;
             }
         }
-        if (hooks_.saving && rows.is_open()) hooks_.saving();
-        if (branch_.saving_rows && rows.is_open()) branch_.saving_rows(rows);
-        if (rows.is_open()) rows.update_batch();
-        if (combination) store_->renumber_rows(number);
-        // The fee total of the rows as they now stand in the table; without rows nothing, or 0
-        // where the member says so.
-        std::optional<double> fees = store_->sum_fees(number);
-        if (!fees && spec_.fee_zero_without_rows) fees = 0.0;
-        // A susceptibility sheet keeps the fee of its organism group.
-        if (spec_.branch != SheetBranch::Susceptibility)
-            rs.set_value(QStringLiteral("sfzj"), fees ? QVariant(*fees) : QVariant());
+        if (rows.is_open()) {
+            behaviour_->saving(rows);
+            rows.update_batch();
+        }
+        behaviour_->rows_saved(number);
+        behaviour_->write_fee(rs, number);
         rs.update_batch();
         if (was_adding) store_->release_number(number);
         transaction.commit();
         // A stored row has its own bookmark, no longer the one it had while it was new.
         if (was_adding) remembered_ = rs.bookmark();
-    } catch (const db::DbError& e) {
-        // Rolled back: every row is pending again, and the sheet stays open to be saved or cancelled.
-        report_failure(e, this);
-        return;
-    }
+    });
+    if (!saved) return;
     edit_->end();
     set_editing_ui(false);
     show_sheet();
@@ -520,32 +478,24 @@ void ResultSheetWindow::on_ok() {
 
 void ResultSheetWindow::on_cancel() {
     if (!edit_->editing()) return;
-    emit edit_closing();
+    behaviour_->edit_closing();
     result_grid_->cancel_edit();
     const bool was_adding = edit_->adding();
     const QString number = current_number();
-    try {
+    guarded(this, [&] {
         // Dropped before the header moves, which would otherwise write them.
         if (body_->is_open()) body_->recordset().cancel_batch();
         if (was_adding) store_->give_up_new_sheet(number);
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    });
     db::Recordset& rs = header_->recordset();
-    try {
+    guarded(this, [&] {
         // A new header row goes; an edited one gets its stored values back. Nothing was written
         // while the sheet was edited, so the stored sheet is as it was when the edit began.
         rs.cancel_batch();
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    });
     edit_->end();
     set_editing_ui(false);
-    try {
-        move_to_remembered(rs, remembered_);
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    guarded(this, [&] { move_to_remembered(rs, remembered_); });
     show_sheet();
 }
 
@@ -554,13 +504,11 @@ void ResultSheetWindow::on_delete() {
     if (!confirm_delete(this)) return;
     db::Recordset& rs = header_->recordset();
     const int at = rs.position();
-    try {
+    guarded(this, [&] {
         store_->delete_sheet(current_number());
         rs.requery();
         move_after_delete(rs, at);
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    });
     show_sheet();
 }
 
@@ -568,12 +516,10 @@ void ResultSheetWindow::on_delete() {
 
 void ResultSheetWindow::on_find() {
     if (edit_->editing()) return;
-    try {
-        // No match leaves no sheet current: the boxes and the grid are then empty.
-        if (!find_test_number(header_->recordset(), this)) return;
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    // No match leaves no sheet current: the boxes and the grid are then empty.
+    bool asked = true;
+    guarded(this, [&] { asked = find_test_number(header_->recordset(), this); });
+    if (!asked) return;
     show_sheet();
 }
 
@@ -592,46 +538,10 @@ void ResultSheetWindow::on_print() {
             dialogs::system_message(spec_.no_rows_message, dialogs::Icon::Information, dialogs::Buttons::Ok, this);
         return;
     }
-    const auto& s = session::shared();
-    reports::ResultSheetPrint what;
-    what.report = spec_.report;
-    what.conn_str = s.conn_str;
-    what.header_table = spec_.header_table;
-    what.result_table = spec_.result_table;
-    what.jydh = number;
-    what.lab_name = s.lab_name;
-    what.telephone = s.hospital_phone.toString();
-    if (!spec_.report_title.isEmpty()) what.title = spec_.report_title;
-    if (!spec_.kind_table.isEmpty()) {
-        // The title of the sheet's kind, found by the name it was saved under.
-        try {
-            what.title = store_->kind_title(header_value(QStringLiteral("jyxm_ms")).toString())
-                             .value_or(QStringLiteral("临床化学检验报告单"));
-        } catch (const db::DbError& e) {
-            report_failure(e, this);
-            return;
-        }
-    }
-    try {
-        if (branch_.print) {
-            branch_.print(number);
-        } else {
-            // The line of clinical meaning, for this print only; the hepatitis sheets ask for it.
-            const ClinicalMeaningLine meaning = clinical_meaning_line(spec_, *conn_, number, this);
-            if (meaning.stop) return;
-            what.clinical_meaning = meaning.text;
-            reports::print_result_sheet(this, what);
-        }
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-        return;
-    }
+    bool printed_it = false;
+    if (!guarded(this, [&] { printed_it = behaviour_->print(number); }) || !printed_it) return;
     // Printed once the preview has closed, whether or not the user printed from it.
-    try {
-        mark_printed(number);
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    guarded(this, [&] { mark_printed(number); });
     show_sheet();
 }
 
@@ -689,22 +599,21 @@ void ResultSheetWindow::closeEvent(QCloseEvent* event) {
     if (!event->isAccepted() || !edit_->adding() || !store_) return;
     // Closed by the program while a new sheet was entered: its rows are not left without a
     // header, nor its number held.
-    try {
-        store_->give_up_new_sheet(current_number());
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
-    }
+    guarded(this, [&] { store_->give_up_new_sheet(current_number()); });
 }
 
-QString ResultSheetWindow::age_text() const { return text1_[2]->text(); }
-QString ResultSheetWindow::age_unit_text() const { return combo_[0]->currentText(); }
-QString ResultSheetWindow::sex_text() const { return combo_[1]->currentText(); }
+// The age Text1(2), its unit Combo(0) and the sex Combo(1), as shown at this moment.
+PatientHeader ResultSheetWindow::patient() const {
+    return {.sex = combo_[1]->currentText(), .age = text1_[2]->text(), .age_unit = combo_[0]->currentText()};
+}
 db::Connection& ResultSheetWindow::connection() const { return *conn_; }
-void ResultSheetWindow::set_entry_hooks(EntryHooks hooks) { hooks_ = std::move(hooks); }
-void ResultSheetWindow::set_branch_hooks(BranchHooks hooks) { branch_ = std::move(hooks); }
 
 QVariant ResultSheetWindow::header_value(const QString& field) const {
     return has_current() ? header_->recordset().value(field) : QVariant();
+}
+
+void ResultSheetWindow::set_header_value(const QString& field, const QVariant& value) {
+    if (has_current()) header_->recordset().set_value(field, value);
 }
 
 bool ResultSheetWindow::replace_new_sheet_rows(const std::function<void(const QString& number)>& insert) {
@@ -712,24 +621,24 @@ bool ResultSheetWindow::replace_new_sheet_rows(const std::function<void(const QS
     result_grid_->cancel_edit();
     const QString was = current_number();
     QString number = was;
-    try {
+    const bool replaced = guarded(this, [&] {
         // What was typed into the rows goes with them.
         if (body_->is_open()) body_->recordset().cancel_batch();
         db::Transaction transaction(*conn_);
         // Rows this sheet stored hold its number; without them it is held for the sheet, and
         // taken another only where that hold lapsed and was taken over.
-        if (added_without_rows_) number = store_->number_for_saving(number, added_at_);
+        if (!rows_stored_) number = store_->number_for_saving(number, added_at_);
         else store_->drop_new_sheet_rows(number);
         insert(number);
         transaction.commit();
         header_->commit_bound();
         if (number != was) header_->recordset().set_value(QStringLiteral("jydh"), number);
-    } catch (const db::DbError& e) {
-        report_failure(e, this);
+    });
+    if (!replaced) {
         load_rows();
         return false;
     }
-    added_without_rows_ = false;
+    rows_stored_ = true;
     header_->show_current();
     load_rows();
     if (number != was)

@@ -2,8 +2,7 @@
 
 #include "common/editing.h"
 #include "platform/windows/windows.h"
-#include "sheets/result_entry_hooks.h"
-#include "sheets/sheet_branch_hooks.h"
+#include "sheets/sheet_behaviour.h"
 #include "sheets/sheet_catalogue.h"
 
 #include <QDateTime>
@@ -31,7 +30,6 @@ class Grid;
 
 namespace vellidor::sheets {
 
-class ItemSetOptions;
 class SheetStore;
 struct RecordSource;
 
@@ -44,56 +42,42 @@ struct RecordSource;
 // its header only by 确认. The number stays held for the new sheet, the hold renewed while it is
 // entered, until 确认, 取消 or the window's closing. 取消 drops the new sheet's rows, or puts
 // an edited sheet back as it was stored, since nothing of it was written while it was edited.
-class ResultSheetWindow : public windows::WorkWindow {
+//
+// What differs between members is the behaviour of the member's kind (SheetBehaviour), made from
+// the catalogue row; the window offers it the SheetSurface and calls it at each of its moments.
+class ResultSheetWindow : public windows::WorkWindow, public SheetSurface {
     Q_OBJECT
 public:
+    // The behaviour of the member's kind.
     explicit ResultSheetWindow(const SheetSpec& spec, QWidget* parent = nullptr);
+    // A given behaviour, in place of the kind's.
+    ResultSheetWindow(const SheetSpec& spec, std::unique_ptr<SheetBehaviour> behaviour, QWidget* parent = nullptr);
     ~ResultSheetWindow() override;
 
     // Places the window, fills the pick lists and lists today's sheets. Throws db::DbError when
     // they cannot be read.
     void load();
 
-    const SheetSpec& spec() const { return spec_; }
-    bool in_edit_mode() const;
-    bool adding() const;
-    // The test number of the current sheet; empty when no sheet is current.
-    QString current_number() const;
-
-    // What the entry rules work on: the result grid, the header boxes they read (age Text1(2),
-    // age unit Combo(0), sex Combo(1), as shown at this moment) and the window's connection.
-    grid::Grid* result_grid() const { return result_grid_; }
     grid::Grid* day_list() const { return day_grid_; }
-    QString age_text() const;
-    QString age_unit_text() const;
-    QString sex_text() const;
-    db::Connection& connection() const;
-    std::shared_ptr<db::Connection> shared_connection() const { return conn_; }
-    // The entry rules' call points (see EntryHooks); replaces the hooks set before.
-    void set_entry_hooks(EntryHooks hooks);
-    // The steps a branch takes over (see BranchHooks); replaces the hooks set before.
-    void set_branch_hooks(BranchHooks hooks);
-    // A widget that may be laid over the header boxes (the item picker of a combination sheet),
-    // shown there only while show_header_overlay(true) holds.
-    void set_header_overlay(QWidget* overlay);
-    void show_header_overlay(bool on);
 
-    // The kind box Combo(7) of a custom-kind member, bound to jyxm_ms; nullptr on other members.
-    QComboBox* kind_box() const { return kind_box_; }
-    // The current header row's value of a field as it stands (pending changes included).
-    QVariant header_value(const QString& field) const;
-    // While a new sheet is added: its rows replaced by what insert stores under the number it
-    // is handed, in one write transaction. The sheet keeps its number unless, having held no
-    // stored rows so far, another sheet has taken it meanwhile: it then takes the next free one
-    // (and says so). Rows typed into are dropped; what the header boxes hold is kept. False,
-    // with the failure shown, when nothing changed.
-    bool replace_new_sheet_rows(const std::function<void(const QString& number)>& insert);
-    // 取消, as the button does it.
-    void cancel_edit() { on_cancel(); }
-
-signals:
-    // 确认 or 取消 was clicked in edit mode, before either does anything (a refused 确认 too).
-    void edit_closing();
+    // SheetSurface
+    const SheetSpec& spec() const override { return spec_; }
+    QWidget* host() override { return this; }
+    db::Connection& connection() const override;
+    std::shared_ptr<db::Connection> shared_connection() const override { return conn_; }
+    SheetStore& store() const override { return *store_; }
+    grid::Grid* result_grid() const override { return result_grid_; }
+    QComboBox* extra_box() const override { return extra_box_; }
+    PatientHeader patient() const override;
+    bool in_edit_mode() const override;
+    bool adding() const override;
+    QString current_number() const override;
+    QVariant header_value(const QString& field) const override;
+    void set_header_value(const QString& field, const QVariant& value) override;
+    bool replace_new_sheet_rows(const std::function<void(const QString& number)>& insert) override;
+    void cancel() override { on_cancel(); }
+    void set_header_overlay(QWidget* overlay) override;
+    void show_header_overlay(bool on) override;
 
 protected:
     bool refuses_user_close() const override;
@@ -102,7 +86,7 @@ protected:
 
 private:
     void build();
-    QWidget* build_header();
+    QWidget* build_header(const SheetHeader& layout);
     void build_buttons(QWidget* frame);
 
     void fill_pick_lists();  // throws db::DbError
@@ -115,12 +99,12 @@ private:
     bool printed() const;
     bool submission_time_readable() const;
     void check_submission_time();
-    void reset_entry();
 
     void on_header_moved();
     void on_day_picked();
     void on_ward_picked();
     void on_add();
+    bool begin_new_header(const NewSheet& sheet, const QDateTime& now);
     void on_edit();
     void on_ok();
     void on_cancel();
@@ -130,6 +114,7 @@ private:
     void mark_printed(const QString& number);  // throws db::DbError
 
     const SheetSpec& spec_;
+    std::unique_ptr<SheetBehaviour> behaviour_;
     DataControl* header_ = nullptr;  // AdoprimaryRs
     DataControl* body_ = nullptr;    // Adodc_Body_General
     std::shared_ptr<db::Connection> conn_;
@@ -139,17 +124,16 @@ private:
     QDateEdit* picker_ = nullptr;        // DTPicker1
     QStackedWidget* header_stack_ = nullptr;  // the header boxes, or the overlay laid over them
     QVector<QLineEdit*> text1_;          // Text1(0) .. Text1(7)
-    QVector<QComboBox*> combo_;          // Combo(0) .. Combo(6); Combo(7), the organism, on a susceptibility sheet
+    QVector<QComboBox*> combo_;          // Combo(0) .. Combo(6)
+    QComboBox* extra_box_ = nullptr;     // Combo(7), where the behaviour asks for it
     ButtonRow buttons_;
     EditSession* edit_ = nullptr;
-    EntryHooks hooks_;
     QVariant remembered_;  // bookmark of the sheet the window's last 新增 created
     QDateTime added_at_;   // the moment of the last 新增: the day whose numbers it draws from
     bool checking_date_ = false;
-    ItemSetOptions* item_sets_ = nullptr;  // the member's item sets over the result grid, if any
-    bool added_without_rows_ = false;      // the last 新增 stored no rows: none of the number's are its own
-    BranchHooks branch_;
-    QComboBox* kind_box_ = nullptr;    // Combo(7) of a custom-kind member
+    // The last 新增 stored the new sheet's rows under its number; without, none of the number's
+    // stored rows are its own.
+    bool rows_stored_ = false;
 };
 
 }  // namespace vellidor::sheets

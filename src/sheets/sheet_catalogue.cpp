@@ -40,7 +40,7 @@ QList<GridColumn> panel_result_grid_as_numbers() {
 // names its own designer, the panel's result grid unless the member gives its own, read-only
 // grids as laid out, the family's defaults.
 SheetSpec panel(SheetSpec s) {
-    s.branch = SheetBranch::Derived;
+    s.kind = SheetKind::Derived;
     s.day_list_columns = day_list();
     if (s.result_grid_columns.isEmpty()) s.result_grid_columns = panel_result_grid();
     if (s.report.isEmpty()) s.report = QStringLiteral("SH_SHXL_JY_RPT");
@@ -56,7 +56,7 @@ GridColumn locked(GridColumn c) {
 // A combination sheet: rows are picked one by one from the master item list; the number, the
 // fee and the range basis of a row come with the pick and are not typed.
 SheetSpec combination(SheetSpec s) {
-    s.branch = SheetBranch::Combination;
+    s.kind = SheetKind::Combination;
     s.day_list_columns = day_list();
     s.result_grid_columns = {col("项次", "xc", 450),         col("检验项目", "jyxm", 1500), col("符号", "bsfh", 700),
                              col("测定值", "cdz", 800),      col("单位", "dw", 700),        col("提示", "bqts", 400),
@@ -81,8 +81,8 @@ GridColumn qualitative_result(int width_twips) {
 // A qualitative sheet: its results are chosen, neither ranged nor flagged; the item, its number
 // and symbol come from the item table. Items are read in xc order, the order in which the
 // interpretation of the hepatitis-B markers expects them.
-SheetSpec qualitative(SheetSpec s) {
-    s.branch = SheetBranch::Qualitative;
+SheetSpec qualitative(SheetSpec s, SheetKind kind = SheetKind::Qualitative) {
+    s.kind = kind;
     s.day_list_columns = day_list();
     s.result_grid_columns = {locked(col("项次", "xc", 900)), locked(col("检验项目", "jyxm", 2800)),
                              locked(col("表示符号", "bsfh", 1800)), qualitative_result(2200)};
@@ -96,7 +96,7 @@ SheetSpec qualitative(SheetSpec s) {
 // A combination sheet with qualitative results: items picked one by one, each row starting as
 // negative; no unit, range or flag.
 SheetSpec qualitative_combination(SheetSpec s) {
-    s.branch = SheetBranch::Combination;
+    s.kind = SheetKind::QualitativeCombination;
     s.day_list_columns = day_list();
     s.result_grid_columns = {col("项次", "xc", 700),
                              col("检验项目", "jyxm", 2000),
@@ -115,7 +115,7 @@ SheetSpec qualitative_combination(SheetSpec s) {
 // A clinical or enzyme sheet: ranges and flags without derived items, the panel's grids, the
 // items read in item order.
 SheetSpec flag_only(SheetSpec s) {
-    s.branch = SheetBranch::FlagOnly;
+    s.kind = SheetKind::FlagOnly;
     s.day_list_columns = day_list();
     s.result_grid_columns = panel_result_grid();
     s.items_in_xc_order = true;
@@ -125,8 +125,8 @@ SheetSpec flag_only(SheetSpec s) {
 // A susceptibility sheet: one row per antibiotic of its organism group, the judgement typed, the
 // breakpoints copied from the group's list and never typed. Rows are added and deleted only
 // while the sheet is edited (the Delete key, not the record selector); the fee is the group's.
-SheetSpec susceptibility(SheetSpec s, const char* name_caption = "姓  名") {
-    s.branch = SheetBranch::Susceptibility;
+SheetSpec susceptibility(SheetSpec s, SheetKind kind = SheetKind::Susceptibility, const char* name_caption = "姓  名") {
+    s.kind = kind;
     // The number is listed on every group's sheets: two sheets of one patient on a day are told
     // apart only by it.
     s.day_list_columns = {col("检验单号", "jydh", 1500), col(name_caption, "hzxm", 900), col("印否", "prt", 400)};
@@ -151,8 +151,8 @@ SheetSpec susceptibility(SheetSpec s, const char* name_caption = "姓  名") {
 // A sheet of user-defined kinds: a new sheet starts without rows and takes the items of the kind
 // picked in Combo(7) while it is added; its kind's report title heads the print, and the printed
 // mark is written by statement. The Delete key, not the record selector, removes a row.
-SheetSpec custom_kind(SheetSpec s) {
-    s.branch = SheetBranch::CustomKind;
+SheetSpec custom_kind(SheetSpec s, SheetKind kind) {
+    s.kind = kind;
     s.day_list_columns = day_list();
     s.items_in_xc_order = true;
     s.result_grid_editing = {.add_new = false, .update = true, .del = false};
@@ -378,7 +378,8 @@ QList<SheetSpec> make_catalogue() {
                                    {"Op4", "自定义选项", 0}},
                      .no_item_set_message = "请选择检验项目后，再添加记录。",
                      .empty_item_set_message = "点确认，请双击表格添加项目.",
-                     .clinical_meaning = ClinicalMeaning::Series}),
+                     .clinical_meaning = ClinicalMeaning::Series},
+                    SheetKind::QualitativeItemSets),
         qualitative({.window = "QT_FSjy_DJB",
                      .caption = "抗\"O\"类风湿免疫检验报告单",
                      .grid_caption = "抗\"O\"类风湿免疫检验结果",
@@ -466,8 +467,8 @@ QList<SheetSpec> make_catalogue() {
                         .item_table = "Vs_QTym_xmSZ",
                         .setup_message = "请在其它菌类药敏检验项目设置中，设置项目",
                         .report = "VS_QtYm_Rpt",
-                        .susceptibility = {.group_header = "Vs_QTym_xmSZ_H", .by_organism = true}},
-                       "姓 名"),
+                        .susceptibility = {.group_header = "Vs_QTym_xmSZ_H"}},
+                       SheetKind::OrganismSusceptibility, "姓 名"),
         // The user-defined kinds: biochemistry results ranged and flagged as on a panel sheet,
         // immunology results qualitative.
         custom_kind({.window = "SH_ZdY_Jy_DjB",
@@ -482,7 +483,8 @@ QList<SheetSpec> make_catalogue() {
                      .report = "SH_SHXL_JY_RPT",
                      .result_columns = ResultColumns::Full,
                      .fee_zero_without_rows = true,
-                     .kind_table = "SH_ZdY_XMSZ_H"}),
+                     .kind_table = "SH_ZdY_XMSZ_H"},
+                    SheetKind::CustomKind),
         custom_kind({.window = "MY_XDY_JY_DJB",
                      .caption = "免疫_自定义检验登记表",
                      .grid_caption = "免疫自定义检验结果",
@@ -495,7 +497,8 @@ QList<SheetSpec> make_catalogue() {
                                              locked(col("表示符号", "bsfh", 1800)), qualitative_result(2200)},
                      .report = "QT_FSJY_RPT",
                      .result_columns = ResultColumns::QualitativeNoPanel,
-                     .kind_table = "MY_Zdy_XmSZ_H"}),
+                     .kind_table = "MY_Zdy_XmSZ_H"},
+                    SheetKind::QualitativeCustomKind),
     };
 }
 
@@ -528,7 +531,8 @@ const QStringList& header_columns_of(const SheetSpec& spec) {
     static const QStringList susceptibility{"jydh", "jyxm_ms", "hzxm", "nl",  "sy",  "xb", "bmmc",
                                             "sjys", "blh",     "bch",  "sjrq", "bgrq", "jyz", "hyh",
                                             "sjcl", "jdz",     "jm",   "sfzj", "prt"};
-    return spec.branch == SheetBranch::Susceptibility ? susceptibility : header_table_columns();
+    const bool organism_header = spec.kind == SheetKind::Susceptibility || spec.kind == SheetKind::OrganismSusceptibility;
+    return organism_header ? susceptibility : header_table_columns();
 }
 
 const QList<SheetSpec>& sheet_catalogue() {

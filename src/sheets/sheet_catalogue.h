@@ -22,16 +22,20 @@ inline constexpr const char* kPrintedMark = "已印";
 using vellidor::kQualitativeNegative;
 using vellidor::qualitative_results;
 
-// How a member treats its results: the window's branch points follow it (the behaviour itself
-// is the window's). Only the first is filled in so far; the others name the later members.
-enum class SheetBranch {
-    Derived,         // ranges, flags and the derived liver items
-    FlagOnly,        // ranges and flags, nothing derived
-    Qualitative,     // 阴性 / 阳性 / 弱阳 chosen from a list
-    Combination,     // items picked one by one, charged item by item
-    CustomKind,      // items of a chosen user-defined kind
-    Register,        // one table, a single text result
-    Susceptibility,  // one row per antibiotic of an organism group
+// How a member treats its results: the one field that chooses the member's behaviour
+// (sheet_behaviour.h maps each kind to the behaviour that implements it). Everything else a
+// behaviour needs is data of the member's row.
+enum class SheetKind {
+    Derived,                 // ranges, flags and the derived liver items
+    FlagOnly,                // ranges and flags, nothing derived
+    Qualitative,             // 阴性 / 阳性 / 弱阳 chosen from a list
+    QualitativeItemSets,     // qualitative, the items of a new sheet chosen by option buttons (item_sets)
+    Combination,             // items picked one by one, ranged and flagged, charged item by item
+    QualitativeCombination,  // items picked one by one, their results chosen
+    CustomKind,              // items of a chosen user-defined kind (kind_table), ranged and flagged
+    QualitativeCustomKind,   // items of a chosen user-defined kind, their results chosen
+    Susceptibility,          // one row per antibiotic of an organism group
+    OrganismSusceptibility,  // one row per antibiotic of the organism chosen while the sheet is added
 };
 
 // The columns of a member's result table.
@@ -118,10 +122,9 @@ enum class ClinicalMeaning {
 };
 
 // A susceptibility member: the organism group's header, whose first row gives a new sheet its
-// fee, and whether the antibiotic list is kept per organism.
+// fee (SheetKind::OrganismSusceptibility: the organisms jm, their codes xmbh and fees).
 struct SusceptibilitySpec {
-    QString group_header{};        // sfbz; kept per organism: also the organism jm and its code xmbh
-    bool by_organism = false;      // rows and fee follow the organism chosen while the sheet is added
+    QString group_header{};        // sfbz
     bool bed_number_last = false;  // Enter reaches 病 床 号 last, after 菌名
 };
 
@@ -141,7 +144,7 @@ struct SheetSpec {
     QString setup_message{};          // 新增 found no item: shown, then the new sheet is cancelled
     dialogs::Icon setup_icon = dialogs::Icon::Information;
     dialogs::Icon bad_date_icon = dialogs::Icon::Critical;  // "日期格式输入有误，请重新录入。"
-    SheetBranch branch = SheetBranch::Derived;
+    SheetKind kind = SheetKind::Derived;
     QList<grid::GridColumn> day_list_columns{};     // TDBGrid3
     QList<grid::GridColumn> result_grid_columns{};  // TDBGrid1
     GridPermissions result_grid_stored{};           // view mode, as laid out
@@ -155,7 +158,7 @@ struct SheetSpec {
     // no_rows_message when it is set and silently otherwise (no preview, no printed mark).
     bool print_needs_rows = false;
     QString no_rows_message{};
-    ItemPickerSpec picker{};  // SheetBranch::Combination only
+    ItemPickerSpec picker{};  // the combination kinds only
     // 新增 copies each item's power of ten beishu into its result row (shown only on the print).
     bool items_carry_beishu = false;
     // For an item whose basis is 老年 or 儿童 the row takes the bounds exactly as the item table
@@ -168,13 +171,13 @@ struct SheetSpec {
     // many (then setup_message); none: every item. Option buttons, when a member has them, decide
     // it instead, for every 新增 while one is chosen.
     std::optional<int> items_taken{};
-    QList<ItemSetOption> item_sets{};
+    QList<ItemSetOption> item_sets{};  // SheetKind::QualitativeItemSets
     QString no_item_set_message{};     // 新增 while no option is chosen (question icon): nothing is added
     QString empty_item_set_message{};  // 新增 with a set of no items, once the sheet is begun (information icon)
     ClinicalMeaning clinical_meaning = ClinicalMeaning::None;
     bool fee_zero_without_rows = false;  // 确认 of a sheet without rows stores 0, not nothing
-    SusceptibilitySpec susceptibility{};  // SheetBranch::Susceptibility only
-    // SheetBranch::CustomKind: the user-defined kinds (xmbh, xmmc, btmc) whose names the kind box
+    SusceptibilitySpec susceptibility{};  // the susceptibility kinds only
+    // The custom kinds: the user-defined kinds (xmbh, xmmc, btmc) whose names the kind box
     // Combo(7) lists; a kind picked while a sheet is added gives it the kind's items of
     // item_table, and its report title btmc heads the print.
     QString kind_table{};

@@ -132,7 +132,7 @@ QList<PanelItem> SheetStore::read_items() {
 }
 
 void SheetStore::insert_rows(const QString& number, const QList<PanelItem>& items) {
-    const bool qualitative = spec_.result_columns == ResultColumns::Qualitative;
+    const bool qualitative = !has_units();
     QStringList columns =
         qualitative ? QStringList{"jydh", "xc", "jyxm", "bsfh", "dj", "jyxm_sm", "cdz"}
                     : QStringList{"jydh", "xc", "jyxm", "bsfh", "dj", "jyxm_sm", "ts_yj", "dw"};
@@ -176,10 +176,7 @@ NewSheet SheetStore::add_sheet(const QDateTime& now, std::optional<int> items_ta
     if (own_rows) {
         sheet.refused = !own_rows(sheet.number);
         if (sheet.refused) return sheet;  // rolled back: nothing of it is stored
-    } else if (spec_.branch != SheetBranch::Combination && spec_.branch != SheetBranch::CustomKind &&
-               items_taken != 0) {
-        // A combination sheet starts without rows: they are picked one by one; a custom-kind sheet
-        // takes its rows from the kind picked after 新增.
+    } else if (items_taken != 0) {
         sheet.items = read_items();
         if (items_taken) sheet.items = sheet.items.size() < *items_taken ? QList<PanelItem>{} : sheet.items.first(*items_taken);
         if (!sheet.items.isEmpty()) insert_rows(sheet.number, sheet.items);
@@ -252,6 +249,10 @@ void SheetStore::mark_printed(const QString& number) {
                {QString::fromUtf8(kPrintedMark), number});
 }
 
+bool SheetStore::has_units() const {
+    return result_table_columns(spec_.result_columns).contains(QStringLiteral("dw"));
+}
+
 QStringList SheetStore::pick_list(const QString& sql, const QVariantList& params) {
     return pick_lists::first_column(conn_, sql, params);
 }
@@ -301,7 +302,7 @@ QList<PanelItem> SheetStore::kind_items(const QString& code) {
 }
 
 void SheetStore::insert_kind_rows(const QString& number, const QList<PanelItem>& items) {
-    const bool units = result_table_columns(spec_.result_columns).contains(QStringLiteral("dw"));
+    const bool units = has_units();
     const QStringList columns = units ? QStringList{"jydh", "xc", "jyxm", "bsfh", "dj", "dw"}
                                       : QStringList{"jydh", "xc", "jyxm", "bsfh", "dj", "cdz"};
     Prepared insert(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")

@@ -80,16 +80,18 @@ public:
 
     // 新增: in one write transaction, the next free number of now's day, then one result row per
     // distinct item of the item table (in xc order where the member reads it so). With no item,
-    // nothing is stored and items is empty: the window shows the set-up message. A combination
-    // member stores nothing: its rows are picked later and reach the table with the header.
+    // nothing is stored and items is empty: the window shows the set-up message. A result table
+    // with units takes each item's basis and unit; one without holds qualitative results, and
+    // every row starts negative.
     NewSheet add_sheet(const QDateTime& now);
-    // A branch that writes a new sheet's rows itself hands in own_rows: it runs inside the same
+    // A behaviour that writes a new sheet's rows itself hands in own_rows: it runs inside the same
     // transaction once the number is chosen and returns false when there was nothing to copy.
     using OwnRows = std::function<bool(const QString& number)>;
     // The same with the number of items the sheet takes: the first items_taken of the item
-    // table, and none unless it holds as many (items is then empty); 0 takes none on purpose;
-    // none takes every item. add_sheet(now) takes the member's items_taken. With own_rows the
-    // branch writes the rows instead.
+    // table, and none unless it holds as many (items is then empty); 0 takes none on purpose
+    // (the number alone is held: rows picked later reach the table with the header); none takes
+    // every item. add_sheet(now) takes the member's items_taken. With own_rows the behaviour
+    // writes the rows instead.
     NewSheet add_sheet(const QDateTime& now, std::optional<int> items_taken, const OwnRows& own_rows = {});
 
     // 确认 of a new sheet that stored no rows (a combination sheet's), inside the save's write
@@ -148,6 +150,7 @@ public:
 
 private:
     bool number_taken(const QString& number);
+    bool has_units() const;  // the result table has a unit column dw
     QString first_free_number(const QDateTime& now);
     QList<PanelItem> read_items();
     void insert_rows(const QString& number, const QList<PanelItem>& items);

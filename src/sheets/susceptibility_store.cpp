@@ -31,7 +31,8 @@ Antibiotic antibiotic_of(const QSqlQuery& q) {
 
 }  // namespace
 
-SusceptibilityStore::SusceptibilityStore(db::Connection& conn, const SheetSpec& spec) : conn_(conn), spec_(spec) {
+SusceptibilityStore::SusceptibilityStore(db::Connection& conn, const SheetSpec& spec, AntibioticList list)
+    : conn_(conn), spec_(spec), by_organism_(list == AntibioticList::OfOrganism) {
     require_plain_name(spec_.item_table, spec_.window);
     require_plain_name(spec_.header_table, spec_.window);
     require_plain_name(spec_.result_table, spec_.window);
@@ -39,14 +40,14 @@ SusceptibilityStore::SusceptibilityStore(db::Connection& conn, const SheetSpec& 
 }
 
 QString SusceptibilityStore::list_filter() const {
-    return spec_.susceptibility.by_organism ? QStringLiteral(" WHERE xmbh = ?") : QString();
+    return by_organism_ ? QStringLiteral(" WHERE xmbh = ?") : QString();
 }
 
 QList<Antibiotic> SusceptibilityStore::antibiotics(const QString& organism) {
     // Distinct over the whole row: an antibiotic entered twice alike gives one result row, two
     // entries that differ in anything give two.
     QVariantList params;
-    if (spec_.susceptibility.by_organism) params << organism;
+    if (by_organism_) params << organism;
     QSqlQuery q = conn_.query(QStringLiteral("SELECT DISTINCT xc, kss, ksszl, pd_st, pd_en, jydj, xmbh FROM %1%2 "
                                              "ORDER BY xc, %3, kss")
                                   .arg(spec_.item_table, list_filter(), antibiotic_class_order()),
@@ -92,7 +93,7 @@ std::optional<Organism> SusceptibilityStore::organism(const QString& name) {
 std::optional<Antibiotic> SusceptibilityStore::look_up(const QString& name, const QString& organism) {
     QVariantList params{name};
     QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE kss = ?").arg(kListColumns, spec_.item_table);
-    if (spec_.susceptibility.by_organism) {
+    if (by_organism_) {
         sql += QStringLiteral(" AND xmbh = ?");
         params << organism;
     }
@@ -102,7 +103,7 @@ std::optional<Antibiotic> SusceptibilityStore::look_up(const QString& name, cons
 }
 
 QStringList SusceptibilityStore::organisms() {
-    const QString& table = spec_.susceptibility.by_organism ? spec_.susceptibility.group_header : spec_.header_table;
+    const QString& table = by_organism_ ? spec_.susceptibility.group_header : spec_.header_table;
     QSqlQuery q = conn_.query(
         QStringLiteral("SELECT DISTINCT jm FROM %1 WHERE jm IS NOT NULL AND TRIM(jm) <> ? ORDER BY jm COLLATE %2")
             .arg(table, kPinyin),
@@ -117,7 +118,7 @@ RecordSource SusceptibilityStore::drop_down(const QString& organism) const {
         QStringLiteral("SELECT kss, ksszl, xc FROM %1%2 ORDER BY %3, xc")
             .arg(spec_.item_table, list_filter(), antibiotic_class_order()),
         {}};
-    if (spec_.susceptibility.by_organism) source.params << organism;
+    if (by_organism_) source.params << organism;
     return source;
 }
 

@@ -33,17 +33,21 @@ struct Organism {
     QVariant fee;  // sfbz: the fee of one test
 };
 
+// Whether a susceptibility member keeps one antibiotic list for its whole group, or one per
+// organism (the organism's code xmbh on every row of the list).
+enum class AntibioticList { OfGroup, OfOrganism };
+
 // The statements of a susceptibility member beyond the family's: its antibiotic list, its group
 // header and its organisms, on the window's connection. Table names come from the member's
 // catalogue row only, every value is bound; no window is shown: failures throw db::DbError.
 //
-// Where the list is kept per organism (by_organism), every read of it names the organism's code:
+// Where the list is kept per organism, every read of it names the organism's code:
 // a sheet never takes the rows, breakpoints or fee of another organism.
 class SusceptibilityStore {
 public:
     // spec must outlive the store. Throws db::DbError when a table name of the row is not a
     // plain SQL name.
-    SusceptibilityStore(db::Connection& conn, const SheetSpec& spec);
+    SusceptibilityStore(db::Connection& conn, const SheetSpec& spec, AntibioticList list);
 
     // The rows a new sheet copies: the list's rows, those equal in every column once, in item
     // order xc; of the organism's code where the list is kept per organism.
@@ -72,6 +76,7 @@ private:
 
     db::Connection& conn_;
     const SheetSpec& spec_;
+    const bool by_organism_;
 };
 
 }  // namespace vellidor::sheets

@@ -10,7 +10,7 @@
 #include "platform/windows/windows.h"
 #include "sample_database.h"
 #include "session_fixture.h"
-#include "sheets/register_windows.h"
+#include "sheets/window_registration.h"
 #include "sheets/result_sheet_window.h"
 #include "sheets/sheet_catalogue.h"
 #include "ui_driver.h"
@@ -254,7 +254,7 @@ private slots:
         int sheets = 0;
         QStringList wrong_tables;
         for (const sheets::SheetSpec& s : sheets::sheet_catalogue()) {
-            if (s.branch == sheets::SheetBranch::Susceptibility) continue;
+            if (s.kind == sheets::SheetKind::Susceptibility || s.kind == sheets::SheetKind::OrganismSusceptibility) continue;
             const int wrong = conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 AS h WHERE h.sfzj IS NOT "
                                                            "(SELECT SUM(b.dj) FROM %2 AS b WHERE b.jydh = h.jydh)")
                                                 .arg(s.header_table, s.result_table))

@@ -9,7 +9,7 @@
 #include "reference/backup_restore_store.h"
 #include "reference/upkeep_windows.h"
 #include "session_fixture.h"
-#include "sheets/register_windows.h"
+#include "sheets/window_registration.h"
 #include "ui_driver.h"
 
 #include <QCryptographicHash>

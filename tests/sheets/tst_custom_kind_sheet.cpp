@@ -9,7 +9,7 @@
 #include "report_pdf_text.h"
 #include "reports/register_reports.h"
 #include "session_fixture.h"
-#include "sheets/register_windows.h"
+#include "sheets/window_registration.h"
 #include "sheets/result_sheet_window.h"
 #include "ui_driver.h"
 

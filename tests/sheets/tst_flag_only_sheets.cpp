@@ -13,7 +13,7 @@
 #include "reports/register_reports.h"
 #include "reports/result_sheet_report.h"
 #include "session_fixture.h"
-#include "sheets/register_windows.h"
+#include "sheets/window_registration.h"
 #include "sheets/result_sheet_window.h"
 #include "sheets/sheet_catalogue.h"
 #include "ui_driver.h"

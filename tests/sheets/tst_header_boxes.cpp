@@ -1,7 +1,7 @@
 #include "reports/register_reports.h"
 #include "session_fixture.h"
 #include "sheets/header_boxes.h"
-#include "sheets/register_windows.h"
+#include "sheets/window_registration.h"
 #include "sheets/result_sheet_window.h"
 #include "ui_driver.h"
 

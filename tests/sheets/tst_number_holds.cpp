@@ -10,7 +10,7 @@
 #include "sheets/register_catalogue.h"
 #include "sheets/register_store.h"
 #include "sheets/register_window.h"
-#include "sheets/register_windows.h"
+#include "sheets/window_registration.h"
 #include "sheets/result_sheet_window.h"
 #include "sheets/sheet_catalogue.h"
 #include "sheets/sheet_store.h"
@@ -120,7 +120,8 @@ private slots:
 
         db::Connection other(f.database_path());
         sheets::SheetStore station(other, spec);
-        const sheets::NewSheet elsewhere = station.add_sheet(QDateTime::currentDateTime());
+        // A combination sheet's 新增, as its behaviour stores it: the number held, no rows.
+        const sheets::NewSheet elsewhere = station.add_sheet(QDateTime::currentDateTime(), 0);
         QCOMPARE(elsewhere.number, number_of_today("SZ", 2));
 
         if (by_cancel)
@@ -129,7 +130,7 @@ private slots:
             w->close_by_program();
         QCOMPARE(f.column("SELECT jydh FROM sys_jydh_hold"), QStringList{number_of_today("SZ", 2)});
         sheets::SheetStore third(other, spec);
-        QCOMPARE(third.add_sheet(QDateTime::currentDateTime()).number, number_of_today("SZ", 1));
+        QCOMPARE(third.add_sheet(QDateTime::currentDateTime(), 0).number, number_of_today("SZ", 1));
     }
 
     // A 新增 refused for want of items holds nothing: the number stays free for every station.
@@ -184,7 +185,7 @@ private slots:
         const sheets::SheetSpec& spec = spec_of("SH_zHjY_DJB");
         db::Connection other(f.database_path());
         sheets::SheetStore crashed(other, spec);
-        QCOMPARE(crashed.add_sheet(QDateTime::currentDateTime()).number, number_of_today("SZ", 1));
+        QCOMPARE(crashed.add_sheet(QDateTime::currentDateTime(), 0).number, number_of_today("SZ", 1));
         other.exec("UPDATE sys_jydh_hold SET beat = beat - ?", {kHoldAbandonedAfterSeconds + 1});
 
         auto* w = test::open<ResultSheetWindow>(spec.window);

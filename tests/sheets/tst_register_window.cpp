@@ -11,7 +11,7 @@
 #include "session_fixture.h"
 #include "sheets/register_catalogue.h"
 #include "sheets/register_window.h"
-#include "sheets/register_windows.h"
+#include "sheets/window_registration.h"
 #include "ui_driver.h"
 
 #include <QApplication>

@@ -25,16 +25,6 @@ const SheetSpec& liver() {
     return *spec;
 }
 
-// The liver member as a flag-only sheet: the same tables, nothing derived.
-const SheetSpec& liver_flag_only() {
-    static const SheetSpec spec = [] {
-        SheetSpec s = liver();
-        s.branch = SheetBranch::FlagOnly;
-        return s;
-    }();
-    return spec;
-}
-
 // One item of the item table: name, range basis and the four pairs (no value where not given).
 struct Item {
     QString name;
@@ -65,10 +55,10 @@ const QList<Item>& liver_items() {
 // way the result grid's events call it.
 class Bench {
 public:
-    explicit Bench(const SheetSpec& spec = liver())
+    explicit Bench(const SheetSpec& spec = liver(), DerivedItems derived = DerivedItems::Panel)
         : conn(db.path()),
           rows(conn),
-          entry(conn, spec, [this] { return header; }),
+          entry(conn, spec, derived, [this] { return header; }),
           item_table_(spec.item_table),
           result_table_(spec.result_table) {
         conn.exec(QStringLiteral("DELETE FROM %1").arg(item_table_));
@@ -421,7 +411,7 @@ void TstResultEntry::a_bad_item_table_name_is_refused() {
     spec.item_table = "sh_ggjy_xmsz; DROP TABLE sh_ggjy_B";
     test::TestDatabase db;
     db::Connection conn(db.path());
-    QVERIFY_THROWS_EXCEPTION(db::DbError, ResultEntry(conn, spec, [] { return PatientHeader{}; }));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, ResultEntry(conn, spec, DerivedItems::Panel, [] { return PatientHeader{}; }));
 }
 
 void TstResultEntry::derived_rows_data() {
@@ -481,6 +471,7 @@ void TstResultEntry::full_panel_and_amylase_sheets_derive_as_the_family() {
     QFETCH(QString, window);
     const SheetSpec* spec = find_sheet(window);
     QVERIFY(spec);
+    QCOMPARE(spec->kind, SheetKind::Derived);
     Bench b(*spec);
     b.liver_sheet();
     b.type("总蛋白", "70");
@@ -583,7 +574,8 @@ void TstResultEntry::inputs_are_matched_by_their_exact_name() {
 }
 
 void TstResultEntry::flag_only_sheet_computes_nothing() {
-    Bench b(liver_flag_only());
+    // The liver member's tables as a flag-only sheet's: nothing derived.
+    Bench b(liver(), DerivedItems::None);
     QVERIFY(!b.entry.computes_derived_items());
     b.liver_sheet();
     b.type("总蛋白", "70");
@@ -621,7 +613,7 @@ void TstResultEntry::grid_events_drive_the_entry() {
 
     bool editing = true;  // 新增 disabled
     PatientHeader header{.sex = "女", .age = "30", .age_unit = "岁"};
-    ResultEntry entry(conn, liver(), [&] { return header; });
+    ResultEntry entry(conn, liver(), DerivedItems::Panel, [&] { return header; });
     grid::Grid grid;
     grid.set_columns(liver().result_grid_columns);
     grid.set_data_control(&body);

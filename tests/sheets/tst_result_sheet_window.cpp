@@ -10,9 +10,10 @@
 #include "platform/windows/button_keys.h"
 #include "reports/register_reports.h"
 #include "session_fixture.h"
-#include "sheets/register_windows.h"
 #include "sheets/result_sheet_window.h"
+#include "sheets/sheet_behaviour.h"
 #include "sheets/sheet_catalogue.h"
+#include "sheets/window_registration.h"
 #include "ui_driver.h"
 
 #include <QComboBox>
@@ -33,6 +34,21 @@ QString today_prefix(const QString& prefix) { return prefix + QDate::currentDate
 
 // A report time on today, at the given hour.
 QString today_at(int hour) { return stored_date_time_text(QDateTime(QDate::currentDate(), QTime(hour, 0))); }
+
+// A member's behaviour that writes down when the window calls it.
+class RecordingBehaviour final : public sheets::SheetBehaviour {
+public:
+    explicit RecordingBehaviour(QStringList& calls) : calls_(calls) {}
+    void cell_updating(int column, const QString& text) override {
+        calls_ << QString("updating %1 %2 %3").arg(column).arg(text).arg(int(surface().in_edit_mode()));
+    }
+    void cell_updated(int column) override { calls_ << QString("updated %1").arg(column); }
+    void current_row(int row) override { calls_ << QString("row %1").arg(row); }
+    void reset() override { calls_ << "reset"; }
+
+private:
+    QStringList& calls_;
+};
 
 }  // namespace
 
@@ -543,16 +559,14 @@ private slots:
     void entry_rules_are_called_at_their_points() {
         add_item("sh_ggjy_xmsz", 1, "总蛋白", 1);
         add_item("sh_ggjy_xmsz", 2, "白蛋白", 1);
-        auto* w = open_liver();
+        // The liver member with a behaviour that records the window's calls.
         QStringList calls;
-        sheets::EntryHooks hooks;
-        hooks.cell_updating = [&](int column, const QString& text, bool*) {
-            calls << QString("updating %1 %2 %3").arg(column).arg(text).arg(int(w->in_edit_mode()));
-        };
-        hooks.cell_updated = [&](int column) { calls << QString("updated %1").arg(column); };
-        hooks.current_row = [&](int row) { calls << QString("row %1").arg(row); };
-        hooks.reset = [&] { calls << "reset"; };
-        w->set_entry_hooks(hooks);
+        sheets::SheetSpec spec = *sheets::find_sheet(kLiver);
+        spec.window = "SH_GGJY_Recording";
+        windows::register_window(spec.window, windows::loaded([&] {
+            return new ResultSheetWindow(spec, std::make_unique<RecordingBehaviour>(calls));
+        }));
+        auto* w = test::open<ResultSheetWindow>(spec.window);
         click(w, "Cmdadd");
         QVERIFY(calls.contains("reset"));  // the new sheet's rows are shown
         calls.clear();
@@ -566,7 +580,7 @@ private slots:
         click(w, "CmdOK");
         QVERIFY(calls.contains("reset"));
         QVERIFY(!calls.join(' ').contains("updat"));
-        w->set_entry_hooks({});  // the hooks refer to this test's locals
+        delete w;  // its behaviour refers to this test's locals
     }
 
     // Typing results flags them against the item's range for the patient and fills the derived
@@ -715,8 +729,7 @@ private slots:
         // A combination or custom-kind sheet has no panel to start from, a qualitative one no range,
         // a susceptibility sheet no item rows; their own tests drive them.
         for (const sheets::SheetSpec& spec : sheets::sheet_catalogue())
-            if (spec.branch != sheets::SheetBranch::Combination && spec.branch != sheets::SheetBranch::Qualitative &&
-                spec.branch != sheets::SheetBranch::Susceptibility && spec.branch != sheets::SheetBranch::CustomKind)
+            if (spec.kind == sheets::SheetKind::Derived || spec.kind == sheets::SheetKind::FlagOnly)
                 QTest::newRow(qPrintable(spec.window)) << spec.window;
     }
     void every_member_opens_from_its_window_name_and_saves_in_its_own_tables() {

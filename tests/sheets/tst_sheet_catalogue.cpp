@@ -35,7 +35,8 @@ void TstSheetCatalogue::every_table_and_column_is_in_the_schema() {
         QStringList item_columns{"xc", "jyxm", "bsfh", "jydj"};
         if (s.result_columns == ResultColumns::Full || s.result_columns == ResultColumns::NoBeishu)
             item_columns << "ts_yj" << "dw";
-        if (s.branch == SheetBranch::CustomKind) {
+        const bool custom_kind = s.kind == SheetKind::CustomKind || s.kind == SheetKind::QualitativeCustomKind;
+        if (custom_kind) {
             item_columns << "xmbh";
             QVERIFY2(conn.table_exists(s.kind_table), qPrintable(s.window + ": " + s.kind_table));
             const QSet<QString> kinds = lower(conn.table_columns(s.kind_table));
@@ -49,17 +50,18 @@ void TstSheetCatalogue::every_table_and_column_is_in_the_schema() {
         const QSet<QString> rows = lower(conn.table_columns(s.result_table));
         QCOMPARE(rows, lower(result_table_columns(s.result_columns)));
         const QSet<QString> items = lower(conn.table_columns(s.item_table));
-        const bool susceptibility = s.branch == SheetBranch::Susceptibility;
+        const bool organism = s.kind == SheetKind::OrganismSusceptibility;
+        const bool susceptibility = s.kind == SheetKind::Susceptibility || organism;
         for (const QString& c : susceptibility ? antibiotic_columns : item_columns)
             QVERIFY2(items.contains(c), qPrintable(s.item_table + "." + c));
         if (susceptibility) {
             const QSet<QString> group = lower(conn.table_columns(s.susceptibility.group_header));
             QVERIFY2(group.contains("sfbz"), qPrintable(s.susceptibility.group_header));
-            if (s.susceptibility.by_organism) QVERIFY(group.contains("jm") && group.contains("xmbh"));
+            if (organism) QVERIFY(group.contains("jm") && group.contains("xmbh"));
         }
         for (const grid::GridColumn& c : s.day_list_columns + s.result_grid_columns)
             QVERIFY2(header.contains(c.field) || rows.contains(c.field), qPrintable(s.window + ": " + c.field));
-        if (s.branch != SheetBranch::Combination) continue;
+        if (s.kind != SheetKind::Combination && s.kind != SheetKind::QualitativeCombination) continue;
         for (const grid::GridColumn& c : s.picker.columns)
             QVERIFY2(items.contains(c.field.toLower()), qPrintable(s.window + ": " + c.field));
         for (const PickedField& p : s.picker.copied) {
@@ -85,12 +87,13 @@ void TstSheetCatalogue::members_keep_apart() {
         QVERIFY2(!windows.contains(s.window), qPrintable(s.window));
         QVERIFY2(!prefixes.contains(s.prefix), qPrintable(s.prefix));
         // A custom-kind sheet is named by the kind picked for it.
-        QCOMPARE(s.display_name.isEmpty(), s.branch == SheetBranch::CustomKind);
-        if (s.branch != SheetBranch::CustomKind) QVERIFY2(!names.contains(s.display_name), qPrintable(s.display_name));
+        const bool custom_kind = s.kind == SheetKind::CustomKind || s.kind == SheetKind::QualitativeCustomKind;
+        QCOMPARE(s.display_name.isEmpty(), custom_kind);
+        if (!custom_kind) QVERIFY2(!names.contains(s.display_name), qPrintable(s.display_name));
         QVERIFY2(!tables.contains(s.header_table.toLower()), qPrintable(s.header_table));
         QCOMPARE(s.prefix.size(), 2);
         // A combination sheet starts empty by design; every other member says where to set items up.
-        QCOMPARE(s.setup_message.isEmpty(), s.branch == SheetBranch::Combination);
+        QCOMPARE(s.setup_message.isEmpty(), s.kind == SheetKind::Combination || s.kind == SheetKind::QualitativeCombination);
         windows << s.window;
         prefixes << s.prefix;
         names << s.display_name;

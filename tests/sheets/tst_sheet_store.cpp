@@ -378,7 +378,7 @@ void TstSheetStore::qualitative_result_tables() {
     five_items.header_table = "gy_ygwx_h";
     five_items.result_table = "gy_ygwx_b";
     five_items.item_table = "gy_sf_ck_szb";
-    five_items.branch = SheetBranch::Qualitative;
+    five_items.kind = SheetKind::Qualitative;
     five_items.result_columns = ResultColumns::Qualitative;
     test::TestDatabase db;
     db::Connection conn(db.path());

@@ -10,7 +10,7 @@
 #include "platform/windows/windows.h"
 #include "reports/register_reports.h"
 #include "session_fixture.h"
-#include "sheets/register_windows.h"
+#include "sheets/window_registration.h"
 #include "sheets/result_sheet_window.h"
 #include "sheets/sheet_catalogue.h"
 #include "ui_driver.h"

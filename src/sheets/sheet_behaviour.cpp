@@ -1,0 +1,80 @@
+#include "sheets/sheet_behaviour.h"
+
+#include "common/editing.h"
+#include "platform/db/recordset.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/grid/grid.h"
+#include "reports/result_sheet_print.h"
+#include "sheets/clinical_meaning.h"
+#include "sheets/combination_sheet.h"
+#include "sheets/custom_kind_sheet.h"
+#include "sheets/item_set_options.h"
+#include "sheets/panel_sheet.h"
+#include "sheets/qualitative_sheet.h"
+#include "sheets/susceptibility_sheet.h"
+
+namespace vellidor::sheets {
+
+SheetBehaviour::~SheetBehaviour() = default;
+
+const SheetSpec& SheetBehaviour::spec() const { return surface_->spec(); }
+
+QWidget* SheetBehaviour::host() const { return surface_->host(); }
+
+AddOutcome SheetBehaviour::refused(const QString& message, dialogs::Icon icon) {
+    return {.sheet = std::nullopt, .refusal = message, .refusal_icon = icon, .rows_stored = false};
+}
+
+AddOutcome SheetBehaviour::store_items(const QDateTime& now, std::optional<int> items_taken) {
+    const NewSheet sheet = surface().store().add_sheet(now, items_taken);
+    if (sheet.refused) return refused(spec().setup_message, spec().setup_icon);
+    return {.sheet = sheet, .refusal = {}, .refusal_icon = {}, .rows_stored = !sheet.items.isEmpty()};
+}
+
+AddOutcome SheetBehaviour::add_sheet(const QDateTime& now) { return store_items(now, spec().items_taken); }
+
+void SheetBehaviour::key_down(int key) {
+    grid::Grid* rows = surface().result_grid();
+    if (key != Qt::Key_Delete || !surface().in_edit_mode() || rows->is_editing()) return;
+    guarded(host(), [rows] { rows->delete_current_row(); });
+}
+
+void SheetBehaviour::write_fee(db::Recordset& header, const QString& number) {
+    std::optional<double> fees = surface().store().sum_fees(number);
+    if (!fees && spec().fee_zero_without_rows) fees = 0.0;
+    header.set_value(QStringLiteral("sfzj"), fees ? QVariant(*fees) : QVariant());
+}
+
+bool SheetBehaviour::print(const QString& number) {
+    auto what = print_of<reports::ResultSheetPrint>(number);
+    if (!spec().report_title.isEmpty()) what.title = spec().report_title;
+    if (!prepare_print(what)) return false;
+    reports::print_result_sheet(host(), what);
+    return true;
+}
+
+bool SheetBehaviour::prepare_print(reports::ResultSheetPrint& what) {
+    // The line of clinical meaning, for this print only; the hepatitis sheets ask for it.
+    const ClinicalMeaningLine meaning = clinical_meaning_line(spec(), surface().connection(), what.jydh, host());
+    if (meaning.stop) return false;
+    what.clinical_meaning = meaning.text;
+    return true;
+}
+
+std::unique_ptr<SheetBehaviour> make_sheet_behaviour(SheetKind kind) {
+    switch (kind) {
+    case SheetKind::Derived: return std::make_unique<PanelSheet>(DerivedItems::Panel);
+    case SheetKind::FlagOnly: return std::make_unique<PanelSheet>(DerivedItems::None);
+    case SheetKind::Qualitative: return std::make_unique<QualitativeSheet>();
+    case SheetKind::QualitativeItemSets: return std::make_unique<ItemSetSheet>();
+    case SheetKind::Combination: return std::make_unique<CombinationSheet>(Results::Ranged);
+    case SheetKind::QualitativeCombination: return std::make_unique<CombinationSheet>(Results::Chosen);
+    case SheetKind::CustomKind: return std::make_unique<CustomKindSheet>(Results::Ranged);
+    case SheetKind::QualitativeCustomKind: return std::make_unique<CustomKindSheet>(Results::Chosen);
+    case SheetKind::Susceptibility: return std::make_unique<SusceptibilitySheet>(AntibioticList::OfGroup);
+    case SheetKind::OrganismSusceptibility: return std::make_unique<SusceptibilitySheet>(AntibioticList::OfOrganism);
+    }
+    return std::make_unique<QualitativeSheet>();
+}
+
+}  // namespace vellidor::sheets
