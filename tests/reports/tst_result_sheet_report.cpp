@@ -298,7 +298,8 @@ void TstResultSheetReport::print_query_keeps_its_columns() {
                                  "blh",  "bch",     "sjrq", "bgrq", "jyz",   "lczd",  "sjcl",    "jdz",
                                  "jyxm", "bsfh",    "cdz",  "dw",   "dj",    "bqts",  "ts_yj",   "jyxm_sm",
                                  "bz_st", "bz_en",  "xc",   "beishu"}));
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, result_sheet_print_query("sh_ggjy_h x,sqlite_master", "sh_ggjy_B"));
+    // A name that is not a plain identifier is refused as it becomes a table name.
+    QVERIFY_THROWS_EXCEPTION(db::DbError, result_sheet_print_query("sh_ggjy_h x,sqlite_master", "sh_ggjy_B"));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, result_sheet_print_query("sh_ggjy_h", ""));
 }
 
