@@ -1,6 +1,7 @@
 #include "analysis/case_analysis_catalogue.h"
 
 #include "reports/comparison_reports.h"
+#include "reports/register_reports.h"
 
 #include <stdexcept>
 
@@ -128,7 +129,16 @@ const CaseAnalysisType* CaseAnalysisMember::find_type(const QString& text) const
 }
 
 const QList<CaseAnalysisMember>& case_analysis_members() {
-    static const QList<CaseAnalysisMember> members = make_members();
+    static const QList<CaseAnalysisMember> members = [] {
+        QList<CaseAnalysisMember> out = make_members();
+        QStringList reports;
+        for (const CaseAnalysisMember& m : out) {
+            reports << m.comparison_report;
+            for (const CaseAnalysisType& t : m.types) reports << t.susceptibility_report << t.test_type().reprint_report;
+        }
+        reports::resolve_reports(reports, "case analysis catalogue");
+        return out;
+    }();
     return members;
 }
 

@@ -93,6 +93,7 @@ class TstCatalogueNames : public QObject {
 private slots:
     void initTestCase() { reports::register_report_designers(); }
     void every_report_is_a_registered_designer();
+    void an_unknown_report_stops_its_catalogue();
     void every_table_is_in_the_schema();
     void table_names_are_checked_as_they_are_made_data();
     void table_names_are_checked_as_they_are_made();
@@ -105,6 +106,11 @@ void TstCatalogueNames::every_report_is_a_registered_designer() {
         QVERIFY2(!r.name.isEmpty(), qPrintable(r.where + ": no report"));
         QVERIFY2(report::is_designer_registered(r.name), qPrintable(r.where + ": " + r.name));
     }
+}
+
+void TstCatalogueNames::an_unknown_report_stops_its_catalogue() {
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, reports::resolve_reports({"SH_SHXL_JY_RPT", "SH_SHXL_JY_RTP"}, "test"));
+    reports::resolve_reports({"SH_SHXL_JY_RPT", ""}, "test");
 }
 
 void TstCatalogueNames::every_table_is_in_the_schema() {
