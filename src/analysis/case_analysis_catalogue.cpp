@@ -1,6 +1,7 @@
 #include "analysis/case_analysis_catalogue.h"
 
 #include "reports/comparison_reports.h"
+#include "reports/register_reports.h"
 
 #include <stdexcept>
 
@@ -14,7 +15,7 @@ const QString kHepatitisSeriesTitle = QStringLiteral("肝炎系列检验报告�
 CaseAnalysisType numeric(const char* entry, const char* header, const char* caption, const char* find_caption,
                          const char* stem) {
     return CaseAnalysisType{.entry = QString::fromUtf8(entry),
-                            .header_table = QString::fromLatin1(header),
+                            .header_table = header,
                             .caption_after_type = QString::fromUtf8(caption),
                             .caption_after_find = QString::fromUtf8(find_caption),
                             .comparison_title = QString::fromUtf8(stem) + kComparisonSuffix};
@@ -35,7 +36,7 @@ CaseAnalysisType chemistry(const char* entry, const char* header, const char* st
 CaseAnalysisType group(const char* entry, const char* header, const char* report, bool by_place_first = false) {
     const QString caption = QString::fromUtf8(entry) + QStringLiteral("_抗生素药敏结果");
     return CaseAnalysisType{.entry = QString::fromUtf8(entry),
-                            .header_table = QString::fromLatin1(header),
+                            .header_table = header,
                             .caption_after_type = caption,
                             .caption_after_find = caption,
                             .susceptibility_report = QString::fromLatin1(report),
@@ -128,7 +129,16 @@ const CaseAnalysisType* CaseAnalysisMember::find_type(const QString& text) const
 }
 
 const QList<CaseAnalysisMember>& case_analysis_members() {
-    static const QList<CaseAnalysisMember> members = make_members();
+    static const QList<CaseAnalysisMember> members = [] {
+        QList<CaseAnalysisMember> out = make_members();
+        QStringList reports;
+        for (const CaseAnalysisMember& m : out) {
+            reports << m.comparison_report;
+            for (const CaseAnalysisType& t : m.types) reports << t.susceptibility_report << t.test_type().reprint_report;
+        }
+        reports::resolve_reports(reports, "case analysis catalogue");
+        return out;
+    }();
     return members;
 }
 

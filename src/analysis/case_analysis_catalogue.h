@@ -13,7 +13,7 @@ namespace vellidor::analysis {
 // The tables and the reprint designer are those of its test type in the catalogue.
 struct CaseAnalysisType {
     QString entry;                 // the list text, matched exactly
-    QString header_table;          // the key into test_types()
+    db::TableName header_table;    // the key into test_types()
     QString caption_after_type;    // the rows grid's caption after the type is picked
     QString caption_after_find;    // ... and after 查询
     QString comparison_title{};    // L_BT of the comparison; empty where the member has none

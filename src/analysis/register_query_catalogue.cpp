@@ -1,5 +1,7 @@
 #include "analysis/register_query_catalogue.h"
 
+#include "reports/register_reports.h"
+
 namespace vellidor::analysis {
 
 namespace {
@@ -90,7 +92,13 @@ QList<RegisterQueryMember> make_members() {
 }  // namespace
 
 const QList<RegisterQueryMember>& register_query_members() {
-    static const QList<RegisterQueryMember> members = make_members();
+    static const QList<RegisterQueryMember> members = [] {
+        QList<RegisterQueryMember> out = make_members();
+        QStringList reports;
+        for (const RegisterQueryMember& m : out) reports << m.report;
+        reports::resolve_reports(reports, "record query catalogue");
+        return out;
+    }();
     return members;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/table_name.h"
+
 #include <QList>
 #include <QString>
 
@@ -54,11 +56,11 @@ struct RegisterQueryMember {
     QString ward_column = QStringLiteral("bmmc");
     // Where the criteria's pick lists come from: the reference tables and this consolidated
     // table's patients, or (empty) the register's own stored values.
-    QString patients_table;
+    db::TableName patients_table;
     QString order;  // ORDER BY of the list: columns from this row only
     RegisterPrint print = RegisterPrint::ResultSheet;
     QString report;          // the designer
-    QString title_table;     // the kind settings whose btmc titles the print (ResultSheet)
+    db::TableName title_table;     // the kind settings whose btmc titles the print (ResultSheet)
     bool statistics = false;  // CMD_Tj "统计": the count by sending unit and doctor
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/table_name.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,7 +32,7 @@ enum class HeaderLayout {
 // Where a sheet takes its display name from when it is not a fixed text: the name column of the
 // settings row the user chose on the sheet.
 struct NameSource {
-    QString table;
+    db::TableName table;
     QString column;
 };
 
@@ -38,8 +40,8 @@ struct TestType {
     QString prefix;        // the two letters every test number of the type begins with
     QString display_name;  // jyxm_ms a new sheet stores; empty where the user's choice names it
     NameSource name_source;  // where a chosen name comes from; empty for a fixed name
-    QString header_table;
-    QString result_table;  // empty for the one-table registers
+    db::TableName header_table;
+    db::TableName result_table;  // empty for the one-table registers
     HeaderLayout layout = HeaderLayout::Section;
     Consolidated consolidated = Consolidated::General;
     int copy_place = 0;    // place among the copy sources of its consolidated table, from 1

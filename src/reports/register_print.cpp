@@ -3,20 +3,15 @@
 #include "platform/db/connection.h"
 #include "platform/report/report.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
-#include <stdexcept>
 
 namespace vellidor::reports {
 
 report::Designer& prepare_register_sheet(const RegisterPrint& what) {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!identifier.match(what.table).hasMatch())
-        throw std::invalid_argument("register print: not a table name: " + what.table.toStdString());
     report::Designer& d = report::designer(what.report);
     // The row first: when it cannot be read, no caption set here outlives this print.
     db::Connection conn(what.conn_str);
-    QSqlQuery row = conn.query(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(what.table), {what.rowid});
+    QSqlQuery row = conn.query(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(what.table.text()), {what.rowid});
     report::RowSet rows = report::RowSet::from_query(row);
     if (what.title) d.set_label(QStringLiteral("L_BT"), *what.title);
     if (what.result_caption) d.set_label(QStringLiteral("L_JYJG"), *what.result_caption);

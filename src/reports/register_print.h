@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/table_name.h"
+
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -17,7 +19,7 @@ namespace vellidor::reports {
 struct RegisterPrint {
     QString report;    // the designer: QT_ZdY_TSJY_Rpt or Qt_BLzd_Rpt
     QString conn_str;  // the database file
-    QString table;     // the register table: a name from the caller's catalogue, never typed
+    db::TableName table;  // the register table: a name from the caller's catalogue, never typed
     QVariant rowid;    // the record printed, whatever number it shares with others; always bound
     std::optional<QString> title;           // L_BT for this print only; none keeps the designed one
     std::optional<QString> result_caption;  // L_JYJG for this print only; none keeps the designed one
@@ -26,8 +28,8 @@ struct RegisterPrint {
 };
 
 // The designer with the record's labels and row set for its next showing. Throws db::DbError
-// when the row cannot be read, std::logic_error for a designer never registered and
-// std::invalid_argument for a table name that is not a plain identifier (faults of the program).
+// when the row cannot be read, std::logic_error for a designer never registered (a fault of the
+// program).
 report::Designer& prepare_register_sheet(const RegisterPrint& what);
 
 // Shows the record's sheet as the designer's modal print preview, from which the user prints;

@@ -3,7 +3,6 @@
 #include "platform/db/connection.h"
 #include "platform/report/report.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <stdexcept>
 
@@ -17,10 +16,9 @@ const QStringList& header_columns() {
     return c;
 }
 
-const QString& checked_table(const QString& table) {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!identifier.match(table).hasMatch())
-        throw std::invalid_argument("result sheet print: not a table name: " + table.toStdString());
+// A sheet prints from both its tables; a member without one is a fault of the program.
+const QString& required_table(const db::TableName& table) {
+    if (table.isEmpty()) throw std::invalid_argument("result sheet print: a table is missing");
     return table;
 }
 
@@ -47,7 +45,7 @@ report::RowSet read_print_rows(const ResultSheetPrint& what) {
     report::RowSet set = report::RowSet::from_query(rows);
     if (!set.empty() || !member.header_without_rows) return set;
 
-    const QString& header = checked_table(what.header_table);
+    const QString& header = required_table(what.header_table);
     QSqlQuery head = conn.query(QStringLiteral("SELECT ") + header_columns().join(QStringLiteral(", ")) +
                                     QStringLiteral(" FROM ") + header + QStringLiteral(" WHERE jydh = ?"),
                                 {what.jydh});
@@ -60,10 +58,10 @@ report::RowSet read_print_rows(const ResultSheetPrint& what) {
 
 }  // namespace
 
-QString result_sheet_print_query(const ResultSheetMember& member, const QString& header_table,
-                                 const QString& result_table) {
-    const QString& h = checked_table(header_table);
-    const QString& b = checked_table(result_table);
+QString result_sheet_print_query(const ResultSheetMember& member, const db::TableName& header_table,
+                                 const db::TableName& result_table) {
+    const QString& h = required_table(header_table);
+    const QString& b = required_table(result_table);
     // The result table leads where its rows print even without their header row.
     const QString tables = member.rows_without_header ? b + QStringLiteral(" LEFT JOIN ") + h
                                                       : h + QStringLiteral(" INNER JOIN ") + b;

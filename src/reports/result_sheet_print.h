@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/table_name.h"
 #include "reports/result_sheet_report.h"
 
 #include <QString>
@@ -18,8 +19,8 @@ struct ResultSheetPrint {
     QString report = kBiochemistrySheetReport;  // the member designer
     QString conn_str;                           // the database file
     // The sheet's header and result tables: names from the caller's catalogue, never typed.
-    QString header_table;
-    QString result_table;
+    db::TableName header_table;
+    db::TableName result_table;
     QString jydh;  // the test number exactly as the window holds it; always bound, never joined in
     QString lab_name;
     QString telephone;  // empty prints an empty telephone
@@ -32,10 +33,9 @@ struct ResultSheetPrint {
 // The print query of a member's sheet: the 16 header columns and the member's result columns,
 // one row per result row of the sheet whose number is the one parameter, in the member's
 // order. A result row without its header row prints only on a member that keeps such rows.
-// Throws std::invalid_argument for a table name that is not a plain identifier (a fault of the
-// program).
-QString result_sheet_print_query(const ResultSheetMember& member, const QString& header_table,
-                                 const QString& result_table);
+// Throws std::invalid_argument when a table is missing (a fault of the program).
+QString result_sheet_print_query(const ResultSheetMember& member, const db::TableName& header_table,
+                                 const db::TableName& result_table);
 
 // The member designer with the sheet's labels and rows set for its next showing. A sheet
 // without result rows gets its header row alone, so it prints its header, times and signatures

@@ -6,7 +6,6 @@
 #include "platform/db/connection.h"
 #include "platform/report/report.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <array>
 #include <stdexcept>
@@ -434,13 +433,6 @@ void write_report_times(report::FormatContext& c) {
     c.set_text(QStringLiteral("L_bgrq"), report_time_label(c.value(QStringLiteral("bgrq")), ReportTimeRule::Report));
 }
 
-const QString& checked_table(const QString& table) {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!identifier.match(table).hasMatch())
-        throw std::invalid_argument("susceptibility print: not a table name: " + table.toStdString());
-    return table;
-}
-
 }  // namespace
 
 QStringList susceptibility_reports() {
@@ -468,10 +460,11 @@ report::Layout susceptibility_layout(const QString& designer) {
     return l;
 }
 
-QString susceptibility_print_query(const QString& report, const QString& header_table, const QString& result_table) {
+QString susceptibility_print_query(const QString& report, const db::TableName& header_table,
+                                   const db::TableName& result_table) {
     const Member& m = member(report);
-    const QString& h = checked_table(header_table);
-    const QString& b = checked_table(result_table);
+    const QString& h = header_table;
+    const QString& b = result_table;
     static const QStringList header_columns{"jydh", "jyxm_ms", "hzxm", "nl",   "sy",   "xb",  "bmmc",
                                             "sjys", "blh",     "bch",  "sjrq", "bgrq", "jyz", "hyh",
                                             "sjcl", "jdz",     "jm",   "sfzj", "prt"};

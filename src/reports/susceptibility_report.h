@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/table_name.h"
 #include "platform/report/layout.h"
 
 #include <QString>
@@ -40,8 +41,8 @@ struct SusceptibilityPrint {
     QString report;  // one of susceptibility_reports()
     QString conn_str;
     // The group's header and result tables: names from the caller's catalogue, never typed.
-    QString header_table;
-    QString result_table;
+    db::TableName header_table;
+    db::TableName result_table;
     QString jydh;  // the test number; always bound, never joined into the SQL text
     QString lab_name;
     QString telephone;
@@ -50,9 +51,9 @@ struct SusceptibilityPrint {
 // The print query: every header column of the sheet and the class, judgement, fee, both
 // breakpoints, antibiotic and row number of each of its result rows, the number being the one
 // parameter, ordered by class and then row number (the enterococci sheet: row number, then
-// class). Throws std::invalid_argument for a table name that is not a plain identifier or a
-// designer that is not one of the five.
-QString susceptibility_print_query(const QString& report, const QString& header_table, const QString& result_table);
+// class). Throws std::invalid_argument for a designer that is not one of the five.
+QString susceptibility_print_query(const QString& report, const db::TableName& header_table,
+                                   const db::TableName& result_table);
 
 // The designer with the sheet's labels and rows set for its next showing. Throws db::DbError
 // when the rows cannot be read.

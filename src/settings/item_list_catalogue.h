@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/table_name.h"
 #include "platform/grid/grid_column.h"
 
 #include <QList>
@@ -13,7 +14,7 @@ struct ItemListSpec {
     QString window;        // window name: registry key and objectName
     QString caption;       // window caption
     QString grid_caption;  // caption bar over the grid's columns
-    QString table;         // the list's table
+    db::TableName table;   // the list's table
     QString record_source; // the whole table, in the list's order
     QString data_control;  // objectName of the main data control
     QList<grid::GridColumn> columns;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/table_name.h"
 #include "platform/grid/grid_column.h"
 
 #include <QList>
@@ -36,8 +37,8 @@ struct HeaderListSpec {
     QString window;        // window name: registry key and objectName
     QString caption;       // window caption
     QString grid_caption;  // caption bar over the grid's columns
-    QString header_table;  // the header rows' table; empty for a window without header
-    QString list_table;    // the list rows' table
+    db::TableName header_table;  // the header rows' table; empty for a window without header
+    db::TableName list_table;    // the list rows' table
     QList<HeaderBox> boxes;
     QList<grid::GridColumn> columns;
     int height_cut_twips = 400;  // placement over the work area

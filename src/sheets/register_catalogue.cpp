@@ -1,5 +1,7 @@
 #include "sheets/register_catalogue.h"
 
+#include "reports/register_reports.h"
+
 namespace vellidor::sheets {
 
 namespace {
@@ -140,7 +142,13 @@ QList<RegisterSpec> make_catalogue() {
 }  // namespace
 
 const QList<RegisterSpec>& register_catalogue() {
-    static const QList<RegisterSpec> catalogue = make_catalogue();
+    static const QList<RegisterSpec> catalogue = [] {
+        QList<RegisterSpec> members = make_catalogue();
+        QStringList reports;
+        for (const RegisterSpec& s : members) reports << s.report;
+        reports::resolve_reports(reports, "register catalogue");
+        return members;
+    }();
     return catalogue;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/date_text.h"
+#include "platform/db/table_name.h"
 #include "platform/grid/grid_column.h"
 #include "sheets/header_boxes.h"
 
@@ -29,7 +30,7 @@ using RegisterBox = HeaderBox;
 struct RegisterSpec {
     QString window{};
     QString caption{};
-    QString table{};
+    db::TableName table{};
     QString prefix{};  // two letters
     RegisterNumbering numbering = RegisterNumbering::Daily;
     // The number box Text1(0) may be typed over while editing; 确认 then refuses a number that
@@ -42,7 +43,7 @@ struct RegisterSpec {
     QString age_unit = QStringLiteral("岁");
     QString sex = QStringLiteral("男");
     TypedDateForm submission_form = TypedDateForm::MonthDayYear;
-    QString item_table{};  // the items of Combo(7) (jyxm, jydj, btmc); empty: none
+    db::TableName item_table{};  // the items of Combo(7) (jyxm, jydj, btmc); empty: none
     // Every input, in the order Enter walks them; Text1(7) holds the printed mark prt.
     QList<RegisterBox> boxes{};
     QList<grid::GridColumn> day_list_columns{};

@@ -9,7 +9,6 @@
 #include "sheets/register_catalogue.h"
 #include "sheets/sheet_catalogue.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace vellidor::sheets {
@@ -17,12 +16,6 @@ namespace vellidor::sheets {
 namespace {
 
 const QString kPinyin = QString::fromLatin1(db::kPinyinCollation);
-
-void require_plain_name(const QString& table, const QString& window) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(table).hasMatch())
-        throw db::DbError(QStringLiteral("打开登记表"), {}, QStringLiteral("%1 的表名不合法：“%2”").arg(window, table));
-}
 
 // The first and the last day of the period a number counts in: the day, or its month.
 DayRange period_of(const QDate& day, RegisterNumbering numbering) {
@@ -38,10 +31,7 @@ QString period_text(const QDate& day, RegisterNumbering numbering) {
 }  // namespace
 
 RegisterStore::RegisterStore(db::Connection& conn, const RegisterSpec& spec)
-    : conn_(conn), spec_(spec), holder_(new_number_holder()) {
-    require_plain_name(spec_.table, spec_.window);
-    if (!spec_.item_table.isEmpty()) require_plain_name(spec_.item_table, spec_.window);
-}
+    : conn_(conn), spec_(spec), holder_(new_number_holder()) {}
 
 RecordSource RegisterStore::day_list_at_load(const QDate& day) const {
     const DayRange range = day_range(day);

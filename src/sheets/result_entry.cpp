@@ -7,7 +7,6 @@
 #include "platform/db/recordset.h"
 #include "sheets/sheet_catalogue.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -26,14 +25,10 @@ const QString kBasis = QStringLiteral("ts_yj");
 bool is_result(const QString& field) { return field.compare(kResult, Qt::CaseInsensitive) == 0; }
 
 // The look-up of one item's ranges: its basis and the four pairs, the item name bound.
-QString range_query(const QString& item_table, const QString& window) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(item_table).hasMatch())
-        throw db::DbError(QStringLiteral("打开检验单"), {},
-                          QStringLiteral("%1 的项目表名不合法：“%2”").arg(window, item_table));
+QString range_query(const db::TableName& item_table) {
     QStringList columns{kBasis};
     for (const RangePair& p : range_pairs()) columns << QString::fromLatin1(p.lower) << QString::fromLatin1(p.upper);
-    return QStringLiteral("SELECT %1 FROM %2 WHERE jyxm = ?").arg(columns.join(QStringLiteral(", ")), item_table);
+    return QStringLiteral("SELECT %1 FROM %2 WHERE jyxm = ?").arg(columns.join(QStringLiteral(", ")), item_table.text());
 }
 
 // A bound the item table holds no value for is written as the empty text, not as no value.
@@ -55,7 +50,7 @@ QString sheet_result(const db::Recordset& rows, const QString& item) {
 ResultEntry::ResultEntry(db::Connection& conn, const SheetSpec& spec, DerivedItems derived, HeaderReader header)
     : conn_(conn),
       header_(std::move(header)),
-      range_sql_(range_query(spec.item_table, spec.window)),
+      range_sql_(range_query(spec.item_table)),
       derived_(derived != DerivedItems::None),
       combination_(derived == DerivedItems::Combination),
       untrimmed_age_bounds_(spec.untrimmed_age_bounds) {

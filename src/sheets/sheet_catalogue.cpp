@@ -1,5 +1,7 @@
 #include "sheets/sheet_catalogue.h"
 
+#include "reports/register_reports.h"
+
 namespace vellidor::sheets {
 
 namespace {
@@ -536,7 +538,13 @@ const QStringList& header_columns_of(const SheetSpec& spec) {
 }
 
 const QList<SheetSpec>& sheet_catalogue() {
-    static const QList<SheetSpec> catalogue = make_catalogue();
+    static const QList<SheetSpec> catalogue = [] {
+        QList<SheetSpec> members = make_catalogue();
+        QStringList reports;
+        for (const SheetSpec& s : members) reports << s.report;
+        reports::resolve_reports(reports, "sheet catalogue");
+        return members;
+    }();
     return catalogue;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/date_text.h"
 #include "common/qualitative_results.h"
+#include "platform/db/table_name.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid_column.h"
 
@@ -124,7 +125,7 @@ enum class ClinicalMeaning {
 // A susceptibility member: the organism group's header, whose first row gives a new sheet its
 // fee (SheetKind::OrganismSusceptibility: the organisms jm, their codes xmbh and fees).
 struct SusceptibilitySpec {
-    QString group_header{};        // sfbz
+    db::TableName group_header{};  // sfbz
     bool bed_number_last = false;  // Enter reaches 病 床 号 last, after 菌名
 };
 
@@ -136,9 +137,9 @@ struct SheetSpec {
     QString prefix{};        // two letters that begin every test number
     QString display_name{};  // jyxm_ms of a new header; statistics and record queries know the type by it
     QString panel_name{};    // jyxm_sm of every inserted result row
-    QString header_table{};
-    QString result_table{};
-    QString item_table{};             // read by 新增 and by the range look-up
+    db::TableName header_table{};
+    db::TableName result_table{};
+    db::TableName item_table{};             // read by 新增 and by the range look-up
     bool items_in_xc_order = false;   // 新增 reads the item table ordered by xc
     SheetDefaults defaults{};
     QString setup_message{};          // 新增 found no item: shown, then the new sheet is cancelled
@@ -180,7 +181,7 @@ struct SheetSpec {
     // The custom kinds: the user-defined kinds (xmbh, xmmc, btmc) whose names the kind box
     // Combo(7) lists; a kind picked while a sheet is added gives it the kind's items of
     // item_table, and its report title btmc heads the print.
-    QString kind_table{};
+    db::TableName kind_table{};
 };
 
 // The header table's columns of a member: header_table_columns(), or on a susceptibility member

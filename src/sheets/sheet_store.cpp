@@ -8,7 +8,6 @@
 #include "platform/db/connection.h"
 #include "sheets/sheet_catalogue.h"
 
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -18,14 +17,6 @@ namespace vellidor::sheets {
 namespace {
 
 const QString kPinyin = QString::fromLatin1(db::kPinyinCollation);
-
-// A table name goes into the SQL text as it is, so it must be a plain name.
-void require_plain_name(const QString& table, const QString& window) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(table).hasMatch())
-        throw db::DbError(QStringLiteral("打开检验单"), {},
-                          QStringLiteral("%1 的表名不合法：“%2”").arg(window, table));
-}
 
 QString placeholders(int count) {
     QStringList marks;
@@ -75,12 +66,7 @@ QVariant value_of(const QSqlQuery& q, const QSqlRecord& record, const char* fiel
 }  // namespace
 
 SheetStore::SheetStore(db::Connection& conn, const SheetSpec& spec)
-    : conn_(conn), spec_(spec), holder_(new_number_holder()) {
-    require_plain_name(spec_.header_table, spec_.window);
-    require_plain_name(spec_.result_table, spec_.window);
-    require_plain_name(spec_.item_table, spec_.window);
-    if (!spec_.kind_table.isEmpty()) require_plain_name(spec_.kind_table, spec_.window);
-}
+    : conn_(conn), spec_(spec), holder_(new_number_holder()) {}
 
 RecordSource SheetStore::day_list_at_load(const QDate& day) const {
     const DayRange range = day_range(day);

@@ -5,7 +5,6 @@
 #include "platform/db/db_error.h"
 #include "sheets/sheet_catalogue.h"
 
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -15,12 +14,6 @@ namespace vellidor::sheets {
 namespace {
 
 const QString kPinyin = QString::fromLatin1(db::kPinyinCollation);
-
-void require_plain_name(const QString& table, const QString& window) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(table).hasMatch())
-        throw db::DbError(QStringLiteral("打开检验单"), {}, QStringLiteral("%1 的表名不合法：“%2”").arg(window, table));
-}
 
 // The list's columns a sheet reads, in this order.
 const QString kListColumns = QStringLiteral("xc, kss, ksszl, pd_st, pd_en, jydj");
@@ -32,12 +25,7 @@ Antibiotic antibiotic_of(const QSqlQuery& q) {
 }  // namespace
 
 SusceptibilityStore::SusceptibilityStore(db::Connection& conn, const SheetSpec& spec, AntibioticList list)
-    : conn_(conn), spec_(spec), by_organism_(list == AntibioticList::OfOrganism) {
-    require_plain_name(spec_.item_table, spec_.window);
-    require_plain_name(spec_.header_table, spec_.window);
-    require_plain_name(spec_.result_table, spec_.window);
-    require_plain_name(spec_.susceptibility.group_header, spec_.window);
-}
+    : conn_(conn), spec_(spec), by_organism_(list == AntibioticList::OfOrganism) {}
 
 QString SusceptibilityStore::list_filter() const {
     return by_organism_ ? QStringLiteral(" WHERE xmbh = ?") : QString();

@@ -208,7 +208,7 @@ void TstConsolidation::every_source_notes_its_numbers_data() {
     QTest::addColumn<QString>("target");
     for (Consolidated c : {Consolidated::General, Consolidated::Microbiology})
         for (const TestType* t : copy_sources(c))
-            QTest::newRow(qPrintable(t->header_table)) << t->header_table << consolidated_table(c);
+            QTest::newRow(qPrintable(t->header_table)) << t->header_table.text() << consolidated_table(c);
 }
 
 void TstConsolidation::every_source_notes_its_numbers() {

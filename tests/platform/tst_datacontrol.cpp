@@ -58,6 +58,23 @@ private slots:
         QCOMPARE(check.scalar("SELECT duty FROM staff WHERE rowid=1").toString(), QString::fromUtf8("检验"));
     }
 
+    void a_box_bound_to_a_field_the_source_lacks_is_an_error() {
+        DataControl dc;
+        dc.set_connection_string(path_);
+        dc.set_record_source("SELECT name, duty FROM staff ORDER BY rowid");
+        QLineEdit name;
+        QCheckBox active;
+        dc.bind(&name, "name");
+        dc.bind(&active, "active");
+        try {
+            dc.refresh();
+            QFAIL("a box showed a field the source does not have");
+        } catch (const db::DbError& e) {
+            QVERIFY2(e.description().contains("active"), qPrintable(e.description()));
+            QCOMPARE(e.sql(), dc.record_source());
+        }
+    }
+
     void showing_a_row_changes_nothing() {
         DataControl dc;
         dc.set_connection_string(path_);

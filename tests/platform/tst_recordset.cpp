@@ -116,6 +116,34 @@ private slots:
         QCOMPARE(rs.text("name"), QString("x"));
         QCOMPARE(rs.field_index("IDH"), 0);
         QCOMPARE(rs.field_index("missing"), -1);
+        QVERIFY(rs.has_field("AGE"));
+        QVERIFY(!rs.has_field("missing"));
+    }
+
+    void a_field_the_query_lacks_is_an_error_that_names_it_data() {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("on a row") << 1;
+        QTest::newRow("no row") << 0;
+    }
+    void a_field_the_query_lacks_is_an_error_that_names_it() {
+        // A misspelt column must not read as an empty field, whether or not a row is current.
+        QFETCH(int, rows);
+        fill(rows);
+        Recordset rs(*conn_);
+        const QString sql = "SELECT idh, name FROM people";
+        rs.open(sql);
+        try {
+            rs.value("nmae");
+            QFAIL("a missing field was read");
+        } catch (const DbError& e) {
+            QVERIFY2(e.description().contains("nmae"), qPrintable(e.description()));
+            QCOMPARE(e.sql(), sql);
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.text("age"));
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.set_value("age", 3));
+        // Nothing open: nothing to name.
+        Recordset closed(*conn_);
+        QVERIFY(!closed.value("name").isValid());
     }
 
     void changed_row_is_written_when_the_position_leaves_it() {

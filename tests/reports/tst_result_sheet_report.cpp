@@ -312,13 +312,13 @@ void TstResultSheetReport::print_query_keeps_its_columns() {
     const ResultSheetMember& member = *find_result_sheet_member(report);
     test::TestDatabase tdb;
     db::Connection conn(tdb.path());
-    QSqlQuery q = conn.query(result_sheet_print_query(member, header_table, result_table), {kSheet});
+    QSqlQuery q = conn.query(result_sheet_print_query(member, db::TableName(header_table), db::TableName(result_table)), {kSheet});
     QStringList names;
     for (int c = 0; c < q.record().count(); ++c) names << q.record().fieldName(c).toLower();
     QCOMPARE(names, (QStringList{"jydh", "jyxm_ms", "hzxm", "nl", "sy",   "xb",   "bmmc", "sjys",
                                  "blh",  "bch",     "sjrq", "bgrq", "jyz", "lczd", "sjcl", "jdz"} +
                      result_columns));
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+    QVERIFY_THROWS_EXCEPTION(db::DbError,
                              result_sheet_print_query(member, "sh_ggjy_h x,sqlite_master", "sh_ggjy_B"));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, result_sheet_print_query(member, "sh_ggjy_h", ""));
 }

@@ -329,8 +329,7 @@ private slots:
         QVERIFY(sql.endsWith("ORDER BY vs_gjym_b.ksszl COLLATE PINYIN, vs_gjym_b.xc, vs_gjym_b.rowid"));
         QVERIFY(susceptibility_print_query(kEnterococciReport, "vs_cqym_h", "vs_cqym_b")
                     .endsWith("ORDER BY vs_cqym_b.xc, vs_cqym_b.ksszl COLLATE PINYIN, vs_cqym_b.rowid"));
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                                 susceptibility_print_query(kBacilliReport, "vs_gjym_h; DROP", "vs_gjym_b"));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, susceptibility_print_query(kBacilliReport, "vs_gjym_h; DROP", "vs_gjym_b"));
         // A number with a quote is an ordinary number.
         add_header(*conn_, kBacilli, "VA'1");
         add_rows(*conn_, kBacilli, "VA'1", {{1, "青霉素类", "氨苄西林", "13", "17", "S"}});

@@ -408,10 +408,8 @@ void TstResultEntry::item_name_with_a_quote_is_an_ordinary_name() {
 
 void TstResultEntry::a_bad_item_table_name_is_refused() {
     SheetSpec spec = liver();
-    spec.item_table = "sh_ggjy_xmsz; DROP TABLE sh_ggjy_B";
-    test::TestDatabase db;
-    db::Connection conn(db.path());
-    QVERIFY_THROWS_EXCEPTION(db::DbError, ResultEntry(conn, spec, DerivedItems::Panel, [] { return PatientHeader{}; }));
+    // Refused as it becomes the member's table name, before the range look-up is written.
+    QVERIFY_THROWS_EXCEPTION(db::DbError, spec.item_table = "sh_ggjy_xmsz; DROP TABLE sh_ggjy_B");
 }
 
 void TstResultEntry::derived_rows_data() {

@@ -397,11 +397,10 @@ void TstSheetStore::qualitative_result_tables() {
 }
 
 void TstSheetStore::table_names_must_be_plain() {
-    test::TestDatabase db;
-    db::Connection conn(db.path());
     SheetSpec spec = liver();
-    spec.result_table = "sh_ggjy_B; DROP TABLE sh_ggjy_h";
-    QVERIFY_THROWS_EXCEPTION(db::DbError, SheetStore(conn, spec));
+    // Refused as it becomes the member's table name, before any store can run it.
+    QVERIFY_THROWS_EXCEPTION(db::DbError, spec.result_table = "sh_ggjy_B; DROP TABLE sh_ggjy_h");
+    QCOMPARE(spec.result_table.text(), QString("sh_ggjy_B"));
 }
 
 QTEST_GUILESS_MAIN(TstSheetStore)

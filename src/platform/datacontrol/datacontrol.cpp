@@ -120,7 +120,7 @@ void DataControl::set_locked(bool locked) {
 void DataControl::commit_bound() {
     if (showing_ || !rs_ || !rs_->has_current()) return;
     for (const Binding& b : bindings_) {
-        if (!b.widget || rs_->field_index(b.field) < 0) continue;
+        if (!b.widget) continue;
         // A box left as it was shown writes nothing, so a value that a fixed list cannot show
         // is not blanked by merely passing over the row.
         const QString text = widget_text(b.widget);

@@ -198,8 +198,11 @@ void Recordset::move_to(int row) {
 }
 
 QVariant Recordset::value(const QString& field) const {
+    if (!open_) return {};
     const int c = field_index(field);
-    if (c < 0 || !has_current()) return {};
+    // A misspelt name must not read as an empty field.
+    if (c < 0) throw DbError(QStringLiteral("读取字段"), sql_, QStringLiteral("没有字段 %1").arg(field));
+    if (!has_current()) return {};
     return rows_[pos_].values[c];
 }
 

@@ -71,6 +71,8 @@ public:
     int field_count() const { return fields_.size(); }
     const QStringList& field_names() const { return fields_; }
     int field_index(const QString& name) const;  // -1 when absent
+    // For a field that some sources lack: reading one that is absent is an error.
+    bool has_field(const QString& name) const { return field_index(name) >= 0; }
 
     bool bof() const;
     bool eof() const;
@@ -86,8 +88,9 @@ public:
     void move_previous();
     void move_to(int row);
 
-    // Fields of the current row; reading with no current row gives an invalid value,
-    // writing throws.
+    // Fields of the current row; reading with no current row (or nothing open) gives an invalid
+    // value, writing throws. A field the query does not select throws DbError naming it and the
+    // query, read or written, so a misspelt name never reads as an empty field.
     QVariant value(const QString& field) const;
     QString text(const QString& field) const { return value(field).toString(); }
     void set_value(const QString& field, const QVariant& value);
