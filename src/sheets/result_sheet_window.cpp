@@ -1,6 +1,7 @@
 #include "sheets/result_sheet_window.h"
 
 #include "common/date_text.h"
+#include "common/header_checks.h"
 #include "common/number_holds.h"
 #include "common/session.h"
 #include "common/text.h"
@@ -12,11 +13,9 @@
 #include "sheets/sheet_store.h"
 #include "sheets/sheet_widgets.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -141,7 +140,10 @@ void ResultSheetWindow::build() {
     QList<QWidget*> texts;
     for (QLineEdit* t : text1_) texts << t;
     arrow_focus(texts, ArrowVariant::StopAtEnd);
-    text1_[6]->installEventFilter(this);
+    // 确认's checks of the number, the name and the submission time, which is also checked as
+    // the focus leaves it.
+    checks_ = new HeaderChecks({.number = text1_[0], .name = text1_[1], .submitted = text1_[6]}, edit_,
+                               buttons_.button(button_name::kCancel), spec_.bad_date_icon, this);
 
     new RecordNavigator(header_, buttons_.button(kFirst), buttons_.button(kPrevious), buttons_.button(kNext),
                         buttons_.button(kLast), this);
@@ -414,22 +416,7 @@ void ResultSheetWindow::on_ok() {
     if (!edit_->editing()) return;
     behaviour_->edit_closing();
     if (!result_grid_->commit_edit()) return;  // the cell refused its text and stays open
-    if (text1_[0]->text().isEmpty()) {
-        dialogs::system_message(QStringLiteral("检验单号不能为空。"), dialogs::Icon::Exclamation, dialogs::Buttons::Ok,
-                                this);
-        return;
-    }
-    if (text1_[1]->text().isEmpty()) {
-        dialogs::system_message(QStringLiteral("患者姓名不能为空。"), dialogs::Icon::Exclamation, dialogs::Buttons::Ok,
-                                this);
-        text1_[1]->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (!submission_time_readable()) {
-        // Leaving the box for 确认 has said so already when the focus was sent back there.
-        if (QApplication::focusWidget() != text1_[6]) check_submission_time();
-        return;
-    }
+    if (!checks_->passed()) return;
     QString number = current_number();
     const bool was_adding = edit_->adding();
     QString renumbered_from;
@@ -471,9 +458,7 @@ void ResultSheetWindow::on_ok() {
     set_editing_ui(false);
     show_sheet();
     if (!renumbered_from.isEmpty())
-        dialogs::system_message(
-            QStringLiteral("检验单号 %1 已被其他检验单使用，本单已存为 %2。").arg(renumbered_from, number),
-            dialogs::Icon::Information, dialogs::Buttons::Ok, this);
+        tell_renumbered(renumbered_from, number, this);
 }
 
 void ResultSheetWindow::on_cancel() {
@@ -559,33 +544,6 @@ void ResultSheetWindow::mark_printed(const QString& number) {
         rs.cancel_batch();  // the mark is not shown as stored when it is not
         throw;
     }
-}
-
-// ---- The submission time
-
-bool ResultSheetWindow::submission_time_readable() const {
-    const QString text = trim_blanks(text1_[6]->text());
-    return text.isEmpty() || read_typed_date(text).has_value();
-}
-
-void ResultSheetWindow::check_submission_time() {
-    if (checking_date_ || submission_time_readable()) return;
-    checking_date_ = true;
-    dialogs::system_message(QStringLiteral("日期格式输入有误，请重新录入。"), spec_.bad_date_icon, dialogs::Buttons::Ok,
-                            this);
-    text1_[6]->setFocus(Qt::OtherFocusReason);
-    checking_date_ = false;
-}
-
-bool ResultSheetWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == text1_[6] && event->type() == QEvent::FocusOut && edit_->editing()) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        // Leaving for 取消 gives the edit up, date and all; a message box or a list popping up
-        // takes the focus only for a moment.
-        const bool leaving = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-        if (leaving && QApplication::focusWidget() != buttons_.button(button_name::kCancel)) check_submission_time();
-    }
-    return WorkWindow::eventFilter(watched, event);
 }
 
 // ---- Closing, entry rules

@@ -20,6 +20,7 @@ class QStackedWidget;
 
 namespace vellidor {
 class DataControl;
+class HeaderChecks;
 namespace db {
 class Connection;
 }
@@ -82,7 +83,6 @@ public:
 protected:
     bool refuses_user_close() const override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
@@ -97,8 +97,6 @@ private:
     void set_editing_ui(bool editing);
     bool has_current() const;
     bool printed() const;
-    bool submission_time_readable() const;
-    void check_submission_time();
 
     void on_header_moved();
     void on_day_picked();
@@ -128,9 +126,9 @@ private:
     QComboBox* extra_box_ = nullptr;     // Combo(7), where the behaviour asks for it
     ButtonRow buttons_;
     EditSession* edit_ = nullptr;
+    HeaderChecks* checks_ = nullptr;
     QVariant remembered_;  // bookmark of the sheet the window's last 新增 created
     QDateTime added_at_;   // the moment of the last 新增: the day whose numbers it draws from
-    bool checking_date_ = false;
     // The last 新增 stored the new sheet's rows under its number; without, none of the number's
     // stored rows are its own.
     bool rows_stored_ = false;
