@@ -1,7 +1,9 @@
 #pragma once
 
 #include "common/editing.h"
+#include "common/record_editing.h"
 #include "platform/windows/windows.h"
+#include "sheets/header_boxes.h"
 #include "sheets/sheet_behaviour.h"
 #include "sheets/sheet_catalogue.h"
 
@@ -11,6 +13,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -46,7 +49,7 @@ struct RecordSource;
 //
 // What differs between members is the behaviour of the member's kind (SheetBehaviour), made from
 // the catalogue row; the window offers it the SheetSurface and calls it at each of its moments.
-class ResultSheetWindow : public windows::WorkWindow, public SheetSurface {
+class ResultSheetWindow : public windows::WorkWindow, public SheetSurface, private RecordForm {
     Q_OBJECT
 public:
     // The behaviour of the member's kind.
@@ -76,7 +79,7 @@ public:
     QVariant header_value(const QString& field) const override;
     void set_header_value(const QString& field, const QVariant& value) override;
     bool replace_new_sheet_rows(const std::function<void(const QString& number)>& insert) override;
-    void cancel() override { on_cancel(); }
+    void cancel() override;
     void set_header_overlay(QWidget* overlay) override;
     void show_header_overlay(bool on) override;
 
@@ -86,30 +89,35 @@ protected:
 
 private:
     void build();
-    QWidget* build_header(const SheetHeader& layout);
-    void build_buttons(QWidget* frame);
+    void build_header(const SheetHeader& layout);
 
     void fill_pick_lists();  // throws db::DbError
     void show_day(const RecordSource& source);
-    void show_sheet();
     void load_rows();
-    void update_edit_button();
     void set_editing_ui(bool editing);
-    bool has_current() const;
-    bool printed() const;
-
-    void on_header_moved();
     void on_day_picked();
     void on_ward_picked();
-    void on_add();
-    bool begin_new_header(const NewSheet& sheet, const QDateTime& now);
-    void on_edit();
-    void on_ok();
-    void on_cancel();
-    void on_delete();
-    void on_find();
-    void on_print();
     void mark_printed(const QString& number);  // throws db::DbError
+
+    // The sheet's steps, run by the editor.
+    bool has_current() const override;
+    bool printed() const override;
+    bool may_add() override;
+    void begin_adding() override;
+    void adding_failed() override;
+    void editing_begun(EditMode mode) override;
+    void editing_changed(bool editing) override { set_editing_ui(editing); }
+    bool check_before_saving() override;
+    bool save(bool adding) override;
+    void saved(bool was_adding) override;
+    void cancel(bool adding) override;
+    void after_cancel() override;
+    void remove() override;
+    bool find() override;
+    bool print() override;
+    void show() override { load_rows(); }
+    void current_changed() override { load_rows(); }
+    void abandon() override;
 
     const SheetSpec& spec_;
     std::unique_ptr<SheetBehaviour> behaviour_;
@@ -121,17 +129,19 @@ private:
     grid::Grid* result_grid_ = nullptr;  // TDBGrid1
     QDateEdit* picker_ = nullptr;        // DTPicker1
     QStackedWidget* header_stack_ = nullptr;  // the header boxes, or the overlay laid over them
-    QVector<QLineEdit*> text1_;          // Text1(0) .. Text1(7)
-    QVector<QComboBox*> combo_;          // Combo(0) .. Combo(6)
+    QList<HeaderBox> table_;             // the header's boxes: Text1(0) .. Text1(7), Combo(0) .. Combo(7)
+    HeaderBoxes boxes_;
     QComboBox* extra_box_ = nullptr;     // Combo(7), where the behaviour asks for it
     ButtonRow buttons_;
-    EditSession* edit_ = nullptr;
+    RecordEditor* editor_ = nullptr;
     HeaderChecks* checks_ = nullptr;
+    std::optional<NewSheet> new_sheet_;  // what the 新增 under way stored
     QVariant remembered_;  // bookmark of the sheet the window's last 新增 created
     QDateTime added_at_;   // the moment of the last 新增: the day whose numbers it draws from
     // The last 新增 stored the new sheet's rows under its number; without, none of the number's
     // stored rows are its own.
     bool rows_stored_ = false;
+    QString renumbered_from_;  // the number the last 确认 found taken and replaced
 };
 
 }  // namespace vellidor::sheets
