@@ -1,6 +1,7 @@
 #include "common/test_types.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace vellidor {
 
@@ -79,6 +80,12 @@ QList<TestType> make_catalogue() {
 const QList<TestType>& test_types() {
     static const QList<TestType> catalogue = make_catalogue();
     return catalogue;
+}
+
+const TestType& test_type(const QString& prefix, const char* catalogue) {
+    for (const TestType& t : test_types())
+        if (t.prefix == prefix) return t;
+    throw std::logic_error(std::string(catalogue) + ": no test type " + prefix.toStdString());
 }
 
 const TestType* test_type_of_number(const QString& jydh) {

@@ -57,6 +57,9 @@ struct TestType {
 // then pathology).
 const QList<TestType>& test_types();
 
+// The type of this prefix (exact letters). A prefix of no type throws std::logic_error naming the
+// catalogue that asked, so a catalogue row of an unknown type stops its catalogue when first built.
+const TestType& test_type(const QString& prefix, const char* catalogue);
 // The type whose prefix begins the test number (letter case counts, as the sheets write it);
 // nullptr for a number of no known type.
 const TestType* test_type_of_number(const QString& jydh);

@@ -1,6 +1,8 @@
 #include "sheets/register_catalogue.h"
 
+#include "common/test_types.h"
 #include "reports/register_reports.h"
+#include "sheets/sheet_catalogue.h"
 
 namespace vellidor::sheets {
 
@@ -92,8 +94,7 @@ RegisterSpec test_register(RegisterSpec s, const char* result_caption) {
 QList<RegisterSpec> make_catalogue() {
     RegisterSpec pathology{.window = "QT_BlZd_DjB",
                            .caption = "病理诊断登记表",
-                           .table = "Qt_BLZD_DjB",
-                           .prefix = "BL",
+                           .type = "BL",
                            .numbering = RegisterNumbering::Monthly,
                            .taken_number_message = "病理编号 %1 已被其他病理记录使用，请重新输入。"};
     pathology.boxes = {text(0, "jydh", "病理编号", 0, 0),
@@ -121,15 +122,13 @@ QList<RegisterSpec> make_catalogue() {
         // The reference member; its print keeps the designer's own result caption.
         test_register({.window = "VS_ZJPY_DjB",
                        .caption = "真菌类培养_检验登记表",
-                       .table = "qt_Zdy_JyH",
-                       .prefix = "VZ",
+                       .type = "VZ",
                        .item_table = "QT_Zdy_XmSz_B"},
                       "培养结果:"),
         [] {
             RegisterSpec s = test_register({.window = "VS_FMW_JYDJB",
                                             .caption = "分泌物检验登记表",
-                                            .table = "VS_FmW_JYdjb",
-                                            .prefix = "VY",
+                                            .type = "VY",
                                             .item_table = "VS_FmW_JY_XmSZ"},
                                            "检验结果:");
             s.result_caption = QStringLiteral("检验结果:");
@@ -144,6 +143,12 @@ QList<RegisterSpec> make_catalogue() {
 const QList<RegisterSpec>& register_catalogue() {
     static const QList<RegisterSpec> catalogue = [] {
         QList<RegisterSpec> members = make_catalogue();
+        for (RegisterSpec& s : members) {
+            const char* const name = "register catalogue";
+            const TestType& t = test_type(s.type, name);
+            s.table = from_test_type(s.table, t.header_table, s.window, name);
+            s.prefix = from_test_type(s.prefix, t.prefix, s.window, name);
+        }
         QStringList reports;
         for (const RegisterSpec& s : members) reports << s.report;
         reports::resolve_reports(reports, "register catalogue");

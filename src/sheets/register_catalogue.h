@@ -30,7 +30,10 @@ using RegisterBox = HeaderBox;
 struct RegisterSpec {
     QString window{};
     QString caption{};
-    db::TableName table{};
+    // The member's test type (its prefix in test_types.h); the catalogue fills table and prefix
+    // from it, as from_test_type does for the sheets.
+    QString type{};
+    db::TableName table{};  // the type's header table
     QString prefix{};  // two letters
     RegisterNumbering numbering = RegisterNumbering::Daily;
     // The number box Text1(0) may be typed over while editing; 确认 then refuses a number that

@@ -134,6 +134,10 @@ struct SheetSpec {
     QString window{};        // window name: registry key, objectName, key of the dispatch row
     QString caption{};       // window caption
     QString grid_caption{};  // caption bar of the result grid
+    // The member's test type (its prefix in test_types.h). The catalogue fills prefix,
+    // display_name, header_table and result_table from it; a row sets one of them only where its
+    // value differs from the type's.
+    QString type{};
     QString prefix{};        // two letters that begin every test number
     QString display_name{};  // jyxm_ms of a new header; statistics and record queries know the type by it
     QString panel_name{};    // jyxm_sm of every inserted result row
@@ -187,6 +191,12 @@ struct SheetSpec {
 // The header table's columns of a member: header_table_columns(), or on a susceptibility member
 // its variant, with hyh in the place of lczd and the organism jm before sfzj and prt.
 const QStringList& header_columns_of(const SheetSpec& spec);
+
+// A field a catalogue row takes from its test type: the type's value where the row sets none,
+// the row's own where it differs (table names in any letter case, as the database matches them).
+// A row that repeats its type's value throws std::logic_error naming the catalogue and the row,
+// so that every fact of a type is written in one place.
+QString from_test_type(const QString& own, const QString& of_type, const QString& row, const char* catalogue);
 
 // Every member, in the order of the side bar.
 const QList<SheetSpec>& sheet_catalogue();

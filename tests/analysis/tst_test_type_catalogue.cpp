@@ -2,7 +2,6 @@
 
 #include "app/tool_dispatch.h"
 #include "platform/db/connection.h"
-#include "sheets/sheet_catalogue.h"
 #include "test_db.h"
 
 #include <QSet>
@@ -18,37 +17,18 @@ QSet<QString> lower(const QStringList& names) {
     return out;
 }
 
-bool same_table(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
 }  // namespace
 
 // The test-type catalogue as the database, the sheets and the main window know the types.
 class TstTestTypeCatalogue : public QObject {
     Q_OBJECT
 private slots:
-    void every_sheet_member_agrees_with_its_test_type();
     void every_table_holds_its_layout();
     void every_type_keeps_apart();
     void copy_sources_in_copy_order();
     void lookups_data();
     void lookups();
 };
-
-void TstTestTypeCatalogue::every_sheet_member_agrees_with_its_test_type() {
-    // A sheet that wrote another prefix, name or table than its test type would be counted under
-    // the wrong name, or never copied into the statistics.
-    QVERIFY(!sheets::sheet_catalogue().isEmpty());
-    for (const sheets::SheetSpec& s : sheets::sheet_catalogue()) {
-        const TestType* t = nullptr;
-        for (const TestType& candidate : test_types())
-            if (candidate.sheet_window == s.window) t = &candidate;
-        QVERIFY2(t, qPrintable("no test type is written by " + s.window));
-        QCOMPARE(s.prefix, t->prefix);
-        if (t->has_fixed_name()) QCOMPARE(s.display_name, t->display_name);
-        QVERIFY2(same_table(s.header_table, t->header_table), qPrintable(s.window + ": " + s.header_table));
-        QVERIFY2(same_table(s.result_table, t->result_table), qPrintable(s.window + ": " + s.result_table));
-    }
-}
 
 void TstTestTypeCatalogue::every_table_holds_its_layout() {
     test::TestDatabase db;

@@ -95,6 +95,10 @@ private slots:
     void every_report_is_a_registered_designer();
     void an_unknown_report_stops_its_catalogue();
     void every_table_is_in_the_schema();
+    void every_row_takes_the_test_type_of_its_window();
+    void a_row_takes_its_test_type_data();
+    void a_row_takes_its_test_type();
+    void an_unknown_test_type_stops_its_catalogue();
     void table_names_are_checked_as_they_are_made_data();
     void table_names_are_checked_as_they_are_made();
 };
@@ -123,6 +127,64 @@ void TstCatalogueNames::every_table_is_in_the_schema() {
     QVERIFY(tables.size() > 100);
     // The engine matches table names in any letter case, as the catalogues write them.
     for (const Named& t : tables) QVERIFY2(schema.contains(t.name.toLower()), qPrintable(t.where + ": " + t.name));
+}
+
+void TstCatalogueNames::every_row_takes_the_test_type_of_its_window() {
+    // A row that named another type would write another prefix, name or tables than the window
+    // the type is registered by: its sheets would be counted under the wrong name, or never
+    // copied into the statistics.
+    QSet<QString> written;
+    QVERIFY(!sheets::sheet_catalogue().isEmpty());
+    for (const sheets::SheetSpec& s : sheets::sheet_catalogue()) {
+        const TestType& t = test_type(s.type, "test");
+        QCOMPARE(t.sheet_window, s.window);
+        QCOMPARE(s.prefix, t.prefix);
+        QCOMPARE(s.display_name, t.display_name);
+        QCOMPARE(s.header_table.text(), t.header_table.text());
+        QCOMPARE(s.result_table.text(), t.result_table.text());
+        written << t.prefix;
+    }
+    QVERIFY(!sheets::register_catalogue().isEmpty());
+    for (const sheets::RegisterSpec& r : sheets::register_catalogue()) {
+        const TestType& t = test_type(r.type, "test");
+        QCOMPARE(t.sheet_window, r.window);
+        QCOMPARE(r.prefix, t.prefix);
+        QCOMPARE(r.table.text(), t.header_table.text());
+        QVERIFY(t.result_table.isEmpty());
+        QVERIFY2(!written.contains(t.prefix), qPrintable(t.prefix));
+        written << t.prefix;
+    }
+    // Every type is registered by a row of one of the two catalogues.
+    for (const TestType& t : test_types()) QVERIFY2(written.contains(t.prefix), qPrintable(t.prefix));
+}
+
+void TstCatalogueNames::a_row_takes_its_test_type_data() {
+    QTest::addColumn<QString>("own");
+    QTest::addColumn<QString>("of_type");
+    QTest::addColumn<QString>("taken");  // empty: the catalogue stops
+    QTest::newRow("none set") << "" << "sh_ggjy_h" << "sh_ggjy_h";
+    QTest::newRow("differs") << "sh_ggjy_h2" << "sh_ggjy_h" << "sh_ggjy_h2";
+    QTest::newRow("repeated") << "sh_ggjy_h" << "sh_ggjy_h" << "";
+    QTest::newRow("repeated in other letter case") << "SH_GGJY_H" << "sh_ggjy_h" << "";
+    QTest::newRow("name repeated") << "肝功检验" << "肝功检验" << "";
+    QTest::newRow("type has none") << "" << "" << "";
+}
+
+void TstCatalogueNames::a_row_takes_its_test_type() {
+    QFETCH(QString, own);
+    QFETCH(QString, of_type);
+    QFETCH(QString, taken);
+    if (taken.isEmpty() && !own.isEmpty())
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, sheets::from_test_type(own, of_type, "SH_GGJY_DJb", "test"));
+    else
+        QCOMPARE(sheets::from_test_type(own, of_type, "SH_GGJY_DJb", "test"), taken);
+}
+
+void TstCatalogueNames::an_unknown_test_type_stops_its_catalogue() {
+    QCOMPARE(test_type("SB", "test").header_table.text(), QString("sh_ggjy_h"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, test_type("QQ", "test"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, test_type("sb", "test"));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, test_type("", "test"));
 }
 
 void TstCatalogueNames::table_names_are_checked_as_they_are_made_data() {
