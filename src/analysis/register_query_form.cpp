@@ -42,12 +42,6 @@ const QString kNoCurrent = QStringLiteral("没有当前记录，不能打印！"
 const QString kPrinted = QStringLiteral("已印");
 const QString kDefaultTitle = QStringLiteral("临床化学检验报告单");
 
-const TestType& type_of_prefix(const QString& prefix) {
-    for (const TestType& t : test_types())
-        if (t.prefix == prefix) return t;
-    throw std::logic_error("record query: no test type " + prefix.toStdString());
-}
-
 }  // namespace
 
 RegisterQueryForm::RegisterQueryForm(const RegisterQueryMember& spec, QWidget* parent) : WorkWindow(parent), spec_(spec) {
@@ -307,7 +301,7 @@ int RegisterQueryForm::kind_index() const {
     return 0;
 }
 
-const TestType& RegisterQueryForm::kind_type() const { return type_of_prefix(spec_.kinds[kind_index()].prefix); }
+const TestType& RegisterQueryForm::kind_type() const { return test_type(spec_.kinds[kind_index()].prefix, "record query"); }
 
 void RegisterQueryForm::on_kind(int index) {
     if (result_caption_) result_caption_->setText(spec_.kinds[index].result_caption);
@@ -395,7 +389,7 @@ void RegisterQueryForm::on_delete() {
 
 void RegisterQueryForm::remove() {
     const QString jydh = current_jydh();
-    const TestType& type = type_of_prefix(spec_.kinds[searched_kind_].prefix);
+    const TestType& type = test_type(spec_.kinds[searched_kind_].prefix, "record query");
     const bool deleted = delete_sheet(*conn_, type, jydh);
     // The list reads the register again and stands on the record after the deleted one.
     const int position = list_->recordset().position();
@@ -416,7 +410,7 @@ void RegisterQueryForm::on_print() {
         show_critical(kNoCurrent, this);
         return;
     }
-    const TestType& type = type_of_prefix(spec_.kinds[searched_kind_].prefix);
+    const TestType& type = test_type(spec_.kinds[searched_kind_].prefix, "record query");
     // A record whose rows are gone has nothing to print.
     if (sheet_print_rows(*conn_, type, jydh) == 0) {
         show_critical(kNoCurrent, this);
