@@ -231,11 +231,6 @@ void RegisterQueryForm::build() {
     connect(edit_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_edit(); }); });
     connect(ok, &QPushButton::clicked, this, [this] { guarded(this, [this] { editor_->ok(); }); });
     connect(ret, &QPushButton::clicked, this, &RegisterQueryForm::close_by_program);
-    // While correcting, the list cannot be moved; a move signalled then is the record restored
-    // after a failed save, and reading the rows again would drop the corrections still pending.
-    connect(list_, &DataControl::moved, this, [this] {
-        if (!session_->editing()) guarded(this, [this] { on_record_moved(); });
-    });
     connect(ward_, &QComboBox::activated, this, [this] {
         guarded(this, [this] { set_entries(doctor_, store_->doctors_of(kind_type(), ward_->currentText())); });
     });

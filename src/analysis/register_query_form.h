@@ -71,6 +71,7 @@ private:
     bool save(bool adding) override;
     void cancel(bool) override {}
     void remove() override;
+    void current_changed() override { on_record_moved(); }
     void on_print();
     void on_statistics();
     QString current_jydh() const;

@@ -39,7 +39,7 @@ RecordEditor::RecordEditor(QWidget* window, const ButtonRow& row, DataControl* d
     connect(data_, &DataControl::moved, this, [this] {
         // While a record is edited the handlers say what shows.
         if (editing()) return;
-        form_.current_changed();
+        guarded(window_, [this] { form_.current_changed(); });
         update_edit_button();
     });
 }

@@ -92,7 +92,10 @@ public:
 
     // Shows the current record beyond what the main data control shows (rows under it).
     virtual void show() {}
-    // The main data control moved while browsing.
+    // The main data control moved (or was read again) while browsing: what shows under the
+    // record follows it. Throws. While a record is edited the handlers say what shows, and a move
+    // signalled then (the record put back after a failed save) reads nothing again, so the
+    // changes still pending are kept.
     virtual void current_changed() {}
     // The window was closed (by the program) while a record was being added: what the record
     // holds is given up. Throws.

@@ -49,9 +49,7 @@ void CustomKindSettingsForm::load() {
     }
     const ListSource kinds = header_rows_source(spec_.layout);
     header()->set_record_source(kinds.sql, kinds.params);
-    header()->refresh();
-    load_rows();
-    connect(header(), &DataControl::moved, this, &CustomKindSettingsForm::on_header_moved);
+    header()->refresh();  // the editor shows the rows of the kind it stands on
 }
 
 QString CustomKindSettingsForm::current_code() const {
@@ -66,12 +64,6 @@ void CustomKindSettingsForm::load_rows() {
     const ListSource rows = kind_rows_source(spec_.layout, shown_code_);
     list()->set_record_source(rows.sql, rows.params);
     list()->refresh();
-}
-
-void CustomKindSettingsForm::on_header_moved() {
-    // While a kind is edited the handlers say which rows are shown.
-    if (in_edit_mode()) return;
-    guarded(this, [this] { load_rows(); });
 }
 
 bool CustomKindSettingsForm::has_current() const { return !current_code().isEmpty(); }
@@ -204,7 +196,10 @@ void CustomKindSettingsForm::remove() {
     if (head.eof() && head.record_count() > 0) head.move_first();
 }
 
-// The current kind's rows, once the window browses again.
-void CustomKindSettingsForm::show() { on_header_moved(); }
+// The current kind's rows, once the window browses again; while a kind is edited the handlers
+// say which rows are shown.
+void CustomKindSettingsForm::show() {
+    if (!in_edit_mode()) guarded(this, [this] { load_rows(); });
+}
 
 }  // namespace vellidor::settings

@@ -43,8 +43,8 @@ private:
     void cancel(bool adding) override;
     void remove() override;
     void show() override;
+    void current_changed() override { load_rows(); }
 
-    void on_header_moved();
     void load_rows();
     QString current_code() const;
     void tie_row_to_kind(int column, const QString& text, bool* cancel);
