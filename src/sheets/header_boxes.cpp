@@ -14,6 +14,70 @@
 
 namespace vellidor::sheets {
 
+HeaderBox text_box(int index, const char* column, const char* caption, int row, int cell, int span) {
+    return {.kind = BoxKind::Text,
+            .index = index,
+            .column = QString::fromLatin1(column),
+            .caption = QString::fromUtf8(caption),
+            .row = row,
+            .cell = cell,
+            .span = span};
+}
+
+HeaderBox memo_box(int index, const char* column, const char* caption) {
+    HeaderBox b = text_box(index, column, caption, 0, 0);
+    b.kind = BoxKind::Memo;
+    return b;
+}
+
+HeaderBox combo_box(int index, const char* column, const char* caption, int row, int cell, PickList list, int span) {
+    HeaderBox b = text_box(index, column, caption, row, cell, span);
+    b.kind = BoxKind::Combo;
+    b.list = list;
+    return b;
+}
+
+HeaderBox holder_box(int index, const char* column, const char* name) {
+    HeaderBox b = text_box(index, column, "", -1, 0);
+    b.accessible_name = QString::fromUtf8(name);
+    return b;
+}
+
+HeaderBox age_unit_box() {
+    HeaderBox b = combo_box(0, "sy", "", 0, 2);
+    b.beside = true;
+    b.accessible_name = QStringLiteral("年龄单位");
+    b.entries = {QStringLiteral("岁"), QStringLiteral("月"), QStringLiteral("天")};
+    return b;
+}
+
+HeaderBox sex_box(int row, int cell) {
+    HeaderBox b = combo_box(1, "xb", "性别", row, cell);
+    b.entries = {QStringLiteral("男"), QStringLiteral("女")};
+    return b;
+}
+
+QList<HeaderBox> patient_header_boxes(const QString& diagnosis_field, const QString& submission_caption) {
+    HeaderBox diagnosis = text_box(5, "", "临床诊断", 2, 2);
+    diagnosis.column = diagnosis_field;
+    HeaderBox submitted = text_box(6, "sjrq", "", 3, 2);
+    submitted.caption = submission_caption;
+    return {text_box(0, "jydh", "检验单号", 0, 0),
+            text_box(1, "hzxm", "患者姓名", 0, 1),
+            text_box(2, "nl", "年龄", 0, 2),
+            age_unit_box(),
+            sex_box(0, 3),
+            combo_box(2, "bmmc", "病区名称", 1, 0, PickList::Wards),
+            text_box(3, "blh", "病 例 号", 1, 1),
+            combo_box(6, "sjcl", "送检材料", 1, 2, PickList::Specimens),
+            combo_box(3, "sjys", "送检医生", 2, 0, PickList::WardDoctors),
+            text_box(4, "bch", "病 床 号", 2, 1),
+            diagnosis,
+            combo_box(4, "jyz", "检 验 者", 3, 0, PickList::Testers),
+            combo_box(5, "jdz", "校 对 者", 3, 1, PickList::Checkers),
+            submitted};
+}
+
 QWidget* HeaderBoxes::box(const HeaderBox& b) const {
     return b.kind == BoxKind::Combo ? static_cast<QWidget*>(combo.value(b.index)) : text.value(b.index);
 }

@@ -71,6 +71,23 @@ struct HeaderLook {
     std::optional<QMargins> margins{};
 };
 
+// Rows of a box table, as the tables write them.
+HeaderBox text_box(int index, const char* column, const char* caption, int row, int cell, int span = 1);
+HeaderBox memo_box(int index, const char* column, const char* caption);
+HeaderBox combo_box(int index, const char* column, const char* caption, int row, int cell,
+                    PickList list = PickList::Fixed, int span = 1);
+// A holder, known by name.
+HeaderBox holder_box(int index, const char* column, const char* name);
+// The age unit Combo(0), beside the age; the sex Combo(1).
+HeaderBox age_unit_box();
+HeaderBox sex_box(int row, int cell);
+
+// The fourteen boxes of a patient's test header that the result sheets and the test registers
+// share, in the order Tab and Enter walk them, with 临床诊断 Text1(5) bound to diagnosis_field
+// and the submission time Text1(6) captioned submission_caption.
+QList<HeaderBox> patient_header_boxes(const QString& diagnosis_field = QStringLiteral("lczd"),
+                                      const QString& submission_caption = QStringLiteral("送检时间"));
+
 // The boxes made from a table.
 struct HeaderBoxes {
     QWidget* frame = nullptr;     // the header's frame, to lay into the window

@@ -30,54 +30,19 @@ namespace {
 
 const QString kPrinted = QString::fromUtf8(kPrintedMark);
 
-HeaderBox box(BoxKind kind, int index, const char* column, const char* caption, int row, int cell,
-              PickList list = PickList::Fixed) {
-    return {.kind = kind,
-            .index = index,
-            .column = QString::fromLatin1(column),
-            .caption = QString::fromUtf8(caption),
-            .row = row,
-            .cell = cell,
-            .list = list};
-}
-
 // The fourteen boxes every member has, the member's own box on a row under them, and the
 // printed mark, which the window lays by its buttons. In this order Tab and Enter walk them.
 QList<HeaderBox> sheet_boxes(const SheetHeader& layout) {
-    HeaderBox unit = box(BoxKind::Combo, 0, "sy", "", 0, 2);
-    unit.beside = true;
-    unit.entries = {QStringLiteral("岁"), QStringLiteral("月"), QStringLiteral("天")};
-    unit.accessible_name = QStringLiteral("年龄单位");
-    HeaderBox sex = box(BoxKind::Combo, 1, "xb", "性别", 0, 3);
-    sex.entries = {QStringLiteral("男"), QStringLiteral("女")};
-    HeaderBox diagnosis = box(BoxKind::Text, 5, "", "临床诊断", 2, 2);
-    diagnosis.column = layout.diagnosis_field;
-    HeaderBox submitted = box(BoxKind::Text, 6, "sjrq", "", 3, 2);
-    submitted.caption = layout.submission_caption;
-    QList<HeaderBox> boxes{box(BoxKind::Text, 0, "jydh", "检验单号", 0, 0),
-                           box(BoxKind::Text, 1, "hzxm", "患者姓名", 0, 1),
-                           box(BoxKind::Text, 2, "nl", "年龄", 0, 2),
-                           unit,
-                           sex,
-                           box(BoxKind::Combo, 2, "bmmc", "病区名称", 1, 0, PickList::Wards),
-                           box(BoxKind::Text, 3, "blh", "病 例 号", 1, 1),
-                           box(BoxKind::Combo, 6, "sjcl", "送检材料", 1, 2, PickList::Specimens),
-                           box(BoxKind::Combo, 3, "sjys", "送检医生", 2, 0, PickList::WardDoctors),
-                           box(BoxKind::Text, 4, "bch", "病 床 号", 2, 1),
-                           diagnosis,
-                           box(BoxKind::Combo, 4, "jyz", "检 验 者", 3, 0, PickList::Testers),
-                           box(BoxKind::Combo, 5, "jdz", "校 对 者", 3, 1, PickList::Checkers),
-                           submitted};
+    QList<HeaderBox> boxes = patient_header_boxes(layout.diagnosis_field, layout.submission_caption);
     if (layout.extra) {
-        HeaderBox extra = box(BoxKind::Combo, 7, "", "", 4, 0);
+        HeaderBox extra = combo_box(7, "", "", 4, 0);
         extra.column = layout.extra->field;
         extra.caption = layout.extra->caption;
         extra.label_columns = layout.extra->caption_columns;
         extra.span = (layout.extra->caption_columns + layout.extra->box_columns) / 2;
         boxes << extra;
     }
-    HeaderBox mark = box(BoxKind::Text, 7, "prt", "", -1, 0);
-    mark.accessible_name = QStringLiteral("印否");
+    HeaderBox mark = holder_box(7, "prt", "印否");
     mark.points = 9.75;
     return boxes << mark;
 }

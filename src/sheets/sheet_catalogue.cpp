@@ -478,19 +478,13 @@ QString from_test_type(const QString& own, const QString& of_type, const QString
 
 const QList<SheetSpec>& sheet_catalogue() {
     static const QList<SheetSpec> catalogue = [] {
-        QList<SheetSpec> members = make_catalogue();
-        for (SheetSpec& s : members) {
-            const char* const name = "sheet catalogue";
-            const TestType& t = test_type(s.type, name);
+        const char* const name = "sheet catalogue";
+        return complete_catalogue(make_catalogue(), name, [name](SheetSpec& s, const TestType& t) {
             s.prefix = from_test_type(s.prefix, t.prefix, s.window, name);
             s.display_name = from_test_type(s.display_name, t.display_name, s.window, name);
             s.header_table = from_test_type(s.header_table, t.header_table, s.window, name);
             s.result_table = from_test_type(s.result_table, t.result_table, s.window, name);
-        }
-        QStringList reports;
-        for (const SheetSpec& s : members) reports << s.report;
-        reports::resolve_reports(reports, "sheet catalogue");
-        return members;
+        });
     }();
     return catalogue;
 }

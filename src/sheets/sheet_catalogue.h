@@ -2,9 +2,11 @@
 
 #include "common/date_text.h"
 #include "common/qualitative_results.h"
+#include "common/test_types.h"
 #include "platform/db/table_name.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid_column.h"
+#include "reports/register_reports.h"
 
 #include <QList>
 #include <QString>
@@ -197,6 +199,20 @@ const QStringList& header_columns_of(const SheetSpec& spec);
 // A row that repeats its type's value throws std::logic_error naming the catalogue and the row,
 // so that every fact of a type is written in one place.
 QString from_test_type(const QString& own, const QString& of_type, const QString& row, const char* catalogue);
+
+// A catalogue's rows completed as it is first built: fill(row, type) takes each row's fields
+// from its test type, and the reports the rows name are resolved; an unknown type or report
+// stops the catalogue.
+template <class Row, class Fill>
+QList<Row> complete_catalogue(QList<Row> rows, const char* catalogue, Fill fill) {
+    QStringList reports;
+    for (Row& row : rows) {
+        fill(row, test_type(row.type, catalogue));
+        reports << row.report;
+    }
+    reports::resolve_reports(reports, catalogue);
+    return rows;
+}
 
 // Every member, in the order of the side bar.
 const QList<SheetSpec>& sheet_catalogue();
