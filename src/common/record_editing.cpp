@@ -45,9 +45,8 @@ RecordEditor::RecordEditor(QWidget* window, const ButtonRow& row, DataControl* d
 }
 
 void RecordEditor::apply_rights() {
-    const auto& s = session::shared();
-    if (edit_button_) edit_button_->setVisible(s.can_edit);
-    if (delete_button_) delete_button_->setVisible(s.can_delete);
+    update_edit_button();
+    if (delete_button_) delete_button_->setVisible(session::shared().can_delete);
 }
 
 bool RecordEditor::may_edit() const {

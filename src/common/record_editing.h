@@ -21,8 +21,8 @@ class DataControl;
 //     finds by its shared name, wires the navigation, and owns the EditSession (session()): give
 //     it the inputs it locks (session()->set_inputs) once they are bound.
 //  2. In load(), once the session's rights are known and the data control has its connection,
-//     call apply_rights() (hides 修改 and 删除 the user may not use) and, after the first
-//     refresh, update_edit_button().
+//     call apply_rights() (hides 修改 and 删除 the user may not use); from then on 修改 follows
+//     the current record each time the data control moves or is read again.
 //  3. refuses_user_close() returns editor_->editing(); closeEvent calls WorkWindow's and then
 //     editor_->window_closed(event), which gives up a record being added.
 //  4. The window's own steps are RecordForm's: it writes what differs (its tables, its checks,
@@ -113,7 +113,8 @@ public:
     bool editing() const { return session_->editing(); }
     bool adding() const { return session_->adding(); }
 
-    // Shows 修改 and 删除 only to a user with the right; 修改 then follows the current record.
+    // Shows 修改 and 删除 only to a user with the right (修改 as the current record allows); 修改
+    // then follows the current record.
     void apply_rights();
     // 修改 is shown where the user may edit the current record (a printed one needs its own right).
     void update_edit_button();

@@ -124,7 +124,6 @@ void RegisterWindow::load() {
     const RecordSource today = store_->day_list_at_load(picker_->date());
     data_->set_record_source(today.sql, today.params);
     data_->refresh();
-    editor_->update_edit_button();
 }
 
 void RegisterWindow::fill_pick_lists() {
@@ -143,7 +142,6 @@ void RegisterWindow::show_day(const RecordSource& source) {
         data_->set_record_source(source.sql, source.params);
         data_->refresh();
     });
-    editor_->update_edit_button();
 }
 
 bool RegisterWindow::has_current() const { return data_->is_open() && data_->recordset().has_current(); }

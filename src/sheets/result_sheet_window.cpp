@@ -188,7 +188,6 @@ void ResultSheetWindow::load() {
     const RecordSource today = store_->day_list_at_load(picker_->date());
     header_->set_record_source(today.sql, today.params);
     header_->refresh();
-    editor_->update_edit_button();
 }
 
 void ResultSheetWindow::fill_pick_lists() {
