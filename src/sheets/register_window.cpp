@@ -265,7 +265,7 @@ void RegisterWindow::saved(bool was_adding) {
     if (!renumbered_from_.isEmpty()) tell_renumbered(renumbered_from_, current_number(), this);
 }
 
-void RegisterWindow::cancel(bool adding) {
+void RegisterWindow::discard_edit(bool adding) {
     // A new record goes, and its number's hold; an edited one gets its stored values back.
     data_->recordset().cancel_batch();
     if (adding) store_->release_holds();

@@ -85,7 +85,7 @@ private:
     bool save(bool adding) override;
     void save_refused() override;
     void saved(bool was_adding) override;
-    void cancel(bool adding) override;
+    void discard_edit(bool adding) override;
     void after_cancel() override;
     void remove() override;
     bool find() override;

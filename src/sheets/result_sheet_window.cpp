@@ -343,9 +343,9 @@ void ResultSheetWindow::saved(bool was_adding) {
     if (!renumbered_from_.isEmpty()) tell_renumbered(renumbered_from_, current_number(), this);
 }
 
-void ResultSheetWindow::cancel() { editor_->cancel(); }
+void ResultSheetWindow::cancel_sheet() { editor_->cancel(); }
 
-void ResultSheetWindow::cancel(bool adding) {
+void ResultSheetWindow::discard_edit(bool adding) {
     behaviour_->edit_closing();
     result_grid_->cancel_edit();
     const QString number = current_number();

@@ -79,7 +79,7 @@ public:
     QVariant header_value(const QString& field) const override;
     void set_header_value(const QString& field, const QVariant& value) override;
     bool replace_new_sheet_rows(const std::function<void(const QString& number)>& insert) override;
-    void cancel() override;
+    void cancel_sheet() override;
     void set_header_overlay(QWidget* overlay) override;
     void show_header_overlay(bool on) override;
 
@@ -110,12 +110,12 @@ private:
     bool check_before_saving() override;
     bool save(bool adding) override;
     void saved(bool was_adding) override;
-    void cancel(bool adding) override;
+    void discard_edit(bool adding) override;
     void after_cancel() override;
     void remove() override;
     bool find() override;
     bool print() override;
-    void show() override { load_rows(); }
+    void show_record() override { load_rows(); }
     void current_changed() override { load_rows(); }
     void abandon() override;
 
