@@ -7,7 +7,6 @@
 #include "platform/db/recordset.h"
 #include "platform/grid/grid.h"
 #include "sheets/day_list_store.h"
-#include "sheets/sheet_catalogue.h"
 #include "sheets/sheet_store.h"
 #include "sheets/sheet_widgets.h"
 
@@ -110,8 +109,9 @@ QString DayListRecordWindow::current_number() const {
     return has_current() ? data_->recordset().text(QStringLiteral("jydh")) : QString();
 }
 
+// Read from the database: another station may have printed the record since the list was read.
 bool DayListRecordWindow::printed() const {
-    return has_current() && data_->recordset().text(QStringLiteral("prt")) == QString::fromUtf8(kPrintedMark);
+    return has_current() && store_ && store_->printed(current_number(), data_->recordset().bookmark());
 }
 
 // ---- 新增, 修改, 确认, 取消, 删除

@@ -54,6 +54,8 @@ ResultSheetWindow::ResultSheetWindow(const SheetSpec& spec, std::unique_ptr<Shee
            .day_list_share = 24,
            .bad_date_icon = spec_.bad_date_icon});
 
+    // Deleting a stored row while the sheet is corrected needs the right to delete.
+    editor()->guard_row_deletes(result_grid_);
     if (extra_box_) connect(extra_box_, &QComboBox::activated, this, [this] { behaviour_->extra_box_picked(); });
     connect(boxes_.combo.value(2), &QComboBox::activated, this, &ResultSheetWindow::on_ward_picked);
     // The result grid's events go to the member's behaviour.
