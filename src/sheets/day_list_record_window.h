@@ -52,11 +52,13 @@ struct RecordSource;
 //  - fill_new_record(), delete_current() and the editor's steps that differ (save, discard_edit,
 //    print, ...), which RecordForm describes.
 //
-// The flows differ where the members' records do, and those moments stay the member's steps: a
-// result sheet stores its number and rows at 新增, before the window enters adding (may_add), and
-// has result rows to show under the header; a register stores nothing before 确认, holds its
-// number from 新增 (fill_new_record), may have its pathology number typed and refuse it at 确认
-// (number_typed, save_refused), and prints and marks the one record rather than a number.
+// The flows differ where the members' records do, and those moments stay the member's steps. A
+// result sheet stores its number and rows at 新增, before the window enters adding (may_add),
+// since its results are typed into stored rows under the header, and shows them as its record
+// moves (show_record, current_changed). A register's record is one row, stored whole by 确认: it
+// holds only its number from 新增 (fill_new_record); a pathology register's number is typed, so
+// 确认 may refuse a taken one and leave the record open (number_typed, save_refused); and since
+// such numbers may repeat, 打印, its mark and 删除 act on the one row, not on a number.
 class DayListRecordWindow : public windows::WorkWindow, private RecordForm {
     Q_OBJECT
 public:
