@@ -10,14 +10,20 @@
 
 namespace vellidor {
 
-RecordEditor::RecordEditor(QWidget* window, const ButtonRow& row, DataControl* data, RecordForm& form)
-    : QObject(window), window_(window), data_(data), form_(form), session_(new EditSession(this)) {
+bool RecordForm::confirm_removal(QWidget* window) { return confirm_delete(window); }
+
+RecordEditor::RecordEditor(QWidget* window, const ButtonRow& row, DataControl* data, RecordForm& form,
+                           const RecordEditorOptions& options)
+    : QObject(window), window_(window), data_(data), form_(form), options_(options), session_(new EditSession(this)) {
     using namespace button_name;
     const EditButtons b = row.edit_buttons();
     edit_button_ = b.edit;
     delete_button_ = b.del;
     session_->set_buttons(b);
-    for (const char* name : {kFirst, kFirstOfSheet, kPrevious, kNext, kNextOfSheet, kLast, kFind, kPrint})
+    if (options_.navigation_rests_while_editing)
+        for (const char* name : {kFirst, kFirstOfSheet, kPrevious, kNext, kNextOfSheet, kLast})
+            session_->set_button(row.button(QString::fromLatin1(name)), EditSession::Use::Browse);
+    for (const char* name : {kFind, kPrint})
         session_->set_button(row.button(QString::fromLatin1(name)), EditSession::Use::Browse);
 
     row.navigate(data_, window);
@@ -45,17 +51,19 @@ RecordEditor::RecordEditor(QWidget* window, const ButtonRow& row, DataControl* d
 }
 
 void RecordEditor::apply_rights() {
+    if (!options_.record_rights) return;
     update_edit_button();
     if (delete_button_) delete_button_->setVisible(session::shared().can_delete);
 }
 
 bool RecordEditor::may_edit() const {
+    if (!options_.record_rights) return true;
     const auto& s = session::shared();
     return s.can_edit && (!form_.printed() || s.can_edit_printed);
 }
 
 void RecordEditor::update_edit_button() {
-    if (edit_button_) edit_button_->setVisible(may_edit());
+    if (edit_button_ && options_.record_rights) edit_button_->setVisible(may_edit());
 }
 
 void RecordEditor::show_current() {
@@ -119,8 +127,8 @@ void RecordEditor::cancel() {
 }
 
 void RecordEditor::remove() {
-    if (editing() || !session::shared().can_delete || !form_.may_remove()) return;
-    if (!confirm_delete(window_)) return;
+    if (editing() || (options_.record_rights && !session::shared().can_delete) || !form_.may_remove()) return;
+    if (!form_.confirm_removal(window_)) return;
     guarded(window_, [this] { form_.remove(); });
     show_current();
 }
