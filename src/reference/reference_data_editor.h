@@ -32,7 +32,6 @@ namespace vellidor::reference {
 class ReferenceDataEditor : public windows::WorkWindow, private RecordForm {
     Q_OBJECT
 public:
-    using QWidget::show;
 
     explicit ReferenceDataEditor(const ReferenceEditorConfig& config, QWidget* parent = nullptr);
     ~ReferenceDataEditor() override;

@@ -23,7 +23,6 @@ namespace vellidor::reference {
 class UsersRightsEditor : public windows::WorkWindow, private RecordForm {
     Q_OBJECT
 public:
-    using QWidget::show;
 
     explicit UsersRightsEditor(QWidget* parent = nullptr);
     ~UsersRightsEditor() override;
