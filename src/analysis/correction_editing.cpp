@@ -14,17 +14,12 @@ namespace vellidor::analysis {
 
 namespace {
 
-void correct(QWidget* window, RecordEditor* editor, const RecordForm& form) {
-    const auto& s = session::shared();
-    if (!s.can_edit) {
+void correct(QWidget* window, RecordEditor* editor) {
+    if (!session::shared().can_edit) {
         show_critical(QStringLiteral("您没有修改检验记录的权限。"), window);
         return;
     }
-    if (!form.has_current()) return;  // nothing to correct
-    if (form.printed() && !s.can_edit_printed) {
-        show_critical(QStringLiteral("该检验单已印，您没有修改已印检验单的权限。"), window);
-        return;
-    }
+    // Nothing without a current record; the editor reads the printed mark as stored now.
     editor->edit();
 }
 
@@ -41,6 +36,7 @@ void remove(QWidget* window, RecordEditor* editor) {
 RecordEditor* make_correction_editor(windows::WorkWindow* window, DataControl* data, RecordForm& form,
                                      const CorrectionControls& c) {
     auto* editor = new RecordEditor(window, ButtonRow{}, data, form);
+    for (grid::Grid* r : c.row_grids) editor->guard_row_deletes(r);
     EditSession* session = editor->session();
     session->set_button(c.find, EditSession::Use::Browse);
     session->set_button(c.del, EditSession::Use::Browse);
@@ -59,7 +55,7 @@ RecordEditor* make_correction_editor(windows::WorkWindow* window, DataControl* d
     QObject::connect(c.del, &QPushButton::clicked, window,
                      [window, editor] { guarded(window, [&] { remove(window, editor); }); });
     QObject::connect(c.edit, &QPushButton::clicked, window,
-                     [window, editor, steps = &form] { guarded(window, [&] { correct(window, editor, *steps); }); });
+                     [window, editor] { guarded(window, [&] { correct(window, editor); }); });
     QObject::connect(c.ok, &QPushButton::clicked, window, [window, editor] { guarded(window, [&] { editor->ok(); }); });
     QObject::connect(c.ret, &QPushButton::clicked, window, &windows::WorkWindow::close_by_program);
     return editor;

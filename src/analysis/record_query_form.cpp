@@ -37,7 +37,6 @@ namespace {
 using grid::GridColumn;
 
 const QString kNoCurrent = QStringLiteral("没有当前记录，不能打印！");
-const QString kPrinted = QStringLiteral("已印");
 
 // Columns of the numeric result grid read by the recomputation.
 enum NumericColumn { Item = 1, Result = 3, Flag = 5, Lower = 6, Upper = 7 };
@@ -348,6 +347,13 @@ bool RecordQueryForm::save(bool) {
 void RecordQueryForm::save_refused() { leave_deleted_sheet(); }
 
 void RecordQueryForm::saved(bool) { inputs_.clear(); }
+
+// A correction refused by the editor: the sheet shows as stored again.
+void RecordQueryForm::cancel(bool) {
+    for (DataControl* d : {header_, rows_})
+        if (d->is_open()) d->recordset().cancel_batch();
+    inputs_.clear();
+}
 
 // The sheet being corrected is gone (deleted at another station): nothing of the correction can
 // be stored, so it is dropped, said once, and the window goes back to view mode without a sheet.

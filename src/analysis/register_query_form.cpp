@@ -40,7 +40,6 @@ namespace {
 using List = PanelField::List;
 
 const QString kNoCurrent = QStringLiteral("没有当前记录，不能打印！");
-const QString kPrinted = QStringLiteral("已印");
 const QString kDefaultTitle = QStringLiteral("临床化学检验报告单");
 
 }  // namespace
@@ -326,8 +325,12 @@ void RegisterQueryForm::on_record_moved() {
 
 bool RegisterQueryForm::has_current() const { return !current_jydh().isEmpty(); }
 
-bool RegisterQueryForm::printed() const {
-    return trim_blanks(list_->recordset().text(QStringLiteral("prt"))) == kPrinted;
+bool RegisterQueryForm::printed() const { return has_current() && sheet_printed(*conn_, kind_type(), current_jydh()); }
+
+// A correction refused by the editor: the record shows as stored again.
+void RegisterQueryForm::cancel(bool) {
+    for (DataControl* d : {list_, rows_})
+        if (d && d->is_open()) d->recordset().cancel_batch();
 }
 
 bool RegisterQueryForm::check_before_saving() {

@@ -26,9 +26,10 @@ namespace vellidor::reference {
 // modes. Each member of the family (staff, departments, referring doctors, specimen materials,
 // the hospital header) is one configuration.
 //
-// The record editor runs 新增 / 修改 / 确认 / 取消 / 删除 with two differences of the family: the
-// window applies no rights (whoever may open it may change its table), and the navigation, the
-// tree and the list stay usable while a row is edited, a move writing the row it leaves.
+// The record editor runs 新增 / 修改 / 确认 / 取消 / 删除 with the family's differences: the window
+// applies no rights (whoever may open it may change its table), the navigation, the tree and the
+// list stay usable while a row is edited (a move writes the row it leaves), 确认 leaves the focus
+// where the edit session puts it, and each member's deletion asks or refuses as its own.
 class ReferenceDataEditor : public windows::WorkWindow, private RecordForm {
     Q_OBJECT
 public:

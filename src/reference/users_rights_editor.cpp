@@ -116,7 +116,7 @@ void UsersRightsEditor::build() {
     data_->bind(name_, QStringLiteral("name"));
     for (int i = 0; i < checks_.size(); ++i) data_->bind(checks_[i], right_column(i + 1));
     editor_ = new RecordEditor(this, buttons_, data_, *this,
-                               {.record_rights = false, .navigation_rests_while_editing = false});
+                               {.record_rights = false, .navigation_rests_while_editing = false, .saving_focuses_add = false});
     session_ = editor_->session();
     session_->set_inputs({name_, password_}, EditSession::BrowseFocus::Stays);  // after binding
     editing_changed(session_->editing());
