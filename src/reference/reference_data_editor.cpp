@@ -371,7 +371,7 @@ void ReferenceDataEditor::saved(bool) {
     });
 }
 
-void ReferenceDataEditor::cancel(bool) {
+void ReferenceDataEditor::discard_edit(bool) {
     data_->recordset().cancel_update();
     data_->show_current();  // the boxes drop what was typed, so the move below writes nothing
 }

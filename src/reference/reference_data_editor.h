@@ -69,7 +69,7 @@ private:
     bool check_before_saving() override;
     bool save(bool adding) override;
     void saved(bool was_adding) override;
-    void cancel(bool adding) override;
+    void discard_edit(bool adding) override;
     void after_cancel() override;
     bool confirm_removal(QWidget* window) override;
     void remove() override;

@@ -182,7 +182,7 @@ bool UsersRightsEditor::save(bool) {
     return true;
 }
 
-void UsersRightsEditor::cancel(bool) {
+void UsersRightsEditor::discard_edit(bool) {
     data_->recordset().cancel_update();
     data_->show_current();
 }
