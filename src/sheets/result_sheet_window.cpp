@@ -10,6 +10,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "sheets/result_entry.h"
+#include "sheets/sheet_kinds.h"
 #include "sheets/sheet_store.h"
 #include "sheets/sheet_widgets.h"
 
@@ -181,7 +182,7 @@ void ResultSheetWindow::load() {
     header_->set_connection_string(session::shared().conn_str);
     conn_ = header_->shared_connection();
     body_->set_connection(conn_);
-    store_ = std::make_unique<SheetStore>(*conn_, spec_);
+    store_ = std::make_unique<SheetStore>(*conn_, spec_, behaviour_->header_columns());
     editor_->apply_rights();
     fill_pick_lists();
     behaviour_->loaded();
