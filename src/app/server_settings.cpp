@@ -152,7 +152,7 @@ void ServerSettingsDialog::load() {
     guarded(this, [this] {
         data_link_->set_connection_string(session::shared().conn_str);
         const reference::AccessSource link = reference::server_link();
-        data_link_->set_record_source(link.sql, link.params);
+        data_link_->set_record_source(link);
         data_link_->refresh();
         auto& rs = data_link_->recordset();
         if (rs.record_count() < 1) rs.add_new();

@@ -122,7 +122,7 @@ void RegisterWindow::load() {
     editor_->apply_rights();
     fill_pick_lists();
     const RecordSource today = store_->day_list_at_load(picker_->date());
-    data_->set_record_source(today.sql, today.params);
+    data_->set_record_source(today);
     data_->refresh();
 }
 
@@ -139,7 +139,7 @@ void RegisterWindow::fill_pick_lists() {
 
 void RegisterWindow::show_day(const RecordSource& source) {
     guarded(this, [&] {
-        data_->set_record_source(source.sql, source.params);
+        data_->set_record_source(source);
         data_->refresh();
     });
 }

@@ -3,6 +3,7 @@
 #include "common/editing.h"
 #include "common/header_checks.h"
 #include "common/record_editing.h"
+#include "platform/db/query.h"
 #include "platform/windows/windows.h"
 #include "sheets/header_boxes.h"
 #include "sheets/register_catalogue.h"
@@ -29,7 +30,7 @@ class Grid;
 namespace vellidor::sheets {
 
 class RegisterStore;
-struct RecordSource;
+using RecordSource = db::Query;
 
 // The window of a register, configured by its member's catalogue row: the day list TDBGrid3 and
 // the boxes Text1 and Combo on one data control AdoprimaryRS, in batch mode on the window's own

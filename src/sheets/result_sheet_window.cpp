@@ -186,7 +186,7 @@ void ResultSheetWindow::load() {
     fill_pick_lists();
     behaviour_->loaded();
     const RecordSource today = store_->day_list_at_load(picker_->date());
-    header_->set_record_source(today.sql, today.params);
+    header_->set_record_source(today);
     header_->refresh();
 }
 
@@ -199,7 +199,7 @@ void ResultSheetWindow::fill_pick_lists() {
 
 void ResultSheetWindow::show_day(const RecordSource& source) {
     guarded(this, [&] {
-        header_->set_record_source(source.sql, source.params);
+        header_->set_record_source(source);
         header_->refresh();
     });
 }
@@ -224,7 +224,7 @@ void ResultSheetWindow::load_rows() {
     if (!has_current() || (editor_->adding() && !rows_stored_)) rows.params = {QVariant()};
     behaviour_->reset();  // before the grid raises its first events on these rows
     guarded(this, [&] {
-        body_->set_record_source(rows.sql, rows.params);
+        body_->set_record_source(rows);
         body_->refresh();
     });
 }

@@ -2,6 +2,7 @@
 
 #include "common/editing.h"
 #include "common/record_editing.h"
+#include "platform/db/query.h"
 #include "platform/windows/windows.h"
 #include "sheets/header_boxes.h"
 #include "sheets/sheet_behaviour.h"
@@ -35,7 +36,7 @@ class Grid;
 namespace vellidor::sheets {
 
 class SheetStore;
-struct RecordSource;
+using RecordSource = db::Query;
 
 // The one window of the result-sheet family, configured by its member's catalogue row: the day
 // list TDBGrid3 and the header boxes on the header data control AdoprimaryRs, the result grid

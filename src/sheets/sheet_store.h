@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/query.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -18,11 +20,9 @@ namespace vellidor::sheets {
 
 struct SheetSpec;
 
-// A record source for a data control: SQL text with its values bound, never joined in.
-struct RecordSource {
-    QString sql;
-    QVariantList params;
-};
+// A record source for a data control: SQL text with its values bound, never joined in, and the
+// table its rows are written to when they may be.
+using RecordSource = db::Query;
 
 // One item of a panel as a new sheet copies it into a result row.
 struct PanelItem {
@@ -77,6 +77,10 @@ public:
     RecordSource day_list_of_picked_day(const QDate& day) const;
     // The result rows of a sheet, in item order xc.
     RecordSource sheet_rows(const QString& number) const;
+    // The item picker's list: the given fields of the item table's items whose number, as plain
+    // decimal text, holds typed anywhere ("%", "_" and "!" in it are ordinary characters), in
+    // item-number order.
+    RecordSource picker_items(const QStringList& fields, const QString& typed) const;
 
     // 新增: in one write transaction, the next free number of now's day, then one result row per
     // distinct item of the item table (in xc order where the member reads it so). With no item,

@@ -46,10 +46,7 @@ std::shared_ptr<db::Connection> DataControl::shared_connection() {
     return conn_;
 }
 
-void DataControl::set_record_source(const QString& sql, const QVariantList& params) {
-    sql_ = sql;
-    params_ = params;
-}
+void DataControl::set_record_source(const db::Query& source) { source_ = source; }
 
 void DataControl::ensure_open() {
     if (!conn_) conn_ = std::make_shared<db::Connection>(conn_str_);
@@ -71,7 +68,7 @@ void DataControl::set_batch_mode(bool on) {
 
 void DataControl::refresh() {
     ensure_open();
-    rs_->open(sql_, params_);
+    rs_->open(source_);
     show_current();
     emit moved();
     emit refreshed();
