@@ -370,11 +370,11 @@ bool ReferenceDataEditor::write_current_row() {
         dialogs::show_error_description(kNoCurrentRow, this);
         return false;
     }
-    db::Transaction transaction(data_->connection());  // the new code and its row, together
-    if (!proposed_code_.isEmpty() && rs.is_added(rs.position()))
-        box(0)->setText(code_at_save(data_->connection(), config_.new_code, proposed_code_, box(0)->text()));
-    rs.update_batch();
-    transaction.commit();
+    db::run_in_transaction(data_->connection(), [&] {  // the new code and its row, together
+        if (!proposed_code_.isEmpty() && rs.is_added(rs.position()))
+            box(0)->setText(code_at_save(data_->connection(), config_.new_code, proposed_code_, box(0)->text()));
+        rs.update_batch();
+    });
     return true;
 }
 

@@ -452,13 +452,7 @@ bool ResultSheetWindow::replace_new_sheet_rows(const std::function<void(const QS
     const bool replaced = guarded(this, [&] {
         // What was typed into the rows goes with them.
         if (body_->is_open()) body_->recordset().cancel_batch();
-        db::Transaction transaction(*conn_);
-        // Rows this sheet stored hold its number; without them it is held for the sheet, and
-        // taken another only where that hold lapsed and was taken over.
-        if (!rows_stored_) number = store_->number_for_saving(number, added_at_);
-        else store_->drop_new_sheet_rows(number);
-        insert(number);
-        transaction.commit();
+        number = store_->replace_new_sheet_rows(number, rows_stored_, added_at_, insert);
         header_->commit_bound();
         if (number != was) header_->recordset().set_value(QStringLiteral("jydh"), number);
     });

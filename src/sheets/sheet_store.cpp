@@ -190,6 +190,18 @@ QString SheetStore::number_for_saving(const QString& number, const QDateTime& ad
     return free;
 }
 
+QString SheetStore::replace_new_sheet_rows(const QString& number, bool rows_stored, const QDateTime& added,
+                                          const std::function<void(const QString& number)>& insert) {
+    db::Transaction transaction(conn_);
+    // Rows this sheet stored hold its number; without them it is held for the sheet, and taken
+    // another only where that hold lapsed and was taken over.
+    const QString kept = rows_stored ? number : number_for_saving(number, added);
+    if (rows_stored) drop_new_sheet_rows(number);
+    insert(kept);
+    transaction.commit();
+    return kept;
+}
+
 void SheetStore::release_number(const QString& number) {
     vellidor::release_number(conn_, spec_.header_table.text(), number, holder_);
 }

@@ -104,6 +104,11 @@ public:
     // program's would, and taken over), the next free number of the day it was added. Either way
     // the number returned is held by this store.
     QString number_for_saving(const QString& number, const QDateTime& added);
+    // A new sheet's rows replaced, in one write transaction: rows it stored (rows_stored) are
+    // dropped, else its number is made sure of as number_for_saving does; then insert stores the
+    // new rows under the number, which is returned.
+    QString replace_new_sheet_rows(const QString& number, bool rows_stored, const QDateTime& added,
+                                   const std::function<void(const QString& number)>& insert);
     // 确认 of a new sheet, inside the save's transaction: the number is no longer held, the
     // stored header holds it from now on.
     void release_number(const QString& number);
