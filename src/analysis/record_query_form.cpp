@@ -1,6 +1,7 @@
 #include "analysis/record_query_form.h"
 
 #include "analysis/consolidation.h"
+#include "analysis/correction_editing.h"
 #include "analysis/form_widgets.h"
 #include "analysis/statistics_store.h"
 #include "common/editing.h"
@@ -36,7 +37,6 @@ namespace {
 using grid::GridColumn;
 
 const QString kNoCurrent = QStringLiteral("没有当前记录，不能打印！");
-const QString kPrinted = QStringLiteral("已印");
 
 // Columns of the numeric result grid read by the recomputation.
 enum NumericColumn { Item = 1, Result = 3, Flag = 5, Lower = 6, Upper = 7 };
@@ -187,34 +187,16 @@ void RecordQueryForm::build() {
     outer->addWidget(list_grid_, 1);
     outer->addLayout(right, 3);
 
-    // The editor gets no buttons of its own: the window connects them, in the order the focus has
-    // always moved through them, and says a refusal of rights before it hands 修改 or 删除 on.
-    editor_ = new RecordEditor(this, ButtonRow{}, header_, *this);
-    session_ = editor_->session();
-    session_->set_button(search_, EditSession::Use::Browse);
-    session_->set_button(delete_, EditSession::Use::Browse);
-    session_->set_button(edit_, EditSession::Use::Browse);
-    session_->set_button(return_, EditSession::Use::Browse);
-    session_->set_button(ok_, EditSession::Use::Editing);
     QList<QWidget*> inputs;
     for (int i = 1; i < text_.size(); ++i) inputs << text_[i];
     for (QComboBox* c : combo_) inputs << c;
-    session_->set_inputs(inputs);
-    connect(session_, &EditSession::mode_changed, this, [this](EditMode mode) {
-        const bool editing = mode != EditMode::Browse;
-        list_grid_->setEnabled(!editing);
-        for (grid::Grid* r : {numeric_grid_, qualitative_grid_}) {
-            r->set_allow_update(editing);
-            r->set_allow_delete(editing);
-        }
-    });
+    editor_ = make_correction_editor(this, header_, *this,
+                                     {search_, delete_, edit_, ok_, return_, inputs, list_grid_,
+                                      {numeric_grid_, qualitative_grid_}});
+    session_ = editor_->session();
 
     connect(search_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_search(); }); });
     connect(print_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_print(); }); });
-    connect(delete_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_delete(); }); });
-    connect(edit_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_edit(); }); });
-    connect(ok_, &QPushButton::clicked, this, [this] { guarded(this, [this] { editor_->ok(); }); });
-    connect(return_, &QPushButton::clicked, this, &RecordQueryForm::close_by_program);
     connect(list_, &DataControl::moved, this, [this] {
         if (!session_->editing()) guarded(this, [this] { on_pick(); });
     });
@@ -332,20 +314,6 @@ void RecordQueryForm::clear_sheet() {
 
 // ---- Correction
 
-void RecordQueryForm::on_edit() {
-    const auto& s = session::shared();
-    if (!s.can_edit) {
-        show_critical(QStringLiteral("您没有修改检验记录的权限。"), this);
-        return;
-    }
-    if (!has_current()) return;  // no sheet to correct
-    if (printed() && !s.can_edit_printed) {
-        show_critical(QStringLiteral("该检验单已印，您没有修改已印检验单的权限。"), this);
-        return;
-    }
-    editor_->edit();
-}
-
 bool RecordQueryForm::has_current() const { return shown_ != nullptr; }
 
 bool RecordQueryForm::printed() const { return shown_ && sheet_printed(*conn_, *shown_, shown_jydh_); }
@@ -380,6 +348,13 @@ void RecordQueryForm::save_refused() { leave_deleted_sheet(); }
 
 void RecordQueryForm::saved(bool) { inputs_.clear(); }
 
+// A correction refused by the editor: the sheet shows as stored again.
+void RecordQueryForm::discard_edit(bool) {
+    for (DataControl* d : {header_, rows_})
+        if (d->is_open()) d->recordset().cancel_batch();
+    inputs_.clear();
+}
+
 // The sheet being corrected is gone (deleted at another station): nothing of the correction can
 // be stored, so it is dropped, said once, and the window goes back to view mode without a sheet.
 void RecordQueryForm::leave_deleted_sheet() {
@@ -388,14 +363,6 @@ void RecordQueryForm::leave_deleted_sheet() {
     inputs_.clear();
     session_->end();
     show_critical(QStringLiteral("检验单号 %1 已被其他用户删除，本次修改未能保存。").arg(jydh), this);
-}
-
-void RecordQueryForm::on_delete() {
-    if (!session::shared().can_delete) {
-        show_critical(QStringLiteral("您没有删除检验记录的权限。"), this);
-        return;
-    }
-    editor_->remove();  // asks first; nothing without a sheet shown
 }
 
 void RecordQueryForm::remove() {

@@ -52,9 +52,7 @@ private:
 
     void on_search();
     void on_pick();
-    void on_edit();
     void leave_deleted_sheet();
-    void on_delete();
 
     // The record editor's steps over the sheet shown. There is no 新增 or 取消: a correction
     // ends only through 确认.
@@ -65,7 +63,7 @@ private:
     bool save(bool adding) override;
     void save_refused() override;
     void saved(bool was_adding) override;
-    void cancel(bool) override {}
+    void discard_edit(bool) override;
     void remove() override;
     void on_print();
 

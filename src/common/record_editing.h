@@ -11,6 +11,9 @@ class QWidget;
 namespace vellidor {
 
 class DataControl;
+namespace grid {
+class Grid;
+}
 
 // The record-editing skeleton of a window with 新增 / 修改 / 确认 / 取消 / 删除 / 查询 / navigation
 // / 打印 over one main data control.
@@ -27,11 +30,14 @@ class DataControl;
 //     editor_->window_closed(event), which gives up a record being added.
 //  4. The window's own steps are RecordForm's: it writes what differs (its tables, its checks,
 //     its messages), the editor the order, the rights, the transaction and the failure reports.
-//     Inherit RecordForm privately: its steps are the editor's to call. Its show() hides the
-//     widget's own inside the window class; write QWidget::show() there for the widget's.
+//     Inherit RecordForm privately: its steps are the editor's to call. They are named for the
+//     record (show_record, discard_edit), so none hides or collides with a widget's own.
 //
 // Rights are checked in the handlers themselves (a button shown by mistake, or clicked by a
-// test, still refuses); hiding the buttons only spares the user a click that does nothing.
+// test, still refuses); hiding the buttons only spares the user a click that does nothing. The
+// printed mark is read from the database when 修改 and 确认 act, since another station may have
+// printed the record after this window showed it; and a stored row removed from a grid named by
+// guard_row_deletes() needs the right to delete, as the record itself does.
 
 // The steps a window offers its RecordEditor. An abstract class rather than a set of callbacks:
 // the steps share the window's state and are its member functions, the compiler checks that the
@@ -46,7 +52,8 @@ public:
     // Whether 删除 may go on, before its question: by default when a record is current. A
     // window whose deletion asks more (another right, a record of its own kind) says so here.
     virtual bool may_remove() const { return has_current(); }
-    // Whether the current record is printed: 修改 then needs the right to edit printed records.
+    // Whether the current record is marked printed as the database holds it now (read at each
+    // call): 修改 and 确认 of a printed record need the right to edit printed records. Throws.
     virtual bool printed() const { return false; }
 
     // 新增, before the window enters adding: false refuses, the form having said why (and
@@ -76,11 +83,16 @@ public:
     // After a committed save, back in browsing with the record shown.
     virtual void saved(bool /*was_adding*/) {}
 
-    // 取消: drops the pending changes (and, when adding, what the new record holds). Throws.
-    virtual void cancel(bool adding) = 0;
+    // 取消, or a correction 确认 refused (the record printed meanwhile): drops the pending
+    // changes (and, when adding, what the new record holds). Throws.
+    virtual void discard_edit(bool adding) = 0;
     // 取消, once back in browsing: which record becomes current. Throws.
     virtual void after_cancel() {}
 
+    // 删除's question, once may_remove() allowed it: by default whether the user really means it.
+    // A window that asks otherwise, asks nothing, or first says why its table keeps the record
+    // writes its own; false leaves the record where it is. The form reports its own failures.
+    virtual bool confirm_removal(QWidget* window);
     // 删除 of the current record, after the user confirmed it. Throws.
     virtual void remove() = 0;
     // 查询: false when nothing moved (the question was cancelled). Throws; the record shows then.
@@ -91,7 +103,7 @@ public:
     virtual bool print() { return false; }
 
     // Shows the current record beyond what the main data control shows (rows under it).
-    virtual void show() {}
+    virtual void show_record() {}
     // The main data control moved (or was read again) while browsing: what shows under the
     // record follows it. Throws. While a record is edited the handlers say what shows, and a move
     // signalled then (the record put back after a failed save) reads nothing again, so the
@@ -102,26 +114,44 @@ public:
     virtual void abandon() {}
 };
 
+// Where a window's editing differs from the record windows' usual one.
+struct RecordEditorOptions {
+    // 修改 and 删除 follow the user's rights to edit (printed) records and to delete them. Off for a
+    // window that has no rights of its own: whoever may open it may change its records.
+    bool record_rights = true;
+    // The navigation buttons rest while a record is edited. Off: they stay usable, and a move
+    // writes the record being edited before it leaves it, without 确认's checks.
+    bool navigation_rests_while_editing = true;
+    // A committed 确认 leaves the focus on 新增, where the next record starts. Off: where the edit
+    // session puts it on the way back to browsing.
+    bool saving_focuses_add = true;
+};
+
 class RecordEditor : public QObject {
     Q_OBJECT
 public:
     // Connects the buttons of row found by the shared names of button_name; window is the
     // parent and where failures are shown.
-    RecordEditor(QWidget* window, const ButtonRow& row, DataControl* data, RecordForm& form);
+    RecordEditor(QWidget* window, const ButtonRow& row, DataControl* data, RecordForm& form,
+                 const RecordEditorOptions& options = {});
 
     EditSession* session() const { return session_; }
     bool editing() const { return session_->editing(); }
     bool adding() const { return session_->adding(); }
 
     // Shows 修改 and 删除 only to a user with the right (修改 as the current record allows); 修改
-    // then follows the current record.
+    // then follows the current record. Without record rights nothing is hidden.
     void apply_rights();
     // 修改 is shown where the user may edit the current record (a printed one needs its own right).
     void update_edit_button();
-    // Whether the user may edit the current record now.
+    // Whether the user may edit the current record now (its mark read again; a failure to read it
+    // leaves the decision to 修改 itself).
     bool may_edit() const;
     // The current record in the boxes, the form's part of it, and 修改 as its mark allows.
     void show_current();
+    // Deleting a row of grid while a stored record is corrected needs the right to delete; rows
+    // of a record being added, and rows added since the correction began, stay removable.
+    void guard_row_deletes(grid::Grid* grid);
     // Call from closeEvent after the base class has decided.
     void window_closed(QCloseEvent* event);
 
@@ -135,12 +165,19 @@ public:
     void print();
 
 private:
+    // Refuses, saying why, where the user may not edit a record marked printed as stored now.
+    // Throws.
+    bool refuses_printed();
+    bool may_delete_row(grid::Grid* grid);
+
     QPointer<QWidget> window_;
     DataControl* data_;
     RecordForm& form_;
+    RecordEditorOptions options_;
     EditSession* session_;
     QPushButton* edit_button_ = nullptr;
     QPushButton* delete_button_ = nullptr;
+    QPointer<QPushButton> add_button_;
 };
 
 }  // namespace vellidor

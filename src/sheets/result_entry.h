@@ -56,8 +56,8 @@ public:
 
     // The member's behaviour says whether inputs are kept and derived rows computed, and by
     // which rules (DerivedItems); the entry reads the item table, window name and bounds rule of
-    // spec. conn must outlive the entry. Throws db::DbError when the item table's name is not a
-    // plain SQL name.
+    // spec. conn must outlive the entry. The item table's name was checked when the row was made
+    // (db::TableName).
     ResultEntry(db::Connection& conn, const SheetSpec& spec, DerivedItems derived, HeaderReader header);
 
     bool computes_derived_items() const { return derived_; }
@@ -92,9 +92,15 @@ public:
     // it replaced, whether or not the user moved onto that row. The current row stays current.
     void compute_every_derived_item(db::Recordset& rows, bool editing);
 
-    // The range of the current row's item for the patient, into its bounds; no flag (a row
-    // just picked on the combination sheet has no result yet).
-    void apply_range(db::Recordset& rows) { choose_range(rows); }
+    // The current row was just picked as an item, replacing previous_item (empty for a new row):
+    // the range of its new item for the patient, into its bounds; a result the row already
+    // holds (or a flag it carries) is flagged again against them, and the old item's kept
+    // input is dropped, so derived rows read it from the sheet's rows again.
+    void item_picked(db::Recordset& rows, const QString& previous_item);
+
+    // The current row is about to be removed: its item's kept input is dropped, so no derived
+    // row is computed from a result that is no longer on the sheet.
+    void row_removing(db::Recordset& rows);
 
     // The range and then the flag of the current row, whatever the mode and the cell: for a
     // value the window writes into the result itself.

@@ -65,7 +65,7 @@ public:
     // failure shown, when nothing changed.
     virtual bool replace_new_sheet_rows(const std::function<void(const QString& number)>& insert) = 0;
     // 取消, as the button does it.
-    virtual void cancel() = 0;
+    virtual void cancel_sheet() = 0;
     // A widget laid over the header boxes (the item picker), shown there only while
     // show_header_overlay(true) holds.
     virtual void set_header_overlay(QWidget* overlay) = 0;
@@ -114,6 +114,8 @@ public:
 
     // ---- Building, before the window is shown
     virtual SheetHeader header() const { return {}; }
+    // The header table's columns the window reads and writes: the family's, header_table_columns().
+    virtual const QStringList& header_columns() const;
     // A widget between the header boxes and the result grid; nullptr for none.
     virtual QWidget* make_over_result_grid(QWidget* /*parent*/) { return nullptr; }
     // The surface it works on, handed in before the window builds itself (header() and
@@ -146,6 +148,8 @@ public:
     // The family: Delete removes the current row while the sheet is edited (not while a cell is
     // typed into, where it edits the text); 确认 writes the removal, 取消 brings the row back.
     virtual void key_down(int key);
+    // The current row of the result grid is about to be removed by Delete.
+    virtual void row_deleting() {}
     // The rows of another sheet (a new one included) are shown, or the edit ended: whatever was
     // kept from typed results starts again from nothing.
     virtual void reset() {}
@@ -199,8 +203,5 @@ protected:
 private:
     SheetSurface* surface_ = nullptr;
 };
-
-// The behaviour of a member of that kind: the one place where a kind is turned into behaviour.
-std::unique_ptr<SheetBehaviour> make_sheet_behaviour(SheetKind kind);
 
 }  // namespace vellidor::sheets

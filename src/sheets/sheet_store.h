@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/db/query.h"
+#include "sheets/day_list_store.h"
+#include "sheets/sheet_catalogue.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -17,8 +19,6 @@ class Connection;
 }
 
 namespace vellidor::sheets {
-
-struct SheetSpec;
 
 // A record source for a data control: SQL text with its values bound, never joined in, and the
 // table its rows are written to when they may be.
@@ -46,7 +46,7 @@ struct NewSheet {
 // A sheet's stored header and result rows, taken when 修改 begins so that 取消 can put them back.
 struct SheetSnapshot {
     QString number;
-    QList<QVariantList> header_rows;  // values of header_table_columns()
+    QList<QVariantList> header_rows;  // values of the store's header columns
     QList<QVariantList> result_rows;  // values of result_table_columns() of the member
 };
 
@@ -63,18 +63,20 @@ struct SheetSnapshot {
 // over. The header is not stored early to hold the number: a half-entered header would show in
 // other stations' day lists and be copied, unfinished, into the statistics, which copy each
 // header once.
-class SheetStore {
+class SheetStore : public DayListStore {
 public:
-    // spec must outlive the store (the catalogue's rows do). Throws db::DbError when a table
-    // name of the row is not a plain SQL name.
-    SheetStore(db::Connection& conn, const SheetSpec& spec);
+    // spec must outlive the store (the catalogue's rows do). Its table names were checked when
+    // the row was made (db::TableName); the store makes no check of its own. header_columns are
+    // the header table's columns as the member's behaviour names them
+    // (SheetBehaviour::header_columns).
+    SheetStore(db::Connection& conn, const SheetSpec& spec, QStringList header_columns = header_table_columns());
 
     const SheetSpec& spec() const { return spec_; }
 
     // The sheets whose report time bgrq falls on day: at load in test-number order, for a day
     // picked in the day picker in the member's order (patient name, in Chinese order).
-    RecordSource day_list_at_load(const QDate& day) const;
-    RecordSource day_list_of_picked_day(const QDate& day) const;
+    RecordSource day_list_at_load(const QDate& day) const override;
+    RecordSource day_list_of_picked_day(const QDate& day) const override;
     // The result rows of a sheet, in item order xc.
     RecordSource sheet_rows(const QString& number) const;
     // The item picker's list: the given fields of the item table's items whose number, as plain
@@ -113,7 +115,7 @@ public:
     // stored header holds it from now on.
     void release_number(const QString& number);
     // Renews the holds of this store, while a new sheet is entered.
-    void renew_holds();
+    void renew_holds() override;
     // 确认 of a combination sheet: its rows numbered 1 .. N in the order of their previous xc
     // (rows of equal xc in the order they were stored).
     void renumber_rows(const QString& number);
@@ -130,6 +132,8 @@ public:
     void give_up_new_sheet(const QString& number);
     // prt := 已印 on the stored header of the number.
     void mark_printed(const QString& number);
+    // Whether the stored header of the number reads 已印 now.
+    bool printed(const QString& number, const QVariant& rowid) override;  // by number: it is one sheet
 
     // Pick lists, each distinct, without empty entries, in Chinese order.
     QStringList checkers();  // staff whose duty holds 校
@@ -167,6 +171,7 @@ private:
 
     db::Connection& conn_;
     const SheetSpec& spec_;
+    const QStringList header_columns_;
     const QString holder_;  // this store's holds on numbers
 };
 

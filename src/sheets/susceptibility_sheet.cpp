@@ -33,8 +33,12 @@ SheetHeader SusceptibilitySheet::header() const {
                        .field = QStringLiteral("jm"),
                        .caption_columns = 1,
                        .box_columns = 7,
-                       .bed_number_after = spec().susceptibility.bed_number_last};
+                       .bed_number_after = spec().settings<SusceptibilitySpec>().bed_number_last};
     return h;
+}
+
+const QStringList& SusceptibilitySheet::header_columns() const {
+    return header_layout_columns(HeaderLayout::Susceptibility);
 }
 
 void SusceptibilitySheet::built() {
@@ -161,7 +165,7 @@ void SusceptibilitySheet::extra_box_picked() {
         const QList<Antibiotic> list = store().antibiotics(organism_code_);
         if (list.isEmpty()) {
             dialogs::system_message(spec().setup_message, spec().setup_icon, dialogs::Buttons::Ok, host());
-            surface().cancel();
+            surface().cancel_sheet();
             return;
         }
         const QString number = trim_blanks(surface().current_number());

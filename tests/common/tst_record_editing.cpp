@@ -6,9 +6,11 @@
 #include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/windows/button_keys.h"
 #include "platform/windows/windows.h"
 #include "ui_driver.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,7 +26,7 @@ namespace {
 // when it is cancelled, saved or abandoned. Switches make its steps fail or refuse.
 class RecordWindow : public windows::WorkWindow, private RecordForm {
 public:
-    explicit RecordWindow(const QString& path) {
+    explicit RecordWindow(const QString& path, const RecordEditorOptions& options = {}) {
         setAttribute(Qt::WA_DeleteOnClose, false);
         auto* layout = new QHBoxLayout(this);
         name = new QLineEdit(this);
@@ -41,7 +43,7 @@ public:
         data->set_connection_string(path);
         data->set_record_source({"SELECT idh, name, prt FROM rec ORDER BY idh", {}, "rec"});
         data->bind(name, "name");
-        editor = new RecordEditor(this, row, data, *this);
+        editor = new RecordEditor(this, row, data, *this, options);
         editor->session()->set_inputs({name});
         data->refresh();
         editor->apply_rights();
@@ -55,6 +57,8 @@ public:
     bool fail_begin = false;     // 新增 fails after taking its hold
     bool fail_save = false;      // 确认 fails after its first write
     bool refuse_save = false;    // 确认 finds the record may not be saved
+    bool own_removal = false;    // 删除 asks nothing and goes on only where keep_record is false
+    bool keep_record = false;
     int refusals_said = 0;
 
 protected:
@@ -66,7 +70,11 @@ protected:
 
 private:
     bool has_current() const override { return data->is_open() && data->recordset().has_current(); }
-    bool printed() const override { return has_current() && data->recordset().text("prt") == "Y"; }
+    // As stored now, as the contract asks: another station may mark it.
+    bool printed() const override {
+        return has_current() &&
+               data->connection().scalar("SELECT prt FROM rec WHERE idh = ?", {data->recordset().value("idh")}).toString() == "Y";
+    }
     void begin_adding() override {
         conn().exec("INSERT INTO hold (what) VALUES ('new')");
         if (fail_begin) throw db::DbError("beginning a record", {}, "disk full");
@@ -84,12 +92,15 @@ private:
         return true;
     }
     void save_refused() override { ++refusals_said; }
-    void cancel(bool adding) override {
+    void discard_edit(bool adding) override {
         data->recordset().cancel_batch();
         if (adding) release();
     }
     void after_cancel() override {
         if (data->recordset().record_count() > 0) data->recordset().move_first();
+    }
+    bool confirm_removal(QWidget* window) override {
+        return own_removal ? !keep_record : RecordForm::confirm_removal(window);
     }
     void remove() override {
         conn().exec("DELETE FROM rec WHERE idh = ?", {data->recordset().value("idh")});
@@ -112,12 +123,13 @@ class TestRecordEditing : public QObject {
     std::unique_ptr<RecordWindow> w_;
     std::unique_ptr<db::Connection> other_;  // a second station on the same file
 
-    RecordWindow* open(bool can_edit = true, bool can_delete = true, bool can_edit_printed = true) {
+    RecordWindow* open(bool can_edit = true, bool can_delete = true, bool can_edit_printed = true,
+                       const RecordEditorOptions& options = {}) {
         auto& s = session::shared();
         s.can_edit = can_edit;
         s.can_delete = can_delete;
         s.can_edit_printed = can_edit_printed;
-        w_ = std::make_unique<RecordWindow>(path_);
+        w_ = std::make_unique<RecordWindow>(path_, options);
         test::show(w_.get());
         return w_.get();
     }
@@ -128,7 +140,10 @@ class TestRecordEditing : public QObject {
     static int messages() { return dialogs::seam::shown().size(); }
 
 private slots:
-    void initTestCase() { dialogs::seam::activate(); }
+    void initTestCase() {
+        dialogs::seam::activate();
+        windows::install_enter_on_buttons();
+    }
     void init() {
         dialogs::seam::clear();
         path_ = dir_.filePath(QString("r%1.db").arg(++n_));
@@ -176,6 +191,76 @@ private slots:
         QCOMPARE(button(w, "CmdOK")->isEnabled(), edits);
     }
 
+    // The mark is read when 修改 and 确认 act: another station printed the record after this
+    // window showed it, before 修改 or between 修改 and 确认. Nothing is written over it.
+    void a_record_printed_elsewhere_is_refused_data() {
+        QTest::addColumn<bool>("before_edit");
+        QTest::newRow("printed before 修改") << true;
+        QTest::newRow("printed before 确认") << false;
+    }
+    void a_record_printed_elsewhere_is_refused() {
+        QFETCH(bool, before_edit);
+        RecordWindow* w = open(true, true, false);
+        QVERIFY(button(w, "Cmdedit")->isVisibleTo(w));
+        if (before_edit) {
+            other_->exec("UPDATE rec SET prt = 'Y'");
+            click(w, "Cmdedit");
+            QVERIFY(!w->editor->editing());
+            QCOMPARE(dialogs::seam::shown().last().text, QString("该检验单已印，您没有修改已印检验单的权限。"));
+            QVERIFY(!button(w, "Cmdedit")->isVisibleTo(w));  // known printed now
+            return;
+        }
+        click(w, "Cmdedit");
+        test::type(w->name, "changed");
+        other_->exec("UPDATE rec SET prt = 'Y'");
+        click(w, "CmdOK");
+        QCOMPARE(messages(), 1);
+        QCOMPARE(dialogs::seam::shown().last().text, QString("该检验单已印，您没有修改已印检验单的权限。"));
+        QCOMPARE(stored_name(), QString("stored"));
+        QCOMPARE(count("log"), 0);
+        // The correction can never be saved by this user: it is dropped, as 取消 drops it.
+        QVERIFY(!w->editor->editing());
+        QCOMPARE(w->name->text(), QString("stored"));
+        QVERIFY(!button(w, "Cmdedit")->isVisibleTo(w));
+    }
+
+    // A new record is no printed one: 确认 does not read a mark for it.
+    void a_new_record_is_saved_without_the_right_to_edit_printed_records() {
+        RecordWindow* w = open(true, true, false);
+        other_->exec("UPDATE rec SET prt = 'Y'");
+        click(w, "Cmdadd");
+        test::type(w->name, "Zhang");
+        click(w, "CmdOK");
+        QVERIFY(!w->editor->editing());
+        QCOMPARE(count("rec"), 2);
+        QCOMPARE(messages(), 0);
+    }
+
+    // 确认 leaves the focus on 新增: the next Enter begins the next record, and does not close
+    // the window through 返回.
+    void enter_after_confirm_begins_the_next_record() {
+        RecordWindow* w = open();
+        click(w, "Cmdedit");
+        test::type(w->name, "changed");
+        test::press(button(w, "CmdOK"), Qt::Key_Return);
+        QCOMPARE(stored_name(), QString("changed"));
+        QCOMPARE(QApplication::focusWidget(), button(w, "Cmdadd"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->editor->adding());
+        QCOMPARE(count("hold"), 1);
+    }
+
+    // A window whose session places the focus on the way back to browsing keeps it there.
+    void confirm_may_leave_the_focus_to_the_session() {
+        RecordWindow* w = open(true, true, true, {.saving_focuses_add = false});
+        click(w, "Cmdedit");
+        test::type(w->name, "changed");
+        test::press(button(w, "CmdOK"), Qt::Key_Return);
+        QCOMPARE(stored_name(), QString("changed"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->name));
+    }
+
     void delete_checks_the_right_in_the_handler_data() {
         QTest::addColumn<bool>("can_delete");
         QTest::addColumn<int>("left");
@@ -193,6 +278,58 @@ private slots:
         QCOMPARE(count("rec"), left);
         // Refused without a question: nothing is asked that cannot be done.
         QCOMPARE(messages(), can_delete ? 1 : 0);
+    }
+
+    // A window without rights of its own lets whoever opened it edit and delete, printed or not.
+    void without_record_rights_anyone_edits_and_deletes() {
+        other_->exec("UPDATE rec SET prt = 'Y'");
+        RecordWindow* w = open(false, false, false, {.record_rights = false});
+        QVERIFY(button(w, "Cmdedit")->isVisibleTo(w));
+        QVERIFY(button(w, "Cmddelete")->isVisibleTo(w));
+        click(w, "Cmdedit");
+        test::type(w->name, "changed");
+        click(w, "CmdOK");
+        QVERIFY(!w->editor->editing());
+        QCOMPARE(stored_name(), QString("changed"));
+        dialogs::seam::answer(dialogs::Answer::Yes);
+        click(w, "Cmddelete");
+        QCOMPARE(count("rec"), 0);
+    }
+
+    // A window whose deletion is its own asks nothing, and keeps the record where it says so.
+    void a_form_may_ask_its_own_removal_question() {
+        RecordWindow* w = open();
+        w->own_removal = true;
+        w->keep_record = true;
+        click(w, "Cmddelete");
+        QCOMPARE(count("rec"), 1);
+        w->keep_record = false;
+        click(w, "Cmddelete");
+        QCOMPARE(count("rec"), 0);
+        QCOMPARE(messages(), 0);
+    }
+
+    // The navigation rests while a record is edited, unless the window keeps it usable: a move
+    // then keeps what was typed in the record it leaves, and 确认 writes it.
+    void navigation_while_editing_data() {
+        QTest::addColumn<bool>("rests");
+        QTest::newRow("rests") << true;
+        QTest::newRow("usable") << false;
+    }
+    void navigation_while_editing() {
+        QFETCH(bool, rests);
+        other_->exec("INSERT INTO rec (name) VALUES ('second')");
+        RecordWindow* w = open(true, true, true, {.navigation_rests_while_editing = rests});
+        click(w, "Cmdedit");
+        for (const char* name : {"cmdqd", "cmdxq", "cmdnext", "cmdmd"}) QCOMPARE(button(w, name)->isEnabled(), !rests);
+        QVERIFY(!button(w, "CmdFind")->isEnabled());
+        if (rests) return;
+        test::type(w->name, "changed");
+        click(w, "cmdnext");
+        QCOMPARE(w->name->text(), QString("second"));
+        QVERIFY(w->editor->editing());
+        click(w, "CmdOK");
+        QCOMPARE(stored_name(), QString("changed"));
     }
 
     // A save that fails half way writes nothing, says so once and stays in edit mode; the

@@ -150,6 +150,61 @@ private slots:
         QCOMPARE(test::cell_text(rows_grid(w), 2, 3), QString("68"));
     }
 
+    void typed_results_are_flagged_where_their_number_decides_data() {
+        QTest::addColumn<QString>("lower");
+        QTest::addColumn<QString>("upper");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("flag");
+        QTest::newRow("above a bound above the range") << "0" << "40" << ">100" << "↑";
+        QTest::newRow("below a bound below the range") << "3" << "10" << "<0.5" << "↓";
+        QTest::newRow("below a bound inside the range") << "3" << "10" << "<5" << " ";
+        QTest::newRow("above a bound inside the range") << "3" << "10" << ">5" << " ";
+        QTest::newRow("full-width comparison") << "0" << "40" << "＞１００" << "↑";
+        QTest::newRow("negative") << "3" << "10" << "阴性" << " ";
+        QTest::newRow("see the attached page") << "3" << "10" << "见附页" << " ";
+        QTest::newRow("full-width digits") << "0" << "40" << "４５" << "↑";
+        QTest::newRow("full-width digits inside") << "3" << "10" << "５．５" << " ";
+    }
+    void typed_results_are_flagged_where_their_number_decides() {
+        QFETCH(QString, lower);
+        QFETCH(QString, upper);
+        QFETCH(QString, typed);
+        QFETCH(QString, flag);
+        liver_items();
+        f.exec("UPDATE sh_ggjy_xmsz SET zc_st = ?, zc_en = ? WHERE jyxm = '谷丙转氨酶'", {lower, upper});
+        auto* w = open_liver();
+        click(w, "Cmdadd");
+        test::type(text1(w, 1), "李四");
+        test::type_cell(rows_grid(w), 0, 3, typed);
+        QCOMPARE(test::cell_text(rows_grid(w), 0, 5), flag);
+        QCOMPARE(test::cell_text(rows_grid(w), 0, 6), lower);
+        click(w, "CmdOK");
+        QVERIFY(in_view_mode(w));
+        // The result is stored as typed, beside its flag.
+        QCOMPARE(f.scalar("SELECT cdz || '|' || bqts FROM sh_ggjy_B WHERE jyxm = '谷丙转氨酶'"), typed + "|" + flag);
+    }
+
+    void an_emptied_result_loses_its_flag() {
+        liver_items();
+        f.exec("UPDATE sh_ggjy_xmsz SET zc_st = '3.5', zc_en = '5.5' WHERE jyxm = '谷丙转氨酶'");
+        auto* w = open_liver();
+        click(w, "Cmdadd");
+        test::type(text1(w, 1), "李四");
+        test::type_cell(rows_grid(w), 0, 3, "2");
+        QCOMPARE(test::cell_text(rows_grid(w), 0, 5), QString("↓"));
+        test::type_cell(rows_grid(w), 0, 3, "", test::Commit::None);  // the result selected
+        QWidget* editor = test::edit_cell(rows_grid(w));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(test::cell_text(rows_grid(w), 0, 3), QString());
+        QCOMPARE(test::cell_text(rows_grid(w), 0, 5), QString(" "));
+        click(w, "CmdOK");
+        QCOMPARE(f.scalar("SELECT coalesce(cdz, '') || '|' || bqts FROM sh_ggjy_B WHERE jyxm = '谷丙转氨酶'"),
+                 QString("| "));
+    }
+
     void confirm_refuses_an_empty_number_or_name_and_stays_in_edit_mode() {
         liver_items();
         auto* w = open_liver();
@@ -512,6 +567,8 @@ private slots:
         QTest::newRow("liver, no such month") << kLiver << "2004-13-45" << information;
         QTest::newRow("liver, words") << kLiver << "昨天" << information;
         QTest::newRow("kidney, no such day") << "SH_SGJY_DJB" << "02-30-2004" << critical;
+        QTest::newRow("full panel, no such day") << "SH_Qxjy_dJ" << "02-30-2004" << critical;
+        QTest::newRow("blood amylase, no such day") << "SH_xYdFM_DjB" << "02-30-2004" << critical;
         QTest::newRow("the proposed form") << kLiver << "03-12-2004" << -1;
         QTest::newRow("with a time") << kLiver << "2004/03/12 08:30" << -1;
         QTest::newRow("empty") << kLiver << "" << -1;
@@ -773,6 +830,34 @@ private slots:
         add_item("Sh_Xdfm_Xmsz", 1, "血淀粉酶", 5);
         click(blood, "Cmdadd");
         QCOMPARE(text1(blood, 0)->text(), today_prefix("SG") + "0002");
+    }
+
+    // 新增 on a panel presets the member's specimen; 打印 goes through the member's designer.
+    void a_panel_sheet_starts_and_prints_its_own_way_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("specimen");
+        QTest::addColumn<QString>("designer");
+        QTest::newRow("liver") << kLiver << "血清" << "SH_SHXL_JY_RPT";
+        QTest::newRow("full panel") << "SH_Qxjy_dJ" << "血清" << "SH_QXJY_RPT";
+        QTest::newRow("blood amylase") << "SH_xYdFM_DjB" << "血" << "SH_SHXL_JY_RPT";
+        QTest::newRow("urine amylase") << "Sh_Ndfm_DjB" << "尿" << "SH_SHXL_JY_RPT";
+        QTest::newRow("blood and urine amylase") << "SH_XNDFM_DJB" << "血、尿" << "SH_SHXL_JY_RPT";
+    }
+    void a_panel_sheet_starts_and_prints_its_own_way() {
+        QFETCH(QString, window);
+        QFETCH(QString, specimen);
+        QFETCH(QString, designer);
+        const sheets::SheetSpec& spec = *sheets::find_sheet(window);
+        add_item(spec.item_table.text(), 1, "甲项", 1);
+        auto* w = test::open<ResultSheetWindow>(window);
+        click(w, "Cmdadd");
+        QCOMPARE(combo(w, 6)->currentText(), specimen);
+        test::type(text1(w, 1), "甲");
+        click(w, "CmdOK");
+        QVERIFY(in_view_mode(w));
+        click(w, "CmdPrint");
+        QCOMPARE(report::seam::shown().size(), 1);
+        QCOMPARE(report::seam::shown().first().designer, designer);
     }
 
     void full_panel_prints_through_its_own_designer() {
