@@ -257,11 +257,11 @@ SheetWriter::SheetWriter(SqliteFile& file, const ItemSettings& settings, const H
             }
         }
         const QStringList header_columns = header_layout_columns(t.layout);
-        m->header = std::make_unique<Insert>(file_, t.header_table, header_columns);
+        m->header = std::make_unique<Insert>(file_, t.header_table.text(), header_columns);
         m->header_map = field_map(header_columns, kHeaderNames);
         if (m->spec && !t.result_table.isEmpty()) {
             const QStringList row_columns = sheets::result_table_columns(m->spec->result_columns);
-            m->rows = std::make_unique<Insert>(file_, t.result_table, row_columns);
+            m->rows = std::make_unique<Insert>(file_, t.result_table.text(), row_columns);
             m->row_map = field_map(row_columns, kResultNames);
         }
         members_.push_back(std::move(m));
@@ -367,7 +367,7 @@ int SheetWriter::write(int index, const QString& number, const SheetVisit& v) {
     switch (m.shape) {
     case Shape::Panel: {
         const bool derived = spec->kind == SheetKind::Derived;
-        const std::vector<NumericItem>& items = settings_.numeric_list(spec->item_table);
+        const std::vector<NumericItem>& items = settings_.numeric_list(spec->item_table.text());
         DerivedInputs inputs;
         std::vector<const NumericItem*> of_row;
         for (const NumericItem& item : items) {
@@ -404,7 +404,7 @@ int SheetWriter::write(int index, const QString& number, const SheetVisit& v) {
         break;
     }
     case Shape::Combination: {
-        const std::vector<NumericItem>& master = settings_.numeric_list(spec->item_table);
+        const std::vector<NumericItem>& master = settings_.numeric_list(spec->item_table.text());
         const auto& profiles = combination_profiles();
         std::vector<const char*> wanted = profiles[size_t(random_.below(int(profiles.size())))];
         if (random_.chance(0.4)) {
@@ -450,7 +450,7 @@ int SheetWriter::write(int index, const QString& number, const SheetVisit& v) {
         break;
     }
     case Shape::Qualitative: {
-        const std::vector<QualitativeItem>& items = settings_.qualitative_list(spec->item_table);
+        const std::vector<QualitativeItem>& items = settings_.qualitative_list(spec->item_table.text());
         size_t taken = items.size();
         if (spec->items_taken) taken = size_t(*spec->items_taken);
         if (spec->kind == SheetKind::QualitativeItemSets) {
@@ -486,7 +486,7 @@ int SheetWriter::write(int index, const QString& number, const SheetVisit& v) {
         break;
     }
     case Shape::QualitativeCombination: {
-        const std::vector<QualitativeItem>& items = settings_.qualitative_list(spec->item_table);
+        const std::vector<QualitativeItem>& items = settings_.qualitative_list(spec->item_table.text());
         QString panel_name;
         for (const sheets::PickedValue& p : spec->settings<sheets::ItemPickerSpec>().values)
             if (p.row == QStringLiteral("jyxm_sm")) panel_name = p.value;
@@ -515,7 +515,7 @@ int SheetWriter::write(int index, const QString& number, const SheetVisit& v) {
     case Shape::ChemistryKind: {
         const Kind& kind = settings_.chemistry_kinds[size_t(random_.below(int(settings_.chemistry_kinds.size())))];
         display_name = kind.name;
-        for (const NumericItem& item : settings_.numeric_list(spec->item_table)) {
+        for (const NumericItem& item : settings_.numeric_list(spec->item_table.text())) {
             if (item.kind_code != kind.code) continue;
             ResultRow row;
             row[R_jydh] = number;
@@ -535,7 +535,7 @@ int SheetWriter::write(int index, const QString& number, const SheetVisit& v) {
     case Shape::ImmunologyKind: {
         const Kind& kind = settings_.immunology_kinds[size_t(random_.below(int(settings_.immunology_kinds.size())))];
         display_name = kind.name;
-        for (const QualitativeItem& item : settings_.qualitative_list(spec->item_table)) {
+        for (const QualitativeItem& item : settings_.qualitative_list(spec->item_table.text())) {
             if (item.kind_code != kind.code) continue;
             ResultRow row;
             row[R_jydh] = number;

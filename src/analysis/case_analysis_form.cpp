@@ -266,7 +266,7 @@ bool CaseAnalysisForm::dates_in_order() {
 void CaseAnalysisForm::list(const CaseAnalysisType& type, const QString& caption, const CaseFilters& filters) {
     const Query q = case_analysis::listing(type, days_period(start_->date(), end_->date()), filters);
     // Read first: a listing that fails leaves the previous one in place.
-    header_->set_record_source(q.sql, q.params);
+    header_->set_record_source(q);
     const CaseAnalysisType* before = listed_;
     listed_ = &type;
     try {
@@ -316,7 +316,7 @@ void CaseAnalysisForm::on_sheet_moved() {
     if (!listed_) return;
     const QString jydh = header_->is_open() ? as_text(header_->recordset().value(QStringLiteral("jydh"))).trimmed() : QString();
     const Query q = case_analysis::sheet_rows(*listed_, jydh);
-    rows_->set_record_source(q.sql, q.params);
+    rows_->set_record_source(q);
     rows_->refresh();
 }
 
@@ -384,7 +384,7 @@ void CaseAnalysisForm::reprint_result_sheet(const CaseAnalysisType& type, const 
         if (!wanted) {
             what.clinical_meaning = kHbvInterpretationDeclined;
         } else {
-            const HbvReading reading = read_hbv_sheet(*conn_, t.result_table, jydh, *type.interpretation);
+            const HbvReading reading = read_hbv_sheet(*conn_, t.result_table.text(), jydh, *type.interpretation);
             if (reading.check != HbvCheck::Passed) return refuse(hbv_check_message(reading.check));
             what.clinical_meaning = reading.text;
         }

@@ -41,7 +41,7 @@ QVariantList patient_params(const Period& period, const ComparedPatient& p) {
 }  // namespace
 
 Query listing(const CaseAnalysisType& type, const Period& period, const CaseFilters& filters) {
-    const QString& h = type.test_type().header_table;
+    const QString& h = type.test_type().header_table.text();
     Query q{QStringLiteral("SELECT * FROM ") + h + QStringLiteral(" WHERE bgrq >= ? AND bgrq < ?"),
             {period.from, period.until}};
     // In the order name, ward, doctor.
@@ -62,8 +62,8 @@ Query sheet_rows(const CaseAnalysisType& type, const QString& jydh) {
 
 Query comparison_rows(CaseAnalysisKind kind, const CaseAnalysisType& type, const Period& period,
                       const ComparedPatient& patient) {
-    const QString& h = type.test_type().header_table;
-    const QString& b = type.test_type().result_table;
+    const QString& h = type.test_type().header_table.text();
+    const QString& b = type.test_type().result_table.text();
     return {QStringLiteral("SELECT ") + qualified(h, header_columns()) + QStringLiteral(", ") +
                 qualified(b, result_columns(kind)) + QStringLiteral(" FROM ") + h + QStringLiteral(" INNER JOIN ") + b +
                 QStringLiteral(" ON ") + h + QStringLiteral(".jydh = ") + b + QStringLiteral(".jydh") + patient_where(h) +
@@ -74,7 +74,7 @@ Query comparison_rows(CaseAnalysisKind kind, const CaseAnalysisType& type, const
 
 int comparison_count(db::Connection& conn, const CaseAnalysisType& type, const Period& period,
                      const ComparedPatient& patient) {
-    const QString& h = type.test_type().header_table;
+    const QString& h = type.test_type().header_table.text();
     QSqlQuery q = conn.query(QStringLiteral("SELECT COUNT(*) FROM ") + h + patient_where(h), patient_params(period, patient));
     return q.next() ? q.value(0).toInt() : 0;
 }
@@ -82,8 +82,8 @@ int comparison_count(db::Connection& conn, const CaseAnalysisType& type, const P
 QString count_text(int count) { return QStringLiteral("共 ") + QString::number(count) + QStringLiteral("  次"); }
 
 bool has_print_rows(db::Connection& conn, const CaseAnalysisType& type, const QString& jydh) {
-    const QString& h = type.test_type().header_table;
-    const QString& b = type.test_type().result_table;
+    const QString& h = type.test_type().header_table.text();
+    const QString& b = type.test_type().result_table.text();
     QSqlQuery q = conn.query(QStringLiteral("SELECT COUNT(*) FROM ") + h + QStringLiteral(" INNER JOIN ") + b +
                                  QStringLiteral(" ON ") + h + QStringLiteral(".jydh = ") + b + QStringLiteral(".jydh WHERE ") +
                                  b + QStringLiteral(".jydh = ?"),
@@ -92,8 +92,8 @@ bool has_print_rows(db::Connection& conn, const CaseAnalysisType& type, const QS
 }
 
 Query susceptibility_print(const CaseAnalysisType& type, const QString& jydh) {
-    const QString& h = type.test_type().header_table;
-    const QString& b = type.test_type().result_table;
+    const QString& h = type.test_type().header_table.text();
+    const QString& b = type.test_type().result_table.text();
     const QString order = type.by_place_first ? b + QStringLiteral(".xc, ") + antibiotic_class_order(b)
                                               : antibiotic_class_order(b) + QStringLiteral(", ") + b + QStringLiteral(".xc");
     return {QStringLiteral("SELECT ") + h + QStringLiteral(".*, ") +

@@ -35,7 +35,7 @@ Notes read_notes(db::Connection& conn) {
         const QString target = consolidated_table(which);
         if (has(target, "_copy_gone") && has(target, "_copy_renumbered")) n.noted.insert(target.toLower());
         for (const TestType* source : copy_sources(which))
-            if (has(source->header_table, "_copy_new") && has(source->header_table, "_copy_renumbered"))
+            if (has(source->header_table.text(), "_copy_new") && has(source->header_table.text(), "_copy_renumbered"))
                 n.noted.insert(source->header_table.toLower());
     }
     return n;
@@ -43,14 +43,14 @@ Notes read_notes(db::Connection& conn) {
 
 QStringList columns_to_copy(db::Connection& conn, const TestType& source, const QStringList& wanted) {
     const QString doing = QStringLiteral("汇总检验记录");
-    const QStringList present = conn.table_columns(source.header_table);
+    const QStringList present = conn.table_columns(source.header_table.text());
     if (present.isEmpty())
-        throw db::DbError(doing, {}, QStringLiteral("数据表不存在：%1").arg(source.header_table));
+        throw db::DbError(doing, {}, QStringLiteral("数据表不存在：%1").arg(source.header_table.text()));
     QStringList columns;
     for (const QString& c : wanted)
         if (present.contains(c, Qt::CaseInsensitive)) columns << c;
     if (!columns.contains(QStringLiteral("jydh")))
-        throw db::DbError(doing, {}, QStringLiteral("数据表 %1 没有检验单号").arg(source.header_table));
+        throw db::DbError(doing, {}, QStringLiteral("数据表 %1 没有检验单号").arg(source.header_table.text()));
     return columns;
 }
 
@@ -95,13 +95,13 @@ int refresh_consolidated_records(db::Connection& conn, Consolidated which) {
         noted_target && conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE tbl = ?)").arg(kPending), {target})
                             .toBool();
     for (const TestType* source : copy_sources(which)) {
-        const bool noted = noted_target && notes.notes(source->header_table);
+        const bool noted = noted_target && notes.notes(source->header_table.text());
         if (noted && !anything_noted) continue;
         const QStringList columns = columns_to_copy(conn, *source, wanted);
         if (noted)
-            added += conn.exec(copy_noted_statement(target, columns, source->header_table), {target});
+            added += conn.exec(copy_noted_statement(target, columns, source->header_table.text()), {target});
         else
-            added += conn.exec(copy_statement(target, columns, source->header_table));
+            added += conn.exec(copy_statement(target, columns, source->header_table.text()));
     }
     // Every noted number is now copied, or held by none of the noted sources.
     if (anything_noted) conn.exec(QStringLiteral("DELETE FROM %1 WHERE tbl = ?").arg(kPending), {target});

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "platform/db/query.h"
+
 #include <QString>
 #include <QVariantList>
 
 namespace vellidor::analysis {
 
 // A statement with its bound values: a data control's record source or a report's rows.
-struct Query {
-    QString sql;
-    QVariantList params;
-};
+using Query = db::Query;
 
 }  // namespace vellidor::analysis

@@ -259,7 +259,7 @@ void RecordQueryForm::on_search() {
     }
     bring_copies_up_to_date();
     const Query q = record_search_query(search);
-    list_->set_record_source(q.sql, q.params);
+    list_->set_record_source(q);
     list_->refresh();
 }
 
@@ -288,11 +288,11 @@ void RecordQueryForm::on_pick() {
 void RecordQueryForm::show_sheet(const TestType* type, const QString& jydh) {
     const Query head = sheet_header_query(*type, jydh);
     header_->recordset().cancel_batch();
-    header_->set_record_source(head.sql, head.params);
+    header_->set_record_source(head);
     header_->refresh();
     const Query body = sheet_rows_query(*type, jydh);
     rows_->recordset().cancel_batch();
-    rows_->set_record_source(body.sql, body.params);
+    rows_->set_record_source(body);
     rows_->refresh();
     const bool found = header_->recordset().has_current();
     shown_ = found ? type : nullptr;
@@ -386,7 +386,7 @@ void RecordQueryForm::on_print() {
         if (five || series) {
             if (dialogs::system_message(kHbvInterpretationQuestion, dialogs::Icon::Question, dialogs::Buttons::YesNo,
                                         this) == dialogs::Answer::Yes) {
-                const HbvReading reading = read_hbv_sheet(*conn_, type.result_table, jydh,
+                const HbvReading reading = read_hbv_sheet(*conn_, type.result_table.text(), jydh,
                                                           five ? HbvRowCount::ExactlyFive : HbvRowCount::AtLeastFive);
                 if (reading.check != HbvCheck::Passed) {
                     show_critical(hbv_check_message(reading.check), this);

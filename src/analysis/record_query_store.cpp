@@ -38,11 +38,12 @@ Query record_search_query(const RecordSearch& search) {
 }
 
 Query sheet_header_query(const TestType& type, const QString& jydh) {
-    return {QStringLiteral("SELECT * FROM ") + type.header_table + QStringLiteral(" WHERE jydh = ?"), {jydh}};
+    return {QStringLiteral("SELECT * FROM ") + type.header_table + QStringLiteral(" WHERE jydh = ?"), {jydh}, type.header_table};
 }
 
 Query sheet_rows_query(const TestType& type, const QString& jydh) {
-    return {QStringLiteral("SELECT * FROM ") + type.result_table + QStringLiteral(" WHERE jydh = ? ORDER BY xc"), {jydh}};
+    return {QStringLiteral("SELECT * FROM ") + type.result_table + QStringLiteral(" WHERE jydh = ? ORDER BY xc"), {jydh},
+            type.result_table};
 }
 
 bool delete_sheet(db::Connection& conn, const TestType& type, const QString& jydh) {

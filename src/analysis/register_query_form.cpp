@@ -298,7 +298,7 @@ void RegisterQueryForm::on_search() {
                                                  .doctor = trim_blanks(doctor_->currentText()),
                                                  .sex = trim_blanks(sex_->currentText())});
     list_->recordset().cancel_batch();
-    list_->set_record_source(q.sql, q.params);
+    list_->set_record_source(q);
     list_->refresh();
     searched_kind_ = kind_index();
 }
@@ -317,7 +317,7 @@ void RegisterQueryForm::on_record_moved() {
     }
     const Query q = sheet_rows_query(kind_type(), jydh);
     rows_->recordset().cancel_batch();
-    rows_->set_record_source(q.sql, q.params);
+    rows_->set_record_source(q);
     rows_->refresh();
 }
 

@@ -47,24 +47,25 @@ QStringList RegisterQueryStore::distinct(Pick pick, const QString& table, const 
 
 QStringList RegisterQueryStore::wards(const TestType& kind) {
     if (!member_.patients_table.isEmpty()) return pick_lists::wards(conn_);
-    return distinct(Pick::Ward, kind.header_table, ward_column_ + QStringLiteral(" IS NOT NULL"));
+    return distinct(Pick::Ward, kind.header_table.text(), ward_column_ + QStringLiteral(" IS NOT NULL"));
 }
 
 QStringList RegisterQueryStore::doctors_of(const TestType& kind, const QString& ward) {
     if (!member_.patients_table.isEmpty()) return pick_lists::doctors_of_ward(conn_, ward);
-    return distinct(Pick::Doctor, kind.header_table, ward_column_ + QStringLiteral(" = ? AND sjys IS NOT NULL"),
+    return distinct(Pick::Doctor, kind.header_table.text(), ward_column_ + QStringLiteral(" = ? AND sjys IS NOT NULL"),
                     {trim_blanks(ward)});
 }
 
 QStringList RegisterQueryStore::patients_of(const TestType& kind, const QString& ward, const QString& doctor) {
-    const QString table = member_.patients_table.isEmpty() ? kind.header_table : member_.patients_table;
+    const QString table = member_.patients_table.isEmpty() ? kind.header_table.text() : member_.patients_table.text();
     return distinct(Pick::Patient, table, ward_column_ + QStringLiteral(" = ? AND sjys = ? AND hzxm IS NOT NULL"),
                     {trim_blanks(ward), trim_blanks(doctor)});
 }
 
 Query RegisterQueryStore::search(const TestType& kind, const RecordSearch& search) const {
     Query q{QStringLiteral("SELECT * FROM ") + kind.header_table + QStringLiteral(" WHERE bgrq >= ? AND bgrq < ?"),
-            {search.period.from, search.period.until}};
+            {search.period.from, search.period.until},
+            kind.header_table};
     const QPair<QString, const QString*> criteria[] = {{column(Pick::Patient), &search.patient},
                                                        {column(Pick::Ward), &search.ward},
                                                        {column(Pick::Doctor), &search.doctor},

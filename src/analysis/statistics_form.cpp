@@ -294,7 +294,7 @@ void StatisticsForm::load() {
     Where shown;
     shown.period(days_period(patient_start_->date(), patient_end_->date()));
     const Query recent = store_->rows(shown, spec_.load_order);
-    patients_->set_record_source(recent.sql, recent.params);
+    patients_->set_record_source(recent);
     patients_->refresh();
     combo_load();
 }

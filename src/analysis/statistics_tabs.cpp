@@ -34,7 +34,7 @@ QString from_to(const QString& from_word, const QDateEdit* start, const QDateEdi
 }
 
 void set_list(DataControl* data, const Query& q) {
-    data->set_record_source(q.sql, q.params);
+    data->set_record_source(q);
     data->refresh();
 }
 

@@ -129,7 +129,7 @@ FrmLogin::FrmLogin(bar::Bar& bar, QWidget* parent)
         combo_load();
         Adodc1_.set_connection_string(session::shared().conn_str);
         const reference::AccessSource users = reference::all_users();
-        Adodc1_.set_record_source(users.sql, users.params);
+        Adodc1_.set_record_source(users);
         Adodc1_.refresh();
     });
     // The system's user name is offered whether or not a user of that name exists.
@@ -154,7 +154,7 @@ void FrmLogin::check_user() {
     // The lookup finds the name without regard to letter case; the stored name must then equal
     // the typed one exactly. The name is a bound value, so any character in it is just a name.
     const reference::AccessSource rows = reference::users_named(typed);
-    Adodc1_.set_record_source(rows.sql, rows.params);
+    Adodc1_.set_record_source(rows);
     Adodc1_.refresh();
     db::Recordset& rs = Adodc1_.recordset();
     if (rs.record_count() < 1) {

@@ -13,23 +13,6 @@ class DataControl;
 
 namespace vellidor::app {
 
-// What the connection test is tried with, as typed.
-struct ServerLogin {
-    QString server;
-    QString user;
-    QString password;
-    QString database;
-};
-
-// The ODBC connection string for the SQL Server driver, each value inside braces so that no
-// value can add or change a setting; nothing when a value cannot be put there safely (a closing
-// brace or a control character).
-std::optional<QString> server_connect_string(const ServerLogin& login);
-
-// Opens and closes a connection with these settings through the given Qt SQL driver, waiting
-// at most a few seconds for the server. True when the connection opened.
-bool try_server_connection(const ServerLogin& login, const QString& sql_driver = QStringLiteral("QODBC"));
-
 // The server-connection settings: server, user and database kept in data_link (the password is
 // typed for the test and never stored), and a test connection with them.
 class ServerSettingsDialog : public windows::WorkWindow {

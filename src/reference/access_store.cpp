@@ -16,6 +16,6 @@ AccessSource users_named(const QString& typed) {
     return {QStringLiteral("SELECT * FROM wq_pass WHERE name = ? COLLATE NOCASE ORDER BY rowid"), {typed}};
 }
 
-AccessSource server_link() { return {QStringLiteral("SELECT * FROM data_link ORDER BY rowid"), {}}; }
+AccessSource server_link() { return {QStringLiteral("SELECT * FROM data_link ORDER BY rowid"), {}, "data_link"}; }
 
 }  // namespace vellidor::reference

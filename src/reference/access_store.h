@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/query.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -15,22 +17,20 @@ namespace vellidor::reference {
 // controls.
 
 // A record source for a data control: SQL text with its values bound, never joined in.
-struct AccessSource {
-    QString sql;
-    QVariantList params;
-};
+using AccessSource = db::Query;
 
 // The names the login offers: each once, in the table's stored order; rows without a name, or
 // with an empty one, are not offered. Throws db::DbError.
 QStringList login_names(db::Connection& conn);
 
-// Every user, by name: the login's data control while nothing has been typed.
+// Every user, by name: the login's data control while nothing has been typed (read-only).
 AccessSource all_users();
 // The rows of the typed name, found without regard to letter case, in stored order; the name is
 // a bound value, taken as typed.
 AccessSource users_named(const QString& typed);
 
-// The server-connection settings, in stored order (the dialog works on the first row).
+// The server-connection settings, in stored order (the dialog works on the first row and
+// writes it back to data_link).
 AccessSource server_link();
 
 }  // namespace vellidor::reference

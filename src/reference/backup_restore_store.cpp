@@ -309,7 +309,7 @@ void note_every_number(const RawDatabase& copy) {
         for (const TestType* source : copy_sources(which))
             copy.column(QStringLiteral("INSERT OR IGNORE INTO %1 (tbl, jydh) SELECT ?, jydh FROM %2 "
                                        "WHERE jydh > '' AND TRIM(jydh) <> ''")
-                            .arg(kCopyNotes, source->header_table),
+                            .arg(kCopyNotes, source->header_table.text()),
                         {target});
     }
 }

@@ -21,10 +21,15 @@ QList<QPair<QString, QString>> pairs(db::Connection& conn, const QString& sql, c
 
 }  // namespace
 
-QString editor_record_source(const QString& table) { return QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table); }
+db::Query editor_record_source(const QString& table) {
+    const db::TableName checked(table);
+    return {QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(checked.text()), {}, checked};
+}
 
-QString users_record_source() {
-    return QStringLiteral("SELECT * FROM wq_pass ORDER BY name COLLATE %1 ASC").arg(QString::fromLatin1(db::kPinyinCollation));
+db::Query users_record_source() {
+    return {QStringLiteral("SELECT * FROM wq_pass ORDER BY name COLLATE %1 ASC").arg(QString::fromLatin1(db::kPinyinCollation)),
+            {},
+            "wq_pass"};
 }
 
 QList<Department> departments_under(db::Connection& conn, const QString& parent) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/query.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -19,9 +21,9 @@ enum class TreePeople;
 
 // A reference editor's rows, in the table's stored order (the order the start-up reads the
 // hospital header in, and the material codes are counted on).
-QString editor_record_source(const QString& table);
+db::Query editor_record_source(const QString& table);
 // The users with their rights, by name in Chinese order.
-QString users_record_source();
+db::Query users_record_source();
 
 // A department's name and number.
 using Department = QPair<QString, QString>;

@@ -19,7 +19,7 @@ const QStringList& header_columns() {
 // A sheet prints from both its tables; a member without one is a fault of the program.
 const QString& required_table(const db::TableName& table) {
     if (table.isEmpty()) throw std::invalid_argument("result sheet print: a table is missing");
-    return table;
+    return table.text();
 }
 
 QString qualified(const QString& table, const QStringList& columns) {

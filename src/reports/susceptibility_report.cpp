@@ -463,8 +463,8 @@ report::Layout susceptibility_layout(const QString& designer) {
 QString susceptibility_print_query(const QString& report, const db::TableName& header_table,
                                    const db::TableName& result_table) {
     const Member& m = member(report);
-    const QString& h = header_table;
-    const QString& b = result_table;
+    const QString& h = header_table.text();
+    const QString& b = result_table.text();
     static const QStringList header_columns{"jydh", "jyxm_ms", "hzxm", "nl",   "sy",   "xb",  "bmmc",
                                             "sjys", "blh",     "bch",  "sjrq", "bgrq", "jyz", "hyh",
                                             "sjcl", "jdz",     "jm",   "sfzj", "prt"};

@@ -33,12 +33,12 @@ void AntibioticSettingsForm::load() {
     open_connection();
     if (header()) {
         const ListSource headers = header_rows_source(spec_.layout);
-        header()->set_record_source(headers.sql, headers.params);
+        header()->set_record_source(headers);
         header()->refresh();
         ensure_header_row();
     }
     const ListSource rows = list_rows_source(spec_.layout);
-    list()->set_record_source(rows.sql, rows.params);
+    list()->set_record_source(rows);
     list()->refresh();
     drop_down_->set_connection(shared_connection());
     read_drop_down();
@@ -47,7 +47,7 @@ void AntibioticSettingsForm::load() {
 }
 
 void AntibioticSettingsForm::read_drop_down() {
-    drop_down_->set_record_source(spec_.drop_down.sql, spec_.drop_down.params);
+    drop_down_->set_record_source(spec_.drop_down);
     drop_down_->refresh();
 }
 

@@ -42,13 +42,13 @@ void CustomKindSettingsForm::load() {
         // Read once: antibiotics added to the master list later are offered when the window opens again.
         master_->set_connection(shared_connection());
         const ListSource source = antibiotic_master_source();
-        master_->set_record_source(source.sql, source.params);
+        master_->set_record_source(source);
         master_->refresh();
         grid()->set_drop_down(grid()->column_of_field(QStringLiteral("kss")), master_, QStringLiteral("kss"), {},
                               QStringLiteral("TD"));
     }
     const ListSource kinds = header_rows_source(spec_.layout);
-    header()->set_record_source(kinds.sql, kinds.params);
+    header()->set_record_source(kinds);
     header()->refresh();  // the editor shows the rows of the kind it stands on
 }
 
@@ -62,7 +62,7 @@ QString CustomKindSettingsForm::current_code() const {
 void CustomKindSettingsForm::load_rows() {
     shown_code_ = current_code();
     const ListSource rows = kind_rows_source(spec_.layout, shown_code_);
-    list()->set_record_source(rows.sql, rows.params);
+    list()->set_record_source(rows);
     list()->refresh();
 }
 

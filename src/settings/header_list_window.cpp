@@ -210,9 +210,7 @@ void HeaderListWindow::take_header_boxes() {
 }
 
 void HeaderListWindow::save(const std::function<void()>& steps) {
-    db::Transaction transaction(*conn_);
-    steps();
-    transaction.commit();
+    db::run_in_transaction(*conn_, steps);
 }
 
 }  // namespace vellidor::settings

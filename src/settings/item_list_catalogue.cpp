@@ -46,7 +46,7 @@ ItemListSpec panel(const char* window, const char* caption, const char* grid_cap
     s.caption = QString::fromUtf8(caption);
     s.grid_caption = QString::fromUtf8(grid_caption);
     s.table = QString::fromLatin1(table);
-    s.record_source = QStringLiteral("SELECT * FROM %1 ORDER BY idh").arg(s.table);
+    s.record_source = {QStringLiteral("SELECT * FROM %1 ORDER BY idh").arg(s.table.text()), {}, s.table};
     s.data_control = QStringLiteral("AdoprimaryRS");
     s.columns = std::move(columns);
     s.pick_column = true;
@@ -89,7 +89,7 @@ ItemListSpec master(const char* window, const char* caption, const char* grid_ca
     s.caption = QString::fromUtf8(caption);
     s.grid_caption = QString::fromUtf8(grid_caption);
     s.table = QString::fromLatin1(table);
-    s.record_source = QStringLiteral("SELECT * FROM %1 ORDER BY xc").arg(s.table);
+    s.record_source = {QStringLiteral("SELECT * FROM %1 ORDER BY xc").arg(s.table.text()), {}, s.table};
     s.data_control = QStringLiteral("AdoprimaryRS");
     s.columns = std::move(columns);
     s.range_basis = range_basis;
@@ -128,7 +128,7 @@ QList<ItemListSpec> make_simple_lists() {
     rheumatism.caption = QString::fromUtf8("风湿类检验项目及收费标准");
     rheumatism.grid_caption = QString::fromUtf8("风湿类检验项目设置");
     rheumatism.table = QStringLiteral("QT_FSJY_XMSZ");
-    rheumatism.record_source = QStringLiteral("SELECT * FROM QT_FSJY_XMSZ ORDER BY idh");
+    rheumatism.record_source = {QStringLiteral("SELECT * FROM QT_FSJY_XMSZ ORDER BY idh"), {}, rheumatism.table};
     rheumatism.data_control = QStringLiteral("AdoprimaryRS");
     rheumatism.columns = {col("项次", "xc"), col("检验项目", "jyxm"), col("符号", "bsfh"), col("单价", "jydj", kGeneral)};
     list << rheumatism;
@@ -140,7 +140,7 @@ QList<ItemListSpec> make_simple_lists() {
         s.caption = QString::fromUtf8(caption);
         s.grid_caption = s.caption;
         s.table = QString::fromLatin1(table);
-        s.record_source = QStringLiteral("SELECT * FROM %1 ORDER BY xc").arg(s.table);
+        s.record_source = {QStringLiteral("SELECT * FROM %1 ORDER BY xc").arg(s.table.text()), {}, s.table};
         s.data_control = QStringLiteral("Adodc_Body_General");
         s.columns = {col("项次", "xc"), col("报表标题", "BTMC"), col("项目名称", "jyxm"), col("单价", "JYdj"),
                      col("项目代码", "XMBH")};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/query.h"
 #include "platform/db/table_name.h"
 #include "platform/grid/grid_column.h"
 
@@ -15,7 +16,7 @@ struct ItemListSpec {
     QString caption;       // window caption
     QString grid_caption;  // caption bar over the grid's columns
     db::TableName table;   // the list's table
-    QString record_source; // the whole table, in the list's order
+    db::Query record_source;  // the whole table, in the list's order
     QString data_control;  // objectName of the main data control
     QList<grid::GridColumn> columns;
     int height_cut_twips = 400;  // placement over the work area

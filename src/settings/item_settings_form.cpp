@@ -60,7 +60,7 @@ void ItemSettingsForm::load() {
         // One connection for both lists, as for every window with more than one data control.
         master_->set_connection(data()->shared_connection());
         const ListSource items = master_item_list_source();
-        master_->set_record_source(items.sql, items.params);
+        master_->set_record_source(items);
         master_->refresh();
         grid()->set_drop_down(grid()->column_of_field(QStringLiteral("jyxm")), master_, QStringLiteral("jyxm"), {},
                               QStringLiteral("T_down"));

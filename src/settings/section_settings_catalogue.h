@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/query.h"
 #include "platform/db/table_name.h"
 #include "platform/grid/grid_column.h"
 
@@ -10,11 +11,8 @@
 
 namespace vellidor::settings {
 
-// A query and its bound values.
-struct ListSource {
-    QString sql;
-    QVariantList params;
-};
+// A query, its bound values and the table its rows are written to.
+using ListSource = db::Query;
 
 // One header box Text1(index), bound to a field of the header row.
 struct HeaderBox {

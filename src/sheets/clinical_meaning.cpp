@@ -19,7 +19,7 @@ ClinicalMeaningLine clinical_meaning_line(const SheetSpec& spec, db::Connection&
         return {.stop = false, .text = kHbvInterpretationDeclined};
     const HbvRowCount rule =
         spec.clinical_meaning == ClinicalMeaning::FiveItems ? HbvRowCount::ExactlyFive : HbvRowCount::AtLeastFive;
-    const HbvReading reading = read_hbv_sheet(conn, spec.result_table, number, rule);
+    const HbvReading reading = read_hbv_sheet(conn, spec.result_table.text(), number, rule);
     if (reading.check != HbvCheck::Passed) {
         dialogs::system_message(hbv_check_message(reading.check), dialogs::Icon::Critical, dialogs::Buttons::Ok,
                                 parent);

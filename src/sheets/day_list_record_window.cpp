@@ -87,13 +87,13 @@ void DayListRecordWindow::load() {
     fill_pick_lists();
     loaded();
     const RecordSource today = store_->day_list_at_load(picker_->date());
-    data_->set_record_source(today.sql, today.params);
+    data_->set_record_source(today);
     data_->refresh();
 }
 
 void DayListRecordWindow::show_day(const RecordSource& source) {
     guarded(this, [&] {
-        data_->set_record_source(source.sql, source.params);
+        data_->set_record_source(source);
         data_->refresh();
     });
 }

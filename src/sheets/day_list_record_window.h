@@ -2,6 +2,7 @@
 
 #include "common/editing.h"
 #include "common/record_editing.h"
+#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid_column.h"
 #include "platform/windows/windows.h"
@@ -31,7 +32,7 @@ class Grid;
 namespace vellidor::sheets {
 
 class DayListStore;
-struct RecordSource;
+using RecordSource = db::Query;
 
 // A window of records listed by day: the day list TDBGrid3 over the main data control, the day
 // picker DTPicker1 under it, the header boxes Text1 and Combo bound to the same control on the

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/db/query.h"
+
 class QDate;
 class QString;
 class QVariant;
 
 namespace vellidor::sheets {
 
-struct RecordSource;
+using RecordSource = db::Query;
 
 // What a day-list record window asks of its store beyond the member's own statements: the
 // day's records, and the renewal of the holds a new record's number keeps while it is entered.

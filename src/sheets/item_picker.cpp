@@ -18,16 +18,6 @@ namespace {
 
 const QString kNumber = QStringLiteral("jydh");
 
-// A typed text as a LIKE pattern that matches it anywhere, its own wildcards taken literally.
-QString contains_pattern(const QString& typed) {
-    QString escaped;
-    for (const QChar c : typed) {
-        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_')) escaped += QLatin1Char('!');
-        escaped += c;
-    }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
 }  // namespace
 
 ItemPicker::ItemPicker(SheetSurface& surface, RangeRule range)
@@ -59,10 +49,7 @@ void ItemPicker::filter(const QString& typed) {
     for (const PickedField& f : picker.copied)
         if (!fields.contains(f.item, Qt::CaseInsensitive)) fields << f.item;
     if (!list_->is_open()) list_->set_connection(surface_.shared_connection());
-    // The item number as plain decimal text holds the typed text anywhere.
-    list_->set_record_source(QStringLiteral("SELECT %1 FROM %2 WHERE CAST(xc AS TEXT) LIKE ? ESCAPE '!' ORDER BY xc")
-                                 .arg(fields.join(QStringLiteral(", ")), spec.item_table),
-                             {contains_pattern(trim_blanks(typed))});
+    list_->set_record_source(surface_.store().picker_items(fields, trim_blanks(typed)));
     list_->refresh();
 }
 

@@ -85,7 +85,7 @@ const QList<RegisterSpec>& register_catalogue() {
     static const QList<RegisterSpec> catalogue = [] {
         const char* const name = "register catalogue";
         return complete_catalogue(make_catalogue(), name, [name](RegisterSpec& s, const TestType& t) {
-            s.table = from_test_type(s.table, t.header_table, s.window, name);
+            s.table = from_test_type(s.table.text(), t.header_table.text(), s.window, name);
             s.prefix = from_test_type(s.prefix, t.prefix, s.window, name);
         });
     }();

@@ -36,22 +36,24 @@ RegisterStore::RegisterStore(db::Connection& conn, const RegisterSpec& spec)
 RecordSource RegisterStore::day_list_at_load(const QDate& day) const {
     const DayRange range = day_range(day);
     return {QStringLiteral("SELECT %1 FROM %2 WHERE bgrq >= ? AND bgrq < ? ORDER BY jydh")
-                .arg(register_columns(spec_).join(QStringLiteral(", ")), spec_.table),
-            {range.from, range.until}};
+                .arg(register_columns(spec_).join(QStringLiteral(", ")), spec_.table.text()),
+            {range.from, range.until},
+            spec_.table};
 }
 
 RecordSource RegisterStore::day_list_of_picked_day(const QDate& day) const {
     const DayRange range = day_range(day);
     return {QStringLiteral("SELECT %1 FROM %2 WHERE bgrq >= ? AND bgrq < ? ORDER BY hzxm COLLATE %3, jydh")
-                .arg(register_columns(spec_).join(QStringLiteral(", ")), spec_.table, kPinyin),
-            {range.from, range.until}};
+                .arg(register_columns(spec_).join(QStringLiteral(", ")), spec_.table.text(), kPinyin),
+            {range.from, range.until},
+            spec_.table};
 }
 
 std::optional<QString> RegisterStore::last_number(const QDateTime& now) {
     const DayRange range = period_of(now.date(), spec_.numbering);
     return last_code(conn_,
                      QStringLiteral("SELECT DISTINCT jydh FROM %1 WHERE bgrq >= ? AND bgrq < ? ORDER BY jydh")
-                         .arg(spec_.table),
+                         .arg(spec_.table.text()),
                      {range.from, range.until});
 }
 
@@ -70,7 +72,7 @@ QString RegisterStore::next_number(const QDateTime& now) {
 QString RegisterStore::hold_next_number(const QDateTime& now) {
     db::Transaction tx(conn_);
     const QString number = next_number(now);
-    hold_number(conn_, spec_.table, number, holder_);
+    hold_number(conn_, spec_.table.text(), number, holder_);
     tx.commit();
     return number;
 }
@@ -79,10 +81,10 @@ bool RegisterStore::number_taken(const QString& number, const QVariant& except_r
     return conn_
                .scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT jydh FROM %1 WHERE jydh = ? AND rowid <> ?) "
                                       "THEN 1 ELSE 0 END")
-                           .arg(spec_.table),
+                           .arg(spec_.table.text()),
                        {number, except_rowid.isValid() ? except_rowid : QVariant(qint64(-1))})
                .toInt() == 1 ||
-           number_held_by_another(conn_, spec_.table, number, holder_);
+           number_held_by_another(conn_, spec_.table.text(), number, holder_);
 }
 
 QString RegisterStore::number_for_saving(const QString& number, const QDateTime& added) {
@@ -93,7 +95,7 @@ QString RegisterStore::number_for_saving(const QString& number, const QDateTime&
         free = next_number(added);
     }
     // A hold that lapsed while the number stayed free is taken again.
-    hold_number(conn_, spec_.table, free, holder_);
+    hold_number(conn_, spec_.table.text(), free, holder_);
     tx.commit();
     return free;
 }
@@ -103,7 +105,7 @@ void RegisterStore::release_holds() { release_number_holds(conn_, holder_); }
 void RegisterStore::renew_holds() { renew_number_holds(conn_, holder_); }
 
 std::optional<RegisterItem> RegisterStore::item(const QString& name) {
-    QSqlQuery q = conn_.query(QStringLiteral("SELECT jydj, btmc FROM %1 WHERE jyxm = ? ORDER BY xc").arg(spec_.item_table),
+    QSqlQuery q = conn_.query(QStringLiteral("SELECT jydj, btmc FROM %1 WHERE jyxm = ? ORDER BY xc").arg(spec_.item_table.text()),
                               {name});
     if (!q.next()) return std::nullopt;
     return RegisterItem{q.value(0), trim_blanks(q.value(1).toString())};
@@ -116,7 +118,7 @@ QStringList RegisterStore::pick_list(const QString& sql, const QVariantList& par
 QStringList RegisterStore::items() {
     return pick_list(QStringLiteral("SELECT DISTINCT jyxm FROM %1 WHERE jyxm IS NOT NULL AND jyxm <> '' "
                                     "ORDER BY jyxm COLLATE %2")
-                         .arg(spec_.item_table, kPinyin));
+                         .arg(spec_.item_table.text(), kPinyin));
 }
 
 QStringList RegisterStore::checkers() { return pick_lists::checkers(conn_); }
@@ -132,27 +134,27 @@ QStringList RegisterStore::doctors_of_ward(const QString& ward) { return pick_li
 QStringList RegisterStore::sending_units() {
     return pick_list(QStringLiteral("SELECT DISTINCT sjdw FROM %1 WHERE sjdw IS NOT NULL AND sjdw <> '' "
                                     "ORDER BY sjdw COLLATE %2")
-                         .arg(spec_.table, kPinyin));
+                         .arg(spec_.table.text(), kPinyin));
 }
 
 QStringList RegisterStore::doctors_of_unit(const QString& unit) {
     return pick_list(QStringLiteral("SELECT DISTINCT sjys FROM %1 WHERE sjdw = ? AND sjys IS NOT NULL AND sjys <> '' "
                                     "ORDER BY sjys COLLATE %2")
-                         .arg(spec_.table, kPinyin),
+                         .arg(spec_.table.text(), kPinyin),
                      {trim_blanks(unit)});
 }
 
 void RegisterStore::delete_record(const QVariant& rowid) {
-    conn_.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(spec_.table), {rowid});
+    conn_.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(spec_.table.text()), {rowid});
 }
 
 bool RegisterStore::printed(const QString& /*number*/, const QVariant& rowid) {
-    return conn_.scalar(QStringLiteral("SELECT prt FROM %1 WHERE rowid = ?").arg(spec_.table), {rowid}).toString() ==
+    return conn_.scalar(QStringLiteral("SELECT prt FROM %1 WHERE rowid = ?").arg(spec_.table.text()), {rowid}).toString() ==
            QString::fromUtf8(kPrintedMark);
 }
 
 void RegisterStore::mark_printed(const QVariant& rowid) {
-    conn_.exec(QStringLiteral("UPDATE %1 SET prt = ? WHERE rowid = ?").arg(spec_.table),
+    conn_.exec(QStringLiteral("UPDATE %1 SET prt = ? WHERE rowid = ?").arg(spec_.table.text()),
                {QString::fromUtf8(kPrintedMark), rowid});
 }
 

@@ -163,7 +163,7 @@ void ResultSheetWindow::load_rows() {
     if (!has_current() || (editor()->adding() && !rows_stored_)) rows.params = {QVariant()};
     behaviour_->reset();  // before the grid raises its first events on these rows
     guarded(this, [&] {
-        body_->set_record_source(rows.sql, rows.params);
+        body_->set_record_source(rows);
         body_->refresh();
     });
 }
@@ -356,13 +356,7 @@ bool ResultSheetWindow::replace_new_sheet_rows(const std::function<void(const QS
     const bool replaced = guarded(this, [&] {
         // What was typed into the rows goes with them.
         if (body_->is_open()) body_->recordset().cancel_batch();
-        db::Transaction transaction(*conn());
-        // Rows this sheet stored hold its number; without them it is held for the sheet, and
-        // taken another only where that hold lapsed and was taken over.
-        if (!rows_stored_) number = store_->number_for_saving(number, added_at_);
-        else store_->drop_new_sheet_rows(number);
-        insert(number);
-        transaction.commit();
+        number = store_->replace_new_sheet_rows(number, rows_stored_, added_at_, insert);
         data()->commit_bound();
         if (number != was) data()->recordset().set_value(QStringLiteral("jydh"), number);
     });

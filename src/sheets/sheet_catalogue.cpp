@@ -480,8 +480,8 @@ const QList<SheetSpec>& sheet_catalogue() {
         return complete_catalogue(make_catalogue(), name, [name](SheetSpec& s, const TestType& t) {
             s.prefix = from_test_type(s.prefix, t.prefix, s.window, name);
             s.display_name = from_test_type(s.display_name, t.display_name, s.window, name);
-            s.header_table = from_test_type(s.header_table, t.header_table, s.window, name);
-            s.result_table = from_test_type(s.result_table, t.result_table, s.window, name);
+            s.header_table = from_test_type(s.header_table.text(), t.header_table.text(), s.window, name);
+            s.result_table = from_test_type(s.result_table.text(), t.result_table.text(), s.window, name);
         });
     }();
     return catalogue;

@@ -6,9 +6,9 @@
 #include "common/test_numbers.h"
 #include "common/text.h"
 #include "platform/db/connection.h"
+#include "platform/db/prepared.h"
 #include "sheets/sheet_catalogue.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -18,27 +18,21 @@ namespace {
 
 const QString kPinyin = QString::fromLatin1(db::kPinyinCollation);
 
+// A typed text as a LIKE pattern that matches it anywhere, its own wildcards taken literally.
+QString contains_pattern(const QString& typed) {
+    QString escaped;
+    for (const QChar c : typed) {
+        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_')) escaped += QLatin1Char('!');
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
 QString placeholders(int count) {
     QStringList marks;
     for (int i = 0; i < count; ++i) marks << QStringLiteral("?");
     return marks.join(QStringLiteral(", "));
 }
-
-// A statement prepared once and run for many rows.
-class Prepared {
-public:
-    Prepared(db::Connection& conn, QString sql) : q_(conn.database()), sql_(std::move(sql)) {
-        if (!q_.prepare(sql_)) throw db::DbError(QStringLiteral("执行语句"), sql_, q_.lastError().text());
-    }
-    void run(const QVariantList& values) {
-        for (int i = 0; i < values.size(); ++i) q_.bindValue(i, values.at(i));
-        if (!q_.exec()) throw db::DbError(QStringLiteral("执行语句"), sql_, q_.lastError().text());
-    }
-
-private:
-    QSqlQuery q_;
-    QString sql_;
-};
 
 // Every row of a query as value lists.
 QList<QVariantList> all_rows(QSqlQuery&& q) {
@@ -73,8 +67,9 @@ SheetStore::SheetStore(db::Connection& conn, const SheetSpec& spec, QStringList 
 RecordSource SheetStore::day_list_at_load(const QDate& day) const {
     const DayRange range = day_range(day);
     return {QStringLiteral("SELECT %1 FROM %2 WHERE bgrq >= ? AND bgrq < ? ORDER BY jydh")
-                .arg(header_columns_.join(QStringLiteral(", ")), spec_.header_table),
-            {range.from, range.until}};
+                .arg(header_columns_.join(QStringLiteral(", ")), spec_.header_table.text()),
+            {range.from, range.until},
+            spec_.header_table};
 }
 
 RecordSource SheetStore::day_list_of_picked_day(const QDate& day) const {
@@ -83,29 +78,38 @@ RecordSource SheetStore::day_list_of_picked_day(const QDate& day) const {
                               ? QStringLiteral("hzxm COLLATE %1, jydh").arg(kPinyin)
                               : QStringLiteral("jydh");
     return {QStringLiteral("SELECT %1 FROM %2 WHERE bgrq >= ? AND bgrq < ? ORDER BY %3")
-                .arg(header_columns_.join(QStringLiteral(", ")), spec_.header_table, order),
-            {range.from, range.until}};
+                .arg(header_columns_.join(QStringLiteral(", ")), spec_.header_table.text(), order),
+            {range.from, range.until},
+            spec_.header_table};
 }
 
 RecordSource SheetStore::sheet_rows(const QString& number) const {
     return {QStringLiteral("SELECT %1 FROM %2 WHERE jydh = ? ORDER BY xc")
-                .arg(result_table_columns(spec_.result_columns).join(QStringLiteral(", ")), spec_.result_table),
-            {number}};
+                .arg(result_table_columns(spec_.result_columns).join(QStringLiteral(", ")), spec_.result_table.text()),
+            {number},
+            spec_.result_table};
+}
+
+RecordSource SheetStore::picker_items(const QStringList& fields, const QString& typed) const {
+    return {QStringLiteral("SELECT %1 FROM %2 WHERE CAST(xc AS TEXT) LIKE ? ESCAPE '!' ORDER BY xc")
+                .arg(fields.join(QStringLiteral(", ")), spec_.item_table.text()),
+            {contains_pattern(typed)},
+            spec_.item_table};
 }
 
 bool SheetStore::number_taken(const QString& number) {
     return conn_
                .scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT jydh FROM %1 WHERE jydh = ?) "
                                       "OR EXISTS (SELECT jydh FROM %2 WHERE jydh = ?) THEN 1 ELSE 0 END")
-                           .arg(spec_.header_table, spec_.result_table),
+                           .arg(spec_.header_table.text(), spec_.result_table.text()),
                        {number, number})
                .toInt() == 1 ||
-           number_held_by_another(conn_, spec_.header_table, number, holder_);
+           number_held_by_another(conn_, spec_.header_table.text(), number, holder_);
 }
 
 QList<PanelItem> SheetStore::read_items() {
     // Distinct over the whole row: an item entered twice alike gives one result row.
-    QString sql = QStringLiteral("SELECT DISTINCT * FROM %1").arg(spec_.item_table);
+    QString sql = QStringLiteral("SELECT DISTINCT * FROM %1").arg(spec_.item_table.text());
     if (spec_.items_in_xc_order) sql += QStringLiteral(" ORDER BY xc");
     QSqlQuery q = conn_.query(sql);
     const QSqlRecord record = q.record();
@@ -125,8 +129,8 @@ void SheetStore::insert_rows(const QString& number, const QList<PanelItem>& item
         qualitative ? QStringList{"jydh", "xc", "jyxm", "bsfh", "dj", "jyxm_sm", "cdz"}
                     : QStringList{"jydh", "xc", "jyxm", "bsfh", "dj", "jyxm_sm", "ts_yj", "dw"};
     if (spec_.items_carry_beishu) columns << QStringLiteral("beishu");
-    Prepared insert(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(spec_.result_table, columns.join(QStringLiteral(", ")),
+    db::Prepared insert(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(spec_.result_table.text(), columns.join(QStringLiteral(", ")),
                                     placeholders(int(columns.size()))));
     for (const PanelItem& item : items) {
         QVariantList values{number, item.xc, item.jyxm, item.bsfh, item.jydj, spec_.panel_name};
@@ -140,7 +144,7 @@ void SheetStore::insert_rows(const QString& number, const QList<PanelItem>& item
 }
 
 QString SheetStore::first_free_number(const QDateTime& now) {
-    QString number = next_test_number(spec_.prefix, now, last_test_number_of_day(conn_, spec_.header_table, now.date()));
+    QString number = next_test_number(spec_.prefix, now, last_test_number_of_day(conn_, spec_.header_table.text(), now.date()));
     // The day's last saved header gives the serial; a number that a sheet not yet saved holds
     // (another window's, another station's, or rows a crash left) is passed over, so a new sheet
     // never mixes its rows with another's.
@@ -160,7 +164,7 @@ NewSheet SheetStore::add_sheet(const QDateTime& now, std::optional<int> items_ta
     sheet.report_time = adding_time_text(now);
     sheet.number = first_free_number(now);
     // Held whether or not rows are stored now: rows picked later must find their number free.
-    hold_number(conn_, spec_.header_table, sheet.number, holder_);
+    hold_number(conn_, spec_.header_table.text(), sheet.number, holder_);
     if (own_rows) {
         sheet.refused = !own_rows(sheet.number);
         if (sheet.refused) return sheet;  // rolled back: nothing of it is stored
@@ -179,47 +183,59 @@ QString SheetStore::number_for_saving(const QString& number, const QDateTime& ad
     db::Transaction tx(conn_);
     QString free = number;
     if (number_taken(number)) {
-        vellidor::release_number(conn_, spec_.header_table, number, holder_);
+        vellidor::release_number(conn_, spec_.header_table.text(), number, holder_);
         free = first_free_number(added);
     }
     // A hold that lapsed while the number stayed free is taken again.
-    hold_number(conn_, spec_.header_table, free, holder_);
+    hold_number(conn_, spec_.header_table.text(), free, holder_);
     tx.commit();
     return free;
 }
 
+QString SheetStore::replace_new_sheet_rows(const QString& number, bool rows_stored, const QDateTime& added,
+                                          const std::function<void(const QString& number)>& insert) {
+    db::Transaction transaction(conn_);
+    // Rows this sheet stored hold its number; without them it is held for the sheet, and taken
+    // another only where that hold lapsed and was taken over.
+    const QString kept = rows_stored ? number : number_for_saving(number, added);
+    if (rows_stored) drop_new_sheet_rows(number);
+    insert(kept);
+    transaction.commit();
+    return kept;
+}
+
 void SheetStore::release_number(const QString& number) {
-    vellidor::release_number(conn_, spec_.header_table, number, holder_);
+    vellidor::release_number(conn_, spec_.header_table.text(), number, holder_);
 }
 
 void SheetStore::renew_holds() { renew_number_holds(conn_, holder_); }
 
 void SheetStore::renumber_rows(const QString& number) {
     QSqlQuery q = conn_.query(
-        QStringLiteral("SELECT rowid FROM %1 WHERE jydh = ? ORDER BY xc, rowid").arg(spec_.result_table), {number});
+        QStringLiteral("SELECT rowid FROM %1 WHERE jydh = ? ORDER BY xc, rowid").arg(spec_.result_table.text()), {number});
     QVariantList rowids;
     while (q.next()) rowids << q.value(0);
-    Prepared update(conn_, QStringLiteral("UPDATE %1 SET xc = ? WHERE rowid = ?").arg(spec_.result_table));
+    db::Prepared update(conn_, QStringLiteral("UPDATE %1 SET xc = ? WHERE rowid = ?").arg(spec_.result_table.text()));
     for (int i = 0; i < rowids.size(); ++i) update.run({i + 1, rowids.at(i)});
 }
 
 std::optional<double> SheetStore::sum_fees(const QString& number) {
     const QVariant sum =
-        conn_.scalar(QStringLiteral("SELECT SUM(dj) FROM %1 WHERE jydh = ?").arg(spec_.result_table), {number});
+        conn_.scalar(QStringLiteral("SELECT SUM(dj) FROM %1 WHERE jydh = ?").arg(spec_.result_table.text()), {number});
     if (sum.isNull()) return std::nullopt;
     return sum.toDouble();
 }
 
 void SheetStore::delete_sheet(const QString& number) {
     db::Transaction tx(conn_);
-    conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.result_table), {number});
-    conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.header_table), {number});
+    conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.result_table.text()), {number});
+    conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.header_table.text()), {number});
     tx.commit();
 }
 
 void SheetStore::drop_new_sheet_rows(const QString& number) {
     conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ? AND NOT EXISTS (SELECT jydh FROM %2 WHERE jydh = ?)")
-                   .arg(spec_.result_table, spec_.header_table),
+                   .arg(spec_.result_table.text(), spec_.header_table.text()),
                {number, number});
 }
 
@@ -227,18 +243,18 @@ void SheetStore::give_up_new_sheet(const QString& number) {
     db::Transaction tx(conn_);
     // Once another window holds the number (this one's hold lapsed and was taken over), the rows
     // under it are that window's.
-    if (!number_held_by_another(conn_, spec_.header_table, number, holder_)) drop_new_sheet_rows(number);
+    if (!number_held_by_another(conn_, spec_.header_table.text(), number, holder_)) drop_new_sheet_rows(number);
     release_number(number);
     tx.commit();
 }
 
 void SheetStore::mark_printed(const QString& number) {
-    conn_.exec(QStringLiteral("UPDATE %1 SET prt = ? WHERE jydh = ?").arg(spec_.header_table),
+    conn_.exec(QStringLiteral("UPDATE %1 SET prt = ? WHERE jydh = ?").arg(spec_.header_table.text()),
                {QString::fromUtf8(kPrintedMark), number});
 }
 
 bool SheetStore::printed(const QString& number, const QVariant& /*rowid*/) {
-    return conn_.scalar(QStringLiteral("SELECT prt FROM %1 WHERE jydh = ?").arg(spec_.header_table), {number})
+    return conn_.scalar(QStringLiteral("SELECT prt FROM %1 WHERE jydh = ?").arg(spec_.header_table.text()), {number})
                .toString() == QString::fromUtf8(kPrintedMark);
 }
 
@@ -263,26 +279,26 @@ QStringList SheetStore::doctors_of_ward(const QString& ward) { return pick_lists
 QStringList SheetStore::kind_names() {
     return pick_list(QStringLiteral("SELECT DISTINCT xmmc FROM %1 WHERE xmmc IS NOT NULL AND xmmc <> '' "
                                     "ORDER BY xmmc COLLATE %2")
-                         .arg(kind_table(spec_), kPinyin));
+                         .arg(kind_table(spec_).text(), kPinyin));
 }
 
 std::optional<QString> SheetStore::kind_code(const QString& name) {
     QSqlQuery q = conn_.query(
-        QStringLiteral("SELECT xmbh FROM %1 WHERE xmmc = ? ORDER BY xmbh").arg(kind_table(spec_)), {name});
+        QStringLiteral("SELECT xmbh FROM %1 WHERE xmmc = ? ORDER BY xmbh").arg(kind_table(spec_).text()), {name});
     if (!q.next()) return std::nullopt;
     return q.isNull(0) ? QStringLiteral("") : q.value(0).toString();
 }
 
 std::optional<QString> SheetStore::kind_title(const QString& name) {
     QSqlQuery q = conn_.query(
-        QStringLiteral("SELECT btmc FROM %1 WHERE xmmc = ? ORDER BY xmbh").arg(kind_table(spec_)), {name});
+        QStringLiteral("SELECT btmc FROM %1 WHERE xmmc = ? ORDER BY xmbh").arg(kind_table(spec_).text()), {name});
     if (!q.next() || trim_blanks(q.value(0).toString()).isEmpty()) return std::nullopt;
     return q.value(0).toString();
 }
 
 QList<PanelItem> SheetStore::kind_items(const QString& code) {
     // Distinct over the whole row: an item entered twice alike gives one result row.
-    QSqlQuery q = conn_.query(QStringLiteral("SELECT DISTINCT * FROM %1 WHERE xmbh = ? ORDER BY xc").arg(spec_.item_table),
+    QSqlQuery q = conn_.query(QStringLiteral("SELECT DISTINCT * FROM %1 WHERE xmbh = ? ORDER BY xc").arg(spec_.item_table.text()),
                               {code});
     const QSqlRecord record = q.record();
     QList<PanelItem> items;
@@ -298,8 +314,8 @@ void SheetStore::insert_kind_rows(const QString& number, const QList<PanelItem>&
     const bool units = has_units();
     const QStringList columns = units ? QStringList{"jydh", "xc", "jyxm", "bsfh", "dj", "dw"}
                                       : QStringList{"jydh", "xc", "jyxm", "bsfh", "dj", "cdz"};
-    Prepared insert(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(spec_.result_table, columns.join(QStringLiteral(", ")),
+    db::Prepared insert(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(spec_.result_table.text(), columns.join(QStringLiteral(", ")),
                                     placeholders(int(columns.size()))));
     for (const PanelItem& item : items)
         insert.run({number, item.xc, item.jyxm, item.bsfh, item.jydj,
@@ -311,7 +327,7 @@ SheetSnapshot SheetStore::snapshot(const QString& number) {
     s.number = number;
     const QString columns = header_columns_.join(QStringLiteral(", "));
     s.header_rows = all_rows(
-        conn_.query(QStringLiteral("SELECT %1 FROM %2 WHERE jydh = ?").arg(columns, spec_.header_table), {number}));
+        conn_.query(QStringLiteral("SELECT %1 FROM %2 WHERE jydh = ?").arg(columns, spec_.header_table.text()), {number}));
     s.result_rows = all_rows(conn_.query(sheet_rows(number).sql, {number}));
     return s;
 }
@@ -319,14 +335,14 @@ SheetSnapshot SheetStore::snapshot(const QString& number) {
 void SheetStore::restore(const SheetSnapshot& snapshot) {
     const QStringList rows = result_table_columns(spec_.result_columns);
     db::Transaction tx(conn_);
-    conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.result_table), {snapshot.number});
-    conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.header_table), {snapshot.number});
-    Prepared header(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(spec_.header_table, header_columns_.join(QStringLiteral(", ")),
+    conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.result_table.text()), {snapshot.number});
+    conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.header_table.text()), {snapshot.number});
+    db::Prepared header(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(spec_.header_table.text(), header_columns_.join(QStringLiteral(", ")),
                                     placeholders(int(header_columns_.size()))));
     for (const QVariantList& values : snapshot.header_rows) header.run(values);
-    Prepared result(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(spec_.result_table, rows.join(QStringLiteral(", ")), placeholders(int(rows.size()))));
+    db::Prepared result(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(spec_.result_table.text(), rows.join(QStringLiteral(", ")), placeholders(int(rows.size()))));
     for (const QVariantList& values : snapshot.result_rows) result.run(values);
     tx.commit();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/query.h"
 #include "sheets/day_list_store.h"
 #include "sheets/sheet_catalogue.h"
 
@@ -19,11 +20,9 @@ class Connection;
 
 namespace vellidor::sheets {
 
-// A record source for a data control: SQL text with its values bound, never joined in.
-struct RecordSource {
-    QString sql;
-    QVariantList params;
-};
+// A record source for a data control: SQL text with its values bound, never joined in, and the
+// table its rows are written to when they may be.
+using RecordSource = db::Query;
 
 // One item of a panel as a new sheet copies it into a result row.
 struct PanelItem {
@@ -80,6 +79,10 @@ public:
     RecordSource day_list_of_picked_day(const QDate& day) const override;
     // The result rows of a sheet, in item order xc.
     RecordSource sheet_rows(const QString& number) const;
+    // The item picker's list: the given fields of the item table's items whose number, as plain
+    // decimal text, holds typed anywhere ("%", "_" and "!" in it are ordinary characters), in
+    // item-number order.
+    RecordSource picker_items(const QStringList& fields, const QString& typed) const;
 
     // 新增: in one write transaction, the next free number of now's day, then one result row per
     // distinct item of the item table (in xc order where the member reads it so). With no item,
@@ -103,6 +106,11 @@ public:
     // program's would, and taken over), the next free number of the day it was added. Either way
     // the number returned is held by this store.
     QString number_for_saving(const QString& number, const QDateTime& added);
+    // A new sheet's rows replaced, in one write transaction: rows it stored (rows_stored) are
+    // dropped, else its number is made sure of as number_for_saving does; then insert stores the
+    // new rows under the number, which is returned.
+    QString replace_new_sheet_rows(const QString& number, bool rows_stored, const QDateTime& added,
+                                   const std::function<void(const QString& number)>& insert);
     // 确认 of a new sheet, inside the save's transaction: the number is no longer held, the
     // stored header holds it from now on.
     void release_number(const QString& number);

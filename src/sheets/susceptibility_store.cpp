@@ -3,9 +3,9 @@
 #include "common/antibiotic_classes.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "platform/db/prepared.h"
 #include "sheets/sheet_catalogue.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -38,7 +38,7 @@ QList<Antibiotic> SusceptibilityStore::antibiotics(const QString& organism) {
     if (by_organism_) params << organism;
     QSqlQuery q = conn_.query(QStringLiteral("SELECT DISTINCT xc, kss, ksszl, pd_st, pd_en, jydj, xmbh FROM %1%2 "
                                              "ORDER BY xc, %3, kss")
-                                  .arg(spec_.item_table, list_filter(), antibiotic_class_order()),
+                                  .arg(spec_.item_table.text(), list_filter(), antibiotic_class_order()),
                               params);
     QList<Antibiotic> out;
     while (q.next()) out << antibiotic_of(q);
@@ -50,14 +50,9 @@ bool SusceptibilityStore::insert_list_rows(const QString& number) {
     if (list.isEmpty()) return false;
     db::Transaction tx(conn_);
     const QString sql = QStringLiteral("INSERT INTO %1 (jydh, xc, kss, ksszl, pd_st, pd_en) VALUES (?, ?, ?, ?, ?, ?)")
-                            .arg(spec_.result_table);
-    QSqlQuery insert(conn_.database());
-    if (!insert.prepare(sql)) throw db::DbError(QStringLiteral("写入药敏结果"), sql, insert.lastError().text());
-    for (const Antibiotic& a : list) {
-        const QVariantList values{number, a.xc, a.kss, a.ksszl, a.pd_st, a.pd_en};
-        for (int i = 0; i < values.size(); ++i) insert.bindValue(i, values.at(i));
-        if (!insert.exec()) throw db::DbError(QStringLiteral("写入药敏结果"), sql, insert.lastError().text());
-    }
+                            .arg(spec_.result_table.text());
+    db::Prepared insert(conn_, sql, QStringLiteral("写入药敏结果"));
+    for (const Antibiotic& a : list) insert.run({number, a.xc, a.kss, a.ksszl, a.pd_st, a.pd_en});
     tx.commit();
     return true;
 }
@@ -65,14 +60,14 @@ bool SusceptibilityStore::insert_list_rows(const QString& number) {
 std::optional<QVariant> SusceptibilityStore::group_fee() {
     // The first row as stored; the settings keep one row per group.
     QSqlQuery q =
-        conn_.query(QStringLiteral("SELECT sfbz FROM %1 ORDER BY rowid").arg(spec_.settings<SusceptibilitySpec>().group_header));
+        conn_.query(QStringLiteral("SELECT sfbz FROM %1 ORDER BY rowid").arg(spec_.settings<SusceptibilitySpec>().group_header.text()));
     if (!q.next()) return std::nullopt;
     return q.value(0);
 }
 
 std::optional<Organism> SusceptibilityStore::organism(const QString& name) {
     QSqlQuery q = conn_.query(
-        QStringLiteral("SELECT xmbh, sfbz FROM %1 WHERE jm = ? ORDER BY rowid").arg(spec_.settings<SusceptibilitySpec>().group_header),
+        QStringLiteral("SELECT xmbh, sfbz FROM %1 WHERE jm = ? ORDER BY rowid").arg(spec_.settings<SusceptibilitySpec>().group_header.text()),
         {name});
     if (!q.next()) return std::nullopt;
     return Organism{q.value(0).toString(), q.value(1)};
@@ -80,7 +75,7 @@ std::optional<Organism> SusceptibilityStore::organism(const QString& name) {
 
 std::optional<Antibiotic> SusceptibilityStore::look_up(const QString& name, const QString& organism) {
     QVariantList params{name};
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE kss = ?").arg(kListColumns, spec_.item_table);
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE kss = ?").arg(kListColumns, spec_.item_table.text());
     if (by_organism_) {
         sql += QStringLiteral(" AND xmbh = ?");
         params << organism;
@@ -91,7 +86,7 @@ std::optional<Antibiotic> SusceptibilityStore::look_up(const QString& name, cons
 }
 
 QStringList SusceptibilityStore::organisms() {
-    const QString& table = by_organism_ ? spec_.settings<SusceptibilitySpec>().group_header : spec_.header_table;
+    const QString table = by_organism_ ? spec_.settings<SusceptibilitySpec>().group_header.text() : spec_.header_table.text();
     // The group's sheets of every year hold few names: with the index on the name each is found
     // by one seek past the one before, so the list costs the same however many sheets there are.
     // A file made before that index reads every sheet for them.
@@ -121,7 +116,7 @@ bool SusceptibilityStore::has_name_index(const QString& table) {
 RecordSource SusceptibilityStore::drop_down(const QString& organism) const {
     RecordSource source{
         QStringLiteral("SELECT kss, ksszl, xc FROM %1%2 ORDER BY %3, xc")
-            .arg(spec_.item_table, list_filter(), antibiotic_class_order()),
+            .arg(spec_.item_table.text(), list_filter(), antibiotic_class_order()),
         {}};
     if (by_organism_) source.params << organism;
     return source;

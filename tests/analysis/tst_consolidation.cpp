@@ -77,11 +77,11 @@ void TstConsolidation::every_source_goes_to_its_own_table() {
         if (t.layout == HeaderLayout::Pathology)
             conn().exec("INSERT INTO Qt_BLZD_DjB (jydh, hzxm, bgrq) VALUES (?, '病理', '2004-03-12 08:00:00')", {number});
         else
-            add_header(conn(), t.header_table, number, t.has_fixed_name() ? t.display_name : QStringLiteral("自定"), 10);
+            add_header(conn(), t.header_table.text(), number, t.has_fixed_name() ? t.display_name : QStringLiteral("自定"), 10);
         if (t.layout == HeaderLayout::Susceptibility)
-            conn().exec(QStringLiteral("UPDATE %1 SET jm = '大肠埃希菌', hyh = '尿路感染'").arg(t.header_table));
+            conn().exec(QStringLiteral("UPDATE %1 SET jm = '大肠埃希菌', hyh = '尿路感染'").arg(t.header_table.text()));
         if (t.layout == HeaderLayout::Register)
-            conn().exec(QStringLiteral("UPDATE %1 SET btmc = '培养报告', jyjg = '阴性'").arg(t.header_table));
+            conn().exec(QStringLiteral("UPDATE %1 SET btmc = '培养报告', jyjg = '阴性'").arg(t.header_table.text()));
     }
     QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 20);
     QCOMPARE(refresh_consolidated_records(conn(), Consolidated::Microbiology), 7);
@@ -192,7 +192,7 @@ void TstConsolidation::the_number_test_uses_the_index() {
     // indexes and merged, the copied side only over the source's range; neither table is read whole.
     for (Consolidated c : {Consolidated::General, Consolidated::Microbiology}) {
         const QString sql = analysis::copy_statement(consolidated_table(c), {"jydh", "jyxm_ms", "sfzj"},
-                                                     copy_sources(c).first()->header_table);
+                                                     copy_sources(c).first()->header_table.text());
         QSqlQuery plan = conn().query("EXPLAIN QUERY PLAN " + sql);
         QStringList steps;
         while (plan.next()) steps << plan.value(3).toString();
@@ -208,7 +208,7 @@ void TstConsolidation::every_source_notes_its_numbers_data() {
     QTest::addColumn<QString>("target");
     for (Consolidated c : {Consolidated::General, Consolidated::Microbiology})
         for (const TestType* t : copy_sources(c))
-            QTest::newRow(qPrintable(t->header_table)) << t->header_table.text() << consolidated_table(c);
+            QTest::newRow(qPrintable(t->header_table.text())) << t->header_table.text() << consolidated_table(c);
 }
 
 void TstConsolidation::every_source_notes_its_numbers() {
@@ -233,7 +233,7 @@ void TstConsolidation::only_noted_numbers_are_looked_up() {
     // neither the source nor the copied table is read whole, however many years they hold.
     for (Consolidated c : {Consolidated::General, Consolidated::Microbiology}) {
         const QString sql = analysis::copy_noted_statement(consolidated_table(c), {"jydh", "jyxm_ms", "sfzj"},
-                                                           copy_sources(c).first()->header_table);
+                                                           copy_sources(c).first()->header_table.text());
         QSqlQuery plan = conn().query("EXPLAIN QUERY PLAN " + sql, {consolidated_table(c)});
         QStringList steps;
         while (plan.next()) steps << plan.value(3).toString();

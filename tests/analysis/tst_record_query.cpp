@@ -93,16 +93,16 @@ class TstRecordQuery : public QObject {
     void add(const Sheet& s, bool copy = true) {
         f.exec(QString("INSERT INTO %1 (jydh, jyxm_ms, hzxm, nl, sy, xb, bmmc, sjys, bgrq, sfzj, prt) "
                        "VALUES (?, ?, ?, '45', '岁', ?, ?, ?, ?, 10, ?)")
-                   .arg(s.type->header_table),
+                   .arg(s.type->header_table.text()),
                {s.jydh, s.type->display_name, s.patient, s.sex, s.ward, s.doctor, s.bgrq, s.prt});
         int xc = 1;
         for (const Row& r : s.rows) {
             if (qualitative(s.type))
-                f.exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz) VALUES (?, ?, ?, ?)").arg(s.type->result_table),
+                f.exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz) VALUES (?, ?, ?, ?)").arg(s.type->result_table.text()),
                        {s.jydh, xc++, r.item, r.result});
             else
                 f.exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz, bz_st, bz_en, bqts) VALUES (?, ?, ?, ?, ?, ?, ' ')")
-                           .arg(s.type->result_table),
+                           .arg(s.type->result_table.text()),
                        {s.jydh, xc++, r.item, r.result, r.lower, r.upper});
         }
         if (copy) analysis::refresh_consolidated_records(f.conn(), Consolidated::General);
@@ -258,14 +258,14 @@ void TstRecordQuery::every_section_is_shown_reprinted_and_deleted() {
     test::click(w, "CmdPrint");
     QCOMPARE(report::seam::shown().size(), 1);
     QCOMPARE(report::seam::shown().last().designer, t->reprint_report);
-    QCOMPARE(f.scalar(QString("SELECT COALESCE(prt, '') FROM %1").arg(t->header_table)), QString());
+    QCOMPARE(f.scalar(QString("SELECT COALESCE(prt, '') FROM %1").arg(t->header_table.text())), QString());
 
     // Deleted whole: rows, header and the copy.
     test::answer_next_message(Answer::Yes);
     test::click(w, "Cmddelete");
     QCOMPARE(test::last_message(), jydh);
-    QCOMPARE(f.count_rows(t->header_table), 0);
-    QCOMPARE(f.count_rows(t->result_table), 0);
+    QCOMPARE(f.count_rows(t->header_table.text()), 0);
+    QCOMPARE(f.count_rows(t->result_table.text()), 0);
     QCOMPARE(f.count_rows("hz_sftj_rpt"), 0);
     QCOMPARE(text(w, 0)->text(), QString());
     QCOMPARE(test::row_count(shown_grid(w)), 0);

@@ -56,12 +56,12 @@ void TstTestTypeCatalogue::every_table_holds_its_layout() {
     test::TestDatabase db;
     db::Connection conn(db.path());
     for (const TestType& t : test_types()) {
-        QVERIFY2(conn.table_exists(t.header_table), qPrintable(t.header_table));
-        QCOMPARE(lower(conn.table_columns(t.header_table)), lower(header_layout_columns(t.layout)));
-        if (!t.result_table.isEmpty()) QVERIFY2(conn.table_exists(t.result_table), qPrintable(t.result_table));
+        QVERIFY2(conn.table_exists(t.header_table.text()), qPrintable(t.header_table.text()));
+        QCOMPARE(lower(conn.table_columns(t.header_table.text())), lower(header_layout_columns(t.layout)));
+        if (!t.result_table.isEmpty()) QVERIFY2(conn.table_exists(t.result_table.text()), qPrintable(t.result_table.text()));
         const Registration r = registration_of(t);
         if (!r.names.isEmpty())
-            QVERIFY2(lower(conn.table_columns(r.names)).contains(r.name_column), qPrintable(r.names + "." + r.name_column));
+            QVERIFY2(lower(conn.table_columns(r.names.text())).contains(r.name_column), qPrintable(r.names + "." + r.name_column));
     }
     for (Consolidated c : {Consolidated::General, Consolidated::Microbiology})
         QCOMPARE(lower(conn.table_columns(consolidated_table(c))), lower(consolidated_columns(c)));
@@ -73,7 +73,7 @@ void TstTestTypeCatalogue::every_type_keeps_apart() {
     for (const TestType& t : test_types()) {
         QCOMPARE(t.prefix.size(), 2);
         QVERIFY2(!prefixes.contains(t.prefix), qPrintable(t.prefix));
-        QVERIFY2(!headers.contains(t.header_table.toLower()), qPrintable(t.header_table));
+        QVERIFY2(!headers.contains(t.header_table.toLower()), qPrintable(t.header_table.text()));
         const Registration r = registration_of(t);
         QVERIFY2(!r.window.isEmpty(), qPrintable(t.prefix + " is registered by no window"));
         QVERIFY2(!windows.contains(r.window), qPrintable(r.window));
@@ -129,13 +129,13 @@ void TstTestTypeCatalogue::lookups() {
     QFETCH(QString, header);
     QFETCH(QString, expected);
     const TestType* by_number = test_type_of_number(number);
-    QCOMPARE(by_number ? by_number->header_table : QString(), expected);
+    QCOMPARE(by_number ? by_number->header_table.text() : QString(), expected);
     if (!header.isEmpty()) {
         const TestType* by_table = test_type_by_header_table(header);
-        QCOMPARE(by_table ? by_table->header_table : QString(), expected);
+        QCOMPARE(by_table ? by_table->header_table.text() : QString(), expected);
     }
     const TestType* by_name = test_type_by_display_name(name);
-    if (!name.isEmpty()) QCOMPARE(by_name ? by_name->header_table : QString(), expected);
+    if (!name.isEmpty()) QCOMPARE(by_name ? by_name->header_table.text() : QString(), expected);
     else QVERIFY(!by_name);
 }
 

@@ -50,12 +50,12 @@ Record record_of(const QString& window) {
         const TestType* liver = nullptr;
         for (const TestType& t : test_types())
             if (t.prefix == QLatin1String("SB")) liver = &t;
-        return {liver->header_table, liver->result_table, QStringLiteral("SB0403120001")};
+        return {liver->header_table.text(), liver->result_table.text(), QStringLiteral("SB0403120001")};
     }
     if (window == kCustomQuery) return {"qt_zdy_h", "qt_zdy_b", "ZB0403120001"};
     if (window == kCultureRegister) return {"qt_Zdy_JyH", {}, "VZ" + QDate::currentDate().toString("yyMMdd") + "0001"};
     const sheets::SheetSpec* spec = sheets::find_sheet(window);
-    return {spec->header_table, spec->result_table, spec->prefix + QDate::currentDate().toString("yyMMdd") + "0001"};
+    return {spec->header_table.text(), spec->result_table.text(), spec->prefix + QDate::currentDate().toString("yyMMdd") + "0001"};
 }
 
 bool is_query(const QString& window) { return window == kRecordQuery || window == kCustomQuery; }
@@ -254,7 +254,7 @@ private slots:
         store(window);
         // Items for the next sheet to take.
         if (const sheets::SheetSpec* spec = sheets::find_sheet(window))
-            f.exec(QString("INSERT INTO %1 (xc, jyxm) VALUES (1, '项目1')").arg(spec->item_table));
+            f.exec(QString("INSERT INTO %1 (xc, jyxm) VALUES (1, '项目1')").arg(spec->item_table.text()));
         QWidget* w = open(window);
         test::click(w, "Cmdedit");
         test::type(text1(w, 1), "李四");

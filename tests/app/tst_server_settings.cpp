@@ -1,6 +1,7 @@
 #include "app/server_settings.h"
 #include "common/session.h"
 #include "app/system_windows.h"
+#include "platform/db/server_connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "test_db.h"
@@ -226,7 +227,7 @@ private slots:
         QFETCH(QString, server);
         QFETCH(QString, user);
         QFETCH(QString, expected);
-        const auto built = app::server_connect_string({server, user, "pw", "lis"});
+        const auto built = db::server_connect_string({server, user, "pw", "lis"});
         QCOMPARE(built.value_or(QString()), expected);
     }
 };

@@ -122,7 +122,7 @@ private slots:
         for (const TestType& t : test_types())
             if (t.prefix == prefix) type = &t;
         QVERIFY(type);
-        QSqlQuery q = conn_->query(QStringLiteral("SELECT jydh, bgrq FROM %1").arg(type->header_table));
+        QSqlQuery q = conn_->query(QStringLiteral("SELECT jydh, bgrq FROM %1").arg(type->header_table.text()));
         QSet<QString> numbers;
         int sheets = 0;
         const bool monthly = type->layout == HeaderLayout::Pathology;
@@ -140,7 +140,7 @@ private slots:
         }
         QVERIFY(sheets > 0);
         // The last day holds a sheet of every type, so every window opens on a list.
-        QVERIFY(conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE bgrq >= ?").arg(type->header_table),
+        QVERIFY(conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE bgrq >= ?").arg(type->header_table.text()),
                               {QStringLiteral("2024-03-14")})
                     .toInt() > 0);
     }
@@ -156,9 +156,9 @@ private slots:
         qint64 stored = 0;
         qint64 rows = 0;
         for (const TestType& t : test_types()) {
-            stored += conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t.header_table)).toLongLong();
+            stored += conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t.header_table.text())).toLongLong();
             if (!t.result_table.isEmpty())
-                rows += conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t.result_table)).toLongLong();
+                rows += conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t.result_table.text())).toLongLong();
         }
         QCOMPARE(stored, summary_.sheets);
         QCOMPARE(rows, summary_.result_rows);
@@ -187,12 +187,12 @@ private slots:
         const QString table = consolidated_table(consolidated);
         qint64 sources = 0;
         for (const TestType* t : copy_sources(consolidated)) {
-            sources += conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t->header_table)).toLongLong();
+            sources += conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t->header_table.text())).toLongLong();
             const int missing =
                 conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 AS s WHERE NOT EXISTS "
                                              "(SELECT 1 FROM %2 AS c WHERE c.jydh = s.jydh AND c.jyxm_ms = s.jyxm_ms "
                                              "AND c.sfzj IS s.sfzj)")
-                                  .arg(t->header_table, table))
+                                  .arg(t->header_table.text(), table))
                     .toInt();
             QCOMPARE(missing, 0);
         }
@@ -206,7 +206,7 @@ private slots:
         for (const sheets::SheetSpec& s : sheets::sheet_catalogue()) {
             if (!sheets::result_table_columns(s.result_columns).contains(QStringLiteral("bqts"))) continue;
             QSqlQuery q = conn_->query(
-                QStringLiteral("SELECT jydh, jyxm, cdz, bz_st, bz_en, bqts FROM %1 WHERE bqts IS NOT NULL").arg(s.result_table));
+                QStringLiteral("SELECT jydh, jyxm, cdz, bz_st, bz_en, bqts FROM %1 WHERE bqts IS NOT NULL").arg(s.result_table.text()));
             while (q.next()) {
                 ++rows;
                 const QString flag = q.value(5).toString();
@@ -257,10 +257,10 @@ private slots:
             if (s.kind == sheets::SheetKind::Susceptibility || s.kind == sheets::SheetKind::OrganismSusceptibility) continue;
             const int wrong = conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 AS h WHERE h.sfzj IS NOT "
                                                            "(SELECT SUM(b.dj) FROM %2 AS b WHERE b.jydh = h.jydh)")
-                                                .arg(s.header_table, s.result_table))
+                                                .arg(s.header_table.text(), s.result_table.text()))
                                   .toInt();
-            if (wrong) wrong_tables << s.header_table;
-            sheets += conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(s.header_table)).toInt();
+            if (wrong) wrong_tables << s.header_table.text();
+            sheets += conn_->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(s.header_table.text())).toInt();
         }
         QCOMPARE(wrong_tables, QStringList());
         QVERIFY(sheets > 100);

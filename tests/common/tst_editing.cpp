@@ -135,7 +135,7 @@ private slots:
         EditingWindow w;
         DataControl dc;
         dc.set_connection_string(path_);
-        dc.set_record_source("SELECT * FROM staff ORDER BY idh");
+        dc.set_record_source({"SELECT * FROM staff ORDER BY idh", {}, "staff"});
         dc.bind(w.boxes[0], "name");
         dc.refresh();
         RecordNavigator nav(&dc, w.first, w.previous, w.next, w.last, &w);
@@ -163,7 +163,7 @@ private slots:
         EditingWindow w;
         DataControl dc;
         dc.set_connection_string(path_);
-        dc.set_record_source("SELECT * FROM staff ORDER BY idh");
+        dc.set_record_source({"SELECT * FROM staff ORDER BY idh", {}, "staff"});
         dc.bind(w.boxes[0], "name");
         dc.refresh();
         RecordNavigator nav(&dc, w.first, w.previous, w.next, w.last, &w);

@@ -41,7 +41,7 @@ public:
         data = new DataControl(this);
         data->set_batch_mode(true);
         data->set_connection_string(path);
-        data->set_record_source("SELECT idh, name, prt FROM rec ORDER BY idh");
+        data->set_record_source({"SELECT idh, name, prt FROM rec ORDER BY idh", {}, "rec"});
         data->bind(name, "name");
         editor = new RecordEditor(this, row, data, *this, options);
         editor->session()->set_inputs({name});

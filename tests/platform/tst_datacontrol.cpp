@@ -31,7 +31,7 @@ private slots:
     void boxes_follow_the_row_and_write_back_on_move() {
         DataControl dc;
         dc.set_connection_string(path_);
-        dc.set_record_source("SELECT * FROM staff ORDER BY rowid");
+        dc.set_record_source({"SELECT * FROM staff ORDER BY rowid", {}, "staff"});
         QLineEdit name;
         QComboBox duty;
         duty.setEditable(true);
@@ -61,7 +61,7 @@ private slots:
     void a_box_bound_to_a_field_the_source_lacks_is_an_error() {
         DataControl dc;
         dc.set_connection_string(path_);
-        dc.set_record_source("SELECT name, duty FROM staff ORDER BY rowid");
+        dc.set_record_source({"SELECT name, duty FROM staff ORDER BY rowid", {}, "staff"});
         QLineEdit name;
         QCheckBox active;
         dc.bind(&name, "name");
@@ -71,14 +71,14 @@ private slots:
             QFAIL("a box showed a field the source does not have");
         } catch (const db::DbError& e) {
             QVERIFY2(e.description().contains("active"), qPrintable(e.description()));
-            QCOMPARE(e.sql(), dc.record_source());
+            QCOMPARE(e.sql(), dc.record_source().sql);
         }
     }
 
     void showing_a_row_changes_nothing() {
         DataControl dc;
         dc.set_connection_string(path_);
-        dc.set_record_source("SELECT * FROM staff WHERE name = ?", {QString::fromUtf8("乙")});
+        dc.set_record_source({"SELECT * FROM staff WHERE name = ?", {QString::fromUtf8("乙")}, "staff"});
         QLineEdit name;
         QCheckBox active;
         dc.bind(&name, "name");
@@ -93,7 +93,7 @@ private slots:
     void passing_over_a_row_keeps_what_the_boxes_could_not_show() {
         DataControl dc;
         dc.set_connection_string(path_);
-        dc.set_record_source("SELECT * FROM staff ORDER BY rowid");
+        dc.set_record_source({"SELECT * FROM staff ORDER BY rowid", {}, "staff"});
         QComboBox duty;  // a fixed list that lacks the stored duty
         duty.addItems({QString::fromUtf8("主任"), QString::fromUtf8("检验")});
         QLineEdit name;
@@ -115,7 +115,7 @@ private slots:
     void locked_boxes_refuse_typing() {
         DataControl dc;
         dc.set_connection_string(path_);
-        dc.set_record_source("SELECT * FROM staff");
+        dc.set_record_source({"SELECT * FROM staff", {}, "staff"});
         QLineEdit name;
         dc.bind(&name, "name");
         dc.set_locked(true);
@@ -151,13 +151,13 @@ private slots:
         DataControl head;
         head.set_batch_mode(true);  // rows typed one after another wait for the save
         head.set_connection_string(path_);
-        head.set_record_source("SELECT * FROM heads WHERE no = ?", {"0001"});
+        head.set_record_source({"SELECT * FROM heads WHERE no = ?", {"0001"}, "heads"});
         QLineEdit patient;
         head.bind(&patient, "patient");
         DataControl body;
         body.set_batch_mode(true);
         body.set_connection(head.shared_connection());
-        body.set_record_source("SELECT no, item, value FROM results WHERE no = ? ORDER BY rowid", {"0001"});
+        body.set_record_source({"SELECT no, item, value FROM results WHERE no = ? ORDER BY rowid", {"0001"}, "results"});
         head.refresh();
         body.refresh();
         QCOMPARE(&body.connection(), &head.connection());
@@ -207,7 +207,7 @@ private slots:
     void cancel_batch_shows_the_row_as_read_in_the_boxes() {
         DataControl dc;
         dc.set_connection_string(path_);
-        dc.set_record_source("SELECT * FROM staff ORDER BY rowid");
+        dc.set_record_source({"SELECT * FROM staff ORDER BY rowid", {}, "staff"});
         QLineEdit name;
         dc.bind(&name, "name");
         dc.refresh();
@@ -224,7 +224,7 @@ private slots:
     void missing_database_is_reported() {
         DataControl dc;
         dc.set_connection_string(dir_.filePath("absent.db"));
-        dc.set_record_source("SELECT * FROM staff");
+        dc.set_record_source({"SELECT * FROM staff", {}, "staff"});
         QVERIFY_THROWS_EXCEPTION(db::DbError, dc.refresh());
     }
 };

@@ -70,7 +70,7 @@ class TestGrid : public QObject {
     void show_grid_with_drop_down() {
         list_ = std::make_unique<DataControl>();
         list_->set_connection_string(path_);
-        list_->set_record_source("SELECT * FROM master ORDER BY xc");
+        list_->set_record_source({"SELECT * FROM master ORDER BY xc", {}, "master"});
         list_->refresh();
         grid_->set_drop_down(1, list_.get(), "jyxm");
         grid_->set_allow_update(true);
@@ -95,7 +95,7 @@ private slots:
 
         dc_ = std::make_unique<DataControl>();
         dc_->set_connection_string(path_);
-        dc_->set_record_source("SELECT * FROM items ORDER BY idh");
+        dc_->set_record_source({"SELECT * FROM items ORDER BY idh", {}, "items"});
         grid_ = std::make_unique<Grid>();
         tester_ = std::make_unique<QAbstractItemModelTester>(grid_->model(),
                                                              QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -634,7 +634,7 @@ private slots:
         show_grid_with_drop_down();
         // A filter on the typed text, as a pick list narrowed while the user types.
         connect(grid_.get(), &Grid::cell_text_changed, this, [&](int, const QString& text) {
-            list_->set_record_source("SELECT * FROM master WHERE jyxm LIKE ? ORDER BY xc", {text + "%"});
+            list_->set_record_source({"SELECT * FROM master WHERE jyxm LIKE ? ORDER BY xc", {text + "%"}, "master"});
             list_->refresh();
         });
         click_cell(0, 1);

@@ -30,9 +30,9 @@ class TestGridModel : public QObject {
         return {xc, name, fee};
     }
 
-    void open(DataControl& dc, const QString& sql = "SELECT * FROM items ORDER BY idh") {
+    void open(DataControl& dc, const db::Query& source = {"SELECT * FROM items ORDER BY idh", {}, "items"}) {
         dc.set_connection_string(path_);
-        dc.set_record_source(sql);
+        dc.set_record_source(source);
         dc.refresh();
     }
 
@@ -221,7 +221,7 @@ private slots:
         RecordsetModel model;
         model.set_columns(item_columns());
         model.set_data_control(&dc);
-        open(dc, "SELECT a.xc, a.jyxm, b.jydj FROM items a JOIN items b ON a.idh = b.idh");
+        open(dc, {"SELECT a.xc, a.jyxm, b.jydj FROM items a JOIN items b ON a.idh = b.idh"});
         model.set_allow_update(true);
         model.set_allow_add_new(true);
         QCOMPARE(model.rowCount(), 3);  // no new-row line either

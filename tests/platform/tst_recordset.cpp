@@ -75,7 +75,7 @@ private slots:
         QFETCH(int, rows);
         fill(rows);
         Recordset rs(*conn_);
-        rs.open("SELECT * FROM people ORDER BY idh");
+        rs.open({"SELECT * FROM people ORDER BY idh", {}, "people"});
         QCOMPARE(rs.record_count(), rows);
         if (rows == 0) {
             QVERIFY(rs.bof());
@@ -109,7 +109,7 @@ private slots:
     void field_names_in_any_case() {
         fill(1);
         Recordset rs(*conn_);
-        rs.open("SELECT * FROM people");
+        rs.open({"SELECT * FROM people", {}, "people"});
         QCOMPARE(rs.text("NAME"), QString("p1"));
         QCOMPARE(rs.value("Age").toInt(), 21);
         rs.set_value("nAmE", "x");
@@ -131,7 +131,7 @@ private slots:
         fill(rows);
         Recordset rs(*conn_);
         const QString sql = "SELECT idh, name FROM people";
-        rs.open(sql);
+        rs.open({sql, {}, "people"});
         try {
             rs.value("nmae");
             QFAIL("a missing field was read");
@@ -149,7 +149,7 @@ private slots:
     void changed_row_is_written_when_the_position_leaves_it() {
         fill(2);
         Recordset rs(*conn_);
-        rs.open("SELECT name FROM people ORDER BY idh");  // no key selected: rowid finds the row
+        rs.open({"SELECT name FROM people ORDER BY idh", {}, "people"});  // no key selected: rowid finds the row
         rs.set_value("name", "changed");
         QCOMPARE(conn_->scalar("SELECT name FROM people WHERE idh=1").toString(), QString("p1"));
         rs.move_next();
@@ -160,7 +160,7 @@ private slots:
     void added_row_is_written_and_reads_back_its_number() {
         fill(1);
         Recordset rs(*conn_);
-        rs.open("SELECT * FROM people ORDER BY idh");
+        rs.open({"SELECT * FROM people ORDER BY idh", {}, "people"});
         rs.add_new();
         QCOMPARE(rs.record_count(), 2);
         rs.set_value("name", "new");
@@ -175,7 +175,7 @@ private slots:
     void cancel_drops_an_added_row_and_restores_an_edit() {
         fill(3);
         Recordset rs(*conn_);
-        rs.open("SELECT * FROM people ORDER BY idh");
+        rs.open({"SELECT * FROM people ORDER BY idh", {}, "people"});
         rs.move_next();
         rs.add_new();
         rs.set_value("name", "ghost");
@@ -195,7 +195,7 @@ private slots:
     void update_batch_writes_everything_pending() {
         fill(3);
         Recordset rs(*conn_);
-        rs.open("SELECT * FROM people ORDER BY idh");
+        rs.open({"SELECT * FROM people ORDER BY idh", {}, "people"});
         rs.set_value_at(0, rs.field_index("note"), "a");
         rs.set_value_at(2, rs.field_index("note"), "c");
         QVERIFY(rs.has_pending());
@@ -208,7 +208,7 @@ private slots:
     void delete_is_immediate_and_next_lands_after_it() {
         fill(3);
         Recordset rs(*conn_);
-        rs.open("SELECT * FROM people ORDER BY idh");
+        rs.open({"SELECT * FROM people ORDER BY idh", {}, "people"});
         rs.move_next();
         rs.delete_current();
         QCOMPARE(conn_->scalar("SELECT count(*) FROM people").toInt(), 2);
@@ -242,7 +242,7 @@ private slots:
         fill(3);
         Recordset rs(*conn_);
         rs.set_batch_mode(batch);
-        rs.open("SELECT * FROM people ORDER BY idh");
+        rs.open({"SELECT * FROM people ORDER BY idh", {}, "people"});
         Grid grid(rs);
         const QString before = table();
         {
@@ -303,7 +303,7 @@ private slots:
     void rolled_back_delete_of_the_last_row_returns_above_the_new_row_line() {
         fill(2);
         Recordset rs(*conn_);
-        rs.open("SELECT * FROM people ORDER BY idh");
+        rs.open({"SELECT * FROM people ORDER BY idh", {}, "people"});
         Grid grid(rs);
         {
             Transaction save(*conn_);
@@ -321,7 +321,7 @@ private slots:
         fill(3);
         Recordset rs(*conn_);
         rs.set_batch_mode(true);
-        rs.open("SELECT * FROM people ORDER BY idh");
+        rs.open({"SELECT * FROM people ORDER BY idh", {}, "people"});
         Grid grid(rs);
         rs.set_value("note", "a");
         rs.move_next();
@@ -342,7 +342,7 @@ private slots:
         fill(4);
         Recordset rs(*conn_);
         rs.set_batch_mode(true);
-        rs.open("SELECT * FROM people ORDER BY idh");
+        rs.open({"SELECT * FROM people ORDER BY idh", {}, "people"});
         Grid grid(rs);
         rs.move_to(1);
         rs.set_value("note", "gone anyway");
@@ -369,7 +369,7 @@ private slots:
         fill(3);
         refuse_name_x();
         Recordset rs(*conn_);
-        rs.open("SELECT * FROM people ORDER BY idh");
+        rs.open({"SELECT * FROM people ORDER BY idh", {}, "people"});
         rs.set_value_at(0, rs.field_index("note"), "a");
         rs.set_value_at(1, rs.field_index("name"), "x");
         rs.set_value_at(2, rs.field_index("note"), "c");
@@ -384,7 +384,7 @@ private slots:
     void cancel_batch_drops_every_pending_row_and_keeps_the_current_one() {
         fill(3);
         Recordset rs(*conn_);
-        rs.open("SELECT * FROM people ORDER BY idh");
+        rs.open({"SELECT * FROM people ORDER BY idh", {}, "people"});
         Grid grid(rs);
         {
             Transaction save(*conn_);
@@ -412,7 +412,7 @@ private slots:
     void cancel_batch_of_an_added_row_returns_to_the_row_before_it() {
         fill(3);
         Recordset rs(*conn_);
-        rs.open("SELECT * FROM people ORDER BY idh");
+        rs.open({"SELECT * FROM people ORDER BY idh", {}, "people"});
         Grid grid(rs);
         rs.move_to(1);
         rs.add_new();
@@ -440,8 +440,8 @@ private slots:
         refuse_name_x();
         const QString sql = "SELECT * FROM people ORDER BY idh";
         Recordset rs(*conn_);
-        rs.open(sql);
-        auto reread = [&] { requery ? rs.requery() : rs.open(sql); };
+        rs.open({sql, {}, "people"});
+        auto reread = [&] { requery ? rs.requery() : rs.open({sql, {}, "people"}); };
         rs.set_value_at(0, rs.field_index("note"), "kept");
         reread();
         QVERIFY(!rs.has_pending());
@@ -464,7 +464,7 @@ private slots:
         fill(4);
         conn_->exec("UPDATE people SET note='x' WHERE idh IN (2, 4)");
         Recordset rs(*conn_);
-        rs.open("SELECT * FROM people ORDER BY idh");
+        rs.open({"SELECT * FROM people ORDER BY idh", {}, "people"});
         QVERIFY(rs.find("note", "x"));
         QCOMPARE(rs.value("idh").toInt(), 2);
         rs.move_next();
@@ -478,7 +478,7 @@ private slots:
     void bookmark_survives_requery_while_the_row_exists() {
         fill(4);
         Recordset rs(*conn_);
-        rs.open("SELECT name FROM people ORDER BY name DESC");
+        rs.open({"SELECT name FROM people ORDER BY name DESC", {}, "people"});
         rs.move_next();
         rs.move_next();
         const QVariant mark = rs.bookmark();
@@ -497,7 +497,7 @@ private slots:
     void requery_keeps_the_current_row() {
         fill(3);
         Recordset rs(*conn_);
-        rs.open("SELECT * FROM people ORDER BY idh");
+        rs.open({"SELECT * FROM people ORDER BY idh", {}, "people"});
         rs.move_last();
         conn_->exec("UPDATE people SET name='renamed' WHERE idh=3");
         rs.requery();
@@ -513,42 +513,109 @@ private slots:
     void quotes_are_values_not_sql() {
         QFETCH(QString, name);
         Recordset rs(*conn_);
-        rs.open("SELECT * FROM people WHERE name = ?", {name});
+        rs.open({"SELECT * FROM people WHERE name = ?", {name}, "people"});
         QCOMPARE(rs.record_count(), 0);
         rs.add_new();
         rs.set_value("name", name);
         rs.update();
         Recordset found(*conn_);
-        found.open("SELECT * FROM people WHERE name = ?", {name});
+        found.open({"SELECT * FROM people WHERE name = ?", {name}, "people"});
         QCOMPARE(found.record_count(), 1);
         QCOMPARE(found.text("name"), name);
         QVERIFY(conn_->table_exists("people"));
     }
 
-    void single_table_queries_are_updatable_data() {
+    // Whether rows may be written is the query's word, never read out of its text.
+    void a_query_naming_its_table_is_updatable_data() {
         QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("alias");
         QTest::addColumn<bool>("updatable");
-        QTest::newRow("plain") << "SELECT * FROM people" << true;
-        QTest::newRow("no blank after select") << "select* from people where name <> ''" << true;
-        QTest::newRow("alias and order") << "select p.name from people p order by p.name" << true;
-        QTest::newRow("comma join") << "select * from people a, people b" << false;
-        QTest::newRow("grouped") << "select name, count(*) from people group by name" << false;
-        QTest::newRow("distinct") << "select distinct name from people" << false;
+        QTest::newRow("plain") << "SELECT * FROM people" << "people" << "" << true;
+        QTest::newRow("no blank after select") << "select* from people where name <> ''" << "people" << "" << true;
+        QTest::newRow("alias and order") << "select p.name from people p order by p.name" << "people" << "p" << true;
+        QTest::newRow("single table naming none") << "SELECT * FROM people" << "" << "" << false;
+        QTest::newRow("grouped") << "select name, count(*) from people group by name" << "" << "" << false;
+        QTest::newRow("distinct") << "select distinct name from people" << "" << "" << false;
     }
-    void single_table_queries_are_updatable() {
+    void a_query_naming_its_table_is_updatable() {
         QFETCH(QString, sql);
+        QFETCH(QString, named);
+        QFETCH(QString, alias);
         QFETCH(bool, updatable);
         fill(1);
         Recordset rs(*conn_);
-        rs.open(sql);
+        rs.open({sql, {}, TableName(named), TableName(alias)});
         QCOMPARE(rs.updatable(), updatable);
         QCOMPARE(rs.record_count(), 1);
+        QCOMPARE(rs.field_names().contains("__rowid__"), false);
+        if (updatable) {
+            rs.set_value("name", "written");
+            rs.update();
+            QCOMPARE(table(), QString("1:written:-"));
+        } else {
+            // Refused before anything is pending: the rows stay as read.
+            QVERIFY_THROWS_EXCEPTION(DbError, rs.set_value("name", "written"));
+            QVERIFY_THROWS_EXCEPTION(DbError, rs.add_new());
+            QVERIFY_THROWS_EXCEPTION(DbError, rs.delete_current());
+            QVERIFY(!rs.has_pending());
+            QCOMPARE(rs.record_count(), 1);
+            QCOMPARE(table(), QString("1:p1:-"));
+        }
+    }
+
+    // A query that joins other tables writes its changes, additions and deletions to the table
+    // it names alone: a field of another table, even one named like a column of the named
+    // table, is never written to it, and the other table is never touched.
+    void a_join_writes_only_to_the_named_table_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("alias");
+        QTest::newRow("aliased") << "SELECT p.idh, p.name, n.note, n.age FROM people p "
+                                    "JOIN nicks n ON n.idh = p.idh ORDER BY p.idh"
+                                 << "p";
+        QTest::newRow("same column name in the other table")
+            << "SELECT people.name, nicks.note FROM people JOIN nicks ON nicks.idh = people.idh ORDER BY people.idh" << "";
+    }
+    void a_join_writes_only_to_the_named_table() {
+        QFETCH(QString, sql);
+        QFETCH(QString, alias);
+        fill(2);
+        conn_->exec("CREATE TABLE nicks (idh INTEGER, note TEXT, age INTEGER)");
+        conn_->exec("INSERT INTO nicks VALUES (1, 'n1', 7), (2, 'n2', 8)");
+        auto nicks = [this] {
+            return conn_->scalar("SELECT group_concat(idh || ':' || note || ':' || age, ' ') FROM (SELECT * FROM nicks ORDER BY idh)")
+                .toString();
+        };
+        Recordset rs(*conn_);
+        rs.open({sql, {}, "people", TableName(alias)});
+        QVERIFY(rs.updatable());
+        QCOMPARE(rs.record_count(), 2);
+        rs.set_value("name", "changed");
+        rs.set_value("note", "not mine");  // the other table's field, named like a column of people
+        if (rs.has_field("age")) rs.set_value("age", 99);
+        rs.update();
+        QCOMPARE(table(), QString("1:changed:- 2:p2:-"));
+        QCOMPARE(nicks(), QString("1:n1:7 2:n2:8"));
+        rs.move_last();
+        rs.delete_current();
+        QCOMPARE(table(), QString("1:changed:-"));
+        QCOMPARE(nicks(), QString("1:n1:7 2:n2:8"));
+    }
+
+    void an_updatable_query_must_be_a_select() {
+        fill(1);
+        Recordset rs(*conn_);
+        rs.open({"SELECT * FROM people", {}, "people"});
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.open({"WITH x AS (SELECT * FROM people) SELECT * FROM x", {}, "people"}));
+        // The set open before is left as it was.
+        QVERIFY(rs.is_open());
+        QCOMPARE(rs.text("name"), QString("p1"));
     }
 
     void columns_named_like_keywords_are_written() {
         conn_->exec("CREATE TABLE settings (\"Database\" TEXT, \"order\" TEXT)");
         Recordset rs(*conn_);
-        rs.open("SELECT * FROM settings");
+        rs.open({"SELECT * FROM settings", {}, "settings"});
         rs.add_new();
         rs.set_value("database", "lab");
         rs.set_value("ORDER", "1");
@@ -560,10 +627,10 @@ private slots:
         QCOMPARE(conn_->scalar("SELECT count(*) FROM settings").toInt(), 0);
     }
 
-    void joins_are_read_only() {
+    void a_join_naming_no_table_is_read_only() {
         fill(2);
         Recordset rs(*conn_);
-        rs.open("SELECT a.name, b.name AS other FROM people a JOIN people b ON a.idh = b.idh");
+        rs.open({"SELECT a.name, b.name AS other FROM people a JOIN people b ON a.idh = b.idh"});
         QVERIFY(!rs.updatable());
         QCOMPARE(rs.record_count(), 2);
         QVERIFY_THROWS_EXCEPTION(DbError, rs.set_value("name", "x"));
@@ -574,7 +641,7 @@ private slots:
         fill(1);
         conn_->exec("CREATE TRIGGER no_x BEFORE UPDATE ON people WHEN NEW.name = 'x' BEGIN SELECT RAISE(ABORT, 'refused'); END");
         Recordset rs(*conn_);
-        rs.open("SELECT * FROM people");
+        rs.open({"SELECT * FROM people", {}, "people"});
         rs.set_value("name", "x");
         QVERIFY_THROWS_EXCEPTION(DbError, rs.update());
         QCOMPARE(conn_->scalar("SELECT name FROM people").toString(), QString("p1"));

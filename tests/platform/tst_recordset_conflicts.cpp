@@ -8,7 +8,7 @@ using namespace vellidor::db;
 
 namespace {
 
-const char* const kQuery = "SELECT * FROM samples ORDER BY rowid";
+const vellidor::db::Query kQuery{"SELECT * FROM samples ORDER BY rowid", {}, "samples"};
 
 // Every row of a recordset as text, to compare a snapshot with what the table holds.
 QStringList rows_of(const Recordset& rs) {

@@ -320,7 +320,7 @@ private slots:
         QCOMPARE(d.run().pages.value(0).texts_of("item"), (QStringList{"项3", "项2", "项1"}));
 
         db::Recordset rs(conn);
-        rs.open("SELECT jyxm FROM t ORDER BY jydh, xc");
+        rs.open({"SELECT jyxm FROM t ORDER BY jydh, xc"});
         rs.move_to(2);
         d.set_rows(rs);
         QCOMPARE(rs.position(), 2);  // the window's cursor stays where it was

@@ -42,7 +42,7 @@ public:
         box = new QLineEdit(this);
         data.setParent(this);
         data.set_connection_string(session::shared().conn_str);
-        data.set_record_source("SELECT * FROM sys_bmsz ORDER BY rowid");
+        data.set_record_source({"SELECT * FROM sys_bmsz ORDER BY rowid", {}, "sys_bmsz"});
         data.bind(box, "bmmc");
         data.refresh();
     }

@@ -46,7 +46,7 @@ class TestSectionSettingsRights : public QObject {
     // Every row of the window's tables as text, to compare before and after.
     QStringList dump(const settings::HeaderListSpec& s) {
         QStringList out;
-        for (const QString& table : {s.header_table, s.list_table}) {
+        for (const QString& table : {s.header_table.text(), s.list_table.text()}) {
             if (table.isEmpty()) continue;
             QSqlQuery q = f.conn().query(QString("SELECT * FROM %1 ORDER BY rowid").arg(table));
             while (q.next()) {
@@ -62,10 +62,10 @@ class TestSectionSettingsRights : public QObject {
         const bool kind = is_custom_kind(s.window);
         const QString name = s.columns.size() > 1 && s.columns[1].field == "jyxm" ? "jyxm" : "kss";
         if (!s.header_table.isEmpty())
-            f.exec(QString("INSERT INTO %1 (xmbh, btmc, xmmc) VALUES (?, 'title', 'name')").arg(s.header_table),
+            f.exec(QString("INSERT INTO %1 (xmbh, btmc, xmmc) VALUES (?, 'title', 'name')").arg(s.header_table.text()),
                    {kind ? "XM0001" : "CODE"});
         for (int i = 1; i <= 2; ++i)
-            f.exec(QString("INSERT INTO %1 (xc, %2, xmbh) VALUES (?, ?, ?)").arg(s.list_table, name),
+            f.exec(QString("INSERT INTO %1 (xc, %2, xmbh) VALUES (?, ?, ?)").arg(s.list_table.text(), name),
                    {i, QString("row%1").arg(i), kind ? "XM0001" : "free"});
     }
 

@@ -26,7 +26,7 @@ class TestSettingsWindows : public QObject {
     test::SessionFixture f;
 
     QStringList names(const ItemListSpec& s) {
-        return f.column(QString("SELECT jyxm FROM %1 ORDER BY xc").arg(s.table));
+        return f.column(QString("SELECT jyxm FROM %1 ORDER BY xc").arg(s.table.text()));
     }
 
 private slots:
@@ -47,7 +47,7 @@ private slots:
         const ItemListSpec* spec = settings::find_item_list(window);
         QVERIFY(spec);
         for (int i = 1; i <= 3; ++i)
-            f.exec(QString("INSERT INTO %1 (xc, jyxm) VALUES (?, ?)").arg(spec->table), {i, QString("item%1").arg(i)});
+            f.exec(QString("INSERT INTO %1 (xc, jyxm) VALUES (?, ?)").arg(spec->table.text()), {i, QString("item%1").arg(i)});
 
         QVERIFY(windows::is_registered(window));
         auto* w = test::open<settings::ItemListWindow>(window);
@@ -83,7 +83,7 @@ private slots:
             type_cell(w->grid(), 3, name, "added");
             click(w, "CmdOK");
             QCOMPARE(names(*spec), QStringList({"item1", "renamed", "item3", "added"}));
-            QCOMPARE(f.scalar(QString("SELECT xc FROM %1 WHERE jyxm = 'added'").arg(spec->table)), QString("4"));
+            QCOMPARE(f.scalar(QString("SELECT xc FROM %1 WHERE jyxm = 'added'").arg(spec->table.text())), QString("4"));
             click(w, "Cmdadd");
             type_cell(w->grid(), 4, name, "dropped");
             click(w, "Cmdcancel");
@@ -97,7 +97,7 @@ private slots:
             click(w, "Cmddelete");
             click(w, "CmdOK");
             QCOMPARE(names(*spec), QStringList({"renamed", "item3"}));
-            QCOMPARE(f.column(QString("SELECT xc FROM %1 ORDER BY xc").arg(spec->table)), QStringList({"1", "2"}));
+            QCOMPARE(f.column(QString("SELECT xc FROM %1 ORDER BY xc").arg(spec->table.text())), QStringList({"1", "2"}));
         }
         QVERIFY(dialogs::seam::shown().isEmpty());
         click(w, "Cmdreturn");

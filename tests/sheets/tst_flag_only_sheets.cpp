@@ -68,7 +68,7 @@ class TestFlagOnlySheets : public QObject {
               const QVariant& child_en = {}) {
         f.exec(QString("INSERT INTO %1 (xc, jyxm, bsfh, jydj, dw, ts_yj, zc_st, zc_en, child_st, child_en) "
                        "VALUES (?, ?, ?, ?, 'g/L', ?, ?, ?, ?, ?)")
-                   .arg(spec_of(window).item_table),
+                   .arg(spec_of(window).item_table.text()),
                {xc, name, name.left(1), fee, basis, zc_st, zc_en, child_st, child_en});
     }
     // Three items entered out of item order, fees 1.5, 2 and 4.
@@ -80,9 +80,9 @@ class TestFlagOnlySheets : public QObject {
     // A stored sheet of today with one result row.
     void stored_sheet(const QString& window, const QString& jydh, const QString& name) {
         const auto& s = spec_of(window);
-        f.exec(QString("INSERT INTO %1 (jydh, jyxm_ms, hzxm, bgrq) VALUES (?, ?, ?, ?)").arg(s.header_table),
+        f.exec(QString("INSERT INTO %1 (jydh, jyxm_ms, hzxm, bgrq) VALUES (?, ?, ?, ?)").arg(s.header_table.text()),
                {jydh, s.display_name, name, today_at(8)});
-        f.exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz, dj) VALUES (?, 1, '甲项', '3', 2)").arg(s.result_table),
+        f.exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz, dj) VALUES (?, 1, '甲项', '3', 2)").arg(s.result_table.text()),
                {jydh});
     }
 
@@ -183,9 +183,9 @@ private slots:
         QCOMPARE(combo(w, 1)->currentText(), QString("男"));
         QCOMPARE(grid_column(rows_grid(w), Item), QStringList({"乙项", "丙项", "甲项"}));
         // The items are read, and their rows written, in item order.
-        QCOMPARE(f.column(QString("SELECT xc FROM %1 ORDER BY rowid").arg(spec.result_table)),
+        QCOMPARE(f.column(QString("SELECT xc FROM %1 ORDER BY rowid").arg(spec.result_table.text())),
                  QStringList({"1", "2", "3"}));
-        QCOMPARE(f.count_rows(spec.header_table), 0);
+        QCOMPARE(f.count_rows(spec.header_table.text()), 0);
 
         test::type(text1(w, 1), "张三");
         test::type(text1(w, 2), "40");
@@ -198,12 +198,12 @@ private slots:
         QVERIFY(!w->in_edit_mode());
         QVERIFY(test::messages().isEmpty());
         QCOMPARE(f.scalar(QString("SELECT jyxm_ms || '|' || sjcl || '|' || hzxm || '|' || sfzj FROM %1 WHERE jydh = ?")
-                              .arg(spec.header_table),
+                              .arg(spec.header_table.text()),
                           {number}),
                  spec.display_name + "|" + spec.defaults.specimen + "|张三|7.5");
         QCOMPARE(f.column(QString("SELECT jyxm_sm || '|' || coalesce(cdz, '~') || '|' || coalesce(bqts, '~') || '|' || "
                                   "coalesce(bz_st, '~') || '|' || coalesce(bz_en, '~') || '|' || dj FROM %1 ORDER BY xc")
-                              .arg(spec.result_table)),
+                              .arg(spec.result_table.text())),
                  QStringList({spec.panel_name + "|9|↑|1|5|2.0", spec.panel_name + "|.5|↓|1|5|4.0",
                               spec.panel_name + "|~|~|~|~|1.5"}));
 
@@ -217,9 +217,9 @@ private slots:
         test::press(rows_grid(w)->view(), Qt::Key_Delete);
         QCOMPARE(test::row_count(rows_grid(w)), 2);
         click(w, "CmdOK");
-        QCOMPARE(f.column(QString("SELECT jyxm FROM %1 ORDER BY xc").arg(spec.result_table)),
+        QCOMPARE(f.column(QString("SELECT jyxm FROM %1 ORDER BY xc").arg(spec.result_table.text())),
                  QStringList({"乙项", "丙项"}));
-        QCOMPARE(f.scalar(QString("SELECT sfzj FROM %1").arg(spec.header_table)).toDouble(), 6.0);
+        QCOMPARE(f.scalar(QString("SELECT sfzj FROM %1").arg(spec.header_table.text())).toDouble(), 6.0);
 
         // 取消 after 修改 puts the sheet back as stored.
         click(w, "Cmdedit");
@@ -228,18 +228,18 @@ private slots:
         click(w, "Cmdcancel");
         QCOMPARE(text1(w, 1)->text(), QString("张三"));
         QCOMPARE(test::cell_text(rows_grid(w), 0, Result), QString("9"));
-        QCOMPARE(f.scalar(QString("SELECT cdz FROM %1 WHERE xc = 1").arg(spec.result_table)), QString("9"));
+        QCOMPARE(f.scalar(QString("SELECT cdz FROM %1 WHERE xc = 1").arg(spec.result_table.text())), QString("9"));
 
         // The next sheet of the day takes the next serial; 删除 takes header and rows together.
         click(w, "Cmdadd");
         QCOMPARE(text1(w, 0)->text(), today_number(window, 2));
         click(w, "Cmdcancel");
-        QCOMPARE(f.count_rows(spec.result_table), 2);
+        QCOMPARE(f.count_rows(spec.result_table.text()), 2);
         test::answer_next_message(dialogs::Answer::Yes);
         click(w, "Cmddelete");
         QCOMPARE(test::last_message(), QString("是否真的删除当前记录 ？"));
-        QCOMPARE(f.count_rows(spec.header_table), 0);
-        QCOMPARE(f.count_rows(spec.result_table), 0);
+        QCOMPARE(f.count_rows(spec.header_table.text()), 0);
+        QCOMPARE(f.count_rows(spec.result_table.text()), 0);
     }
 
     void an_empty_item_list_is_named_and_leaves_nothing_data() {
@@ -260,8 +260,8 @@ private slots:
         QCOMPARE(test::messages().last().icon, dialogs::Icon::Information);
         QVERIFY(!w->in_edit_mode());
         QVERIFY(test::find<QPushButton>(w, "Cmdadd")->isEnabled());
-        QCOMPARE(f.count_rows(spec.header_table), 0);
-        QCOMPARE(f.count_rows(spec.result_table), 0);
+        QCOMPARE(f.count_rows(spec.header_table.text()), 0);
+        QCOMPARE(f.count_rows(spec.result_table.text()), 0);
     }
 
     // The minerals and coagulation keep the elderly and child bounds as the item list holds them,
@@ -302,7 +302,7 @@ private slots:
                      test::cell_text(rows_grid(w), 0, Flag),
                  row);
         click(w, "CmdOK");
-        QCOMPARE(f.scalar(QString("SELECT bz_st || '|' || bz_en || '|' || bqts FROM %1").arg(spec.result_table)), row);
+        QCOMPARE(f.scalar(QString("SELECT bz_st || '|' || bz_en || '|' || bqts FROM %1").arg(spec.result_table.text())), row);
     }
 
     void the_blood_routine_keeps_each_items_power_of_ten() {
@@ -339,7 +339,7 @@ private slots:
         stored_sheet(window, today_number(window, 1), "甲");
         stored_sheet(window, today_number(window, 2), "乙");
         // A sheet whose number is blanks only.
-        f.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq) VALUES ('  ', '丙', ?)").arg(spec.header_table),
+        f.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq) VALUES ('  ', '丙', ?)").arg(spec.header_table.text()),
                {today_at(7)});
         auto* w = open_from_tool(window);
         QCOMPARE(text1(w, 1)->text(), QString("丙"));
@@ -357,7 +357,7 @@ private slots:
         QCOMPARE(test::last_message(), QString("没有记录，不能打印"));
         QCOMPARE(test::messages().last().icon, dialogs::Icon::Critical);
         QVERIFY(report::seam::shown().isEmpty());
-        QCOMPARE(f.scalar(QString("SELECT count(*) FROM %1 WHERE prt IS NOT NULL").arg(spec.header_table)),
+        QCOMPARE(f.scalar(QString("SELECT count(*) FROM %1 WHERE prt IS NOT NULL").arg(spec.header_table.text())),
                  QString("0"));
     }
 
@@ -385,7 +385,7 @@ private slots:
         QCOMPARE(test::messages().size(), shown + 1);
         QCOMPARE(test::last_message(), QString("没有当前记录，不能打印！"));
         QVERIFY(report::seam::shown().isEmpty());
-        QCOMPARE(f.scalar(QString("SELECT count(*) FROM %1 WHERE prt IS NOT NULL").arg(spec.header_table)),
+        QCOMPARE(f.scalar(QString("SELECT count(*) FROM %1 WHERE prt IS NOT NULL").arg(spec.header_table.text())),
                  QString("0"));
     }
 
@@ -408,7 +408,7 @@ private slots:
         stand_in_designer(designer);
         stored_sheet(window, today_number(window, 1), "甲");
         stored_sheet(window, today_number(window, 2), "乙");
-        f.exec(QString("DELETE FROM %1 WHERE jydh = ?").arg(spec.result_table), {today_number(window, 2)});
+        f.exec(QString("DELETE FROM %1 WHERE jydh = ?").arg(spec.result_table.text()), {today_number(window, 2)});
         auto* w = open_from_tool(window);
         for (int sheet = 1; sheet <= 2; ++sheet) {
             click(w, sheet == 1 ? "cmdqd" : "cmdmd");
@@ -419,7 +419,7 @@ private slots:
             QCOMPARE(text1(w, 7)->text(), QString("已印"));
         }
         QVERIFY(test::messages().isEmpty());
-        QCOMPARE(f.column(QString("SELECT prt FROM %1 ORDER BY jydh").arg(spec.header_table)),
+        QCOMPARE(f.column(QString("SELECT prt FROM %1 ORDER BY jydh").arg(spec.header_table.text())),
                  QStringList({"已印", "已印"}));
     }
 

@@ -81,9 +81,9 @@ private slots:
         connect(session, &EditSession::mode_changed, this, [&](EditMode mode) {
             if (mode != EditMode::Adding) return;
             db::Transaction tx(other);
-            other.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq) VALUES (?, '别人', ?)").arg(spec.header_table),
+            other.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq) VALUES (?, '别人', ?)").arg(spec.header_table.text()),
                        {first, stored_date_time_text(QDateTime::currentDateTime())});
-            other.exec(QString("INSERT INTO %1 (jydh, xc, dj) VALUES (?, 1, 3)").arg(spec.result_table), {first});
+            other.exec(QString("INSERT INTO %1 (jydh, xc, dj) VALUES (?, 1, 3)").arg(spec.result_table.text()), {first});
             tx.commit();
         });
         if (!item_set.isEmpty()) click(w, item_set);
@@ -97,9 +97,9 @@ private slots:
         QVERIFY(!w->in_edit_mode());
         const QString second = number_of_today(spec.prefix, 2);
         QCOMPARE(text1(w, 0)->text(), second);
-        QCOMPARE(f.scalar(QString("SELECT hzxm FROM %1 WHERE jydh = ?").arg(spec.header_table), {first}), QString("别人"));
-        QCOMPARE(f.scalar(QString("SELECT hzxm FROM %1 WHERE jydh = ?").arg(spec.header_table), {second}), QString("张三"));
-        QCOMPARE(f.column(QString("SELECT jydh FROM %1").arg(spec.result_table)), QStringList{first});
+        QCOMPARE(f.scalar(QString("SELECT hzxm FROM %1 WHERE jydh = ?").arg(spec.header_table.text()), {first}), QString("别人"));
+        QCOMPARE(f.scalar(QString("SELECT hzxm FROM %1 WHERE jydh = ?").arg(spec.header_table.text()), {second}), QString("张三"));
+        QCOMPARE(f.column(QString("SELECT jydh FROM %1").arg(spec.result_table.text())), QStringList{first});
         QCOMPARE(holds(), 0);
     }
 
@@ -171,7 +171,7 @@ private slots:
         } else {
             test::type(text1(w, 1), "张三");
             click(w, "CmdOK");
-            QCOMPARE(f.scalar(QString("SELECT jydh FROM %1 WHERE hzxm = '张三'").arg(spec.table)),
+            QCOMPARE(f.scalar(QString("SELECT jydh FROM %1 WHERE hzxm = '张三'").arg(spec.table.text())),
                      number_of_today(spec.prefix, 1));
         }
         QCOMPARE(f.column("SELECT jydh FROM sys_jydh_hold"), QStringList{number_of_today(spec.prefix, 2)});

@@ -140,14 +140,14 @@ private slots:
     // The windows read and write every column of their table, and only those.
     void each_register_keeps_the_columns_of_its_table() {
         for (const sheets::RegisterSpec& spec : sheets::register_catalogue()) {
-            QStringList table = f.conn().table_columns(spec.table);
+            QStringList table = f.conn().table_columns(spec.table.text());
             for (QString& c : table) c = c.toLower();
             QStringList used = sheets::register_columns(spec);
             table.sort();
             used.sort();
             QCOMPARE(used, table);
             if (spec.item_table.isEmpty()) continue;
-            const QStringList items = f.conn().table_columns(spec.item_table);
+            const QStringList items = f.conn().table_columns(spec.item_table.text());
             for (const char* c : {"jyxm", "jydj", "btmc", "xc"})
                 QVERIFY2(items.contains(QLatin1String(c), Qt::CaseInsensitive), qPrintable(spec.item_table + "." + c));
         }

@@ -59,8 +59,8 @@ public:
         : conn(db.path()),
           rows(conn),
           entry(conn, spec, derived, [this] { return header; }),
-          item_table_(spec.item_table),
-          result_table_(spec.result_table) {
+          item_table_(spec.item_table.text()),
+          result_table_(spec.result_table.text()) {
         conn.exec(QStringLiteral("DELETE FROM %1").arg(item_table_));
     }
 
@@ -91,7 +91,8 @@ public:
     }
 
     void open_rows() {
-        rows.open(QStringLiteral("SELECT * FROM %1 WHERE jydh = ? ORDER BY xc").arg(result_table_), {kNumber});
+        rows.open({QStringLiteral("SELECT * FROM %1 WHERE jydh = ? ORDER BY xc").arg(result_table_), {kNumber},
+                   db::TableName(result_table_)});
     }
 
     void go_to(const QString& item) {
@@ -606,7 +607,7 @@ void TstResultEntry::grid_events_drive_the_entry() {
                   {i.name, i.basis, i.zc_st, i.zc_en, i.woman_st, i.woman_en});
         conn.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm) VALUES (?, ?, ?)", {kNumber, ++xc, i.name});
     }
-    body.set_record_source("SELECT * FROM sh_ggjy_B WHERE jydh = ? ORDER BY xc", {kNumber});
+    body.set_record_source({"SELECT * FROM sh_ggjy_B WHERE jydh = ? ORDER BY xc", {kNumber}, "sh_ggjy_B"});
     body.refresh();
 
     bool editing = true;  // 新增 disabled

@@ -579,7 +579,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, icon);
         const auto* spec = sheets::find_sheet(window);
-        add_item(spec->item_table, 1, "总蛋白", 1);
+        add_item(spec->item_table.text(), 1, "总蛋白", 1);
         auto* w = test::open<ResultSheetWindow>(window);
         click(w, "Cmdadd");
         test::type(text1(w, 1), "甲");
@@ -597,7 +597,7 @@ private slots:
         // 确认 does not store a time that cannot be read.
         click(w, "CmdOK");
         QVERIFY(w->in_edit_mode());
-        QCOMPARE(f.count_rows(spec->header_table), 0);
+        QCOMPARE(f.count_rows(spec->header_table.text()), 0);
     }
 
     void the_window_cannot_be_closed_by_the_user_while_editing() {
@@ -793,13 +793,13 @@ private slots:
     void every_member_opens_from_its_window_name_and_saves_in_its_own_tables() {
         QFETCH(QString, window);
         const sheets::SheetSpec& spec = *sheets::find_sheet(window);
-        add_item(spec.item_table, 1, "O'Neil 项目", 8);  // a quote is an ordinary character
+        add_item(spec.item_table.text(), 1, "O'Neil 项目", 8);  // a quote is an ordinary character
         auto* w = test::open<ResultSheetWindow>(window);
         QCOMPARE(w->objectName(), window);
         QCOMPARE(w->windowTitle(), spec.caption);
         QCOMPARE(rows_grid(w)->caption(), spec.grid_caption);
         QCOMPARE(windows::instance(window), w);
-        f.exec(QString("UPDATE %1 SET zc_st = '1', zc_en = '5'").arg(spec.item_table));
+        f.exec(QString("UPDATE %1 SET zc_st = '1', zc_en = '5'").arg(spec.item_table.text()));
         click(w, "Cmdadd");
         QCOMPARE(text1(w, 0)->text(), today_prefix(spec.prefix) + "0001");
         QCOMPARE(combo(w, 6)->currentText(), spec.defaults.specimen);
@@ -808,11 +808,11 @@ private slots:
         QCOMPARE(test::cell_text(rows_grid(w), 0, 5), QString("↑"));
         click(w, "CmdOK");
         QVERIFY(in_view_mode(w));
-        QCOMPARE(f.scalar(QString("SELECT jyxm_ms || '|' || sfzj || '|' || sjcl FROM %1").arg(spec.header_table)),
+        QCOMPARE(f.scalar(QString("SELECT jyxm_ms || '|' || sfzj || '|' || sjcl FROM %1").arg(spec.header_table.text())),
                  spec.display_name + "|8.0|" + spec.defaults.specimen);
         QCOMPARE(f.scalar(QString("SELECT jyxm_sm || '|' || jyxm || '|' || cdz || '|' || bqts || '|' || bz_st || '|' || "
                                   "bz_en FROM %1")
-                              .arg(spec.result_table)),
+                              .arg(spec.result_table.text())),
                  spec.panel_name + "|O'Neil 项目|9|↑|1|5");
     }
 
@@ -849,7 +849,7 @@ private slots:
         QFETCH(QString, specimen);
         QFETCH(QString, designer);
         const sheets::SheetSpec& spec = *sheets::find_sheet(window);
-        add_item(spec.item_table, 1, "甲项", 1);
+        add_item(spec.item_table.text(), 1, "甲项", 1);
         auto* w = test::open<ResultSheetWindow>(window);
         click(w, "Cmdadd");
         QCOMPARE(combo(w, 6)->currentText(), specimen);
@@ -890,18 +890,18 @@ private slots:
         QFETCH(QStringList, shown);
         const sheets::SheetSpec& spec = *sheets::find_sheet(window);
         const QString number = today_prefix(spec.prefix) + "0001";
-        f.exec(QString("INSERT INTO %1 (jydh, jyxm_ms, hzxm, bgrq) VALUES (?, ?, '甲', ?)").arg(spec.header_table),
+        f.exec(QString("INSERT INTO %1 (jydh, jyxm_ms, hzxm, bgrq) VALUES (?, ?, '甲', ?)").arg(spec.header_table.text()),
                {number, spec.display_name, today_at(8)});
         f.exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz, bz_st, bz_en) VALUES (?, 1, '谷草/谷丙', ' .75', "
                        "'0.80', '1.5'), (?, 2, '定性', '阴性', NULL, ' 5')")
-                   .arg(spec.result_table),
+                   .arg(spec.result_table.text()),
                {number, number});
         auto* w = test::open<ResultSheetWindow>(window);
         QStringList cells;
         for (int r = 0; r < 2; ++r)
             for (int c : {3, 6, 7}) cells << test::cell_text(rows_grid(w), r, c);
         QCOMPARE(cells, shown);
-        QCOMPARE(f.column(QString("SELECT cdz FROM %1 ORDER BY xc").arg(spec.result_table)),
+        QCOMPARE(f.column(QString("SELECT cdz FROM %1 ORDER BY xc").arg(spec.result_table.text())),
                  QStringList({" .75", "阴性"}));
     }
 

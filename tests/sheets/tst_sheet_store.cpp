@@ -135,12 +135,12 @@ void TstSheetStore::numbering() {
         add_row(conn, p[0], p[1], 1, 10);
     }
     const SheetSpec& spec = member(window.toLatin1().constData());
-    add_item(conn, spec.item_table, 1, "总蛋白", 10);
+    add_item(conn, spec.item_table.text(), 1, "总蛋白", 10);
     SheetStore store(conn, spec);
     const NewSheet sheet = store.add_sheet(kNow);
     QCOMPARE(sheet.number, number);
     QCOMPARE(sheet.report_time, QString("2004-03-12 09:30:00"));
-    QCOMPARE(count(conn, QString("SELECT COUNT(*) FROM %1 WHERE jydh = ?").arg(spec.result_table), {number}), 1);
+    QCOMPARE(count(conn, QString("SELECT COUNT(*) FROM %1 WHERE jydh = ?").arg(spec.result_table.text()), {number}), 1);
 }
 
 void TstSheetStore::two_stations_allocating_in_turn_never_share_a_number() {
@@ -196,9 +196,9 @@ void TstSheetStore::new_sheet_copies_the_items_in_item_order() {
     db::Connection conn(db.path());
     const SheetSpec& spec = member(window.toLatin1().constData());
     // Entered out of order: the sheet lists its rows by xc all the same.
-    add_item(conn, spec.item_table, 3, "白蛋白", 12.5, "女值", "g/L", "ALB");
-    add_item(conn, spec.item_table, 1, "总蛋白", 10, "正常", "g/L", "TP");
-    add_item(conn, spec.item_table, 2, "谷丙转氨酶", 8, "儿童", "U/L", "ALT");
+    add_item(conn, spec.item_table.text(), 3, "白蛋白", 12.5, "女值", "g/L", "ALB");
+    add_item(conn, spec.item_table.text(), 1, "总蛋白", 10, "正常", "g/L", "TP");
+    add_item(conn, spec.item_table.text(), 2, "谷丙转氨酶", 8, "儿童", "U/L", "ALT");
     SheetStore store(conn, spec);
     const NewSheet sheet = store.add_sheet(kNow);
     QCOMPARE(sheet.items.size(), 3);
@@ -214,7 +214,7 @@ void TstSheetStore::new_sheet_copies_the_items_in_item_order() {
                           n + "|3|白蛋白|ALB|~|g/L|12.5|~|女值|" + panel_name + "|~|~|~"}));
     QVERIFY(n.startsWith(spec.prefix));
     // The header reaches the table only when the window saves it.
-    QCOMPARE(count(conn, QString("SELECT COUNT(*) FROM %1").arg(spec.header_table)), 0);
+    QCOMPARE(count(conn, QString("SELECT COUNT(*) FROM %1").arg(spec.header_table.text())), 0);
 }
 
 void TstSheetStore::item_texts_are_stored_as_they_are() {

@@ -647,7 +647,7 @@ private slots:
         QFETCH(QString, window);
         QFETCH(QStringList, order);
         const sheets::SheetSpec& spec = *sheets::find_sheet(window);
-        f.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq) VALUES ('%2', '甲', ?)").arg(spec.header_table, spec.prefix),
+        f.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq) VALUES ('%2', '甲', ?)").arg(spec.header_table.text(), spec.prefix),
                {today_at(8)});
         auto* w = open(window);
         click(w, "Cmdedit");

@@ -47,10 +47,7 @@ std::shared_ptr<db::Connection> DataControl::shared_connection() {
     return conn_;
 }
 
-void DataControl::set_record_source(const QString& sql, const QVariantList& params) {
-    sql_ = sql;
-    params_ = params;
-}
+void DataControl::set_record_source(const db::Query& source) { source_ = source; }
 
 void DataControl::ensure_open() {
     if (!conn_) conn_ = std::make_shared<db::Connection>(conn_str_);
@@ -77,7 +74,7 @@ void DataControl::refresh() {
         // Opening moves onto the first row: that move is the re-read's own, told once below, so
         // what follows the current row reads it once.
         const QScopedValueRollback quiet(refreshing_, true);
-        rs_->open(sql_, params_);
+        rs_->open(source_);
     }
     show_current();
     emit moved();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/connection.h"
+#include "platform/db/query.h"
 #include "platform/db/recordset.h"
 
 #include <QList>
@@ -38,8 +39,9 @@ public:
     // db::DbError); hand it to the window's other data controls.
     std::shared_ptr<db::Connection> shared_connection();
     const QString& connection_string() const { return conn_str_; }
-    void set_record_source(const QString& sql, const QVariantList& params = {});
-    const QString& record_source() const { return sql_; }
+    // The query names the table its rows are written to; one naming none gives read-only rows.
+    void set_record_source(const db::Query& source);
+    const db::Query& record_source() const { return source_; }
     // Opens the record source anew; its first row becomes current (none when empty). Like
     // Recordset::open, it first writes what is pending (throws db::DbError, and then keeps the
     // rows as they were); to drop pending changes instead, cancel_batch() the recordset first.
@@ -77,8 +79,7 @@ private:
     void ensure_open();
 
     QString conn_str_;
-    QString sql_;
-    QVariantList params_;
+    db::Query source_;
     std::shared_ptr<db::Connection> conn_;
     std::unique_ptr<db::Recordset> rs_;
     QList<Binding> bindings_;

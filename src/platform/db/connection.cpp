@@ -220,4 +220,10 @@ void Transaction::commit() {
     done_ = true;
 }
 
+void run_in_transaction(Connection& conn, const std::function<void()>& steps) {
+    Transaction transaction(conn);
+    steps();
+    transaction.commit();
+}
+
 }  // namespace vellidor::db

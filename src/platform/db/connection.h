@@ -96,4 +96,8 @@ private:
     bool done_ = false;
 };
 
+// Runs the steps as one unit on the connection: committed when they return, rolled back when
+// they throw (the exception goes on), joining the caller's transaction when one is open.
+void run_in_transaction(Connection& conn, const std::function<void()>& steps);
+
 }  // namespace vellidor::db

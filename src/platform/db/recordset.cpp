@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <optional>
 
@@ -12,40 +13,23 @@ namespace {
 
 const QString kRowidField = QStringLiteral("__rowid__");
 
-// The table and alias of "SELECT ... FROM table [alias] [WHERE|ORDER BY ...]", or nothing when
-// the query joins, groups, unions or is DISTINCT: only single-table rows can be written back.
-struct SingleTable {
-    QString table;
-    QString qualifier;
-    QString select_list;
-    QString rest;  // from "FROM" on
-};
-
-std::optional<SingleTable> single_table(const QString& sql) {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*select\b\s*(.*?)\s+(from\s+\[?([A-Za-z_]\w*)\]?(?:\s+(?:as\s+)?(?!where\b|order\b|limit\b)([A-Za-z_]\w*))?\s*(?:(?:where|order\s+by|limit)\b.*)?)\s*;?\s*$)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression forbidden(
-        QStringLiteral(R"(\b(join|group\s+by|union|distinct|having)\b)"), QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(sql);
-    if (!m.hasMatch()) return std::nullopt;
-    const QString from_part = m.captured(2);
-    if (forbidden.match(sql).hasMatch()) return std::nullopt;
-    // A second table after a comma in the FROM list makes it a join.
-    static const QRegularExpression clause_start(QStringLiteral(R"(\b(where|order|limit)\b)"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-    if (from_part.section(clause_start, 0, 0).contains(',')) return std::nullopt;
-    SingleTable t;
-    t.table = m.captured(3);
-    t.qualifier = m.captured(4).isEmpty() ? t.table : m.captured(4);
-    t.select_list = m.captured(1);
-    t.rest = from_part;
-    return t;
-}
-
 // Names come from the query and the schema, never from input; quoting keeps a column named
 // like a keyword ("Database") a plain name.
 QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace('"', "\"\"") + QLatin1Char('"'); }
+
+// The query with the rowid of its table selected first, so a write finds its row even when the
+// query selects no key. Only the leading SELECT is looked for: the table itself is the query's
+// word, never read out of the text.
+QString with_rowid(const Query& query) {
+    static const QRegularExpression select_start(QStringLiteral(R"(^\s*select\b)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    const auto m = select_start.match(query.sql);
+    if (!m.hasMatch())
+        throw DbError(QStringLiteral("打开记录集"), query.sql, QStringLiteral("可修改的查询须以 SELECT 开头"));
+    const TableName& qualifier = query.alias.isEmpty() ? query.table : query.alias;
+    return m.captured(0) + quoted(qualifier.text()) + QStringLiteral(".rowid AS ") + kRowidField + QStringLiteral(", ") +
+           query.sql.mid(m.capturedEnd());
+}
 
 bool same_text(const QVariant& a, const QVariant& b) {
     if (a.isNull() != b.isNull()) return false;
@@ -62,22 +46,20 @@ bool Recordset::bof() const { return rows_.isEmpty() || (!on_gap_ && pos_ < 0); 
 
 bool Recordset::eof() const { return rows_.isEmpty() ? true : (!on_gap_ && pos_ >= rows_.size()); }
 
-void Recordset::open(const QString& sql, const QVariantList& params) {
+void Recordset::open(const Query& query) {
+    // Checked before anything changes, so a query that cannot be run leaves the snapshot alone.
+        const QString run_sql = query.updatable() ? with_rowid(query) : query.sql;
     if (open_) update_batch();  // nothing typed is lost; a failure leaves the snapshot as it was
     // Opening the same source again keeps each row's identity, so an undo after a rollback
     // still finds the rows it is about.
-    const bool same_source = open_ && sql == sql_ && params == params_;
+    const bool same_source = open_ && query.sql == sql_ && query.params == params_ && query.table == table_;
     const Serials keep = same_source ? serials_by_rowid() : Serials();
     if (!same_source) ++generation_;
     drop_rows();
-    sql_ = sql;
-    params_ = params;
-    table_.clear();
-    run_sql_ = sql;
-    if (const auto t = single_table(sql)) {
-        table_ = t->table;
-        run_sql_ = QStringLiteral("SELECT %1.rowid AS %2, %3 %4").arg(t->qualifier, kRowidField, t->select_list, t->rest);
-    }
+    sql_ = query.sql;
+    params_ = query.params;
+    table_ = query.table;
+    run_sql_ = run_sql;
     table_columns_.clear();
     load(keep);
     open_ = true;
@@ -92,11 +74,14 @@ void Recordset::load(const Serials& keep) {
     index_.clear();
     // An updatable query selects the rowid first (see open).
     const int first = table_.isEmpty() ? 0 : 1;
+    origins_.clear();
     for (int i = first; i < rec.count(); ++i) {
         const QString name = rec.fieldName(i);
         if (!index_.contains(name.toLower())) index_.insert(name.toLower(), fields_.size());
         fields_ << name;
+        origins_ << rec.field(i).tableName();
     }
+    writable_.clear();
     rows_.clear();
     while (q.next()) {
         Row r;
@@ -278,18 +263,17 @@ int Recordset::delete_from_table(const Row& r, QString* sql) {
     // Only the row as it was read goes: not one that took over its rowid, nor one that someone
     // else changed meanwhile.
     const QVector<QVariant>& read = r.state == State::Modified ? r.original : r.values;
-    const QStringList columns = writable_columns();
     QStringList conditions{QStringLiteral("rowid = ?")};
     QVariantList values{r.rowid};
     QStringList seen;
     for (int c = 0; c < fields_.size(); ++c) {
-        if (!columns.contains(fields_[c], Qt::CaseInsensitive) || seen.contains(fields_[c], Qt::CaseInsensitive))
+        if (!is_writable(c) || seen.contains(fields_[c], Qt::CaseInsensitive))
             continue;
         seen << fields_[c];
         conditions << quoted(fields_[c]) + QStringLiteral(" IS ?");
         values << read[c];
     }
-    *sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(table_), conditions.join(QStringLiteral(" AND ")));
+    *sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(table_.text()), conditions.join(QStringLiteral(" AND ")));
     return conn_.exec(*sql, values);
 }
 
@@ -399,40 +383,47 @@ bool Recordset::has_pending() const {
            std::any_of(rows_.begin(), rows_.end(), [](const Row& r) { return r.state != State::Clean; });
 }
 
-QStringList Recordset::writable_columns() {
-    if (table_columns_.isEmpty()) table_columns_ = conn_.table_columns(table_);
-    return table_columns_;
+bool Recordset::is_writable(int field) {
+    if (writable_.isEmpty()) {
+        if (table_columns_.isEmpty()) table_columns_ = conn_.table_columns(table_.text());
+        // A field is the table's own when it is named like one of its columns and, where the
+        // engine tells where it comes from, comes from that table: in a join, another table's
+        // column of the same name is not written to this one.
+        writable_.resize(fields_.size());
+        for (int c = 0; c < fields_.size(); ++c)
+            writable_[c] = table_columns_.contains(fields_[c], Qt::CaseInsensitive) &&
+                           (origins_[c].isEmpty() || origins_[c].compare(table_.text(), Qt::CaseInsensitive) == 0);
+    }
+    return writable_[field];
 }
 
 void Recordset::write_row(int row) {
     // An added row and the read-back of what the table filled in land together.
     Transaction transaction(conn_);
     Row& r = rows_[row];
-    const QStringList columns = writable_columns();
-    auto is_column = [&](const QString& f) { return columns.contains(f, Qt::CaseInsensitive); };
     QStringList names;
     QVariantList values;
     QVector<QVariant> after = r.values;
     QVariant rowid = r.rowid;
     if (r.state == State::Added) {
         for (int c = 0; c < fields_.size(); ++c) {
-            if (!is_column(fields_[c]) || r.values[c].isNull()) continue;
+            if (!is_writable(c) || r.values[c].isNull()) continue;
             names << quoted(fields_[c]);
             values << r.values[c];
         }
         const QString sql = names.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table_))
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table_.text()))
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(quoted(table_), names.join(','), QStringList(names.size(), "?").join(','));
+                                      .arg(quoted(table_.text()), names.join(','), QStringList(names.size(), "?").join(','));
         conn_.exec(sql, values);
         rowid = conn_.last_insert_rowid();
         // Read back what the table filled in itself (auto-numbers, defaults).
         QStringList readable;
         QVector<int> at;
         for (int c = 0; c < fields_.size(); ++c)
-            if (is_column(fields_[c])) { readable << quoted(fields_[c]); at << c; }
+            if (is_writable(c)) { readable << quoted(fields_[c]); at << c; }
         if (!readable.isEmpty()) {
-            QSqlQuery q = conn_.query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(readable.join(','), quoted(table_)),
+            QSqlQuery q = conn_.query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(readable.join(','), quoted(table_.text())),
                                       {rowid});
             if (q.next())
                 for (int i = 0; i < at.size(); ++i) after[at[i]] = q.value(i);
@@ -443,7 +434,7 @@ void Recordset::write_row(int row) {
         QStringList conditions{QStringLiteral("rowid = ?")};
         QVariantList originals{r.rowid};
         for (int c = 0; c < fields_.size(); ++c) {
-            if (!is_column(fields_[c]) || same_text(r.values[c], r.original[c])) continue;
+            if (!is_writable(c) || same_text(r.values[c], r.original[c])) continue;
             names << quoted(fields_[c]) + " = ?";
             values << r.values[c];
             conditions << quoted(fields_[c]) + QStringLiteral(" IS ?");
@@ -451,7 +442,7 @@ void Recordset::write_row(int row) {
         }
         if (!names.isEmpty()) {
             const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                    .arg(quoted(table_), names.join(','), conditions.join(QStringLiteral(" AND ")));
+                                    .arg(quoted(table_.text()), names.join(','), conditions.join(QStringLiteral(" AND ")));
             if (conn_.exec(sql, values + originals) != 1) conflict(row, QStringLiteral("保存记录"), sql);
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QHash>
 #include <QObject>
@@ -16,9 +17,10 @@ namespace vellidor::db {
 // access by name in any letter case, and rows changed or added in memory (pending) that are
 // written to their table as soon as the position leaves them (or on update / update_batch).
 //
-// A query over a single table (no join, grouping or DISTINCT) is updatable: its rows carry
-// their rowid, so writes find their row even when the query selects no key. Other queries are
-// read-only.
+// A query naming its table (db::Query::table) is updatable: its rows carry that table's rowid,
+// so writes find their row even when the query selects no key, and only the fields that are
+// the table's own columns are written, so a query joining other tables writes to the named one
+// alone. A query naming no table is read-only: every change to its rows throws DbError.
 //
 // Batch mode (off by default) is for windows that save several rows as one unit, such as a
 // sheet's header and its result rows: leaving a row does not write it, and deleting only takes
@@ -55,7 +57,7 @@ public:
     // open() and requery() both first write everything pending (as update_batch does), so
     // nothing typed is lost; when that fails they throw and the snapshot stays as it was, its
     // changes still pending. To drop pending changes instead, call cancel_batch() first.
-    void open(const QString& sql, const QVariantList& params = {});  // throws DbError
+    void open(const Query& query);  // throws DbError
     void requery();  // re-reads the rows; keeps the current row when it still exists
     void close();    // drops the rows, pending changes included
     bool is_open() const { return open_; }
@@ -172,15 +174,17 @@ private:
     void undo_write(quint64 generation, qint64 serial, State was, const QVector<QVariant>& before,
                     const QVector<QVariant>& after, const QVector<QVariant>& original);
     void undo_delete(quint64 generation, const Row& row, int at, bool batch);
-    QStringList writable_columns();
+    bool is_writable(int field);
     void require_updatable(const char* what) const;
 
     Connection& conn_;
     QString sql_;
     QString run_sql_;
     QVariantList params_;
-    QString table_;
+    TableName table_;
     QStringList table_columns_;
+    QStringList origins_;      // the table each field comes from, where the engine tells it
+    QVector<bool> writable_;   // by field, worked out at the first write
     bool open_ = false;
     bool batch_ = false;
     QStringList fields_;

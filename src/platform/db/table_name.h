@@ -9,7 +9,8 @@ namespace vellidor::db {
 // meaning. The catalogues hold their tables as these, so a misspelt name stops the catalogue
 // when it is first built, not a statement later. Empty stands for "no table".
 //
-// It reads as the name wherever a const QString& is expected.
+// Its text is asked for (text()), never taken by conversion, so a name cannot pass unnoticed
+// where any text would do.
 class TableName {
 public:
     TableName() = default;
@@ -22,7 +23,6 @@ public:
     TableName& operator=(const char* name) { return *this = TableName(name); }
 
     const QString& text() const { return name_; }
-    operator const QString&() const { return name_; }  // NOLINT(google-explicit-constructor)
     bool isEmpty() const { return name_.isEmpty(); }
     qsizetype size() const { return name_.size(); }
     QString toLower() const { return name_.toLower(); }

@@ -1,0 +1,19 @@
+#include "platform/db/prepared.h"
+
+#include "platform/db/connection.h"
+
+#include <QSqlError>
+
+namespace vellidor::db {
+
+Prepared::Prepared(Connection& conn, QString sql, QString doing)
+    : q_(conn.database()), sql_(std::move(sql)), doing_(std::move(doing)) {
+    if (!q_.prepare(sql_)) throw DbError(doing_, sql_, q_.lastError().text());
+}
+
+void Prepared::run(const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i) q_.bindValue(i, values.at(i));
+    if (!q_.exec()) throw DbError(doing_, sql_, q_.lastError().text());
+}
+
+}  // namespace vellidor::db

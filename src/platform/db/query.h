@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/db/table_name.h"
+
+#include <QString>
+#include <QVariantList>
+
+namespace vellidor::db {
+
+// A statement with its bound values, and the one table a record set over it may write to. The
+// store that writes the statement names that table, since it knows it; a query naming none is
+// read-only. The statement must then be a SELECT in which the table (or its alias, when the
+// FROM clause gives it one) can be named, so its rowid can be selected beside the columns.
+struct Query {
+    QString sql;
+    QVariantList params{};
+    TableName table{};
+    TableName alias{};  // how the statement calls the table, when not by its name
+
+    bool updatable() const { return !table.isEmpty(); }
+};
+
+}  // namespace vellidor::db
