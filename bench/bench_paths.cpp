@@ -383,7 +383,7 @@ std::vector<Path> make_paths(const Workload& w) {
                          .after = close_windows});
 
     auto printed = std::make_shared<PrintedSheet>();
-    printed->header_table = sheets::find_sheet(kSheetWindow)->header_table;
+    printed->header_table = sheets::find_sheet(kSheetWindow)->header_table.text();
     paths.push_back({.name = "result_sheet_print",
                      .what = "Print the liver sheet shown (打印), not yet printed: the sheet laid out for the preview, "
                              "marked printed",
