@@ -184,7 +184,8 @@ void ReferenceDataEditor::load() {
     if (config_.reference_placement) place_reference_editor(this);
     else windows::place_in_work_area(this);
     fix_editor_size(this);
-    fill_tree();
+    // A tree that cannot be read whole is reported and the window still opens with what it has.
+    tree_load();
     data_->refresh();
     list_load();
     fill_combo();
@@ -307,11 +308,9 @@ void ReferenceDataEditor::on_add() {
         if (rs.record_count() > 0) rs.move_last();
         rs.add_new();
         session_->begin_adding();
-        if (config_.preset == PresetKind::ParentDepartment) {
-            // The parent comes from the preset alone, so departments stay two levels deep.
-            box(2)->setEnabled(false);
-            box(0)->setFocus(Qt::OtherFocusReason);
-        }
+        // The parent comes from the preset alone, so departments stay two levels deep.
+        if (config_.preset == PresetKind::ParentDepartment) box(2)->setEnabled(false);
+        if (config_.add_focus_box >= 0) box(config_.add_focus_box)->setFocus(Qt::OtherFocusReason);
         if (!code.isEmpty()) box(0)->setText(code);
         apply_presets();
     });
