@@ -184,9 +184,10 @@ void ReferenceDataEditor::load() {
     if (config_.reference_placement) place_reference_editor(this);
     else windows::place_in_work_area(this);
     fix_editor_size(this);
-    // A tree that cannot be read whole is reported and the window still opens with what it has.
-    tree_load();
+    // Rows that cannot be read keep the window from opening (the registry says why); a tree that
+    // cannot be read whole is reported and the window opens with what it has.
     data_->refresh();
+    tree_load();
     list_load();
     fill_combo();
 }
