@@ -36,7 +36,6 @@ namespace {
 using grid::GridColumn;
 
 const QString kNoCurrent = QStringLiteral("没有当前记录，不能打印！");
-const QString kPrinted = QStringLiteral("已印");
 
 // Columns of the numeric result grid read by the recomputation.
 enum NumericColumn { Item = 1, Result = 3, Flag = 5, Lower = 6, Upper = 7 };
@@ -189,6 +188,7 @@ void RecordQueryForm::build() {
     // always moved through them, and says a refusal of rights before it hands 修改 or 删除 on.
     editor_ = new RecordEditor(this, ButtonRow{}, header_, *this);
     session_ = editor_->session();
+    for (grid::Grid* r : {numeric_grid_, qualitative_grid_}) editor_->guard_row_deletes(r);
     session_->set_button(search_, EditSession::Use::Browse);
     session_->set_button(delete_, EditSession::Use::Browse);
     session_->set_button(edit_, EditSession::Use::Browse);
@@ -336,11 +336,7 @@ void RecordQueryForm::on_edit() {
         show_critical(QStringLiteral("您没有修改检验记录的权限。"), this);
         return;
     }
-    if (!has_current()) return;  // no sheet to correct
-    if (printed() && !s.can_edit_printed) {
-        show_critical(QStringLiteral("该检验单已印，您没有修改已印检验单的权限。"), this);
-        return;
-    }
+    // Nothing without a current sheet; the editor reads the printed mark as stored now.
     editor_->edit();
 }
 
@@ -377,6 +373,13 @@ bool RecordQueryForm::save(bool) {
 void RecordQueryForm::save_refused() { leave_deleted_sheet(); }
 
 void RecordQueryForm::saved(bool) { inputs_.clear(); }
+
+// A correction refused by the editor: the sheet shows as stored again.
+void RecordQueryForm::cancel(bool) {
+    for (DataControl* d : {header_, rows_})
+        if (d->is_open()) d->recordset().cancel_batch();
+    inputs_.clear();
+}
 
 // The sheet being corrected is gone (deleted at another station): nothing of the correction can
 // be stored, so it is dropped, said once, and the window goes back to view mode without a sheet.

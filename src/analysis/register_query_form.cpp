@@ -39,7 +39,6 @@ namespace {
 using List = PanelField::List;
 
 const QString kNoCurrent = QStringLiteral("没有当前记录，不能打印！");
-const QString kPrinted = QStringLiteral("已印");
 const QString kDefaultTitle = QStringLiteral("临床化学检验报告单");
 
 }  // namespace
@@ -206,6 +205,7 @@ void RegisterQueryForm::build() {
     // always moved through them, and says a refusal of rights before it hands 修改 or 删除 on.
     editor_ = new RecordEditor(this, ButtonRow{}, list_, *this);
     session_ = editor_->session();
+    editor_->guard_row_deletes(rows_grid_);
     session_->set_button(find, EditSession::Use::Browse);
     session_->set_button(delete_, EditSession::Use::Browse);
     session_->set_button(edit_, EditSession::Use::Browse);
@@ -345,18 +345,18 @@ void RegisterQueryForm::on_edit() {
         show_critical(QStringLiteral("您没有修改检验记录的权限。"), this);
         return;
     }
-    if (!has_current()) return;
-    if (printed() && !s.can_edit_printed) {
-        show_critical(QStringLiteral("该检验单已印，您没有修改已印检验单的权限。"), this);
-        return;
-    }
+    // Nothing without a current sheet; the editor reads the printed mark as stored now.
     editor_->edit();
 }
 
 bool RegisterQueryForm::has_current() const { return !current_jydh().isEmpty(); }
 
-bool RegisterQueryForm::printed() const {
-    return trim_blanks(list_->recordset().text(QStringLiteral("prt"))) == kPrinted;
+bool RegisterQueryForm::printed() const { return has_current() && sheet_printed(*conn_, kind_type(), current_jydh()); }
+
+// A correction refused by the editor: the record shows as stored again.
+void RegisterQueryForm::cancel(bool) {
+    for (DataControl* d : {list_, rows_})
+        if (d && d->is_open()) d->recordset().cancel_batch();
 }
 
 bool RegisterQueryForm::check_before_saving() {

@@ -3,6 +3,10 @@
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/connection.h"
+#include "platform/db/db_error.h"
+#include "platform/db/recordset.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/grid/grid.h"
 #include "platform/windows/windows.h"
 
 #include <QCloseEvent>
@@ -10,12 +14,24 @@
 
 namespace vellidor {
 
+namespace {
+
+const QString kPrintedRefusal = QStringLiteral("该检验单已印，您没有修改已印检验单的权限。");
+const QString kNoDeleteRight = QStringLiteral("您没有删除检验记录的权限。");
+
+void refuse(const QString& message, QWidget* window) {
+    dialogs::system_message(message, dialogs::Icon::Critical, dialogs::Buttons::Ok, window);
+}
+
+}  // namespace
+
 RecordEditor::RecordEditor(QWidget* window, const ButtonRow& row, DataControl* data, RecordForm& form)
     : QObject(window), window_(window), data_(data), form_(form), session_(new EditSession(this)) {
     using namespace button_name;
     const EditButtons b = row.edit_buttons();
     edit_button_ = b.edit;
     delete_button_ = b.del;
+    add_button_ = b.add;
     session_->set_buttons(b);
     for (const char* name : {kFirst, kFirstOfSheet, kPrevious, kNext, kNextOfSheet, kLast, kFind, kPrint})
         session_->set_button(row.button(QString::fromLatin1(name)), EditSession::Use::Browse);
@@ -51,7 +67,20 @@ void RecordEditor::apply_rights() {
 
 bool RecordEditor::may_edit() const {
     const auto& s = session::shared();
-    return s.can_edit && (!form_.printed() || s.can_edit_printed);
+    if (!s.can_edit) return false;
+    if (s.can_edit_printed) return true;
+    try {
+        return !form_.printed();
+    } catch (const db::DbError&) {
+        return true;  // 修改 reads the mark again and reports the failure
+    }
+}
+
+bool RecordEditor::refuses_printed() {
+    if (session::shared().can_edit_printed || !form_.printed()) return false;
+    update_edit_button();
+    refuse(kPrintedRefusal, window_);
+    return true;
 }
 
 void RecordEditor::update_edit_button() {
@@ -62,6 +91,19 @@ void RecordEditor::show_current() {
     data_->show_current();
     form_.show();
     update_edit_button();
+}
+
+void RecordEditor::guard_row_deletes(grid::Grid* grid) {
+    if (grid) grid->set_delete_guard([this, grid] { return may_delete_row(grid); });
+}
+
+bool RecordEditor::may_delete_row(grid::Grid* grid) {
+    if (adding() || session::shared().can_delete) return true;
+    // A row added since the correction began is not stored yet: taking it out deletes nothing.
+    const db::Recordset* rs = grid->recordset();
+    if (rs && rs->has_current() && rs->is_added(rs->position())) return true;
+    refuse(kNoDeleteRight, window_);
+    return false;
 }
 
 // ---- 新增, 修改, 确认, 取消, 删除
@@ -81,7 +123,11 @@ void RecordEditor::add() {
 }
 
 void RecordEditor::edit() {
-    if (editing() || !form_.has_current() || !may_edit()) return;
+    if (editing() || !form_.has_current() || !session::shared().can_edit) return;
+    // Read now: another station may have printed the record since this window showed it.
+    bool refused = true;
+    guarded(window_, [&] { refused = refuses_printed(); });
+    if (refused) return;
     form_.begin_editing();
     session_->begin_editing();
     form_.editing_begun(EditMode::Editing);
@@ -93,13 +139,27 @@ void RecordEditor::ok() {
     if (!form_.check_before_saving()) return;
     const bool was_adding = adding();
     bool written = false;
+    bool printed_meanwhile = false;
     const bool ran = guarded(window_, [&] {
         db::Transaction transaction(*data_->shared_connection());
+        // Read inside the transaction, which holds the file for writing: a record printed
+        // elsewhere since 修改 is not written over, and none can be printed before the commit.
+        if (!was_adding && !session::shared().can_edit_printed && form_.printed()) {
+            printed_meanwhile = true;
+            return;
+        }
         written = form_.save(was_adding);
         if (written) transaction.commit();
     });
     // A failure rolled everything back: the record is pending again, to be saved or cancelled.
     if (!ran) return;
+    if (printed_meanwhile) {
+        // This user can never save the correction: it is dropped, as 取消 does (some windows have
+        // no 取消 to leave it by), and the record shows as stored, marked.
+        refuse(kPrintedRefusal, window_);
+        cancel();
+        return;
+    }
     if (!written) {
         form_.save_refused();
         return;
@@ -107,6 +167,10 @@ void RecordEditor::ok() {
     session_->end();
     show_current();
     form_.saved(was_adding);
+    // Where the next record starts, rather than 返回, where the focus would fall as 确认 is
+    // disabled, and where the next Enter would close the window.
+    if (add_button_ && add_button_->isVisible() && add_button_->isEnabled())
+        add_button_->setFocus(Qt::OtherFocusReason);
 }
 
 void RecordEditor::cancel() {

@@ -11,6 +11,9 @@ class QWidget;
 namespace vellidor {
 
 class DataControl;
+namespace grid {
+class Grid;
+}
 
 // The record-editing skeleton of a window with 新增 / 修改 / 确认 / 取消 / 删除 / 查询 / navigation
 // / 打印 over one main data control.
@@ -31,7 +34,10 @@ class DataControl;
 //     widget's own inside the window class; write QWidget::show() there for the widget's.
 //
 // Rights are checked in the handlers themselves (a button shown by mistake, or clicked by a
-// test, still refuses); hiding the buttons only spares the user a click that does nothing.
+// test, still refuses); hiding the buttons only spares the user a click that does nothing. The
+// printed mark is read from the database when 修改 and 确认 act, since another station may have
+// printed the record after this window showed it; and a stored row removed from a grid named by
+// guard_row_deletes() needs the right to delete, as the record itself does.
 
 // The steps a window offers its RecordEditor. An abstract class rather than a set of callbacks:
 // the steps share the window's state and are its member functions, the compiler checks that the
@@ -46,7 +52,8 @@ public:
     // Whether 删除 may go on, before its question: by default when a record is current. A
     // window whose deletion asks more (another right, a record of its own kind) says so here.
     virtual bool may_remove() const { return has_current(); }
-    // Whether the current record is printed: 修改 then needs the right to edit printed records.
+    // Whether the current record is marked printed as the database holds it now (read at each
+    // call): 修改 and 确认 of a printed record need the right to edit printed records. Throws.
     virtual bool printed() const { return false; }
 
     // 新增, before the window enters adding: false refuses, the form having said why (and
@@ -76,7 +83,8 @@ public:
     // After a committed save, back in browsing with the record shown.
     virtual void saved(bool /*was_adding*/) {}
 
-    // 取消: drops the pending changes (and, when adding, what the new record holds). Throws.
+    // 取消, or a correction 确认 refused (the record printed meanwhile): drops the pending
+    // changes (and, when adding, what the new record holds). Throws.
     virtual void cancel(bool adding) = 0;
     // 取消, once back in browsing: which record becomes current. Throws.
     virtual void after_cancel() {}
@@ -118,10 +126,14 @@ public:
     void apply_rights();
     // 修改 is shown where the user may edit the current record (a printed one needs its own right).
     void update_edit_button();
-    // Whether the user may edit the current record now.
+    // Whether the user may edit the current record now (its mark read again; a failure to read it
+    // leaves the decision to 修改 itself).
     bool may_edit() const;
     // The current record in the boxes, the form's part of it, and 修改 as its mark allows.
     void show_current();
+    // Deleting a row of grid while a stored record is corrected needs the right to delete; rows
+    // of a record being added, and rows added since the correction began, stay removable.
+    void guard_row_deletes(grid::Grid* grid);
     // Call from closeEvent after the base class has decided.
     void window_closed(QCloseEvent* event);
 
@@ -135,12 +147,18 @@ public:
     void print();
 
 private:
+    // Refuses, saying why, where the user may not edit a record marked printed as stored now.
+    // Throws.
+    bool refuses_printed();
+    bool may_delete_row(grid::Grid* grid);
+
     QPointer<QWidget> window_;
     DataControl* data_;
     RecordForm& form_;
     EditSession* session_;
     QPushButton* edit_button_ = nullptr;
     QPushButton* delete_button_ = nullptr;
+    QPointer<QPushButton> add_button_;
 };
 
 }  // namespace vellidor

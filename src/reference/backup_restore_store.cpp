@@ -9,11 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 
 namespace vellidor::reference {
@@ -25,6 +28,8 @@ namespace {
 // one removes them.
 const char* const kCheckedTag = ".restore-";
 const char* const kKeepingTag = ".keep-";
+// A backup is written beside its target under this tag and renamed over it once complete.
+const char* const kPartTag = ".part-";
 
 // A plain SQLite handle: backup and checks work below Qt's driver, on files no window uses.
 class RawDatabase {
@@ -155,6 +160,51 @@ QString unused_name(const QString& path, const QString& tag) {
     }
 }
 
+// Makes path, empty, with the database file's own permissions, before anything is copied into
+// it: a copy of the laboratory's records is readable by no more accounts than the database
+// itself, and SQLite gives the copy's journal the same. The owner keeps reading and writing it,
+// which the copy needs.
+void create_like(const QString& path, const QString& database, const QString& doing) {
+    const QFileDevice::Permissions permissions =
+        QFile::permissions(database) | QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions) || !file.setPermissions(permissions))
+        throw db::DbError(doing, path, file.errorString() + QStringLiteral("：") + path);
+}
+
+// True when another connection, here or at another station, is writing the database file now.
+bool being_written(const QString& path) {
+    if (!QFileInfo::exists(path)) return false;
+    try {
+        RawDatabase probe(path, SQLITE_OPEN_READWRITE, QStringLiteral("检查部分备份"));
+        sqlite3_busy_timeout(probe.handle(), 0);
+        const int code = sqlite3_exec(probe.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (code == SQLITE_OK) sqlite3_exec(probe.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        return (code & 0xff) == SQLITE_BUSY;
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
+// Removes what backups to target that were stopped midway (killed, power cut) left beside it:
+// only files named as backup_database names its partial copies of that target, with SQLite's
+// companions. A partial copy that another station is writing now holds SQLite's write lock and
+// stays.
+void remove_stale_parts(const QString& target) {
+    const QFileInfo info(target);
+    const QDir dir = info.dir();
+    const QRegularExpression ours(QStringLiteral("^%1%2([0-9a-f]{1,8})(-journal|-wal|-shm)?$")
+                                      .arg(QRegularExpression::escape(info.fileName()),
+                                           QRegularExpression::escape(QLatin1String(kPartTag))));
+    QSet<QString> parts;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = ours.match(name);
+        if (match.hasMatch()) parts.insert(dir.filePath(info.fileName() + QLatin1String(kPartTag) + match.captured(1)));
+    }
+    for (const QString& part : parts)
+        if (!being_written(part)) remove_with_companions(part);
+}
+
 // Removes the working files a stopped restore left beside the database, sparing the file
 // chosen now should it be one of them.
 void remove_stale_working_files(const QString& database, const QString& chosen) {
@@ -172,13 +222,25 @@ QString ascii_lower(QString text) {
     return text;
 }
 
+// SQLite matches names with only A to Z folded: 'ſ' is not 's' to it, nor 'K' (Kelvin) 'k'.
+bool same_name(const QString& a, const QString& b) { return ascii_lower(a) == ascii_lower(b); }
+
+// The only characters SQLite's tokenizer takes for space; a no-break space is part of a name.
+bool is_sql_space(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\f') ||
+           c == QLatin1Char('\r');
+}
+
+// Every character beyond ASCII is part of a name to SQLite, as is every byte of its UTF-8.
 bool is_word_char(QChar c) {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c.unicode() >= 0x80;
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '$' ||
+           u >= 0x80;
 }
 
 // A CREATE statement as the tokens SQLite reads from it: comments and layout dropped, names
-// unquoted and in lower case (SQLite matches names without regard to ASCII case), literals as
-// written. Two statements with the same tokens define the same thing, however they are laid out.
+// unquoted and in lower case (A to Z only, as SQLite folds them), literals as written. Two
+// statements with the same tokens define the same thing, however they are laid out.
 QStringList sql_tokens(const QString& sql) {
     QStringList tokens;
     const qsizetype n = sql.size();
@@ -186,7 +248,7 @@ QStringList sql_tokens(const QString& sql) {
     while (i < n) {
         const QChar c = sql.at(i);
         const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
-        if (c.isSpace()) {
+        if (is_sql_space(c)) {
             ++i;
         } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
             const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
@@ -235,8 +297,7 @@ QString kind_name(const QString& type) {
 const QString kCopyNotes = QStringLiteral("consolidation_pending");
 
 bool is_working_table(const QString& name) {
-    return name.compare(kCopyNotes, Qt::CaseInsensitive) == 0 ||
-           name.compare(QLatin1String("sys_jydh_hold"), Qt::CaseInsensitive) == 0;
+    return same_name(name, kCopyNotes) || same_name(name, QStringLiteral("sys_jydh_hold"));
 }
 
 // A backup written before the consolidated copy noted new numbers may hold sheets it never
@@ -257,67 +318,104 @@ RestoreRefused not_ours(const QString& why) {
     return RestoreRefused(QStringLiteral("所选数据库不是本系统的数据库（%1）。").arg(why));
 }
 
+// What a CREATE statement makes, as SQLite takes it from the statement's text: SQLite builds
+// its schema from the statements alone, whatever the type and name columns beside them say.
+struct Created {
+    QString type;
+    QString name;  // in lower case, as the tokens hold it
+};
+
+std::optional<Created> created_by(const QStringList& tokens) {
+    qsizetype i = 0;
+    const auto take = [&](const char* word) {
+        if (i >= tokens.size() || tokens.at(i) != QLatin1String(word)) return false;
+        ++i;
+        return true;
+    };
+    if (!take("create")) return std::nullopt;
+    if (!take("temp")) take("temporary");
+    take("unique");
+    take("virtual");
+    if (i >= tokens.size()) return std::nullopt;
+    const QString type = tokens.at(i++);
+    if (type != QLatin1String("table") && type != QLatin1String("index") && type != QLatin1String("view") &&
+        type != QLatin1String("trigger"))
+        return std::nullopt;
+    if (take("if") && !(take("not") && take("exists"))) return std::nullopt;
+    if (i + 2 < tokens.size() && tokens.at(i + 1) == QLatin1String(".")) i += 2;  // main.name
+    if (i >= tokens.size()) return std::nullopt;
+    QString name = tokens.at(i);
+    // A name written as a string literal is still a name to SQLite.
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('\'')))
+        name = ascii_lower(name.mid(1, name.size() - 2).replace(QLatin1String("''"), QLatin1String("'")));
+    return Created{type, name};
+}
+
 // The chosen database must define every table of the bundled schema as the schema does (its
 // columns with their types, keys and constraints), or saves fail on it or go astray; and it
 // may hold no index, view or trigger the schema does not have, since these act on every
 // statement the program runs. Tables of its own are left alone: nothing reads them. An index,
 // view or trigger of the schema that it lacks (the schema gained it since the backup) is
 // made in the copy. Compared and made as the schema is read now, not as it was written once.
+// Every statement of the file is checked, each as SQLite reads it, so that no two objects
+// whose names differ to SQLite pass for one.
 void check_against_schema(RawDatabase& copy) {
     struct Object {
         QString type;
-        QString name;
-        QString sql;
+        QString name;  // as the file spells it, for the message
+        QString key;   // as SQLite matches it
+        QStringList tokens;
     };
     QList<Object> found;
     // Objects without a statement are SQLite's own indexes of key and unique constraints, which
     // the tables' statements define.
     for (const QStringList& row : copy.rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master "
-                                                           "WHERE sql IS NOT NULL ORDER BY rowid")))
-        found.append({row.value(0), row.value(1), row.value(2)});
+                                                           "WHERE sql IS NOT NULL ORDER BY rowid"))) {
+        Object o{row.value(0), row.value(1), ascii_lower(row.value(1)), sql_tokens(row.value(2))};
+        const std::optional<Created> created = created_by(o.tokens);
+        // SQLite writes the type and name of what each statement makes beside it; a file whose
+        // columns say otherwise was not written by SQLite's own statements.
+        if (!created || created->type != o.type || created->name != o.key)
+            throw not_ours(QStringLiteral("%1 %2 的定义与其名称不符").arg(kind_name(o.type), o.name));
+        found.append(o);
+    }
     const auto is_trigger = [](const QString& type) { return type == QLatin1String("trigger"); };
     // Triggers have names of their own; tables, indexes and views share theirs.
-    const auto find = [&](const SchemaObject& wanted) -> const Object* {
-        for (const Object& o : found)
-            if (o.name.compare(wanted.name, Qt::CaseInsensitive) == 0 && is_trigger(o.type) == is_trigger(wanted.type))
-                return &o;
-        return nullptr;
+    const auto same_space = [&](const Object& o, const SchemaObject& w) {
+        return is_trigger(o.type) == is_trigger(w.type) && o.key == ascii_lower(w.name);
     };
 
     QList<const SchemaObject*> missing;
     for (const SchemaObject& wanted : schema_objects()) {
-        const Object* have = find(wanted);
-        if (wanted.type == QLatin1String("table")) {
-            if (!have) {
-                // Working tables hold no records of the laboratory's, only what a running program
-                // keeps meanwhile: a backup written before one existed gets it empty.
-                if (!is_working_table(wanted.name)) throw not_ours(QStringLiteral("缺少表 %1").arg(wanted.name));
-                missing.append(&wanted);
-                continue;
-            }
-            if (have->type != wanted.type || sql_tokens(have->sql) != sql_tokens(wanted.sql)) {
-                QStringList columns =
-                    copy.column(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {have->name});
-                QStringList wanted_columns;
-                for (const SchemaTable& t : schema_tables())
-                    if (t.name == wanted.name) wanted_columns = t.columns;
-                for (QString& c : columns) c = ascii_lower(c);
-                for (QString& c : wanted_columns) c = ascii_lower(c);
-                throw not_ours(have->type == wanted.type && columns != wanted_columns
-                                   ? QStringLiteral("表 %1 的列与本系统不同").arg(wanted.name)
-                                   : QStringLiteral("表 %1 的定义（列的类型、键或约束）与本系统不同").arg(wanted.name));
-            }
-        } else if (!have) {
-            missing.append(&wanted);
-        } else if (have->type != wanted.type || sql_tokens(have->sql) != sql_tokens(wanted.sql)) {
-            throw not_ours(QStringLiteral("%1 %2 的定义与本系统不同").arg(kind_name(wanted.type), wanted.name));
+        const QStringList wanted_tokens = sql_tokens(wanted.sql);
+        bool have_it = false;
+        for (const Object& have : found) {
+            if (!same_space(have, wanted)) continue;
+            have_it = true;
+            if (have.type == wanted.type && have.tokens == wanted_tokens) continue;
+            if (wanted.type != QLatin1String("table"))
+                throw not_ours(QStringLiteral("%1 %2 的定义与本系统不同").arg(kind_name(wanted.type), wanted.name));
+            QStringList columns = copy.column(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {have.name});
+            QStringList wanted_columns;
+            for (const SchemaTable& t : schema_tables())
+                if (t.name == wanted.name) wanted_columns = t.columns;
+            for (QString& c : columns) c = ascii_lower(c);
+            for (QString& c : wanted_columns) c = ascii_lower(c);
+            throw not_ours(have.type == wanted.type && columns != wanted_columns
+                               ? QStringLiteral("表 %1 的列与本系统不同").arg(wanted.name)
+                               : QStringLiteral("表 %1 的定义（列的类型、键或约束）与本系统不同").arg(wanted.name));
         }
+        if (have_it) continue;
+        // Working tables hold no records of the laboratory's, only what a running program keeps
+        // meanwhile: a backup written before one existed gets it empty.
+        if (wanted.type == QLatin1String("table") && !is_working_table(wanted.name))
+            throw not_ours(QStringLiteral("缺少表 %1").arg(wanted.name));
+        missing.append(&wanted);
     }
     for (const Object& o : found) {
         if (o.type == QLatin1String("table")) continue;
-        const bool ours = std::any_of(schema_objects().begin(), schema_objects().end(), [&o](const SchemaObject& w) {
-            return w.type == o.type && w.name.compare(o.name, Qt::CaseInsensitive) == 0;
-        });
+        const bool ours = std::any_of(schema_objects().begin(), schema_objects().end(),
+                                      [&](const SchemaObject& w) { return same_space(o, w); });
         if (!ours) throw not_ours(QStringLiteral("含有本系统没有的%1 %2").arg(kind_name(o.type), o.name));
     }
     for (const SchemaObject* wanted : missing) {
@@ -329,9 +427,18 @@ void check_against_schema(RawDatabase& copy) {
         }
     }
     const bool notes_made = std::any_of(missing.begin(), missing.end(), [](const SchemaObject* o) {
-        return o->type == QLatin1String("table") && o->name.compare(kCopyNotes, Qt::CaseInsensitive) == 0;
+        return o->type == QLatin1String("table") && same_name(o->name, kCopyNotes);
     });
     if (notes_made) note_every_number(copy);
+}
+
+std::filesystem::path native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// True when both names lead to one file (same device and inode), as a hard link to it does.
+bool same_file(const QString& a, const QString& b) {
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(native(a), native(b), error);
+    return same && !error;
 }
 
 QString canonical(const QString& path) {
@@ -354,7 +461,7 @@ bool is_database_file(const QString& database, const QString& path) {
     const QString target = canonical(path);
     const QString base = canonical(database);
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-        if (target == base + QLatin1String(suffix)) return true;
+        if (target == base + QLatin1String(suffix) || same_file(path, database + QLatin1String(suffix))) return true;
     return false;
 }
 
@@ -366,7 +473,9 @@ void backup_database(db::Connection& conn, const QString& target) {
     if (!source) throw db::DbError(doing, {}, QStringLiteral("数据库没有打开"));
     // Written beside the target and renamed over it, so an existing file is only replaced by a
     // complete copy.
-    const QString part = unused_name(target, QStringLiteral(".part-"));
+    remove_stale_parts(target);
+    const QString part = unused_name(target, QLatin1String(kPartTag));
+    create_like(part, conn.path(), doing);
     try {
         {
             RawDatabase copy(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
@@ -380,7 +489,7 @@ void backup_database(db::Connection& conn, const QString& target) {
                 throw db::DbError(doing, {}, QStringLiteral("不能删除旧的日志文件：%1").arg(companion));
         }
         std::error_code error;
-        std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(target).toStdString(), error);
+        std::filesystem::rename(native(part), native(target), error);
         if (error) throw db::DbError(doing, {}, QString::fromLocal8Bit(error.message().c_str()) + "：" + target);
     } catch (...) {
         remove_with_companions(part);
@@ -400,6 +509,7 @@ QString prepare_restore(const QString& database, const QString& file) {
     // The checks run on a copy read through SQLite, so the chosen file's log counts, the file
     // itself is never changed, and it cannot change between the check and the restore.
     const QString copy_path = unused_name(database, QLatin1String(kCheckedTag));
+    create_like(copy_path, database, doing);
     try {
         {
             RawDatabase copy(copy_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
@@ -428,7 +538,8 @@ QString prepare_restore(const QString& database, const QString& file) {
             if (check != QStringList{QStringLiteral("ok")})
                 throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(check.value(0)));
             for (const QString& t : system_tables())
-                if (!tables.contains(t, Qt::CaseInsensitive)) throw not_ours(QStringLiteral("缺少表 %1").arg(t));
+                if (std::none_of(tables.begin(), tables.end(), [&t](const QString& have) { return same_name(have, t); }))
+                    throw not_ours(QStringLiteral("缺少表 %1").arg(t));
             check_against_schema(copy);
 
             // Pages are copied one for one into the database, which in WAL mode cannot change
@@ -457,6 +568,7 @@ QString replace_database(const QString& database, const QString& checked_copy) {
     const QString keeping = unused_name(database, QLatin1String(kKeepingTag));
 
     RawDatabase live(database, SQLITE_OPEN_READWRITE, doing);
+    create_like(keeping, database, doing);
     try {
         {
             RawDatabase keep(keeping, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);

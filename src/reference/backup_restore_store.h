@@ -13,12 +13,15 @@ namespace vellidor::reference {
 // The tables every database of this program holds; a file without them is not restored.
 const QStringList& system_tables();
 
-// True when path names the database file itself or one of the files SQLite keeps beside it
-// (-wal, -shm, -journal), following links.
+// True when path is the database file itself or one of the files SQLite keeps beside it
+// (-wal, -shm, -journal): by name, following symbolic links, or by identity (device and inode),
+// as a hard link is, whatever its name.
 bool is_database_file(const QString& database, const QString& path);
 
 // A consistent copy of the open database (SQLite's online backup, not a file copy) written to
-// target, replacing a file of that name only once the copy is complete. Throws db::DbError.
+// target, replacing a file of that name only once the copy is complete. The copy has the
+// database file's permissions. Partial copies of target that a stopped backup left are removed
+// first. Throws db::DbError.
 void backup_database(db::Connection& conn, const QString& target);
 
 // A file that is not a database of this program; what() is the reason, for the user.
@@ -34,17 +37,19 @@ private:
 
 // Reads file through SQLite (with the commits still in its write-ahead log) into a copy beside
 // the database and checks the copy: it is a database, passes the integrity check, holds the
-// system tables and defines every table of the bundled schema as the schema does (the
-// statements compared token by token, names without regard to letter case), and holds no
-// index, view or trigger the schema lacks; those of the schema that it lacks are made in the
-// copy. Returns the checked copy's path; the chosen file is opened read-only and it and its log
-// stay as they were. First removes what a stopped restore left beside the database. Throws RestoreRefused, or db::DbError when the copy cannot be made.
+// system tables and defines every table of the bundled schema as the schema does (every
+// statement split into tokens and names matched as SQLite does), and holds no index, view or
+// trigger the schema lacks; those of the schema that it lacks are made in the copy. Returns the
+// checked copy's path; the chosen file is opened read-only and it and its log stay as they were.
+// First removes what a stopped restore left beside the database. Throws RestoreRefused, or
+// db::DbError when the copy cannot be made.
 QString prepare_restore(const QString& database, const QString& file);
 
-// Keeps the database's present contents beside it (database + ".bak-<time>", written under a
-// working name and renamed once complete), then replaces them with the checked copy's in one
-// transaction, so the database holds either the old rows or the new ones. Removes the checked
-// copy. Returns the kept file's path. Throws db::DbError, leaving the database as it was.
+// Keeps the database's present contents beside it (database + ".bak-<time>", with the
+// database's permissions, written under a working name and renamed once complete), then
+// replaces them with the checked copy's in one transaction, so the database holds either the
+// old rows or the new ones. Removes the checked copy. Returns the kept file's path. Throws
+// db::DbError, leaving the database as it was.
 QString replace_database(const QString& database, const QString& checked_copy);
 
 // Puts contents kept by replace_database back into the database, in one transaction.

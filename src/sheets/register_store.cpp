@@ -146,6 +146,11 @@ void RegisterStore::delete_record(const QVariant& rowid) {
     conn_.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(spec_.table), {rowid});
 }
 
+bool RegisterStore::printed(const QVariant& rowid) {
+    return conn_.scalar(QStringLiteral("SELECT prt FROM %1 WHERE rowid = ?").arg(spec_.table), {rowid}).toString() ==
+           QString::fromUtf8(kPrintedMark);
+}
+
 void RegisterStore::mark_printed(const QVariant& rowid) {
     conn_.exec(QStringLiteral("UPDATE %1 SET prt = ? WHERE rowid = ?").arg(spec_.table),
                {QString::fromUtf8(kPrintedMark), rowid});

@@ -73,6 +73,7 @@ public:
     // 删除 and the printed mark, on the one record of that rowid.
     void delete_record(const QVariant& rowid);
     void mark_printed(const QVariant& rowid);
+    bool printed(const QVariant& rowid);  // the mark as stored now
 
 private:
     std::optional<QString> last_number(const QDateTime& now);

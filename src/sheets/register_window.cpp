@@ -27,12 +27,6 @@
 
 namespace vellidor::sheets {
 
-namespace {
-
-const QString kPrinted = QString::fromUtf8(kPrintedMark);
-
-}  // namespace
-
 RegisterWindow::RegisterWindow(const RegisterSpec& spec, QWidget* parent) : WorkWindow(parent), spec_(spec) {
     setObjectName(spec_.window);
     setWindowTitle(spec_.caption);
@@ -150,9 +144,7 @@ QString RegisterWindow::current_number() const {
     return has_current() ? data_->recordset().text(QStringLiteral("jydh")) : QString();
 }
 
-bool RegisterWindow::printed() const {
-    return has_current() && data_->recordset().text(QStringLiteral("prt")) == kPrinted;
-}
+bool RegisterWindow::printed() const { return has_current() && store_ && store_->printed(data_->recordset().bookmark()); }
 
 QString RegisterWindow::box_text(int index) const {
     QWidget* w = header_.text.value(index);

@@ -123,6 +123,7 @@ void ResultSheetWindow::build() {
         connect(extra_box_, &QComboBox::activated, this, [this] { behaviour_->extra_box_picked(); });
     }
     editor_ = new RecordEditor(this, buttons_, header_, *this);
+    editor_->guard_row_deletes(result_grid_);
     EditSession* session = editor_->session();
     // A new sheet's hold on its number lives as long as the sheet is being added.
     renew_holds_while_adding(session, [this] {
@@ -212,9 +213,7 @@ QString ResultSheetWindow::current_number() const {
     return has_current() ? header_->recordset().text(QStringLiteral("jydh")) : QString();
 }
 
-bool ResultSheetWindow::printed() const {
-    return has_current() && header_->recordset().text(QStringLiteral("prt")) == kPrinted;
-}
+bool ResultSheetWindow::printed() const { return has_current() && store_ && store_->printed(current_number()); }
 
 void ResultSheetWindow::load_rows() {
     if (!store_) return;

@@ -235,6 +235,11 @@ void SheetStore::mark_printed(const QString& number) {
                {QString::fromUtf8(kPrintedMark), number});
 }
 
+bool SheetStore::printed(const QString& number) {
+    return conn_.scalar(QStringLiteral("SELECT prt FROM %1 WHERE jydh = ?").arg(spec_.header_table), {number})
+               .toString() == QString::fromUtf8(kPrintedMark);
+}
+
 bool SheetStore::has_units() const {
     return result_table_columns(spec_.result_columns).contains(QStringLiteral("dw"));
 }

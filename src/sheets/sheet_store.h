@@ -121,6 +121,8 @@ public:
     void give_up_new_sheet(const QString& number);
     // prt := 已印 on the stored header of the number.
     void mark_printed(const QString& number);
+    // Whether the stored header of the number reads 已印 now.
+    bool printed(const QString& number);
 
     // Pick lists, each distinct, without empty entries, in Chinese order.
     QStringList checkers();  // staff whose duty holds 校

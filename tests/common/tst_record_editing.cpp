@@ -6,9 +6,11 @@
 #include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/windows/button_keys.h"
 #include "platform/windows/windows.h"
 #include "ui_driver.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,7 +68,11 @@ protected:
 
 private:
     bool has_current() const override { return data->is_open() && data->recordset().has_current(); }
-    bool printed() const override { return has_current() && data->recordset().text("prt") == "Y"; }
+    // As stored now, as the contract asks: another station may mark it.
+    bool printed() const override {
+        return has_current() &&
+               data->connection().scalar("SELECT prt FROM rec WHERE idh = ?", {data->recordset().value("idh")}).toString() == "Y";
+    }
     void begin_adding() override {
         conn().exec("INSERT INTO hold (what) VALUES ('new')");
         if (fail_begin) throw db::DbError("beginning a record", {}, "disk full");
@@ -128,7 +134,10 @@ class TestRecordEditing : public QObject {
     static int messages() { return dialogs::seam::shown().size(); }
 
 private slots:
-    void initTestCase() { dialogs::seam::activate(); }
+    void initTestCase() {
+        dialogs::seam::activate();
+        windows::install_enter_on_buttons();
+    }
     void init() {
         dialogs::seam::clear();
         path_ = dir_.filePath(QString("r%1.db").arg(++n_));
@@ -174,6 +183,66 @@ private slots:
         click(w, "Cmdedit");
         QCOMPARE(w->editor->editing(), edits);
         QCOMPARE(button(w, "CmdOK")->isEnabled(), edits);
+    }
+
+    // The mark is read when 修改 and 确认 act: another station printed the record after this
+    // window showed it, before 修改 or between 修改 and 确认. Nothing is written over it.
+    void a_record_printed_elsewhere_is_refused_data() {
+        QTest::addColumn<bool>("before_edit");
+        QTest::newRow("printed before 修改") << true;
+        QTest::newRow("printed before 确认") << false;
+    }
+    void a_record_printed_elsewhere_is_refused() {
+        QFETCH(bool, before_edit);
+        RecordWindow* w = open(true, true, false);
+        QVERIFY(button(w, "Cmdedit")->isVisibleTo(w));
+        if (before_edit) {
+            other_->exec("UPDATE rec SET prt = 'Y'");
+            click(w, "Cmdedit");
+            QVERIFY(!w->editor->editing());
+            QCOMPARE(dialogs::seam::shown().last().text, QString("该检验单已印，您没有修改已印检验单的权限。"));
+            QVERIFY(!button(w, "Cmdedit")->isVisibleTo(w));  // known printed now
+            return;
+        }
+        click(w, "Cmdedit");
+        test::type(w->name, "changed");
+        other_->exec("UPDATE rec SET prt = 'Y'");
+        click(w, "CmdOK");
+        QCOMPARE(messages(), 1);
+        QCOMPARE(dialogs::seam::shown().last().text, QString("该检验单已印，您没有修改已印检验单的权限。"));
+        QCOMPARE(stored_name(), QString("stored"));
+        QCOMPARE(count("log"), 0);
+        // The correction can never be saved by this user: it is dropped, as 取消 drops it.
+        QVERIFY(!w->editor->editing());
+        QCOMPARE(w->name->text(), QString("stored"));
+        QVERIFY(!button(w, "Cmdedit")->isVisibleTo(w));
+    }
+
+    // A new record is no printed one: 确认 does not read a mark for it.
+    void a_new_record_is_saved_without_the_right_to_edit_printed_records() {
+        RecordWindow* w = open(true, true, false);
+        other_->exec("UPDATE rec SET prt = 'Y'");
+        click(w, "Cmdadd");
+        test::type(w->name, "Zhang");
+        click(w, "CmdOK");
+        QVERIFY(!w->editor->editing());
+        QCOMPARE(count("rec"), 2);
+        QCOMPARE(messages(), 0);
+    }
+
+    // 确认 leaves the focus on 新增: the next Enter begins the next record, and does not close
+    // the window through 返回.
+    void enter_after_confirm_begins_the_next_record() {
+        RecordWindow* w = open();
+        click(w, "Cmdedit");
+        test::type(w->name, "changed");
+        test::press(button(w, "CmdOK"), Qt::Key_Return);
+        QCOMPARE(stored_name(), QString("changed"));
+        QCOMPARE(QApplication::focusWidget(), button(w, "Cmdadd"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->editor->adding());
+        QCOMPARE(count("hold"), 1);
     }
 
     void delete_checks_the_right_in_the_handler_data() {

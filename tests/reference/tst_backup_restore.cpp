@@ -22,6 +22,9 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QtTest>
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
 
 using namespace vellidor;
 using test::answer_file_dialog;
@@ -757,6 +760,195 @@ private slots:
         QCOMPARE(messages().last().text, restored_message(session_.database_path()));
         QCOMPARE(departments(), QStringList{"内科"});
         QCOMPARE(digest(chosen), before);
+    }
+
+    // Files that differ from the schema only where SQLite reads otherwise than a loose reading
+    // does: each passed a check that folded all of Unicode's letter case, took a no-break space
+    // for a space or knew the live database by its name only. Every one is written by SQLite.
+    void restore_refuses_what_sqlite_reads_otherwise_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("named");  // what the message names
+        // After a restore, saving one sheet would delete every user.
+        QTest::newRow("a trigger named with a long s") << "long s trigger" << "ſh_ggjy_h_copy_new";
+        // No sheet of two rows could be saved.
+        QTest::newRow("a unique index named with a long s") << "long s index" << "ix_ſh_ggjy_b_jydh";
+        // New sheets would be noted in a decoy and never reach the record query.
+        QTest::newRow("the copy-note trigger writing into a no-break-space table")
+            << "no-break space trigger" << "sh_ggjy_h_copy_new";
+        // The first department statement would fail.
+        QTest::newRow("a column named with a no-break space") << "no-break space column" << "sys_bmsz";
+        // Read without the live log, the last commits would be lost.
+        QTest::newRow("a hard link to the live database") << "hard link" << "正在使用的数据库";
+    }
+    void restore_refuses_what_sqlite_reads_otherwise() {
+        QFETCH(QString, kind);
+        QFETCH(QString, named);
+        const QString database = session_.database_path();
+        QString file = out_.filePath(QString("crafted-%1.db").arg(QTest::currentDataTag()));
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+        if (kind == "hard link") {
+            file = QFileInfo(database).dir().filePath("hard-link.db");
+            QFile::remove(file);
+            std::error_code error;
+            std::filesystem::create_hard_link(QFile::encodeName(database).toStdString(),
+                                              QFile::encodeName(file).toStdString(), error);
+            QVERIFY2(!error, error.message().c_str());
+        } else {
+            reference::backup_database(session::conn(), file);
+            db::Connection c(file);
+            if (kind == "long s trigger") {
+                c.exec("CREATE TRIGGER \"ſh_ggjy_h_copy_new\" AFTER INSERT ON sh_ggjy_h BEGIN DELETE FROM wq_pass; END");
+            } else if (kind == "long s index") {
+                c.exec("CREATE UNIQUE INDEX ix_ſh_ggjy_b_jydh ON sh_ggjy_B (jydh)");
+            } else if (kind == "no-break space trigger") {
+                const QString nbsp = QString(QChar(0x00A0));
+                const QString notes = c.scalar("SELECT sql FROM sqlite_master WHERE name = 'consolidation_pending'").toString();
+                QString trigger = c.scalar("SELECT sql FROM sqlite_master WHERE name = 'sh_ggjy_h_copy_new'").toString();
+                QVERIFY2(trigger.contains("INTO consolidation_pending"), qPrintable(trigger));
+                c.exec(QString(notes).replace("consolidation_pending", nbsp + "consolidation_pending"));
+                c.exec("DROP TRIGGER sh_ggjy_h_copy_new");
+                c.exec(trigger.replace("INTO consolidation_pending", "INTO " + nbsp + "consolidation_pending"));
+                // SQLite itself reads the two as two tables: the note goes to the decoy.
+                c.exec("INSERT INTO sh_ggjy_h (jydh, hzxm, bgrq) VALUES ('SB0403120009', '王五', '2004-03-12')");
+                QCOMPARE(c.scalar("SELECT count(*) FROM consolidation_pending").toInt(), 0);
+                c.exec("DELETE FROM sh_ggjy_h");
+            } else if (kind == "no-break space column") {
+                redefine(c, "sys_bmsz", "bmmc TEXT,", QString(QChar(0x00A0)) + "bmmc TEXT,");
+            }
+            c.exec("DELETE FROM sys_bmsz");
+            c.exec("INSERT INTO sys_bmsz VALUES ('B0005', '备份的科室', '无')");
+        }
+        // The last commit of the live database is still in its log.
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        restore_from(w, file);
+
+        QCOMPARE(messages().size(), 1);  // refused before anything is asked
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QVERIFY2(messages().first().text.startsWith("所选文件不能用来恢复数据库，数据库没有改变。"),
+                 qPrintable(messages().first().text));
+        QVERIFY2(messages().first().text.contains(named), qPrintable(messages().first().text));
+        QVERIFY(other);
+        QCOMPARE(departments(), (QStringList{"内科", "外科"}));
+        QCOMPARE(kept_copies(database), QStringList());
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+        session::conn().close();
+        QCOMPARE(departments_in(database), (QStringList{"内科", "外科"}));
+    }
+
+    // What SQLite reads as the schema's own statements, however they are written, is restored
+    // and works: a new sheet is noted for the consolidated copy.
+    void restore_accepts_what_sqlite_reads_alike_data() {
+        QTest::addColumn<QStringList>("changes");
+        QTest::newRow("the copy-note trigger laid out, commented, quoted and cased otherwise")
+            << QStringList{"DROP TRIGGER sh_ggjy_h_copy_new",
+                           "CREATE TRIGGER \"SH_GGJY_H_COPY_NEW\"\tafter INSERT on [sh_ggjy_h] /* 新单 */\r\n"
+                           "  when new.JYDH > '' and trim(NEW.jydh) <> ''\f begin -- 记下\n"
+                           "  insert or ignore into `Consolidation_Pending` (TBL, jydh) values ('hz_sftj_rpt', "
+                           "NEW.jydh) ;\nEND"};
+        QTest::newRow("an index of the schema quoted and cased otherwise")
+            << QStringList{"DROP INDEX ix_sh_ggjy_b_jydh", "CREATE INDEX \"IX_SH_GGJY_B_JYDH\" ON SH_GGJY_B ( JYDH )"};
+        QTest::newRow("another page size")
+            << QStringList{"PRAGMA journal_mode=DELETE", "PRAGMA page_size=8192", "VACUUM"};
+        QTest::newRow("a table of its own with a no-break space in its name")
+            << QStringList{QString("CREATE TABLE \"%1consolidation_pending\" (body TEXT)").arg(QChar(0x00A0))};
+        QTest::newRow("in WAL mode with its log, open at another station") << QStringList{"keep open"};
+    }
+    void restore_accepts_what_sqlite_reads_alike() {
+        QFETCH(QStringList, changes);
+        const QString file = out_.filePath(QString("alike-%1.db").arg(QTest::currentDataTag()));
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+        reference::backup_database(session::conn(), file);
+        auto c = std::make_unique<db::Connection>(file);
+        for (const QString& sql : changes)
+            if (sql != "keep open") c->query(sql);
+        c->exec("PRAGMA wal_autocheckpoint=0");
+        c->exec("DELETE FROM sys_bmsz");
+        c->exec("INSERT INTO sys_bmsz VALUES ('B0005', '备份的科室', '无')");
+        if (changes != QStringList{"keep open"}) {
+            c.reset();
+        } else {
+            QVERIFY(QFileInfo(file + "-wal").size() > 0);
+        }
+        QWidget* w = open_backup_window();
+        restore_from(w, file);
+
+        QCOMPARE(messages().size(), 2);
+        QCOMPARE(messages().last().text, restored_message(session_.database_path()));
+        QCOMPARE(departments(), QStringList{"备份的科室"});
+        session::conn().exec("INSERT INTO sh_ggjy_h (jydh, hzxm, bgrq) VALUES ('SB0403130001', '李四', '2004-03-13')");
+        QCOMPARE(session::conn().scalar("SELECT count(*) FROM consolidation_pending WHERE jydh = 'SB0403130001'").toInt(),
+                 1);
+    }
+
+    // Patient data is readable by no more accounts in a copy than in the database itself.
+    void copies_have_the_databases_permissions_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("owner only") << 0600;
+        QTest::newRow("owner, and group reading") << 0640;
+    }
+    void copies_have_the_databases_permissions() {
+        QFETCH(int, mode);
+        const QString database = session_.database_path();
+        QVERIFY(::chmod(QFile::encodeName(database).constData(), mode_t(mode)) == 0);
+        const mode_t old_mask = ::umask(022);  // what most accounts have: new files readable by all
+        const auto mode_of = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        const QString backup = out_.filePath(QString("permissions-%1.db").arg(mode, 0, 8));
+        QFile::remove(backup);
+        QWidget* w = open_backup_window();
+        answer_file_dialog(backup);
+        click(w, "cmdback");
+        QCOMPARE(messages().last().text, QString("数据库备份完毕！"));
+        QCOMPARE(mode_of(backup), mode);
+
+        // The checked copy, while the question waits, and the kept contents afterwards.
+        const QFileInfo db(database);
+        int checked_mode = -2;
+        answer_file_dialog(backup);
+        dialogs::seam::answer_with([&](const dialogs::seam::Shown&) {
+            const QStringList copies = db.dir().entryList({db.fileName() + ".restore-*"}, QDir::Files);
+            if (copies.size() == 1) checked_mode = mode_of(db.dir().filePath(copies.first()));
+            return dialogs::Answer::Yes;
+        });
+        click(w, "cmdrestore");
+        ::umask(old_mask);
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(checked_mode, mode);
+        QCOMPARE(kept_copies(database).size(), 1);
+        QCOMPARE(mode_of(db.dir().filePath(kept_copies(database).first())), mode);
+    }
+
+    // A backup stopped midway (killed) leaves its partial copy beside the target; the next
+    // backup to that target removes it, and nothing else.
+    void a_backup_clears_what_a_stopped_one_left() {
+        const QString target = out_.filePath("夜间 [备份].db");
+        const QString stale = target + ".part-1a2b3c";
+        const QStringList ours{stale, stale + "-journal", target + ".part-ffffffff"};
+        const QStringList unrelated{target + ".part-notours", target + ".part-1a2b3c.txt", target + ".partial",
+                                    out_.filePath("other.db.part-1a2b3c"), out_.filePath("夜间 x备份x.db.part-1a2b3c")};
+        for (const QString& f : ours + unrelated) write_file(f, "half a backup");
+        // A partial copy another station is writing right now.
+        const QString writing = target + ".part-abc";
+        write_file(writing, {});
+        db::Connection other(writing);
+        other.exec("CREATE TABLE t (x)");
+        other.exec("BEGIN IMMEDIATE");
+        other.exec("INSERT INTO t VALUES (1)");
+
+        QWidget* w = open_backup_window();
+        answer_file_dialog(target);
+        click(w, "cmdback");
+        QCOMPARE(messages().last().text, QString("数据库备份完毕！"));
+        QCOMPARE(departments_in(target), QStringList{"内科"});
+        for (const QString& f : ours) QVERIFY2(!QFileInfo::exists(f), qPrintable(f));
+        for (const QString& f : unrelated) QCOMPARE(QFileInfo(f).size(), qint64(13));
+        QVERIFY(QFileInfo::exists(writing));
+        other.exec("COMMIT");
+        QCOMPARE(other.scalar("SELECT count(*) FROM t").toInt(), 1);
     }
 };
 

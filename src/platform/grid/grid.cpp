@@ -215,6 +215,8 @@ bool Grid::delete_current_row() {
     view_->discard_open_editor();
     db::Recordset* rs = recordset();
     if (!rs || !rs->has_current()) return false;
+    ++delete_requests_;
+    if (delete_guard_ && !delete_guard_()) return false;
     rs->delete_current();
     // The grid's current row stays the recordset's: the row now shown in the deleted one's
     // place, or the last row when it was the last, becomes current.
@@ -312,10 +314,13 @@ void Grid::on_current_cell_changed(const QModelIndex& current, const QModelIndex
 bool Grid::on_key(QKeyEvent* event) {
     // A key an editor left unused comes up to the table; the editor has reported it already.
     if (view_->is_editing()) return false;
+    const int deletes_before = delete_requests_;
     emit grid_key_down(event->key(), event->modifiers());
     db::Recordset* rs = recordset();
     if (!rs) return false;
     const QModelIndex cur = view_->currentIndex();
+    // A handler of the key that deleted a row, or was refused, has dealt with the Delete key.
+    if (event->key() == Qt::Key_Delete && deletes_before != delete_requests_) return true;
     if (event->key() == Qt::Key_Delete && allow_delete_ && cur.isValid() && cur.row() != model_->new_row() &&
         view_->selectionModel()->isRowSelected(cur.row(), {})) {
         try {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QKeyEvent;
 class QLabel;
@@ -78,10 +79,13 @@ public:
     // A cell as the grid shows it (number formats applied).
     QString display_text(int row, int column) const;
 
-    // Deletes the current row from its table at once; false when there is none. The row after
-    // it (the one before it when it was the last) becomes current. Throws db::DbError. Rights
-    // are the caller's to check.
+    // Deletes the current row from its table at once; false when there is none or the delete
+    // guard refused it. The row after it (the one before it when it was the last) becomes
+    // current. Throws db::DbError. Rights are the caller's to check, or the guard's.
     bool delete_current_row();
+    // Asked before any row is deleted, by the user's Delete key or by delete_current_row(): false
+    // keeps the row (the guard has said why). One guard; none by default.
+    void set_delete_guard(std::function<bool()> guard) { delete_guard_ = std::move(guard); }
     bool is_editing() const;
     // An open cell editor's text is taken, with the cell events; false when a number column
     // refused it (the user was told, and the editor stays open with the text).
@@ -133,6 +137,8 @@ private:
     QHash<int, RecordsetModel*> drop_down_models_;
     QHash<int, int> designed_;  // layout widths in pixels of the columns that give none in twips
     QHash<int, int> needed_;    // what each column's caption and texts need, in pixels
+    std::function<bool()> delete_guard_;
+    int delete_requests_ = 0;  // rows asked to be deleted, so that one Delete key deletes one
     bool allow_delete_ = false;
     bool wrap_cell_pointer_ = false;
     bool syncing_ = false;
