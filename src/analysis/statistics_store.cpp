@@ -50,7 +50,15 @@ Where& Where::equals(const char* column, const QString& value) {
 }
 
 Where& Where::age(double years) {
-    clauses_ << QStringLiteral("CAST(nl AS REAL) = ?");
+    QString age = QStringLiteral("nl");
+    for (const FullWidthForm& f : full_width_number_forms()) {
+        age = QStringLiteral("replace(%1, ?, ?)").arg(age);
+        params_ << QString(QChar(f.full_width)) << QString(QLatin1Char(f.ascii));
+    }
+    // CAST reads a text that begins with no number as 0; only an age that begins with one counts.
+    clauses_ << QStringLiteral("EXISTS (SELECT 1 FROM (SELECT ltrim(%1, ' ') AS a) WHERE CAST(a AS REAL) = ? AND "
+                               "(a GLOB '[0-9]*' OR a GLOB '[+-][0-9]*' OR a GLOB '.[0-9]*' OR a GLOB '[+-].[0-9]*'))")
+                    .arg(age);
     params_ << years;
     return *this;
 }

@@ -31,7 +31,10 @@ public:
     Where& period(const Period& p);
     // column from the caller's constants; the value compared exactly as given.
     Where& equals(const char* column, const QString& value);
-    Where& age(double years);  // the number the stored age text reads as
+    // The sheets whose stored age holds this number, read as typed_number reads it (full-width
+    // digits as ASCII, "35岁" holds 35); a sheet stored without an age, or with one that holds no
+    // number, matches no age.
+    Where& age(double years);
     Where& presence(Presence p);
 
     QString sql() const;  // " WHERE ..." or empty

@@ -95,7 +95,15 @@ bool StatisticsForm::patient_filter(Where* where) {
     const QString sex = trim_blanks(sex_->currentText());
     if (!sex.isEmpty()) where->equals("xb", sex);
     const QString age = trim_blanks(age_->text());
-    if (!age.isEmpty()) where->age(leading_number(age));
+    if (!age.isEmpty()) {
+        const std::optional<double> years = typed_number(age);
+        if (!years) {
+            dialogs::system_message(QStringLiteral("年龄须以数字开头，请重新输入。"), dialogs::Icon::Critical,
+                                    dialogs::Buttons::Ok, this);
+            return false;
+        }
+        where->age(*years);
+    }
     const QString unit = trim_blanks(age_unit_->currentText());
     if (!unit.isEmpty()) where->equals("sy", unit);
     set_list(patients_, store_->rows(*where, RowOrder::PatientTestNumber));

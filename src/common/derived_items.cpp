@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vellidor {
 
@@ -55,12 +56,32 @@ QStringList inputs_of(const QString& derived_name) {
 
 }  // namespace
 
+double derived_input(const QString& result) {
+    const ResultValue r = read_result(result);
+    switch (r.kind) {
+    case ResultValue::Kind::None: return 0;
+    case ResultValue::Kind::Exact: return r.number;
+    default: return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
 bool DerivedInputs::keep(const QString& item_name, const QString& result) {
     const QString name = trim_blanks(item_name);
     for (const Input& i : kInputs) {
         if (i.name != name) continue;
-        this->*i.value = leading_number(result);
+        this->*i.value = derived_input(result);
         typed |= i.bit;
+        return true;
+    }
+    return false;
+}
+
+bool DerivedInputs::forget(const QString& item_name) {
+    const QString name = trim_blanks(item_name);
+    for (const Input& i : kInputs) {
+        if (i.name != name) continue;
+        this->*i.value = 0;
+        typed &= ~i.bit;
         return true;
     }
     return false;
@@ -73,7 +94,7 @@ std::optional<DerivedInputs> current_inputs(const QString& item_name, const Deri
     if (std::none_of(names.cbegin(), names.cend(), was_typed)) return std::nullopt;
     DerivedInputs current = kept;
     for (const QString& name : names)
-        if (!was_typed(name)) current.*input_named(name).value = leading_number(sheet_result(name));
+        if (!was_typed(name)) current.*input_named(name).value = derived_input(sheet_result(name));
     return current;
 }
 

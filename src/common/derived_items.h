@@ -22,12 +22,20 @@ struct DerivedInputs {
     double alt = 0;               // 谷丙转氨酶
     unsigned typed = 0;           // which of the six keep() took, one bit each
 
-    // When the item is one of the six inputs, keeps leading_number of its result (an emptied
+    // When the item is one of the six inputs, keeps derived_input of its result (an emptied
     // result keeps 0), counts it as typed and says so; any other item changes nothing.
     bool keep(const QString& item_name, const QString& result);
+    // When the item is one of the six inputs, its kept value back to 0 and not typed, so the
+    // sheet's rows are read for it again: its row was removed or became another item.
+    bool forget(const QString& item_name);
     // All six back to 0 and not typed, as 确认 and 取消 leave them.
     void clear() { *this = DerivedInputs{}; }
 };
+
+// An input result as a number: its value as read_result reads it, 0 when it holds no number (as
+// an empty result always was), NaN when it only bounds its value (">100"): nothing is computed
+// from such a result, since every derived value then is NaN, which derived_value refuses.
+double derived_input(const QString& result);
 
 // The inputs a derived row is computed from while a sheet is edited. Nothing when the item is not
 // derived or none of its own inputs was typed since the last clear: the row keeps what it holds,
@@ -49,7 +57,8 @@ enum class RatioGuard { BothInputs, NonZeroGlobulin };
 //   白蛋白/球蛋白  = 白蛋白 / (总蛋白 - 白蛋白)  when both are non-zero and differ (guard);
 //   间接胆红素     = 总胆红素 - 直接胆红素      when both are non-zero;
 //   谷草/谷丙      = 谷草转氨酶 / 谷丙转氨酶     when both are non-zero.
-// A value beyond the range of a double (inputs near its limits) is nothing too: it has no text.
+// A value beyond the range of a double (inputs near its limits), or one computed from an input
+// that only bounds its value (NaN, see derived_input), is nothing too: it has no text.
 std::optional<double> derived_value(const QString& item_name, const DerivedInputs& inputs,
                                     RatioGuard guard = RatioGuard::BothInputs);
 

@@ -15,11 +15,16 @@ bool ascii_digit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
 // The whole number written in the given base at the start of digits; digits that do not belong
 // to the base end it.
+// The value of a hexadecimal digit, 16 for any other character.
+int hex_digit(QChar c) {
+    const char16_t u = QChar::toLower(c.unicode());
+    return (u >= '0' && u <= '9') ? u - '0' : (u >= 'a' && u <= 'f') ? u - 'a' + 10 : 16;
+}
+
 double whole_number_in_base(const QString& digits, int base) {
     double value = 0;
     for (const QChar c : digits) {
-        const char16_t u = QChar::toLower(c.unicode());
-        const int d = (u >= '0' && u <= '9') ? u - '0' : (u >= 'a' && u <= 'f') ? u - 'a' + 10 : base;
+        const int d = hex_digit(c);
         if (d >= base) break;
         value = value * base + d;
     }
@@ -62,9 +67,8 @@ qint64 decimal_order(const QString& number) {
     return order + exponent;
 }
 
-}  // namespace
-
-double leading_number(const QString& text) {
+// leading_number, or nothing when the text begins with no digit to read.
+std::optional<double> number_at_start(const QString& text) {
     QString s;
     s.reserve(text.size());
     for (const QChar c : text)
@@ -72,9 +76,10 @@ double leading_number(const QString& text) {
 
     if (s.size() >= 2 && s.at(0) == QLatin1Char('&')) {
         const QChar kind = s.at(1).toUpper();
-        if (kind == QLatin1Char('H')) return whole_number_in_base(s.mid(2), 16);
-        if (kind == QLatin1Char('O')) return whole_number_in_base(s.mid(2), 8);
-        return 0;
+        const int base = kind == QLatin1Char('H') ? 16 : kind == QLatin1Char('O') ? 8 : 0;
+        if (base == 0 || s.size() < 3) return std::nullopt;
+        if (hex_digit(s.at(2)) >= base) return std::nullopt;
+        return whole_number_in_base(s.mid(2), base);
     }
 
     qsizetype i = 0;
@@ -86,7 +91,7 @@ double leading_number(const QString& text) {
         ++i;
         while (i < n && ascii_digit(s.at(i))) { ++i; digits = true; }
     }
-    if (!digits) return 0;
+    if (!digits) return std::nullopt;
     qsizetype end = i;
     if (i < n && (s.at(i) == QLatin1Char('E') || s.at(i) == QLatin1Char('e'))) {
         qsizetype j = i + 1;
@@ -102,10 +107,85 @@ double leading_number(const QString& text) {
     const QString number = s.left(end);
     const double value = QLocale::c().toDouble(number, &ok);
     if (ok) return value;
-    if (decimal_order(number) <= 0) return 0;
+    if (decimal_order(number) <= 0) return 0.0;
     return number.startsWith(QLatin1Char('-')) ? -std::numeric_limits<double>::infinity()
                                                : std::numeric_limits<double>::infinity();
 }
+
+// The comparison a result begins with, and how many characters it takes (after ASCII forms).
+struct Comparison {
+    ResultValue::Kind kind = ResultValue::Kind::Exact;
+    qsizetype length = 0;
+};
+
+Comparison comparison_at_start(const QString& s) {
+    if (s.isEmpty()) return {};
+    const QChar c = s.at(0);
+    const bool equal_follows = s.size() > 1 && (s.at(1) == QLatin1Char('=') || s.at(1) == QChar(u'\uFF1D'));
+    if (c == QLatin1Char('>') || c == QChar(u'\uFF1E'))
+        return equal_follows ? Comparison{ResultValue::Kind::AtLeast, 2} : Comparison{ResultValue::Kind::Above, 1};
+    if (c == QLatin1Char('<') || c == QChar(u'\uFF1C'))
+        return equal_follows ? Comparison{ResultValue::Kind::AtMost, 2} : Comparison{ResultValue::Kind::Below, 1};
+    if (c == QChar(u'\u2265') || c == QChar(u'\u2267')) return {ResultValue::Kind::AtLeast, 1};  // ≥ ≧
+    if (c == QChar(u'\u2264') || c == QChar(u'\u2266')) return {ResultValue::Kind::AtMost, 1};   // ≤ ≦
+    return {};
+}
+
+QString without_leading_blanks(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && skipped(text.at(i))) ++i;
+    return text.mid(i);
+}
+
+}  // namespace
+
+const std::array<FullWidthForm, 13>& full_width_number_forms() {
+    static const std::array<FullWidthForm, 13> forms{{
+        {u'\uFF10', '0'}, {u'\uFF11', '1'}, {u'\uFF12', '2'}, {u'\uFF13', '3'}, {u'\uFF14', '4'},
+        {u'\uFF15', '5'}, {u'\uFF16', '6'}, {u'\uFF17', '7'}, {u'\uFF18', '8'}, {u'\uFF19', '9'},
+        {u'\uFF0B', '+'}, {u'\uFF0D', '-'}, {u'\uFF0E', '.'},
+    }};
+    return forms;
+}
+
+QString ascii_number_forms(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        for (const FullWidthForm& f : full_width_number_forms())
+            if (c.unicode() == f.full_width) c = QLatin1Char(f.ascii);
+    }
+    return out;
+}
+
+std::optional<double> typed_number(const QString& text) { return number_at_start(ascii_number_forms(text)); }
+
+bool ResultValue::wholly_below(double bound) const {
+    switch (kind) {
+    case Kind::Exact: return number < bound;
+    case Kind::Below: return number <= bound;
+    case Kind::AtMost: return number < bound;
+    default: return false;
+    }
+}
+
+bool ResultValue::wholly_above(double bound) const {
+    switch (kind) {
+    case Kind::Exact: return number > bound;
+    case Kind::Above: return number >= bound;
+    case Kind::AtLeast: return number > bound;
+    default: return false;
+    }
+}
+
+ResultValue read_result(const QString& text) {
+    const QString s = without_leading_blanks(ascii_number_forms(text));
+    const Comparison comparison = comparison_at_start(s);
+    const std::optional<double> number = number_at_start(s.mid(comparison.length));
+    if (!number) return {};
+    return {comparison.kind, *number};
+}
+
+double leading_number(const QString& text) { return number_at_start(text).value_or(0); }
 
 QString number_text(double value) {
     if (!std::isfinite(value)) return {};

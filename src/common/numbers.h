@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <array>
+#include <optional>
 
 namespace vellidor {
 
@@ -20,6 +22,38 @@ namespace vellidor {
 //   followed by 400 zeros), reads as an infinity of its sign; one below the smallest double
 //   reads 0.
 double leading_number(const QString& text);
+
+// The full-width forms a Chinese input method types for digits, signs and the point, each with
+// its ASCII form: "０".."９", "＋", "－", "．".
+struct FullWidthForm {
+    char16_t full_width;
+    char ascii;
+};
+const std::array<FullWidthForm, 13>& full_width_number_forms();
+
+// The text with every full-width digit, sign and point in its ASCII form; all else as it is.
+QString ascii_number_forms(const QString& text);
+
+// The number a typed bound or age holds: its full-width digits, signs and point read as ASCII,
+// then read as leading_number reads it; nothing when the text does not begin with a number
+// (empty, blanks only, "阴性", "<5", a sign or a point alone). "35岁" holds 35, "４５" 45.
+std::optional<double> typed_number(const QString& text);
+
+// A result as the laboratory writes it, read for its flag and for the derived items. A result
+// may begin with a comparison that only bounds its value: ">", "≥", "≧", ">=", "<", "≤", "≦",
+// "<=" or the full-width "＞", "＜", "＞＝", "＜＝", blanks allowed before it and after it; the number after it is read
+// as typed_number reads it. A result that holds no number, the empty text included, is None,
+// and so is a comparison with no number after it.
+struct ResultValue {
+    enum class Kind { None, Exact, Above, AtLeast, Below, AtMost };
+    Kind kind = Kind::None;
+    double number = 0;  // the value, or the bound the comparison puts on it
+
+    // True only when every value the result allows lies below bound, or above it.
+    bool wholly_below(double bound) const;
+    bool wholly_above(double bound) const;
+};
+ResultValue read_result(const QString& text);
 
 // The text a computed number is written as: one blank for zero and positive values, "-" for
 // negative ones, then the digits with "." as decimal point, no "0" before the point when the

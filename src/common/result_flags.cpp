@@ -20,7 +20,7 @@ std::optional<RangePair> choose_reference_range(const QString& basis, const QStr
                                                 const QString& age_unit) {
     const RangePair& normal = pair_labelled("正常");
     const bool in_years = trim_blanks(age_unit) == QStringLiteral("岁");
-    const double years = leading_number(trim_blanks(age));
+    const double years = typed_number(trim_blanks(age)).value_or(0);
     if (basis == QStringLiteral("正常")) return normal;
     if (basis == QStringLiteral("女值"))
         return trim_blanks(sex) == QStringLiteral("女") ? pair_labelled("女值") : normal;
@@ -38,11 +38,12 @@ ReferenceBounds pair_bounds(const RangePair& pair, const std::function<QVariant(
 }
 
 QString flag_result(const QString& result, const QString& lower, const QString& upper) {
-    const double r = leading_number(result);
-    const QString lo = trim_blanks(lower);
-    const QString hi = trim_blanks(upper);
-    if (!lo.isEmpty() && leading_number(lo) > r) return kFlagLow;
-    if (!hi.isEmpty() && leading_number(hi) < r) return kFlagHigh;
+    const ResultValue r = read_result(result);
+    if (r.kind == ResultValue::Kind::None) return kFlagNone;
+    const std::optional<double> lo = typed_number(trim_blanks(lower));
+    const std::optional<double> hi = typed_number(trim_blanks(upper));
+    if (lo && r.wholly_below(*lo)) return kFlagLow;
+    if (hi && r.wholly_above(*hi)) return kFlagHigh;
     return kFlagNone;
 }
 

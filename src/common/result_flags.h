@@ -20,8 +20,8 @@ namespace vellidor {
 //   "儿童" -> the child pair when the trimmed age unit is not "岁" (月, 天, blank or anything
 //            else), or is "岁" with an age of 12 or less, else the normal pair;
 //   anything else, or nothing -> nothing: the row keeps the bounds it has.
-// The age is leading_number of the age text, so a blank or non-numeric age counts as 0 (a
-// child, not elderly). Texts are compared character by character.
+// The age is typed_number of the age text ("６５" is 65), and a blank age or one that holds no
+// number counts as 0 (a child, not elderly). Texts are compared character by character.
 std::optional<RangePair> choose_reference_range(const QString& basis, const QString& sex, const QString& age,
                                                 const QString& age_unit);
 
@@ -39,13 +39,15 @@ inline const QString kFlagHigh = QStringLiteral("↑");
 inline const QString kFlagLow = QStringLiteral("↓");
 inline const QString kFlagNone = QStringLiteral(" ");
 
-// The flag of a result against its row's bounds, each read with leading_number:
-// "↓" when the lower bound is above the result, else "↑" when the upper bound is below it, else
-// " " (one blank); a result equal to a bound is inside. A bound that is empty or only blanks is an
-// open end: that side never flags, and with both bounds empty the result gets " " (a range
-// that was never set flags nothing). With the lower bound above the upper one, a result between
-// them gets "↓". A result that is empty or no number counts as 0, as it always has: an emptied
-// result below a lower bound of 3.5 gets "↓".
+// The flag of a result against its row's bounds, the result read by read_result and each
+// bound by typed_number (full-width digits as ASCII): "↓" when the result lies wholly below the
+// lower bound, else "↑" when it lies wholly above the upper bound, else " " (one blank); a result
+// equal to a bound is inside. A bound that holds no number (empty, blanks) is an open end: that
+// side never flags, and with neither bound a number the result gets " ". With the lower bound
+// above the upper one, a result between them gets "↓".
+// A result that holds no number (empty, "阴性", "见附页") gets " ": there is nothing to compare.
+// A result that begins with a comparison is flagged only where its bound decides it: ">100"
+// against 0-40 is "↑", "<0.5" against 3-10 "↓", "<5", ">5" and ">=10" against 3-10 " ".
 QString flag_result(const QString& result, const QString& lower, const QString& upper);
 
 }  // namespace vellidor

@@ -38,6 +38,7 @@ ItemSettingsForm::ItemSettingsForm(const ItemListSpec& spec, QWidget* parent)
     edit_session().set_button(b.edit, EditSession::Use::Browse);
     edit_session().set_button(b.ret, EditSession::Use::Browse);
     edit_session().set_button(b.ok, EditSession::Use::Editing);
+    connect(grid(), &grid::Grid::cell_updated, this, &ItemSettingsForm::trim_item_name);
     if (spec.pick_column) {
         master_ = new DataControl(this);
         master_->setObjectName(QStringLiteral("Ado_xmCX"));
@@ -101,6 +102,15 @@ void ItemSettingsForm::confirm() {
         db::Recordset& rs = data()->recordset();
         rs.move_to(rs.record_count());  // the numbering pass ends after the last row
     });
+}
+
+void ItemSettingsForm::trim_item_name(int column) {
+    const int item = grid()->column_of_field(QStringLiteral("jyxm"));
+    if (item < 0 || column != item) return;
+    const QString typed = grid()->text(column);
+    const QString name = trim_blanks(typed);
+    if (name == typed) return;
+    guarded(this, [&] { grid()->set_value(column, name); });
 }
 
 void ItemSettingsForm::fill_from_master_list(int column) {

@@ -22,6 +22,8 @@ private:
     void edit();
     void remove();
     void confirm();
+    // The sheets look an item's range up by its trimmed name: the name is stored trimmed.
+    void trim_item_name(int column);
     void fill_from_master_list(int column);
 
     DataControl* master_ = nullptr;

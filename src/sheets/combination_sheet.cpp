@@ -11,9 +11,10 @@ CombinationSheet::~CombinationSheet() = default;
 
 void CombinationSheet::built() {
     RangedSheet::built();
-    // A picked item takes its range for the patient at once; its flag waits for a result.
+    // A picked item takes its range for the patient at once; its flag waits for a result, unless
+    // the row was another item's and keeps that item's result.
     ItemPicker::RangeRule range;
-    if (RangedEntry* ranged = entry()) range = [ranged] { ranged->apply_range(); };
+    if (RangedEntry* ranged = entry()) range = [ranged](const QString& previous) { ranged->item_picked(previous); };
     picker_ = new ItemPicker(surface(), std::move(range));
 }
 

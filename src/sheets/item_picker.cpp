@@ -74,10 +74,11 @@ bool ItemPicker::pick() {
     db::Recordset* rows = rows_grid->recordset();
     if (!item.has_current() || !rows || !rows->has_current()) return false;
     const ItemPickerSpec& spec = surface_.spec().picker;
+    const QString previous_item = rows->text(QStringLiteral("jyxm"));
     for (const PickedField& f : spec.copied) rows->set_value(f.row, item.value(f.item));
     rows->set_value(kNumber, trim_blanks(surface_.current_number()));
     for (const PickedValue& v : spec.values) rows->set_value(v.row, v.value);
-    if (range_) range_();
+    if (range_) range_(previous_item);
     rows_grid->refresh_display();
     return true;
 }

@@ -47,8 +47,12 @@ void RangedEntry::reset() {
     if (entry_) entry_->reset();
 }
 
-void RangedEntry::apply_range() {
-    with_entry([](ResultEntry& e, db::Recordset& rows) { e.apply_range(rows); });
+void RangedEntry::item_picked(const QString& previous_item) {
+    with_entry([&](ResultEntry& e, db::Recordset& rows) { e.item_picked(rows, previous_item); });
+}
+
+void RangedEntry::row_removing() {
+    with_entry([](ResultEntry& e, db::Recordset& rows) { e.row_removing(rows); });
 }
 
 void RangedSheet::built() {
@@ -69,6 +73,10 @@ void RangedSheet::current_row(int) {
 
 void RangedSheet::reset() {
     if (entry_) entry_->reset();
+}
+
+void RangedSheet::row_deleting() {
+    if (entry_) entry_->row_removing();
 }
 
 void RangedSheet::saving(db::Recordset& rows) {

@@ -33,8 +33,11 @@ public:
     // save back. No entry yet means nothing was typed, so nothing to compute.
     void saving(db::Recordset& rows);
     void reset();
-    // The range of the current row's item, into its bounds (a row just picked).
-    void apply_range();
+    // The current row was just picked as an item in place of previous_item
+    // (ResultEntry::item_picked).
+    void item_picked(const QString& previous_item);
+    // The current row is about to be removed (ResultEntry::row_removing).
+    void row_removing();
 
 private:
     void with_entry(const std::function<void(ResultEntry&, db::Recordset&)>& act);
@@ -55,6 +58,7 @@ public:
     void current_row(int row) override;
     void reset() override;
     void saving(db::Recordset& rows) override;
+    void row_deleting() override;
 
 protected:
     // ranged: the rules of the derived items; none: the results are chosen.

@@ -95,6 +95,18 @@ void ResultEntry::compute_every_derived_item(db::Recordset& rows, bool editing) 
     if (was >= 0 && was < rows.record_count()) rows.move_to(was);
 }
 
+void ResultEntry::item_picked(db::Recordset& rows, const QString& previous_item) {
+    if (!rows.has_current()) return;
+    if (derived_) inputs_.forget(previous_item);
+    choose_range(rows);
+    // A row just begun has neither result nor flag, and stays without a flag until one is typed.
+    if (!rows.text(kResult).isEmpty() || !rows.text(kFlag).isEmpty()) flag(rows);
+}
+
+void ResultEntry::row_removing(db::Recordset& rows) {
+    if (derived_ && rows.has_current()) inputs_.forget(rows.text(kItem));
+}
+
 void ResultEntry::apply_range_and_flag(db::Recordset& rows) {
     choose_range(rows);
     flag(rows);

@@ -92,9 +92,15 @@ public:
     // it replaced, whether or not the user moved onto that row. The current row stays current.
     void compute_every_derived_item(db::Recordset& rows, bool editing);
 
-    // The range of the current row's item for the patient, into its bounds; no flag (a row
-    // just picked on the combination sheet has no result yet).
-    void apply_range(db::Recordset& rows) { choose_range(rows); }
+    // The current row was just picked as an item, replacing previous_item (empty for a new row):
+    // the range of its new item for the patient, into its bounds; a result the row already
+    // holds (or a flag it carries) is flagged again against them, and the old item's kept
+    // input is dropped, so derived rows read it from the sheet's rows again.
+    void item_picked(db::Recordset& rows, const QString& previous_item);
+
+    // The current row is about to be removed: its item's kept input is dropped, so no derived
+    // row is computed from a result that is no longer on the sheet.
+    void row_removing(db::Recordset& rows);
 
     // The range and then the flag of the current row, whatever the mode and the cell: for a
     // value the window writes into the result itself.

@@ -131,6 +131,8 @@ private slots:
     void patient_filter_refuses();
     void patient_brief_counts_whole_days_by_test();
     void patient_values_are_taken_as_typed();
+    void an_age_lists_only_the_sheets_that_hold_it_data();
+    void an_age_lists_only_the_sheets_that_hold_it();
     void patient_detail_prints_the_list();
     void doctor_detail_writes_the_footers();
     void doctor_without_sheets_is_told_and_asked();
@@ -224,14 +226,20 @@ void TstStatisticsWindow::ward_and_doctor_picks_fill_the_lists() {
 void TstStatisticsWindow::patient_filter_refuses_data() {
     QTest::addColumn<QString>("patient");
     QTest::addColumn<QDate>("start");
+    QTest::addColumn<QString>("age");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no patient") << "   " << QDate(2004, 3, 1) << "请选好患者姓名，再运行查询。";
-    QTest::newRow("start after end") << "张三" << QDate(2004, 4, 1) << "起始时间不能晚于截止时间，请重新设置。";
+    QTest::newRow("no patient") << "   " << QDate(2004, 3, 1) << "" << "请选好患者姓名，再运行查询。";
+    QTest::newRow("start after end") << "张三" << QDate(2004, 4, 1) << "" << "起始时间不能晚于截止时间，请重新设置。";
+    // An age that holds no number would read 0 and list sheets of any age text.
+    QTest::newRow("age of letters") << "张三" << QDate(2004, 3, 1) << "abc" << "年龄须以数字开头，请重新输入。";
+    QTest::newRow("age of an emoji") << "张三" << QDate(2004, 3, 1) << "\U0001F600" << "年龄须以数字开头，请重新输入。";
+    QTest::newRow("unit before the age") << "张三" << QDate(2004, 3, 1) << "岁45" << "年龄须以数字开头，请重新输入。";
 }
 
 void TstStatisticsWindow::patient_filter_refuses() {
     QFETCH(QString, patient);
     QFETCH(QDate, start);
+    QFETCH(QString, age);
     QFETCH(QString, message);
     QWidget* w = open_window();
     set_range(w, "DTP_AS", "DTP_AE", QDate(2004, 3, 1), QDate(2004, 3, 31));
@@ -240,6 +248,7 @@ void TstStatisticsWindow::patient_filter_refuses() {
     QCOMPARE(test::row_count(list(w, 1)), 1);
     set_range(w, "DTP_AS", "DTP_AE", start, QDate(2004, 3, 31));
     test::type(test::find<QComboBox>(w, "A_Hzxm"), patient);
+    test::type(test::find<QLineEdit>(w, "NL"), age);
     for (const char* button : {"A_Base", "A_MXb"}) {
         test::answer_next_message(Answer::Yes);
         test::click(w, button);
@@ -299,6 +308,41 @@ void TstStatisticsWindow::patient_values_are_taken_as_typed() {
     test::answer_next_message(Answer::No);
     test::click(w, "A_Base");
     QCOMPARE(test::row_count(list(w, 1)), 0);
+}
+
+void TstStatisticsWindow::an_age_lists_only_the_sheets_that_hold_it_data() {
+    QTest::addColumn<QString>("age");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("0: not the sheets without an age") << "0" << QStringList{"SI0403140001"};
+    QTest::newRow("35: also one typed in full-width digits") << "35" << QStringList{"SI0403120001", "SI0403130001"};
+    QTest::newRow("full-width 35") << "３５" << QStringList{"SI0403120001", "SI0403130001"};
+    QTest::newRow("35 with its unit") << "35岁" << QStringList{"SI0403120001", "SI0403130001"};
+    QTest::newRow("an age nobody has") << "36" << QStringList{};
+}
+
+void TstStatisticsWindow::an_age_lists_only_the_sheets_that_hold_it() {
+    QFETCH(QString, age);
+    QFETCH(QStringList, listed);
+    // 王五 has sheets aged 35 (march()), "３５", 0, none, blanks and "不详".
+    const auto sheet = [&](const char* jydh, int day, const QString& nl) {
+        add({"sh_xndfm_h", jydh, "血、尿淀粉酶检验", "王五", "外科", "赵医生",
+             QString("2004-03-%1 08:05:00").arg(day), 8, "女", nl});
+    };
+    sheet("SI0403130001", 13, "３５");
+    sheet("SI0403140001", 14, "0");
+    sheet("SI0403150001", 15, "");
+    sheet("SI0403160001", 16, "  ");
+    sheet("SI0403170001", 17, "不详");
+    QWidget* w = open_window();
+    set_range(w, "DTP_AS", "DTP_AE", QDate(2004, 3, 1), QDate(2004, 3, 31));
+    test::type(test::find<QComboBox>(w, "A_Hzxm"), "王五");
+    test::type(test::find<QLineEdit>(w, "NL"), age);
+    test::answer_next_message(Answer::No);
+    test::click(w, "A_Base");
+    QCOMPARE(test::last_message(), QString("是否打印统计表？"));
+    QStringList shown = column_of(list(w, 1), Number);
+    shown.sort();
+    QCOMPARE(shown, listed);
 }
 
 void TstStatisticsWindow::patient_detail_prints_the_list() {

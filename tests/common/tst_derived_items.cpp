@@ -16,6 +16,7 @@ private slots:
     void inputs_are_kept_by_exact_name_data();
     void inputs_are_kept_by_exact_name();
     void last_typed_value_wins_and_clear_forgets();
+    void a_forgotten_input_is_read_from_the_sheet_again();
     void combination_ratio_needs_only_a_non_zero_globulin_data();
     void combination_ratio_needs_only_a_non_zero_globulin();
     void an_input_not_typed_counts_as_the_sheet_holds_it_data();
@@ -59,6 +60,12 @@ void TstDerivedItems::derived_results_data() {
     QTest::newRow("item name with blanks") << QStringList{"总蛋白=70", "白蛋白=45"} << " 球蛋白 " << " 25";
     QTest::newRow("full-width slash is no derived item")
         << QStringList{"总蛋白=70", "白蛋白=45"} << "白蛋白／球蛋白" << "~";
+    QTest::newRow("full-width digits") << QStringList{"总蛋白=７０", "白蛋白=４５．５"} << "球蛋白" << " 24.5";
+    QTest::newRow("globulin from a total protein above a bound")
+        << QStringList{"总蛋白=>100", "白蛋白=45"} << "球蛋白" << "~";
+    QTest::newRow("ratio from an albumin below a bound") << QStringList{"总蛋白=70", "白蛋白=<5"} << "白蛋白/球蛋白" << "~";
+    QTest::newRow("AST/ALT from a full-width comparison")
+        << QStringList{"谷草转氨酶=30", "谷丙转氨酶=＜＝５"} << "谷草/谷丙" << "~";
     QTest::newRow("an input is not derived") << QStringList{"总蛋白=70", "白蛋白=45"} << "总蛋白" << "~";
     QTest::newRow("a glucose item is not derived") << QStringList{"总蛋白=70", "白蛋白=45"} << "葡萄糖" << "~";
 }
@@ -114,6 +121,22 @@ void TstDerivedItems::inputs_are_kept_by_exact_name() {
     QCOMPARE(total, kept ? 12.5 : 0.0);
 }
 
+void TstDerivedItems::a_forgotten_input_is_read_from_the_sheet_again() {
+    // 总蛋白 70 typed, then its row became 白蛋白 (keeping 70): the sheet holds no 总蛋白.
+    DerivedInputs in = typed({"总蛋白=70"});
+    QVERIFY(in.forget("总蛋白 "));
+    const QHash<QString, QString> sheet{{"白蛋白", "70"}};
+    const auto from_sheet = [&](const QString& name) { return sheet.value(name); };
+    QVERIFY(!current_inputs("球蛋白", in, from_sheet));
+    QVERIFY(!current_inputs("白蛋白/球蛋白", in, from_sheet));
+    // Typed again afterwards, it counts once more.
+    in.keep("总蛋白", "75");
+    const std::optional<DerivedInputs> current = current_inputs("球蛋白", in, from_sheet);
+    QVERIFY(current);
+    QCOMPARE(derived_result("球蛋白", *current).value_or("~"), QString(" 5"));
+    QVERIFY(!in.forget("葡萄糖"));
+}
+
 void TstDerivedItems::last_typed_value_wins_and_clear_forgets() {
     DerivedInputs in = typed({"总蛋白=70", "白蛋白=45", "白蛋白=50"});
     QCOMPARE(derived_result("球蛋白", in).value_or("~"), QString(" 20"));
@@ -137,6 +160,7 @@ void TstDerivedItems::combination_ratio_needs_only_a_non_zero_globulin_data() {
     QTest::newRow("globulin still needs both") << QStringList{"白蛋白=40"} << "球蛋白" << "~";
     QTest::newRow("AST/ALT still needs both") << QStringList{"谷草转氨酶=30"} << "谷草/谷丙" << "~";
     QTest::newRow("indirect still needs both") << QStringList{"总胆红素=17"} << "间接胆红素" << "~";
+    QTest::newRow("albumin above a bound") << QStringList{"总蛋白=70", "白蛋白=>40"} << "白蛋白/球蛋白" << "~";
 }
 
 void TstDerivedItems::combination_ratio_needs_only_a_non_zero_globulin() {

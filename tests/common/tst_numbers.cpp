@@ -14,6 +14,10 @@ private slots:
     void leading_number_reads_the_start_of_a_text();
     void leading_number_of_an_overflow_keeps_its_sign_data();
     void leading_number_of_an_overflow_keeps_its_sign();
+    void typed_number_reads_full_width_forms_data();
+    void typed_number_reads_full_width_forms();
+    void read_result_data();
+    void read_result();
     void number_text_writes_the_stored_form_data();
     void number_text_writes_the_stored_form();
     void round_half_even_data();
@@ -62,6 +66,83 @@ void TstNumbers::leading_number_reads_the_start_of_a_text() {
     QFETCH(QString, text);
     QFETCH(double, value);
     QCOMPARE(leading_number(text), value);
+}
+
+void TstNumbers::typed_number_reads_full_width_forms_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("holds");
+    QTest::addColumn<double>("value");
+    QTest::newRow("ASCII") << "45" << true << 45.0;
+    QTest::newRow("full-width digits") << "４５" << true << 45.0;
+    QTest::newRow("full-width point") << "３．５" << true << 3.5;
+    QTest::newRow("full-width minus") << "－５" << true << -5.0;
+    QTest::newRow("full-width plus") << "＋．５" << true << 0.5;
+    QTest::newRow("mixed forms") << "1２.５" << true << 12.5;
+    QTest::newRow("unit after the age") << "35岁" << true << 35.0;
+    QTest::newRow("zero is a number") << "0" << true << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("blanks only") << "  " << false << 0.0;
+    QTest::newRow("text") << "abc" << false << 0.0;
+    QTest::newRow("emoji") << "\U0001F600" << false << 0.0;
+    QTest::newRow("unit first") << "岁35" << false << 0.0;
+    QTest::newRow("sign alone") << "－" << false << 0.0;
+    QTest::newRow("point alone") << "．" << false << 0.0;
+    QTest::newRow("comparison first") << "<5" << false << 0.0;
+    QTest::newRow("hexadecimal") << "&H1F" << true << 31.0;
+    QTest::newRow("hexadecimal without digits") << "&Hz" << false << 0.0;
+    QTest::newRow("ideographic blank is no blank") << "\u30005" << false << 0.0;
+}
+
+void TstNumbers::typed_number_reads_full_width_forms() {
+    QFETCH(QString, text);
+    QFETCH(bool, holds);
+    QFETCH(double, value);
+    const std::optional<double> read = typed_number(text);
+    QCOMPARE(read.has_value(), holds);
+    QCOMPARE(read.value_or(0), value);
+    // The old reading is kept where texts are printed as typed: full-width digits stay no number.
+    if (text == "４５") QCOMPARE(leading_number(text), 0.0);
+}
+
+void TstNumbers::read_result_data() {
+    using Kind = ResultValue::Kind;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("number");
+    QTest::newRow("plain") << "12.5" << int(Kind::Exact) << 12.5;
+    QTest::newRow("derived text") << " .75" << int(Kind::Exact) << 0.75;
+    QTest::newRow("unit after") << "6mmol" << int(Kind::Exact) << 6.0;
+    QTest::newRow("full-width") << "４５" << int(Kind::Exact) << 45.0;
+    QTest::newRow("above") << ">100" << int(Kind::Above) << 100.0;
+    QTest::newRow("at least") << ">=10" << int(Kind::AtLeast) << 10.0;
+    QTest::newRow("at least sign") << "≥10" << int(Kind::AtLeast) << 10.0;
+    QTest::newRow("at least, full-width sign") << "≧10" << int(Kind::AtLeast) << 10.0;
+    QTest::newRow("below") << "<0.5" << int(Kind::Below) << 0.5;
+    QTest::newRow("at most") << "<=5" << int(Kind::AtMost) << 5.0;
+    QTest::newRow("at most sign") << "≤5" << int(Kind::AtMost) << 5.0;
+    QTest::newRow("full-width above") << "＞１００" << int(Kind::Above) << 100.0;
+    QTest::newRow("full-width below") << "＜５" << int(Kind::Below) << 5.0;
+    QTest::newRow("full-width at least") << "＞＝５" << int(Kind::AtLeast) << 5.0;
+    QTest::newRow("full-width at most") << "＜＝５" << int(Kind::AtMost) << 5.0;
+    QTest::newRow("half and full mixed") << ">＝５" << int(Kind::AtLeast) << 5.0;
+    QTest::newRow("blanks around") << "  <  5" << int(Kind::Below) << 5.0;
+    QTest::newRow("negative bound") << "<-1" << int(Kind::Below) << -1.0;
+    QTest::newRow("empty") << "" << int(Kind::None) << 0.0;
+    QTest::newRow("negative text") << "阴性" << int(Kind::None) << 0.0;
+    QTest::newRow("see attached page") << "见附页" << int(Kind::None) << 0.0;
+    QTest::newRow("comparison alone") << ">" << int(Kind::None) << 0.0;
+    QTest::newRow("comparison before text") << "<阴性" << int(Kind::None) << 0.0;
+    QTest::newRow("two comparisons") << "<<5" << int(Kind::None) << 0.0;
+    QTest::newRow("comparison after the number") << "5>" << int(Kind::Exact) << 5.0;
+}
+
+void TstNumbers::read_result() {
+    QFETCH(QString, text);
+    QFETCH(int, kind);
+    QFETCH(double, number);
+    const ResultValue read = vellidor::read_result(text);
+    QCOMPARE(int(read.kind), kind);
+    QCOMPARE(read.number, number);
 }
 
 void TstNumbers::leading_number_of_an_overflow_keeps_its_sign_data() {

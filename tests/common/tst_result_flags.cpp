@@ -43,6 +43,8 @@ void TstResultFlags::range_follows_basis_sex_and_age_data() {
     QTest::newRow("儿童, blank age in years") << "儿童" << "男" << "" << "岁" << "儿童";
     QTest::newRow("儿童, blank unit") << "儿童" << "男" << "40" << "" << "儿童";
     QTest::newRow("儿童, age not a number") << "儿童" << "男" << "不详" << "岁" << "儿童";
+    QTest::newRow("老年, full-width age") << "老年" << "男" << "６５" << "岁" << "老年";
+    QTest::newRow("儿童, full-width age") << "儿童" << "男" << "３０" << "岁" << "正常";
     QTest::newRow("basis empty") << "" << "女" << "70" << "岁" << "~";
     QTest::newRow("basis with blanks is no basis") << "正常 " << "女" << "70" << "岁" << "~";
     QTest::newRow("unknown basis") << "男值" << "男" << "30" << "岁" << "~";
@@ -94,8 +96,34 @@ void TstResultFlags::flag_data() {
     QTest::newRow("both bounds empty") << "45" << "" << "" << " ";
     QTest::newRow("both bounds blanks") << "45" << "  " << " " << " ";
     QTest::newRow("both bounds empty, negative result") << "-3" << "" << "" << " ";
-    QTest::newRow("emptied result below the lower bound") << "" << "3.5" << "5.5" << "↓";
-    QTest::newRow("result with less-than sign counts 0") << "<5" << "3.5" << "5.5" << "↓";
+    QTest::newRow("emptied result is not flagged") << "" << "3.5" << "5.5" << " ";
+    QTest::newRow("blank result is not flagged") << "  " << "3" << "10" << " ";
+    QTest::newRow("text result is not flagged") << "阴性" << "3" << "10" << " ";
+    QTest::newRow("see attached page is not flagged") << "见附页" << "3" << "10" << " ";
+    QTest::newRow("sign alone is not flagged") << "-" << "3" << "10" << " ";
+    QTest::newRow("above a bound above the range") << ">100" << "0" << "40" << "↑";
+    QTest::newRow("above the upper bound itself") << ">40" << "0" << "40" << "↑";
+    QTest::newRow("at least the upper bound") << ">=40" << "0" << "40" << " ";
+    QTest::newRow("at least above the upper bound") << "≥41" << "0" << "40" << "↑";
+    QTest::newRow("above a bound inside the range") << ">5" << "3" << "10" << " ";
+    QTest::newRow("above a bound below the range") << ">1" << "3" << "10" << " ";
+    QTest::newRow("below a bound below the range") << "<0.5" << "3" << "10" << "↓";
+    QTest::newRow("below the lower bound itself") << "<3" << "3" << "10" << "↓";
+    QTest::newRow("at most the lower bound") << "<=3" << "3" << "10" << " ";
+    QTest::newRow("at most below the lower bound") << "≤2.9" << "3" << "10" << "↓";
+    QTest::newRow("below a bound inside the range") << "<5" << "3" << "10" << " ";
+    QTest::newRow("below a bound inside, decimal range") << "<5" << "3.5" << "5.5" << " ";
+    QTest::newRow("below a bound above the range") << "<20" << "3" << "10" << " ";
+    QTest::newRow("full-width above") << "＞１００" << "0" << "40" << "↑";
+    QTest::newRow("full-width at most") << "＜＝２" << "3" << "10" << "↓";
+    QTest::newRow("full-width at least inside") << "＞＝５" << "3" << "10" << " ";
+    QTest::newRow("blanks around the comparison") << " > 100" << "0" << "40" << "↑";
+    QTest::newRow("comparison with no number") << ">" << "3" << "10" << " ";
+    QTest::newRow("comparison before text") << "<阴性" << "3" << "10" << " ";
+    QTest::newRow("above with an open upper end") << ">100" << "0" << "" << " ";
+    QTest::newRow("full-width digits") << "４５" << "0" << "40" << "↑";
+    QTest::newRow("full-width point and sign") << "－０．５" << "0" << "40" << "↓";
+    QTest::newRow("full-width bounds") << "45" << "０" << "４０" << "↑";
     QTest::newRow("result with unit after it") << "6mmol" << "3.5" << "5.5" << "↑";
     QTest::newRow("bound 0 is a bound") << "-1" << "0" << "5" << "↓";
     QTest::newRow("hundreds of digits are a huge result") << "1" + QString(400, '0') << "3.5" << "5.5" << "↑";
@@ -103,7 +131,7 @@ void TstResultFlags::flag_data() {
     QTest::newRow("lower above upper, between") << "7" << "10" << "5" << "↓";
     QTest::newRow("lower above upper, above both") << "12" << "10" << "5" << "↑";
     QTest::newRow("lower above upper, below both") << "3" << "10" << "5" << "↓";
-    QTest::newRow("bound that is no number counts 0") << "3" << "阴性" << "5" << " ";
+    QTest::newRow("bound that is no number is open") << "-3" << "阴性" << "5" << " ";
 }
 
 void TstResultFlags::flag() {

@@ -152,26 +152,40 @@ private slots:
     void typing_an_item_name_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("symbol");  // what the row's 符号 holds afterwards
-        QTest::newRow("exact name") << "ALT" << "GPT";
-        QTest::newRow("blanks around are dropped") << "  ALT " << "GPT";
-        QTest::newRow("an apostrophe is a character like any other") << "O'Neil" << "ON";
-        QTest::newRow("a name not in the list changes nothing") << "NONE" << "keep";
-        QTest::newRow("a full-width blank is part of the name") << QString::fromUtf8("ALT\u3000") << "keep";
+        QTest::addColumn<QString>("name");    // what the row's 检验项目 shows and the table stores
+        QTest::newRow("exact name") << "ALT" << "GPT" << "ALT";
+        QTest::newRow("blanks around are dropped") << "  ALT " << "GPT" << "ALT";
+        QTest::newRow("a blank after the name, as the sheets look it up") << "ALT " << "GPT" << "ALT";
+        QTest::newRow("an unknown name is trimmed too") << " NONE  " << "keep" << "NONE";
+        QTest::newRow("an apostrophe is a character like any other") << "O'Neil" << "ON" << "O'Neil";
+        QTest::newRow("a name not in the list changes nothing") << "NONE" << "keep" << "NONE";
+        QTest::newRow("a full-width blank is part of the name")
+            << QString::fromUtf8("ALT\u3000") << "keep" << QString::fromUtf8("ALT\u3000");
     }
     void typing_an_item_name() {
         QFETCH(QString, typed);
         QFETCH(QString, symbol);
+        QFETCH(QString, name);
         add_master_item(1, "ALT", "GPT", {"U/L", 5});
         add_master_item(2, "O'Neil", "ON", {"g/L", 6});
         f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, bsfh) VALUES (1, 'x', 'keep')");
         auto* w = test::open<ItemSettingsForm>(liver());
         click(w, "Cmdedit");
         type_cell(w->grid(), 0, 1, typed);
-        QCOMPARE(w->grid()->text(1), typed);
+        QCOMPARE(w->grid()->text(1), name);
         QCOMPARE(w->grid()->text(2), symbol);
         click(w, "CmdOK");
         QCOMPARE(f.scalar("SELECT bsfh FROM sh_ggjy_xmsz"), symbol);
+        QCOMPARE(f.scalar("SELECT jyxm FROM sh_ggjy_xmsz"), name);
         QCOMPARE(f.scalar("SELECT xc FROM sh_ggjy_xmsz"), QString("1"));
+    }
+
+    void a_list_without_a_pick_column_stores_its_names_trimmed() {
+        auto* w = test::open<ItemSettingsForm>("QT_XJMP_XMSZ");
+        type_cell(w->grid(), 0, 1, "CK-MB ");  // on the new-row line, allowed from the start
+        QCOMPARE(w->grid()->text(1), QString("CK-MB"));
+        click_cell(w->grid(), 1, 1);  // leaving the row writes it
+        QCOMPARE(f.column("SELECT jyxm FROM qt_xjmp_xmsz"), QStringList({"CK-MB"}));
     }
 
     void names_fill_nothing_outside_edit_mode() {

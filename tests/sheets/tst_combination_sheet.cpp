@@ -183,6 +183,47 @@ private slots:
         QCOMPARE(g->text(Result), QString("45"));
     }
 
+    void a_row_picked_as_another_item_is_flagged_for_it_and_no_longer_feeds_the_old() {
+        auto* w = new_sheet();
+        pick_item(w, 3);   // 总蛋白, 60..80
+        pick_item(w, 10);  // 球蛋白
+        grid::Grid* g = rows_grid(w);
+        test::type_cell(g, 0, Result, "70");
+        QCOMPARE(test::cell_text(g, 0, Flag), QString(" "));
+        // The row becomes 白蛋白 (35..55 for a man), keeping its result.
+        test::type_cell(g, 0, Xc, "5", test::Commit::None);
+        test::click_cell(picker(w), 0, 1);
+        QCOMPARE(test::cell_text(g, 0, Item), QString("白蛋白"));
+        QCOMPARE(test::cell_text(g, 0, Result), QString("70"));
+        QCOMPARE(test::cell_text(g, 0, Lower), QString("35"));
+        QCOMPARE(test::cell_text(g, 0, Flag), QString("↑"));
+        // No 总蛋白 is on the sheet any more: 球蛋白 is not computed from the 70 typed for it.
+        test::click_cell(g, 1, Item);
+        QCOMPARE(test::cell_text(g, 1, Result), QString());
+        click(w, "CmdOK");
+        QVERIFY(test::messages().isEmpty());
+        QCOMPARE(f.column("SELECT jyxm || '|' || coalesce(cdz, '~') || '|' || coalesce(bqts, '~') FROM SH_ZHJY_B "
+                          "ORDER BY xc"),
+                 QStringList({"白蛋白|70|↑", "球蛋白|~|~"}));
+    }
+
+    void a_deleted_input_row_no_longer_feeds_the_derived_items() {
+        auto* w = new_sheet();
+        for (int xc : {3, 5, 10}) pick_item(w, xc);  // 总蛋白, 白蛋白, 球蛋白
+        grid::Grid* g = rows_grid(w);
+        // 白蛋白 first: Enter then makes 球蛋白 current while 总蛋白 is still empty.
+        test::type_cell(g, 1, Result, "40");
+        test::type_cell(g, 0, Result, "70");
+        test::click_cell(g, 0, Item);
+        test::press(g->view(), Qt::Key_Delete);
+        QCOMPARE(test::cell_text(g, 0, Item), QString("白蛋白"));
+        test::click_cell(g, 1, Item);  // 球蛋白 is current: without 总蛋白 there is nothing to compute
+        QCOMPARE(test::cell_text(g, 1, Result), QString());
+        click(w, "CmdOK");
+        QCOMPARE(f.column("SELECT jyxm || '|' || coalesce(cdz, '~') FROM SH_ZHJY_B ORDER BY xc"),
+                 QStringList({"白蛋白|40", "球蛋白|~"}));
+    }
+
     void number_fee_and_basis_cannot_be_typed() {
         auto* w = new_sheet();
         pick_item(w, 1);

@@ -357,7 +357,7 @@ void TstResultEntry::flag_at_the_bounds_data() {
     QTest::newRow("just above") << QVariant("20") << QVariant("40") << "40.01" << "40.01|↑|20|40";
     QTest::newRow("just below") << QVariant("20") << QVariant("40") << "19.99" << "19.99|↓|20|40";
     QTest::newRow("bounds trimmed") << QVariant(" 3.5 ") << QVariant(" 5 ") << "5" << "5| |3.5|5";
-    QTest::newRow("emptied result") << QVariant("3.5") << QVariant("5") << "" << "~|↓|3.5|5";
+    QTest::newRow("emptied result") << QVariant("3.5") << QVariant("5") << "" << "~| |3.5|5";
     QTest::newRow("less-than sign") << QVariant("3.5") << QVariant("5") << "<2" << "<2|↓|3.5|5";
     QTest::newRow("lower above upper") << QVariant("10") << QVariant("5") << "7" << "7|↓|10|5";
     // An empty bound is an open end.

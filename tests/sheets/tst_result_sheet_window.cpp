@@ -150,6 +150,61 @@ private slots:
         QCOMPARE(test::cell_text(rows_grid(w), 2, 3), QString("68"));
     }
 
+    void typed_results_are_flagged_where_their_number_decides_data() {
+        QTest::addColumn<QString>("lower");
+        QTest::addColumn<QString>("upper");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("flag");
+        QTest::newRow("above a bound above the range") << "0" << "40" << ">100" << "↑";
+        QTest::newRow("below a bound below the range") << "3" << "10" << "<0.5" << "↓";
+        QTest::newRow("below a bound inside the range") << "3" << "10" << "<5" << " ";
+        QTest::newRow("above a bound inside the range") << "3" << "10" << ">5" << " ";
+        QTest::newRow("full-width comparison") << "0" << "40" << "＞１００" << "↑";
+        QTest::newRow("negative") << "3" << "10" << "阴性" << " ";
+        QTest::newRow("see the attached page") << "3" << "10" << "见附页" << " ";
+        QTest::newRow("full-width digits") << "0" << "40" << "４５" << "↑";
+        QTest::newRow("full-width digits inside") << "3" << "10" << "５．５" << " ";
+    }
+    void typed_results_are_flagged_where_their_number_decides() {
+        QFETCH(QString, lower);
+        QFETCH(QString, upper);
+        QFETCH(QString, typed);
+        QFETCH(QString, flag);
+        liver_items();
+        f.exec("UPDATE sh_ggjy_xmsz SET zc_st = ?, zc_en = ? WHERE jyxm = '谷丙转氨酶'", {lower, upper});
+        auto* w = open_liver();
+        click(w, "Cmdadd");
+        test::type(text1(w, 1), "李四");
+        test::type_cell(rows_grid(w), 0, 3, typed);
+        QCOMPARE(test::cell_text(rows_grid(w), 0, 5), flag);
+        QCOMPARE(test::cell_text(rows_grid(w), 0, 6), lower);
+        click(w, "CmdOK");
+        QVERIFY(in_view_mode(w));
+        // The result is stored as typed, beside its flag.
+        QCOMPARE(f.scalar("SELECT cdz || '|' || bqts FROM sh_ggjy_B WHERE jyxm = '谷丙转氨酶'"), typed + "|" + flag);
+    }
+
+    void an_emptied_result_loses_its_flag() {
+        liver_items();
+        f.exec("UPDATE sh_ggjy_xmsz SET zc_st = '3.5', zc_en = '5.5' WHERE jyxm = '谷丙转氨酶'");
+        auto* w = open_liver();
+        click(w, "Cmdadd");
+        test::type(text1(w, 1), "李四");
+        test::type_cell(rows_grid(w), 0, 3, "2");
+        QCOMPARE(test::cell_text(rows_grid(w), 0, 5), QString("↓"));
+        test::type_cell(rows_grid(w), 0, 3, "", test::Commit::None);  // the result selected
+        QWidget* editor = test::edit_cell(rows_grid(w));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(test::cell_text(rows_grid(w), 0, 3), QString());
+        QCOMPARE(test::cell_text(rows_grid(w), 0, 5), QString(" "));
+        click(w, "CmdOK");
+        QCOMPARE(f.scalar("SELECT coalesce(cdz, '') || '|' || bqts FROM sh_ggjy_B WHERE jyxm = '谷丙转氨酶'"),
+                 QString("| "));
+    }
+
     void confirm_refuses_an_empty_number_or_name_and_stays_in_edit_mode() {
         liver_items();
         auto* w = open_liver();
