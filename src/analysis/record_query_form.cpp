@@ -375,7 +375,7 @@ void RecordQueryForm::save_refused() { leave_deleted_sheet(); }
 void RecordQueryForm::saved(bool) { inputs_.clear(); }
 
 // A correction refused by the editor: the sheet shows as stored again.
-void RecordQueryForm::cancel(bool) {
+void RecordQueryForm::discard_edit(bool) {
     for (DataControl* d : {header_, rows_})
         if (d->is_open()) d->recordset().cancel_batch();
     inputs_.clear();

@@ -65,7 +65,7 @@ private:
     bool save(bool adding) override;
     void save_refused() override;
     void saved(bool was_adding) override;
-    void cancel(bool) override;
+    void discard_edit(bool) override;
     void remove() override;
     void on_print();
 

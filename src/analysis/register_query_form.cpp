@@ -354,7 +354,7 @@ bool RegisterQueryForm::has_current() const { return !current_jydh().isEmpty(); 
 bool RegisterQueryForm::printed() const { return has_current() && sheet_printed(*conn_, kind_type(), current_jydh()); }
 
 // A correction refused by the editor: the record shows as stored again.
-void RegisterQueryForm::cancel(bool) {
+void RegisterQueryForm::discard_edit(bool) {
     for (DataControl* d : {list_, rows_})
         if (d && d->is_open()) d->recordset().cancel_batch();
 }

@@ -69,7 +69,7 @@ private:
     void begin_adding() override {}
     bool check_before_saving() override;
     bool save(bool adding) override;
-    void cancel(bool) override;
+    void discard_edit(bool) override;
     void remove() override;
     void current_changed() override { on_record_moved(); }
     void on_print();

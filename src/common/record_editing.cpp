@@ -89,7 +89,7 @@ void RecordEditor::update_edit_button() {
 
 void RecordEditor::show_current() {
     data_->show_current();
-    form_.show();
+    form_.show_record();
     update_edit_button();
 }
 
@@ -176,7 +176,7 @@ void RecordEditor::ok() {
 void RecordEditor::cancel() {
     if (!editing()) return;
     const bool was_adding = adding();
-    guarded(window_, [&] { form_.cancel(was_adding); });
+    guarded(window_, [&] { form_.discard_edit(was_adding); });
     session_->end();
     guarded(window_, [this] { form_.after_cancel(); });
     show_current();

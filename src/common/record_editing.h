@@ -30,8 +30,8 @@ class Grid;
 //     editor_->window_closed(event), which gives up a record being added.
 //  4. The window's own steps are RecordForm's: it writes what differs (its tables, its checks,
 //     its messages), the editor the order, the rights, the transaction and the failure reports.
-//     Inherit RecordForm privately: its steps are the editor's to call. Its show() hides the
-//     widget's own inside the window class; write QWidget::show() there for the widget's.
+//     Inherit RecordForm privately: its steps are the editor's to call. They are named for the
+//     record (show_record, discard_edit), so none hides or collides with a widget's own.
 //
 // Rights are checked in the handlers themselves (a button shown by mistake, or clicked by a
 // test, still refuses); hiding the buttons only spares the user a click that does nothing. The
@@ -85,7 +85,7 @@ public:
 
     // 取消, or a correction 确认 refused (the record printed meanwhile): drops the pending
     // changes (and, when adding, what the new record holds). Throws.
-    virtual void cancel(bool adding) = 0;
+    virtual void discard_edit(bool adding) = 0;
     // 取消, once back in browsing: which record becomes current. Throws.
     virtual void after_cancel() {}
 
@@ -99,7 +99,7 @@ public:
     virtual bool print() { return false; }
 
     // Shows the current record beyond what the main data control shows (rows under it).
-    virtual void show() {}
+    virtual void show_record() {}
     // The main data control moved (or was read again) while browsing: what shows under the
     // record follows it. Throws. While a record is edited the handlers say what shows, and a move
     // signalled then (the record put back after a failed save) reads nothing again, so the

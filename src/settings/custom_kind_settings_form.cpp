@@ -167,7 +167,7 @@ void CustomKindSettingsForm::saved(bool was_adding) {
     if (was_adding) remembered_ = header()->recordset().bookmark();
 }
 
-void CustomKindSettingsForm::cancel(bool) {
+void CustomKindSettingsForm::discard_edit(bool) {
     grid()->cancel_edit();
     db::Recordset& head = header()->recordset();
     list()->recordset().cancel_batch();
@@ -198,7 +198,7 @@ void CustomKindSettingsForm::remove() {
 
 // The current kind's rows, once the window browses again; while a kind is edited the handlers
 // say which rows are shown.
-void CustomKindSettingsForm::show() {
+void CustomKindSettingsForm::show_record() {
     if (!in_edit_mode()) guarded(this, [this] { load_rows(); });
 }
 

@@ -40,9 +40,9 @@ private:
     bool check_before_saving() override;
     bool save(bool adding) override;
     void saved(bool was_adding) override;
-    void cancel(bool adding) override;
+    void discard_edit(bool adding) override;
     void remove() override;
-    void show() override;
+    void show_record() override;
     void current_changed() override { load_rows(); }
 
     void load_rows();

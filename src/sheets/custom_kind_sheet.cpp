@@ -49,7 +49,7 @@ void CustomKindSheet::extra_box_picked() {
         const QList<PanelItem> items = store.kind_items(*code);
         if (items.isEmpty()) {
             dialogs::system_message(spec().setup_message, dialogs::Icon::Information, dialogs::Buttons::Ok, host());
-            surface().cancel();
+            surface().cancel_sheet();
             return;
         }
         surface().replace_new_sheet_rows([&](const QString& number) { store.insert_kind_rows(number, items); });

@@ -146,7 +146,7 @@ void RegisterStore::delete_record(const QVariant& rowid) {
     conn_.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(spec_.table), {rowid});
 }
 
-bool RegisterStore::printed(const QVariant& rowid) {
+bool RegisterStore::printed(const QString& /*number*/, const QVariant& rowid) {
     return conn_.scalar(QStringLiteral("SELECT prt FROM %1 WHERE rowid = ?").arg(spec_.table), {rowid}).toString() ==
            QString::fromUtf8(kPrintedMark);
 }

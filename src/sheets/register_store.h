@@ -29,15 +29,15 @@ struct RegisterItem {
 //
 // A register row is stored whole by 确认; a new record's number is held for it from 新增
 // (number_holds.h) until 确认 or 取消, and checked again inside 确认's write transaction.
-class RegisterStore {
+class RegisterStore : public DayListStore {
 public:
     // spec must outlive the store. Throws db::DbError when a table name is not a plain SQL name.
     RegisterStore(db::Connection& conn, const RegisterSpec& spec);
 
     // The records whose report time bgrq falls on day: at load in number order, for a day
     // picked in the day picker in patient-name order (Chinese order).
-    RecordSource day_list_at_load(const QDate& day) const;
-    RecordSource day_list_of_picked_day(const QDate& day) const;
+    RecordSource day_list_at_load(const QDate& day) const override;
+    RecordSource day_list_of_picked_day(const QDate& day) const override;
 
     // The number of a record added at now: the prefix, yymmdd (daily) or yymm (monthly), and the
     // serial after the last number of that day or month in text order, passing over numbers
@@ -55,7 +55,7 @@ public:
     // 确认 or 取消 of a new record, or its window closed: its number is no longer held.
     void release_holds();
     // Renews the holds of this store, while a new record is entered.
-    void renew_holds();
+    void renew_holds() override;
 
     // The first item of the list named exactly so; nothing when none is.
     std::optional<RegisterItem> item(const QString& name);
@@ -73,7 +73,7 @@ public:
     // 删除 and the printed mark, on the one record of that rowid.
     void delete_record(const QVariant& rowid);
     void mark_printed(const QVariant& rowid);
-    bool printed(const QVariant& rowid);  // the mark as stored now
+    bool printed(const QString& number, const QVariant& rowid) override;  // by rowid: numbers may repeat
 
 private:
     std::optional<QString> last_number(const QDateTime& now);

@@ -65,7 +65,7 @@ public:
     // failure shown, when nothing changed.
     virtual bool replace_new_sheet_rows(const std::function<void(const QString& number)>& insert) = 0;
     // 取消, as the button does it.
-    virtual void cancel() = 0;
+    virtual void cancel_sheet() = 0;
     // A widget laid over the header boxes (the item picker), shown there only while
     // show_header_overlay(true) holds.
     virtual void set_header_overlay(QWidget* overlay) = 0;

@@ -235,7 +235,7 @@ void SheetStore::mark_printed(const QString& number) {
                {QString::fromUtf8(kPrintedMark), number});
 }
 
-bool SheetStore::printed(const QString& number) {
+bool SheetStore::printed(const QString& number, const QVariant& /*rowid*/) {
     return conn_.scalar(QStringLiteral("SELECT prt FROM %1 WHERE jydh = ?").arg(spec_.header_table), {number})
                .toString() == QString::fromUtf8(kPrintedMark);
 }

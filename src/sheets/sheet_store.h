@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sheets/day_list_store.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -63,7 +65,7 @@ struct SheetSnapshot {
 // over. The header is not stored early to hold the number: a half-entered header would show in
 // other stations' day lists and be copied, unfinished, into the statistics, which copy each
 // header once.
-class SheetStore {
+class SheetStore : public DayListStore {
 public:
     // spec must outlive the store (the catalogue's rows do). Throws db::DbError when a table
     // name of the row is not a plain SQL name.
@@ -73,8 +75,8 @@ public:
 
     // The sheets whose report time bgrq falls on day: at load in test-number order, for a day
     // picked in the day picker in the member's order (patient name, in Chinese order).
-    RecordSource day_list_at_load(const QDate& day) const;
-    RecordSource day_list_of_picked_day(const QDate& day) const;
+    RecordSource day_list_at_load(const QDate& day) const override;
+    RecordSource day_list_of_picked_day(const QDate& day) const override;
     // The result rows of a sheet, in item order xc.
     RecordSource sheet_rows(const QString& number) const;
 
@@ -104,7 +106,7 @@ public:
     // stored header holds it from now on.
     void release_number(const QString& number);
     // Renews the holds of this store, while a new sheet is entered.
-    void renew_holds();
+    void renew_holds() override;
     // 确认 of a combination sheet: its rows numbered 1 .. N in the order of their previous xc
     // (rows of equal xc in the order they were stored).
     void renumber_rows(const QString& number);
@@ -122,7 +124,7 @@ public:
     // prt := 已印 on the stored header of the number.
     void mark_printed(const QString& number);
     // Whether the stored header of the number reads 已印 now.
-    bool printed(const QString& number);
+    bool printed(const QString& number, const QVariant& rowid) override;  // by number: it is one sheet
 
     // Pick lists, each distinct, without empty entries, in Chinese order.
     QStringList checkers();  // staff whose duty holds 校

@@ -161,7 +161,7 @@ void SusceptibilitySheet::extra_box_picked() {
         const QList<Antibiotic> list = store().antibiotics(organism_code_);
         if (list.isEmpty()) {
             dialogs::system_message(spec().setup_message, spec().setup_icon, dialogs::Buttons::Ok, host());
-            surface().cancel();
+            surface().cancel_sheet();
             return;
         }
         const QString number = trim_blanks(surface().current_number());

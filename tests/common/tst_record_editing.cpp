@@ -90,7 +90,7 @@ private:
         return true;
     }
     void save_refused() override { ++refusals_said; }
-    void cancel(bool adding) override {
+    void discard_edit(bool adding) override {
         data->recordset().cancel_batch();
         if (adding) release();
     }

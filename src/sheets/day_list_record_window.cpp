@@ -1,0 +1,166 @@
+#include "sheets/day_list_record_window.h"
+
+#include "common/header_checks.h"
+#include "common/number_holds.h"
+#include "common/session.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/db/recordset.h"
+#include "platform/grid/grid.h"
+#include "sheets/day_list_store.h"
+#include "sheets/sheet_store.h"
+#include "sheets/sheet_widgets.h"
+
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+
+namespace vellidor::sheets {
+
+DayListRecordWindow::DayListRecordWindow(const QString& window, const QString& caption, QWidget* parent)
+    : WorkWindow(parent) {
+    setObjectName(window);
+    setWindowTitle(caption);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+DayListRecordWindow::~DayListRecordWindow() = default;
+
+void DayListRecordWindow::build(const Frame& frame) {
+    data_ = new DataControl(this);
+    data_->setObjectName(frame.data_control);
+    data_->set_batch_mode(true);
+
+    auto* outer = new QHBoxLayout(this);
+    // Left: the day list and the day picker under it.
+    const DayList day = make_day_list(this, frame.day_list_columns, data_);
+    day_grid_ = day.grid;
+    picker_ = day.picker;
+    outer->addLayout(day.layout, frame.day_list_share);
+    outer->addLayout(build_record_side(), 100 - frame.day_list_share);
+
+    // The number is an input only where it is typed; else 新增 chooses it.
+    QWidget* number = boxes_.text.value(0);
+    QList<QWidget*> inputs = boxes_.inputs;
+    if (!number_typed()) inputs.removeOne(number);
+    order_inputs(inputs);
+
+    editor_ = new RecordEditor(this, buttons_, data_, *this);
+    EditSession* session = editor_->session();
+    // A new record's hold on its number lives as long as the record is being added.
+    renew_holds_while_adding(session, [this] {
+        if (store_) store_->renew_holds();
+    });
+    session->set_inputs(inputs, EditSession::BrowseFocus::Stays);  // after binding, which opens them
+    // The printed mark is written by 打印 alone.
+    if (!number_typed()) number->setEnabled(false);
+    set_input_locked(boxes_.text.value(7), true);
+    editing_changed(false);
+
+    enter_to_tab(inputs);
+    arrow_focus(arrow_boxes(), ArrowVariant::StopAtEnd);
+    // 确认's checks of the number, the name and the submission time, which is also checked as
+    // the focus leaves it.
+    checks_ = new HeaderChecks({.number = boxes_.line(0), .name = boxes_.line(1), .submitted = boxes_.line(6)},
+                               session, buttons_.button(button_name::kCancel), frame.bad_date_icon, this);
+
+    connect(picker_, &QDateEdit::dateChanged, this, &DayListRecordWindow::on_day_picked);
+}
+
+QFrame* DayListRecordWindow::make_button_frame() {
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::StyledPanel);
+    buttons_ = make_sheet_buttons(frame);
+    return frame;
+}
+
+// ---- Loading and showing
+
+void DayListRecordWindow::load() {
+    windows::place_in_work_area(this);
+    setFixedSize(size());
+    data_->set_connection_string(session::shared().conn_str);
+    conn_ = data_->shared_connection();
+    store_ = &open_store(conn_);
+    editor_->apply_rights();
+    fill_pick_lists();
+    loaded();
+    const RecordSource today = store_->day_list_at_load(picker_->date());
+    data_->set_record_source(today.sql, today.params);
+    data_->refresh();
+}
+
+void DayListRecordWindow::show_day(const RecordSource& source) {
+    guarded(this, [&] {
+        data_->set_record_source(source.sql, source.params);
+        data_->refresh();
+    });
+}
+
+void DayListRecordWindow::on_day_picked() {
+    if (editor_->editing() || !store_) return;
+    show_day(store_->day_list_of_picked_day(picker_->date()));
+}
+
+bool DayListRecordWindow::has_current() const { return data_->is_open() && data_->recordset().has_current(); }
+
+QString DayListRecordWindow::current_number() const {
+    return has_current() ? data_->recordset().text(QStringLiteral("jydh")) : QString();
+}
+
+// Read from the database: another station may have printed the record since the list was read.
+bool DayListRecordWindow::printed() const {
+    return has_current() && store_ && store_->printed(current_number(), data_->recordset().bookmark());
+}
+
+// ---- 新增, 修改, 确认, 取消, 删除
+
+void DayListRecordWindow::begin_adding() {
+    db::Recordset& rs = data_->recordset();
+    if (rs.record_count() > 0) rs.move_last();
+    rs.add_new();
+    fill_new_record(rs);
+    remembered_ = rs.bookmark();
+}
+
+void DayListRecordWindow::editing_begun(EditMode) { boxes_.text.value(1)->setFocus(Qt::OtherFocusReason); }
+
+void DayListRecordWindow::editing_changed(bool editing) {
+    day_grid_->setEnabled(!editing);
+    picker_->setEnabled(!editing);
+}
+
+bool DayListRecordWindow::check_before_saving() { return checks_->passed(); }
+
+void DayListRecordWindow::saved(bool was_adding) {
+    // A stored row has its own bookmark, no longer the one it had while it was new.
+    if (was_adding) remembered_ = data_->recordset().bookmark();
+    if (!renumbered_from_.isEmpty()) tell_renumbered(renumbered_from_, current_number(), this);
+}
+
+void DayListRecordWindow::after_cancel() { move_to_remembered(data_->recordset(), remembered_); }
+
+void DayListRecordWindow::remove() {
+    db::Recordset& rs = data_->recordset();
+    const int at = rs.position();
+    delete_current(rs);
+    rs.requery();
+    move_after_delete(rs, at);
+}
+
+// ---- 查询, closing
+
+// No match leaves no record current: the boxes (and what shows under them) are then empty.
+bool DayListRecordWindow::find() { return find_test_number(data_->recordset(), this); }
+
+bool DayListRecordWindow::in_edit_mode() const { return editor_->editing(); }
+bool DayListRecordWindow::adding() const { return editor_->adding(); }
+bool DayListRecordWindow::refuses_user_close() const { return editor_->editing(); }
+
+void DayListRecordWindow::closeEvent(QCloseEvent* event) {
+    WorkWindow::closeEvent(event);
+    editor_->window_closed(event);
+}
+
+}  // namespace vellidor::sheets
