@@ -12,6 +12,7 @@
 #include "platform/db/db_error.h"
 #include "sample_random.h"
 #include "sample_sqlite.h"
+#include "sheets/register_catalogue.h"
 #include "sheets/sheet_catalogue.h"
 
 #include <algorithm>
@@ -213,6 +214,7 @@ QString susceptibility_judgement(Random& random) {
 struct SheetWriter::Member {
     const TestType* type = nullptr;
     const SheetSpec* spec = nullptr;
+    QString register_items;  // a register's item table, in small letters
     Shape shape = Shape::Panel;
     double weight = 1;
     std::unique_ptr<Insert> header;
@@ -236,6 +238,8 @@ SheetWriter::SheetWriter(SqliteFile& file, const ItemSettings& settings, const H
             m->shape = Shape::Pathology;
         } else if (t.layout == HeaderLayout::Register) {
             m->shape = Shape::Register;
+            for (const sheets::RegisterSpec& r : sheets::register_catalogue())
+                if (r.prefix == t.prefix) m->register_items = r.item_table.toLower();
         } else if (!m->spec) {
             throw db::DbError(kWriting, {}, QStringLiteral("检验类别 %1 没有检验单").arg(t.prefix));
         } else {
@@ -274,7 +278,7 @@ bool SheetWriter::suits(int index, const Patient& patient) const {
     const Member& m = *members_[size_t(index)];
     if (m.shape != Shape::Register) return true;
     // A register is asked for when one of its items suits the patient.
-    for (const RegisterItem& i : settings_.registers.at(m.type->name_source.table.toLower()))
+    for (const RegisterItem& i : settings_.registers.at(m.register_items))
         if (i.sex.isEmpty() || i.sex == patient.sex) return true;
     return false;
 }
@@ -452,7 +456,7 @@ int SheetWriter::write(int index, const QString& number, const SheetVisit& v) {
         if (spec->kind == SheetKind::QualitativeItemSets) {
             // The option buttons with items; the most asked for first.
             std::vector<const sheets::ItemSetOption*> sets;
-            for (const sheets::ItemSetOption& o : spec->item_sets)
+            for (const sheets::ItemSetOption& o : spec->settings<sheets::ItemSetSpec>().options)
                 if (o.items > 0) sets.push_back(&o);
             std::vector<double> weights;
             for (size_t i = 0; i < sets.size(); ++i) weights.push_back(1.0 / double(i + 1));
@@ -484,7 +488,7 @@ int SheetWriter::write(int index, const QString& number, const SheetVisit& v) {
     case Shape::QualitativeCombination: {
         const std::vector<QualitativeItem>& items = settings_.qualitative_list(spec->item_table);
         QString panel_name;
-        for (const sheets::PickedValue& p : spec->picker.values)
+        for (const sheets::PickedValue& p : spec->settings<sheets::ItemPickerSpec>().values)
             if (p.row == QStringLiteral("jyxm_sm")) panel_name = p.value;
         std::vector<const QualitativeItem*> picked;
         const int count = random_.between(2, 5);
@@ -600,7 +604,7 @@ int SheetWriter::write(int index, const QString& number, const SheetVisit& v) {
         return int(rows.size());
     }
     case Shape::Register: {
-        const QString items_table = m.type->name_source.table.toLower();
+        const QString& items_table = m.register_items;
         const std::vector<RegisterItem>& items = settings_.registers.at(items_table);
         const RegisterItem* item = nullptr;
         do item = &items[size_t(random_.below(int(items.size())))];

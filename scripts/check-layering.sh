@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a source file includes from a layer above its own. The layers, lowest first:
-# platform <- common <- areas (reference, settings, sheets, reports, analysis) <- app.
+# platform <- common <- areas <- app, and the areas among themselves
+# reports <- sheets <- (analysis, settings, reference): an area of the top row includes none of the
+# others in that row, so no two areas can include each other.
 set -uo pipefail
 src=${1:-"$(dirname "$0")/../src"}
 cd "$src" || exit 2
@@ -9,8 +11,10 @@ allowed() {  # allowed <folder of the including file>: the folders it may includ
     case "$1" in
         platform) echo "platform" ;;
         common) echo "platform common" ;;
+        reports) echo "platform common reports" ;;
+        sheets) echo "platform common reports sheets" ;;
         app | main.cpp) echo "*" ;;
-        *) echo "platform common reference settings sheets reports analysis" ;;
+        *) echo "platform common reports sheets $1" ;;  # analysis, settings, reference
     esac
 }
 

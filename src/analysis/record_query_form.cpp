@@ -1,6 +1,7 @@
 #include "analysis/record_query_form.h"
 
 #include "analysis/consolidation.h"
+#include "analysis/correction_editing.h"
 #include "analysis/form_widgets.h"
 #include "analysis/statistics_store.h"
 #include "common/editing.h"
@@ -184,35 +185,16 @@ void RecordQueryForm::build() {
     outer->addWidget(list_grid_, 1);
     outer->addLayout(right, 3);
 
-    // The editor gets no buttons of its own: the window connects them, in the order the focus has
-    // always moved through them, and says a refusal of rights before it hands 修改 or 删除 on.
-    editor_ = new RecordEditor(this, ButtonRow{}, header_, *this);
-    session_ = editor_->session();
-    for (grid::Grid* r : {numeric_grid_, qualitative_grid_}) editor_->guard_row_deletes(r);
-    session_->set_button(search_, EditSession::Use::Browse);
-    session_->set_button(delete_, EditSession::Use::Browse);
-    session_->set_button(edit_, EditSession::Use::Browse);
-    session_->set_button(return_, EditSession::Use::Browse);
-    session_->set_button(ok_, EditSession::Use::Editing);
     QList<QWidget*> inputs;
     for (int i = 1; i < text_.size(); ++i) inputs << text_[i];
     for (QComboBox* c : combo_) inputs << c;
-    session_->set_inputs(inputs);
-    connect(session_, &EditSession::mode_changed, this, [this](EditMode mode) {
-        const bool editing = mode != EditMode::Browse;
-        list_grid_->setEnabled(!editing);
-        for (grid::Grid* r : {numeric_grid_, qualitative_grid_}) {
-            r->set_allow_update(editing);
-            r->set_allow_delete(editing);
-        }
-    });
+    editor_ = make_correction_editor(this, header_, *this,
+                                     {search_, delete_, edit_, ok_, return_, inputs, list_grid_,
+                                      {numeric_grid_, qualitative_grid_}});
+    session_ = editor_->session();
 
     connect(search_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_search(); }); });
     connect(print_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_print(); }); });
-    connect(delete_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_delete(); }); });
-    connect(edit_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_edit(); }); });
-    connect(ok_, &QPushButton::clicked, this, [this] { guarded(this, [this] { editor_->ok(); }); });
-    connect(return_, &QPushButton::clicked, this, &RecordQueryForm::close_by_program);
     connect(list_, &DataControl::moved, this, [this] {
         if (!session_->editing()) guarded(this, [this] { on_pick(); });
     });
@@ -330,16 +312,6 @@ void RecordQueryForm::clear_sheet() {
 
 // ---- Correction
 
-void RecordQueryForm::on_edit() {
-    const auto& s = session::shared();
-    if (!s.can_edit) {
-        show_critical(QStringLiteral("您没有修改检验记录的权限。"), this);
-        return;
-    }
-    // Nothing without a current sheet; the editor reads the printed mark as stored now.
-    editor_->edit();
-}
-
 bool RecordQueryForm::has_current() const { return shown_ != nullptr; }
 
 bool RecordQueryForm::printed() const { return shown_ && sheet_printed(*conn_, *shown_, shown_jydh_); }
@@ -389,14 +361,6 @@ void RecordQueryForm::leave_deleted_sheet() {
     inputs_.clear();
     session_->end();
     show_critical(QStringLiteral("检验单号 %1 已被其他用户删除，本次修改未能保存。").arg(jydh), this);
-}
-
-void RecordQueryForm::on_delete() {
-    if (!session::shared().can_delete) {
-        show_critical(QStringLiteral("您没有删除检验记录的权限。"), this);
-        return;
-    }
-    editor_->remove();  // asks first; nothing without a sheet shown
 }
 
 void RecordQueryForm::remove() {

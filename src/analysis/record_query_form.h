@@ -52,9 +52,7 @@ private:
 
     void on_search();
     void on_pick();
-    void on_edit();
     void leave_deleted_sheet();
-    void on_delete();
 
     // The record editor's steps over the sheet shown. There is no 新增 or 取消: a correction
     // ends only through 确认.

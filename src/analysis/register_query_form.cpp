@@ -1,6 +1,7 @@
 #include "analysis/register_query_form.h"
 
 #include "analysis/consolidation.h"
+#include "analysis/correction_editing.h"
 #include "analysis/form_widgets.h"
 #include "analysis/periods.h"
 #include "analysis/record_query_store.h"
@@ -201,36 +202,19 @@ void RegisterQueryForm::build() {
     outer->addWidget(list_grid_, 1);
     outer->addLayout(right, 3);
 
-    // The editor gets no buttons of its own: the window connects them, in the order the focus has
-    // always moved through them, and says a refusal of rights before it hands 修改 or 删除 on.
-    editor_ = new RecordEditor(this, ButtonRow{}, list_, *this);
+    QList<grid::Grid*> row_grids;
+    if (rows_grid_) row_grids << rows_grid_;
+    editor_ = make_correction_editor(this, list_, *this, {find, delete_, edit_, ok, ret, inputs, list_grid_, row_grids});
     session_ = editor_->session();
-    editor_->guard_row_deletes(rows_grid_);
-    session_->set_button(find, EditSession::Use::Browse);
-    session_->set_button(delete_, EditSession::Use::Browse);
-    session_->set_button(edit_, EditSession::Use::Browse);
-    session_->set_button(ret, EditSession::Use::Browse);
-    session_->set_button(ok, EditSession::Use::Editing);
-    session_->set_inputs(inputs);
+    // The list must keep the register the correction is of.
     connect(session_, &EditSession::mode_changed, this, [this](EditMode mode) {
-        const bool editing = mode != EditMode::Browse;
-        list_grid_->setEnabled(!editing);
-        // The list must keep the register the correction is of.
-        for (QRadioButton* o : options_) o->setEnabled(!editing);
-        if (rows_grid_) {
-            rows_grid_->set_allow_update(editing);
-            rows_grid_->set_allow_delete(editing);
-        }
+        for (QRadioButton* o : options_) o->setEnabled(mode == EditMode::Browse);
     });
 
     connect(group, &QButtonGroup::idClicked, this, [this](int id) { guarded(this, [this, id] { on_kind(id); }); });
     connect(find, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_search(); }); });
     connect(print, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_print(); }); });
     if (statistics) connect(statistics, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_statistics(); }); });
-    connect(delete_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_delete(); }); });
-    connect(edit_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_edit(); }); });
-    connect(ok, &QPushButton::clicked, this, [this] { guarded(this, [this] { editor_->ok(); }); });
-    connect(ret, &QPushButton::clicked, this, &RegisterQueryForm::close_by_program);
     connect(ward_, &QComboBox::activated, this, [this] {
         guarded(this, [this] { set_entries(doctor_, store_->doctors_of(kind_type(), ward_->currentText())); });
     });
@@ -339,16 +323,6 @@ void RegisterQueryForm::on_record_moved() {
 
 // ---- Correction and deletion
 
-void RegisterQueryForm::on_edit() {
-    const auto& s = session::shared();
-    if (!s.can_edit) {
-        show_critical(QStringLiteral("您没有修改检验记录的权限。"), this);
-        return;
-    }
-    // Nothing without a current sheet; the editor reads the printed mark as stored now.
-    editor_->edit();
-}
-
 bool RegisterQueryForm::has_current() const { return !current_jydh().isEmpty(); }
 
 bool RegisterQueryForm::printed() const { return has_current() && sheet_printed(*conn_, kind_type(), current_jydh()); }
@@ -372,14 +346,6 @@ bool RegisterQueryForm::save(bool) {
         if (rows_->is_open()) rows_->recordset().update_batch();
     }
     return true;
-}
-
-void RegisterQueryForm::on_delete() {
-    if (!session::shared().can_delete) {
-        show_critical(QStringLiteral("您没有删除检验记录的权限。"), this);
-        return;
-    }
-    editor_->remove();  // asks first; nothing without a current record
 }
 
 void RegisterQueryForm::remove() {

@@ -59,8 +59,6 @@ private:
     void on_kind(int index);
     void on_search();
     void on_record_moved();
-    void on_edit();
-    void on_delete();
 
     // The record editor's steps over the listed record. There is no 新增 or 取消: a correction
     // ends only through 确认.

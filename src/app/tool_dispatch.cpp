@@ -11,7 +11,7 @@ constexpr Placement R = Placement::ReferenceEditor;
 constexpr Placement C = Placement::ScreenCentre;
 
 // The eleven modal windows and the exit tool come first; the order is the order of comparison.
-constexpr std::array<ToolDispatch, 77> kDispatch{{
+constexpr auto kDispatch = std::to_array<ToolDispatch>({
     {"Tool5", "Sys_XTYh", true, "", C, 0},
     {"Tool55", "sys_QXSZ", true, "t28", W, 400},
     {"Tool19", "", false, "", Placement::None, 0},
@@ -89,7 +89,7 @@ constexpr std::array<ToolDispatch, 77> kDispatch{{
     {"Tool70", "Vs_YPZHSZ_RpT", false, "t36", W, 400},
     {"Tool126", "QT_BlZd_DjB", false, "t44", W, 400},
     {"Tool127", "QT_BLZD_CxTjB", false, "t44", W, 400},
-}};
+});
 
 }  // namespace
 

@@ -25,15 +25,21 @@ void refuse(const QString& message, QWidget* window) {
 
 }  // namespace
 
-RecordEditor::RecordEditor(QWidget* window, const ButtonRow& row, DataControl* data, RecordForm& form)
-    : QObject(window), window_(window), data_(data), form_(form), session_(new EditSession(this)) {
+bool RecordForm::confirm_removal(QWidget* window) { return confirm_delete(window); }
+
+RecordEditor::RecordEditor(QWidget* window, const ButtonRow& row, DataControl* data, RecordForm& form,
+                           const RecordEditorOptions& options)
+    : QObject(window), window_(window), data_(data), form_(form), options_(options), session_(new EditSession(this)) {
     using namespace button_name;
     const EditButtons b = row.edit_buttons();
     edit_button_ = b.edit;
     delete_button_ = b.del;
     add_button_ = b.add;
     session_->set_buttons(b);
-    for (const char* name : {kFirst, kFirstOfSheet, kPrevious, kNext, kNextOfSheet, kLast, kFind, kPrint})
+    if (options_.navigation_rests_while_editing)
+        for (const char* name : {kFirst, kFirstOfSheet, kPrevious, kNext, kNextOfSheet, kLast})
+            session_->set_button(row.button(QString::fromLatin1(name)), EditSession::Use::Browse);
+    for (const char* name : {kFind, kPrint})
         session_->set_button(row.button(QString::fromLatin1(name)), EditSession::Use::Browse);
 
     row.navigate(data_, window);
@@ -61,11 +67,13 @@ RecordEditor::RecordEditor(QWidget* window, const ButtonRow& row, DataControl* d
 }
 
 void RecordEditor::apply_rights() {
+    if (!options_.record_rights) return;
     update_edit_button();
     if (delete_button_) delete_button_->setVisible(session::shared().can_delete);
 }
 
 bool RecordEditor::may_edit() const {
+    if (!options_.record_rights) return true;
     const auto& s = session::shared();
     if (!s.can_edit) return false;
     if (s.can_edit_printed) return true;
@@ -84,7 +92,7 @@ bool RecordEditor::refuses_printed() {
 }
 
 void RecordEditor::update_edit_button() {
-    if (edit_button_) edit_button_->setVisible(may_edit());
+    if (edit_button_ && options_.record_rights) edit_button_->setVisible(may_edit());
 }
 
 void RecordEditor::show_current() {
@@ -98,7 +106,7 @@ void RecordEditor::guard_row_deletes(grid::Grid* grid) {
 }
 
 bool RecordEditor::may_delete_row(grid::Grid* grid) {
-    if (adding() || session::shared().can_delete) return true;
+    if (!options_.record_rights || adding() || session::shared().can_delete) return true;
     // A row added since the correction began is not stored yet: taking it out deletes nothing.
     const db::Recordset* rs = grid->recordset();
     if (rs && rs->has_current() && rs->is_added(rs->position())) return true;
@@ -123,11 +131,14 @@ void RecordEditor::add() {
 }
 
 void RecordEditor::edit() {
-    if (editing() || !form_.has_current() || !session::shared().can_edit) return;
-    // Read now: another station may have printed the record since this window showed it.
-    bool refused = true;
-    guarded(window_, [&] { refused = refuses_printed(); });
-    if (refused) return;
+    if (editing() || !form_.has_current()) return;
+    if (options_.record_rights) {
+        if (!session::shared().can_edit) return;
+        // Read now: another station may have printed the record since this window showed it.
+        bool refused = true;
+        guarded(window_, [&] { refused = refuses_printed(); });
+        if (refused) return;
+    }
     form_.begin_editing();
     session_->begin_editing();
     form_.editing_begun(EditMode::Editing);
@@ -144,7 +155,7 @@ void RecordEditor::ok() {
         db::Transaction transaction(*data_->shared_connection());
         // Read inside the transaction, which holds the file for writing: a record printed
         // elsewhere since 修改 is not written over, and none can be printed before the commit.
-        if (!was_adding && !session::shared().can_edit_printed && form_.printed()) {
+        if (!was_adding && options_.record_rights && !session::shared().can_edit_printed && form_.printed()) {
             printed_meanwhile = true;
             return;
         }
@@ -169,7 +180,7 @@ void RecordEditor::ok() {
     form_.saved(was_adding);
     // Where the next record starts, rather than 返回, where the focus would fall as 确认 is
     // disabled, and where the next Enter would close the window.
-    if (add_button_ && add_button_->isVisible() && add_button_->isEnabled())
+    if (options_.saving_focuses_add && add_button_ && add_button_->isVisible() && add_button_->isEnabled())
         add_button_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -183,8 +194,8 @@ void RecordEditor::cancel() {
 }
 
 void RecordEditor::remove() {
-    if (editing() || !session::shared().can_delete || !form_.may_remove()) return;
-    if (!confirm_delete(window_)) return;
+    if (editing() || (options_.record_rights && !session::shared().can_delete) || !form_.may_remove()) return;
+    if (!form_.confirm_removal(window_)) return;
     guarded(window_, [this] { form_.remove(); });
     show_current();
 }

@@ -89,6 +89,10 @@ public:
     // 取消, once back in browsing: which record becomes current. Throws.
     virtual void after_cancel() {}
 
+    // 删除's question, once may_remove() allowed it: by default whether the user really means it.
+    // A window that asks otherwise, asks nothing, or first says why its table keeps the record
+    // writes its own; false leaves the record where it is. The form reports its own failures.
+    virtual bool confirm_removal(QWidget* window);
     // 删除 of the current record, after the user confirmed it. Throws.
     virtual void remove() = 0;
     // 查询: false when nothing moved (the question was cancelled). Throws; the record shows then.
@@ -110,19 +114,33 @@ public:
     virtual void abandon() {}
 };
 
+// Where a window's editing differs from the record windows' usual one.
+struct RecordEditorOptions {
+    // 修改 and 删除 follow the user's rights to edit (printed) records and to delete them. Off for a
+    // window that has no rights of its own: whoever may open it may change its records.
+    bool record_rights = true;
+    // The navigation buttons rest while a record is edited. Off: they stay usable, and a move
+    // writes the record being edited before it leaves it, without 确认's checks.
+    bool navigation_rests_while_editing = true;
+    // A committed 确认 leaves the focus on 新增, where the next record starts. Off: where the edit
+    // session puts it on the way back to browsing.
+    bool saving_focuses_add = true;
+};
+
 class RecordEditor : public QObject {
     Q_OBJECT
 public:
     // Connects the buttons of row found by the shared names of button_name; window is the
     // parent and where failures are shown.
-    RecordEditor(QWidget* window, const ButtonRow& row, DataControl* data, RecordForm& form);
+    RecordEditor(QWidget* window, const ButtonRow& row, DataControl* data, RecordForm& form,
+                 const RecordEditorOptions& options = {});
 
     EditSession* session() const { return session_; }
     bool editing() const { return session_->editing(); }
     bool adding() const { return session_->adding(); }
 
     // Shows 修改 and 删除 only to a user with the right (修改 as the current record allows); 修改
-    // then follows the current record.
+    // then follows the current record. Without record rights nothing is hidden.
     void apply_rights();
     // 修改 is shown where the user may edit the current record (a printed one needs its own right).
     void update_edit_button();
@@ -155,6 +173,7 @@ private:
     QPointer<QWidget> window_;
     DataControl* data_;
     RecordForm& form_;
+    RecordEditorOptions options_;
     EditSession* session_;
     QPushButton* edit_button_ = nullptr;
     QPushButton* delete_button_ = nullptr;

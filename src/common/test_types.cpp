@@ -18,60 +18,53 @@ const char* const kFullPanelReport = "SH_QXJY_RPT";
 const char* const kHepatitisReport = "GY_Ygwx_Rpt";
 
 TestType type(const char* prefix, const char* name, const char* header, const char* result, HeaderLayout layout,
-              Consolidated consolidated, int place, const char* window, const char* reprint = "",
-              NameSource source = {}) {
+              Consolidated consolidated, int place, const char* reprint = "") {
     return TestType{
         .prefix = QString::fromLatin1(prefix),
         .display_name = QString::fromUtf8(name),
-        .name_source = std::move(source),
         .header_table = header,
         .result_table = result,
         .layout = layout,
         .consolidated = consolidated,
         .copy_place = place,
-        .sheet_window = QString::fromLatin1(window),
         .reprint_report = QString::fromLatin1(reprint),
     };
 }
 
 QList<TestType> make_catalogue() {
     return {
-        type("GA", "乙肝五项检验", "gy_ygwx_h", "gy_ygwx_b", Section, G, 1, "GY_ygwx_JYdj", kHepatitisReport),
-        type("GB", "肝炎系列检验", "gy_xljy_h", "gy_xljy_b", Section, G, 2, "GY_GYXL_jydj", kHepatitisReport),
-        type("GZ", "肝炎系列组合检验", "GY_ZhJy_H", "GY_ZhJy_B", Section, G, 3, "GY_ZHJY_DJB", kHepatitisReport),
-        type("SA", "生化全项检验", "sh_shqx_jyh", "sh_shqx_jyb", Section, G, 4, "SH_Qxjy_dJ", kFullPanelReport),
-        type("SB", "肝功检验", "sh_ggjy_h", "sh_ggjy_B", Section, G, 5, "SH_GGJY_DJb", kSheetReport),
-        type("SC", "肾功检验", "sh_sgjy_h", "SH_SGJY_B", Section, G, 6, "SH_SGJY_DJB", kSheetReport),
-        type("SE", "离子肾功", "SH_lzsg_jyh", "SH_lzsg_jyb", Section, G, 7, "SH_LZSG_DJB", kSheetReport),
-        type("SD", "离子检验", "SH_lzJY_H", "SH_lzJY_B", Section, G, 8, "SH_LZJY_DJB", kSheetReport),
-        type("SF", "血糖血脂胆固醇", "SH_XTXZDGC_H", "SH_XTXZDGC_B", Section, G, 9, "SH_XtXzDGC_DJB", kSheetReport),
+        type("GA", "乙肝五项检验", "gy_ygwx_h", "gy_ygwx_b", Section, G, 1, kHepatitisReport),
+        type("GB", "肝炎系列检验", "gy_xljy_h", "gy_xljy_b", Section, G, 2, kHepatitisReport),
+        type("GZ", "肝炎系列组合检验", "GY_ZhJy_H", "GY_ZhJy_B", Section, G, 3, kHepatitisReport),
+        type("SA", "生化全项检验", "sh_shqx_jyh", "sh_shqx_jyb", Section, G, 4, kFullPanelReport),
+        type("SB", "肝功检验", "sh_ggjy_h", "sh_ggjy_B", Section, G, 5, kSheetReport),
+        type("SC", "肾功检验", "sh_sgjy_h", "SH_SGJY_B", Section, G, 6, kSheetReport),
+        type("SE", "离子肾功", "SH_lzsg_jyh", "SH_lzsg_jyb", Section, G, 7, kSheetReport),
+        type("SD", "离子检验", "SH_lzJY_H", "SH_lzJY_B", Section, G, 8, kSheetReport),
+        type("SF", "血糖血脂胆固醇", "SH_XTXZDGC_H", "SH_XTXZDGC_B", Section, G, 9, kSheetReport),
         // The combination sheet prints with the biochemistry sheet but is reprinted with the full panel's.
-        type("SZ", "生化组合检验", "SH_ZHJY_H", "SH_ZHJY_B", Section, G, 10, "SH_zHjY_DJB", kFullPanelReport),
-        type("SG", "血淀粉酶检验", "Sh_xdfm_h", "Sh_xdfm_b", Section, G, 11, "SH_xYdFM_DjB", kSheetReport),
-        type("SH", "尿淀粉酶检验", "Sh_ndfm_h", "Sh_ndfm_b", Section, G, 12, "Sh_Ndfm_DjB", kSheetReport),
-        type("SI", "血、尿淀粉酶检验", "sh_xndfm_h", "sh_xndfm_b", Section, G, 13, "SH_XNDFM_DJB", kSheetReport),
-        type("XB", "血常规检验", "XJ_XCG_JyH", "XJ_XCG_Jyb", Section, G, 14, "Xj_XcG_jyDj", "Xj_XCG_BG_rPt"),
-        type("XA", "血清成分检验", "XJ_GTXL_jyH", "XJ_GTXL_jyB", Section, G, 15, "xj_GTXL_jYdj", "XJ_GTXL_BG_RPT"),
-        type("XJ", "心肌酶谱检验", "QT_XJMP_JYH", "QT_XJMP_JYB", Section, G, 16, "QT_XJMP_DJB", kSheetReport),
-        type("FS", "风湿系列", "QT_FSJY_H", "QT_FSJY_B", Section, G, 17, "QT_FSjy_DJB", "QT_FSJY_RPT"),
-        type("XC", "凝血象", "XJ_XnJy_jyH", "XJ_XnJy_jyB", Section, G, 18, "XJ_XnJy_DjB", "XJ_XnJy_BG_RPT"),
-        type("ZB", "", "qt_zdy_h", "qt_zdy_b", Section, G, 19, "SH_ZdY_Jy_DjB", "",
-             {"SH_ZdY_XMSZ_H", QStringLiteral("xmmc")}),
-        type("ZM", "", "MY_Zdy_JYH", "MY_Zdy_JYB", Section, G, 20, "MY_XDY_JY_DJB", "",
-             {"MY_Zdy_XmSZ_H", QStringLiteral("xmmc")}),
+        type("SZ", "生化组合检验", "SH_ZHJY_H", "SH_ZHJY_B", Section, G, 10, kFullPanelReport),
+        type("SG", "血淀粉酶检验", "Sh_xdfm_h", "Sh_xdfm_b", Section, G, 11, kSheetReport),
+        type("SH", "尿淀粉酶检验", "Sh_ndfm_h", "Sh_ndfm_b", Section, G, 12, kSheetReport),
+        type("SI", "血、尿淀粉酶检验", "sh_xndfm_h", "sh_xndfm_b", Section, G, 13, kSheetReport),
+        type("XB", "血常规检验", "XJ_XCG_JyH", "XJ_XCG_Jyb", Section, G, 14, "Xj_XCG_BG_rPt"),
+        type("XA", "血清成分检验", "XJ_GTXL_jyH", "XJ_GTXL_jyB", Section, G, 15, "XJ_GTXL_BG_RPT"),
+        type("XJ", "心肌酶谱检验", "QT_XJMP_JYH", "QT_XJMP_JYB", Section, G, 16, kSheetReport),
+        type("FS", "风湿系列", "QT_FSJY_H", "QT_FSJY_B", Section, G, 17, "QT_FSJY_RPT"),
+        type("XC", "凝血象", "XJ_XnJy_jyH", "XJ_XnJy_jyB", Section, G, 18, "XJ_XnJy_BG_RPT"),
+        type("ZB", "", "qt_zdy_h", "qt_zdy_b", Section, G, 19),
+        type("ZM", "", "MY_Zdy_JYH", "MY_Zdy_JYB", Section, G, 20),
 
-        type("VA", "杆菌试敏", "vs_gjym_h", "vs_gjym_b", Susceptibility, M, 1, "Vs_GjYm_Djb"),
-        type("VD", "葡萄药敏", "vs_ptym_h", "vs_ptym_b", Susceptibility, M, 2, "Vs_PTYm_DjB"),
-        type("VB", "非发酵药敏", "vs_ffxym_h", "vs_ffxym_b", Susceptibility, M, 3, "Vs_FFXYm_DjB"),
-        type("VC", "肠球药敏", "vs_cqym_h", "vs_cqym_b", Susceptibility, M, 4, "VS_CqYm_DjB"),
-        type("VE", "其它药敏", "vs_QtYm_h", "vs_QtYm_B", Susceptibility, M, 5, "Vs_QtYm_DjB"),
-        type("VY", "", "VS_FmW_JYdjb", "", Register, M, 6, "VS_FMW_JYDJB", "",
-             {"VS_FmW_JY_XmSZ", QStringLiteral("jyxm")}),
-        type("VZ", "", "qt_Zdy_JyH", "", Register, M, 7, "VS_ZJPY_DjB", "",
-             {"QT_Zdy_XmSz_B", QStringLiteral("jyxm")}),
+        type("VA", "杆菌试敏", "vs_gjym_h", "vs_gjym_b", Susceptibility, M, 1),
+        type("VD", "葡萄药敏", "vs_ptym_h", "vs_ptym_b", Susceptibility, M, 2),
+        type("VB", "非发酵药敏", "vs_ffxym_h", "vs_ffxym_b", Susceptibility, M, 3),
+        type("VC", "肠球药敏", "vs_cqym_h", "vs_cqym_b", Susceptibility, M, 4),
+        type("VE", "其它药敏", "vs_QtYm_h", "vs_QtYm_B", Susceptibility, M, 5),
+        type("VY", "", "VS_FmW_JYdjb", "", Register, M, 6),
+        type("VZ", "", "qt_Zdy_JyH", "", Register, M, 7),
 
         // Numbered by month ("BL" + yymm + serial) and without a display name.
-        type("BL", "", "Qt_BLZD_DjB", "", HeaderLayout::Pathology, Consolidated::None, 0, "QT_BlZd_DjB"),
+        type("BL", "", "Qt_BLZD_DjB", "", HeaderLayout::Pathology, Consolidated::None, 0),
     };
 }
 

@@ -9,8 +9,8 @@
 namespace vellidor {
 
 // The test types of the system: one row per kind of registered sheet, with the prefix of its test
-// numbers, the name its sheet stores in jyxm_ms, its tables, the consolidated table its header
-// rows are copied into and the window that writes them. The statistics count by the display
+// numbers, the name its sheet stores in jyxm_ms, its tables and the consolidated table its header
+// rows are copied into. The window that writes them names its type in its own catalogue row. The statistics count by the display
 // name, the record queries choose tables and reprint designer by it, the copies read the tables
 // in catalogue order. Every other list of these facts is checked against this one.
 
@@ -29,23 +29,14 @@ enum class HeaderLayout {
     Pathology,       // the pathology register's own columns, no jyxm_ms
 };
 
-// Where a sheet takes its display name from when it is not a fixed text: the name column of the
-// settings row the user chose on the sheet.
-struct NameSource {
-    db::TableName table;
-    QString column;
-};
-
 struct TestType {
     QString prefix;        // the two letters every test number of the type begins with
     QString display_name;  // jyxm_ms a new sheet stores; empty where the user's choice names it
-    NameSource name_source;  // where a chosen name comes from; empty for a fixed name
     db::TableName header_table;
     db::TableName result_table;  // empty for the one-table registers
     HeaderLayout layout = HeaderLayout::Section;
     Consolidated consolidated = Consolidated::General;
     int copy_place = 0;    // place among the copy sources of its consolidated table, from 1
-    QString sheet_window;  // the window that registers the sheets
     // The designer the cross-section record query reprints the sheet with; empty where the type is
     // reprinted by a record query of its own.
     QString reprint_report;

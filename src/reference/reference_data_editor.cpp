@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -165,17 +164,10 @@ void ReferenceDataEditor::build() {
     data_->set_connection_string(session::shared().conn_str);
     data_->set_record_source(editor_record_source(config_.table));
     for (const BoxSpec& spec : config_.boxes) data_->bind(box(spec.index), spec.field);
-    session_ = new EditSession(this);
-    session_->set_buttons(buttons_.edit_buttons());
+    editor_ = new RecordEditor(this, buttons_, data_, *this,
+                               {.record_rights = false, .navigation_rests_while_editing = false, .saving_focuses_add = false});
+    session_ = editor_->session();
     session_->set_inputs(inputs_);  // after binding, which would open them again
-    buttons_.navigate(data_, this);
-    const EditButtons b = buttons_.edit_buttons();
-    connect(b.add, &QPushButton::clicked, this, &ReferenceDataEditor::on_add);
-    connect(b.edit, &QPushButton::clicked, this, &ReferenceDataEditor::on_edit);
-    connect(b.del, &QPushButton::clicked, this, &ReferenceDataEditor::on_delete);
-    connect(b.ok, &QPushButton::clicked, this, &ReferenceDataEditor::on_ok);
-    connect(b.cancel, &QPushButton::clicked, this, &ReferenceDataEditor::on_cancel);
-    connect(b.ret, &QPushButton::clicked, this, &ReferenceDataEditor::close_by_program);
     enter_to_tab(inputs_);
     arrow_focus(inputs_, ArrowVariant::Wrap);
 }
@@ -301,36 +293,57 @@ bool ReferenceDataEditor::apply_presets() {
     return true;
 }
 
-void ReferenceDataEditor::on_add() {
+// ---- The record editor's steps
+
+// The code a new row is proposed (departments, materials) is chosen before the row is begun.
+bool ReferenceDataEditor::may_add() {
+    return guarded(this, [this] { proposed_code_ = new_row_code(data_->connection(), config_.new_code); });
+}
+
+void ReferenceDataEditor::begin_adding() {
+    auto& rs = data_->recordset();
+    if (rs.record_count() > 0) rs.move_last();
+    rs.add_new();
+}
+
+// Once the new row shows: its proposed code and the presets go into the boxes.
+void ReferenceDataEditor::editing_begun(EditMode mode) {
+    // The parent comes from the preset alone, so departments stay two levels deep.
+    if (config_.preset == PresetKind::ParentDepartment) box(2)->setEnabled(false);
+    if (mode != EditMode::Adding) return;
+    if (config_.add_focus_box >= 0) box(config_.add_focus_box)->setFocus(Qt::OtherFocusReason);
     guarded(this, [this] {
-        auto& rs = data_->recordset();
-        const QString code = new_row_code(data_->connection(), config_.new_code);
-        proposed_code_ = code;  // chosen again at 确认, where the row is inserted
-        if (rs.record_count() > 0) rs.move_last();
-        rs.add_new();
-        session_->begin_adding();
-        // The parent comes from the preset alone, so departments stay two levels deep.
-        if (config_.preset == PresetKind::ParentDepartment) box(2)->setEnabled(false);
-        if (config_.add_focus_box >= 0) box(config_.add_focus_box)->setFocus(Qt::OtherFocusReason);
-        if (!code.isEmpty()) box(0)->setText(code);
+        if (!proposed_code_.isEmpty()) box(0)->setText(proposed_code_);
         apply_presets();
     });
 }
 
-void ReferenceDataEditor::on_edit() {
-    session_->begin_editing();
-    if (config_.preset == PresetKind::ParentDepartment) box(2)->setEnabled(false);
-}
-
-void ReferenceDataEditor::on_ok() {
+bool ReferenceDataEditor::check_before_saving() {
     if (config_.preset == PresetKind::StaffDepartmentAndJob) combo_load();
-    if (!checks_pass()) return;
+    if (!checks_pass()) return false;
     for (const auto& [index, text] : config_.defaults)
         if (box(index)->text().isEmpty()) box(index)->setText(text);
-    // Nothing is shown as saved after a failure: the edit stays open, to be confirmed again or cancelled.
-    bool written = false;
-    if (!guarded(this, [&] { written = write_current_row(); }) || !written) return;
-    session_->end();
+    if (!data_->recordset().has_current()) {
+        // Edited with no row shown (an empty table, a search that found nothing): what was
+        // typed has no row to go into, and the user is told so rather than left believing it saved.
+        session_->end();
+        data_->show_current();
+        dialogs::show_error_description(kNoCurrentRow, this);
+        return false;
+    }
+    return true;
+}
+
+// The code of a new row is chosen again in the editor's transaction, with the row itself.
+bool ReferenceDataEditor::save(bool) {
+    auto& rs = data_->recordset();
+    if (!proposed_code_.isEmpty() && rs.is_added(rs.position()))
+        box(0)->setText(code_at_save(data_->connection(), config_.new_code, proposed_code_, box(0)->text()));
+    rs.update_batch();
+    return true;
+}
+
+void ReferenceDataEditor::saved(bool) {
     guarded(this, [this] {
         auto& rs = data_->recordset();
         switch (config_.after_save) {
@@ -358,60 +371,38 @@ void ReferenceDataEditor::on_ok() {
     });
 }
 
-// 确认's write of the current row, the code of a new one chosen in the same transaction. False,
-// with the user told, when there is no row to write into. Throws db::DbError.
-bool ReferenceDataEditor::write_current_row() {
-    auto& rs = data_->recordset();
-    if (!rs.has_current()) {
-        // Edited with no row shown (an empty table, a search that found nothing): what was
-        // typed has no row to go into, and the user is told so rather than left believing it saved.
-        session_->end();
-        data_->show_current();
-        dialogs::show_error_description(kNoCurrentRow, this);
-        return false;
-    }
-    db::Transaction transaction(data_->connection());  // the new code and its row, together
-    if (!proposed_code_.isEmpty() && rs.is_added(rs.position()))
-        box(0)->setText(code_at_save(data_->connection(), config_.new_code, proposed_code_, box(0)->text()));
-    rs.update_batch();
-    transaction.commit();
-    return true;
+void ReferenceDataEditor::discard_edit(bool) {
+    data_->recordset().cancel_update();
+    data_->show_current();  // the boxes drop what was typed, so the move below writes nothing
 }
 
-void ReferenceDataEditor::on_cancel() {
-    session_->end();
-    guarded(this, [this] {
-        auto& rs = data_->recordset();
-        rs.cancel_update();
-        data_->show_current();  // the boxes drop what was typed, so the move below writes nothing
-        rs.move_first();
-    });
-}
+void ReferenceDataEditor::after_cancel() { data_->recordset().move_first(); }
 
-void ReferenceDataEditor::on_delete() {
-    if (config_.delete_check == DeleteCheck::DepartmentHolds && deletion_refused(this, [this] {
+// Departments still holding staff or doctors stay; materials ask first; the others delete at once.
+bool ReferenceDataEditor::confirm_removal(QWidget* window) {
+    if (config_.delete_check == DeleteCheck::DepartmentHolds && deletion_refused(window, [this] {
             return department_deletion_refusal(data_->connection(), data_->recordset().bookmark());
         }))
-        return;
-    if (!config_.delete_question.isEmpty() &&
-        dialogs::system_message(config_.delete_question, dialogs::Icon::Critical, dialogs::Buttons::YesNo, this) !=
-            dialogs::Answer::Yes)
-        return;
-    guarded(this, [this] {
-        auto& rs = data_->recordset();
-        if (rs.record_count() <= 0) return;
-        rs.delete_current();
-        if (!rs.eof()) rs.requery();
-        if (rs.record_count() > 0) {
-            rs.move_last();
-            if (config_.preset == PresetKind::StaffDepartmentAndJob) {
-                preset_combo_->clear();
-                preset_combo_->setEditText(QString());
-            }
-            reload_selectors();
+        return false;
+    return config_.delete_question.isEmpty() ||
+           dialogs::system_message(config_.delete_question, dialogs::Icon::Critical, dialogs::Buttons::YesNo,
+                                   window) == dialogs::Answer::Yes;
+}
+
+void ReferenceDataEditor::remove() {
+    auto& rs = data_->recordset();
+    if (rs.record_count() <= 0) return;
+    rs.delete_current();
+    if (!rs.eof()) rs.requery();
+    if (rs.record_count() > 0) {
+        rs.move_last();
+        if (config_.preset == PresetKind::StaffDepartmentAndJob) {
+            preset_combo_->clear();
+            preset_combo_->setEditText(QString());
         }
-        if (list_) list_load();
-    });
+        reload_selectors();
+    }
+    if (list_) list_load();
 }
 
 void ReferenceDataEditor::on_tree_clicked(QTreeWidgetItem* node) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/record_editing.h"
 #include "platform/windows/windows.h"
 #include "reference/editor_buttons.h"
 #include "reference/reference_editor_config.h"
@@ -24,9 +25,15 @@ namespace vellidor::reference {
 // fields, the input array Text bound to the table's columns, navigation and the view and edit
 // modes. Each member of the family (staff, departments, referring doctors, specimen materials,
 // the hospital header) is one configuration.
-class ReferenceDataEditor : public windows::WorkWindow {
+//
+// The record editor runs 新增 / 修改 / 确认 / 取消 / 删除 with the family's differences: the window
+// applies no rights (whoever may open it may change its table), the navigation, the tree and the
+// list stay usable while a row is edited (a move writes the row it leaves), 确认 leaves the focus
+// where the edit session puts it, and each member's deletion asks or refuses as its own.
+class ReferenceDataEditor : public windows::WorkWindow, private RecordForm {
     Q_OBJECT
 public:
+
     explicit ReferenceDataEditor(const ReferenceEditorConfig& config, QWidget* parent = nullptr);
     ~ReferenceDataEditor() override;
 
@@ -50,21 +57,30 @@ private:
     void list_load();
     QLineEdit* box(int index) const { return boxes_.value(index); }
     bool checks_pass();
-    bool write_current_row();
     bool apply_presets();
     void reload_selectors();
 
-    void on_add();
-    void on_edit();
-    void on_delete();
-    void on_ok();
-    void on_cancel();
+    // The record editor's steps. 修改 opens the boxes and 删除 goes on even with no row shown:
+    // 确认 then says there is no row, and 删除 finds nothing to delete.
+    bool has_current() const override { return true; }
+    bool may_add() override;
+    void begin_adding() override;
+    void editing_begun(EditMode mode) override;
+    bool check_before_saving() override;
+    bool save(bool adding) override;
+    void saved(bool was_adding) override;
+    void discard_edit(bool adding) override;
+    void after_cancel() override;
+    bool confirm_removal(QWidget* window) override;
+    void remove() override;
+
     void on_tree_clicked(QTreeWidgetItem* node);
     void on_list_clicked(QListWidgetItem* entry);
 
     const ReferenceEditorConfig& config_;
     DataControl* data_ = nullptr;
-    EditSession* session_ = nullptr;
+    RecordEditor* editor_ = nullptr;
+    EditSession* session_ = nullptr;  // the editor's
     QVector<QLineEdit*> boxes_;  // by array index
     QList<QWidget*> inputs_;     // the same, for the mode switches
     ButtonRow buttons_;

@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vellidor::reference {
@@ -116,19 +115,11 @@ void UsersRightsEditor::build() {
     data_->set_record_source(users_record_source());
     data_->bind(name_, QStringLiteral("name"));
     for (int i = 0; i < checks_.size(); ++i) data_->bind(checks_[i], right_column(i + 1));
-    session_ = new EditSession(this);
-    session_->set_buttons(buttons_.edit_buttons());
+    editor_ = new RecordEditor(this, buttons_, data_, *this,
+                               {.record_rights = false, .navigation_rests_while_editing = false, .saving_focuses_add = false});
+    session_ = editor_->session();
     session_->set_inputs({name_, password_}, EditSession::BrowseFocus::Stays);  // after binding
-    connect(session_, &EditSession::mode_changed, this, &UsersRightsEditor::on_mode_changed);
-    on_mode_changed(session_->mode());
-    buttons_.navigate(data_, this);
-    const EditButtons b = buttons_.edit_buttons();
-    connect(b.add, &QPushButton::clicked, this, &UsersRightsEditor::on_add);
-    connect(b.edit, &QPushButton::clicked, this, &UsersRightsEditor::on_edit);
-    connect(b.del, &QPushButton::clicked, this, &UsersRightsEditor::on_delete);
-    connect(b.ok, &QPushButton::clicked, this, &UsersRightsEditor::on_ok);
-    connect(b.cancel, &QPushButton::clicked, this, &UsersRightsEditor::on_cancel);
-    connect(b.ret, &QPushButton::clicked, this, &UsersRightsEditor::close_by_program);
+    editing_changed(session_->editing());
 }
 
 void UsersRightsEditor::load() {
@@ -142,8 +133,8 @@ bool UsersRightsEditor::refuses_user_close() const { return session_->editing();
 
 // The rights are check boxes, disabled rather than locked outside the edit; the password box is
 // emptied whenever the mode changes, so no typed password outlives its edit.
-void UsersRightsEditor::on_mode_changed(EditMode mode) {
-    for (QCheckBox* check : checks_) check->setEnabled(mode != EditMode::Browse);
+void UsersRightsEditor::editing_changed(bool editing) {
+    for (QCheckBox* check : checks_) check->setEnabled(editing);
     password_->clear();
 }
 
@@ -167,69 +158,53 @@ void UsersRightsEditor::hand_in_password() {
     }
 }
 
-void UsersRightsEditor::on_add() {
-    guarded(this, [this] {
-        auto& rs = data_->recordset();
-        if (rs.record_count() > 0) rs.move_last();
-        rs.add_new();
-        // A new user starts with no right; t44 has no check box and is granted explicitly.
-        for (int right = 1; right <= kEditableRights; ++right)
-            rs.set_value(right_column(right), QStringLiteral("False"));
-        rs.set_value(right_column(kRightsCount), QStringLiteral("True"));
-        data_->show_current();
-        session_->begin_adding();
-    });
-}
+// ---- The record editor's steps
 
-void UsersRightsEditor::on_edit() { session_->begin_editing(); }
-
-void UsersRightsEditor::on_ok() {
-    // Nothing is lost after a failure: the edit stays open to be corrected or cancelled.
-    bool written = false;
-    if (!guarded(this, [&] { written = write_current_row(); }) || !written) return;
-    session_->end();  // the focus stays where it is
-    data_->show_current();
-}
-
-// 确认's write of the current row. False, with the user told and the edit cancelled, when there
-// is no row to write into. Throws db::DbError.
-bool UsersRightsEditor::write_current_row() {
+void UsersRightsEditor::begin_adding() {
     auto& rs = data_->recordset();
-    if (!rs.has_current()) {
-        // Edited on an empty table: there is no row for the name and rights to go into.
-        dialogs::show_error_description(QStringLiteral("没有当前记录，输入的内容没有保存。"), this);
-        on_cancel();
-        return false;
-    }
-    rs.update_batch();
+    if (rs.record_count() > 0) rs.move_last();
+    rs.add_new();
+    // A new user starts with no right; t44 has no check box and is granted explicitly.
+    for (int right = 1; right <= kEditableRights; ++right) rs.set_value(right_column(right), QStringLiteral("False"));
+    rs.set_value(right_column(kRightsCount), QStringLiteral("True"));
+}
+
+bool UsersRightsEditor::check_before_saving() {
+    if (data_->recordset().has_current()) return true;
+    // Edited on an empty table: there is no row for the name and rights to go into.
+    dialogs::show_error_description(QStringLiteral("没有当前记录，输入的内容没有保存。"), this);
+    editor_->cancel();
+    return false;
+}
+
+bool UsersRightsEditor::save(bool) {
+    data_->recordset().update_batch();
     return true;
 }
 
-void UsersRightsEditor::on_cancel() {
-    session_->end();
-    guarded(this, [this] {
-        auto& rs = data_->recordset();
-        rs.cancel_update();
-        data_->show_current();
-        rs.move_first();
+void UsersRightsEditor::discard_edit(bool) {
+    data_->recordset().cancel_update();
+    data_->show_current();
+}
+
+void UsersRightsEditor::after_cancel() { data_->recordset().move_first(); }
+
+// No question; the user logged in, and the last administrator, stay.
+bool UsersRightsEditor::confirm_removal(QWidget* window) {
+    return !deletion_refused(window, [this] {
+        return user_deletion_refusal(data_->connection(), data_->recordset().bookmark(), session::shared().login_name);
     });
 }
 
-void UsersRightsEditor::on_delete() {
-    if (deletion_refused(this, [this] {
-            return user_deletion_refusal(data_->connection(), data_->recordset().bookmark(), session::shared().login_name);
-        }))
-        return;
-    guarded(this, [this] {
-        auto& rs = data_->recordset();
-        if (rs.record_count() <= 0) return;
-        rs.delete_current();
-        if (!rs.eof()) rs.requery();  // the first user by name
-        if (rs.record_count() > 0) {
-            rs.move_next();
-            if (rs.eof()) rs.move_previous();
-        }
-    });
+void UsersRightsEditor::remove() {
+    auto& rs = data_->recordset();
+    if (rs.record_count() <= 0) return;
+    rs.delete_current();
+    if (!rs.eof()) rs.requery();  // the first user by name
+    if (rs.record_count() > 0) {
+        rs.move_next();
+        if (rs.eof()) rs.move_previous();
+    }
 }
 
 }  // namespace vellidor::reference

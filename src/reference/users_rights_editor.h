@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/record_editing.h"
 #include "platform/windows/windows.h"
 #include "reference/editor_buttons.h"
 
@@ -17,10 +18,13 @@ namespace vellidor::reference {
 // The users and their rights (wq_pass): a name, a password and the 43 rights t1..t43 as check
 // boxes in five frames. Its own class beside the reference editors: its inputs are mostly check
 // boxes, the password box is not bound (it takes a new password and stores only its hash), and
-// its add, confirm, cancel and delete take steps of their own.
-class UsersRightsEditor : public windows::WorkWindow {
+// its add, confirm, cancel and delete take steps of their own. The record editor runs them as it
+// does the reference editors': no rights of the window's own, navigation usable while editing,
+// and the focus left where it is by 确认.
+class UsersRightsEditor : public windows::WorkWindow, private RecordForm {
     Q_OBJECT
 public:
+
     explicit UsersRightsEditor(QWidget* parent = nullptr);
     ~UsersRightsEditor() override;
 
@@ -32,22 +36,27 @@ protected:
 
 private:
     void build();
-    void on_mode_changed(EditMode mode);
     void hand_in_password();
-    bool write_current_row();
 
-    void on_add();
-    void on_edit();
-    void on_delete();
-    void on_ok();
-    void on_cancel();
+    // The record editor's steps. 修改 opens the boxes and 删除 goes on even with no user shown:
+    // 确认 then says there is no row, and 删除 finds nothing to delete.
+    bool has_current() const override { return true; }
+    void begin_adding() override;
+    void editing_changed(bool editing) override;
+    bool check_before_saving() override;
+    bool save(bool adding) override;
+    void discard_edit(bool adding) override;
+    void after_cancel() override;
+    bool confirm_removal(QWidget* window) override;
+    void remove() override;
 
     DataControl* data_ = nullptr;
+    RecordEditor* editor_ = nullptr;
     QLineEdit* name_ = nullptr;      // Text1(0)
     QLineEdit* password_ = nullptr;  // Text1(1)
     QList<QCheckBox*> checks_;       // Check1(0)..Check1(42)
     ButtonRow buttons_;
-    EditSession* session_ = nullptr;
+    EditSession* session_ = nullptr;  // the editor's
 };
 
 }  // namespace vellidor::reference

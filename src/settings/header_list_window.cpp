@@ -7,37 +7,19 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/format/number_format.h"
 #include "platform/grid/grid.h"
+#include "settings/navigating_buttons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace vellidor::settings {
 
 namespace {
-
-const QList<ButtonSpec>& navigating_buttons() {
-    using namespace button_name;
-    static const QList<ButtonSpec> buttons{
-        {kFirst, "首端", QStyle::SP_MediaSkipBackward},
-        {kPrevious, "向前", QStyle::SP_MediaSeekBackward},
-        {kNext, "向后", QStyle::SP_MediaSeekForward},
-        {kLast, "末端", QStyle::SP_MediaSkipForward},
-        {},
-        {kAdd, "新增", QStyle::SP_FileDialogNewFolder},
-        {kDelete, "删除", QStyle::SP_TrashIcon},
-        {kEdit, "修改", QStyle::SP_FileDialogDetailedView},
-        {kOk, "确认", QStyle::SP_DialogApplyButton},
-        {kCancel, "取消", QStyle::SP_DialogCancelButton},
-        {kReturn, "返回", QStyle::SP_DialogCloseButton},
-    };
-    return buttons;
-}
 
 QFont song_font() {
     QFont font;

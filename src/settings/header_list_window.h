@@ -34,7 +34,6 @@ namespace vellidor::settings {
 class HeaderListWindow : public windows::WorkWindow {
     Q_OBJECT
 public:
-    const HeaderListSpec& layout_spec() const { return spec_; }
     grid::Grid* grid() const { return grid_; }
     DataControl* header() const { return header_; }  // nullptr in a window without header
     DataControl* list() const { return list_; }

@@ -32,7 +32,7 @@ QString contains_pattern(const QString& typed) {
 
 ItemPicker::ItemPicker(SheetSurface& surface, RangeRule range)
     : QObject(surface.host()), surface_(surface), range_(std::move(range)) {
-    const ItemPickerSpec& spec = surface.spec().picker;
+    const auto& spec = surface.spec().settings<ItemPickerSpec>();
     list_ = new DataControl(surface.host());
     list_->setObjectName(QStringLiteral("Ado_XMcX"));
     grid_ = new grid::Grid(surface.host());
@@ -53,9 +53,10 @@ ItemPicker::ItemPicker(SheetSurface& surface, RangeRule range)
 
 void ItemPicker::filter(const QString& typed) {
     const SheetSpec& spec = surface_.spec();
+    const auto& picker = spec.settings<ItemPickerSpec>();
     QStringList fields;
-    for (const grid::GridColumn& c : spec.picker.columns) fields << c.field;
-    for (const PickedField& f : spec.picker.copied)
+    for (const grid::GridColumn& c : picker.columns) fields << c.field;
+    for (const PickedField& f : picker.copied)
         if (!fields.contains(f.item, Qt::CaseInsensitive)) fields << f.item;
     if (!list_->is_open()) list_->set_connection(surface_.shared_connection());
     // The item number as plain decimal text holds the typed text anywhere.
@@ -73,7 +74,7 @@ bool ItemPicker::pick() {
     db::Recordset& item = list_->recordset();
     db::Recordset* rows = rows_grid->recordset();
     if (!item.has_current() || !rows || !rows->has_current()) return false;
-    const ItemPickerSpec& spec = surface_.spec().picker;
+    const auto& spec = surface_.spec().settings<ItemPickerSpec>();
     const QString previous_item = rows->text(QStringLiteral("jyxm"));
     for (const PickedField& f : spec.copied) rows->set_value(f.row, item.value(f.item));
     rows->set_value(kNumber, trim_blanks(surface_.current_number()));

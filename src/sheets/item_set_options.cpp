@@ -31,19 +31,20 @@ const ItemSetOption* ItemSetOptions::chosen() const {
 namespace vellidor::sheets {
 
 QWidget* ItemSetSheet::make_over_result_grid(QWidget* parent) {
-    return options_ = new ItemSetOptions(spec().item_sets, parent);
+    return options_ = new ItemSetOptions(spec().settings<ItemSetSpec>().options, parent);
 }
 
 AddOutcome ItemSetSheet::add_sheet(const QDateTime& now) {
     const ItemSetOption* set = options_->chosen();
-    if (!set) return refused(spec().no_item_set_message, dialogs::Icon::Question);
+    if (!set) return refused(spec().settings<ItemSetSpec>().none_chosen_message, dialogs::Icon::Question);
     taken_ = set->items;
     return store_items(now, set->items);
 }
 
 void ItemSetSheet::sheet_added() {
-    if (taken_ == 0 && !spec().empty_item_set_message.isEmpty())
-        dialogs::system_message(spec().empty_item_set_message, dialogs::Icon::Information, dialogs::Buttons::Ok, host());
+    const QString& empty = spec().settings<ItemSetSpec>().empty_set_message;
+    if (taken_ == 0 && !empty.isEmpty())
+        dialogs::system_message(empty, dialogs::Icon::Information, dialogs::Buttons::Ok, host());
 }
 
 }  // namespace vellidor::sheets

@@ -31,7 +31,8 @@ struct RegisterItem {
 // (number_holds.h) until 确认 or 取消, and checked again inside 确认's write transaction.
 class RegisterStore : public DayListStore {
 public:
-    // spec must outlive the store. Throws db::DbError when a table name is not a plain SQL name.
+    // spec must outlive the store. Its table names were checked when the row was made
+    // (db::TableName); the store makes no check of its own.
     RegisterStore(db::Connection& conn, const RegisterSpec& spec);
 
     // The records whose report time bgrq falls on day: at load in number order, for a day

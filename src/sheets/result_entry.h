@@ -56,8 +56,8 @@ public:
 
     // The member's behaviour says whether inputs are kept and derived rows computed, and by
     // which rules (DerivedItems); the entry reads the item table, window name and bounds rule of
-    // spec. conn must outlive the entry. Throws db::DbError when the item table's name is not a
-    // plain SQL name.
+    // spec. conn must outlive the entry. The item table's name was checked when the row was made
+    // (db::TableName).
     ResultEntry(db::Connection& conn, const SheetSpec& spec, DerivedItems derived, HeaderReader header);
 
     bool computes_derived_items() const { return derived_; }

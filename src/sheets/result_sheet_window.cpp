@@ -8,6 +8,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "sheets/result_entry.h"
+#include "sheets/sheet_kinds.h"
 #include "sheets/sheet_store.h"
 #include "sheets/sheet_widgets.h"
 
@@ -143,7 +144,7 @@ void ResultSheetWindow::build_header(const SheetHeader& layout) {
 
 DayListStore& ResultSheetWindow::open_store(const std::shared_ptr<db::Connection>& conn) {
     body_->set_connection(conn);
-    store_ = std::make_unique<SheetStore>(*conn, spec_);
+    store_ = std::make_unique<SheetStore>(*conn, spec_, behaviour_->header_columns());
     return *store_;
 }
 

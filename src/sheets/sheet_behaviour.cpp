@@ -6,12 +6,6 @@
 #include "platform/grid/grid.h"
 #include "reports/result_sheet_print.h"
 #include "sheets/clinical_meaning.h"
-#include "sheets/combination_sheet.h"
-#include "sheets/custom_kind_sheet.h"
-#include "sheets/item_set_options.h"
-#include "sheets/panel_sheet.h"
-#include "sheets/qualitative_sheet.h"
-#include "sheets/susceptibility_sheet.h"
 
 namespace vellidor::sheets {
 
@@ -20,6 +14,8 @@ SheetBehaviour::~SheetBehaviour() = default;
 const SheetSpec& SheetBehaviour::spec() const { return surface_->spec(); }
 
 QWidget* SheetBehaviour::host() const { return surface_->host(); }
+
+const QStringList& SheetBehaviour::header_columns() const { return header_table_columns(); }
 
 AddOutcome SheetBehaviour::refused(const QString& message, dialogs::Icon icon) {
     return {.sheet = std::nullopt, .refusal = message, .refusal_icon = icon, .rows_stored = false};
@@ -62,22 +58,6 @@ bool SheetBehaviour::prepare_print(reports::ResultSheetPrint& what) {
     if (meaning.stop) return false;
     what.clinical_meaning = meaning.text;
     return true;
-}
-
-std::unique_ptr<SheetBehaviour> make_sheet_behaviour(SheetKind kind) {
-    switch (kind) {
-    case SheetKind::Derived: return std::make_unique<PanelSheet>(DerivedItems::Panel);
-    case SheetKind::FlagOnly: return std::make_unique<PanelSheet>(DerivedItems::None);
-    case SheetKind::Qualitative: return std::make_unique<QualitativeSheet>();
-    case SheetKind::QualitativeItemSets: return std::make_unique<ItemSetSheet>();
-    case SheetKind::Combination: return std::make_unique<CombinationSheet>(Results::Ranged);
-    case SheetKind::QualitativeCombination: return std::make_unique<CombinationSheet>(Results::Chosen);
-    case SheetKind::CustomKind: return std::make_unique<CustomKindSheet>(Results::Ranged);
-    case SheetKind::QualitativeCustomKind: return std::make_unique<CustomKindSheet>(Results::Chosen);
-    case SheetKind::Susceptibility: return std::make_unique<SusceptibilitySheet>(AntibioticList::OfGroup);
-    case SheetKind::OrganismSusceptibility: return std::make_unique<SusceptibilitySheet>(AntibioticList::OfOrganism);
-    }
-    return std::make_unique<QualitativeSheet>();
 }
 
 }  // namespace vellidor::sheets

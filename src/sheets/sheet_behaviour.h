@@ -114,6 +114,8 @@ public:
 
     // ---- Building, before the window is shown
     virtual SheetHeader header() const { return {}; }
+    // The header table's columns the window reads and writes: the family's, header_table_columns().
+    virtual const QStringList& header_columns() const;
     // A widget between the header boxes and the result grid; nullptr for none.
     virtual QWidget* make_over_result_grid(QWidget* /*parent*/) { return nullptr; }
     // The surface it works on, handed in before the window builds itself (header() and
@@ -201,8 +203,5 @@ protected:
 private:
     SheetSurface* surface_ = nullptr;
 };
-
-// The behaviour of a member of that kind: the one place where a kind is turned into behaviour.
-std::unique_ptr<SheetBehaviour> make_sheet_behaviour(SheetKind kind);
 
 }  // namespace vellidor::sheets

@@ -60,8 +60,9 @@ GridColumn locked(GridColumn c) {
 
 // A combination sheet: rows are picked one by one from the master item list; the number, the
 // fee and the range basis of a row come with the pick and are not typed.
-SheetSpec combination(SheetSpec s) {
+SheetSpec combination(SheetSpec s, ItemPickerSpec picker) {
     s.kind = SheetKind::Combination;
+    s.kind_settings = std::move(picker);
     s.day_list_columns = day_list();
     s.result_grid_columns = {col("项次", "xc", 450),         col("检验项目", "jyxm", 1500), col("符号", "bsfh", 700),
                              col("测定值", "cdz", 800),      col("单位", "dw", 700),        col("提示", "bqts", 400),
@@ -86,8 +87,8 @@ GridColumn qualitative_result(int width_twips) {
 // A qualitative sheet: its results are chosen, neither ranged nor flagged; the item, its number
 // and symbol come from the item table. Items are read in xc order, the order in which the
 // interpretation of the hepatitis-B markers expects them.
-SheetSpec qualitative(SheetSpec s, SheetKind kind = SheetKind::Qualitative) {
-    s.kind = kind;
+SheetSpec qualitative(SheetSpec s) {
+    s.kind = SheetKind::Qualitative;
     s.day_list_columns = day_list();
     s.result_grid_columns = {locked(col("项次", "xc", 900)), locked(col("检验项目", "jyxm", 2800)),
                              locked(col("表示符号", "bsfh", 1800)), qualitative_result(2200)};
@@ -98,10 +99,19 @@ SheetSpec qualitative(SheetSpec s, SheetKind kind = SheetKind::Qualitative) {
     return s;
 }
 
+// A qualitative sheet whose new sheets take the items of the option button chosen over the grid.
+SheetSpec qualitative_item_sets(SheetSpec s, ItemSetSpec sets) {
+    s = qualitative(std::move(s));
+    s.kind = SheetKind::QualitativeItemSets;
+    s.kind_settings = std::move(sets);
+    return s;
+}
+
 // A combination sheet with qualitative results: items picked one by one, each row starting as
 // negative; no unit, range or flag.
-SheetSpec qualitative_combination(SheetSpec s) {
+SheetSpec qualitative_combination(SheetSpec s, ItemPickerSpec picker) {
     s.kind = SheetKind::QualitativeCombination;
+    s.kind_settings = std::move(picker);
     s.day_list_columns = day_list();
     s.result_grid_columns = {col("项次", "xc", 700),
                              col("检验项目", "jyxm", 2000),
@@ -130,8 +140,10 @@ SheetSpec flag_only(SheetSpec s) {
 // A susceptibility sheet: one row per antibiotic of its organism group, the judgement typed, the
 // breakpoints copied from the group's list and never typed. Rows are added and deleted only
 // while the sheet is edited (the Delete key, not the record selector); the fee is the group's.
-SheetSpec susceptibility(SheetSpec s, SheetKind kind = SheetKind::Susceptibility, const char* name_caption = "姓  名") {
+SheetSpec susceptibility(SheetSpec s, SusceptibilitySpec group, SheetKind kind = SheetKind::Susceptibility,
+                         const char* name_caption = "姓  名") {
     s.kind = kind;
+    s.kind_settings = std::move(group);
     // The number is listed on every group's sheets: two sheets of one patient on a day are told
     // apart only by it.
     s.day_list_columns = {col("检验单号", "jydh", 1500), col(name_caption, "hzxm", 900), col("印否", "prt", 400)};
@@ -156,8 +168,9 @@ SheetSpec susceptibility(SheetSpec s, SheetKind kind = SheetKind::Susceptibility
 // A sheet of user-defined kinds: a new sheet starts without rows and takes the items of the kind
 // picked in Combo(7) while it is added; its kind's report title heads the print, and the printed
 // mark is written by statement. The Delete key, not the record selector, removes a row.
-SheetSpec custom_kind(SheetSpec s, SheetKind kind) {
+SheetSpec custom_kind(SheetSpec s, CustomKindSpec kinds, SheetKind kind) {
     s.kind = kind;
+    s.kind_settings = std::move(kinds);
     s.day_list_columns = day_list();
     s.items_in_xc_order = true;
     s.result_grid_editing = {.add_new = false, .update = true, .del = false};
@@ -226,11 +239,10 @@ QList<SheetSpec> make_catalogue() {
                      .type = "SZ",
                      .item_table = "sh_sf_ck_szb",
                      .defaults = {.sex = "", .submission_form = TypedDateForm::ShortYearMonthDay},
-                     .report = "SH_SHXL_JY_RPT",
-                     .picker = {.caption = "生化系列检验项目_选项表",
-                                .columns = {col("项次", "xc", 600), col("检验项目", "jyxm", 2200),
-                                            col("表示符号", "bsfh", 1200), col("单位", "dw", 1000),
-                                            col("收费标准", "jydj", 1200), col("提示依据", "ts_yj", 1200)}}}),
+                     .report = "SH_SHXL_JY_RPT"},
+                    {.caption = "生化系列检验项目_选项表",
+                     .columns = {col("项次", "xc", 600), col("检验项目", "jyxm", 2200), col("表示符号", "bsfh", 1200),
+                                 col("单位", "dw", 1000), col("收费标准", "jydj", 1200), col("提示依据", "ts_yj", 1200)}}),
         // The amylase sheets: their own specimen at 新增. The age that chooses a range is read as
         // the number it begins with, as on every member, so a blank age never stops the entry.
         panel({.window = "SH_xYdFM_DjB",
@@ -320,23 +332,22 @@ QList<SheetSpec> make_catalogue() {
                      .report_title = "乙肝五项检验报告单",
                      .items_taken = 5,
                      .clinical_meaning = ClinicalMeaning::FiveItems}),
-        qualitative({.window = "GY_GYXL_jydj",
-                     .caption = "肝炎系列检验登记",
-                     .grid_caption = "肝炎系列检验结果",
-                     .type = "GB",
-                     .panel_name = "肝炎系列",
-                     .item_table = "gy_sf_ck_szb",
-                     .setup_message = "请在肝炎系列项目设置中，设置检验项目",
-                     .report = "GY_Ygwx_Rpt",
-                     .report_title = "肝炎系列检验报告单",
-                     .item_sets = {{"Op1", "甲乙丙肝检验", 7},
-                                   {"Op2", "甲乙丙丁肝", 8},
-                                   {"Op3", "甲乙丙丁戊庚", 10},
-                                   {"Op4", "自定义选项", 0}},
-                     .no_item_set_message = "请选择检验项目后，再添加记录。",
-                     .empty_item_set_message = "点确认，请双击表格添加项目.",
-                     .clinical_meaning = ClinicalMeaning::Series},
-                    SheetKind::QualitativeItemSets),
+        qualitative_item_sets({.window = "GY_GYXL_jydj",
+                               .caption = "肝炎系列检验登记",
+                               .grid_caption = "肝炎系列检验结果",
+                               .type = "GB",
+                               .panel_name = "肝炎系列",
+                               .item_table = "gy_sf_ck_szb",
+                               .setup_message = "请在肝炎系列项目设置中，设置检验项目",
+                               .report = "GY_Ygwx_Rpt",
+                               .report_title = "肝炎系列检验报告单",
+                               .clinical_meaning = ClinicalMeaning::Series},
+                              {.options = {{"Op1", "甲乙丙肝检验", 7},
+                                           {"Op2", "甲乙丙丁肝", 8},
+                                           {"Op3", "甲乙丙丁戊庚", 10},
+                                           {"Op4", "自定义选项", 0}},
+                               .none_chosen_message = "请选择检验项目后，再添加记录。",
+                               .empty_set_message = "点确认，请双击表格添加项目."}),
         qualitative({.window = "QT_FSjy_DJB",
                      .caption = "抗\"O\"类风湿免疫检验报告单",
                      .grid_caption = "抗\"O\"类风湿免疫检验结果",
@@ -356,12 +367,12 @@ QList<SheetSpec> make_catalogue() {
                                  .item_table = "gy_sf_ck_szb",
                                  .report = "GY_Ygwx_Rpt",
                                  .report_title = "肝炎系列检验报告单",
-                                 .picker = {.caption = "肝炎系列检验项目_选项表",
-                                            .columns = {col("项次", "xc", 600), col("检验项目", "jyxm", 2600),
-                                                        col("表示符号", "bsfh", 1600), col("收费标准", "jydj", 1200)},
-                                            .copied = {{"xc", "xc"}, {"jyxm", "jyxm"}, {"bsfh", "bsfh"}, {"jydj", "dj"}},
-                                            .values = {{"cdz", kQualitativeNegative}, {"jyxm_sm", "肝炎组合检验"}}},
-                                 .clinical_meaning = ClinicalMeaning::Blank}),
+                                 .clinical_meaning = ClinicalMeaning::Blank},
+                                {.caption = "肝炎系列检验项目_选项表",
+                                 .columns = {col("项次", "xc", 600), col("检验项目", "jyxm", 2600),
+                                             col("表示符号", "bsfh", 1600), col("收费标准", "jydj", 1200)},
+                                 .copied = {{"xc", "xc"}, {"jyxm", "jyxm"}, {"bsfh", "bsfh"}, {"jydj", "dj"}},
+                                 .values = {{"cdz", kQualitativeNegative}, {"jyxm_sm", "肝炎组合检验"}}}),
         // The susceptibility sheets; the bacilli sheet is the reference member.
         susceptibility({.window = "Vs_GjYm_Djb",
                         .caption = "微生物杆菌_抗生素药敏登记表",
@@ -369,32 +380,32 @@ QList<SheetSpec> make_catalogue() {
                         .type = "VA",
                         .item_table = "Vs_gjym_xmSZ",
                         .setup_message = "请在杆菌药敏检验项目设置中，设置项目",
-                        .report = "VS_gjJy_Rpt",
-                        .susceptibility = {.group_header = "Vs_gjym_xmSZ_H", .bed_number_last = true}}),
+                        .report = "VS_gjJy_Rpt"},
+                       {.group_header = "Vs_gjym_xmSZ_H", .bed_number_last = true}),
         susceptibility({.window = "Vs_FFXYm_DjB",
                         .caption = "非发酶_药敏报告单",  // 酶, as the window has always been captioned
                         .grid_caption = "非发酵_药敏报告",
                         .type = "VB",
                         .item_table = "VS_FFXym_xmsz",
                         .setup_message = "请在非发酵菌药敏检验项目设置中，设置项目",
-                        .report = "VS_FFxYm_Rpt",
-                        .susceptibility = {.group_header = "VS_FFXym_xmsz_H"}}),
+                        .report = "VS_FFxYm_Rpt"},
+                       {.group_header = "VS_FFXym_xmsz_H"}),
         susceptibility({.window = "VS_CqYm_DjB",
                         .caption = "肠球药敏报告单",
                         .grid_caption = "肠球_抗生素药敏报告",
                         .type = "VC",
                         .item_table = "vs_cqym_xmsz",
                         .setup_message = "请在肠球药敏检验项目设置中，设置项目",
-                        .report = "Vs_CqYm_Rpt",
-                        .susceptibility = {.group_header = "vs_cqym_xmsz_H"}}),
+                        .report = "Vs_CqYm_Rpt"},
+                       {.group_header = "vs_cqym_xmsz_H"}),
         susceptibility({.window = "Vs_PTYm_DjB",
                         .caption = "微生物_葡萄药敏登记表",
                         .grid_caption = "微生物葡萄_抗生素药敏报告",
                         .type = "VD",
                         .item_table = "VS_PTym_xmsz",
                         .setup_message = "请在葡萄球菌药敏检验项目设置中，设置项目",
-                        .report = "Vs_PtYm_Rpt",
-                        .susceptibility = {.group_header = "VS_PTym_xmsz_H"}}),
+                        .report = "Vs_PtYm_Rpt"},
+                       {.group_header = "VS_PTym_xmsz_H"}),
         // Every other organism: one list per organism, its rows and fee chosen with the organism.
         susceptibility({.window = "Vs_QtYm_DjB",
                         .caption = "微生物_其它药敏报告",
@@ -402,8 +413,8 @@ QList<SheetSpec> make_catalogue() {
                         .type = "VE",
                         .item_table = "Vs_QTym_xmSZ",
                         .setup_message = "请在其它菌类药敏检验项目设置中，设置项目",
-                        .report = "VS_QtYm_Rpt",
-                        .susceptibility = {.group_header = "Vs_QTym_xmSZ_H"}},
+                        .report = "VS_QtYm_Rpt"},
+                       {.group_header = "Vs_QTym_xmSZ_H"},
                        SheetKind::OrganismSusceptibility, "姓 名"),
         // The user-defined kinds: biochemistry results ranged and flagged as on a panel sheet,
         // immunology results qualitative.
@@ -416,9 +427,8 @@ QList<SheetSpec> make_catalogue() {
                      .result_grid_columns = panel_result_grid(),
                      .report = "SH_SHXL_JY_RPT",
                      .result_columns = ResultColumns::Full,
-                     .fee_zero_without_rows = true,
-                     .kind_table = "SH_ZdY_XMSZ_H"},
-                    SheetKind::CustomKind),
+                     .fee_zero_without_rows = true},
+                    {.kind_table = "SH_ZdY_XMSZ_H"}, SheetKind::CustomKind),
         custom_kind({.window = "MY_XDY_JY_DJB",
                      .caption = "免疫_自定义检验登记表",
                      .grid_caption = "免疫自定义检验结果",
@@ -428,9 +438,8 @@ QList<SheetSpec> make_catalogue() {
                      .result_grid_columns = {locked(col("项次", "xc", 900)), locked(col("检验项目", "jyxm", 2800)),
                                              locked(col("表示符号", "bsfh", 1800)), qualitative_result(2200)},
                      .report = "QT_FSJY_RPT",
-                     .result_columns = ResultColumns::QualitativeNoPanel,
-                     .kind_table = "MY_Zdy_XmSZ_H"},
-                    SheetKind::QualitativeCustomKind),
+                     .result_columns = ResultColumns::QualitativeNoPanel},
+                    {.kind_table = "MY_Zdy_XmSZ_H"}, SheetKind::QualitativeCustomKind),
     };
 }
 
@@ -452,20 +461,7 @@ QStringList result_table_columns(ResultColumns set) {
     return {};
 }
 
-
-const QStringList& header_table_columns() {
-    static const QStringList columns{"jydh", "jyxm_ms", "hzxm", "nl",  "sy",  "xb",  "bmmc", "sjys", "blh",
-                                     "bch",  "sjrq",    "bgrq", "jyz", "lczd", "sjcl", "jdz", "sfzj", "prt"};
-    return columns;
-}
-
-const QStringList& header_columns_of(const SheetSpec& spec) {
-    static const QStringList susceptibility{"jydh", "jyxm_ms", "hzxm", "nl",  "sy",  "xb", "bmmc",
-                                            "sjys", "blh",     "bch",  "sjrq", "bgrq", "jyz", "hyh",
-                                            "sjcl", "jdz",     "jm",   "sfzj", "prt"};
-    const bool organism_header = spec.kind == SheetKind::Susceptibility || spec.kind == SheetKind::OrganismSusceptibility;
-    return organism_header ? susceptibility : header_table_columns();
-}
+const QStringList& header_table_columns() { return header_layout_columns(HeaderLayout::Section); }
 
 QString from_test_type(const QString& own, const QString& of_type, const QString& row, const char* catalogue) {
     // A type without the fact gives none (null): a header then stores NULL, not an empty text.

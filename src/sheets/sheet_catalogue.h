@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <variant>
 
 namespace vellidor::sheets {
 
@@ -26,7 +27,7 @@ using vellidor::kQualitativeNegative;
 using vellidor::qualitative_results;
 
 // How a member treats its results: the one field that chooses the member's behaviour
-// (sheet_behaviour.h maps each kind to the behaviour that implements it). Everything else a
+// (sheet_kinds.h maps each kind to the behaviour that implements it). Everything else a
 // behaviour needs is data of the member's row.
 enum class SheetKind {
     Derived,                 // ranges, flags and the derived liver items
@@ -97,7 +98,8 @@ struct PickedValue {
     QString value;
 };
 
-// The item picker of a combination member: a list of the master item table (the member's
+// The own settings of a combination member (SheetKind::Combination, QualitativeCombination):
+// its item picker, a list of the master item table (the member's
 // item_table) laid over the header boxes while an item number is typed into a result row.
 struct ItemPickerSpec {
     QString caption{};                    // caption bar of the picker grid TDBGrid2
@@ -116,6 +118,14 @@ struct ItemSetOption {
     int items = 0;    // the first items of the item table; 0: none, the sheet begins without rows
 };
 
+// The own settings of a member whose new sheets take the items of an option button
+// (SheetKind::QualitativeItemSets).
+struct ItemSetSpec {
+    QList<ItemSetOption> options{};
+    QString none_chosen_message{};  // 新增 while no option is chosen (question icon): nothing is added
+    QString empty_set_message{};    // 新增 with a set of no items, once the sheet is begun (information icon)
+};
+
 // The line of clinical meaning (Ls_YY) that a member's print hands to its designer.
 enum class ClinicalMeaning {
     None,       // the designer has no such line; nothing is set
@@ -124,12 +134,23 @@ enum class ClinicalMeaning {
     Series,     // asked for at 打印: the interpretation of the first five of five or more rows
 };
 
-// A susceptibility member: the organism group's header, whose first row gives a new sheet its
+// The own settings of a susceptibility member: the organism group's header, whose first row gives a new sheet its
 // fee (SheetKind::OrganismSusceptibility: the organisms jm, their codes xmbh and fees).
 struct SusceptibilitySpec {
     db::TableName group_header{};  // sfbz
     bool bed_number_last = false;  // Enter reaches 病 床 号 last, after 菌名
 };
+
+// The own settings of a custom-kind member (SheetKind::CustomKind, QualitativeCustomKind): the
+// user-defined kinds (xmbh, xmmc, btmc) whose names the kind box Combo(7) lists; a kind picked
+// while a sheet is added gives it the kind's items of item_table, and its report title btmc
+// heads the print.
+struct CustomKindSpec {
+    db::TableName kind_table{};
+};
+
+// What only the member's kind reads: nothing, or the settings of its kind.
+using KindSettings = std::variant<std::monostate, ItemPickerSpec, ItemSetSpec, SusceptibilitySpec, CustomKindSpec>;
 
 // One member of the family. Every member has a default, so a row names only what it sets.
 struct SheetSpec {
@@ -165,7 +186,6 @@ struct SheetSpec {
     // no_rows_message when it is set and silently otherwise (no preview, no printed mark).
     bool print_needs_rows = false;
     QString no_rows_message{};
-    ItemPickerSpec picker{};  // the combination kinds only
     // 新增 copies each item's power of ten beishu into its result row (shown only on the print).
     bool items_carry_beishu = false;
     // For an item whose basis is 老年 or 儿童 the row takes the bounds exactly as the item table
@@ -178,21 +198,17 @@ struct SheetSpec {
     // many (then setup_message); none: every item. Option buttons, when a member has them, decide
     // it instead, for every 新增 while one is chosen.
     std::optional<int> items_taken{};
-    QList<ItemSetOption> item_sets{};  // SheetKind::QualitativeItemSets
-    QString no_item_set_message{};     // 新增 while no option is chosen (question icon): nothing is added
-    QString empty_item_set_message{};  // 新增 with a set of no items, once the sheet is begun (information icon)
     ClinicalMeaning clinical_meaning = ClinicalMeaning::None;
     bool fee_zero_without_rows = false;  // 确认 of a sheet without rows stores 0, not nothing
-    SusceptibilitySpec susceptibility{};  // the susceptibility kinds only
-    // The custom kinds: the user-defined kinds (xmbh, xmmc, btmc) whose names the kind box
-    // Combo(7) lists; a kind picked while a sheet is added gives it the kind's items of
-    // item_table, and its report title btmc heads the print.
-    db::TableName kind_table{};
-};
+    KindSettings kind_settings{};  // set by the kind's catalogue routine with the kind
 
-// The header table's columns of a member: header_table_columns(), or on a susceptibility member
-// its variant, with hyh in the place of lczd and the organism jm before sfzj and prt.
-const QStringList& header_columns_of(const SheetSpec& spec);
+    // The settings of the member's own kind; asking for another kind's is a fault of the
+    // catalogue and throws std::bad_variant_access.
+    template <class Own>
+    const Own& settings() const {
+        return std::get<Own>(kind_settings);
+    }
+};
 
 // A field a catalogue row takes from its test type: the type's value where the row sets none,
 // the row's own where it differs (table names in any letter case, as the database matches them).

@@ -58,6 +58,8 @@ QString text_of(const QSqlQuery& q, const QSqlRecord& record, const char* field)
     return i < 0 || q.isNull(i) ? QStringLiteral("") : q.value(i).toString();
 }
 
+const db::TableName& kind_table(const SheetSpec& spec) { return spec.settings<CustomKindSpec>().kind_table; }
+
 QVariant value_of(const QSqlQuery& q, const QSqlRecord& record, const char* field) {
     const int i = record.indexOf(QLatin1String(field));
     return i < 0 ? QVariant() : q.value(i);
@@ -65,13 +67,13 @@ QVariant value_of(const QSqlQuery& q, const QSqlRecord& record, const char* fiel
 
 }  // namespace
 
-SheetStore::SheetStore(db::Connection& conn, const SheetSpec& spec)
-    : conn_(conn), spec_(spec), holder_(new_number_holder()) {}
+SheetStore::SheetStore(db::Connection& conn, const SheetSpec& spec, QStringList header_columns)
+    : conn_(conn), spec_(spec), header_columns_(std::move(header_columns)), holder_(new_number_holder()) {}
 
 RecordSource SheetStore::day_list_at_load(const QDate& day) const {
     const DayRange range = day_range(day);
     return {QStringLiteral("SELECT %1 FROM %2 WHERE bgrq >= ? AND bgrq < ? ORDER BY jydh")
-                .arg(header_columns_of(spec_).join(QStringLiteral(", ")), spec_.header_table),
+                .arg(header_columns_.join(QStringLiteral(", ")), spec_.header_table),
             {range.from, range.until}};
 }
 
@@ -81,7 +83,7 @@ RecordSource SheetStore::day_list_of_picked_day(const QDate& day) const {
                               ? QStringLiteral("hzxm COLLATE %1, jydh").arg(kPinyin)
                               : QStringLiteral("jydh");
     return {QStringLiteral("SELECT %1 FROM %2 WHERE bgrq >= ? AND bgrq < ? ORDER BY %3")
-                .arg(header_columns_of(spec_).join(QStringLiteral(", ")), spec_.header_table, order),
+                .arg(header_columns_.join(QStringLiteral(", ")), spec_.header_table, order),
             {range.from, range.until}};
 }
 
@@ -261,19 +263,19 @@ QStringList SheetStore::doctors_of_ward(const QString& ward) { return pick_lists
 QStringList SheetStore::kind_names() {
     return pick_list(QStringLiteral("SELECT DISTINCT xmmc FROM %1 WHERE xmmc IS NOT NULL AND xmmc <> '' "
                                     "ORDER BY xmmc COLLATE %2")
-                         .arg(spec_.kind_table, kPinyin));
+                         .arg(kind_table(spec_), kPinyin));
 }
 
 std::optional<QString> SheetStore::kind_code(const QString& name) {
     QSqlQuery q = conn_.query(
-        QStringLiteral("SELECT xmbh FROM %1 WHERE xmmc = ? ORDER BY xmbh").arg(spec_.kind_table), {name});
+        QStringLiteral("SELECT xmbh FROM %1 WHERE xmmc = ? ORDER BY xmbh").arg(kind_table(spec_)), {name});
     if (!q.next()) return std::nullopt;
     return q.isNull(0) ? QStringLiteral("") : q.value(0).toString();
 }
 
 std::optional<QString> SheetStore::kind_title(const QString& name) {
     QSqlQuery q = conn_.query(
-        QStringLiteral("SELECT btmc FROM %1 WHERE xmmc = ? ORDER BY xmbh").arg(spec_.kind_table), {name});
+        QStringLiteral("SELECT btmc FROM %1 WHERE xmmc = ? ORDER BY xmbh").arg(kind_table(spec_)), {name});
     if (!q.next() || trim_blanks(q.value(0).toString()).isEmpty()) return std::nullopt;
     return q.value(0).toString();
 }
@@ -307,7 +309,7 @@ void SheetStore::insert_kind_rows(const QString& number, const QList<PanelItem>&
 SheetSnapshot SheetStore::snapshot(const QString& number) {
     SheetSnapshot s;
     s.number = number;
-    const QString columns = header_columns_of(spec_).join(QStringLiteral(", "));
+    const QString columns = header_columns_.join(QStringLiteral(", "));
     s.header_rows = all_rows(
         conn_.query(QStringLiteral("SELECT %1 FROM %2 WHERE jydh = ?").arg(columns, spec_.header_table), {number}));
     s.result_rows = all_rows(conn_.query(sheet_rows(number).sql, {number}));
@@ -320,8 +322,8 @@ void SheetStore::restore(const SheetSnapshot& snapshot) {
     conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.result_table), {snapshot.number});
     conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.header_table), {snapshot.number});
     Prepared header(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(spec_.header_table, header_columns_of(spec_).join(QStringLiteral(", ")),
-                                    placeholders(int(header_columns_of(spec_).size()))));
+                               .arg(spec_.header_table, header_columns_.join(QStringLiteral(", ")),
+                                    placeholders(int(header_columns_.size()))));
     for (const QVariantList& values : snapshot.header_rows) header.run(values);
     Prepared result(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(spec_.result_table, rows.join(QStringLiteral(", ")), placeholders(int(rows.size()))));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sheets/day_list_store.h"
+#include "sheets/sheet_catalogue.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -17,8 +18,6 @@ class Connection;
 }
 
 namespace vellidor::sheets {
-
-struct SheetSpec;
 
 // A record source for a data control: SQL text with its values bound, never joined in.
 struct RecordSource {
@@ -48,7 +47,7 @@ struct NewSheet {
 // A sheet's stored header and result rows, taken when 修改 begins so that 取消 can put them back.
 struct SheetSnapshot {
     QString number;
-    QList<QVariantList> header_rows;  // values of header_table_columns()
+    QList<QVariantList> header_rows;  // values of the store's header columns
     QList<QVariantList> result_rows;  // values of result_table_columns() of the member
 };
 
@@ -67,9 +66,11 @@ struct SheetSnapshot {
 // header once.
 class SheetStore : public DayListStore {
 public:
-    // spec must outlive the store (the catalogue's rows do). Throws db::DbError when a table
-    // name of the row is not a plain SQL name.
-    SheetStore(db::Connection& conn, const SheetSpec& spec);
+    // spec must outlive the store (the catalogue's rows do). Its table names were checked when
+    // the row was made (db::TableName); the store makes no check of its own. header_columns are
+    // the header table's columns as the member's behaviour names them
+    // (SheetBehaviour::header_columns).
+    SheetStore(db::Connection& conn, const SheetSpec& spec, QStringList header_columns = header_table_columns());
 
     const SheetSpec& spec() const { return spec_; }
 
@@ -162,6 +163,7 @@ private:
 
     db::Connection& conn_;
     const SheetSpec& spec_;
+    const QStringList header_columns_;
     const QString holder_;  // this store's holds on numbers
 };
 

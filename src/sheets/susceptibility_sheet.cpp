@@ -33,8 +33,12 @@ SheetHeader SusceptibilitySheet::header() const {
                        .field = QStringLiteral("jm"),
                        .caption_columns = 1,
                        .box_columns = 7,
-                       .bed_number_after = spec().susceptibility.bed_number_last};
+                       .bed_number_after = spec().settings<SusceptibilitySpec>().bed_number_last};
     return h;
+}
+
+const QStringList& SusceptibilitySheet::header_columns() const {
+    return header_layout_columns(HeaderLayout::Susceptibility);
 }
 
 void SusceptibilitySheet::built() {

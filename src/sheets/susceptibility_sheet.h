@@ -35,6 +35,8 @@ public:
     ~SusceptibilitySheet() override;
 
     SheetHeader header() const override;
+    // hyh in the place of lczd, and the organism jm before sfzj and prt.
+    const QStringList& header_columns() const override;
     void built() override;
     void loaded() override;
     AddOutcome add_sheet(const QDateTime& now) override;

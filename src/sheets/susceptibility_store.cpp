@@ -65,14 +65,14 @@ bool SusceptibilityStore::insert_list_rows(const QString& number) {
 std::optional<QVariant> SusceptibilityStore::group_fee() {
     // The first row as stored; the settings keep one row per group.
     QSqlQuery q =
-        conn_.query(QStringLiteral("SELECT sfbz FROM %1 ORDER BY rowid").arg(spec_.susceptibility.group_header));
+        conn_.query(QStringLiteral("SELECT sfbz FROM %1 ORDER BY rowid").arg(spec_.settings<SusceptibilitySpec>().group_header));
     if (!q.next()) return std::nullopt;
     return q.value(0);
 }
 
 std::optional<Organism> SusceptibilityStore::organism(const QString& name) {
     QSqlQuery q = conn_.query(
-        QStringLiteral("SELECT xmbh, sfbz FROM %1 WHERE jm = ? ORDER BY rowid").arg(spec_.susceptibility.group_header),
+        QStringLiteral("SELECT xmbh, sfbz FROM %1 WHERE jm = ? ORDER BY rowid").arg(spec_.settings<SusceptibilitySpec>().group_header),
         {name});
     if (!q.next()) return std::nullopt;
     return Organism{q.value(0).toString(), q.value(1)};
@@ -91,7 +91,7 @@ std::optional<Antibiotic> SusceptibilityStore::look_up(const QString& name, cons
 }
 
 QStringList SusceptibilityStore::organisms() {
-    const QString& table = by_organism_ ? spec_.susceptibility.group_header : spec_.header_table;
+    const QString& table = by_organism_ ? spec_.settings<SusceptibilitySpec>().group_header : spec_.header_table;
     QSqlQuery q = conn_.query(
         QStringLiteral("SELECT DISTINCT jm FROM %1 WHERE jm IS NOT NULL AND TRIM(jm) <> ? ORDER BY jm COLLATE %2")
             .arg(table, kPinyin),

@@ -45,8 +45,8 @@ enum class AntibioticList { OfGroup, OfOrganism };
 // a sheet never takes the rows, breakpoints or fee of another organism.
 class SusceptibilityStore {
 public:
-    // spec must outlive the store. Throws db::DbError when a table name of the row is not a
-    // plain SQL name.
+    // spec must outlive the store. Its table names were checked when the row was made
+    // (db::TableName); the store makes no check of its own.
     SusceptibilityStore(db::Connection& conn, const SheetSpec& spec, AntibioticList list);
 
     // The rows a new sheet copies: the list's rows, those equal in every column once, in item

@@ -2,6 +2,8 @@
 
 #include "app/tool_dispatch.h"
 #include "platform/db/connection.h"
+#include "sheets/register_catalogue.h"
+#include "sheets/sheet_catalogue.h"
 #include "test_db.h"
 
 #include <QSet>
@@ -15,6 +17,26 @@ QSet<QString> lower(const QStringList& names) {
     QSet<QString> out;
     for (const QString& n : names) out << n.toLower();
     return out;
+}
+
+// The window that registers the type's sheets, and the table and column its sheets take a chosen
+// name from (none where the type's name is fixed), as the sheet and register catalogues have them.
+struct Registration {
+    QString window;
+    db::TableName names;
+    QString name_column;
+};
+
+Registration registration_of(const TestType& t) {
+    for (const sheets::SheetSpec& s : sheets::sheet_catalogue()) {
+        if (s.prefix != t.prefix) continue;
+        if (const auto* kinds = std::get_if<sheets::CustomKindSpec>(&s.kind_settings))
+            return {s.window, kinds->kind_table, QStringLiteral("xmmc")};
+        return {s.window, {}, {}};
+    }
+    for (const sheets::RegisterSpec& r : sheets::register_catalogue())
+        if (r.prefix == t.prefix) return {r.window, r.item_table, QStringLiteral("jyxm")};
+    return {};
 }
 
 }  // namespace
@@ -37,9 +59,9 @@ void TstTestTypeCatalogue::every_table_holds_its_layout() {
         QVERIFY2(conn.table_exists(t.header_table), qPrintable(t.header_table));
         QCOMPARE(lower(conn.table_columns(t.header_table)), lower(header_layout_columns(t.layout)));
         if (!t.result_table.isEmpty()) QVERIFY2(conn.table_exists(t.result_table), qPrintable(t.result_table));
-        if (!t.name_source.table.isEmpty())
-            QVERIFY2(lower(conn.table_columns(t.name_source.table)).contains(t.name_source.column),
-                     qPrintable(t.name_source.table + "." + t.name_source.column));
+        const Registration r = registration_of(t);
+        if (!r.names.isEmpty())
+            QVERIFY2(lower(conn.table_columns(r.names)).contains(r.name_column), qPrintable(r.names + "." + r.name_column));
     }
     for (Consolidated c : {Consolidated::General, Consolidated::Microbiology})
         QCOMPARE(lower(conn.table_columns(consolidated_table(c))), lower(consolidated_columns(c)));
@@ -52,18 +74,20 @@ void TstTestTypeCatalogue::every_type_keeps_apart() {
         QCOMPARE(t.prefix.size(), 2);
         QVERIFY2(!prefixes.contains(t.prefix), qPrintable(t.prefix));
         QVERIFY2(!headers.contains(t.header_table.toLower()), qPrintable(t.header_table));
-        QVERIFY2(!windows.contains(t.sheet_window), qPrintable(t.sheet_window));
+        const Registration r = registration_of(t);
+        QVERIFY2(!r.window.isEmpty(), qPrintable(t.prefix + " is registered by no window"));
+        QVERIFY2(!windows.contains(r.window), qPrintable(r.window));
         if (t.has_fixed_name()) {
             QVERIFY2(!names.contains(t.display_name), qPrintable(t.display_name));
             names << t.display_name;
         } else if (t.layout != HeaderLayout::Pathology) {
-            QVERIFY2(!t.name_source.table.isEmpty(), qPrintable(t.prefix + " names its sheets from nowhere"));
+            QVERIFY2(!r.names.isEmpty(), qPrintable(t.prefix + " names its sheets from nowhere"));
         }
         prefixes << t.prefix;
         headers << t.header_table.toLower();
-        windows << t.sheet_window;
+        windows << r.window;
         // Every type is registered by a window of the main window's tools.
-        QVERIFY2(app::dispatch_for_window(t.sheet_window), qPrintable(t.sheet_window));
+        QVERIFY2(app::dispatch_for_window(r.window), qPrintable(r.window));
     }
 }
 

@@ -49,10 +49,13 @@ void add_table(QList<Named>& out, const QString& where, const db::TableName& tab
 // Every table every catalogue names.
 QList<Named> catalogue_tables() {
     QList<Named> out;
-    for (const sheets::SheetSpec& s : sheets::sheet_catalogue())
-        for (const db::TableName* t :
-             {&s.header_table, &s.result_table, &s.item_table, &s.kind_table, &s.susceptibility.group_header})
-            add_table(out, s.window, *t);
+    for (const sheets::SheetSpec& s : sheets::sheet_catalogue()) {
+        for (const db::TableName* t : {&s.header_table, &s.result_table, &s.item_table}) add_table(out, s.window, *t);
+        if (const auto* kinds = std::get_if<sheets::CustomKindSpec>(&s.kind_settings))
+            add_table(out, s.window, kinds->kind_table);
+        if (const auto* group = std::get_if<sheets::SusceptibilitySpec>(&s.kind_settings))
+            add_table(out, s.window, group->group_header);
+    }
     for (const sheets::RegisterSpec& r : sheets::register_catalogue()) {
         add_table(out, r.window, r.table);
         add_table(out, r.window, r.item_table);
@@ -60,7 +63,6 @@ QList<Named> catalogue_tables() {
     for (const TestType& t : test_types()) {
         add_table(out, t.prefix, t.header_table);
         add_table(out, t.prefix, t.result_table);
-        add_table(out, t.prefix, t.name_source.table);
     }
     for (const analysis::CaseAnalysisMember& m : analysis::case_analysis_members())
         for (const analysis::CaseAnalysisType& t : m.types) add_table(out, m.window + "/" + t.entry, t.header_table);
@@ -130,14 +132,14 @@ void TstCatalogueNames::every_table_is_in_the_schema() {
 }
 
 void TstCatalogueNames::every_row_takes_the_test_type_of_its_window() {
-    // A row that named another type would write another prefix, name or tables than the window
-    // the type is registered by: its sheets would be counted under the wrong name, or never
-    // copied into the statistics.
+    // Each type is registered by one window, whose row takes the type's prefix, name and tables:
+    // a type registered twice, or by none, would have its sheets counted under two windows'
+    // numbers, or never copied into the statistics.
     QSet<QString> written;
     QVERIFY(!sheets::sheet_catalogue().isEmpty());
     for (const sheets::SheetSpec& s : sheets::sheet_catalogue()) {
         const TestType& t = test_type(s.type, "test");
-        QCOMPARE(t.sheet_window, s.window);
+        QVERIFY2(!written.contains(t.prefix), qPrintable(t.prefix));
         QCOMPARE(s.prefix, t.prefix);
         QCOMPARE(s.display_name, t.display_name);
         QCOMPARE(s.header_table.text(), t.header_table.text());
@@ -147,7 +149,6 @@ void TstCatalogueNames::every_row_takes_the_test_type_of_its_window() {
     QVERIFY(!sheets::register_catalogue().isEmpty());
     for (const sheets::RegisterSpec& r : sheets::register_catalogue()) {
         const TestType& t = test_type(r.type, "test");
-        QCOMPARE(t.sheet_window, r.window);
         QCOMPARE(r.prefix, t.prefix);
         QCOMPARE(r.table.text(), t.header_table.text());
         QVERIFY(t.result_table.isEmpty());

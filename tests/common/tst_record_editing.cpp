@@ -26,7 +26,7 @@ namespace {
 // when it is cancelled, saved or abandoned. Switches make its steps fail or refuse.
 class RecordWindow : public windows::WorkWindow, private RecordForm {
 public:
-    explicit RecordWindow(const QString& path) {
+    explicit RecordWindow(const QString& path, const RecordEditorOptions& options = {}) {
         setAttribute(Qt::WA_DeleteOnClose, false);
         auto* layout = new QHBoxLayout(this);
         name = new QLineEdit(this);
@@ -43,7 +43,7 @@ public:
         data->set_connection_string(path);
         data->set_record_source("SELECT idh, name, prt FROM rec ORDER BY idh");
         data->bind(name, "name");
-        editor = new RecordEditor(this, row, data, *this);
+        editor = new RecordEditor(this, row, data, *this, options);
         editor->session()->set_inputs({name});
         data->refresh();
         editor->apply_rights();
@@ -57,6 +57,8 @@ public:
     bool fail_begin = false;     // 新增 fails after taking its hold
     bool fail_save = false;      // 确认 fails after its first write
     bool refuse_save = false;    // 确认 finds the record may not be saved
+    bool own_removal = false;    // 删除 asks nothing and goes on only where keep_record is false
+    bool keep_record = false;
     int refusals_said = 0;
 
 protected:
@@ -97,6 +99,9 @@ private:
     void after_cancel() override {
         if (data->recordset().record_count() > 0) data->recordset().move_first();
     }
+    bool confirm_removal(QWidget* window) override {
+        return own_removal ? !keep_record : RecordForm::confirm_removal(window);
+    }
     void remove() override {
         conn().exec("DELETE FROM rec WHERE idh = ?", {data->recordset().value("idh")});
         data->recordset().requery();
@@ -118,12 +123,13 @@ class TestRecordEditing : public QObject {
     std::unique_ptr<RecordWindow> w_;
     std::unique_ptr<db::Connection> other_;  // a second station on the same file
 
-    RecordWindow* open(bool can_edit = true, bool can_delete = true, bool can_edit_printed = true) {
+    RecordWindow* open(bool can_edit = true, bool can_delete = true, bool can_edit_printed = true,
+                       const RecordEditorOptions& options = {}) {
         auto& s = session::shared();
         s.can_edit = can_edit;
         s.can_delete = can_delete;
         s.can_edit_printed = can_edit_printed;
-        w_ = std::make_unique<RecordWindow>(path_);
+        w_ = std::make_unique<RecordWindow>(path_, options);
         test::show(w_.get());
         return w_.get();
     }
@@ -245,6 +251,16 @@ private slots:
         QCOMPARE(count("hold"), 1);
     }
 
+    // A window whose session places the focus on the way back to browsing keeps it there.
+    void confirm_may_leave_the_focus_to_the_session() {
+        RecordWindow* w = open(true, true, true, {.saving_focuses_add = false});
+        click(w, "Cmdedit");
+        test::type(w->name, "changed");
+        test::press(button(w, "CmdOK"), Qt::Key_Return);
+        QCOMPARE(stored_name(), QString("changed"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->name));
+    }
+
     void delete_checks_the_right_in_the_handler_data() {
         QTest::addColumn<bool>("can_delete");
         QTest::addColumn<int>("left");
@@ -262,6 +278,58 @@ private slots:
         QCOMPARE(count("rec"), left);
         // Refused without a question: nothing is asked that cannot be done.
         QCOMPARE(messages(), can_delete ? 1 : 0);
+    }
+
+    // A window without rights of its own lets whoever opened it edit and delete, printed or not.
+    void without_record_rights_anyone_edits_and_deletes() {
+        other_->exec("UPDATE rec SET prt = 'Y'");
+        RecordWindow* w = open(false, false, false, {.record_rights = false});
+        QVERIFY(button(w, "Cmdedit")->isVisibleTo(w));
+        QVERIFY(button(w, "Cmddelete")->isVisibleTo(w));
+        click(w, "Cmdedit");
+        test::type(w->name, "changed");
+        click(w, "CmdOK");
+        QVERIFY(!w->editor->editing());
+        QCOMPARE(stored_name(), QString("changed"));
+        dialogs::seam::answer(dialogs::Answer::Yes);
+        click(w, "Cmddelete");
+        QCOMPARE(count("rec"), 0);
+    }
+
+    // A window whose deletion is its own asks nothing, and keeps the record where it says so.
+    void a_form_may_ask_its_own_removal_question() {
+        RecordWindow* w = open();
+        w->own_removal = true;
+        w->keep_record = true;
+        click(w, "Cmddelete");
+        QCOMPARE(count("rec"), 1);
+        w->keep_record = false;
+        click(w, "Cmddelete");
+        QCOMPARE(count("rec"), 0);
+        QCOMPARE(messages(), 0);
+    }
+
+    // The navigation rests while a record is edited, unless the window keeps it usable: a move
+    // then keeps what was typed in the record it leaves, and 确认 writes it.
+    void navigation_while_editing_data() {
+        QTest::addColumn<bool>("rests");
+        QTest::newRow("rests") << true;
+        QTest::newRow("usable") << false;
+    }
+    void navigation_while_editing() {
+        QFETCH(bool, rests);
+        other_->exec("INSERT INTO rec (name) VALUES ('second')");
+        RecordWindow* w = open(true, true, true, {.navigation_rests_while_editing = rests});
+        click(w, "Cmdedit");
+        for (const char* name : {"cmdqd", "cmdxq", "cmdnext", "cmdmd"}) QCOMPARE(button(w, name)->isEnabled(), !rests);
+        QVERIFY(!button(w, "CmdFind")->isEnabled());
+        if (rests) return;
+        test::type(w->name, "changed");
+        click(w, "cmdnext");
+        QCOMPARE(w->name->text(), QString("second"));
+        QVERIFY(w->editor->editing());
+        click(w, "CmdOK");
+        QCOMPARE(stored_name(), QString("changed"));
     }
 
     // A save that fails half way writes nothing, says so once and stays in edit mode; the

@@ -5,6 +5,7 @@
 #include "platform/grid/grid_view.h"
 #include "session_fixture.h"
 #include "settings/antibiotic_settings_form.h"
+#include "settings/header_list_window.h"
 #include "settings/window_registration.h"
 #include "ui_driver.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 const QString kMaster = QStringLiteral("Vs_YPZHSZ_RpT");
 const QString kBacilli = QStringLiteral("Vs_gjym_XmSz");
+const QString kOrganisms = QStringLiteral("Vs_QtYm_XmSz");  // the other organisms' lists, one per organism
 
 struct Group {
     const char* window;
@@ -285,33 +287,68 @@ private slots:
         QCOMPARE(f.count_rows("VS_KSS_XMSZ"), 0);
     }
 
+    void the_drop_down_offers_the_master_list_by_class() {
+        f.exec("INSERT INTO VS_KSS_XMSZ (xc, ksszl, kss) VALUES (1, '氨基糖苷类', '阿米卡星'), (2, '头孢菌素类', '头孢他啶'), "
+               "(3, '其他类', ?), (4, '', '无类药')",
+               {QString("D'Amico素")});
+        auto* w = test::open<AntibioticSettingsForm>(kBacilli);
+        // By class in Chinese order (氨, 其, 头), as the susceptibility prints head them.
+        QCOMPARE(drop_down(w, "kss"), QStringList({"阿米卡星", "D'Amico素", "头孢他啶"}));
+    }
+
+    // On an organism group's list and on the other organisms' list alike, an antibiotic picked
+    // or typed takes its class from the master list.
     void picking_an_antibiotic_fills_its_class_data() {
-        QTest::addColumn<bool>("pick");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("pick");  // from the drop-down, or typed
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("picked") << true << "阿米卡星" << "氨基糖苷类";
-        QTest::newRow("typed") << false << "头孢他啶" << "头孢菌素类";
-        QTest::newRow("a name with a quote is an ordinary name") << false << "D'Amico素" << "其他类";
-        QTest::newRow("a name missing from the master list keeps the class") << false << "自编药" << "原有";
-        QTest::newRow("a name with an empty class there keeps the class") << false << "无类药" << "原有";
+        struct Case {
+            const char* name;
+            bool pick;
+            const char* antibiotic;
+            const char* kind;
+        };
+        const Case cases[] = {
+            {"picked", true, "阿米卡星", "氨基糖苷类"},
+            {"typed", false, "头孢他啶", "头孢菌素类"},
+            {"typed with blanks", false, " 青霉素 ", "β-内酰胺类"},
+            {"a name with a quote is an ordinary name", false, "D'Amico素", "其他类"},
+            {"the first class of a name filed twice", false, "双类药", "A类"},
+            {"a name missing from the master list keeps the class", false, "自编药", "原有"},
+            {"a name with an empty class there keeps the class", false, "无类药", "原有"},
+        };
+        for (const QString& window : {kBacilli, kOrganisms})
+            for (const Case& c : cases)
+                QTest::addRow("%s, %s", qPrintable(window), c.name)
+                    << window << c.pick << QString::fromUtf8(c.antibiotic) << QString::fromUtf8(c.kind);
     }
     void picking_an_antibiotic_fills_its_class() {
+        QFETCH(QString, window);
         QFETCH(bool, pick);
         QFETCH(QString, name);
         QFETCH(QString, kind);
         f.exec("INSERT INTO VS_KSS_XMSZ (xc, ksszl, kss) VALUES (1, '氨基糖苷类', '阿米卡星'), (2, '头孢菌素类', '头孢他啶'), "
-               "(3, '其他类', ?), (4, '', '无类药')",
+               "(3, '其他类', ?), (4, '', '无类药'), (5, 'β-内酰胺类', '青霉素'), (6, 'Z类', '双类药'), "
+               "(7, 'A类', '双类药')",
                {QString("D'Amico素")});
-        add_row(kBacilli, 1, "旧药", "原有");
-        auto* w = test::open<AntibioticSettingsForm>(kBacilli);
-        // By class in Chinese order (氨, 其, 头), as the susceptibility prints head them.
-        QCOMPARE(drop_down(w, "kss"), QStringList({"阿米卡星", "D'Amico素", "头孢他啶"}));
+        const QString list = window == kOrganisms ? QStringLiteral("Vs_QTym_xmSZ") : list_table(window);
+        if (window == kOrganisms) {
+            f.exec("INSERT INTO Vs_QTym_xmSZ_H (xmbh, xmmc) VALUES ('XM0001', '其它菌')");
+            f.exec("INSERT INTO Vs_QTym_xmSZ (xmbh, xc, kss, ksszl) VALUES ('XM0001', 1, '旧药', '原有')");
+        } else {
+            add_row(window, 1, "旧药", "原有");
+        }
+        auto* w = test::open<settings::HeaderListWindow>(window);
+        const int kss = w->grid()->column_of_field("kss");
+        const int ksszl = w->grid()->column_of_field("ksszl");
         click(w, "Cmdedit");
-        if (pick) test::pick_cell(w->grid(), 0, col(w, "kss"), name);
-        else type_cell(w->grid(), 0, col(w, "kss"), name);
-        QCOMPARE(w->grid()->text(col(w, "ksszl")), kind);
+        if (pick) test::pick_cell(w->grid(), 0, kss, name);
+        else type_cell(w->grid(), 0, kss, name);
+        QCOMPARE(w->grid()->text(ksszl), kind);
         click(w, "CmdOK");
-        QCOMPARE(f.column("SELECT kss || ' ' || ksszl FROM Vs_gjym_xmSZ"), QStringList{name + " " + kind});
+        QCOMPARE(f.column(QString("SELECT TRIM(kss) || ' ' || ksszl FROM %1").arg(list)),
+                 QStringList{name.trimmed() + " " + kind});
         QVERIFY(dialogs::seam::shown().isEmpty());
     }
 

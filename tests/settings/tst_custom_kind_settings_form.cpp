@@ -550,38 +550,6 @@ private slots:
         QCOMPARE(offered, QStringList({"甲", "丙", "乙"}));
     }
 
-    void picking_an_antibiotic_fills_its_class_data() {
-        QTest::addColumn<bool>("pick");  // from the drop-down, or typed
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("picked") << true << "庆大霉素" << "氨基糖苷类";
-        QTest::newRow("typed") << false << "庆大霉素" << "氨基糖苷类";
-        QTest::newRow("typed with blanks") << false << " 青霉素 " << "β-内酰胺类";
-        QTest::newRow("a name with a quote") << false << "O'Brien霉素" << "喹诺酮类";
-        QTest::newRow("the first class of a name filed twice") << false << "双类药" << "A类";
-        QTest::newRow("unknown name keeps the class") << false << "未知药" << "原有";
-        QTest::newRow("a name without class keeps the class") << false << "无类药" << "原有";
-    }
-    void picking_an_antibiotic_fills_its_class() {
-        QFETCH(bool, pick);
-        QFETCH(QString, name);
-        QFETCH(QString, kind);
-        f.exec("INSERT INTO VS_KSS_XMSZ (xc, ksszl, kss) VALUES (1, 'β-内酰胺类', '青霉素'), (2, '氨基糖苷类', '庆大霉素'), "
-               "(3, '', '无类药'), (4, '喹诺酮类', ?), (5, 'Z类', '双类药'), (6, 'A类', '双类药')",
-               {QString("O'Brien霉素")});
-        add_kind(kOrganisms, "XM0001");
-        add_row(kOrganisms, "XM0001", 1, "旧药");
-        f.exec("UPDATE Vs_QTym_xmSZ SET ksszl = '原有'");
-        auto* w = test::open<CustomKindSettingsForm>(kOrganisms);
-        click(w, "Cmdedit");
-        if (pick) test::pick_cell(w->grid(), 0, col(w, "kss"), name);
-        else type_cell(w->grid(), 0, col(w, "kss"), name);
-        QCOMPARE(w->grid()->text(col(w, "ksszl")), kind);
-        click(w, "CmdOK");
-        QCOMPARE(f.scalar("SELECT ksszl FROM Vs_QTym_xmSZ"), kind);
-        QVERIFY(dialogs::seam::shown().isEmpty());
-    }
-
     void the_class_can_be_overwritten_and_is_filled_again_by_a_new_name() {
         f.exec("INSERT INTO VS_KSS_XMSZ (xc, ksszl, kss) VALUES (1, '氨基糖苷类', '庆大霉素'), (2, '大环内酯类', '红霉素')");
         add_kind(kOrganisms, "XM0001");

@@ -567,6 +567,8 @@ private slots:
         QTest::newRow("liver, no such month") << kLiver << "2004-13-45" << information;
         QTest::newRow("liver, words") << kLiver << "昨天" << information;
         QTest::newRow("kidney, no such day") << "SH_SGJY_DJB" << "02-30-2004" << critical;
+        QTest::newRow("full panel, no such day") << "SH_Qxjy_dJ" << "02-30-2004" << critical;
+        QTest::newRow("blood amylase, no such day") << "SH_xYdFM_DjB" << "02-30-2004" << critical;
         QTest::newRow("the proposed form") << kLiver << "03-12-2004" << -1;
         QTest::newRow("with a time") << kLiver << "2004/03/12 08:30" << -1;
         QTest::newRow("empty") << kLiver << "" << -1;
@@ -828,6 +830,34 @@ private slots:
         add_item("Sh_Xdfm_Xmsz", 1, "血淀粉酶", 5);
         click(blood, "Cmdadd");
         QCOMPARE(text1(blood, 0)->text(), today_prefix("SG") + "0002");
+    }
+
+    // 新增 on a panel presets the member's specimen; 打印 goes through the member's designer.
+    void a_panel_sheet_starts_and_prints_its_own_way_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("specimen");
+        QTest::addColumn<QString>("designer");
+        QTest::newRow("liver") << kLiver << "血清" << "SH_SHXL_JY_RPT";
+        QTest::newRow("full panel") << "SH_Qxjy_dJ" << "血清" << "SH_QXJY_RPT";
+        QTest::newRow("blood amylase") << "SH_xYdFM_DjB" << "血" << "SH_SHXL_JY_RPT";
+        QTest::newRow("urine amylase") << "Sh_Ndfm_DjB" << "尿" << "SH_SHXL_JY_RPT";
+        QTest::newRow("blood and urine amylase") << "SH_XNDFM_DJB" << "血、尿" << "SH_SHXL_JY_RPT";
+    }
+    void a_panel_sheet_starts_and_prints_its_own_way() {
+        QFETCH(QString, window);
+        QFETCH(QString, specimen);
+        QFETCH(QString, designer);
+        const sheets::SheetSpec& spec = *sheets::find_sheet(window);
+        add_item(spec.item_table, 1, "甲项", 1);
+        auto* w = test::open<ResultSheetWindow>(window);
+        click(w, "Cmdadd");
+        QCOMPARE(combo(w, 6)->currentText(), specimen);
+        test::type(text1(w, 1), "甲");
+        click(w, "CmdOK");
+        QVERIFY(in_view_mode(w));
+        click(w, "CmdPrint");
+        QCOMPARE(report::seam::shown().size(), 1);
+        QCOMPARE(report::seam::shown().first().designer, designer);
     }
 
     void full_panel_prints_through_its_own_designer() {

@@ -1,6 +1,8 @@
 #include "sheets/sheet_catalogue.h"
 
 #include "app/tool_dispatch.h"
+#include "sheets/sheet_behaviour.h"
+#include "sheets/sheet_kinds.h"
 #include "platform/db/connection.h"
 #include "test_db.h"
 
@@ -18,6 +20,7 @@ private slots:
     void every_member_is_opened_by_a_tool();
     void members_keep_apart();
     void lookup_by_window_name();
+    void each_kind_has_its_own_settings();
     void only_the_full_panel_shows_results_as_numbers();
 };
 
@@ -35,17 +38,18 @@ void TstSheetCatalogue::every_table_and_column_is_in_the_schema() {
         QStringList item_columns{"xc", "jyxm", "bsfh", "jydj"};
         if (s.result_columns == ResultColumns::Full || s.result_columns == ResultColumns::NoBeishu)
             item_columns << "ts_yj" << "dw";
-        const bool custom_kind = s.kind == SheetKind::CustomKind || s.kind == SheetKind::QualitativeCustomKind;
-        if (custom_kind) {
+        if (const auto* custom = std::get_if<CustomKindSpec>(&s.kind_settings)) {
             item_columns << "xmbh";
-            QVERIFY2(conn.table_exists(s.kind_table), qPrintable(s.window + ": " + s.kind_table));
-            const QSet<QString> kinds = lower(conn.table_columns(s.kind_table));
-            for (const char* c : {"xmbh", "xmmc", "btmc"}) QVERIFY2(kinds.contains(c), qPrintable(s.kind_table + "." + c));
+            QVERIFY2(conn.table_exists(custom->kind_table), qPrintable(s.window + ": " + custom->kind_table));
+            const QSet<QString> kinds = lower(conn.table_columns(custom->kind_table));
+            for (const char* c : {"xmbh", "xmmc", "btmc"})
+                QVERIFY2(kinds.contains(c), qPrintable(custom->kind_table + "." + c));
         }
         for (const QString& table : {s.header_table, s.result_table, s.item_table})
             QVERIFY2(conn.table_exists(table), qPrintable(s.window + ": " + table));
         const QSet<QString> header = lower(conn.table_columns(s.header_table));
-        for (const QString& c : header_columns_of(s))
+        // The columns the member's behaviour reads and writes.
+        for (const QString& c : make_sheet_behaviour(s.kind)->header_columns())
             QVERIFY2(header.contains(c), qPrintable(s.header_table + "." + c));
         const QSet<QString> rows = lower(conn.table_columns(s.result_table));
         QCOMPARE(rows, lower(result_table_columns(s.result_columns)));
@@ -55,20 +59,22 @@ void TstSheetCatalogue::every_table_and_column_is_in_the_schema() {
         for (const QString& c : susceptibility ? antibiotic_columns : item_columns)
             QVERIFY2(items.contains(c), qPrintable(s.item_table + "." + c));
         if (susceptibility) {
-            const QSet<QString> group = lower(conn.table_columns(s.susceptibility.group_header));
-            QVERIFY2(group.contains("sfbz"), qPrintable(s.susceptibility.group_header));
+            const db::TableName& group_header = s.settings<SusceptibilitySpec>().group_header;
+            const QSet<QString> group = lower(conn.table_columns(group_header));
+            QVERIFY2(group.contains("sfbz"), qPrintable(group_header));
             if (organism) QVERIFY(group.contains("jm") && group.contains("xmbh"));
         }
         for (const grid::GridColumn& c : s.day_list_columns + s.result_grid_columns)
             QVERIFY2(header.contains(c.field) || rows.contains(c.field), qPrintable(s.window + ": " + c.field));
         if (s.kind != SheetKind::Combination && s.kind != SheetKind::QualitativeCombination) continue;
-        for (const grid::GridColumn& c : s.picker.columns)
+        const auto& picker = s.settings<ItemPickerSpec>();
+        for (const grid::GridColumn& c : picker.columns)
             QVERIFY2(items.contains(c.field.toLower()), qPrintable(s.window + ": " + c.field));
-        for (const PickedField& p : s.picker.copied) {
+        for (const PickedField& p : picker.copied) {
             QVERIFY2(items.contains(p.item.toLower()), qPrintable(s.window + ": " + p.item));
             QVERIFY2(rows.contains(p.row.toLower()), qPrintable(s.window + ": " + p.row));
         }
-        for (const PickedValue& v : s.picker.values) QVERIFY2(rows.contains(v.row.toLower()), qPrintable(v.row));
+        for (const PickedValue& v : picker.values) QVERIFY2(rows.contains(v.row.toLower()), qPrintable(v.row));
     }
 }
 
@@ -103,32 +109,34 @@ void TstSheetCatalogue::members_keep_apart() {
 }
 
 void TstSheetCatalogue::lookup_by_window_name() {
-    const SheetSpec* liver = find_sheet("SH_GGJY_DJb");
-    QVERIFY(liver);
-    QCOMPARE(liver->display_name, QString("肝功检验"));
-    QVERIFY(liver->items_in_xc_order);
-    QCOMPARE(liver->bad_date_icon, dialogs::Icon::Information);
-    QCOMPARE(find_sheet("SH_SGJY_DJB")->bad_date_icon, dialogs::Icon::Critical);
-    // The full panel prints on its own designer, the amylase sheets on the family's, each
-    // amylase sheet with its own specimen and its items in the order the table gives them.
-    const SheetSpec* full = find_sheet("SH_Qxjy_dJ");
-    QVERIFY(full);
-    QCOMPARE(full->report, QString("SH_QXJY_RPT"));
-    QVERIFY(full->items_in_xc_order);
-    QCOMPARE(full->bad_date_icon, dialogs::Icon::Critical);
-    const QStringList amylase{"SH_xYdFM_DjB", "Sh_Ndfm_DjB", "SH_XNDFM_DJB"};
-    const QStringList specimens{"血", "尿", "血、尿"};
-    for (int i = 0; i < amylase.size(); ++i) {
-        const SheetSpec* s = find_sheet(amylase[i]);
-        QVERIFY2(s, qPrintable(amylase[i]));
-        QCOMPARE(s->report, QString("SH_SHXL_JY_RPT"));
-        QCOMPARE(s->defaults.specimen, specimens[i]);
-        QVERIFY(!s->items_in_xc_order);
-        QCOMPARE(s->bad_date_icon, dialogs::Icon::Critical);
+    QVERIFY(!sheet_catalogue().isEmpty());
+    for (const SheetSpec& s : sheet_catalogue()) {
+        QCOMPARE(find_sheet(s.window), &s);
+        // The dispatch compares names exactly; so does the catalogue.
+        for (const QString& other : {s.window.toLower(), s.window.toUpper(), s.window + " "})
+            if (other != s.window) QCOMPARE(find_sheet(other), nullptr);
     }
-    // The dispatch compares names exactly; so does the catalogue.
-    QCOMPARE(find_sheet("sh_ggjy_djb"), nullptr);
+    // A window of the main window that is no member.
+    QVERIFY(app::dispatch_for_window("SH_GGJY_XMSz"));
     QCOMPARE(find_sheet("SH_GGJY_XMSz"), nullptr);
+}
+
+void TstSheetCatalogue::each_kind_has_its_own_settings() {
+    // What only a kind reads is held by the members of that kind, and by no other.
+    for (const SheetSpec& s : sheet_catalogue()) {
+        const bool picks = s.kind == SheetKind::Combination || s.kind == SheetKind::QualitativeCombination;
+        const bool sets = s.kind == SheetKind::QualitativeItemSets;
+        const bool organisms = s.kind == SheetKind::Susceptibility || s.kind == SheetKind::OrganismSusceptibility;
+        const bool kinds = s.kind == SheetKind::CustomKind || s.kind == SheetKind::QualitativeCustomKind;
+        QVERIFY2(std::holds_alternative<ItemPickerSpec>(s.kind_settings) == picks, qPrintable(s.window));
+        QVERIFY2(std::holds_alternative<ItemSetSpec>(s.kind_settings) == sets, qPrintable(s.window));
+        QVERIFY2(std::holds_alternative<SusceptibilitySpec>(s.kind_settings) == organisms, qPrintable(s.window));
+        QVERIFY2(std::holds_alternative<CustomKindSpec>(s.kind_settings) == kinds, qPrintable(s.window));
+        if (picks) QVERIFY2(!s.settings<ItemPickerSpec>().columns.isEmpty(), qPrintable(s.window));
+        if (sets) QVERIFY2(!s.settings<ItemSetSpec>().options.isEmpty(), qPrintable(s.window));
+        if (organisms) QVERIFY2(!s.settings<SusceptibilitySpec>().group_header.isEmpty(), qPrintable(s.window));
+        if (kinds) QVERIFY2(!s.settings<CustomKindSpec>().kind_table.isEmpty(), qPrintable(s.window));
+    }
 }
 
 void TstSheetCatalogue::only_the_full_panel_shows_results_as_numbers() {

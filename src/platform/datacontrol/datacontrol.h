@@ -47,7 +47,6 @@ public:
     // The recordset's batch mode (see db::Recordset), kept when the data control makes a new
     // recordset (another connection).
     void set_batch_mode(bool on);
-    bool batch_mode() const { return batch_; }
 
     db::Recordset& recordset();
     db::Connection& connection();

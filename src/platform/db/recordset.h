@@ -65,7 +65,6 @@ public:
     // Batch mode, see above. Switching it off writes nothing by itself: pending rows are
     // written as the position leaves them, batch deletes on the next update_batch().
     void set_batch_mode(bool on) { batch_ = on; }
-    bool batch_mode() const { return batch_; }
 
     int record_count() const { return rows_.size(); }
     int field_count() const { return fields_.size(); }
@@ -126,7 +125,6 @@ public:
     bool find(const QString& field, const QVariant& value);
 
     bool updatable() const { return !table_.isEmpty(); }
-    const QString& base_table() const { return table_; }
     Connection& connection() const { return conn_; }
 
 signals:
