@@ -50,6 +50,33 @@ long peak_rss_kib() {
     return usage.ru_maxrss;
 }
 
+// The process's resident memory and its peak since the peak was last cleared, in KiB (Linux).
+struct Memory {
+    long resident = -1;
+    long peak = -1;
+};
+
+Memory memory_kib() {
+    Memory m;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return m;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) m.resident = line.mid(6).trimmed().split(' ').value(0).toLong();
+        else if (line.startsWith("VmHWM:")) m.peak = line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return m;
+}
+
+// The peak becomes the memory held now, so that the next peak read is a path's own.
+bool clear_peak() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// How far each path's program runs raised the process's resident memory above what it held when
+// they began, at most, in KiB: memory the path needed, not what the process holds in all.
+std::map<std::string, long> g_rise_kib;
+
 // Each measured run's time, per iteration, in milliseconds: the program's whole path, its time
 // inside statements, the engine alone on the statements, the engine alone doing the whole work
 // from a fresh connection. Kept by benchmark name; a run measured again replaces its figures.
@@ -80,14 +107,13 @@ Spread spread(std::vector<double> v) {
     return s;
 }
 
-// Keeps the peak memory once the program's run of a path is over, and prints each run's spread.
+// Prints each run's spread.
 class ResultsReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const std::string name = run.run_name.function_name;
-            rss_kib[name] = peak_rss_kib();
             const Spread s = spread(g_samples[name].ms);
             if (!s.empty)
                 std::printf("    %-40s min %9.2f  median %9.2f  max %9.2f ms over %zu\n", name.c_str(), s.min, s.median,
@@ -95,7 +121,6 @@ public:
         }
         std::fflush(stdout);
     }
-    std::map<std::string, long> rss_kib;
 };
 
 QString scalar_text(const QString& sql, const QVariantList& params = {}) {
@@ -156,6 +181,8 @@ void register_path(Path& path, const std::string& database, RawDatabase& raw) {
                                  [&path, key = "program/" + path.name](benchmark::State& state) {
                                      Samples& samples = g_samples[key];
                                      samples = {};
+                                     const bool cleared = clear_peak();
+                                     const long held = memory_kib().resident;
                                      for (auto _ : state) {
                                          state.PauseTiming();
                                          path.before();
@@ -171,6 +198,8 @@ void register_path(Path& path, const std::string& database, RawDatabase& raw) {
                                          path.after();
                                          state.ResumeTiming();
                                      }
+                                     const long peak = memory_kib().peak;
+                                     if (cleared && held >= 0 && peak >= 0) g_rise_kib[key] = std::max(0L, peak - held);
                                  })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
@@ -205,6 +234,7 @@ void register_path(Path& path, const std::string& database, RawDatabase& raw) {
                                              state.PauseTiming();
                                              prepared.reset();
                                              fresh.reset();
+                                             path.raw_after();
                                              state.ResumeTiming();
                                          }
                                          state.counters["statements"] = static_cast<double>(path.statements.size());
@@ -228,6 +258,9 @@ void register_path(Path& path, const std::string& database, RawDatabase& raw) {
                                              const auto start = std::chrono::steady_clock::now();
                                              path.engine_whole();
                                              samples.ms.push_back(elapsed_ms(start));
+                                             state.PauseTiming();
+                                             path.raw_after();
+                                             state.ResumeTiming();
                                              continue;
                                          }
                                          // A connection the path finds open starts on a cold cache all the
@@ -252,7 +285,10 @@ void register_path(Path& path, const std::string& database, RawDatabase& raw) {
                                              if (path.opens_connection) fresh.reset();
                                          }
                                          samples.ms.push_back(elapsed_ms(start));
+                                         state.PauseTiming();
                                          fresh.reset();
+                                         path.raw_after();
+                                         state.ResumeTiming();
                                      }
                                  })
         ->Unit(benchmark::kMillisecond)
@@ -277,6 +313,7 @@ void print_detail(Path& path, RawDatabase& raw) {
         PreparedStatements prepared(raw.handle(), path.statements);
         prepared.run(&alone);
     }
+    path.raw_after();
     auto shorten = [](const std::string& sql) { return sql.size() > 110 ? sql.substr(0, 110) + "…" : sql; };
     std::printf("\n== %s\n-- program (first step to done):\n", path.name.c_str());
     for (const auto& [sql, ns] : program) std::printf("%9.3f ms  %s\n", ns / 1e6, shorten(sql).c_str());
@@ -293,7 +330,7 @@ QString spread_text(const Spread& s) {
 
 QString ratio_text(double ratio) { return QString::number(ratio, 'f', 2) + QStringLiteral("×"); }
 
-QString results_table(const std::vector<Path>& paths, const ResultsReporter& r, const Workload& w, qint64 sheets,
+QString results_table(const std::vector<Path>& paths, const Workload& w, qint64 sheets,
                       qint64 file_bytes) {
     QString out;
     QTextStream s(&out);
@@ -301,9 +338,11 @@ QString results_table(const std::vector<Path>& paths, const ResultsReporter& r, 
       << " MiB, last day " << w.last_day.toString(Qt::ISODate) << ".\n";
     s << "Milliseconds per run: median (minimum–maximum) over the runs. Whole ratio: the program's whole path against "
          "the engine alone doing the same work from a fresh connection (opening and preparing included). Statement "
-         "ratio: the program's time inside its statements against the engine alone running them.\n\n";
+         "ratio: the program's time inside its statements against the engine alone running them. Memory rise: the most "
+         "the process's resident memory rose, over the path's runs (set-up included), above what it held when they "
+         "began.\n\n";
     s << "| path | runs | program ms | engine whole ms | whole ratio | in statements ms | engine statements ms | "
-         "statement ratio | statements | target | met | peak memory MiB |\n";
+         "statement ratio | statements | target | met | memory rise MiB |\n";
     s << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---|---:|\n";
     for (const Path& p : paths) {
         const std::string name = "program/" + p.name;
@@ -331,13 +370,13 @@ QString results_table(const std::vector<Path>& paths, const ResultsReporter& r, 
                 met = met && ratio <= 2.0;
             }
         }
-        const auto rss = r.rss_kib.find(name);
+        const auto rise = g_rise_kib.find(name);
         s << "| " << QString::fromStdString(p.what) << " | " << found->second.ms.size() << " | " << spread_text(program)
           << " | " << whole_text << " | " << whole_ratio << " | " << spread_text(in_statements) << " | " << alone_text
           << " | " << statement_ratio << " | " << p.statements.size() << " | "
           << (target.isEmpty() ? QStringLiteral("–") : target.join(", ")) << " | "
           << (target.isEmpty() ? QStringLiteral("–") : met ? QStringLiteral("yes") : QStringLiteral("no")) << " | "
-          << (rss == r.rss_kib.end() ? QStringLiteral("–") : QString::number(rss->second / 1024.0, 'f', 0)) << " |\n";
+          << (rise == g_rise_kib.end() ? QStringLiteral("–") : QString::number(rise->second / 1024.0, 'f', 1)) << " |\n";
     }
     s << "\nPeak memory of the whole run: " << QString::number(peak_rss_kib() / 1024.0, 'f', 0) << " MiB.\n";
     return out;
@@ -429,7 +468,7 @@ int main(int argc, char* argv[]) {
 
                 bench::ResultsReporter reporter;
                 benchmark::RunSpecifiedBenchmarks(&reporter);
-                const QString table = bench::results_table(paths, reporter, workload, sheets, bytes);
+                const QString table = bench::results_table(paths, workload, sheets, bytes);
                 std::printf("\n%s", table.toUtf8().constData());
                 if (!report_file.isEmpty()) {
                     QFile out(report_file);

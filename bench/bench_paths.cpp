@@ -14,17 +14,20 @@
 #include "platform/windows/windows.h"
 #include "reports/statistics_print.h"
 #include "reports/statistics_reports.h"
+#include "sheets/sheet_catalogue.h"
 #include "ui_driver.h"
 
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <sqlite3.h>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -158,6 +161,61 @@ QProcessEnvironment offscreen_environment() {
     return env;
 }
 
+// The rows the engine's run of recorded inserts adds, taken away after it: each run then works
+// on the database as the program's run found it, and the paths after it see only the program's
+// own sheets, not the same sheet inserted again under one number by every engine run.
+class InsertedRows {
+public:
+    explicit InsertedRows(std::shared_ptr<std::vector<std::string>> statements) : statements_(std::move(statements)) {}
+
+    void mark() {
+        last_.clear();
+        for (const QString& table : tables())
+            last_[table] = session::conn().scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM ") + table).toLongLong();
+    }
+    void take_away() {
+        for (auto it = last_.cbegin(); it != last_.cend(); ++it)
+            session::conn().exec(QStringLiteral("DELETE FROM ") + it.key() + QStringLiteral(" WHERE rowid > ?"), {it.value()});
+    }
+
+private:
+    // The tables the statements insert into, and the notes the sheet tables' triggers write.
+    QStringList tables() const {
+        static const QRegularExpression insert(QStringLiteral("^\\s*INSERT\\s+(?:OR\\s+\\w+\\s+)?INTO\\s+(\\w+)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        QStringList out{QStringLiteral("consolidation_pending")};
+        for (const std::string& sql : *statements_) {
+            const QRegularExpressionMatch m = insert.match(QString::fromStdString(sql));
+            if (m.hasMatch() && !out.contains(m.captured(1), Qt::CaseInsensitive)) out << m.captured(1);
+        }
+        return out;
+    }
+
+    std::shared_ptr<std::vector<std::string>> statements_;
+    QHash<QString, qint64> last_;
+};
+
+// The sheet the print path prints, unmarked before each run on both sides, so that every run
+// marks it printed as a person's first print does.
+struct PrintedSheet {
+    QString header_table;
+    QString number;   // found on the first run
+    QVariant mark;    // the mark it had then, if not already printed; else none
+
+    void unmark() const {
+        if (number.isEmpty()) return;
+        session::conn().exec(QStringLiteral("UPDATE ") + header_table + QStringLiteral(" SET prt = ? WHERE jydh = ?"),
+                             {mark, number});
+    }
+    void note(QWidget* window) {
+        if (!number.isEmpty()) return;
+        number = test::find<QLineEdit>(window, QStringLiteral("Text1_0"))->text();
+        const QVariant was = session::conn().scalar(
+            QStringLiteral("SELECT prt FROM ") + header_table + QStringLiteral(" WHERE jydh = ?"), {number});
+        mark = was.toString() == QString::fromUtf8(sheets::kPrintedMark) ? QVariant() : was;
+    }
+};
+
 }  // namespace
 
 void log_in_administrator(const QString& database) {
@@ -184,6 +242,8 @@ std::vector<Path> make_paths(const Workload& w) {
                      .run = [] { open_window(kSheetWindow); },
                      .after = close_windows});
 
+    auto add_statements = std::make_shared<std::vector<std::string>>();
+    auto added_by_engine = std::make_shared<InsertedRows>(add_statements);
     paths.push_back({.name = "sheet_add_confirm",
                      .what = QStringLiteral("新增 then 确认 of a %1-item sheet (%2), number included")
                                  .arg(w.add_items)
@@ -199,7 +259,10 @@ std::vector<Path> make_paths(const Workload& w) {
                              test::type(test::find<QLineEdit>(g_window, QStringLiteral("Text1_1")), QStringLiteral("测试患者"));
                              test::click(g_window, QStringLiteral("CmdOK"));
                          },
-                     .after = close_windows});
+                     .after = close_windows,
+                     .raw_before = [added_by_engine] { added_by_engine->mark(); },
+                     .raw_after = [added_by_engine] { added_by_engine->take_away(); },
+                     .share_statements = add_statements});
 
     const QDate today = QDate::currentDate();
     paths.push_back({.name = "record_query_patient",
@@ -319,13 +382,22 @@ std::vector<Path> make_paths(const Workload& w) {
                          .run = [window = QString::fromLatin1(sheet.window)] { open_window(window); },
                          .after = close_windows});
 
+    auto printed = std::make_shared<PrintedSheet>();
+    printed->header_table = sheets::find_sheet(kSheetWindow)->header_table;
     paths.push_back({.name = "result_sheet_print",
-                     .what = "Print the liver sheet shown (打印): the sheet laid out for the preview, marked printed",
+                     .what = "Print the liver sheet shown (打印), not yet printed: the sheet laid out for the preview, "
+                             "marked printed",
                      .fresh_connection = true,
                      .iterations = 20,
-                     .before = [] { g_window = open_window(kSheetWindow); },
+                     .before =
+                         [printed] {
+                             printed->unmark();
+                             g_window = open_window(kSheetWindow);
+                             printed->note(g_window);
+                         },
                      .run = [] { test::click(g_window, QStringLiteral("CmdPrint")); },
-                     .after = close_windows});
+                     .after = close_windows,
+                     .raw_before = [printed] { printed->unmark(); }});
 
     const QString kCaseAnalysis = QStringLiteral("SH_xLjY_CxFx");
     for (const bool year : {true, false})

@@ -28,11 +28,13 @@ struct Path {
     std::function<void()> run;
     std::function<void()> after = [] {};
     std::function<void()> raw_before = [] {};  // what the engine's run needs set up first
+    std::function<void()> raw_after = [] {};   // what the engine's run leaves that later runs must not see
     // The engine's whole work, where it is not the recorded statements run from a connection
     // (another process, a copy of the file): timed as the floor for the whole path.
     std::function<void()> engine_whole{};
     std::vector<std::string> statements{};  // recorded on the first run
-    // Where else the recorded statements are wanted (by another path's engine_whole).
+    // Where else the recorded statements are wanted (by another path's engine_whole, or by the
+    // path's own set-up of the engine's runs).
     std::shared_ptr<std::vector<std::string>> share_statements{};
 };
 

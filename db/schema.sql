@@ -1537,6 +1537,8 @@ CREATE TABLE vs_gjym_h (
 );
 CREATE INDEX ix_vs_gjym_h_jydh ON vs_gjym_h (jydh);
 CREATE INDEX ix_vs_gjym_h_bgrq ON vs_gjym_h (bgrq);
+-- The organism list of the window reads the names one at a time from here.
+CREATE INDEX ix_vs_gjym_h_jm ON vs_gjym_h (jm);
 
 -- Bacilli: one row per antibiotic.
 CREATE TABLE vs_gjym_b (
@@ -1575,6 +1577,8 @@ CREATE TABLE vs_ffxym_h (
 );
 CREATE INDEX ix_vs_ffxym_h_jydh ON vs_ffxym_h (jydh);
 CREATE INDEX ix_vs_ffxym_h_bgrq ON vs_ffxym_h (bgrq);
+-- The organism list of the window reads the names one at a time from here.
+CREATE INDEX ix_vs_ffxym_h_jm ON vs_ffxym_h (jm);
 
 -- Non-fermenters: one row per antibiotic.
 CREATE TABLE vs_ffxym_b (
@@ -1613,6 +1617,8 @@ CREATE TABLE vs_cqym_h (
 );
 CREATE INDEX ix_vs_cqym_h_jydh ON vs_cqym_h (jydh);
 CREATE INDEX ix_vs_cqym_h_bgrq ON vs_cqym_h (bgrq);
+-- The organism list of the window reads the names one at a time from here.
+CREATE INDEX ix_vs_cqym_h_jm ON vs_cqym_h (jm);
 
 -- Enterococci: one row per antibiotic.
 CREATE TABLE vs_cqym_b (
@@ -1651,6 +1657,8 @@ CREATE TABLE vs_ptym_h (
 );
 CREATE INDEX ix_vs_ptym_h_jydh ON vs_ptym_h (jydh);
 CREATE INDEX ix_vs_ptym_h_bgrq ON vs_ptym_h (bgrq);
+-- The organism list of the window reads the names one at a time from here.
+CREATE INDEX ix_vs_ptym_h_jm ON vs_ptym_h (jm);
 
 -- Staphylococci: one row per antibiotic.
 CREATE TABLE vs_ptym_b (

@@ -270,13 +270,12 @@ void CaseAnalysisForm::list(const CaseAnalysisType& type, const QString& caption
     const CaseAnalysisType* before = listed_;
     listed_ = &type;
     try {
-        header_->refresh();
+        header_->refresh();  // its move shows the first sheet with its rows (on_sheet_moved)
     } catch (const db::DbError&) {
         listed_ = before;
         throw;
     }
     results_->set_caption(caption);
-    on_sheet_moved();
 }
 
 void CaseAnalysisForm::on_type_picked() {

@@ -92,13 +92,30 @@ std::optional<Antibiotic> SusceptibilityStore::look_up(const QString& name, cons
 
 QStringList SusceptibilityStore::organisms() {
     const QString& table = by_organism_ ? spec_.settings<SusceptibilitySpec>().group_header : spec_.header_table;
+    // The group's sheets of every year hold few names: with the index on the name each is found
+    // by one seek past the one before, so the list costs the same however many sheets there are.
+    // A file made before that index reads every sheet for them.
+    const QString names =
+        !by_organism_ && has_name_index(table)
+            ? QStringLiteral("WITH RECURSIVE names (jm) AS (SELECT MIN(jm) FROM %1 UNION ALL "
+                             "SELECT (SELECT MIN(h.jm) FROM %1 h WHERE h.jm > names.jm) FROM names WHERE names.jm IS NOT NULL) "
+                             "SELECT jm FROM names")
+                  .arg(table)
+            : QStringLiteral("SELECT DISTINCT jm FROM %1").arg(table);
     QSqlQuery q = conn_.query(
-        QStringLiteral("SELECT DISTINCT jm FROM %1 WHERE jm IS NOT NULL AND TRIM(jm) <> ? ORDER BY jm COLLATE %2")
-            .arg(table, kPinyin),
+        QStringLiteral("%1 WHERE jm IS NOT NULL AND TRIM(jm) <> ? ORDER BY jm COLLATE %2").arg(names, kPinyin),
         {QStringLiteral("")});
     QStringList out;
     while (q.next()) out << q.value(0).toString();
     return out;
+}
+
+bool SusceptibilityStore::has_name_index(const QString& table) {
+    return conn_
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' "
+                                      "AND name = ? COLLATE NOCASE AND tbl_name = ? COLLATE NOCASE"),
+                       {QStringLiteral("ix_%1_jm").arg(table.toLower()), table})
+               .toInt() > 0;
 }
 
 RecordSource SusceptibilityStore::drop_down(const QString& organism) const {

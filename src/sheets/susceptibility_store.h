@@ -73,6 +73,7 @@ public:
 
 private:
     QString list_filter() const;  // " WHERE xmbh = ?" where kept per organism
+    bool has_name_index(const QString& table);  // the index on jm the schema gives a header table
 
     db::Connection& conn_;
     const SheetSpec& spec_;

@@ -12,6 +12,7 @@
 #include "platform/report/registry.h"
 #include "reports/register_reports.h"
 #include "session_fixture.h"
+#include "statement_log.h"
 #include "ui_driver.h"
 
 #include <QComboBox>
@@ -96,6 +97,7 @@ private slots:
     void tools_open_their_windows_under_their_rights_data();
     void tools_open_their_windows_under_their_rights();
     void type_lists_whole_days_and_refuses_reversed_dates();
+    void picking_a_type_reads_the_first_sheets_rows_once();
     void filters_take_a_quote_as_a_character_data();
     void filters_take_a_quote_as_a_character();
     void comparison_prints_the_sheets_in_time_order();
@@ -160,6 +162,22 @@ void TstCaseAnalysisWindow::type_lists_whole_days_and_refuses_reversed_dates() {
     pick_type(w, "肾功检验");
     QCOMPARE(test::last_message(), QString("起始时间不能晚于截止时间，请重新设置。"));
     QCOMPARE(test::row_count(sheets(w)), 2);  // the listing stays
+}
+
+void TstCaseAnalysisWindow::picking_a_type_reads_the_first_sheets_rows_once() {
+    sheet("sh_ggjy_h", "SB0403010001", "张三", "内科", "李医生", "2004-03-01 08:00:00");
+    sheet("sh_ggjy_h", "SB0403020001", "李四", "外科", "王医生", "2004-03-02 08:00:00");
+    row("sh_ggjy_B", "SB0403010001", 1, "谷丙转氨酶", "30");
+    row("sh_ggjy_B", "SB0403020001", 1, "总蛋白", "70");
+    QWidget* w = open_window(kChemistry);
+    test::StatementLog log;
+    pick_type(w, "肝功检验");
+    QCOMPARE(column_of(results(w), 1), QStringList({"谷丙转氨酶"}));
+    QCOMPARE(log.reads_of_sheet("sh_ggjy_B", "SB0403010001"), 1);
+    log.clear();
+    test::click_cell(sheets(w), 1, 0);
+    QCOMPARE(column_of(results(w), 1), QStringList({"总蛋白"}));
+    QCOMPARE(log.reads_of_sheet("sh_ggjy_B", "SB0403020001"), 1);
 }
 
 void TstCaseAnalysisWindow::filters_take_a_quote_as_a_character_data() {

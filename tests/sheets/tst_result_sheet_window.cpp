@@ -14,6 +14,7 @@
 #include "sheets/sheet_behaviour.h"
 #include "sheets/sheet_catalogue.h"
 #include "sheets/window_registration.h"
+#include "statement_log.h"
 #include "ui_driver.h"
 
 #include <QComboBox>
@@ -947,6 +948,24 @@ private slots:
         test::pick(combo(w, 2), "内科");
         QCOMPARE(entries(combo(w, 3)), QStringList({"医生丁"}));
         QCOMPARE(combo(w, 3)->currentText(), QString("原医生"));  // the doctor typed stays
+    }
+
+    // Opening reads the first sheet's rows once, and a move reads the next sheet's once.
+    void opening_and_moving_read_a_sheets_rows_once() {
+        const QString first = today_prefix("SB") + "0001", second = today_prefix("SB") + "0002";
+        stored_sheet(first, "甲", 8);
+        stored_sheet(second, "乙", 9);
+        test::StatementLog log;
+        auto* w = open_liver();
+        QCOMPARE(text1(w, 0)->text(), first);
+        QCOMPARE(test::row_count(rows_grid(w)), 2);
+        QCOMPARE(log.reads_of_sheet("sh_ggjy_B", first), 1);
+        log.clear();
+        click(w, "cmdnext");
+        QCOMPARE(text1(w, 0)->text(), second);
+        QCOMPARE(test::row_count(rows_grid(w)), 2);
+        QCOMPARE(log.reads_of_sheet("sh_ggjy_B", second), 1);
+        QCOMPARE(log.reads_of_sheet("sh_ggjy_B", first), 0);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "sheets/window_registration.h"
 #include "sheets/result_sheet_window.h"
 #include "sheets/sheet_catalogue.h"
+#include "statement_log.h"
 #include "ui_driver.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDriver>
+#include <sqlite3.h>
 #include <QtTest>
 
 using namespace vellidor;
@@ -115,6 +118,18 @@ class TestSusceptibilitySheet : public QObject {
     static int new_row(QWidget* w) { return test::row_count(rows_grid(w)) - 1; }
 
     ResultSheetWindow* open(const QString& window) { return test::open<ResultSheetWindow>(window); }
+    // The steps of SQLite's machine a statement takes to read all its rows: its work, the same
+    // on any machine however loaded.
+    int machine_steps(const QString& sql) {
+        sqlite3* handle = *static_cast<sqlite3* const*>(f.conn().database().driver()->handle().data());
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) return -1;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+        }
+        const int steps = sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_VM_STEP, 0);
+        sqlite3_finalize(statement);
+        return steps;
+    }
     ResultSheetWindow* new_sheet(const QString& window, const QString& patient = "张三") {
         auto* w = open(window);
         click(w, "Cmdadd");
@@ -381,6 +396,57 @@ private slots:
         QCOMPARE(f.count_rows("vs_gjym_b"), 0);
         click(w, "Cmdadd");
         QCOMPARE(text1(w, 0)->text(), today_number("VA", 1));
+    }
+
+    // The organism box of a fixed group offers the names on its sheets of every year, each once,
+    // in Chinese order, blank ones left out; reading them takes the same work however many years
+    // of sheets hold them, and a file made before the index on the names shows the same list.
+    void organism_list_is_the_names_on_every_years_sheets_data() {
+        QTest::addColumn<QString>("window");
+        for (const Group& g : fixed_groups()) QTest::newRow(qPrintable(g.window)) << g.window;
+    }
+    void organism_list_is_the_names_on_every_years_sheets() {
+        QFETCH(QString, window);
+        const Group& g = group_of(window);
+        int serial = 0;
+        auto year_of_sheets = [&](int year) {
+            for (const QVariant& name : {QVariant("鲍曼不动杆菌"), QVariant("大肠埃希菌"), QVariant(), QVariant(""),
+                                         QVariant("  "), QVariant("阿米巴"), QVariant("大肠埃希菌"), QVariant("Proteus"),
+                                         QVariant("肺炎克雷伯菌")})
+                f.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq, jm) VALUES (?, '甲', ?, ?)").arg(g.header),
+                       {g.prefix + QString::number(++serial), QString("%1-03-12 08:00:00").arg(year), name});
+        };
+        year_of_sheets(2001);
+        auto shown = [](QComboBox* c) {
+            QStringList out;
+            for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+            return out;
+        };
+        const QString every = QString("SELECT DISTINCT jm FROM %1 WHERE jm IS NOT NULL AND TRIM(jm) <> '' "
+                                      "ORDER BY jm COLLATE %2")
+                                  .arg(g.header, QString::fromLatin1(db::kPinyinCollation));
+        QStringList sorted = f.column(every);
+        sorted.sort();
+        QCOMPARE(sorted, QStringList({"Proteus", "大肠埃希菌", "肺炎克雷伯菌", "阿米巴", "鲍曼不动杆菌"}));
+
+        QString listing;
+        {
+            test::StatementLog log;
+            QCOMPARE(shown(combo(open(window), 7)), f.column(every));
+            for (const QString& sql : log.statements())
+                if (sql.contains("ORDER BY jm", Qt::CaseInsensitive)) listing = sql;
+        }
+        QVERIFY(!listing.isEmpty());
+        const int one_year = machine_steps(listing);
+        for (int year = 2002; year <= 2010; ++year) year_of_sheets(year);
+        QVERIFY(one_year > 0);
+        QCOMPARE(machine_steps(listing), one_year);
+        test::close_all_windows();
+        QCOMPARE(shown(combo(open(window), 7)), f.column(every));
+        test::close_all_windows();
+
+        f.exec(QString("DROP INDEX ix_%1_jm").arg(g.header));
+        QCOMPARE(shown(combo(open(window), 7)), f.column(every));
     }
 
     // The other organisms: the rows, the fee and the look-up all follow the organism chosen.

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 
 namespace vellidor {
 
@@ -57,6 +58,7 @@ void DataControl::ensure_open() {
         rs_ = std::make_unique<db::Recordset>(*conn_);
         rs_->set_batch_mode(batch_);
         connect(rs_.get(), &db::Recordset::current_changed, this, [this] {
+            if (refreshing_) return;
             show_current();
             emit moved();
         });
@@ -71,7 +73,12 @@ void DataControl::set_batch_mode(bool on) {
 
 void DataControl::refresh() {
     ensure_open();
-    rs_->open(sql_, params_);
+    {
+        // Opening moves onto the first row: that move is the re-read's own, told once below, so
+        // what follows the current row reads it once.
+        const QScopedValueRollback quiet(refreshing_, true);
+        rs_->open(sql_, params_);
+    }
     show_current();
     emit moved();
     emit refreshed();

@@ -84,6 +84,7 @@ private:
     QList<Binding> bindings_;
     bool locked_ = false;
     bool showing_ = false;
+    bool refreshing_ = false;  // the move of the re-read is told once, when it is done
     bool batch_ = false;
 };
 
