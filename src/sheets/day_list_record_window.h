@@ -88,6 +88,8 @@ protected:
     void build(const Frame& frame);
 
     // ---- What a member window supplies
+    // What the window's placement takes off the work area's height.
+    virtual int height_cut_twips() const { return 400; }
     // The right side of the window, as the class comment says.
     virtual QLayout* build_record_side() = 0;
     // Whether the number Text1(0) is typed by the user; else 新增 chooses it.

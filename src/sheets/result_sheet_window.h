@@ -61,6 +61,7 @@ public:
 
 private:
     // The window's frame
+    int height_cut_twips() const override { return spec_.height_cut_twips; }
     QLayout* build_record_side() override;
     void order_inputs(QList<QWidget*>& inputs) override;
     QList<QWidget*> arrow_boxes() const override;

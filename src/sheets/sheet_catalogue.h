@@ -157,6 +157,7 @@ struct SheetSpec {
     QString window{};        // window name: registry key, objectName, key of the dispatch row
     QString caption{};       // window caption
     QString grid_caption{};  // caption bar of the result grid
+    int height_cut_twips = 400;  // taken off the work area's height when the window is placed
     // The member's test type (its prefix in test_types.h). The catalogue fills prefix,
     // display_name, header_table and result_table from it; a row sets one of them only where its
     // value differs from the type's.

@@ -61,9 +61,6 @@ private slots:
         QCOMPARE(w->objectName(), window);
         QCOMPARE(w->windowModality(), d->modal ? Qt::ApplicationModal : Qt::NonModal);
         if (d->placement != Placement::WorkArea) return;
-        // The result-sheet window places every member with the family's cut.
-        if (tool == "Tool8" || tool == "Tool80")
-            QEXPECT_FAIL("", "the hepatitis sheets take 400 twips off, not the 500 of their dispatch rows", Continue);
         QCOMPARE(w->height(), windows::work_area().height() - windows::twips_to_pixels(d->height_cut));
     }
 
