@@ -6,14 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
-if [ ! -f build/CMakeCache.txt ]; then
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build build -j"$(nproc)" --target vellidor-bench vellidor-sample-db vellidor-startup-probe vellidor-replay
+# The same build as the program's and the tests' (scripts/build.sh), of these targets alone.
+./scripts/build.sh vellidor-bench vellidor-sample-db vellidor-startup-probe vellidor-replay report_fonts
 if [ ! -f build/sample-5y.db ]; then
   # The sample's administrator only matters when the program itself is started on the file.
   VELLIDOR_ADMIN_NAME="${VELLIDOR_ADMIN_NAME:-admin}" \
   VELLIDOR_ADMIN_PASSWORD="${VELLIDOR_ADMIN_PASSWORD:-$(head -c 12 /dev/urandom | base64)}" \
     ./build/vellidor-sample-db build/sample-5y.db
 fi
+unset VELLIDOR_ADMIN_NAME VELLIDOR_ADMIN_PASSWORD  # the sample's writer alone needed them
 exec ./build/vellidor-bench --db build/sample-5y.db --report build/bench-results.md "$@"

@@ -4,14 +4,61 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 namespace vellidor::analysis {
 
+namespace {
+
+// An editable pick list never narrower than its longest entry shown whole in its edit field.
+// Qt's own fitting to the contents leaves the edit field a few pixels short of the text, so the
+// end of a long ward's name was cut; the width asked for here is the entry's advance, the
+// style's frame and arrow, and the line edit's own room around its text.
+class PickList : public QComboBox {
+public:
+    explicit PickList(QWidget* parent) : QComboBox(parent) {
+        // Refilled whenever the window reads its lists (wards and doctors come after it is built).
+        setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        const auto forget = [this] { widest_ = -1; };
+        connect(model(), &QAbstractItemModel::rowsInserted, this, forget);
+        connect(model(), &QAbstractItemModel::rowsRemoved, this, forget);
+        connect(model(), &QAbstractItemModel::modelReset, this, forget);
+        connect(model(), &QAbstractItemModel::dataChanged, this, forget);
+    }
+    QSize sizeHint() const override { return fitted(QComboBox::sizeHint()); }
+    QSize minimumSizeHint() const override { return fitted(QComboBox::minimumSizeHint()); }
+
+private:
+    // QLineEdit keeps two pixels each side of its text, and the cursor takes one more.
+    static constexpr int kLineEditRoom = 2 * 2 + 1;
+
+    QSize fitted(QSize hint) const {
+        if (widest_ < 0) {
+            widest_ = 0;
+            const QFontMetrics metrics = fontMetrics();
+            for (int i = 0; i < count(); ++i) widest_ = std::max(widest_, metrics.horizontalAdvance(itemText(i)));
+        }
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        option.rect = QRect(QPoint(0, 0), hint);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        hint.setWidth(std::max(hint.width(), widest_ + (hint.width() - field.width()) + kLineEditRoom));
+        return hint;
+    }
+
+    mutable int widest_ = -1;  // the longest entry's advance; -1 until measured again
+};
+
+}  // namespace
+
 QComboBox* make_combo(QWidget* parent, const QString& name, const QStringList& entries) {
-    auto* c = new QComboBox(parent);
+    auto* c = new PickList(parent);
     c->setObjectName(name);
     c->setEditable(true);  // every list also takes typed text
     c->setInsertPolicy(QComboBox::NoInsert);

@@ -21,7 +21,8 @@ namespace vellidor::analysis {
 
 // The small widgets every query and statistics window builds its search frame from.
 
-// An editable pick list named name, holding entries, showing no text.
+// An editable pick list named name, holding entries, showing no text, as wide as its longest
+// entry.
 QComboBox* make_combo(QWidget* parent, const QString& name, const QStringList& entries = {});
 // A button named name; Enter in a box never clicks it by default.
 QPushButton* make_button(QWidget* parent, const QString& name, const QString& caption);

@@ -96,8 +96,6 @@ void RecordQueryForm::build() {
     auto* age = new QHBoxLayout;
     age->addWidget(text_[2], 1);
     age->addWidget(combo_[0], 1);
-    // The unit and sex lists as wide as their entries, not squeezed to their arrows.
-    for (QComboBox* c : {combo_[0], combo_[1]}) c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     g->addWidget(buddy(frame, "年龄", text_[2]), 0, 4);
     g->addLayout(age, 0, 5);
     place(0, 6, "性别", combo_[1]);

@@ -130,13 +130,8 @@ QWidget* StatisticsForm::build_patient_tab() {
     g->addWidget(buddy(frame, QStringLiteral("性别："), sex_), 1, 4);
     g->addWidget(sex_, 1, 5);
     g->addWidget(buddy(frame, QStringLiteral("年龄："), age_), 1, 6);
-    // Each box as wide as what it holds: a ward or doctor name, an age of three digits, a unit.
-    for (QComboBox* c : {patient_ward_, patient_doctor_}) {
-        c->setMinimumContentsLength(8);
-        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    }
+    // The age box as wide as an age of three digits; the pick lists follow their entries.
     age_->setMaximumWidth(age_->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16);
-    age_unit_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* age_row = new QHBoxLayout;
     age_row->addWidget(age_);
     age_row->addWidget(age_unit_);

@@ -4,8 +4,10 @@
 #include "reference/reference_store.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QStyle>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace vellidor::reference {
 
@@ -38,14 +40,38 @@ std::optional<PeopleTags> people_tags(TreePeople people) {
     return std::nullopt;
 }
 
-void add_people(QTreeWidget* tree, QTreeWidgetItem* under, db::Connection& conn, TreePeople people,
-                const QString& department, const QString& tag, const QString& separator) {
+// Runs one query of the build. One that fails adds no nodes for its level and the building goes
+// on; the first failure is kept, to be reported once the tree stands.
+template <class Step>
+void build_step(std::optional<db::DbError>& failure, Step&& step) {
     try {
+        step();
+    } catch (const db::DbError& e) {
+        if (!failure) failure = e;
+    }
+}
+
+void add_people(QTreeWidget* tree, QTreeWidgetItem* under, db::Connection& conn, TreePeople people,
+                const QString& department, const QString& tag, const QString& separator,
+                std::optional<db::DbError>& failure) {
+    build_step(failure, [&] {
         for (const auto& [name, number] : people_of(conn, people, department))
             add_node(tree, under, name + separator + number, tag, 4);
-    } catch (const db::DbError&) {
-        // This level stays empty; the rest of the tree is still built.
-    }
+    });
+}
+
+// What names a node across a rebuild: its tag and number (the root its tag), since a label may
+// have been retyped in place.
+QString node_key(const QTreeWidgetItem* node) {
+    const QString tag = node_tag(node);
+    return tag == QStringLiteral("ROOT") ? tag : tag + QLatin1Char('|') + node_number(node->text(0));
+}
+
+QSet<QString> open_branches(const QTreeWidget* tree) {
+    QSet<QString> open;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
+        if ((*it)->isExpanded()) open.insert(node_key(*it));
+    return open;
 }
 
 }  // namespace
@@ -74,6 +100,10 @@ std::optional<QString> node_name(const QString& text, const QString& separator) 
 }
 
 void tree_load(QTreeWidget* tree, db::Connection& conn, const DepartmentTreeSpec& spec) {
+    // The branches the user opened stay open when the tree is built again (after a save or a
+    // delete); a first build opens the root alone.
+    const QSet<QString> was_open = open_branches(tree);
+    const QString current = tree->currentItem() ? node_key(tree->currentItem()) : QString();
     tree->clear();
     tree->setColumnCount(1);
     tree->setHeaderHidden(true);
@@ -84,29 +114,30 @@ void tree_load(QTreeWidget* tree, db::Connection& conn, const DepartmentTreeSpec
     QTreeWidgetItem* root = add_node(tree, nullptr, spec.root_text, QStringLiteral("ROOT"), 1);
     const auto people = people_tags(spec.people);
 
+    std::optional<db::DbError> failure;
     QList<Department> tops;
-    try {
-        tops = first_level_departments(conn);
-    } catch (const db::DbError&) {
-        // No first-level departments can be shown; the root stays alone.
-    }
+    build_step(failure, [&] { tops = first_level_departments(conn); });
     for (const auto& [top_name, top_number] : tops) {
         QTreeWidgetItem* top = add_node(tree, root, top_name + spec.separator + top_number, spec.top_tag, 3);
         QList<Department> subs;
-        try {
-            subs = departments_under(conn, top_name);
-        } catch (const db::DbError&) {
-            // This department shows without sub-departments; the others are still built.
-        }
+        build_step(failure, [&] { subs = departments_under(conn, top_name); });
         for (const auto& [sub_name, sub_number] : subs) {
             QTreeWidgetItem* sub = add_node(tree, top, sub_name + spec.separator + sub_number, QStringLiteral("bmmc"), 2);
             if (people)
-                add_people(tree, sub, conn, spec.people, sub_name, QString::fromLatin1(people->sub_tag), spec.separator);
+                add_people(tree, sub, conn, spec.people, sub_name, QString::fromLatin1(people->sub_tag), spec.separator,
+                           failure);
         }
         if (people)
-            add_people(tree, top, conn, spec.people, top_name, QString::fromLatin1(people->top_tag), spec.separator);
+            add_people(tree, top, conn, spec.people, top_name, QString::fromLatin1(people->top_tag), spec.separator,
+                       failure);
     }
     root->setExpanded(true);
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QString key = node_key(*it);
+        if (was_open.contains(key)) (*it)->setExpanded(true);
+        if (!current.isEmpty() && key == current) tree->setCurrentItem(*it);
+    }
+    if (failure) throw *failure;
 }
 
 }  // namespace vellidor::reference

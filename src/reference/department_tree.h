@@ -31,8 +31,10 @@ struct DepartmentTreeSpec {
 
 // Refills the tree: the root; below it each first-level department (parent 无), under which come
 // its sub-departments, each with its people, and then its own people. A department shows as its
-// name, the separator and its number; a person as name, separator and number. A query that
-// fails adds no nodes for its level and the building goes on.
+// name, the separator and its number; a person as name, separator and number. The branches open
+// before, and the current node, are open and current again. A query that fails adds no nodes for
+// its level and the building goes on; the first failure is thrown (db::DbError) once the tree
+// stands.
 void tree_load(QTreeWidget* tree, db::Connection& conn, const DepartmentTreeSpec& spec);
 
 QString node_tag(const QTreeWidgetItem* node);

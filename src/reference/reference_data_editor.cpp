@@ -176,8 +176,10 @@ void ReferenceDataEditor::load() {
     if (config_.reference_placement) place_reference_editor(this);
     else windows::place_in_work_area(this);
     fix_editor_size(this);
-    fill_tree();
+    // Rows that cannot be read keep the window from opening (the registry says why); a tree that
+    // cannot be read whole is reported and the window opens with what it has.
     data_->refresh();
+    tree_load();
     list_load();
     fill_combo();
 }
@@ -306,12 +308,10 @@ void ReferenceDataEditor::begin_adding() {
 
 // Once the new row shows: its proposed code and the presets go into the boxes.
 void ReferenceDataEditor::editing_begun(EditMode mode) {
-    if (config_.preset == PresetKind::ParentDepartment) {
-        // The parent comes from the preset alone, so departments stay two levels deep.
-        box(2)->setEnabled(false);
-        if (mode == EditMode::Adding) box(0)->setFocus(Qt::OtherFocusReason);
-    }
+    // The parent comes from the preset alone, so departments stay two levels deep.
+    if (config_.preset == PresetKind::ParentDepartment) box(2)->setEnabled(false);
     if (mode != EditMode::Adding) return;
+    if (config_.add_focus_box >= 0) box(config_.add_focus_box)->setFocus(Qt::OtherFocusReason);
     guarded(this, [this] {
         if (!proposed_code_.isEmpty()) box(0)->setText(proposed_code_);
         apply_presets();

@@ -23,6 +23,8 @@ ReferenceEditorConfig staff() {
     c.click = {"bmbh", false, true, "ZGBH", false};
     c.preset = PresetKind::StaffDepartmentAndJob;
     c.preset_frame_caption = "预设部门及职务";
+    // The presets fill the department and the job; the number is what is typed first.
+    c.add_focus_box = 3;
     c.checks = {{0, CheckKind::Empty, "部门不能为空", Icon::Exclamation, 0},
                 {1, CheckKind::Empty, "姓名不能为空", Icon::Exclamation, 0},
                 {2, CheckKind::Empty, "职务不能为空", Icon::Exclamation, 0},
@@ -45,6 +47,7 @@ ReferenceEditorConfig department() {
     c.preset = PresetKind::ParentDepartment;
     c.preset_frame_caption = "预设上级部门";
     c.new_code = NewCode::DepartmentNumber;
+    c.add_focus_box = 0;
     c.checks = {{0, CheckKind::Empty, "部门编号不能为空", Icon::Exclamation, 0},
                 {0, CheckKind::NotFiveChars, "部门编号约定5位", Icon::Exclamation, -1},
                 {1, CheckKind::Empty, "部门名称不能为空.", Icon::Exclamation, 0}};

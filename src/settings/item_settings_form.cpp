@@ -128,11 +128,8 @@ void ItemSettingsForm::fill_from_master_list(int column) {
         const int target = grid()->column_of_field(QString::fromLatin1(field));
         const int source = list.field_index(QString::fromLatin1(field));
         if (target < 0 || source < 0) continue;
-        try {
-            grid()->set_value(target, list.value_at(item, source));
-        } catch (const db::DbError&) {
-            // Each copy stands by itself: one that cannot be made leaves the others.
-        }
+        // Each copy stands by itself: one that cannot be made is reported and leaves the others.
+        guarded(this, [&] { grid()->set_value(target, list.value_at(item, source)); });
     }
 }
 

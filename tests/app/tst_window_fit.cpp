@@ -12,8 +12,10 @@
 #include "ui_driver.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -126,6 +128,32 @@ private slots:
                 }
             }
         }
+    }
+
+    // A ward's name longer than the usual four characters shows whole in every ward box of the
+    // record query, case analysis and statistics windows: the boxes follow their entries.
+    void a_long_ward_shows_whole_in_its_box_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("record query, its search") << "ZH_JYjL_CXxG" << "A_Bmmc";
+        QTest::newRow("record query, the sheet") << "ZH_JYjL_CXxG" << "Combo_2";
+        QTest::newRow("case analysis, its filter") << "SH_xLjY_CxFx" << "Combo2";
+        QTest::newRow("case analysis, the sheet") << "SH_xLjY_CxFx" << "Combo_2";
+        QTest::newRow("statistics by patient") << "ZH_SfTj_RPT" << "A_Bmmc";
+    }
+    void a_long_ward_shows_whole_in_its_box() {
+        QFETCH(QString, window);
+        QFETCH(QString, box);
+        const QString ward = QStringLiteral("心血管内科第二病区（东院）");
+        f.exec("INSERT INTO sys_bmsz (bmmc, sjbm) VALUES ('内一病区', '无'), (?, '无')", {ward});
+        QWidget* w = test::open(window);
+        QCoreApplication::processEvents();
+        auto* combo = test::find<QComboBox>(w, box);
+        QCOMPARE(combo->findText(ward) >= 0, true);
+        // What the box shows of a picked entry: its edit field, less the line edit's side margins.
+        const int room = combo->lineEdit()->width() - 4;
+        const int needed = combo->lineEdit()->fontMetrics().horizontalAdvance(ward);
+        QVERIFY2(room >= needed, qPrintable(QString("%1 of %2 px").arg(room).arg(needed)));
     }
 };
 

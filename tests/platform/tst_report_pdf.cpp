@@ -4,11 +4,13 @@
 #include "platform/report/designer.h"
 #include "platform/report/registry.h"
 
+#include <QMainWindow>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,6 +22,24 @@ namespace {
 const Font kSong = font("宋体", 11.25);
 const Font kMing = font("細明體", 11.25);
 const Font kTitle = font("宋体", 18, true);
+
+// HOME in a temporary folder for one test, with or without its Documents folder, and user
+// folders from no settings of the machine's own.
+struct Home {
+    QTemporaryDir dir;
+    QByteArray home = qgetenv("HOME");
+    QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    explicit Home(bool with_documents) {
+        if (with_documents) QDir(dir.path()).mkpath("Documents");
+        qputenv("HOME", QFile::encodeName(dir.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(".config")));
+    }
+    ~Home() {
+        qputenv("HOME", home);
+        if (config.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+        else qputenv("XDG_CONFIG_HOME", config);
+    }
+};
 
 }  // namespace
 
@@ -334,8 +354,33 @@ private slots:
         Document doc;
         doc.caption = caption;
         doc.subject = subject;
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QCOMPARE(proposed_pdf_path(doc, QDateTime(QDate(2024, 3, 12), QTime(9, 30, 5))), QDir(documents).filePath(name));
+        const Home home(true);
+        QCOMPARE(proposed_pdf_path(doc, QDateTime(QDate(2024, 3, 12), QTime(9, 30, 5))),
+                 QDir(home.dir.path()).filePath("Documents/" + name));
+    }
+
+    // The print dialog refuses a file in a folder that is not there: the documents folder is
+    // proposed only where it exists, else the home folder.
+    void a_saved_copy_is_proposed_in_a_folder_that_exists_data() {
+        QTest::addColumn<bool>("documents");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("a documents folder") << true << "Documents";
+        QTest::newRow("no documents folder: home") << false << "";
+    }
+    void a_saved_copy_is_proposed_in_a_folder_that_exists() {
+        QFETCH(bool, documents);
+        QFETCH(QString, folder);
+        const Home home(documents);
+        Document doc;
+        doc.caption = "血凝检验报告单";
+        doc.subject = "XN0403120001";
+        const QString path = proposed_pdf_path(doc, QDateTime(QDate(2024, 3, 12), QTime(9, 30, 5)));
+        const QFileInfo proposed(path);
+        QCOMPARE(proposed.absolutePath(), QFileInfo(QDir(home.dir.path()).filePath(folder)).absoluteFilePath());
+        QVERIFY(proposed.dir().exists());
+        // What the print dialog then writes lands there.
+        QCOMPARE(write_pdf(Designer(Layout{}).run(), path), true);
+        QVERIFY(QFileInfo::exists(path));
     }
 
     // The preview opens at the page's width, and its print dialog proposes the sheet's own file
@@ -356,6 +401,34 @@ private slots:
         QCOMPARE(preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
         QCOMPARE(printer.outputFileName(), proposed_pdf_path(doc, QDateTime::currentDateTime()));
         if (!QPrinterInfo::availablePrinters().isEmpty()) QCOMPARE(printer.outputFormat(), QPrinter::NativeFormat);
+    }
+
+    // The preview opens over the main window at its size, whichever window printed; with no main
+    // window, over the screen's available area.
+    void the_preview_opens_at_the_main_windows_size_data() {
+        QTest::addColumn<QString>("printer");
+        QTest::newRow("the main window") << "main";
+        QTest::newRow("a window of its own") << "work";
+        QTest::newRow("no main window") << "none";
+    }
+    void the_preview_opens_at_the_main_windows_size() {
+        QFETCH(QString, printer);
+        QMainWindow main;
+        main.setGeometry(40, 30, 1100, 760);
+        QWidget work;
+        work.setGeometry(200, 150, 500, 400);
+        if (printer != "none") {
+            main.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&main));
+        }
+        work.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&work));
+        const Document doc = Designer(Layout{}).run();
+        QPrinter target(QPrinter::HighResolution);
+        const std::unique_ptr<QPrintPreviewDialog> dialog =
+            make_preview_dialog(doc, target, printer == "main" ? static_cast<QWidget*>(&main) : &work);
+        const QRect expected = printer == "none" ? work.screen()->availableGeometry() : main.geometry();
+        QCOMPARE(dialog->geometry(), expected);
     }
 
     void wrapped_text_stays_in_its_box() {

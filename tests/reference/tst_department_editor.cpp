@@ -69,6 +69,39 @@ private slots:
         QCOMPARE(parents()->currentText(), QString("内科|B0001"));
     }
 
+    // Saving a ward builds the tree again with the branches the user had opened still open and
+    // the others still closed.
+    void saving_a_ward_keeps_the_open_branches() {
+        add_department("B0001", "内科", "无");
+        add_department("B0002", "呼吸内科", "内科");
+        add_department("B0003", "外科", "无");
+        add_department("B0004", "骨科", "外科");
+        add_department("B0005", "儿科", "无");
+        add_department("B0006", "新生儿科", "儿科");
+        open();
+        // With the keys: down to 内科 and open it, past its ward down to 外科 and open it.
+        press(tree(), Qt::Key_Home);
+        for (int key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right}) press(tree(), key);
+        QCOMPARE(tree()->currentItem()->text(0), QString("外科|B0003"));
+        QCOMPARE(find_item(tree(), "内科|B0001")->isExpanded(), true);
+        QCOMPARE(find_item(tree(), "外科|B0003")->isExpanded(), true);
+        QCOMPARE(find_item(tree(), "儿科|B0005")->isExpanded(), false);
+        pick(parents(), "内科|B0001");
+        click(w_, "Cmdadd");
+        type(box(w_, 1), "心血管内科第二病区");
+        click(w_, "CmdOK");
+        QVERIFY(!editing());
+        QCOMPARE(session::conn().scalar("SELECT sjbm FROM sys_bmsz WHERE bmmc = '心血管内科第二病区'").toString(),
+                 QString("内科"));
+        QTreeWidgetItem* ward = find_item(tree(), "心血管内科第二病区|B0007");
+        QVERIFY(ward);
+        QCOMPARE(ward->parent()->isExpanded(), true);
+        QCOMPARE(find_item(tree(), "外科|B0003")->isExpanded(), true);
+        QCOMPARE(find_item(tree(), "儿科|B0005")->isExpanded(), false);
+        QCOMPARE(tree()->topLevelItem(0)->isExpanded(), true);
+        QCOMPARE(tree()->currentItem()->text(0), QString("外科|B0003"));
+    }
+
     void without_parent_stores_top_level() {
         open();
         click(w_, "Cmdadd");

@@ -1,4 +1,5 @@
 #include "common/session.h"
+#include "platform/db/db_error.h"
 #include "reference/department_tree.h"
 #include "session_fixture.h"
 
@@ -96,6 +97,24 @@ private slots:
         const QStringList expected{
             "部门结构 [ROOT/1]",          "  内科|B0001 [sjbm/3]", "    呼吸内科|B0002 [bmmc/2]",
             "    消化内科|B0003 [bmmc/2]", "  外科|B0004 [sjbm/3]", "    骨科|B0005 [bmmc/2]",
+        };
+        QCOMPARE(describe(tree), expected);
+    }
+
+    // A level that cannot be read leaves only itself out: the departments still stand, and the
+    // failure comes out once the tree is built, for the window to report.
+    void a_failing_level_is_thrown_after_the_tree_stands() {
+        auto& c = session::conn();
+        c.exec("DROP TABLE sys_gzry");
+        QTreeWidget tree;
+        QVERIFY_THROWS_EXCEPTION(db::DbError, tree_load(&tree, c, {"部门图示", "|", "bmmc", TreePeople::Staff}));
+        const QStringList expected{
+            "部门图示 [ROOT/1]",
+            "  内科|B0001 [bmmc/3]",
+            "    呼吸内科|B0002 [bmmc/2]",
+            "    消化内科|B0003 [bmmc/2]",
+            "  外科|B0004 [bmmc/3]",
+            "    骨科|B0005 [bmmc/2]",
         };
         QCOMPARE(describe(tree), expected);
     }

@@ -1,6 +1,7 @@
 #include "editor_test_util.h"
 #include "reference/reference_data_editor.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,6 +74,28 @@ private slots:
         QCOMPARE(box(w_, 1)->text(), QString("赵新"));
         QVERIFY(box(w_, 1)->isReadOnly());
         QCOMPARE(w_->focusWidget(), box(w_, 0));
+    }
+
+    // 添加 puts the cursor in the number box, with or without presets: what is typed next is the
+    // new person's number.
+    void add_puts_the_cursor_in_the_number_box_data() {
+        QTest::addColumn<QString>("department");
+        QTest::addColumn<QString>("job");
+        QTest::newRow("no presets") << "" << "";
+        QTest::newRow("department and job") << "检验科|B0002" << "检验师";
+    }
+    void add_puts_the_cursor_in_the_number_box() {
+        QFETCH(QString, department);
+        QFETCH(QString, job);
+        open();
+        if (!department.isEmpty()) click_item(tree(), department);
+        if (!job.isEmpty()) type(jobs(), job);
+        click(w_, "Cmdadd");
+        QVERIFY(editing());
+        QCOMPARE(QApplication::focusWidget(), box(w_, 3));
+        QTest::keyClicks(QApplication::focusWidget(), "G0003");
+        QCOMPARE(box(w_, 3)->text(), QString("G0003"));
+        QCOMPARE(box(w_, 1)->text(), QString());
     }
 
     void add_without_presets_starts_empty() {

@@ -265,8 +265,9 @@ void TstResultSheetReport::preview_and_a_title_for_one_print() {
     QCOMPARE(shown.at(1).document.pages.at(0).text_of("L_BT"), QString("临床化学检验报告单"));
     QCOMPARE(shown.at(1).document.pages.at(0).text_of("L_phone"), QString("0571-8765432"));
     QCOMPARE(shown.at(1).document.pages.at(0).text_of("l_gsmc"), QString("城东医院检验科"));
-    // Saved to a file, each sheet is proposed under its own number and the day, in the documents.
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // Saved to a file, each sheet is proposed under its own number and the day, in the documents
+    // folder where there is one.
+    const QString documents = report::proposed_pdf_folder();
     const QString today = QDate::currentDate().toString("yyyyMMdd");
     QCOMPARE(shown.at(0).pdf_path, QDir(documents).filePath("生化系列检验报告单_GG0403120001_" + today + ".pdf"));
     add_header(conn, "GG0403120002", "李四", "2004-03-12", "2004-03-12 00:00:00");

@@ -47,8 +47,8 @@ namespace vellidor::db {
 // Transaction on its shared connection, calling update_batch() on each recordset, committing.
 //
 // Deleting outside batch mode removes the row from the table at once. Either way the position
-// then rests on the gap the row left until the next move, like the original cursor, so
-// "delete, move next" lands on the row after it.
+// then rests on the gap the row left until the next move: it reads as no row, and "delete,
+// move next" lands on the row after it.
 class Recordset : public QObject {
     Q_OBJECT
 public:

@@ -33,8 +33,8 @@ namespace {
 
 // Text sits in its box the way the layouts were measured: the first baseline 0.88 of the font
 // size below the box's top, and wrapped lines 1.1 of the size apart. (The CJK fonts' own line
-// height is nearly half as much again, which would push boxes sized for the original faces
-// over.)
+// height is nearly half as much again, which would push the text of a box sized for its lines
+// out of its bottom.)
 constexpr qreal kAscent = 0.88;
 constexpr qreal kLineAdvance = 1.1;
 

@@ -3,12 +3,16 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QMainWindow>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 
 namespace vellidor::report {
@@ -33,6 +37,21 @@ public:
     }
 };
 
+// The main window's place on the screen: the window the parent belongs to, when that is a main
+// window, else the main window shown; without one, the screen's available area.
+QRect preview_area(QWidget* parent) {
+    QWidget* main = parent ? qobject_cast<QMainWindow*>(parent->window()) : nullptr;
+    if (!main)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMainWindow*>(w) && w->isVisible()) {
+                main = w;
+                break;
+            }
+    if (main) return main->geometry();
+    const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
 QPageLayout page_layout(const Document& doc) {
     return QPageLayout(QPageSize(doc.page.paper), doc.page.orientation, QMarginsF(0, 0, 0, 0));
 }
@@ -44,10 +63,19 @@ QString proposed_pdf_path(const Document& doc, const QDateTime& printed) {
     if (!doc.subject.trimmed().isEmpty()) parts << doc.subject.trimmed() << printed.toString(QStringLiteral("yyyyMMdd"));
     else parts << printed.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     static const QRegularExpression unfit(QStringLiteral(R"([\\/:*?"<>|\x00-\x1f]+)"));
-    QString name = parts.join(QLatin1Char('_')).replace(unfit, QStringLiteral("-"));
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty()) folder = QDir::homePath();
-    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+    const QString name = parts.join(QLatin1Char('_')).replace(unfit, QStringLiteral("-"));
+    return QDir(proposed_pdf_folder()).filePath(name + QStringLiteral(".pdf"));
+}
+
+QString proposed_pdf_folder() {
+    // The print dialog refuses a file in a folder that is not there, so a folder is proposed only
+    // where a save into it can succeed.
+    for (const QString& folder : {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath(),
+                                  QDir::tempPath()}) {
+        const QFileInfo info(folder);
+        if (!folder.isEmpty() && info.isDir() && info.isWritable()) return info.absoluteFilePath();
+    }
+    return QDir::currentPath();
 }
 
 std::unique_ptr<QPrintPreviewDialog> make_preview_dialog(const Document& doc, QPrinter& printer, QWidget* parent) {
@@ -64,6 +92,8 @@ std::unique_ptr<QPrintPreviewDialog> make_preview_dialog(const Document& doc, QP
     dialog->setWindowTitle(doc.caption);
     QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
                      [&doc](QPrinter* target) { paint_document(doc, *target); });
+    // Opened as large as the main window (over it), so the page's text reads at a useful size.
+    dialog->setGeometry(preview_area(parent));
     // A whole page in the window is too small to read; the page's width is.
     if (QAction* fit_width = dialog->findChild<QAction*>(QStringLiteral("fitWidthAction"))) fit_width->trigger();
     return dialog;

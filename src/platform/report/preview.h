@@ -19,13 +19,18 @@ namespace vellidor::report {
 // shown: the showing is recorded for the test instead.
 void preview_document(const Document& doc, const QString& designer, QWidget* parent = nullptr);
 
-// The file a PDF of the print is proposed as, in the user's documents folder: the caption, the
+// The file a PDF of the print is proposed as, in proposed_pdf_folder(): the caption, the
 // subject and the day of printing ("生化系列检验报告单_20240105-0012_20240105.pdf"), or, for a
 // print without a subject, the caption and the time of printing to the second. Characters a file
 // name cannot hold become "-".
 QString proposed_pdf_path(const Document& doc, const QDateTime& printed);
 
-// The preview window preview_document shows: opened at the page's width, its printer proposing
+// The folder a PDF is proposed in: the user's documents folder where it exists and can be written,
+// else the home folder, else the temporary folder.
+QString proposed_pdf_folder();
+
+// The preview window preview_document shows: over the main window at its size (the screen's
+// available area when there is no main window), at the page's width, its printer proposing
 // proposed_pdf_path for 打印 to a file while a real printer, where there is one, stays the choice.
 std::unique_ptr<QPrintPreviewDialog> make_preview_dialog(const Document& doc, QPrinter& printer,
                                                          QWidget* parent = nullptr);

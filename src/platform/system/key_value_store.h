@@ -5,9 +5,10 @@
 
 namespace vellidor::system {
 
-// The program's own small store of named text values (an INI file), read where the original
-// program read the Windows registry. Keys are paths such as "MSINFO/PATH": the entry PATH of
-// the section [MSINFO]. Section and entry names match regardless of letter case.
+// The program's own small store of named text values: an INI file of settings kept on this
+// machine, such as the path of the system information tool the About box starts. Keys are paths
+// such as "MSINFO/PATH": the entry PATH of the section [MSINFO]. Section and entry names match
+// regardless of letter case.
 //
 // The file is edited by hand, so a value is taken as written: everything after the first "="
 // of its line, blanks at both ends dropped; commas, semicolons, quotes and backslashes are part
