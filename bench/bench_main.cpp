@@ -134,7 +134,7 @@ void choose_add_window(Workload& w) {
         if (spec.item_table.isEmpty() || spec.items_taken ||
             (spec.kind != sheets::SheetKind::Derived && spec.kind != sheets::SheetKind::FlagOnly))
             continue;
-        const int items = session::conn().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + spec.item_table).toInt();
+        const int items = session::conn().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + spec.item_table.text()).toInt();
         if (best < 0 || std::abs(items - 20) < std::abs(best - 20)) {
             best = items;
             w.add_window = spec.window;

@@ -239,7 +239,7 @@ SheetWriter::SheetWriter(SqliteFile& file, const ItemSettings& settings, const H
         } else if (t.layout == HeaderLayout::Register) {
             m->shape = Shape::Register;
             for (const sheets::RegisterSpec& r : sheets::register_catalogue())
-                if (r.prefix == t.prefix) m->register_items = r.item_table.toLower();
+                if (r.prefix == t.prefix) m->register_items = r.item_table.text().toLower();
         } else if (!m->spec) {
             throw db::DbError(kWriting, {}, QStringLiteral("检验类别 %1 没有检验单").arg(t.prefix));
         } else {
@@ -554,7 +554,7 @@ int SheetWriter::write(int index, const QString& number, const SheetVisit& v) {
         const std::vector<ListAntibiotic>* list = nullptr;
         QString organism;
         if (m.shape == Shape::Susceptibility) {
-            const OrganismGroup& group = settings_.groups.at(spec->item_table.toLower());
+            const OrganismGroup& group = settings_.groups.at(spec->item_table.text().toLower());
             list = &group.list;
             organism = group.organisms[size_t(random_.below(int(group.organisms.size())))];
             fee = group.fee;

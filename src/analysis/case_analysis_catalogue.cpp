@@ -118,7 +118,7 @@ QList<CaseAnalysisMember> make_members() {
 
 const TestType& CaseAnalysisType::test_type() const {
     const TestType* t = test_type_by_header_table(header_table.text());
-    if (!t) throw std::logic_error("case analysis: no test type with header table " + header_table.toStdString());
+    if (!t) throw std::logic_error("case analysis: no test type with header table " + header_table.text().toStdString());
     return *t;
 }
 

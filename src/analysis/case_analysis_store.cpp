@@ -56,7 +56,7 @@ Query listing(const CaseAnalysisType& type, const Period& period, const CaseFilt
 }
 
 Query sheet_rows(const CaseAnalysisType& type, const QString& jydh) {
-    return {QStringLiteral("SELECT * FROM ") + type.test_type().result_table + QStringLiteral(" WHERE jydh = ? ORDER BY xc"),
+    return {QStringLiteral("SELECT * FROM ") + type.test_type().result_table.text() + QStringLiteral(" WHERE jydh = ? ORDER BY xc"),
             {jydh}};
 }
 

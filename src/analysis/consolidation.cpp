@@ -36,7 +36,7 @@ Notes read_notes(db::Connection& conn) {
         if (has(target, "_copy_gone") && has(target, "_copy_renumbered")) n.noted.insert(target.toLower());
         for (const TestType* source : copy_sources(which))
             if (has(source->header_table.text(), "_copy_new") && has(source->header_table.text(), "_copy_renumbered"))
-                n.noted.insert(source->header_table.toLower());
+                n.noted.insert(source->header_table.text().toLower());
     }
     return n;
 }

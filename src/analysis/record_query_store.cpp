@@ -38,19 +38,19 @@ Query record_search_query(const RecordSearch& search) {
 }
 
 Query sheet_header_query(const TestType& type, const QString& jydh) {
-    return {QStringLiteral("SELECT * FROM ") + type.header_table + QStringLiteral(" WHERE jydh = ?"), {jydh}, type.header_table};
+    return {QStringLiteral("SELECT * FROM ") + type.header_table.text() + QStringLiteral(" WHERE jydh = ?"), {jydh}, type.header_table};
 }
 
 Query sheet_rows_query(const TestType& type, const QString& jydh) {
-    return {QStringLiteral("SELECT * FROM ") + type.result_table + QStringLiteral(" WHERE jydh = ? ORDER BY xc"), {jydh},
+    return {QStringLiteral("SELECT * FROM ") + type.result_table.text() + QStringLiteral(" WHERE jydh = ? ORDER BY xc"), {jydh},
             type.result_table};
 }
 
 bool delete_sheet(db::Connection& conn, const TestType& type, const QString& jydh) {
     db::Transaction tx(conn);
     if (!type.result_table.isEmpty())
-        conn.exec(QStringLiteral("DELETE FROM ") + type.result_table + QStringLiteral(" WHERE jydh = ?"), {jydh});
-    const int headers = conn.exec(QStringLiteral("DELETE FROM ") + type.header_table + QStringLiteral(" WHERE jydh = ?"), {jydh});
+        conn.exec(QStringLiteral("DELETE FROM ") + type.result_table.text() + QStringLiteral(" WHERE jydh = ?"), {jydh});
+    const int headers = conn.exec(QStringLiteral("DELETE FROM ") + type.header_table.text() + QStringLiteral(" WHERE jydh = ?"), {jydh});
     const QString copy = consolidated_table(type.consolidated);
     if (!copy.isEmpty()) conn.exec(QStringLiteral("DELETE FROM ") + copy + QStringLiteral(" WHERE jydh = ?"), {jydh});
     tx.commit();
@@ -58,30 +58,30 @@ bool delete_sheet(db::Connection& conn, const TestType& type, const QString& jyd
 }
 
 bool sheet_exists(db::Connection& conn, const TestType& type, const QString& jydh) {
-    return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + type.header_table + QStringLiteral(" WHERE jydh = ?"),
+    return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + type.header_table.text() + QStringLiteral(" WHERE jydh = ?"),
                        {jydh})
                .toInt() > 0;
 }
 
 bool sheet_printed(db::Connection& conn, const TestType& type, const QString& jydh) {
-    return trim_blanks(conn.scalar(QStringLiteral("SELECT prt FROM ") + type.header_table +
+    return trim_blanks(conn.scalar(QStringLiteral("SELECT prt FROM ") + type.header_table.text() +
                                        QStringLiteral(" WHERE jydh = ?"),
                                    {jydh})
                            .toString()) == kPrinted;
 }
 
 void mark_sheet_printed(db::Connection& conn, const TestType& type, const QString& jydh) {
-    conn.exec(QStringLiteral("UPDATE ") + type.header_table + QStringLiteral(" SET prt = ? WHERE jydh = ?"), {kPrinted, jydh});
+    conn.exec(QStringLiteral("UPDATE ") + type.header_table.text() + QStringLiteral(" SET prt = ? WHERE jydh = ?"), {kPrinted, jydh});
 }
 
 int sheet_print_rows(db::Connection& conn, const TestType& type, const QString& jydh) {
     if (type.result_table.isEmpty())
-        return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + type.header_table + QStringLiteral(" WHERE jydh = ?"),
+        return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + type.header_table.text() + QStringLiteral(" WHERE jydh = ?"),
                            {jydh})
             .toInt();
     return conn
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + type.result_table + QStringLiteral(" b JOIN ") +
-                    type.header_table + QStringLiteral(" h ON h.jydh = b.jydh WHERE b.jydh = ?"),
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + type.result_table.text() + QStringLiteral(" b JOIN ") +
+                    type.header_table.text() + QStringLiteral(" h ON h.jydh = b.jydh WHERE b.jydh = ?"),
                 {jydh})
         .toInt();
 }

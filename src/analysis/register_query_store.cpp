@@ -63,7 +63,7 @@ QStringList RegisterQueryStore::patients_of(const TestType& kind, const QString&
 }
 
 Query RegisterQueryStore::search(const TestType& kind, const RecordSearch& search) const {
-    Query q{QStringLiteral("SELECT * FROM ") + kind.header_table + QStringLiteral(" WHERE bgrq >= ? AND bgrq < ?"),
+    Query q{QStringLiteral("SELECT * FROM ") + kind.header_table.text() + QStringLiteral(" WHERE bgrq >= ? AND bgrq < ?"),
             {search.period.from, search.period.until},
             kind.header_table};
     const QPair<QString, const QString*> criteria[] = {{column(Pick::Patient), &search.patient},
@@ -80,7 +80,7 @@ Query RegisterQueryStore::search(const TestType& kind, const RecordSearch& searc
 }
 
 std::optional<QString> RegisterQueryStore::print_title(const QString& display_name) {
-    const QVariant title = conn_.scalar(QStringLiteral("SELECT btmc FROM ") + member_.title_table +
+    const QVariant title = conn_.scalar(QStringLiteral("SELECT btmc FROM ") + member_.title_table.text() +
                                             QStringLiteral(" WHERE xmmc = ? LIMIT 1"),
                                         {display_name});
     if (!title.isValid() || title.isNull()) return std::nullopt;
@@ -88,7 +88,7 @@ std::optional<QString> RegisterQueryStore::print_title(const QString& display_na
 }
 
 Query RegisterQueryStore::count_by_unit_and_doctor(const TestType& kind, const Period& period) const {
-    return {QStringLiteral("SELECT sjdw AS bmmc, sjys, COUNT(*) AS zjcs FROM ") + kind.header_table +
+    return {QStringLiteral("SELECT sjdw AS bmmc, sjys, COUNT(*) AS zjcs FROM ") + kind.header_table.text() +
                 QStringLiteral(" WHERE bgrq >= ? AND bgrq < ? GROUP BY sjdw, sjys ORDER BY sjdw, sjys"),
             {period.from, period.until}};
 }

@@ -61,7 +61,7 @@ void TstTestTypeCatalogue::every_table_holds_its_layout() {
         if (!t.result_table.isEmpty()) QVERIFY2(conn.table_exists(t.result_table.text()), qPrintable(t.result_table.text()));
         const Registration r = registration_of(t);
         if (!r.names.isEmpty())
-            QVERIFY2(lower(conn.table_columns(r.names.text())).contains(r.name_column), qPrintable(r.names + "." + r.name_column));
+            QVERIFY2(lower(conn.table_columns(r.names.text())).contains(r.name_column), qPrintable(r.names.text() + "." + r.name_column));
     }
     for (Consolidated c : {Consolidated::General, Consolidated::Microbiology})
         QCOMPARE(lower(conn.table_columns(consolidated_table(c))), lower(consolidated_columns(c)));
@@ -73,7 +73,7 @@ void TstTestTypeCatalogue::every_type_keeps_apart() {
     for (const TestType& t : test_types()) {
         QCOMPARE(t.prefix.size(), 2);
         QVERIFY2(!prefixes.contains(t.prefix), qPrintable(t.prefix));
-        QVERIFY2(!headers.contains(t.header_table.toLower()), qPrintable(t.header_table.text()));
+        QVERIFY2(!headers.contains(t.header_table.text().toLower()), qPrintable(t.header_table.text()));
         const Registration r = registration_of(t);
         QVERIFY2(!r.window.isEmpty(), qPrintable(t.prefix + " is registered by no window"));
         QVERIFY2(!windows.contains(r.window), qPrintable(r.window));
@@ -84,7 +84,7 @@ void TstTestTypeCatalogue::every_type_keeps_apart() {
             QVERIFY2(!r.names.isEmpty(), qPrintable(t.prefix + " names its sheets from nowhere"));
         }
         prefixes << t.prefix;
-        headers << t.header_table.toLower();
+        headers << t.header_table.text().toLower();
         windows << r.window;
         // Every type is registered by a window of the main window's tools.
         QVERIFY2(app::dispatch_for_window(r.window), qPrintable(r.window));
@@ -97,7 +97,7 @@ void TstTestTypeCatalogue::copy_sources_in_copy_order() {
     QCOMPARE(general.first()->header_table, QString("gy_ygwx_h"));
     QCOMPARE(general.last()->header_table, QString("MY_Zdy_JYH"));
     QStringList micro;
-    for (const TestType* t : copy_sources(Consolidated::Microbiology)) micro << t->header_table.toLower();
+    for (const TestType* t : copy_sources(Consolidated::Microbiology)) micro << t->header_table.text().toLower();
     QCOMPARE(micro, QStringList({"vs_gjym_h", "vs_ptym_h", "vs_ffxym_h", "vs_cqym_h", "vs_qtym_h", "vs_fmw_jydjb",
                                  "qt_zdy_jyh"}));
     for (Consolidated c : {Consolidated::General, Consolidated::Microbiology}) {

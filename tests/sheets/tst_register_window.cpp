@@ -149,7 +149,7 @@ private slots:
             if (spec.item_table.isEmpty()) continue;
             const QStringList items = f.conn().table_columns(spec.item_table.text());
             for (const char* c : {"jyxm", "jydj", "btmc", "xc"})
-                QVERIFY2(items.contains(QLatin1String(c), Qt::CaseInsensitive), qPrintable(spec.item_table + "." + c));
+                QVERIFY2(items.contains(QLatin1String(c), Qt::CaseInsensitive), qPrintable(spec.item_table.text() + "." + c));
         }
         QCOMPARE(sheets::register_catalogue().size(), 3);
     }

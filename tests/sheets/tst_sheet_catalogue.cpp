@@ -40,24 +40,24 @@ void TstSheetCatalogue::every_table_and_column_is_in_the_schema() {
             item_columns << "ts_yj" << "dw";
         if (const auto* custom = std::get_if<CustomKindSpec>(&s.kind_settings)) {
             item_columns << "xmbh";
-            QVERIFY2(conn.table_exists(custom->kind_table.text()), qPrintable(s.window + ": " + custom->kind_table));
+            QVERIFY2(conn.table_exists(custom->kind_table.text()), qPrintable(s.window + ": " + custom->kind_table.text()));
             const QSet<QString> kinds = lower(conn.table_columns(custom->kind_table.text()));
             for (const char* c : {"xmbh", "xmmc", "btmc"})
-                QVERIFY2(kinds.contains(c), qPrintable(custom->kind_table + "." + c));
+                QVERIFY2(kinds.contains(c), qPrintable(custom->kind_table.text() + "." + c));
         }
         for (const QString& table : {s.header_table.text(), s.result_table.text(), s.item_table.text()})
             QVERIFY2(conn.table_exists(table), qPrintable(s.window + ": " + table));
         const QSet<QString> header = lower(conn.table_columns(s.header_table.text()));
         // The columns the member's behaviour reads and writes.
         for (const QString& c : make_sheet_behaviour(s.kind)->header_columns())
-            QVERIFY2(header.contains(c), qPrintable(s.header_table + "." + c));
+            QVERIFY2(header.contains(c), qPrintable(s.header_table.text() + "." + c));
         const QSet<QString> rows = lower(conn.table_columns(s.result_table.text()));
         QCOMPARE(rows, lower(result_table_columns(s.result_columns)));
         const QSet<QString> items = lower(conn.table_columns(s.item_table.text()));
         const bool organism = s.kind == SheetKind::OrganismSusceptibility;
         const bool susceptibility = s.kind == SheetKind::Susceptibility || organism;
         for (const QString& c : susceptibility ? antibiotic_columns : item_columns)
-            QVERIFY2(items.contains(c), qPrintable(s.item_table + "." + c));
+            QVERIFY2(items.contains(c), qPrintable(s.item_table.text() + "." + c));
         if (susceptibility) {
             const db::TableName& group_header = s.settings<SusceptibilitySpec>().group_header;
             const QSet<QString> group = lower(conn.table_columns(group_header.text()));
@@ -96,14 +96,14 @@ void TstSheetCatalogue::members_keep_apart() {
         const bool custom_kind = s.kind == SheetKind::CustomKind || s.kind == SheetKind::QualitativeCustomKind;
         QCOMPARE(s.display_name.isEmpty(), custom_kind);
         if (!custom_kind) QVERIFY2(!names.contains(s.display_name), qPrintable(s.display_name));
-        QVERIFY2(!tables.contains(s.header_table.toLower()), qPrintable(s.header_table.text()));
+        QVERIFY2(!tables.contains(s.header_table.text().toLower()), qPrintable(s.header_table.text()));
         QCOMPARE(s.prefix.size(), 2);
         // A combination sheet starts empty by design; every other member says where to set items up.
         QCOMPARE(s.setup_message.isEmpty(), s.kind == SheetKind::Combination || s.kind == SheetKind::QualitativeCombination);
         windows << s.window;
         prefixes << s.prefix;
         names << s.display_name;
-        tables << s.header_table.toLower();
+        tables << s.header_table.text().toLower();
     }
     QCOMPARE(windows.size(), 25);
 }

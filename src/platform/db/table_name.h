@@ -9,8 +9,8 @@ namespace vellidor::db {
 // meaning. The catalogues hold their tables as these, so a misspelt name stops the catalogue
 // when it is first built, not a statement later. Empty stands for "no table".
 //
-// Its text is asked for (text()), never taken by conversion, so a name cannot pass unnoticed
-// where any text would do.
+// Its text is asked for (text()), never taken by conversion or joined with +, so a name cannot
+// pass unnoticed where any text would do.
 class TableName {
 public:
     TableName() = default;
@@ -24,22 +24,13 @@ public:
 
     const QString& text() const { return name_; }
     bool isEmpty() const { return name_.isEmpty(); }
-    qsizetype size() const { return name_.size(); }
-    QString toLower() const { return name_.toLower(); }
     int compare(const QString& other, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
         return name_.compare(other, cs);
     }
-    std::string toStdString() const { return name_.toStdString(); }
 
     friend bool operator==(const TableName& a, const TableName& b) { return a.name_ == b.name_; }
     friend bool operator==(const TableName& a, const QString& b) { return a.name_ == b; }
     friend bool operator==(const TableName& a, const char* b) { return a.name_ == QLatin1String(b); }
-    friend QString operator+(const TableName& a, const QString& b) { return a.name_ + b; }
-    friend QString operator+(const QString& a, const TableName& b) { return a + b.name_; }
-    friend QString operator+(const TableName& a, const char* b) { return a.name_ + QLatin1String(b); }
-    friend QString operator+(const char* a, const TableName& b) { return QLatin1String(a) + b.name_; }
-    friend QString operator+(const TableName& a, QChar b) { return a.name_ + b; }
-    friend QString operator+(const TableName& a, QLatin1Char b) { return a.name_ + QChar(b); }
 
 private:
     QString name_;
