@@ -210,7 +210,7 @@ void HeaderListWindow::take_header_boxes() {
 }
 
 void HeaderListWindow::save(const std::function<void()>& steps) {
-    db::run_in_transaction(*conn_, steps);
+    (header_ ? header_ : list_)->write_together(steps);
 }
 
 }  // namespace vellidor::settings

@@ -60,7 +60,7 @@ void ItemListWindow::set_grid_permissions(bool add_new, bool update, bool del) {
 
 void ItemListWindow::save(const std::function<void()>& steps) {
     try {
-        db::run_in_transaction(data_->connection(), steps);
+        data_->write_together(steps);
     } catch (const db::DbError&) {
         // The transaction rolled back; the list drops what it still holds pending (a re-read would
         // otherwise write it again) and is read again, so it shows what the table holds.

@@ -86,6 +86,10 @@ db::Recordset& DataControl::recordset() {
     return *rs_;
 }
 
+void DataControl::write_together(const std::function<void()>& steps) {
+    db::run_in_transaction(connection(), steps);
+}
+
 db::Connection& DataControl::connection() {
     ensure_open();
     return *conn_;

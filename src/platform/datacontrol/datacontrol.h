@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -52,6 +53,10 @@ public:
 
     db::Recordset& recordset();
     db::Connection& connection();
+    // Runs steps, which write this control's pending rows and whatever else a save takes on its
+    // connection (the window's other controls share it), in one transaction: all of it lands, or
+    // none of it (the error is thrown on).
+    void write_together(const std::function<void()>& steps);
     bool is_open() const { return rs_ && rs_->is_open(); }
 
     void bind(QLineEdit* box, const QString& field);
