@@ -391,9 +391,15 @@ std::vector<Path> make_paths(const Workload& w) {
                      .iterations = 20,
                      .before =
                          [printed] {
+                             // The first run finds the sheet and unmarks it before the window
+                             // reads it, so that run, whose statements the engine replays,
+                             // marks it too.
+                             if (printed->number.isEmpty()) {
+                                 printed->note(open_window(kSheetWindow));
+                                 close_windows();
+                             }
                              printed->unmark();
                              g_window = open_window(kSheetWindow);
-                             printed->note(g_window);
                          },
                      .run = [] { test::click(g_window, QStringLiteral("CmdPrint")); },
                      .after = close_windows,
