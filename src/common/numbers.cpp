@@ -13,14 +13,14 @@ bool skipped(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') |
 
 bool ascii_digit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
-// The whole number written in the given base at the start of digits; digits that do not belong
-// to the base end it.
 // The value of a hexadecimal digit, 16 for any other character.
 int hex_digit(QChar c) {
     const char16_t u = QChar::toLower(c.unicode());
     return (u >= '0' && u <= '9') ? u - '0' : (u >= 'a' && u <= 'f') ? u - 'a' + 10 : 16;
 }
 
+// The whole number written in the given base at the start of digits; digits that do not belong
+// to the base end it.
 double whole_number_in_base(const QString& digits, int base) {
     double value = 0;
     for (const QChar c : digits) {

@@ -74,18 +74,20 @@ void RecordEditor::apply_rights() {
 
 bool RecordEditor::may_edit() const {
     if (!options_.record_rights) return true;
-    const auto& s = session::shared();
-    if (!s.can_edit) return false;
-    if (s.can_edit_printed) return true;
+    if (!session::shared().can_edit) return false;
     try {
-        return !form_.printed();
+        return !printed_beyond_rights();
     } catch (const db::DbError&) {
         return true;  // 修改 reads the mark again and reports the failure
     }
 }
 
+bool RecordEditor::printed_beyond_rights() const {
+    return !session::shared().can_edit_printed && form_.printed();
+}
+
 bool RecordEditor::refuses_printed() {
-    if (session::shared().can_edit_printed || !form_.printed()) return false;
+    if (!printed_beyond_rights()) return false;
     update_edit_button();
     refuse(kPrintedRefusal, window_);
     return true;
@@ -155,7 +157,7 @@ void RecordEditor::ok() {
         db::Transaction transaction(*data_->shared_connection());
         // Read inside the transaction, which holds the file for writing: a record printed
         // elsewhere since 修改 is not written over, and none can be printed before the commit.
-        if (!was_adding && options_.record_rights && !session::shared().can_edit_printed && form_.printed()) {
+        if (!was_adding && options_.record_rights && printed_beyond_rights()) {
             printed_meanwhile = true;
             return;
         }

@@ -165,8 +165,10 @@ public:
     void print();
 
 private:
-    // Refuses, saying why, where the user may not edit a record marked printed as stored now.
-    // Throws.
+    // Whether the current record is marked printed as stored now and the user may not edit such
+    // records. Throws.
+    bool printed_beyond_rights() const;
+    // Refuses, saying why, where printed_beyond_rights(). Throws.
     bool refuses_printed();
     bool may_delete_row(grid::Grid* grid);
 

@@ -7,7 +7,6 @@
 #include "platform/db/recordset.h"
 #include "platform/grid/grid.h"
 #include "sheets/day_list_store.h"
-#include "sheets/sheet_store.h"
 #include "sheets/sheet_widgets.h"
 
 #include <QCloseEvent>
