@@ -111,9 +111,9 @@ int refresh_consolidated_records(db::Connection& conn, Consolidated which) {
             if (columns.contains(QStringLiteral("bgrq")))
                 conn.exec(replace_stale_statement(target, source->header_table.text()), {target});
             added += conn.exec(copy_noted_statement(target, columns, source->header_table.text()), {target});
-        }
-        else
+        } else {
             added += conn.exec(copy_statement(target, columns, source->header_table.text()));
+        }
     }
     // Every noted number is now copied, or held by none of the noted sources.
     if (anything_noted) conn.exec(QStringLiteral("DELETE FROM %1 WHERE tbl = ?").arg(kPending), {target});
