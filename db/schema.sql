@@ -1781,7 +1781,8 @@ CREATE INDEX ix_vs_zhtj_rpt_bgrq ON vs_ZHTJ_RpT (bgrq);
 -- whose copy leaves a consolidated table is noted here by triggers, in the transaction that
 -- writes it, whichever station writes it. The copy reads only these numbers (a day's sheets,
 -- not every year) and clears them in its own transaction. A number noted and already copied is
--- simply cleared: a copy keeps what the sheet held when it was copied.
+-- simply cleared: a copy keeps what the sheet held when it was copied. Only a copy of a sheet that
+-- is no longer stored, where another sheet now holds its number, gives way to that sheet's copy.
 CREATE TABLE consolidation_pending (
   tbl TEXT NOT NULL,   -- the consolidated table the number may be missing from
   jydh TEXT NOT NULL,  -- test number

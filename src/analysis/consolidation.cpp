@@ -12,7 +12,7 @@ const QString kPending = QStringLiteral("consolidation_pending");
 
 // The tables whose numbers the database notes for the copy as they are written: a source with
 // both of its triggers, a consolidated table with both of its own. A table made anew without
-// them (an older layout of a register, an older file) is copied whole, as before the notes.
+// them (an older layout of a register, an older file) is compared whole at every copy.
 struct Notes {
     bool table = false;  // the noted numbers' table is there
     QSet<QString> noted;  // lower-case names of the tables that note their numbers
@@ -83,6 +83,15 @@ QString copy_noted_statement(const QString& target, const QStringList& columns, 
         .arg(target, columns.join(QStringLiteral(", ")), taken.join(QStringLiteral(", ")), source, kPending);
 }
 
+QString replace_stale_statement(const QString& target, const QString& source) {
+    // Each noted number is looked up by the copy's and the source's number indexes. A copy whose
+    // number no sheet holds any more is left alone: nothing would take its place.
+    return QStringLiteral("DELETE FROM %1 WHERE jydh IN (SELECT p.jydh FROM %3 AS p WHERE p.tbl = ?) "
+                          "AND EXISTS (SELECT 1 FROM %2 AS s WHERE s.jydh = %1.jydh) "
+                          "AND NOT EXISTS (SELECT 1 FROM %2 AS s WHERE s.jydh = %1.jydh AND s.bgrq IS %1.bgrq)")
+        .arg(target, source, kPending);
+}
+
 int refresh_consolidated_records(db::Connection& conn, Consolidated which) {
     const QString target = consolidated_table(which);
     const QStringList& wanted = consolidated_columns(which);
@@ -98,10 +107,13 @@ int refresh_consolidated_records(db::Connection& conn, Consolidated which) {
         const bool noted = noted_target && notes.notes(source->header_table.text());
         if (noted && !anything_noted) continue;
         const QStringList columns = columns_to_copy(conn, *source, wanted);
-        if (noted)
+        if (noted) {
+            if (columns.contains(QStringLiteral("bgrq")))
+                conn.exec(replace_stale_statement(target, source->header_table.text()), {target});
             added += conn.exec(copy_noted_statement(target, columns, source->header_table.text()), {target});
-        else
+        } else {
             added += conn.exec(copy_statement(target, columns, source->header_table.text()));
+        }
     }
     // Every noted number is now copied, or held by none of the noted sources.
     if (anything_noted) conn.exec(QStringLiteral("DELETE FROM %1 WHERE tbl = ?").arg(kPending), {target});

@@ -13,8 +13,8 @@ namespace vellidor::analysis {
 
 // Brings a consolidated statistics table up to date: appends every header row of its copy
 // sources (test_types(), in copy order) whose test number the table does not hold yet, and
-// returns how many rows it added. Rows already copied are never changed, so a copy keeps what
-// the sheet held when it was copied.
+// returns how many rows it wrote. A copy keeps what the sheet held when it was copied: a
+// correction made later does not reach it.
 //
 // - Columns are copied by name: each statement names the consolidated table's columns that the
 //   source has, on both sides; a column the source lacks stays empty.
@@ -25,7 +25,12 @@ namespace vellidor::analysis {
 //   table, in the writer's own transaction), so the copy costs what is new, not what the years
 //   hold; the notes it has dealt with are cleared in the same transaction. A source or table
 //   without its triggers (a table made anew in an older layout, an older file) is compared whole
-//   (copy_statement), as before.
+//   (copy_statement).
+// - A deleted sheet takes its copy with it (sheet_deletion.h). Where a noted number's copy is
+//   still that of a sheet no longer stored (deleted by other means) while another sheet now holds
+//   the number, the copy is of the wrong sheet: it is replaced by the sheet that holds the number
+//   (replace_stale_statement). A sheet is known by its number and its report time bgrq, which is
+//   written once, when the sheet is added.
 // - Every source is copied in one transaction: all of it lands or none of it does.
 // Throws db::DbError (a source table that is missing, a statement that fails); the table is then
 // as it was.
@@ -38,5 +43,11 @@ QString copy_statement(const QString& target, const QStringList& columns, const 
 // The same for a source that notes its numbers: only the noted numbers of the consolidated table
 // (bound as the one parameter) are looked up and copied if missing.
 QString copy_noted_statement(const QString& target, const QStringList& columns, const QString& source);
+
+// For a source that notes its numbers: deletes the copies of the noted numbers (the consolidated
+// table bound as the one parameter) whose sheet, known by number and report time, the source no
+// longer holds while it holds another sheet of that number; copy_noted_statement then copies
+// that sheet.
+QString replace_stale_statement(const QString& target, const QString& source);
 
 }  // namespace vellidor::analysis

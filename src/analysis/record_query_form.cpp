@@ -10,6 +10,7 @@
 #include "common/qualitative_results.h"
 #include "common/result_flags.h"
 #include "common/session.h"
+#include "common/sheet_deletion.h"
 #include "common/pick_lists.h"
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
@@ -365,7 +366,7 @@ void RecordQueryForm::leave_deleted_sheet() {
 
 void RecordQueryForm::remove() {
     const QString jydh = shown_jydh_;
-    const bool deleted = delete_sheet(*conn_, *shown_, jydh);
+    const bool deleted = delete_sheet(*conn_, *shown_, jydh) > 0;
     clear_sheet();
     if (deleted) dialogs::message(jydh, QString::fromUtf8(dialogs::kApplicationTitle), dialogs::Icon::None, this);
 }

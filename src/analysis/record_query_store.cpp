@@ -46,17 +46,6 @@ Query sheet_rows_query(const TestType& type, const QString& jydh) {
             type.result_table};
 }
 
-bool delete_sheet(db::Connection& conn, const TestType& type, const QString& jydh) {
-    db::Transaction tx(conn);
-    if (!type.result_table.isEmpty())
-        conn.exec(QStringLiteral("DELETE FROM ") + type.result_table.text() + QStringLiteral(" WHERE jydh = ?"), {jydh});
-    const int headers = conn.exec(QStringLiteral("DELETE FROM ") + type.header_table.text() + QStringLiteral(" WHERE jydh = ?"), {jydh});
-    const QString copy = consolidated_table(type.consolidated);
-    if (!copy.isEmpty()) conn.exec(QStringLiteral("DELETE FROM ") + copy + QStringLiteral(" WHERE jydh = ?"), {jydh});
-    tx.commit();
-    return headers > 0;
-}
-
 bool sheet_exists(db::Connection& conn, const TestType& type, const QString& jydh) {
     return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + type.header_table.text() + QStringLiteral(" WHERE jydh = ?"),
                        {jydh})

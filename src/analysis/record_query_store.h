@@ -42,11 +42,6 @@ Query record_search_query(const RecordSearch& search);
 Query sheet_header_query(const TestType& type, const QString& jydh);
 Query sheet_rows_query(const TestType& type, const QString& jydh);
 
-// Deletes the sheet whole: its result rows, its header row and its copy in the consolidated
-// table, in one transaction. Returns whether a header row was deleted. Throws db::DbError; then
-// nothing is deleted.
-bool delete_sheet(db::Connection& conn, const TestType& type, const QString& jydh);
-
 // Whether the sheet's header row is still stored: another station may have deleted the sheet.
 // Throws db::DbError.
 bool sheet_exists(db::Connection& conn, const TestType& type, const QString& jydh);

@@ -8,6 +8,7 @@
 #include "analysis/register_query_store.h"
 #include "common/editing.h"
 #include "common/session.h"
+#include "common/sheet_deletion.h"
 #include "common/test_types.h"
 #include "common/pick_lists.h"
 #include "common/text.h"
@@ -351,7 +352,7 @@ bool RegisterQueryForm::save(bool) {
 void RegisterQueryForm::remove() {
     const QString jydh = current_jydh();
     const TestType& type = test_type(spec_.kinds[searched_kind_].prefix, "record query");
-    const bool deleted = delete_sheet(*conn_, type, jydh);
+    const bool deleted = delete_sheet(*conn_, type, jydh) > 0;
     // The list reads the register again and stands on the record after the deleted one.
     const int position = list_->recordset().position();
     list_->recordset().cancel_batch();

@@ -4,6 +4,7 @@
 #include "common/date_text.h"
 #include "common/number_holds.h"
 #include "common/pick_lists.h"
+#include "common/sheet_deletion.h"
 #include "common/text.h"
 #include "platform/db/connection.h"
 #include "sheets/register_catalogue.h"
@@ -144,9 +145,7 @@ QStringList RegisterStore::doctors_of_unit(const QString& unit) {
                      {trim_blanks(unit)});
 }
 
-void RegisterStore::delete_record(const QVariant& rowid) {
-    conn_.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(spec_.table.text()), {rowid});
-}
+void RegisterStore::delete_record(const QVariant& rowid) { delete_register_record(conn_, spec_.table, rowid); }
 
 bool RegisterStore::printed(const QString& /*number*/, const QVariant& rowid) {
     return conn_.scalar(QStringLiteral("SELECT prt FROM %1 WHERE rowid = ?").arg(spec_.table.text()), {rowid}).toString() ==

@@ -71,7 +71,8 @@ public:
     QStringList sending_units();                      // sjdw stored in the register
     QStringList doctors_of_unit(const QString& unit);  // sjys stored with the unit trimmed of blanks
 
-    // 删除 and the printed mark, on the one record of that rowid.
+    // 删除 (with the record's copy in the consolidated records, sheet_deletion.h) and the printed
+    // mark, on the one record of that rowid.
     void delete_record(const QVariant& rowid);
     void mark_printed(const QVariant& rowid);
     bool printed(const QString& number, const QVariant& rowid) override;  // by rowid: numbers may repeat

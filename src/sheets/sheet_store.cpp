@@ -3,6 +3,7 @@
 #include "common/date_text.h"
 #include "common/number_holds.h"
 #include "common/pick_lists.h"
+#include "common/sheet_deletion.h"
 #include "common/test_numbers.h"
 #include "common/text.h"
 #include "platform/db/connection.h"
@@ -227,10 +228,7 @@ std::optional<double> SheetStore::sum_fees(const QString& number) {
 }
 
 void SheetStore::delete_sheet(const QString& number) {
-    db::Transaction tx(conn_);
-    conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.result_table.text()), {number});
-    conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.header_table.text()), {number});
-    tx.commit();
+    vellidor::delete_sheet(conn_, spec_.header_table, spec_.result_table, number);
 }
 
 void SheetStore::drop_new_sheet_rows(const QString& number) {

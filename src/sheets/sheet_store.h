@@ -122,7 +122,8 @@ public:
 
     // sfzj: the sum of dj over the sheet's rows; nothing (Null) when it has no row.
     std::optional<double> sum_fees(const QString& number);
-    // 删除: the header and the result rows of the number, together or not at all.
+    // 删除: the header and the result rows of the number and the copy of the header in the
+    // consolidated records, together or not at all (sheet_deletion.h).
     void delete_sheet(const QString& number);
     // The result rows of a new sheet, to be replaced. Rows of a number whose header is stored
     // belong to a saved sheet and are left alone.

@@ -68,6 +68,7 @@ private slots:
     void a_copy_removed_or_a_sheet_renumbered_is_copied_again();
     void a_lower_number_saved_later_by_another_station_is_copied();
     void a_file_without_notes_is_copied_whole();
+    void a_number_given_again_replaces_the_copy_of_a_sheet_gone_by_other_means();
 };
 
 void TstConsolidation::every_source_goes_to_its_own_table() {
@@ -231,15 +232,19 @@ void TstConsolidation::every_source_notes_its_numbers() {
 void TstConsolidation::only_noted_numbers_are_looked_up() {
     // The copy of a source that notes its numbers reads the noted numbers and looks each one up:
     // neither the source nor the copied table is read whole, however many years they hold.
+    // So are the copies of another sheet that a noted number still carries.
     for (Consolidated c : {Consolidated::General, Consolidated::Microbiology}) {
-        const QString sql = analysis::copy_noted_statement(consolidated_table(c), {"jydh", "jyxm_ms", "sfzj"},
-                                                           copy_sources(c).first()->header_table.text());
-        QSqlQuery plan = conn().query("EXPLAIN QUERY PLAN " + sql, {consolidated_table(c)});
-        QStringList steps;
-        while (plan.next()) steps << plan.value(3).toString();
-        for (const QString& step : steps)
-            QVERIFY2(!step.startsWith("SCAN") || step.startsWith("SCAN p"), qPrintable(steps.join(" | ")));
-        QVERIFY2(!steps.filter("SEARCH p").isEmpty(), qPrintable(steps.join(" | ")));
+        const QString target = consolidated_table(c);
+        const QString source = copy_sources(c).first()->header_table.text();
+        for (const QString& sql : {analysis::copy_noted_statement(target, {"jydh", "jyxm_ms", "sfzj"}, source),
+                                   analysis::replace_stale_statement(target, source)}) {
+            QSqlQuery plan = conn().query("EXPLAIN QUERY PLAN " + sql, {target});
+            QStringList steps;
+            while (plan.next()) steps << plan.value(3).toString();
+            for (const QString& step : steps)
+                QVERIFY2(!step.startsWith("SCAN") || step.startsWith("SCAN p"), qPrintable(steps.join(" | ")));
+            QVERIFY2(!steps.filter("SEARCH p").isEmpty(), qPrintable(steps.join(" | ")));
+        }
     }
 }
 
@@ -291,6 +296,38 @@ void TstConsolidation::a_file_without_notes_is_copied_whole() {
     QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 2);
     QCOMPARE(refresh_consolidated_records(conn(), Consolidated::Microbiology), 1);
     QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 0);
+}
+
+void TstConsolidation::a_number_given_again_replaces_the_copy_of_a_sheet_gone_by_other_means() {
+    // Sheets deleted while their copies stayed (by hand, or by a program that left the copies),
+    // whose numbers another station then gives to the next patients.
+    add_header(conn(), "sh_ggjy_h", "SB0403120001", "肝功检验", 30, "2004-03-12 08:05:00", "张三");
+    add_header(conn(), "sh_ggjy_h", "SB0403120002", "肝功检验", 30, "2004-03-12 08:06:00", "王五");
+    add_header(conn(), "vs_gjym_h", "VA0403120001", "杆菌试敏", 25, "2004-03-12 08:05:00", "张三");
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 2);
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::Microbiology), 1);
+    conn().exec("DELETE FROM sh_ggjy_h");
+    conn().exec("DELETE FROM vs_gjym_h");
+    db::Connection other(db_->path());
+    add_header(other, "sh_ggjy_h", "SB0403120001", "肝功检验", 45, "2004-03-12 08:40:00", "李四");
+    add_header(other, "vs_gjym_h", "VA0403120001", "杆菌试敏", 40, "2004-03-12 08:40:00", "李四");
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 1);
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::Microbiology), 1);
+    // The numbers stand once each, under the sheets that hold them now.
+    QCOMPARE(numbers(conn(), "hz_sftj_rpt"), QStringList({"SB0403120001", "SB0403120002"}));
+    QCOMPARE(conn().scalar("SELECT hzxm || '|' || sfzj FROM hz_sftj_rpt WHERE jydh = 'SB0403120001'").toString(),
+             QString("李四|45.0"));
+    QCOMPARE(conn().scalar("SELECT hzxm || '|' || sfzj FROM vs_ZHTJ_RpT WHERE jydh = 'VA0403120001'").toString(),
+             QString("李四|40.0"));
+    // A number no sheet holds keeps its copy: nothing would take its place.
+    QCOMPARE(conn().scalar("SELECT hzxm FROM hz_sftj_rpt WHERE jydh = 'SB0403120002'").toString(), QString("王五"));
+    // The same sheet stored again (its report time unchanged, as 取消 of a correction puts it
+    // back) keeps its copy as it was copied.
+    conn().exec("DELETE FROM sh_ggjy_h WHERE jydh = 'SB0403120001'");
+    add_header(conn(), "sh_ggjy_h", "SB0403120001", "肝功检验", 99, "2004-03-12 08:40:00", "李四");
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 0);
+    QCOMPARE(conn().scalar("SELECT hzxm || '|' || sfzj FROM hz_sftj_rpt WHERE jydh = 'SB0403120001'").toString(),
+             QString("李四|45.0"));
 }
 
 QTEST_GUILESS_MAIN(TstConsolidation)

@@ -430,6 +430,7 @@ private slots:
     void delete_removes_the_current_record_after_the_question() {
         stored(kSecretion, today_number("VY", 1), "甲");
         stored(kSecretion, today_number("VY", 2), "乙", 9);
+        f.exec("INSERT INTO vs_ZHTJ_RpT (jydh, hzxm) SELECT jydh, hzxm FROM VS_FmW_JYdjb");  // as the statistics copy them
         auto* w = open(kSecretion);
         click(w, "Cmddelete");  // answered No
         QCOMPARE(f.count_rows("VS_FmW_JYdjb"), 2);
@@ -437,6 +438,7 @@ private slots:
         test::answer_next_message(dialogs::Answer::Yes);
         click(w, "Cmddelete");
         QCOMPARE(f.column("SELECT hzxm FROM VS_FmW_JYdjb"), QStringList({"乙"}));
+        QCOMPARE(f.column("SELECT hzxm FROM vs_ZHTJ_RpT"), QStringList({"乙"}));  // the record's copy went with it
         QCOMPARE(text1(w, 1)->text(), QString("乙"));
     }
 
