@@ -11,9 +11,11 @@
 #include "platform/grid/grid.h"
 #include "platform/report/designer.h"
 #include "platform/report/registry.h"
+#include "platform/windows/locked_look.h"
 #include "reports/comparison_reports.h"
 #include "reports/result_sheet_print.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -216,7 +218,7 @@ QWidget* CaseAnalysisForm::build_header() {
             if (name == QStringLiteral("Text1_0")) number_ = t;
             box = t;
         }
-        box->setStyleSheet(QStringLiteral("background-color: #E0FFFF"));
+        windows::set_box_background(box, QColor(0xE0, 0xFF, 0xFF));
         shown_.append({box, QString::fromLatin1(b.field)});
         int& col = place[b.line];
         if (b.caption) {

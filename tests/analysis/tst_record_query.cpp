@@ -155,6 +155,7 @@ private slots:
     void search_by_each_criterion_data();
     void search_by_each_criterion();
     void search_refusals();
+    void locked_boxes_read_as_easily_as_typed_ones();
     void every_section_is_shown_reprinted_and_deleted_data();
     void every_section_is_shown_reprinted_and_deleted();
     void correction_recomputes_flags_and_derived_items();
@@ -182,6 +183,20 @@ void TstRecordQuery::opens_only_with_its_right() {
     QVERIFY(!text(w, 0)->isEnabled());
     QVERIFY(!button(w, "CmdOK")->isEnabled());
     QCOMPARE(test::find<QComboBox>(w, "A_Bmmc")->count(), 2);
+}
+
+// The locked test number of a shown sheet reads as easily as typed text (WCAG's 4.5:1), and its
+// box still looks apart from the boxes that take a correction.
+void TstRecordQuery::locked_boxes_read_as_easily_as_typed_ones() {
+    add(type_of("SB"), "SB0403120001", {{"总蛋白", "70", "60", "80"}});
+    QWidget* w = open();
+    search(w);
+    pick(w, "SB0403120001");
+    test::click(w, "Cmdedit");
+    const test::Painted locked = test::painted(text(w, 0));
+    const test::Painted open = test::painted(text(w, 1));
+    QCOMPARE_GE(locked.contrast(), 4.5);
+    QVERIFY(locked.background != open.background);
 }
 
 void TstRecordQuery::search_by_each_criterion_data() {
