@@ -4,6 +4,7 @@
 #include "analysis/case_analysis_store.h"
 #include "common/editing.h"
 #include "common/hbv_interpretation.h"
+#include "common/pick_lists.h"
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/db_error.h"
@@ -248,9 +249,9 @@ void CaseAnalysisForm::load() {
 }
 
 void CaseAnalysisForm::combo_load() {
-    set_entries(checker_box_, case_analysis::staff_with_duty(*conn_, QStringLiteral("校")), PickText::Clear);
-    set_entries(tester_box_, case_analysis::staff_with_duty(*conn_, QStringLiteral("检")), PickText::Clear);
-    const QStringList wards = case_analysis::wards(*conn_);
+    set_entries(checker_box_, pick_lists::checkers(*conn_), PickText::Clear);
+    set_entries(tester_box_, pick_lists::testers(*conn_), PickText::Clear);
+    const QStringList wards = pick_lists::wards(*conn_);
     set_entries(ward_box_, wards, PickText::Clear);
     set_entries(ward_filter_, wards, PickText::Clear);
 }
@@ -299,7 +300,7 @@ void CaseAnalysisForm::on_find() {
 }
 
 void CaseAnalysisForm::on_ward_picked() {
-    set_entries(doctor_filter_, case_analysis::doctors_of_ward(*conn_, ward_filter_->currentText()), PickText::Clear);
+    set_entries(doctor_filter_, pick_lists::doctors_of_ward(*conn_, ward_filter_->currentText()), PickText::Clear);
 }
 
 void CaseAnalysisForm::show_sheet() {
