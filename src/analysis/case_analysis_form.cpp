@@ -15,6 +15,7 @@
 #include "platform/windows/locked_look.h"
 #include "reports/comparison_reports.h"
 #include "reports/result_sheet_print.h"
+#include "sheets/sheet_print.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -371,16 +372,9 @@ void CaseAnalysisForm::reprint_result_sheet(const CaseAnalysisType& type, const 
     // Nothing to print (no rows, or a number looked for in another type's tables) is said so.
     if (!case_analysis::has_print_rows(*conn_, type, jydh)) return refuse(kNoResults);
     const TestType& t = type.test_type();
-    const auto& s = session::shared();
-    reports::ResultSheetPrint what{.report = t.reprint_report,
-                                   .conn_str = s.conn_str,
-                                   .header_table = t.header_table,
-                                   .result_table = t.result_table,
-                                   .jydh = jydh,
-                                   .lab_name = s.lab_name,
-                                   .telephone = as_text(s.hospital_phone),
-                                   .title = type.reprint_title,
-                                   .clinical_meaning = type.fixed_clinical_line};
+    auto what = sheets::sheet_print<reports::ResultSheetPrint>(t.reprint_report, t.header_table, t.result_table, jydh);
+    what.title = type.reprint_title;
+    what.clinical_meaning = type.fixed_clinical_line;
     if (type.interpretation) {
         const bool wanted = dialogs::system_message(kHbvInterpretationQuestion, Icon::Question, dialogs::Buttons::YesNo,
                                                     this) == dialogs::Answer::Yes;

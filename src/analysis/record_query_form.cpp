@@ -19,6 +19,7 @@
 #include "platform/grid/grid.h"
 #include "reports/result_sheet_print.h"
 #include "sheets/result_entry.h"
+#include "sheets/sheet_print.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -376,8 +377,7 @@ void RecordQueryForm::on_print() {
     if (!shown_) return;  // nothing picked: nothing to print
     const TestType& type = *shown_;
     const QString jydh = shown_jydh_;
-    reports::ResultSheetPrint what;
-    what.report = type.reprint_report;
+    auto what = sheets::sheet_print<reports::ResultSheetPrint>(type.reprint_report, type.header_table, type.result_table, jydh);
     if (type.reprint_report == QLatin1String(reports::kHepatitisSheetReport)) {
         const bool five = type.prefix == QLatin1String("GA");
         const bool series = type.prefix == QLatin1String("GB");
@@ -404,13 +404,6 @@ void RecordQueryForm::on_print() {
         show_critical(kNoCurrent, this);
         return;
     }
-    const auto& s = session::shared();
-    what.conn_str = s.conn_str;
-    what.header_table = type.header_table;
-    what.result_table = type.result_table;
-    what.jydh = jydh;
-    what.lab_name = s.lab_name;
-    what.telephone = s.hospital_phone.toString();
     reports::print_result_sheet(this, what);
 }
 

@@ -19,6 +19,7 @@
 #include "reports/result_sheet_print.h"
 #include "reports/statistics_print.h"
 #include "reports/statistics_reports.h"
+#include "sheets/sheet_print.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -379,14 +380,7 @@ void RegisterQueryForm::on_print() {
     }
     const auto& s = session::shared();
     if (spec_.print == RegisterPrint::ResultSheet) {
-        reports::ResultSheetPrint what;
-        what.report = spec_.report;
-        what.conn_str = s.conn_str;
-        what.header_table = type.header_table;
-        what.result_table = type.result_table;
-        what.jydh = jydh;
-        what.lab_name = s.lab_name;
-        what.telephone = s.hospital_phone.toString();
+        auto what = sheets::sheet_print<reports::ResultSheetPrint>(spec_.report, type.header_table, type.result_table, jydh);
         what.title = store_->print_title(list_->recordset().text(QStringLiteral("jyxm_ms"))).value_or(kDefaultTitle);
         reports::print_result_sheet(this, what);
         return;
