@@ -4,6 +4,7 @@
 #include "analysis/case_analysis_store.h"
 #include "common/editing.h"
 #include "common/hbv_interpretation.h"
+#include "common/pick_lists.h"
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/db_error.h"
@@ -11,9 +12,12 @@
 #include "platform/grid/grid.h"
 #include "platform/report/designer.h"
 #include "platform/report/registry.h"
+#include "platform/windows/locked_look.h"
 #include "reports/comparison_reports.h"
 #include "reports/result_sheet_print.h"
+#include "sheets/sheet_print.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -216,7 +220,7 @@ QWidget* CaseAnalysisForm::build_header() {
             if (name == QStringLiteral("Text1_0")) number_ = t;
             box = t;
         }
-        box->setStyleSheet(QStringLiteral("background-color: #E0FFFF"));
+        windows::set_box_background(box, QColor(0xE0, 0xFF, 0xFF));
         shown_.append({box, QString::fromLatin1(b.field)});
         int& col = place[b.line];
         if (b.caption) {
@@ -246,9 +250,9 @@ void CaseAnalysisForm::load() {
 }
 
 void CaseAnalysisForm::combo_load() {
-    set_entries(checker_box_, case_analysis::staff_with_duty(*conn_, QStringLiteral("校")), PickText::Clear);
-    set_entries(tester_box_, case_analysis::staff_with_duty(*conn_, QStringLiteral("检")), PickText::Clear);
-    const QStringList wards = case_analysis::wards(*conn_);
+    set_entries(checker_box_, pick_lists::checkers(*conn_), PickText::Clear);
+    set_entries(tester_box_, pick_lists::testers(*conn_), PickText::Clear);
+    const QStringList wards = pick_lists::wards(*conn_);
     set_entries(ward_box_, wards, PickText::Clear);
     set_entries(ward_filter_, wards, PickText::Clear);
 }
@@ -297,7 +301,7 @@ void CaseAnalysisForm::on_find() {
 }
 
 void CaseAnalysisForm::on_ward_picked() {
-    set_entries(doctor_filter_, case_analysis::doctors_of_ward(*conn_, ward_filter_->currentText()), PickText::Clear);
+    set_entries(doctor_filter_, pick_lists::doctors_of_ward(*conn_, ward_filter_->currentText()), PickText::Clear);
 }
 
 void CaseAnalysisForm::show_sheet() {
@@ -368,16 +372,9 @@ void CaseAnalysisForm::reprint_result_sheet(const CaseAnalysisType& type, const 
     // Nothing to print (no rows, or a number looked for in another type's tables) is said so.
     if (!case_analysis::has_print_rows(*conn_, type, jydh)) return refuse(kNoResults);
     const TestType& t = type.test_type();
-    const auto& s = session::shared();
-    reports::ResultSheetPrint what{.report = t.reprint_report,
-                                   .conn_str = s.conn_str,
-                                   .header_table = t.header_table,
-                                   .result_table = t.result_table,
-                                   .jydh = jydh,
-                                   .lab_name = s.lab_name,
-                                   .telephone = as_text(s.hospital_phone),
-                                   .title = type.reprint_title,
-                                   .clinical_meaning = type.fixed_clinical_line};
+    auto what = sheets::sheet_print<reports::ResultSheetPrint>(t.reprint_report, t.header_table, t.result_table, jydh);
+    what.title = type.reprint_title;
+    what.clinical_meaning = type.fixed_clinical_line;
     if (type.interpretation) {
         const bool wanted = dialogs::system_message(kHbvInterpretationQuestion, Icon::Question, dialogs::Buttons::YesNo,
                                                     this) == dialogs::Answer::Yes;

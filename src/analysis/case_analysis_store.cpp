@@ -1,7 +1,6 @@
 #include "analysis/case_analysis_store.h"
 
 #include "common/antibiotic_classes.h"
-#include "common/pick_lists.h"
 #include "platform/db/connection.h"
 
 #include <QSqlQuery>
@@ -101,20 +100,6 @@ Query susceptibility_print(const CaseAnalysisType& type, const QString& jydh) {
                 QStringLiteral(" INNER JOIN ") + b + QStringLiteral(" ON ") + h + QStringLiteral(".jydh = ") + b +
                 QStringLiteral(".jydh WHERE ") + b + QStringLiteral(".jydh = ? ORDER BY ") + order,
             {jydh}};
-}
-
-QStringList staff_with_duty(db::Connection& conn, const QString& duty_part) {
-    return pick_lists::first_column(conn,
-                     QStringLiteral("SELECT DISTINCT name FROM sys_gzry WHERE instr(zhwu, ?) > 0 AND name IS NOT NULL "
-                                    "ORDER BY name"),
-                     {duty_part});
-}
-
-// In Chinese order, as on the sheets.
-QStringList wards(db::Connection& conn) { return pick_lists::wards(conn); }
-
-QStringList doctors_of_ward(db::Connection& conn, const QString& ward) {
-    return pick_lists::doctors_of_ward(conn, ward);
 }
 
 }  // namespace vellidor::analysis::case_analysis

@@ -56,11 +56,6 @@ bool has_print_rows(db::Connection& conn, const CaseAnalysisType& type, const QS
 // The susceptibility reprint: the header and the antibiotic rows, in the group's order.
 Query susceptibility_print(const CaseAnalysisType& type, const QString& jydh);
 
-// Pick lists. Throw db::DbError.
-QStringList staff_with_duty(db::Connection& conn, const QString& duty_part);
-QStringList wards(db::Connection& conn);
-QStringList doctors_of_ward(db::Connection& conn, const QString& ward);
-
 }  // namespace case_analysis
 
 }  // namespace vellidor::analysis

@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <algorithm>
 
@@ -78,6 +80,27 @@ QLabel* buddy(QWidget* parent, const QString& caption, QWidget* box) {
     auto* l = new QLabel(caption, parent);
     l->setBuddy(box);
     return l;
+}
+
+QWidget* make_panel_box(QWidget* parent, const PanelField& field, DataControl* data) {
+    switch (field.kind) {
+    case PanelField::Kind::Combo: {
+        QComboBox* c = make_combo(parent, field.control, fixed_entries(field.list));
+        data->bind(c, field.column);
+        return c;
+    }
+    case PanelField::Kind::Lines: {
+        auto* p = new QPlainTextEdit(parent);
+        p->setObjectName(field.control);
+        data->bind(p, field.column);
+        return p;
+    }
+    case PanelField::Kind::Text: break;
+    }
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(field.control);
+    data->bind(e, field.column);
+    return e;
 }
 
 grid::Grid* make_list_grid(QWidget* parent, const QString& name, const QList<grid::GridColumn>& columns,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/register_query_catalogue.h"
 #include "platform/grid/grid_column.h"
 
 #include <QString>
@@ -28,6 +29,10 @@ QComboBox* make_combo(QWidget* parent, const QString& name, const QStringList& e
 QPushButton* make_button(QWidget* parent, const QString& name, const QString& caption);
 // The caption label of box, its buddy.
 QLabel* buddy(QWidget* parent, const QString& caption, QWidget* box);
+
+// A box of a record panel as its field says (a line, an editable pick list with its fixed
+// entries, or a box of several lines), named for its control and bound to its column of data.
+QWidget* make_panel_box(QWidget* parent, const PanelField& field, DataControl* data);
 
 // A list grid named name showing columns of data (none yet when null), taking no typing, adding
 // and deleting; a window that corrects through it switches typing on while it edits.

@@ -3,6 +3,7 @@
 #include "analysis/consolidation.h"
 #include "analysis/correction_editing.h"
 #include "analysis/form_widgets.h"
+#include "analysis/search_frame.h"
 #include "analysis/statistics_store.h"
 #include "common/editing.h"
 #include "common/hbv_interpretation.h"
@@ -20,14 +21,13 @@
 #include "platform/grid/grid.h"
 #include "reports/result_sheet_print.h"
 #include "sheets/result_entry.h"
+#include "sheets/sheet_print.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -38,6 +38,38 @@ namespace {
 using grid::GridColumn;
 
 const QString kNoCurrent = QStringLiteral("没有当前记录，不能打印！");
+
+using List = PanelField::List;
+
+// A box of the header frame: its control, the caption before it (or, for a box beside the one
+// before it in the same cell, its accessible name), the header column it shows, the pick list it
+// offers (none: a text box) and its place, a row of the frame and a cell of that row.
+struct PanelBox {
+    const char* control;
+    const char* caption;
+    const char* column;
+    List list;
+    int row;
+    int cell;
+    bool beside = false;
+};
+
+const PanelBox kPanel[] = {
+    {"Text1_0", "检验单号", "jydh", List::None, 0, 0},
+    {"Text1_1", "患者姓名", "hzxm", List::None, 0, 1},
+    {"Text1_2", "年龄", "nl", List::None, 0, 2},
+    {"Combo_0", "年龄单位", "sy", List::AgeUnits, 0, 2, true},
+    {"Combo_1", "性别", "xb", List::Sexes, 0, 3},
+    {"Combo_2", "病区名称", "bmmc", List::Wards, 1, 0},
+    {"Text1_3", "病 例 号", "blh", List::None, 1, 1},
+    {"Combo_6", "送检材料", "sjcl", List::Materials, 1, 2},
+    {"Combo_3", "送检医生", "sjys", List::Doctors, 2, 0},
+    {"Text1_4", "病 床 号", "bch", List::None, 2, 1},
+    {"Text1_5", "临床诊断", "lczd", List::None, 2, 2},
+    {"Combo_4", "检 验 者", "jyz", List::Testers, 3, 0},
+    {"Combo_5", "校 对 者", "jdz", List::Checkers, 3, 1},
+    {"Text1_6", "送检时间", "sjrq", List::None, 3, 2},
+};
 
 // Columns of the numeric result grid read by the recomputation.
 enum NumericColumn { Item = 1, Result = 3, Flag = 5, Lower = 6, Upper = 7 };
@@ -71,48 +103,30 @@ void RecordQueryForm::build() {
                                  query_column("项目名称", "jyxm_ms", 1600, true)},
                                 list_);
 
-    // Header frame.
+    // Header frame: the boxes bound to the sheet's header row, in rows as the table gives them.
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("Frame1"));
     frame->setFrameShape(QFrame::StyledPanel);
-    for (int i = 0; i < 7; ++i) {
-        auto* t = new QLineEdit(frame);
-        t->setObjectName(QStringLiteral("Text1_%1").arg(i));
-        text_ << t;
-    }
-    const QStringList units{QStringLiteral("岁"), QStringLiteral("月"), QStringLiteral("天")};
-    const QStringList sexes{QStringLiteral("男"), QStringLiteral("女")};
-    for (int i = 0; i < 7; ++i)
-        combo_ << make_combo(frame, QStringLiteral("Combo_%1").arg(i), i == 0 ? units : i == 1 ? sexes : QStringList{});
-    combo_[0]->setAccessibleName(QStringLiteral("年龄单位"));
-    // The test number is the sheet's key: never typed over.
-    text_[0]->setEnabled(false);
     auto* g = new QGridLayout(frame);
-    auto place = [&](int row, int col, const char* caption, QWidget* box) {
-        g->addWidget(buddy(frame, caption, box), row, col);
-        g->addWidget(box, row, col + 1);
-    };
-    place(0, 0, "检验单号", text_[0]);
-    place(0, 2, "患者姓名", text_[1]);
-    auto* age = new QHBoxLayout;
-    age->addWidget(text_[2], 1);
-    age->addWidget(combo_[0], 1);
-    g->addWidget(buddy(frame, "年龄", text_[2]), 0, 4);
-    g->addLayout(age, 0, 5);
-    place(0, 6, "性别", combo_[1]);
-    place(1, 0, "病区名称", combo_[2]);
-    place(1, 2, "病 例 号", text_[3]);
-    place(1, 4, "送检材料", combo_[6]);
-    place(2, 0, "送检医生", combo_[3]);
-    place(2, 2, "病 床 号", text_[4]);
-    place(2, 4, "临床诊断", text_[5]);
-    place(3, 0, "检 验 者", combo_[4]);
-    place(3, 2, "校 对 者", combo_[5]);
-    place(3, 4, "送检时间", text_[6]);
-    const char* text_fields[] = {"jydh", "hzxm", "nl", "blh", "bch", "lczd", "sjrq"};
-    for (int i = 0; i < 7; ++i) header_->bind(text_[i], QString::fromLatin1(text_fields[i]));
-    const char* combo_fields[] = {"sy", "xb", "bmmc", "sjys", "jyz", "jdz", "sjcl"};
-    for (int i = 0; i < 7; ++i) header_->bind(combo_[i], QString::fromLatin1(combo_fields[i]));
+    QList<QWidget*> inputs;
+    QHBoxLayout* cell = nullptr;  // the cell of the box last placed
+    for (const PanelBox& b : kPanel) {
+        const PanelField field{QString::fromLatin1(b.control), QString::fromUtf8(b.caption), QString::fromLatin1(b.column),
+                               b.list == List::None ? PanelField::Kind::Text : PanelField::Kind::Combo, b.list};
+        QWidget* box = make_panel_box(frame, field, header_);
+        if (b.list != List::None) panel_lists_.insert(b.list, qobject_cast<QComboBox*>(box));
+        // The test number is the sheet's key: never typed over.
+        if (field.column == QLatin1String("jydh")) box->setEnabled(false);
+        else inputs << box;
+        if (b.beside) {
+            box->setAccessibleName(field.caption);
+        } else {
+            g->addWidget(buddy(frame, field.caption, box), b.row, 2 * b.cell);
+            cell = new QHBoxLayout;
+            g->addLayout(cell, b.row, 2 * b.cell + 1);
+        }
+        cell->addWidget(box, 1);
+    }
 
     // Result grids, one visible at a time.
     auto make_result_grid = [&](const char* name, const QList<GridColumn>& columns, bool visible) {
@@ -138,78 +152,49 @@ void RecordQueryForm::build() {
     connect(numeric_grid_, &grid::Grid::cell_updated, this, &RecordQueryForm::on_result_updated);
     connect(numeric_grid_, &grid::Grid::current_row_event, this, [this] { compute_derived_items(); });
 
-    // Search frame.
-    auto* search = new QFrame(this);
-    search->setObjectName(QStringLiteral("FR1"));
-    search->setFrameShape(QFrame::StyledPanel);
-    start_ = new QDateEdit(search);
-    start_->setObjectName(QStringLiteral("DTP_AS"));
-    end_ = new QDateEdit(search);
-    end_->setObjectName(QStringLiteral("DTP_Ae"));
-    for (QDateEdit* d : {start_, end_}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    }
-    ward_ = make_combo(search, QStringLiteral("A_Bmmc"));
-    doctor_ = make_combo(search, QStringLiteral("A_Sjys"));
-    patient_ = make_combo(search, QStringLiteral("A_Hzxm"));
-    sex_ = make_combo(search, QStringLiteral("XB"), sexes);
-    search_ = make_button(search, "CMd_SEARch", "查询");
-    print_ = make_button(search, "CmdPrint", "打印");
-    delete_ = make_button(search, "Cmddelete", "删除");
-    edit_ = make_button(search, "Cmdedit", "修改");
-    ok_ = make_button(search, "CmdOK", "确认");
-    return_ = make_button(search, "Cmdreturn", "返回");
-    auto* s = new QGridLayout(search);
-    s->addWidget(buddy(search, "病区名称：", ward_), 0, 0);
-    s->addWidget(ward_, 0, 1);
-    s->addWidget(buddy(search, "报告日期：自", start_), 0, 2);
-    s->addWidget(start_, 0, 3);
-    s->addWidget(buddy(search, "至", end_), 0, 4);
-    s->addWidget(end_, 0, 5);
-    s->addWidget(buddy(search, "送检医生：", doctor_), 1, 0);
-    s->addWidget(doctor_, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {search_, print_, delete_, edit_, ok_, return_}) buttons->addWidget(b);
-    s->addLayout(buttons, 1, 2, 1, 4);
-    s->addWidget(buddy(search, "患者姓名：", patient_), 2, 0);
-    s->addWidget(patient_, 2, 1);
-    s->addWidget(buddy(search, "性别：", sex_), 2, 2);
-    s->addWidget(sex_, 2, 3);
+    SearchFrameSpec search;
+    search.rows = {{SearchCell::Ward, SearchCell::Start, SearchCell::End},
+                   {SearchCell::Doctor, SearchCell::Buttons},
+                   {SearchCell::Patient, SearchCell::Sex}};
+    search.buttons = query_buttons();
+    search_ = new SearchFrame(search, this);
+    QPushButton* find = search_->button(QStringLiteral("CMd_SEARch"));
+    QPushButton* print = search_->button(QStringLiteral("CmdPrint"));
 
     auto* right = new QVBoxLayout;
     right->addWidget(frame);
     right->addWidget(numeric_grid_, 1);
     right->addWidget(qualitative_grid_, 1);
-    right->addWidget(search);
+    right->addWidget(search_);
     auto* outer = new QHBoxLayout(this);
     outer->addWidget(list_grid_, 1);
     outer->addLayout(right, 3);
 
-    QList<QWidget*> inputs;
-    for (int i = 1; i < text_.size(); ++i) inputs << text_[i];
-    for (QComboBox* c : combo_) inputs << c;
     editor_ = make_correction_editor(this, header_, *this,
-                                     {search_, delete_, edit_, ok_, return_, inputs, list_grid_,
+                                     {find, search_->button(QStringLiteral("Cmddelete")),
+                                      search_->button(QStringLiteral("Cmdedit")), search_->button(QStringLiteral("CmdOK")),
+                                      search_->button(QStringLiteral("Cmdreturn")), inputs, list_grid_,
                                       {numeric_grid_, qualitative_grid_}});
     session_ = editor_->session();
 
-    connect(search_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_search(); }); });
-    connect(print_, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_print(); }); });
+    connect(find, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_search(); }); });
+    connect(print, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_print(); }); });
     connect(list_, &DataControl::moved, this, [this] {
         if (!session_->editing()) guarded(this, [this] { on_pick(); });
     });
-    connect(ward_, &QComboBox::activated, this, [this] {
-        guarded(this, [this] { set_entries(doctor_, lists_->doctors_of_ward(ward_->currentText())); });
+    connect(search_->ward(), &QComboBox::activated, this, [this] {
+        guarded(this, [this] { set_entries(search_->doctor(), lists_->doctors_of_ward(search_->ward()->currentText())); });
     });
-    connect(doctor_, &QComboBox::activated, this, [this] {
+    connect(search_->doctor(), &QComboBox::activated, this, [this] {
         guarded(this, [this] {
             bring_copies_up_to_date();
-            set_entries(patient_, lists_->patients_of(ward_->currentText(), doctor_->currentText()));
+            set_entries(search_->patient(),
+                        lists_->patients_of(search_->ward()->currentText(), search_->doctor()->currentText()));
         });
     });
-    connect(combo_[2], &QComboBox::activated, this, [this] {
-        guarded(this, [this] { set_entries(combo_[3], lists_->doctors_of_ward(combo_[2]->currentText())); });
+    QComboBox* wards = panel_lists_.value(List::Wards);
+    connect(wards, &QComboBox::activated, this, [this, wards] {
+        guarded(this, [&] { set_entries(panel_lists_.value(List::Doctors), lists_->doctors_of_ward(wards->currentText())); });
     });
 }
 
@@ -221,19 +206,17 @@ void RecordQueryForm::load() {
     rows_->set_connection(conn_);
     lists_ = std::make_unique<StatisticsStore>(*conn_, Consolidated::General);
     bring_copies_up_to_date();
-    const QDate today = QDate::currentDate();
-    start_->setDate(today.addDays(-30));
-    end_->setDate(today);
+    search_->set_recent_period();
     combo_load();
 }
 
 void RecordQueryForm::combo_load() {
-    set_entries(combo_[5], pick_lists::checkers(*conn_));
-    set_entries(combo_[4], pick_lists::testers(*conn_));
+    set_entries(panel_lists_.value(List::Checkers), pick_lists::checkers(*conn_));
+    set_entries(panel_lists_.value(List::Testers), pick_lists::testers(*conn_));
     const QStringList wards = lists_->wards();
-    set_entries(combo_[2], wards);
-    set_entries(ward_, wards);
-    set_entries(combo_[6], pick_lists::specimens(*conn_));
+    set_entries(panel_lists_.value(List::Wards), wards);
+    set_entries(search_->ward(), wards);
+    set_entries(panel_lists_.value(List::Materials), pick_lists::specimens(*conn_));
 }
 
 // ---- Search and pick
@@ -243,21 +226,14 @@ void RecordQueryForm::combo_load() {
 void RecordQueryForm::bring_copies_up_to_date() { refresh_consolidated_records(*conn_, Consolidated::General); }
 
 void RecordQueryForm::on_search() {
-    if (start_->date() > end_->date()) {
-        show_critical(QStringLiteral("起始时间不能晚于截止时间，请重新设置。"), this);
-        return;
-    }
-    RecordSearch search{.period = days_period(start_->date(), end_->date()),
-                        .patient = trim_blanks(patient_->currentText()),
-                        .ward = trim_blanks(ward_->currentText()),
-                        .doctor = trim_blanks(doctor_->currentText()),
-                        .sex = trim_blanks(sex_->currentText())};
-    if (search.patient.isEmpty() && search.ward.isEmpty() && search.doctor.isEmpty()) {
+    const std::optional<RecordSearch> search = search_->search();
+    if (!search) return;
+    if (search->patient.isEmpty() && search->ward.isEmpty() && search->doctor.isEmpty()) {
         show_critical(QStringLiteral("附属选项至少有一项不能为空，请核对。"), this);
         return;
     }
     bring_copies_up_to_date();
-    const Query q = record_search_query(search);
+    const Query q = record_search_query(*search);
     list_->set_record_source(q);
     list_->refresh();
 }
@@ -377,8 +353,7 @@ void RecordQueryForm::on_print() {
     if (!shown_) return;  // nothing picked: nothing to print
     const TestType& type = *shown_;
     const QString jydh = shown_jydh_;
-    reports::ResultSheetPrint what;
-    what.report = type.reprint_report;
+    auto what = sheets::sheet_print<reports::ResultSheetPrint>(type.reprint_report, type.header_table, type.result_table, jydh);
     if (type.reprint_report == QLatin1String(reports::kHepatitisSheetReport)) {
         const bool five = type.prefix == QLatin1String("GA");
         const bool series = type.prefix == QLatin1String("GB");
@@ -405,13 +380,6 @@ void RecordQueryForm::on_print() {
         show_critical(kNoCurrent, this);
         return;
     }
-    const auto& s = session::shared();
-    what.conn_str = s.conn_str;
-    what.header_table = type.header_table;
-    what.result_table = type.result_table;
-    what.jydh = jydh;
-    what.lab_name = s.lab_name;
-    what.telephone = s.hospital_phone.toString();
     reports::print_result_sheet(this, what);
 }
 

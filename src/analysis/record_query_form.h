@@ -1,17 +1,15 @@
 #pragma once
 
 #include "analysis/record_query_store.h"
+#include "analysis/register_query_catalogue.h"
 #include "common/derived_items.h"
 #include "common/record_editing.h"
 #include "platform/windows/windows.h"
 
-#include <QList>
+#include <QMap>
 #include <memory>
 
 class QComboBox;
-class QDateEdit;
-class QLineEdit;
-class QPushButton;
 
 namespace vellidor {
 class DataControl;
@@ -27,6 +25,7 @@ class Grid;
 
 namespace vellidor::analysis {
 
+class SearchFrame;
 class StatisticsStore;
 
 // The cross-section record query: finds copied sheets in hz_sftj_rpt, opens the picked sheet's
@@ -87,20 +86,8 @@ private:
     grid::Grid* list_grid_ = nullptr;     // TDBGrid3
     grid::Grid* numeric_grid_ = nullptr;  // TDBGrid1
     grid::Grid* qualitative_grid_ = nullptr;  // TDBGrid2
-    QList<QLineEdit*> text_;  // Text1(0..6)
-    QList<QComboBox*> combo_;  // Combo(0..6)
-    QDateEdit* start_ = nullptr;  // DTP_AS
-    QDateEdit* end_ = nullptr;    // DTP_Ae
-    QComboBox* ward_ = nullptr;    // A_Bmmc
-    QComboBox* doctor_ = nullptr;  // A_Sjys
-    QComboBox* patient_ = nullptr; // A_Hzxm
-    QComboBox* sex_ = nullptr;     // XB
-    QPushButton* search_ = nullptr;
-    QPushButton* print_ = nullptr;
-    QPushButton* delete_ = nullptr;
-    QPushButton* edit_ = nullptr;
-    QPushButton* ok_ = nullptr;
-    QPushButton* return_ = nullptr;
+    QMap<PanelField::List, QComboBox*> panel_lists_;  // the header frame's pick lists
+    SearchFrame* search_ = nullptr;                   // FR1
 
     const TestType* shown_ = nullptr;  // the sheet's type while one is shown
     QString shown_jydh_;

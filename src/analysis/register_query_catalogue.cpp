@@ -91,6 +91,12 @@ QList<RegisterQueryMember> make_members() {
 
 }  // namespace
 
+QStringList fixed_entries(PanelField::List list) {
+    if (list == List::AgeUnits) return {QStringLiteral("岁"), QStringLiteral("月"), QStringLiteral("天")};
+    if (list == List::Sexes) return {QStringLiteral("男"), QStringLiteral("女")};
+    return {};
+}
+
 const QList<RegisterQueryMember>& register_query_members() {
     static const QList<RegisterQueryMember> members = [] {
         QList<RegisterQueryMember> out = make_members();

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace vellidor::analysis {
 
@@ -23,6 +24,10 @@ struct PanelField {
     Kind kind = Kind::Text;
     List list = List::None;
 };
+
+// The entries of a pick list that never changes (the age's units, the sexes); none for a list
+// read from the database.
+QStringList fixed_entries(PanelField::List list);
 
 // A register the window can search; most members have one.
 struct RegisterKind {

@@ -6,6 +6,7 @@
 #include "analysis/periods.h"
 #include "analysis/record_query_store.h"
 #include "analysis/register_query_store.h"
+#include "analysis/search_frame.h"
 #include "common/editing.h"
 #include "common/session.h"
 #include "common/sheet_deletion.h"
@@ -20,16 +21,14 @@
 #include "reports/result_sheet_print.h"
 #include "reports/statistics_print.h"
 #include "reports/statistics_reports.h"
+#include "sheets/sheet_print.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -76,26 +75,8 @@ void RegisterQueryForm::build() {
     auto* pg = new QGridLayout(panel);
     QList<QWidget*> inputs;
     int slot = 0;
-    const QStringList units{QStringLiteral("岁"), QStringLiteral("月"), QStringLiteral("天")};
-    const QStringList sexes{QStringLiteral("男"), QStringLiteral("女")};
     for (const PanelField& field : spec_.fields) {
-        QWidget* box = nullptr;
-        if (field.kind == PanelField::Kind::Combo) {
-            auto* c = make_combo(panel, field.control,
-                                 field.list == List::AgeUnits ? units : field.list == List::Sexes ? sexes : QStringList{});
-            list_->bind(c, field.column);
-            box = c;
-        } else if (field.kind == PanelField::Kind::Lines) {
-            auto* p = new QPlainTextEdit(panel);
-            p->setObjectName(field.control);
-            list_->bind(p, field.column);
-            box = p;
-        } else {
-            auto* e = new QLineEdit(panel);
-            e->setObjectName(field.control);
-            list_->bind(e, field.column);
-            box = e;
-        }
+        QWidget* box = make_panel_box(panel, field, list_);
         boxes_.insert(field.control, box);
         const bool key = field.column == QLatin1String("jydh");
         const bool mark = field.column == QLatin1String("prt");
@@ -144,61 +125,32 @@ void RegisterQueryForm::build() {
         rows_grid_->set_data_control(rows_);
     }
 
-    // Search frame.
-    auto* search = new QFrame(this);
-    search->setObjectName(QStringLiteral("FR1"));
-    search->setFrameShape(QFrame::StyledPanel);
-    auto* sg = new QGridLayout(search);
-    auto* group = new QButtonGroup(this);
-    for (int i = 0; i < spec_.kinds.size(); ++i) {
-        const RegisterKind& k = spec_.kinds[i];
-        if (k.option.isEmpty()) continue;
-        auto* o = new QRadioButton(k.option_caption, search);
-        o->setObjectName(k.option);
-        group->addButton(o, i);
-        options_ << o;
-        sg->addWidget(o, 0, i);
-    }
-    start_ = new QDateEdit(search);
-    start_->setObjectName(QStringLiteral("DTP_AS"));
-    end_ = new QDateEdit(search);
-    end_->setObjectName(QStringLiteral("DTP_Ae"));
-    for (QDateEdit* d : {start_, end_}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    }
-    ward_ = make_combo(search, QStringLiteral("A_Bmmc"));
-    doctor_ = make_combo(search, QStringLiteral("A_Sjys"));
-    patient_ = make_combo(search, QStringLiteral("A_Hzxm"));
-    sex_ = make_combo(search, QStringLiteral("XB"), sexes);
-    sg->addWidget(buddy(search, QStringLiteral("报告日期：自"), start_), 1, 0);
-    sg->addWidget(start_, 1, 1);
-    sg->addWidget(buddy(search, QStringLiteral("至"), end_), 1, 2);
-    sg->addWidget(end_, 1, 3);
-    sg->addWidget(buddy(search, spec_.ward_caption, ward_), 2, 0);
-    sg->addWidget(ward_, 2, 1);
-    sg->addWidget(buddy(search, spec_.doctor_caption, doctor_), 2, 2);
-    sg->addWidget(doctor_, 2, 3);
-    sg->addWidget(buddy(search, spec_.patient_caption, patient_), 3, 0);
-    sg->addWidget(patient_, 3, 1);
-    sg->addWidget(buddy(search, QStringLiteral("性别："), sex_), 3, 2);
-    sg->addWidget(sex_, 3, 3);
-    auto* find = make_button(search, "CMd_SEARch", "查询");
-    auto* print = make_button(search, "CmdPrint", "打印");
-    QPushButton* statistics = spec_.statistics ? make_button(search, "CMD_Tj", "统计") : nullptr;
-    delete_ = make_button(search, "Cmddelete", "删除");
-    edit_ = make_button(search, "Cmdedit", "修改");
-    auto* ok = make_button(search, "CmdOK", "确认");
-    auto* ret = make_button(search, "Cmdreturn", "返回");
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {find, print, statistics, delete_, edit_, ok, ret})
-        if (b) buttons->addWidget(b);
-    sg->addLayout(buttons, 4, 0, 1, 4);
+    // Search frame: the register's options above the criteria, the buttons below them.
+    SearchFrameSpec search;
+    search.rows = {{SearchCell::Options},
+                   {SearchCell::Start, SearchCell::End},
+                   {SearchCell::Ward, SearchCell::Doctor},
+                   {SearchCell::Patient, SearchCell::Sex},
+                   {SearchCell::Buttons}};
+    search.ward_caption = spec_.ward_caption;
+    search.doctor_caption = spec_.doctor_caption;
+    search.patient_caption = spec_.patient_caption;
+    for (int i = 0; i < spec_.kinds.size(); ++i)
+        if (const RegisterKind& k = spec_.kinds[i]; !k.option.isEmpty()) search.options << SearchOption{k.option, k.option_caption, i};
+    search.buttons = query_buttons(spec_.statistics);
+    search_ = new SearchFrame(search, this);
+    QPushButton* find = search_->button(QStringLiteral("CMd_SEARch"));
+    QPushButton* print = search_->button(QStringLiteral("CmdPrint"));
+    QPushButton* statistics = search_->button(QStringLiteral("CMD_Tj"));
+    delete_ = search_->button(QStringLiteral("Cmddelete"));
+    edit_ = search_->button(QStringLiteral("Cmdedit"));
+    QPushButton* ok = search_->button(QStringLiteral("CmdOK"));
+    QPushButton* ret = search_->button(QStringLiteral("Cmdreturn"));
 
     auto* right = new QVBoxLayout;
     right->addWidget(panel);
     if (rows_grid_) right->addWidget(rows_grid_, 1);
-    right->addWidget(search);
+    right->addWidget(search_);
     auto* outer = new QHBoxLayout(this);
     outer->addWidget(list_grid_, 1);
     outer->addLayout(right, 3);
@@ -209,20 +161,23 @@ void RegisterQueryForm::build() {
     session_ = editor_->session();
     // The list must keep the register the correction is of.
     connect(session_, &EditSession::mode_changed, this, [this](EditMode mode) {
-        for (QRadioButton* o : options_) o->setEnabled(mode == EditMode::Browse);
+        for (QRadioButton* o : search_->options()) o->setEnabled(mode == EditMode::Browse);
     });
 
-    connect(group, &QButtonGroup::idClicked, this, [this](int id) { guarded(this, [this, id] { on_kind(id); }); });
+    connect(search_->option_group(), &QButtonGroup::idClicked, this, [this](int id) { guarded(this, [this, id] { on_kind(id); }); });
     connect(find, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_search(); }); });
     connect(print, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_print(); }); });
     if (statistics) connect(statistics, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_statistics(); }); });
-    connect(ward_, &QComboBox::activated, this, [this] {
-        guarded(this, [this] { set_entries(doctor_, store_->doctors_of(kind_type(), ward_->currentText())); });
+    connect(search_->ward(), &QComboBox::activated, this, [this] {
+        guarded(this, [this] {
+            set_entries(search_->doctor(), store_->doctors_of(kind_type(), search_->ward()->currentText()));
+        });
     });
-    connect(doctor_, &QComboBox::activated, this, [this] {
+    connect(search_->doctor(), &QComboBox::activated, this, [this] {
         guarded(this, [this] {
             bring_copies_up_to_date();
-            set_entries(patient_, store_->patients_of(kind_type(), ward_->currentText(), doctor_->currentText()));
+            set_entries(search_->patient(), store_->patients_of(kind_type(), search_->ward()->currentText(),
+                                                                search_->doctor()->currentText()));
         });
     });
     if (auto* ward_box = qobject_cast<QComboBox*>(boxes_.value(QStringLiteral("Combo_2"))))
@@ -243,13 +198,11 @@ void RegisterQueryForm::load() {
     store_ = std::make_unique<RegisterQueryStore>(*conn_, spec_);
     edit_->setVisible(s.can_edit);
     delete_->setVisible(s.can_delete);
-    if (!options_.isEmpty()) {
-        options_.first()->setChecked(true);
+    if (!search_->options().isEmpty()) {
+        search_->options().first()->setChecked(true);
         if (result_caption_) result_caption_->setText(spec_.kinds.first().result_caption);
     }
-    const QDate today = QDate::currentDate();
-    start_->setDate(today.addDays(-30));
-    end_->setDate(today);
+    search_->set_recent_period();
     bring_copies_up_to_date();
     combo_load();
 }
@@ -270,15 +223,15 @@ void RegisterQueryForm::combo_load() {
     fill(List::Materials, pick_lists::specimens(*conn_));
     const QStringList wards = store_->wards(kind_type());
     fill(List::Wards, wards);
-    set_entries(ward_, wards);
+    set_entries(search_->ward(), wards);
 }
 
 // ---- Search and the current record
 
 int RegisterQueryForm::kind_index() const {
-    for (int i = 0; i < options_.size(); ++i)
-        if (options_[i]->isChecked()) return i;
-    return 0;
+    // The id of an option is the index of its kind.
+    const int checked = search_->option_group()->checkedId();
+    return checked < 0 ? 0 : checked;
 }
 
 const TestType& RegisterQueryForm::kind_type() const { return test_type(spec_.kinds[kind_index()].prefix, "record query"); }
@@ -289,15 +242,9 @@ void RegisterQueryForm::on_kind(int index) {
 }
 
 void RegisterQueryForm::on_search() {
-    if (start_->date() > end_->date()) {
-        show_critical(QStringLiteral("起始时间不能晚于截止时间，请重新设置。"), this);
-        return;
-    }
-    const Query q = store_->search(kind_type(), {.period = days_period(start_->date(), end_->date()),
-                                                 .patient = trim_blanks(patient_->currentText()),
-                                                 .ward = trim_blanks(ward_->currentText()),
-                                                 .doctor = trim_blanks(doctor_->currentText()),
-                                                 .sex = trim_blanks(sex_->currentText())});
+    const std::optional<RecordSearch> search = search_->search();
+    if (!search) return;
+    const Query q = store_->search(kind_type(), *search);
     list_->recordset().cancel_batch();
     list_->set_record_source(q);
     list_->refresh();
@@ -380,14 +327,7 @@ void RegisterQueryForm::on_print() {
     }
     const auto& s = session::shared();
     if (spec_.print == RegisterPrint::ResultSheet) {
-        reports::ResultSheetPrint what;
-        what.report = spec_.report;
-        what.conn_str = s.conn_str;
-        what.header_table = type.header_table;
-        what.result_table = type.result_table;
-        what.jydh = jydh;
-        what.lab_name = s.lab_name;
-        what.telephone = s.hospital_phone.toString();
+        auto what = sheets::sheet_print<reports::ResultSheetPrint>(spec_.report, type.header_table, type.result_table, jydh);
         what.title = store_->print_title(list_->recordset().text(QStringLiteral("jyxm_ms"))).value_or(kDefaultTitle);
         reports::print_result_sheet(this, what);
         return;
@@ -418,15 +358,15 @@ void RegisterQueryForm::on_print() {
 }
 
 void RegisterQueryForm::on_statistics() {
-    const Period period = days_period(start_->date(), end_->date());
+    const Period period = days_period(search_->first_day(), search_->last_day());
     const auto& s = session::shared();
     reports::StatisticsPrint what;
     what.report = QString::fromLatin1(reports::kPathologyCountReport);
     what.conn_str = s.conn_str;
     what.lab_name = s.hospital_name;
     what.login_name = s.login_name;
-    what.labels = {{QStringLiteral("L_BT"), QStringLiteral("自") + period_day_text(start_->date()) + QStringLiteral("至") +
-                                                period_day_text(end_->date()) + QStringLiteral("简明统计表")}};
+    what.labels = {{QStringLiteral("L_BT"), QStringLiteral("自") + period_day_text(search_->first_day()) + QStringLiteral("至") +
+                                                period_day_text(search_->last_day()) + QStringLiteral("简明统计表")}};
     const Query count = store_->count_by_unit_and_doctor(kind_type(), period);
     what.sql = count.sql;
     what.params = count.params;

@@ -5,14 +5,10 @@
 #include "platform/windows/windows.h"
 
 #include <QHash>
-#include <QList>
 #include <memory>
 
-class QComboBox;
-class QDateEdit;
 class QLabel;
 class QPushButton;
-class QRadioButton;
 
 namespace vellidor {
 class DataControl;
@@ -30,6 +26,7 @@ class Grid;
 namespace vellidor::analysis {
 
 class RegisterQueryStore;
+class SearchFrame;
 
 // The record query of one kind of sheet or register (register_query_members()): a list of the
 // records of a period, narrowed by ward, doctor, patient and sex, every value bound; the record
@@ -84,14 +81,8 @@ private:
     grid::Grid* list_grid_ = nullptr;  // TDBGrid3
     grid::Grid* rows_grid_ = nullptr;  // TDBGrid1
     QHash<QString, QWidget*> boxes_;  // the panel by control name
-    QList<QRadioButton*> options_;
     QLabel* result_caption_ = nullptr;  // Label1_14
-    QDateEdit* start_ = nullptr;
-    QDateEdit* end_ = nullptr;
-    QComboBox* ward_ = nullptr;
-    QComboBox* doctor_ = nullptr;
-    QComboBox* patient_ = nullptr;
-    QComboBox* sex_ = nullptr;
+    SearchFrame* search_ = nullptr;  // FR1
     QPushButton* edit_ = nullptr;
     QPushButton* delete_ = nullptr;
     int searched_kind_ = 0;  // the register the list holds

@@ -10,6 +10,7 @@
 #include "platform/report/fonts.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/button_keys.h"
+#include "platform/windows/locked_look.h"
 #include "platform/windows/windows.h"
 #include "reports/register_reports.h"
 
@@ -53,6 +54,7 @@ int fail(const QString& text) {
 Startup start_up(const QString& database_path, const StartupOptions& options) {
     Startup result;
     windows::install_enter_on_buttons();
+    windows::install_locked_look();
     session::shared().can_edit_printed = false;
 
     auto* splash = new SplashWindow;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/session.h"
 #include "platform/dialogs/dialogs.h"
 #include "sheets/sheet_catalogue.h"
+#include "sheets/sheet_print.h"
 #include "sheets/sheet_store.h"
 
 #include <QDateTime>
@@ -177,20 +177,10 @@ protected:
     // clinical meaning; false when the print stops before its preview. Throws db::DbError.
     virtual bool prepare_print(reports::ResultSheetPrint& what);
 
-    // A print of the sheet number on the member's designer and tables, for the session's
-    // laboratory (a ResultSheetPrint or a SusceptibilityPrint).
+    // A print of the sheet number on the member's designer and tables (see sheet_print).
     template <class Print>
     Print print_of(const QString& number) const {
-        const auto& s = session::shared();
-        Print what;
-        what.report = spec().report;
-        what.conn_str = s.conn_str;
-        what.header_table = spec().header_table;
-        what.result_table = spec().result_table;
-        what.jydh = number;
-        what.lab_name = s.lab_name;
-        what.telephone = s.hospital_phone.toString();
-        return what;
+        return sheet_print<Print>(spec().report, spec().header_table, spec().result_table, number);
     }
 
     SheetSurface& surface() const { return *surface_; }

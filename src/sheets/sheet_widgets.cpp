@@ -4,12 +4,14 @@
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
+#include "platform/windows/locked_look.h"
 #include "platform/windows/windows.h"
 
 #include <QDate>
 #include <QDateEdit>
 #include <QLabel>
 
+#include <QColor>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QStyle>
@@ -45,9 +47,7 @@ void style_box(QWidget* box, qreal points) {
     font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun")});
     font.setPointSizeF(points);
     box->setFont(font);
-    QPalette p = box->palette();
-    p.setColor(QPalette::Base, QColor(192, 255, 255));
-    box->setPalette(p);
+    windows::set_box_background(box, QColor(192, 255, 255));
 }
 
 DayList make_day_list(QWidget* window, const QList<grid::GridColumn>& columns, DataControl* data) {

@@ -97,6 +97,8 @@ private slots:
     void tools_open_their_windows_under_their_rights_data();
     void tools_open_their_windows_under_their_rights();
     void type_lists_whole_days_and_refuses_reversed_dates();
+    void staff_lists_are_in_chinese_order();
+    void locked_boxes_read_as_easily_as_typed_ones();
     void picking_a_type_reads_the_first_sheets_rows_once();
     void filters_take_a_quote_as_a_character_data();
     void filters_take_a_quote_as_a_character();
@@ -162,6 +164,40 @@ void TstCaseAnalysisWindow::type_lists_whole_days_and_refuses_reversed_dates() {
     pick_type(w, "肾功检验");
     QCOMPARE(test::last_message(), QString("起始时间不能晚于截止时间，请重新设置。"));
     QCOMPARE(test::row_count(sheets(w)), 2);  // the listing stays
+}
+
+// The tester and checker lists as on every other window: distinct names, in Chinese order, where
+// the order of the characters' codes would put them the other way round.
+void TstCaseAnalysisWindow::staff_lists_are_in_chinese_order() {
+    const QList<QPair<QString, QString>> staff{{"张三", "检验师"},   {"阿明", "检验师"}, {"阿明", "主管检验师"},
+                                              {"李四", "校对"},     {"白云", "检验校对"}};
+    for (const auto& [name, duty] : staff) f.exec("INSERT INTO sys_gzry (name, zhwu) VALUES (?, ?)", {name, duty});
+    QWidget* w = open_window(kChemistry);
+    const auto entries = [w](const char* name) {
+        QComboBox* c = test::find<QComboBox>(w, name);
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+        return out;
+    };
+    QCOMPARE(entries("Combo_4"), QStringList({"阿明", "白云", "张三"}));
+    QCOMPARE(entries("Combo_5"), QStringList({"白云", "李四"}));
+}
+
+// The window only reads: its locked boxes show the listed sheet as easily read as typed text
+// (WCAG's 4.5:1) on their cyan, and still look apart from the window's other boxes.
+void TstCaseAnalysisWindow::locked_boxes_read_as_easily_as_typed_ones() {
+    sheet("sh_ggjy_h", "SB0403010001", "张三", "内科", "李医生", "2004-03-01 08:00:00");
+    QWidget* w = open_window(kChemistry);
+    pick_type(w, "肝功检验");
+    const test::Painted name = test::painted(test::find<QLineEdit>(w, "Text1_1"));
+    QCOMPARE(name.background, QColor(0xE0, 0xFF, 0xFF));
+    for (const char* box : {"Text1_0", "Combo_2", "Combo_3"}) {
+        QWidget* text = test::find<QWidget>(w, box);
+        if (auto* c = qobject_cast<QComboBox*>(text)) text = c->lineEdit();
+        const test::Painted locked = test::painted(text);
+        QCOMPARE_GE(locked.contrast(), 4.5);
+        QVERIFY2(locked.background != name.background, box);
+    }
 }
 
 void TstCaseAnalysisWindow::picking_a_type_reads_the_first_sheets_rows_once() {

@@ -155,6 +155,9 @@ private slots:
     void search_by_each_criterion_data();
     void search_by_each_criterion();
     void search_refusals();
+    void header_boxes_show_the_picked_sheet_data();
+    void header_boxes_show_the_picked_sheet();
+    void locked_boxes_read_as_easily_as_typed_ones();
     void every_section_is_shown_reprinted_and_deleted_data();
     void every_section_is_shown_reprinted_and_deleted();
     void correction_recomputes_flags_and_derived_items();
@@ -182,6 +185,58 @@ void TstRecordQuery::opens_only_with_its_right() {
     QVERIFY(!text(w, 0)->isEnabled());
     QVERIFY(!button(w, "CmdOK")->isEnabled());
     QCOMPARE(test::find<QComboBox>(w, "A_Bmmc")->count(), 2);
+}
+
+// Each box of the header frame shows its column of the picked sheet, and takes a correction only
+// while the sheet is corrected; the test number never.
+void TstRecordQuery::header_boxes_show_the_picked_sheet_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("检验单号") << "Text1_0" << "SB0403120001";
+    QTest::newRow("患者姓名") << "Text1_1" << "张三";
+    QTest::newRow("年龄") << "Text1_2" << "45";
+    QTest::newRow("年龄单位") << "Combo_0" << "岁";
+    QTest::newRow("性别") << "Combo_1" << "男";
+    QTest::newRow("病区名称") << "Combo_2" << "内科";
+    QTest::newRow("送检医生") << "Combo_3" << "李医生";
+}
+
+void TstRecordQuery::header_boxes_show_the_picked_sheet() {
+    QFETCH(QString, box);
+    QFETCH(QString, shown);
+    add(type_of("SB"), "SB0403120001", {{"总蛋白", "70", "60", "80"}});
+    QWidget* w = open();
+    search(w);
+    pick(w, "SB0403120001");
+    auto* widget = test::find<QWidget>(w, box);
+    const auto text_of = [widget] {
+        if (auto* c = qobject_cast<QComboBox*>(widget)) return c->currentText();
+        return qobject_cast<QLineEdit*>(widget)->text();
+    };
+    QCOMPARE(text_of(), shown);
+    const bool key = box == QLatin1String("Text1_0");
+    const auto takes_typing = [widget] {
+        QLineEdit* line = qobject_cast<QComboBox*>(widget) ? qobject_cast<QComboBox*>(widget)->lineEdit()
+                                                           : qobject_cast<QLineEdit*>(widget);
+        return widget->isEnabled() && !line->isReadOnly();
+    };
+    QVERIFY(!takes_typing());
+    test::click(w, "Cmdedit");
+    QCOMPARE(takes_typing(), !key);
+}
+
+// The locked test number of a shown sheet reads as easily as typed text (WCAG's 4.5:1), and its
+// box still looks apart from the boxes that take a correction.
+void TstRecordQuery::locked_boxes_read_as_easily_as_typed_ones() {
+    add(type_of("SB"), "SB0403120001", {{"总蛋白", "70", "60", "80"}});
+    QWidget* w = open();
+    search(w);
+    pick(w, "SB0403120001");
+    test::click(w, "Cmdedit");
+    const test::Painted locked = test::painted(text(w, 0));
+    const test::Painted open = test::painted(text(w, 1));
+    QCOMPARE_GE(locked.contrast(), 4.5);
+    QVERIFY(locked.background != open.background);
 }
 
 void TstRecordQuery::search_by_each_criterion_data() {

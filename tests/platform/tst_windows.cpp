@@ -1,10 +1,13 @@
 #include "platform/db/db_error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/button_keys.h"
+#include "platform/windows/locked_look.h"
 #include "platform/windows/windows.h"
+#include "ui_driver.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,6 +53,7 @@ class TestWindows : public QObject {
 private slots:
     void initTestCase() {
         windows::install_enter_on_buttons();
+        windows::install_locked_look();
         windows::set_modal_blocking(false);
         windows::register_window("Counted", [] {
             ++created;
@@ -284,6 +288,51 @@ private slots:
         QWidget* w = windows::open_window("Counted", true);
         QVERIFY(w);
         QCOMPARE(w->windowModality(), Qt::ApplicationModal);
+    }
+
+    // A locked box reads as easily as a typed one (WCAG's 4.5:1 for text) on whatever background
+    // its window gives its boxes, and still looks apart from a box that takes typing.
+    void a_locked_box_reads_as_easily_as_an_open_one_data() {
+        QTest::addColumn<QColor>("background");  // none: the style's own
+        QTest::addColumn<bool>("pick_list");
+        QTest::newRow("plain box") << QColor() << false;
+        QTest::newRow("a sheet's cyan") << QColor(192, 255, 255) << false;
+        QTest::newRow("the case analysis's cyan") << QColor(0xE0, 0xFF, 0xFF) << false;
+        QTest::newRow("a pick list on cyan") << QColor(0xE0, 0xFF, 0xFF) << true;
+    }
+    void a_locked_box_reads_as_easily_as_an_open_one() {
+        QFETCH(QColor, background);
+        QFETCH(bool, pick_list);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        // The line edit that paints the text: the box itself, or the pick list's own.
+        const auto make = [&] {
+            QWidget* box = nullptr;
+            QLineEdit* text = nullptr;
+            if (pick_list) {
+                auto* c = new QComboBox(&window);
+                c->setEditable(true);
+                c->setEditText(QStringLiteral("内科病区"));
+                box = c;
+                text = c->lineEdit();
+            } else {
+                text = new QLineEdit(QStringLiteral("SB0403120001"), &window);
+                box = text;
+            }
+            if (background.isValid()) windows::set_box_background(box, background);
+            layout->addWidget(box);
+            return std::pair{box, text};
+        };
+        const auto [open_box, open_text] = make();
+        const auto [locked_box, locked_text] = make();
+        locked_box->setEnabled(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const test::Painted open = test::painted(open_text);
+        const test::Painted locked = test::painted(locked_text);
+        if (background.isValid()) QCOMPARE(open.background, background);
+        QCOMPARE_GE(locked.contrast(), 4.5);
+        QVERIFY2(locked.background != open.background, qPrintable(locked.background.name()));
     }
 };
 

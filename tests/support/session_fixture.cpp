@@ -2,6 +2,7 @@
 
 #include "common/session.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/windows/locked_look.h"
 #include "platform/windows/windows.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ void SessionFixture::start(const Login& login) {
     dialogs::seam::activate();
     dialogs::seam::clear();
     windows::set_modal_blocking(false);
+    windows::install_locked_look();
     db_ = std::make_unique<TestDatabase>();
     db_->make_shared();
     auto& s = session::shared();

@@ -8,13 +8,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace vellidor::test {
 
@@ -244,6 +248,45 @@ QList<dialogs::seam::Shown> messages() {
     for (const auto& s : dialogs::seam::shown())
         if (s.kind == QLatin1String("message")) out << s;
     return out;
+}
+
+// ---- What the user sees
+
+namespace {
+
+double luminance(const QColor& c) {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+}  // namespace
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+double Painted::contrast() const { return test::contrast(background, text); }
+
+Painted painted(QWidget* box) {
+    const QImage image = box->grab().toImage();
+    // The frame and its shading stay outside a few pixels in from the edge.
+    const QRect inside = image.rect().adjusted(3, 3, -3, -3);
+    QHash<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y)];
+    Painted p;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            p.background = QColor(it.key());
+        }
+    p.text = p.background;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (contrast(QColor(it.key()), p.background) > contrast(p.text, p.background)) p.text = QColor(it.key());
+    return p;
 }
 
 }  // namespace vellidor::test

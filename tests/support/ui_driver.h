@@ -10,6 +10,7 @@
 
 #include "platform/dialogs/dialogs.h"
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -98,6 +99,19 @@ void pick_cell(grid::Grid* grid, int row, int column, const QString& text);
 // What the grid shows: a cell's text, and its lines (the new-row line among them).
 QString cell_text(grid::Grid* grid, int row, int column);
 int row_count(grid::Grid* grid);
+
+// ---- What the user sees
+
+// A box with text as it is painted, its frame left out: the colour most of it shows (its
+// background) and the colour of its text, the one standing out most from that background.
+struct Painted {
+    QColor background;
+    QColor text;
+    // The contrast of the two as WCAG reckons it: from 1 (the same) to 21 (black on white).
+    double contrast() const;
+};
+Painted painted(QWidget* box);
+double contrast(const QColor& a, const QColor& b);
 
 // ---- Messages and dialogs
 

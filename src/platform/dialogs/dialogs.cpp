@@ -1,6 +1,9 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -46,26 +49,27 @@ Answer default_answer(Buttons b) {
     return Answer::Ok;
 }
 
+// The width the window frame needs to show title whole. The frame draws it in its own font beside
+// its own buttons, neither of which the program can ask for, so the room is reckoned from the
+// title bar's font, taken bold as most frames draw it: a bar about two lines high, four buttons
+// (the window's icon, minimise, maximise, close) each one and a half bars wide, and one bar's
+// height of room around the title.
+int title_width(const QString& title) {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int bar = 2 * metrics.lineSpacing();
+    return metrics.horizontalAdvance(title) + 4 * (3 * bar / 2) + bar;
+}
+
 Answer show_box(const QString& title, const QString& text, Icon icon, Buttons buttons, QWidget* parent) {
     if (state().active) {
         const seam::Shown shown{QStringLiteral("message"), title, text, icon, buttons};
         record(shown);
         return state().answers.isEmpty() ? default_answer(buttons) : state().answers.dequeue()(shown);
     }
-    QMessageBox box(to_qt(icon), title, text, QMessageBox::NoButton, parent);
-    switch (buttons) {
-    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    case Buttons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        break;
-    }
-    if (auto* b = box.button(QMessageBox::Ok)) b->setText(QStringLiteral("确定"));
-    if (auto* b = box.button(QMessageBox::Yes)) b->setText(QStringLiteral("是(&Y)"));
-    if (auto* b = box.button(QMessageBox::No)) b->setText(QStringLiteral("否(&N)"));
-    if (auto* b = box.button(QMessageBox::Cancel)) b->setText(QStringLiteral("取消"));
-    switch (box.exec()) {
+    const std::unique_ptr<QMessageBox> box = make_message_box(title, text, icon, buttons, parent);
+    switch (box->exec()) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
@@ -79,6 +83,29 @@ std::optional<QString> take_file(const QString& kind, const QString& caption) {
 }
 
 }  // namespace
+
+std::unique_ptr<QMessageBox> make_message_box(const QString& title, const QString& text, Icon icon, Buttons buttons,
+                                              QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(to_qt(icon), title, text, QMessageBox::NoButton, parent);
+    switch (buttons) {
+    case Buttons::Ok: box->setStandardButtons(QMessageBox::Ok); break;
+    case Buttons::OkCancel: box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case Buttons::YesNo: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Buttons::YesNoCancel:
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    if (auto* b = box->button(QMessageBox::Ok)) b->setText(QStringLiteral("确定"));
+    if (auto* b = box->button(QMessageBox::Yes)) b->setText(QStringLiteral("是(&Y)"));
+    if (auto* b = box->button(QMessageBox::No)) b->setText(QStringLiteral("否(&N)"));
+    if (auto* b = box->button(QMessageBox::Cancel)) b->setText(QStringLiteral("取消"));
+    // The box fixes its own size from its layout's minimum each time it is shown, allowing the
+    // title only a little room; a row of that width under everything else widens it.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(title_width(title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                      1, grid->columnCount());
+    return box;
+}
 
 Answer system_message(const QString& text, Icon icon, Buttons buttons, QWidget* parent) {
     return show_box(QString::fromUtf8(kSystemTitle), text, icon, buttons, parent);

@@ -3,8 +3,10 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QMessageBox;
 class QWidget;
 
 namespace vellidor::dialogs {
@@ -15,6 +17,11 @@ inline constexpr const char* kApplicationTitle = "Vellidor";
 enum class Icon { None, Information, Exclamation, Critical, Question };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
+
+// A message box as it is shown, not yet run: the title, the icon, the buttons with their Chinese
+// captions, and wide enough that the window frame shows the whole title beside its buttons.
+std::unique_ptr<QMessageBox> make_message_box(const QString& title, const QString& text, Icon icon, Buttons buttons,
+                                              QWidget* parent = nullptr);
 
 // A message box with a fixed text and the title "系统提示"; returns the button pressed.
 Answer system_message(const QString& text, Icon icon = Icon::Information, Buttons buttons = Buttons::Ok,
