@@ -18,7 +18,6 @@ struct ToolDispatch {
     const char* tool;    // "Tool55"
     const char* window;  // the registered window name; empty for the exit tool
     bool modal;
-    const char* right;   // the wq_pass column that governs the tool ("t28"), empty when none does
     Placement placement;
     int height_cut;      // twips taken off the work area's height (400 or 500); 0 when not placed there
 

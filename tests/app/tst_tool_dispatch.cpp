@@ -95,10 +95,10 @@ private slots:
         QCOMPARE(buttons.size(), 77 + 8);
     }
 
-    // The right column of the dispatch and the tools each right switches off at login are one
-    // and the same relation.
-    void the_rights_govern_the_same_tools_as_the_dispatch() {
-        QHash<QString, QString> governed;
+    // Every tool a right switches off at login is a name of the dispatch, governed by that one
+    // right; the dispatch's other names are the tools open to every user.
+    void each_dispatched_tool_has_at_most_one_right() {
+        QSet<QString> governed;
         int flags = 0;
         for (const auto& rule : app::right_rules()) {
             if (rule.effect != app::RightEffect::Tools) {
@@ -106,14 +106,19 @@ private slots:
                 continue;
             }
             for (const QString& t : rule.tools) {
+                QVERIFY2(app::find_dispatch(t), qPrintable(t));
                 QVERIFY2(!governed.contains(t), qPrintable(t));
-                governed.insert(t, rule.column);
+                governed.insert(t);
+                QCOMPARE(app::right_of_tool(t), rule.column);
             }
         }
         QCOMPARE(flags, 3);
         QCOMPARE(governed.size(), 67);
+        QStringList open_to_all;
         for (const auto& d : app::tool_dispatch())
-            QCOMPARE(QString(d.right), governed.value(d.tool));
+            if (app::right_of_tool(d.tool).isEmpty()) open_to_all << d.tool;
+        QCOMPARE(open_to_all,
+                 QString("Tool5 Tool19 Tool6 Tool57 Tool56 Tool58 Tool78 Tool59 Tool61 Tool60").split(' '));
     }
 
     void the_rights_are_applied_in_their_order() {
