@@ -292,7 +292,7 @@ void RegisterQueryForm::on_search() {
         show_critical(QStringLiteral("起始时间不能晚于截止时间，请重新设置。"), this);
         return;
     }
-    const Query q = store_->search(kind_type(), {.period = days_period(start_->date(), end_->date()),
+    const db::Query q = store_->search(kind_type(), {.period = days_period(start_->date(), end_->date()),
                                                  .patient = trim_blanks(patient_->currentText()),
                                                  .ward = trim_blanks(ward_->currentText()),
                                                  .doctor = trim_blanks(doctor_->currentText()),
@@ -315,7 +315,7 @@ void RegisterQueryForm::on_record_moved() {
         if (rows_->is_open()) rows_->recordset().close();
         return;
     }
-    const Query q = sheet_rows_query(kind_type(), jydh);
+    const db::Query q = sheet_rows_query(kind_type(), jydh);
     rows_->recordset().cancel_batch();
     rows_->set_record_source(q);
     rows_->refresh();
@@ -405,7 +405,7 @@ void RegisterQueryForm::on_print() {
         d.set_label(QStringLiteral("l_gsmc"), s.hospital_name);
     }
     d.set_connection_string(s.conn_str);
-    const Query source = sheet_header_query(type, jydh);
+    const db::Query source = sheet_header_query(type, jydh);
     d.set_record_source(source.sql, source.params);
     d.show_preview(this);
     if (spec_.print != RegisterPrint::Pathology) return;
@@ -426,7 +426,7 @@ void RegisterQueryForm::on_statistics() {
     what.login_name = s.login_name;
     what.labels = {{QStringLiteral("L_BT"), QStringLiteral("自") + period_day_text(start_->date()) + QStringLiteral("至") +
                                                 period_day_text(end_->date()) + QStringLiteral("简明统计表")}};
-    const Query count = store_->count_by_unit_and_doctor(kind_type(), period);
+    const db::Query count = store_->count_by_unit_and_doctor(kind_type(), period);
     what.sql = count.sql;
     what.params = count.params;
     reports::print_statistics(this, what);
