@@ -268,7 +268,7 @@ bool CaseAnalysisForm::dates_in_order() {
 }
 
 void CaseAnalysisForm::list(const CaseAnalysisType& type, const QString& caption, const CaseFilters& filters) {
-    const Query q = case_analysis::listing(type, days_period(start_->date(), end_->date()), filters);
+    const db::Query q = case_analysis::listing(type, days_period(start_->date(), end_->date()), filters);
     // Read first: a listing that fails leaves the previous one in place.
     header_->set_record_source(q);
     const CaseAnalysisType* before = listed_;
@@ -319,7 +319,7 @@ void CaseAnalysisForm::on_sheet_moved() {
     show_sheet();
     if (!listed_) return;
     const QString jydh = header_->is_open() ? as_text(header_->recordset().value(QStringLiteral("jydh"))).trimmed() : QString();
-    const Query q = case_analysis::sheet_rows(*listed_, jydh);
+    const db::Query q = case_analysis::sheet_rows(*listed_, jydh);
     rows_->set_record_source(q);
     rows_->refresh();
 }
@@ -341,7 +341,7 @@ void CaseAnalysisForm::on_compare() {
     }
     const Period period = days_period(start_->date(), end_->date());
     const auto& s = session::shared();
-    const Query rows = case_analysis::comparison_rows(spec_.kind, *type, period, patient);
+    const db::Query rows = case_analysis::comparison_rows(spec_.kind, *type, period, patient);
     reports::ComparisonPrint what{.report = spec_.comparison_report,
                                   .conn_str = s.conn_str,
                                   .title = type->comparison_title,
@@ -399,7 +399,7 @@ void CaseAnalysisForm::reprint_susceptibility(const CaseAnalysisType& type, cons
     d.set_label(QStringLiteral("l_gsmc"), s.lab_name);
     d.set_label(QStringLiteral("L_phone"), as_text(s.hospital_phone));
     d.set_connection_string(s.conn_str);
-    const Query q = case_analysis::susceptibility_print(type, jydh);
+    const db::Query q = case_analysis::susceptibility_print(type, jydh);
     d.set_record_source(q.sql, q.params);
     d.show_preview(this);
 }

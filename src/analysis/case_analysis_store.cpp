@@ -39,9 +39,9 @@ QVariantList patient_params(const Period& period, const ComparedPatient& p) {
 
 }  // namespace
 
-Query listing(const CaseAnalysisType& type, const Period& period, const CaseFilters& filters) {
+db::Query listing(const CaseAnalysisType& type, const Period& period, const CaseFilters& filters) {
     const QString& h = type.test_type().header_table.text();
-    Query q{QStringLiteral("SELECT * FROM ") + h + QStringLiteral(" WHERE bgrq >= ? AND bgrq < ?"),
+    db::Query q{QStringLiteral("SELECT * FROM ") + h + QStringLiteral(" WHERE bgrq >= ? AND bgrq < ?"),
             {period.from, period.until}};
     // In the order name, ward, doctor.
     const QList<QPair<const char*, QString>> clauses{{"hzxm", filters.name}, {"bmmc", filters.ward}, {"sjys", filters.doctor}};
@@ -54,12 +54,12 @@ Query listing(const CaseAnalysisType& type, const Period& period, const CaseFilt
     return q;
 }
 
-Query sheet_rows(const CaseAnalysisType& type, const QString& jydh) {
+db::Query sheet_rows(const CaseAnalysisType& type, const QString& jydh) {
     return {QStringLiteral("SELECT * FROM ") + type.test_type().result_table.text() + QStringLiteral(" WHERE jydh = ? ORDER BY xc"),
             {jydh}};
 }
 
-Query comparison_rows(CaseAnalysisKind kind, const CaseAnalysisType& type, const Period& period,
+db::Query comparison_rows(CaseAnalysisKind kind, const CaseAnalysisType& type, const Period& period,
                       const ComparedPatient& patient) {
     const QString& h = type.test_type().header_table.text();
     const QString& b = type.test_type().result_table.text();
@@ -90,7 +90,7 @@ bool has_print_rows(db::Connection& conn, const CaseAnalysisType& type, const QS
     return q.next() && q.value(0).toInt() > 0;
 }
 
-Query susceptibility_print(const CaseAnalysisType& type, const QString& jydh) {
+db::Query susceptibility_print(const CaseAnalysisType& type, const QString& jydh) {
     const QString& h = type.test_type().header_table.text();
     const QString& b = type.test_type().result_table.text();
     const QString order = type.by_place_first ? b + QStringLiteral(".xc, ") + antibiotic_class_order(b)

@@ -35,13 +35,13 @@ namespace case_analysis {
 
 // The type's sheets reported in the period, narrowed by the filters (name, ward, doctor), in the
 // order they were saved.
-Query listing(const CaseAnalysisType& type, const Period& period, const CaseFilters& filters = {});
+db::Query listing(const CaseAnalysisType& type, const Period& period, const CaseFilters& filters = {});
 // The result rows of one sheet, in item order.
-Query sheet_rows(const CaseAnalysisType& type, const QString& jydh);
+db::Query sheet_rows(const CaseAnalysisType& type, const QString& jydh);
 
 // The comparison rows: one per result row of each of the patient's sheets in the period, by
 // report time, then test number, then item order.
-Query comparison_rows(CaseAnalysisKind kind, const CaseAnalysisType& type, const Period& period,
+db::Query comparison_rows(CaseAnalysisKind kind, const CaseAnalysisType& type, const Period& period,
                       const ComparedPatient& patient);
 // The number of those sheets (a sheet without rows counts too). Throws db::DbError.
 int comparison_count(db::Connection& conn, const CaseAnalysisType& type, const Period& period,
@@ -54,7 +54,7 @@ QString count_text(int count);
 bool has_print_rows(db::Connection& conn, const CaseAnalysisType& type, const QString& jydh);
 
 // The susceptibility reprint: the header and the antibiotic rows, in the group's order.
-Query susceptibility_print(const CaseAnalysisType& type, const QString& jydh);
+db::Query susceptibility_print(const CaseAnalysisType& type, const QString& jydh);
 
 }  // namespace case_analysis
 

@@ -233,7 +233,7 @@ void RecordQueryForm::on_search() {
         return;
     }
     bring_copies_up_to_date();
-    const Query q = record_search_query(*search);
+    const db::Query q = record_search_query(*search);
     list_->set_record_source(q);
     list_->refresh();
 }
@@ -261,11 +261,11 @@ void RecordQueryForm::on_pick() {
 }
 
 void RecordQueryForm::show_sheet(const TestType* type, const QString& jydh) {
-    const Query head = sheet_header_query(*type, jydh);
+    const db::Query head = sheet_header_query(*type, jydh);
     header_->recordset().cancel_batch();
     header_->set_record_source(head);
     header_->refresh();
-    const Query body = sheet_rows_query(*type, jydh);
+    const db::Query body = sheet_rows_query(*type, jydh);
     rows_->recordset().cancel_batch();
     rows_->set_record_source(body);
     rows_->refresh();

@@ -21,8 +21,8 @@ std::optional<RecordSection> record_section(const QString& display_name) {
     return RecordSection{.type = type, .qualitative = member && member->qualitative.has_value()};
 }
 
-Query record_search_query(const RecordSearch& search) {
-    Query q;
+db::Query record_search_query(const RecordSearch& search) {
+    db::Query q;
     q.sql = QStringLiteral("SELECT * FROM ") + consolidated_table(Consolidated::General) +
             QStringLiteral(" WHERE bgrq >= ? AND bgrq < ?");
     q.params << search.period.from << search.period.until;
@@ -37,11 +37,11 @@ Query record_search_query(const RecordSearch& search) {
     return q;
 }
 
-Query sheet_header_query(const TestType& type, const QString& jydh) {
+db::Query sheet_header_query(const TestType& type, const QString& jydh) {
     return {QStringLiteral("SELECT * FROM ") + type.header_table.text() + QStringLiteral(" WHERE jydh = ?"), {jydh}, type.header_table};
 }
 
-Query sheet_rows_query(const TestType& type, const QString& jydh) {
+db::Query sheet_rows_query(const TestType& type, const QString& jydh) {
     return {QStringLiteral("SELECT * FROM ") + type.result_table.text() + QStringLiteral(" WHERE jydh = ? ORDER BY xc"), {jydh},
             type.result_table};
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "analysis/periods.h"
-#include "analysis/query.h"
 #include "common/test_types.h"
+#include "platform/db/query.h"
 
 #include <QString>
 #include <QVariantList>
@@ -35,12 +35,12 @@ struct RecordSearch {
 };
 // The statement listing the copied sheets of hz_sftj_rpt that meet the search, in display name,
 // patient and report-time order.
-Query record_search_query(const RecordSearch& search);
+db::Query record_search_query(const RecordSearch& search);
 
 // A sheet's header row and its result rows, read by test number; the record sources of the
 // window's header and result data controls.
-Query sheet_header_query(const TestType& type, const QString& jydh);
-Query sheet_rows_query(const TestType& type, const QString& jydh);
+db::Query sheet_header_query(const TestType& type, const QString& jydh);
+db::Query sheet_rows_query(const TestType& type, const QString& jydh);
 
 // Whether the sheet's header row is still stored: another station may have deleted the sheet.
 // Throws db::DbError.

@@ -244,7 +244,7 @@ void RegisterQueryForm::on_kind(int index) {
 void RegisterQueryForm::on_search() {
     const std::optional<RecordSearch> search = search_->search();
     if (!search) return;
-    const Query q = store_->search(kind_type(), *search);
+    const db::Query q = store_->search(kind_type(), *search);
     list_->recordset().cancel_batch();
     list_->set_record_source(q);
     list_->refresh();
@@ -263,7 +263,7 @@ void RegisterQueryForm::on_record_moved() {
         if (rows_->is_open()) rows_->recordset().close();
         return;
     }
-    const Query q = sheet_rows_query(kind_type(), jydh);
+    const db::Query q = sheet_rows_query(kind_type(), jydh);
     rows_->recordset().cancel_batch();
     rows_->set_record_source(q);
     rows_->refresh();
@@ -346,7 +346,7 @@ void RegisterQueryForm::on_print() {
         d.set_label(QStringLiteral("l_gsmc"), s.hospital_name);
     }
     d.set_connection_string(s.conn_str);
-    const Query source = sheet_header_query(type, jydh);
+    const db::Query source = sheet_header_query(type, jydh);
     d.set_record_source(source.sql, source.params);
     d.show_preview(this);
     if (spec_.print != RegisterPrint::Pathology) return;
@@ -367,7 +367,7 @@ void RegisterQueryForm::on_statistics() {
     what.login_name = s.login_name;
     what.labels = {{QStringLiteral("L_BT"), QStringLiteral("自") + period_day_text(search_->first_day()) + QStringLiteral("至") +
                                                 period_day_text(search_->last_day()) + QStringLiteral("简明统计表")}};
-    const Query count = store_->count_by_unit_and_doctor(kind_type(), period);
+    const db::Query count = store_->count_by_unit_and_doctor(kind_type(), period);
     what.sql = count.sql;
     what.params = count.params;
     reports::print_statistics(this, what);

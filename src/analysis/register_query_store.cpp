@@ -62,8 +62,8 @@ QStringList RegisterQueryStore::patients_of(const TestType& kind, const QString&
                     {trim_blanks(ward), trim_blanks(doctor)});
 }
 
-Query RegisterQueryStore::search(const TestType& kind, const RecordSearch& search) const {
-    Query q{QStringLiteral("SELECT * FROM ") + kind.header_table.text() + QStringLiteral(" WHERE bgrq >= ? AND bgrq < ?"),
+db::Query RegisterQueryStore::search(const TestType& kind, const RecordSearch& search) const {
+    db::Query q{QStringLiteral("SELECT * FROM ") + kind.header_table.text() + QStringLiteral(" WHERE bgrq >= ? AND bgrq < ?"),
             {search.period.from, search.period.until},
             kind.header_table};
     const QPair<QString, const QString*> criteria[] = {{column(Pick::Patient), &search.patient},
@@ -87,7 +87,7 @@ std::optional<QString> RegisterQueryStore::print_title(const QString& display_na
     return title.toString();
 }
 
-Query RegisterQueryStore::count_by_unit_and_doctor(const TestType& kind, const Period& period) const {
+db::Query RegisterQueryStore::count_by_unit_and_doctor(const TestType& kind, const Period& period) const {
     return {QStringLiteral("SELECT sjdw AS bmmc, sjys, COUNT(*) AS zjcs FROM ") + kind.header_table.text() +
                 QStringLiteral(" WHERE bgrq >= ? AND bgrq < ? GROUP BY sjdw, sjys ORDER BY sjdw, sjys"),
             {period.from, period.until}};

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "analysis/query.h"
 #include "analysis/record_query_store.h"
+#include "platform/db/query.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,7 +36,7 @@ public:
 
     // The kind's records reported in the period that meet the search's criteria (each trimmed by
     // the caller; an empty one adds no condition), in the member's list order.
-    Query search(const TestType& kind, const RecordSearch& search) const;
+    db::Query search(const TestType& kind, const RecordSearch& search) const;
 
     // The title of a result-sheet print: btmc of the member's kind settings row named by the
     // record's display name; nothing when no row carries one. Throws db::DbError.
@@ -44,7 +44,7 @@ public:
 
     // The pathology count: the records reported in the period by sending unit and doctor
     // (bmmc, sjys, zjcs), in that order.
-    Query count_by_unit_and_doctor(const TestType& kind, const Period& period) const;
+    db::Query count_by_unit_and_doctor(const TestType& kind, const Period& period) const;
 
 private:
     enum class Pick { Ward, Doctor, Patient };

@@ -288,7 +288,7 @@ void StatisticsForm::load() {
     // most of the memory to list whole, and nobody reads it that way.
     Where shown;
     shown.period(days_period(patient_start_->date(), patient_end_->date()));
-    const Query recent = store_->rows(shown, spec_.load_order);
+    const db::Query recent = store_->rows(shown, spec_.load_order);
     patients_->set_record_source(recent);
     patients_->refresh();
     combo_load();

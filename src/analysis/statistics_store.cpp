@@ -87,20 +87,20 @@ QStringList StatisticsStore::patients_of(const QString& ward, const QString& doc
                      {trim_blanks(ward), trim_blanks(doctor)});
 }
 
-Query StatisticsStore::rows(const Where& where, RowOrder order) const {
+db::Query StatisticsStore::rows(const Where& where, RowOrder order) const {
     return {QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
                 .arg(consolidated_columns(which_).join(QStringLiteral(", ")), table_, where.sql(), order_text(order)),
             where.params()};
 }
 
-Query StatisticsStore::by_test(const Where& where) const {
+db::Query StatisticsStore::by_test(const Where& where) const {
     return {QStringLiteral("SELECT jyxm_ms, COUNT(*) AS zjcs, SUM(sfzj) AS zje FROM %1%2 GROUP BY jyxm_ms "
                            "ORDER BY jyxm_ms")
                 .arg(table_, where.sql()),
             where.params()};
 }
 
-Query StatisticsStore::by_ward_doctor_test(const Where& where) const {
+db::Query StatisticsStore::by_ward_doctor_test(const Where& where) const {
     return {QStringLiteral("SELECT bmmc, sjys, jyxm_ms, zjcs, zje FROM ("
                            "SELECT COALESCE(bmmc, '') AS bmmc, COALESCE(sjys, '') AS sjys, jyxm_ms, "
                            "COUNT(*) AS zjcs, SUM(sfzj) AS zje FROM %1%2 "
@@ -109,7 +109,7 @@ Query StatisticsStore::by_ward_doctor_test(const Where& where) const {
             where.params()};
 }
 
-Query StatisticsStore::by_ward_doctor(const Where& where) const {
+db::Query StatisticsStore::by_ward_doctor(const Where& where) const {
     return {QStringLiteral("SELECT bmmc, sjys, zje FROM ("
                            "SELECT COALESCE(bmmc, '') AS bmmc, COALESCE(sjys, '') AS sjys, SUM(sfzj) AS zje FROM %1%2 "
                            "GROUP BY COALESCE(bmmc, ''), COALESCE(sjys, '')) AS g ORDER BY %3")

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "analysis/periods.h"
-#include "analysis/query.h"
 #include "common/test_types.h"
+#include "platform/db/query.h"
 
 #include <QString>
 #include <QStringList>
@@ -70,14 +70,14 @@ public:
     QStringList patients_of(const QString& ward, const QString& doctor);
 
     // The copied sheets that meet the conditions, every column, in the given order.
-    Query rows(const Where& where, RowOrder order) const;
+    db::Query rows(const Where& where, RowOrder order) const;
     // One row per display name: jyxm_ms, its count zjcs and fee sum zje, by display name.
-    Query by_test(const Where& where) const;
+    db::Query by_test(const Where& where) const;
     // One row per ward, doctor and display name (bmmc, sjys, jyxm_ms, zjcs, zje), sorted by ward
     // and doctor so that a group never comes back; an empty ward or doctor is the empty text.
-    Query by_ward_doctor_test(const Where& where) const;
+    db::Query by_ward_doctor_test(const Where& where) const;
     // One row per ward and doctor (bmmc, sjys, zje), sorted the same way.
-    Query by_ward_doctor(const Where& where) const;
+    db::Query by_ward_doctor(const Where& where) const;
     // The fee sum of the sheets that meet the conditions; nothing when none carries a fee.
     // Throws db::DbError.
     std::optional<double> fee_total(const Where& where);

@@ -33,7 +33,7 @@ QString from_to(const QString& from_word, const QDateEdit* start, const QDateEdi
     return from_word + day_text(start) + QStringLiteral("至") + day_text(end) + rest;
 }
 
-void set_list(DataControl* data, const Query& q) {
+void set_list(DataControl* data, const db::Query& q) {
     data->set_record_source(q);
     data->refresh();
 }
@@ -57,7 +57,7 @@ reports::StatisticsPrint print_of(const char* report, QList<QPair<QString, QStri
     return p;
 }
 
-reports::StatisticsPrint with_query(reports::StatisticsPrint p, const Query& q) {
+reports::StatisticsPrint with_query(reports::StatisticsPrint p, const db::Query& q) {
     p.sql = q.sql;
     p.params = q.params;
     return p;

@@ -128,7 +128,7 @@ FrmLogin::FrmLogin(bar::Bar& bar, QWidget* parent)
     guarded(this, [this] {
         combo_load();
         Adodc1_.set_connection_string(session::shared().conn_str);
-        const reference::AccessSource users = reference::all_users();
+        const db::Query users = reference::all_users();
         Adodc1_.set_record_source(users);
         Adodc1_.refresh();
     });
@@ -153,7 +153,7 @@ void FrmLogin::check_user() {
     const QString typed = C_NA_->currentText();
     // The lookup finds the name without regard to letter case; the stored name must then equal
     // the typed one exactly. The name is a bound value, so any character in it is just a name.
-    const reference::AccessSource rows = reference::users_named(typed);
+    const db::Query rows = reference::users_named(typed);
     Adodc1_.set_record_source(rows);
     Adodc1_.refresh();
     db::Recordset& rs = Adodc1_.recordset();

@@ -2,7 +2,7 @@
 
 #include "app/main_tools.h"
 #include "app/program_end.h"
-#include "common/session.h"
+#include "app/rights.h"
 #include "app/tool_dispatch.h"
 #include "app/vellidor_mark.h"
 #include "platform/bar/bar.h"
@@ -155,7 +155,7 @@ void MainFrm::on_tool_clicked(const QString& tool) {
     // A tool switched off at login, or whose right was not granted, opens nothing, however the
     // click reached us.
     if (!bar_->is_enabled(tool)) return;
-    if (entry->right[0] != '\0' && !session::shared().granted_rights.contains(QLatin1String(entry->right))) return;
+    if (!tool_right_granted(tool)) return;
     // A window that cannot load is reported by the registry, the same way for every window.
     windows::open_window(QLatin1String(entry->window), entry->modal);
 }

@@ -67,6 +67,17 @@ const QList<RightRule>& right_rules() {
     return rules;
 }
 
+QString right_of_tool(const QString& tool) {
+    for (const RightRule& rule : right_rules())
+        if (rule.tools.contains(tool)) return rule.column;
+    return {};
+}
+
+bool tool_right_granted(const QString& tool) {
+    const QString right = right_of_tool(tool);
+    return right.isEmpty() || session::shared().granted_rights.contains(right);
+}
+
 bool right_granted(const QVariant& stored) {
     return !stored.isNull() && stored.toString().trimmed() == QLatin1String("True");
 }

@@ -21,8 +21,18 @@ struct RightRule {
     QStringList tools;  // the tools switched off when the right is not granted, in that order
 };
 
-// The rights in the order the login applies them (t1..t40, then t42, t41, t43, t44).
+// The rights in the order the login applies them (t1..t40, then t42, t41, t43, t44). The only
+// table of which right governs which tool: the dispatch and the windows that check a tool's right
+// again read it here.
 const QList<RightRule>& right_rules();
+
+// The right whose refusal switches the named tool off ("t28"), or an empty text when no right
+// governs it. Names match exactly, as the dispatch compares them.
+QString right_of_tool(const QString& tool);
+
+// True when the logged-in user may use the named tool: no right governs it, or its right is among
+// the granted ones.
+bool tool_right_granted(const QString& tool);
 
 // A right is granted only when its stored text, trimmed, is exactly "True"; a missing value or
 // anything else is not.

@@ -104,7 +104,7 @@ ServerSettingsDialog::ServerSettingsDialog(QWidget* parent) : WorkWindow(parent)
 void ServerSettingsDialog::load() {
     guarded(this, [this] {
         data_link_->set_connection_string(session::shared().conn_str);
-        const reference::AccessSource link = reference::server_link();
+        const db::Query link = reference::server_link();
         data_link_->set_record_source(link);
         data_link_->refresh();
         auto& rs = data_link_->recordset();

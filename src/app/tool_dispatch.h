@@ -5,22 +5,12 @@
 
 namespace vellidor::app {
 
-// How the window of a tool places itself when it loads.
-enum class Placement {
-    WorkArea,         // over the main window's work area (place_in_work_area, with height_cut)
-    ReferenceEditor,  // the reference editors' own placement over the work area
-    ScreenCentre,     // a dialog at the centre of the screen
-    None,             // the exit tool opens no window
-};
-
-// One name the main window's dispatch knows, in its comparison order.
+// One name the main window's dispatch knows, in its comparison order. Where the window places
+// itself is its own: each window's catalogue row, or its class, says so.
 struct ToolDispatch {
     const char* tool;    // "Tool55"
     const char* window;  // the registered window name; empty for the exit tool
     bool modal;
-    const char* right;   // the wq_pass column that governs the tool ("t28"), empty when none does
-    Placement placement;
-    int height_cut;      // twips taken off the work area's height (400 or 500); 0 when not placed there
 
     bool is_exit() const { return window[0] == '\0'; }
 };

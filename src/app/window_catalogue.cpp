@@ -1,10 +1,10 @@
 #include "app/window_catalogue.h"
 
 #include "analysis/window_registration.h"
+#include "app/rights.h"
 #include "app/splash_window.h"
 #include "app/system_windows.h"
 #include "app/tool_dispatch.h"
-#include "common/session.h"
 #include "platform/windows/windows.h"
 #include "reference/window_registration.h"
 #include "reference/upkeep_windows.h"
@@ -29,8 +29,7 @@ void register_all_windows() {
     // The analysis windows check the right of their tool again when they are opened.
     analysis::register_analysis_windows([](const QString& window) {
         const ToolDispatch* entry = dispatch_for_window(window);
-        return !entry || entry->right[0] == '\0' ||
-               session::shared().granted_rights.contains(QLatin1String(entry->right));
+        return !entry || tool_right_granted(QLatin1String(entry->tool));
     });
 }
 

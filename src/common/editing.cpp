@@ -247,7 +247,9 @@ ButtonRow make_button_row(QWidget* parent, QBoxLayout* layout, const QList<Butto
 EditSession::EditSession(QObject* parent) : QObject(parent) {}
 
 void EditSession::set_buttons(const EditButtons& b) {
-    // In this order, so that the focus leaving a button as it is disabled lands where it always did.
+    // Every switch of mode enables and disables the buttons in this order: the browse buttons
+    // first, then 确认 and 取消. A focused button that is disabled hands the focus to the next
+    // enabled control of the tab chain, so the order decides where the focus lands.
     for (QPushButton* button : {b.del, b.add, b.edit, b.ret}) set_button(button, Use::Browse);
     for (QPushButton* button : {b.ok, b.cancel}) set_button(button, Use::Editing);
 }

@@ -91,7 +91,6 @@ QString hbv_check_message(HbvCheck check) {
 
 HbvReading read_hbv_results(const QVariantList& results, HbvRowCount rule) {
     HbvReading reading;
-    reading.row_count = int(results.size());
     const bool count_ok =
         rule == HbvRowCount::ExactlyFive ? results.size() == kMarkers : results.size() >= kMarkers;
     if (!count_ok) {
@@ -102,7 +101,6 @@ HbvReading read_hbv_results(const QVariantList& results, HbvRowCount rule) {
     for (int row = 0; row < results.size(); ++row) {
         if (results.at(row).isNull()) {
             reading.check = HbvCheck::NullResult;
-            reading.null_row = row + 1;
             return reading;
         }
     }

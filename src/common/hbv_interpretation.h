@@ -71,9 +71,6 @@ struct HbvReading {
     HbvCheck check = HbvCheck::Passed;
     // The clinical-significance text when the check passed (it may be empty); else empty.
     QString text;
-    // With NullResult: the first row, counted from 1, whose result is Null.
-    int null_row = 0;
-    int row_count = 0;
 };
 
 // The interpretation of a sheet from the results of all its rows, in xc order: first the row

@@ -7,8 +7,8 @@
 namespace vellidor {
 
 // How results, reference bounds and ages are read and how computed numbers are written on the
-// result sheets. The texts were always produced by the old number-to-text conversions, and the
-// stored rows and printed sheets depend on their exact forms, so both directions are kept here.
+// result sheets. Stored rows and printed sheets hold texts in exactly the forms these routines
+// read and write, so both directions are kept here, together.
 
 // The number a text begins with, read leniently:
 // - blanks, tabs and line feeds are skipped wherever they stand ("1 2" reads 12, "- 5" reads -5);

@@ -10,12 +10,12 @@ QStringList login_names(db::Connection& conn) {
         conn, QStringLiteral("SELECT name FROM wq_pass WHERE name IS NOT NULL AND name <> '' GROUP BY name ORDER BY MIN(rowid)"));
 }
 
-AccessSource all_users() { return {QStringLiteral("SELECT * FROM wq_pass ORDER BY name"), {}}; }
+db::Query all_users() { return {QStringLiteral("SELECT * FROM wq_pass ORDER BY name"), {}}; }
 
-AccessSource users_named(const QString& typed) {
+db::Query users_named(const QString& typed) {
     return {QStringLiteral("SELECT * FROM wq_pass WHERE name = ? COLLATE NOCASE ORDER BY rowid"), {typed}};
 }
 
-AccessSource server_link() { return {QStringLiteral("SELECT * FROM data_link ORDER BY rowid"), {}, "data_link"}; }
+db::Query server_link() { return {QStringLiteral("SELECT * FROM data_link ORDER BY rowid"), {}, "data_link"}; }
 
 }  // namespace vellidor::reference

@@ -16,21 +16,18 @@ namespace vellidor::reference {
 // (wq_pass, data_link). Widget-free: the windows run the record sources through their data
 // controls.
 
-// A record source for a data control: SQL text with its values bound, never joined in.
-using AccessSource = db::Query;
-
 // The names the login offers: each once, in the table's stored order; rows without a name, or
 // with an empty one, are not offered. Throws db::DbError.
 QStringList login_names(db::Connection& conn);
 
 // Every user, by name: the login's data control while nothing has been typed (read-only).
-AccessSource all_users();
+db::Query all_users();
 // The rows of the typed name, found without regard to letter case, in stored order; the name is
 // a bound value, taken as typed.
-AccessSource users_named(const QString& typed);
+db::Query users_named(const QString& typed);
 
 // The server-connection settings, in stored order (the dialog works on the first row and
 // writes it back to data_link).
-AccessSource server_link();
+db::Query server_link();
 
 }  // namespace vellidor::reference

@@ -32,12 +32,12 @@ void AntibioticSettingsForm::load() {
     show_buttons_by_rights();
     open_connection();
     if (header()) {
-        const ListSource headers = header_rows_source(spec_.layout);
+        const db::Query headers = header_rows_source(spec_.layout);
         header()->set_record_source(headers);
         header()->refresh();
         ensure_header_row();
     }
-    const ListSource rows = list_rows_source(spec_.layout);
+    const db::Query rows = list_rows_source(spec_.layout);
     list()->set_record_source(rows);
     list()->refresh();
     drop_down_->set_connection(shared_connection());

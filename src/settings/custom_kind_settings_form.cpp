@@ -41,13 +41,13 @@ void CustomKindSettingsForm::load() {
     if (master_) {
         // Read once: antibiotics added to the master list later are offered when the window opens again.
         master_->set_connection(shared_connection());
-        const ListSource source = antibiotic_master_source();
+        const db::Query source = antibiotic_master_source();
         master_->set_record_source(source);
         master_->refresh();
         grid()->set_drop_down(grid()->column_of_field(QStringLiteral("kss")), master_, QStringLiteral("kss"), {},
                               QStringLiteral("TD"));
     }
-    const ListSource kinds = header_rows_source(spec_.layout);
+    const db::Query kinds = header_rows_source(spec_.layout);
     header()->set_record_source(kinds);
     header()->refresh();  // the editor shows the rows of the kind it stands on
 }
@@ -61,7 +61,7 @@ QString CustomKindSettingsForm::current_code() const {
 // whose rows would be the leftovers of no kind). Throws db::DbError.
 void CustomKindSettingsForm::load_rows() {
     shown_code_ = current_code();
-    const ListSource rows = kind_rows_source(spec_.layout, shown_code_);
+    const db::Query rows = kind_rows_source(spec_.layout, shown_code_);
     list()->set_record_source(rows);
     list()->refresh();
 }

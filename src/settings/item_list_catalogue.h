@@ -9,8 +9,9 @@
 
 namespace vellidor::settings {
 
-// One item-list window: a row of its family's catalogue. The tool that opens it, the right that
-// governs that tool and whether it is modal are the main window's dispatch table's to say.
+// One item-list window: a row of its family's catalogue. The tool that opens it and whether it is
+// modal are the main window's dispatch table's to say, the right that governs that tool the
+// login's rights table's.
 struct ItemListSpec {
     QString window;        // window name: registry key and objectName
     QString caption;       // window caption

@@ -59,7 +59,7 @@ void ItemSettingsForm::load() {
     if (master_) {
         // One connection for both lists, as for every window with more than one data control.
         master_->set_connection(data()->shared_connection());
-        const ListSource items = master_item_list_source();
+        const db::Query items = master_item_list_source();
         master_->set_record_source(items);
         master_->refresh();
         grid()->set_drop_down(grid()->column_of_field(QStringLiteral("jyxm")), master_, QStringLiteral("jyxm"), {},

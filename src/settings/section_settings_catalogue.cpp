@@ -176,7 +176,7 @@ QList<AntibioticListSpec> make_antibiotic_lists() {
 
 }  // namespace
 
-ListSource antibiotic_master_source() {
+db::Query antibiotic_master_source() {
     return {QStringLiteral("SELECT DISTINCT * FROM VS_KSS_XMSZ WHERE TRIM(ksszl) <> ? ORDER BY %1, xc")
                 .arg(antibiotic_class_order()),
             {QStringLiteral("")}};

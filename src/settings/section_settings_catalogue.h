@@ -11,9 +11,6 @@
 
 namespace vellidor::settings {
 
-// A query, its bound values and the table its rows are written to.
-using ListSource = db::Query;
-
 // One header box Text1(index), bound to a field of the header row.
 struct HeaderBox {
     int index = 0;
@@ -55,7 +52,7 @@ struct CustomKindSpec {
 struct AntibioticListSpec {
     HeaderListSpec layout;
     QString drop_down_field;  // the grid column with the drop-down TD
-    ListSource drop_down;     // the rows of Ado_XMcX
+    db::Query drop_down;      // the rows of Ado_XMcX
     bool fill_class = false;  // a name picked or typed in the name column takes its class from the master list
     bool reread_drop_down = false;  // 确认 reads the drop-down's rows again
 };
@@ -67,6 +64,6 @@ const AntibioticListSpec* find_antibiotic_list(const QString& window);
 
 // The antibiotics that the pick lists offer: those of the master list with a class, by class
 // and then by their order.
-ListSource antibiotic_master_source();
+db::Query antibiotic_master_source();
 
 }  // namespace vellidor::settings

@@ -9,17 +9,17 @@
 
 namespace vellidor::settings {
 
-ListSource master_item_list_source() { return {QStringLiteral("SELECT * FROM sh_sf_ck_szb ORDER BY xc"), {}}; }
+db::Query master_item_list_source() { return {QStringLiteral("SELECT * FROM sh_sf_ck_szb ORDER BY xc"), {}}; }
 
-ListSource header_rows_source(const HeaderListSpec& tables) {
+db::Query header_rows_source(const HeaderListSpec& tables) {
     return {QStringLiteral("SELECT * FROM %1 ORDER BY xmbh").arg(tables.header_table.text()), {}, tables.header_table};
 }
 
-ListSource list_rows_source(const HeaderListSpec& tables) {
+db::Query list_rows_source(const HeaderListSpec& tables) {
     return {QStringLiteral("SELECT * FROM %1 ORDER BY xc").arg(tables.list_table.text()), {}, tables.list_table};
 }
 
-ListSource kind_rows_source(const HeaderListSpec& tables, const QString& code) {
+db::Query kind_rows_source(const HeaderListSpec& tables, const QString& code) {
     return {QStringLiteral("SELECT * FROM %1 WHERE xmbh = ? ORDER BY xc").arg(tables.list_table.text()),
             {code.isEmpty() ? QVariant() : QVariant(code)},
             tables.list_table};

@@ -15,15 +15,15 @@ namespace vellidor::settings {
 // value is bound. Functions that run a statement throw db::DbError.
 
 // The master item list sh_sf_ck_szb in its order, whose names the item column drops down.
-ListSource master_item_list_source();
+db::Query master_item_list_source();
 
 // A window's header rows, in code (xmbh) order.
-ListSource header_rows_source(const HeaderListSpec& tables);
+db::Query header_rows_source(const HeaderListSpec& tables);
 // A window's list rows, in item (xc) order.
-ListSource list_rows_source(const HeaderListSpec& tables);
+db::Query list_rows_source(const HeaderListSpec& tables);
 // The list rows of one user-defined kind in item order; an empty code matches no row (not even
 // the leftovers of no kind).
-ListSource kind_rows_source(const HeaderListSpec& tables, const QString& code);
+db::Query kind_rows_source(const HeaderListSpec& tables, const QString& code);
 
 // The code a new user-defined kind gets: "XM" and the serial after the last code in text order,
 // passing over every code in use by a kind or by leftover list rows, so a new kind never takes

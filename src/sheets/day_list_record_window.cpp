@@ -85,12 +85,12 @@ void DayListRecordWindow::load() {
     editor_->apply_rights();
     fill_pick_lists();
     loaded();
-    const RecordSource today = store_->day_list_at_load(picker_->date());
+    const db::Query today = store_->day_list_at_load(picker_->date());
     data_->set_record_source(today);
     data_->refresh();
 }
 
-void DayListRecordWindow::show_day(const RecordSource& source) {
+void DayListRecordWindow::show_day(const db::Query& source) {
     guarded(this, [&] {
         data_->set_record_source(source);
         data_->refresh();

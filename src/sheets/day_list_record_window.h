@@ -32,7 +32,6 @@ class Grid;
 namespace vellidor::sheets {
 
 class DayListStore;
-using RecordSource = db::Query;
 
 // A window of records listed by day: the day list TDBGrid3 over the main data control, the day
 // picker DTPicker1 under it, the header boxes Text1 and Combo bound to the same control on the
@@ -139,7 +138,7 @@ protected:
     QString renumbered_from_;  // the number the last 确认 found taken and replaced: saved() says so
 
 private:
-    void show_day(const RecordSource& source);
+    void show_day(const db::Query& source);
     void on_day_picked();
 
     DataControl* data_ = nullptr;  // AdoprimaryRs, AdoprimaryRS

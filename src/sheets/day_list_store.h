@@ -8,8 +8,6 @@ class QVariant;
 
 namespace vellidor::sheets {
 
-using RecordSource = db::Query;
-
 // What a day-list record window asks of its store beyond the member's own statements: the
 // day's records, and the renewal of the holds a new record's number keeps while it is entered.
 class DayListStore {
@@ -18,8 +16,8 @@ public:
 
     // The records whose report time bgrq falls on day: at load in number order, for a day picked
     // in the day picker in the member's order (patient name, in Chinese order).
-    virtual RecordSource day_list_at_load(const QDate& day) const = 0;
-    virtual RecordSource day_list_of_picked_day(const QDate& day) const = 0;
+    virtual db::Query day_list_at_load(const QDate& day) const = 0;
+    virtual db::Query day_list_of_picked_day(const QDate& day) const = 0;
     // Renews the holds of this store, while a new record is entered. Throws db::DbError.
     virtual void renew_holds() = 0;
     // Whether the record is marked 已印 as stored now: the one of that number, or, where records

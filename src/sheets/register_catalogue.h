@@ -14,8 +14,9 @@ namespace vellidor::sheets {
 
 // The registers: a whole test in one row of one table, with a single free-text result, kept by
 // one window class configured by a row of this catalogue per member (fungal culture, secretion
-// test, pathology diagnosis). The tool, the right and the height cut belong to the main window's
-// dispatch table, found there by the window name.
+// test, pathology diagnosis). The tool and its modality belong to the main window's dispatch
+// table, found there by the window name, the right that governs the tool to the login's rights
+// table; every register is placed with the day-list window's usual height cut.
 
 // How a new record's number counts.
 enum class RegisterNumbering {

@@ -34,7 +34,7 @@ QString period_text(const QDate& day, RegisterNumbering numbering) {
 RegisterStore::RegisterStore(db::Connection& conn, const RegisterSpec& spec)
     : conn_(conn), spec_(spec), holder_(new_number_holder()) {}
 
-RecordSource RegisterStore::day_list_at_load(const QDate& day) const {
+db::Query RegisterStore::day_list_at_load(const QDate& day) const {
     const DayRange range = day_range(day);
     return {QStringLiteral("SELECT %1 FROM %2 WHERE bgrq >= ? AND bgrq < ? ORDER BY jydh")
                 .arg(register_columns(spec_).join(QStringLiteral(", ")), spec_.table.text()),
@@ -42,7 +42,7 @@ RecordSource RegisterStore::day_list_at_load(const QDate& day) const {
             spec_.table};
 }
 
-RecordSource RegisterStore::day_list_of_picked_day(const QDate& day) const {
+db::Query RegisterStore::day_list_of_picked_day(const QDate& day) const {
     const DayRange range = day_range(day);
     return {QStringLiteral("SELECT %1 FROM %2 WHERE bgrq >= ? AND bgrq < ? ORDER BY hzxm COLLATE %3, jydh")
                 .arg(register_columns(spec_).join(QStringLiteral(", ")), spec_.table.text(), kPinyin),

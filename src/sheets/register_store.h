@@ -37,8 +37,8 @@ public:
 
     // The records whose report time bgrq falls on day: at load in number order, for a day
     // picked in the day picker in patient-name order (Chinese order).
-    RecordSource day_list_at_load(const QDate& day) const override;
-    RecordSource day_list_of_picked_day(const QDate& day) const override;
+    db::Query day_list_at_load(const QDate& day) const override;
+    db::Query day_list_of_picked_day(const QDate& day) const override;
 
     // The number of a record added at now: the prefix, yymmdd (daily) or yymm (monthly), and the
     // serial after the last number of that day or month in text order, passing over numbers

@@ -157,7 +157,7 @@ void ResultSheetWindow::fill_pick_lists() {
 
 void ResultSheetWindow::load_rows() {
     if (!store_) return;
-    RecordSource rows = store_->sheet_rows(current_number());
+    db::Query rows = store_->sheet_rows(current_number());
     // No sheet is current: no rows at all, not those of an empty number. A new sheet that stored
     // no rows has none to read: whatever the table holds under its number is another sheet's.
     if (!has_current() || (editor()->adding() && !rows_stored_)) rows.params = {QVariant()};

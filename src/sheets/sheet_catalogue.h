@@ -16,10 +16,10 @@
 
 namespace vellidor::sheets {
 
-// The result-sheet family: one window, configured by one row of this catalogue per member.
-// The tool that opens a member, the right that governs the tool, modality and the height cut of
-// the placement belong to the main window's dispatch table (app/tool_dispatch), found there by
-// the window name; they are not repeated here.
+// The result-sheet family: one window, configured by one row of this catalogue per member. A
+// row holds the member's height cut of its placement over the work area. The tool that opens a
+// member and its modality are the main window's dispatch table's (app/tool_dispatch), found there
+// by the window name; the right that governs that tool is the login's rights table's (app/rights).
 
 // The printed mark of the header column prt.
 inline constexpr const char* kPrintedMark = "已印";
@@ -63,7 +63,8 @@ enum class DayOrder {
 };
 
 // How 打印 writes the printed mark: through the header data control's current row, or with an
-// UPDATE of the header table followed by a requery and a search for the same number.
+// UPDATE of the header table by the sheet's number followed by a requery of the day list, which
+// keeps the same row current by its bookmark.
 enum class MarkPrinted { BoundRecord, UpdateStatement };
 
 // What 打印 tests before it prints; a sheet that fails the test gets the member's refusal.

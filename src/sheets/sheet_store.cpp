@@ -65,7 +65,7 @@ QVariant value_of(const QSqlQuery& q, const QSqlRecord& record, const char* fiel
 SheetStore::SheetStore(db::Connection& conn, const SheetSpec& spec, QStringList header_columns)
     : conn_(conn), spec_(spec), header_columns_(std::move(header_columns)), holder_(new_number_holder()) {}
 
-RecordSource SheetStore::day_list_at_load(const QDate& day) const {
+db::Query SheetStore::day_list_at_load(const QDate& day) const {
     const DayRange range = day_range(day);
     return {QStringLiteral("SELECT %1 FROM %2 WHERE bgrq >= ? AND bgrq < ? ORDER BY jydh")
                 .arg(header_columns_.join(QStringLiteral(", ")), spec_.header_table.text()),
@@ -73,7 +73,7 @@ RecordSource SheetStore::day_list_at_load(const QDate& day) const {
             spec_.header_table};
 }
 
-RecordSource SheetStore::day_list_of_picked_day(const QDate& day) const {
+db::Query SheetStore::day_list_of_picked_day(const QDate& day) const {
     const DayRange range = day_range(day);
     const QString order = spec_.picked_day_order == DayOrder::PatientName
                               ? QStringLiteral("hzxm COLLATE %1, jydh").arg(kPinyin)
@@ -84,14 +84,14 @@ RecordSource SheetStore::day_list_of_picked_day(const QDate& day) const {
             spec_.header_table};
 }
 
-RecordSource SheetStore::sheet_rows(const QString& number) const {
+db::Query SheetStore::sheet_rows(const QString& number) const {
     return {QStringLiteral("SELECT %1 FROM %2 WHERE jydh = ? ORDER BY xc")
                 .arg(result_table_columns(spec_.result_columns).join(QStringLiteral(", ")), spec_.result_table.text()),
             {number},
             spec_.result_table};
 }
 
-RecordSource SheetStore::picker_items(const QStringList& fields, const QString& typed) const {
+db::Query SheetStore::picker_items(const QStringList& fields, const QString& typed) const {
     return {QStringLiteral("SELECT %1 FROM %2 WHERE CAST(xc AS TEXT) LIKE ? ESCAPE '!' ORDER BY xc")
                 .arg(fields.join(QStringLiteral(", ")), spec_.item_table.text()),
             {contains_pattern(typed)},

@@ -20,10 +20,6 @@ class Connection;
 
 namespace vellidor::sheets {
 
-// A record source for a data control: SQL text with its values bound, never joined in, and the
-// table its rows are written to when they may be.
-using RecordSource = db::Query;
-
 // One item of a panel as a new sheet copies it into a result row.
 struct PanelItem {
     QVariant xc;
@@ -75,14 +71,14 @@ public:
 
     // The sheets whose report time bgrq falls on day: at load in test-number order, for a day
     // picked in the day picker in the member's order (patient name, in Chinese order).
-    RecordSource day_list_at_load(const QDate& day) const override;
-    RecordSource day_list_of_picked_day(const QDate& day) const override;
+    db::Query day_list_at_load(const QDate& day) const override;
+    db::Query day_list_of_picked_day(const QDate& day) const override;
     // The result rows of a sheet, in item order xc.
-    RecordSource sheet_rows(const QString& number) const;
+    db::Query sheet_rows(const QString& number) const;
     // The item picker's list: the given fields of the item table's items whose number, as plain
     // decimal text, holds typed anywhere ("%", "_" and "!" in it are ordinary characters), in
     // item-number order.
-    RecordSource picker_items(const QStringList& fields, const QString& typed) const;
+    db::Query picker_items(const QStringList& fields, const QString& typed) const;
 
     // 新增: in one write transaction, the next free number of now's day, then one result row per
     // distinct item of the item table (in xc order where the member reads it so). With no item,

@@ -69,7 +69,7 @@ void SusceptibilitySheet::reload_organisms() {
 }
 
 void SusceptibilitySheet::point_drop_down() {
-    const RecordSource source = store().drop_down(organism_code_);
+    const db::Query source = store().drop_down(organism_code_);
     list_->set_record_source(source);
     list_->refresh();
 }

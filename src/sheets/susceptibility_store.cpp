@@ -113,8 +113,8 @@ bool SusceptibilityStore::has_name_index(const QString& table) {
                .toInt() > 0;
 }
 
-RecordSource SusceptibilityStore::drop_down(const QString& organism) const {
-    RecordSource source{
+db::Query SusceptibilityStore::drop_down(const QString& organism) const {
+    db::Query source{
         QStringLiteral("SELECT kss, ksszl, xc FROM %1%2 ORDER BY %3, xc")
             .arg(spec_.item_table.text(), list_filter(), antibiotic_class_order()),
         {}};

@@ -69,7 +69,7 @@ public:
     QStringList organisms();
     // The drop-down of the antibiotic column: the list by class and item order; of the
     // organism's code where kept per organism (an empty code gives no row).
-    RecordSource drop_down(const QString& organism = {}) const;
+    db::Query drop_down(const QString& organism = {}) const;
 
 private:
     QString list_filter() const;  // " WHERE xmbh = ?" where kept per organism

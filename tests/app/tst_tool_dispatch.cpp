@@ -6,13 +6,34 @@
 #include "common/session.h"
 #include "platform/windows/windows.h"
 #include "session_fixture.h"
+#include "settings/item_list_catalogue.h"
+#include "settings/section_settings_catalogue.h"
+#include "sheets/sheet_catalogue.h"
 #include "ui_driver.h"
 
 #include <QSet>
 #include <QTest>
 
 using namespace vellidor;
-using app::Placement;
+
+namespace {
+
+// The windows that do not place themselves over the work area: the dialogs at the screen's centre
+// and the reference editors with a placement of their own.
+const QSet<QString> kPlacedElsewhere{"Sys_XTYh", "frmSplash", "sys_bmsz",     "Sys_YYsz",   "sys_gzry",
+                                     "sys_ylmc", "frmAbout",  "frmODBCLogon", "sYS_ReS_BaK"};
+
+// What a window's own catalogue row takes off the work area's height; a window without such a
+// row takes the usual 400 twips.
+int height_cut_of(const QString& window) {
+    if (const auto* s = sheets::find_sheet(window)) return s->height_cut_twips;
+    if (const auto* l = settings::find_item_list(window)) return l->height_cut_twips;
+    if (const auto* k = settings::find_custom_kind(window)) return k->layout.height_cut_twips;
+    if (const auto* a = settings::find_antibiotic_list(window)) return a->layout.height_cut_twips;
+    return 400;
+}
+
+}  // namespace
 
 class TestToolDispatch : public QObject {
     Q_OBJECT
@@ -38,7 +59,8 @@ private slots:
     }
 
     // The dispatch and the windows the program registers agree: a click on each tool opens the
-    // window its row names, as modal as the row says, placed over the work area as the row says.
+    // window its row names, as modal as the row says; a work window is as high as its own
+    // catalogue row says.
     void each_tool_opens_its_window_data() {
         QTest::addColumn<QString>("tool");
         for (const auto& d : app::tool_dispatch())
@@ -60,8 +82,8 @@ private slots:
         QVERIFY2(w, qPrintable(tool + ": " + test::last_message()));
         QCOMPARE(w->objectName(), window);
         QCOMPARE(w->windowModality(), d->modal ? Qt::ApplicationModal : Qt::NonModal);
-        if (d->placement != Placement::WorkArea) return;
-        QCOMPARE(w->height(), windows::work_area().height() - windows::twips_to_pixels(d->height_cut));
+        if (kPlacedElsewhere.contains(window)) return;
+        QCOMPARE(w->height(), windows::work_area().height() - windows::twips_to_pixels(height_cut_of(window)));
     }
 
     void eleven_windows_are_modal_and_one_name_is_the_exit() {
@@ -73,7 +95,6 @@ private slots:
         }
         QCOMPARE(modal, QString("Tool5 Tool55 Tool6 Tool57 Tool54 Tool56 Tool58 Tool8 Tool14 Tool50 Tool51").split(' '));
         QCOMPARE(exits, QStringList{"Tool19"});
-        QCOMPARE(app::find_dispatch("Tool19")->placement, Placement::None);
     }
 
     void names_match_exactly() {
@@ -95,10 +116,10 @@ private slots:
         QCOMPARE(buttons.size(), 77 + 8);
     }
 
-    // The right column of the dispatch and the tools each right switches off at login are one
-    // and the same relation.
-    void the_rights_govern_the_same_tools_as_the_dispatch() {
-        QHash<QString, QString> governed;
+    // Every tool a right switches off at login is a name of the dispatch, governed by that one
+    // right; the dispatch's other names are the tools open to every user.
+    void each_dispatched_tool_has_at_most_one_right() {
+        QSet<QString> governed;
         int flags = 0;
         for (const auto& rule : app::right_rules()) {
             if (rule.effect != app::RightEffect::Tools) {
@@ -106,14 +127,19 @@ private slots:
                 continue;
             }
             for (const QString& t : rule.tools) {
+                QVERIFY2(app::find_dispatch(t), qPrintable(t));
                 QVERIFY2(!governed.contains(t), qPrintable(t));
-                governed.insert(t, rule.column);
+                governed.insert(t);
+                QCOMPARE(app::right_of_tool(t), rule.column);
             }
         }
         QCOMPARE(flags, 3);
         QCOMPARE(governed.size(), 67);
+        QStringList open_to_all;
         for (const auto& d : app::tool_dispatch())
-            QCOMPARE(QString(d.right), governed.value(d.tool));
+            if (app::right_of_tool(d.tool).isEmpty()) open_to_all << d.tool;
+        QCOMPARE(open_to_all,
+                 QString("Tool5 Tool19 Tool6 Tool57 Tool56 Tool58 Tool78 Tool59 Tool61 Tool60").split(' '));
     }
 
     void the_rights_are_applied_in_their_order() {

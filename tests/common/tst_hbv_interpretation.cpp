@@ -178,48 +178,44 @@ void TstHbvInterpretation::sheet_checks_data() {
     QTest::addColumn<HbvRowCount>("rule");
     QTest::addColumn<QStringList>("results");  // "~" is Null
     QTest::addColumn<HbvCheck>("check");
-    QTest::addColumn<int>("null_row");
     QTest::addColumn<QString>("text");
     const auto five = HbvRowCount::ExactlyFive;
     const auto series = HbvRowCount::AtLeastFive;
     const QString small_three =
         "  临床意义：（小三阳）急性HBV感染恢复期，慢性HBsAg携带者，传染性弱（急、慢性感染后期）";
     const QStringList small{kPos, kNeg, kWeak, kNeg, kPos};
-    QTest::newRow("five items, five rows") << five << small << HbvCheck::Passed << 0 << small_three;
+    QTest::newRow("five items, five rows") << five << small << HbvCheck::Passed << small_three;
     QTest::newRow("five items, all negative")
-        << five << QStringList{kNeg, kNeg, kNeg, kNeg, kNeg} << HbvCheck::Passed << 0 << QString();
+        << five << QStringList{kNeg, kNeg, kNeg, kNeg, kNeg} << HbvCheck::Passed << QString();
     QTest::newRow("five items, an empty result is no Null")
-        << five << QStringList{kPos, kNeg, kPos, kPos, ""} << HbvCheck::Passed << 0 << QString();
+        << five << QStringList{kPos, kNeg, kPos, kPos, ""} << HbvCheck::Passed << QString();
     QTest::newRow("five items, four rows")
-        << five << QStringList{kPos, kNeg, kPos, kNeg} << HbvCheck::WrongRowCount << 0 << QString();
+        << five << QStringList{kPos, kNeg, kPos, kNeg} << HbvCheck::WrongRowCount << QString();
     QTest::newRow("five items, six rows")
-        << five << (small + QStringList{kNeg}) << HbvCheck::WrongRowCount << 0 << QString();
-    QTest::newRow("five items, no rows") << five << QStringList{} << HbvCheck::WrongRowCount << 0 << QString();
+        << five << (small + QStringList{kNeg}) << HbvCheck::WrongRowCount << QString();
+    QTest::newRow("five items, no rows") << five << QStringList{} << HbvCheck::WrongRowCount << QString();
     QTest::newRow("five items, third result Null")
-        << five << QStringList{kPos, kNeg, "~", kNeg, "~"} << HbvCheck::NullResult << 3 << QString();
+        << five << QStringList{kPos, kNeg, "~", kNeg, "~"} << HbvCheck::NullResult << QString();
     QTest::newRow("five items, four rows with a Null: the count comes first")
-        << five << QStringList{kPos, "~", kPos, kNeg} << HbvCheck::WrongRowCount << 0 << QString();
-    QTest::newRow("series, five rows") << series << small << HbvCheck::Passed << 0 << small_three;
+        << five << QStringList{kPos, "~", kPos, kNeg} << HbvCheck::WrongRowCount << QString();
+    QTest::newRow("series, five rows") << series << small << HbvCheck::Passed << small_three;
     QTest::newRow("series, seven rows: the first five are read")
-        << series << (small + QStringList{kPos, "阳"}) << HbvCheck::Passed << 0 << small_three;
+        << series << (small + QStringList{kPos, "阳"}) << HbvCheck::Passed << small_three;
     QTest::newRow("series, ten rows, the tenth Null")
-        << series << (small + QStringList{kNeg, kNeg, kNeg, kNeg, "~"}) << HbvCheck::NullResult << 10 << QString();
+        << series << (small + QStringList{kNeg, kNeg, kNeg, kNeg, "~"}) << HbvCheck::NullResult << QString();
     QTest::newRow("series, four rows")
-        << series << QStringList{kPos, kNeg, kWeak, kNeg} << HbvCheck::WrongRowCount << 0 << QString();
-    QTest::newRow("series, no rows") << series << QStringList{} << HbvCheck::WrongRowCount << 0 << QString();
+        << series << QStringList{kPos, kNeg, kWeak, kNeg} << HbvCheck::WrongRowCount << QString();
+    QTest::newRow("series, no rows") << series << QStringList{} << HbvCheck::WrongRowCount << QString();
 }
 
 void TstHbvInterpretation::sheet_checks() {
     QFETCH(HbvRowCount, rule);
     QFETCH(QStringList, results);
     QFETCH(HbvCheck, check);
-    QFETCH(int, null_row);
     QFETCH(QString, text);
     const HbvReading reading = read_hbv_results(variants_of(results), rule);
     QCOMPARE(reading.check, check);
-    QCOMPARE(reading.null_row, null_row);
     QCOMPARE(reading.text, text);
-    QCOMPARE(reading.row_count, int(results.size()));
 }
 
 void TstHbvInterpretation::sheet_read_from_the_database_data() {
@@ -227,7 +223,6 @@ void TstHbvInterpretation::sheet_read_from_the_database_data() {
     QTest::addColumn<HbvRowCount>("rule");
     QTest::addColumn<QStringList>("rows");  // "xc|cdz" in the order they are inserted; "~" is Null
     QTest::addColumn<HbvCheck>("check");
-    QTest::addColumn<int>("null_row");
     QTest::addColumn<QString>("text");
     const auto five = HbvRowCount::ExactlyFive;
     const auto series = HbvRowCount::AtLeastFive;
@@ -237,31 +232,31 @@ void TstHbvInterpretation::sheet_read_from_the_database_data() {
     QTest::newRow("five items inserted out of order")
         << "gy_ygwx_b" << five
         << QStringList{"3|" + kPos, "2|" + kNeg, "4|" + kWeak, "5|" + kNeg, "1|" + kPos}
-        << HbvCheck::Passed << 0 << big_three;
+        << HbvCheck::Passed << big_three;
     QTest::newRow("five items, four rows")
         << "gy_ygwx_b" << five << QStringList{"1|" + kPos, "2|" + kNeg, "3|" + kPos, "4|" + kPos}
-        << HbvCheck::WrongRowCount << 0 << QString();
+        << HbvCheck::WrongRowCount << QString();
     QTest::newRow("five items, Null result at xc 2 inserted last")
         << "gy_ygwx_b" << five << QStringList{"1|" + kPos, "3|" + kPos, "4|" + kPos, "5|~", "2|~"}
-        << HbvCheck::NullResult << 2 << QString();
+        << HbvCheck::NullResult << QString();
     QTest::newRow("five items, empty result is no Null")
         << "gy_ygwx_b" << five << QStringList{"1|" + kPos, "2|" + kNeg, "3|" + kPos, "4|" + kPos, "5|"}
-        << HbvCheck::Passed << 0 << QString();
+        << HbvCheck::Passed << QString();
     // xc is a number: 10 comes after 9, not after 1.
     QTest::newRow("series of ten, markers first by number")
         << "gy_xljy_b" << series
         << QStringList{"10|阳", "9|" + kPos, "8|" + kPos, "7|" + kPos, "6|" + kPos, "5|" + kNeg, "4|" + kPos,
                        "3|" + kPos, "2|" + kNeg, "1|" + kPos}
-        << HbvCheck::Passed << 0 << big_three;
+        << HbvCheck::Passed << big_three;
     QTest::newRow("series of ten, the last by number Null")
         << "gy_xljy_b" << series
         << QStringList{"10|~", "2|" + kNeg, "3|" + kPos, "4|" + kPos, "5|" + kNeg, "6|" + kNeg, "7|" + kNeg,
                        "8|" + kNeg, "9|" + kNeg, "1|" + kPos}
-        << HbvCheck::NullResult << 10 << QString();
+        << HbvCheck::NullResult << QString();
     QTest::newRow("series, four rows")
         << "gy_xljy_b" << series << QStringList{"1|" + kPos, "2|" + kNeg, "3|" + kPos, "4|" + kPos}
-        << HbvCheck::WrongRowCount << 0 << QString();
-    QTest::newRow("series, no rows") << "gy_xljy_b" << series << QStringList{} << HbvCheck::WrongRowCount << 0
+        << HbvCheck::WrongRowCount << QString();
+    QTest::newRow("series, no rows") << "gy_xljy_b" << series << QStringList{} << HbvCheck::WrongRowCount
                                      << QString();
 }
 
@@ -270,7 +265,6 @@ void TstHbvInterpretation::sheet_read_from_the_database() {
     QFETCH(HbvRowCount, rule);
     QFETCH(QStringList, rows);
     QFETCH(HbvCheck, check);
-    QFETCH(int, null_row);
     QFETCH(QString, text);
     test::TestDatabase db;
     db::Connection conn(db.path());
@@ -284,9 +278,7 @@ void TstHbvInterpretation::sheet_read_from_the_database() {
     for (int xc = 0; xc < 3; ++xc) conn.exec(insert, {"GA0403120002", xc, kNeg});
     const HbvReading reading = read_hbv_sheet(conn, table, number, rule);
     QCOMPARE(reading.check, check);
-    QCOMPARE(reading.null_row, null_row);
     QCOMPARE(reading.text, text);
-    QCOMPARE(reading.row_count, int(rows.size()));
 }
 
 void TstHbvInterpretation::sheet_of_another_table_or_none() {

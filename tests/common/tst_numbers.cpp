@@ -100,7 +100,7 @@ void TstNumbers::typed_number_reads_full_width_forms() {
     const std::optional<double> read = typed_number(text);
     QCOMPARE(read.has_value(), holds);
     QCOMPARE(read.value_or(0), value);
-    // The old reading is kept where texts are printed as typed: full-width digits stay no number.
+    // leading_number itself reads ASCII digits only: to it a full-width number begins with none.
     if (text == "４５") QCOMPARE(leading_number(text), 0.0);
 }
 

@@ -179,7 +179,8 @@ private slots:
         // The page footer stands at the foot of the page.
         QCOMPARE(doc.paper_height, 16840);
         QCOMPARE(items_of(doc, "pn").first().second.box.top(), doc.paper_height - 500 - 500);
-        QCOMPARE(items_of(doc, "n").first().second.box.left(), (doc.paper_width - l.print_width) / 2 + 100);
+        // The print width is centred across the A4 paper, 11,900 twips wide.
+        QCOMPARE(items_of(doc, "n").first().second.box.left(), (11900 - l.print_width) / 2 + 100);
     }
 
     void two_columns_fill_across_then_down() {

@@ -1,3 +1,4 @@
+#include "app/rights.h"
 #include "app/tool_dispatch.h"
 #include "editor_test_util.h"
 #include "reference/reference_data_editor.h"
@@ -156,7 +157,7 @@ private slots:
     void the_right_is_that_of_the_users_editor_tool() {
         const app::ToolDispatch* entry = app::dispatch_for_window("sys_QXSZ");
         QVERIFY(entry);
-        QCOMPARE(QString::fromLatin1(entry->right), QString::fromLatin1(kAssignRightsColumn));
+        QCOMPARE(app::right_of_tool(entry->tool), QString::fromLatin1(kAssignRightsColumn));
     }
 
     // 删除 on a department that still holds staff says so and keeps it; once they are gone it goes.

@@ -317,9 +317,10 @@ private slots:
                                 "葡萄球菌抗微生物药选择说明"};
         if (footer.isEmpty())
             for (const QString& n : notes) QVERIFY(!texts.contains(n));
-        // The print stays inside its layout's width.
+        // The print stays inside its layout's width, centred across the paper the page is printed on.
         const int width = report::designer(report).layout().print_width;
-        const int left = (doc.paper_width - width) / 2;
+        const QPageLayout paper(QPageSize(doc.page.paper), doc.page.orientation, QMarginsF());
+        const int left = (qRound(paper.fullRect(QPageLayout::Point).width() * 20) - width) / 2;
         for (const report::Item& i : text_items(doc)) QVERIFY2(i.box.right() <= left + width, qPrintable(i.text));
     }
 

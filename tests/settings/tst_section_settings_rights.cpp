@@ -94,7 +94,6 @@ private slots:
         const app::ToolDispatch* d = app::find_dispatch(tool);
         QVERIFY(d);
         QCOMPARE(QString(d->window), window);
-        QCOMPARE(layout_of(window).height_cut_twips, d->height_cut);
         app::MainFrm main;
         auto& granted = session::shared().granted_rights;
         for (int i = 1; i <= 44; ++i) granted.insert(QString("t%1").arg(i));

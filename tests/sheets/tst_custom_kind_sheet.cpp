@@ -1,3 +1,4 @@
+#include "app/rights.h"
 #include "app/tool_dispatch.h"
 #include "common/date_text.h"
 #include "platform/datacontrol/datacontrol.h"
@@ -131,7 +132,7 @@ private slots:
         QFETCH(QString, caption);
         const app::ToolDispatch* d = app::dispatch_for_window(window);
         QVERIFY(d);
-        QCOMPARE(QString::fromLatin1(d->right), right);
+        QCOMPARE(app::right_of_tool(d->tool), right);
         QVERIFY(!d->modal);
         auto* w = test::open<ResultSheetWindow>(window);
         QCOMPARE(w->windowTitle(), caption);

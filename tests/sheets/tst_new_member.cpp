@@ -25,15 +25,18 @@ class TestNewMember : public QObject {
     Q_OBJECT
 
     test::SessionFixture f;
-    std::list<SheetSpec> rows_;  // as the catalogue's rows, they outlive their windows
+    // As the catalogue's rows do, these outlive the factories registered for them and their
+    // windows, which keep references to them: the registry is made after them and goes first.
+    static inline std::list<SheetSpec> rows_;
 
     static QLineEdit* text1(QWidget* w, int i) { return test::find<QLineEdit>(w, QString("Text1_%1").arg(i)); }
     static grid::Grid* rows_grid(QWidget* w) { return test::find<grid::Grid>(w, "TDBGrid1"); }
     static QString today_number(const QString& prefix) { return prefix + QDate::currentDate().toString("yyMMdd") + "0001"; }
 
     // A member of the kind on the tables of the catalogue's member base: only its names, its
-    // prefix and its kind are its own.
-    const SheetSpec& new_member(const QString& base, SheetKind kind) {
+    // prefix and its kind are its own. It is registered as the start-up registration registers
+    // every catalogue row.
+    static const SheetSpec& new_member(const QString& base, SheetKind kind) {
         SheetSpec row = *sheets::find_sheet(base);
         row.window = QString("XX_NewMember_%1").arg(int(kind));
         row.caption = "新成员检验报告单";
@@ -42,14 +45,12 @@ class TestNewMember : public QObject {
         row.display_name = "新成员检验";
         row.panel_name = "新成员检验";
         row.kind = kind;
-        return rows_.emplace_back(row);
+        const SheetSpec& kept = rows_.emplace_back(row);
+        windows::register_window(kept.window, windows::loaded([&kept] { return new ResultSheetWindow(kept); }));
+        return kept;
     }
 
-    // Opens the row as the start-up registration opens every catalogue row.
-    static ResultSheetWindow* open(const SheetSpec& row) {
-        windows::register_window(row.window, windows::loaded([&row] { return new ResultSheetWindow(row); }));
-        return test::open<ResultSheetWindow>(row.window);
-    }
+    static ResultSheetWindow* open(const SheetSpec& row) { return test::open<ResultSheetWindow>(row.window); }
 
 private slots:
     void init() { f.start(); }
@@ -67,7 +68,7 @@ private slots:
         f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, jydj, ts_yj, zc_st, zc_en) VALUES "
                "(1, '总蛋白', 5, '正常', '60', '80'), (2, '白蛋白', 5, '正常', '35', '55'), "
                "(3, '球蛋白', 5, '正常', '20', '30')");
-        const SheetSpec row = new_member("SH_GGJY_DJb", kind);
+        const SheetSpec& row = new_member("SH_GGJY_DJb", kind);
         auto* w = open(row);
         QCOMPARE(w->windowTitle(), row.caption);
         click(w, "Cmdadd");

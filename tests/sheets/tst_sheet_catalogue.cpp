@@ -1,5 +1,6 @@
 #include "sheets/sheet_catalogue.h"
 
+#include "app/rights.h"
 #include "app/tool_dispatch.h"
 #include "sheets/sheet_behaviour.h"
 #include "sheets/sheet_kinds.h"
@@ -82,7 +83,7 @@ void TstSheetCatalogue::every_member_is_opened_by_a_tool() {
     for (const SheetSpec& s : sheet_catalogue()) {
         const app::ToolDispatch* d = app::dispatch_for_window(s.window);
         QVERIFY2(d, qPrintable(s.window));
-        QVERIFY2(QByteArray(d->right).startsWith('t'), qPrintable(s.window));
+        QVERIFY2(app::right_of_tool(d->tool).startsWith('t'), qPrintable(s.window));
     }
 }
 

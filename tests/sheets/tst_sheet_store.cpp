@@ -55,7 +55,7 @@ QStringList rows_of(db::Connection& conn, const QString& sql, const QVariantList
     return rows;
 }
 
-QStringList rows_of(db::Connection& conn, const RecordSource& source) { return rows_of(conn, source.sql, source.params); }
+QStringList rows_of(db::Connection& conn, const db::Query& source) { return rows_of(conn, source.sql, source.params); }
 
 }  // namespace
 
@@ -306,7 +306,7 @@ void TstSheetStore::day_lists() {
     add_header(conn, "sh_ggjy_h", "SB0403110001", "2004-03-11 23:59:00", "李四");
     add_header(conn, "sh_ggjy_h", "SB0403130001", "2004-03-13 00:00:00", "李四");
     SheetStore store(conn, liver());
-    auto names = [&](const RecordSource& source) {
+    auto names = [&](const db::Query& source) {
         QStringList out;
         QSqlQuery q = conn.query(source.sql, source.params);
         while (q.next()) out << q.value("jydh").toString() + " " + q.value("hzxm").toString();

@@ -42,8 +42,7 @@ struct Document {
     // sheet, the period of a list; empty when the print names nothing of its own.
     QString subject;
     PageSetup page;
-    int paper_width = 0;   // twips, in the page's orientation
-    int paper_height = 0;
+    int paper_height = 0;  // twips, in the page's orientation
     QVector<Page> pages;
 };
 

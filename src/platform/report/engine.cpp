@@ -48,7 +48,6 @@ public:
         int w = qRound(points.width() * 20.0);
         int h = qRound(points.height() * 20.0);
         if (layout_.page.orientation == QPageLayout::Landscape) std::swap(w, h);
-        doc_.paper_width = w;
         doc_.paper_height = h;
         left_ = layout_.page.left_margin >= 0 ? layout_.page.left_margin : qMax(0, (w - layout_.print_width) / 2);
 

@@ -2,12 +2,6 @@
 
 namespace vellidor::report {
 
-Element Element::aligned(Align a) const {
-    Element e = *this;
-    e.align = a;
-    return e;
-}
-
 Element Element::wrapped() const {
     Element e = *this;
     e.wrap = true;

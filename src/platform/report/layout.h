@@ -62,7 +62,6 @@ struct Element {
     LineStyle style = LineStyle::Solid;
     int pen_twips = 15;  // rule and box thickness
 
-    Element aligned(Align a) const;
     Element wrapped() const;
     Element hidden() const;
     Element formatted(const QString& f) const;
