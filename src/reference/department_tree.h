@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reference/reference_store.h"
+
 #include <QIcon>
 #include <qnamespace.h>
 #include <QString>
@@ -18,9 +20,6 @@ namespace reference {
 // Each node carries its tag (ROOT, a department or a person kind) and its picture number 1..4.
 inline constexpr int kNodeTagRole = Qt::UserRole;
 inline constexpr int kNodePictureRole = Qt::UserRole + 1;
-
-// Who hangs under the departments of a tree.
-enum class TreePeople { None, Staff, Doctors };
 
 struct DepartmentTreeSpec {
     QString root_text;        // 部门图示, 部门结构
