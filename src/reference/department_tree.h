@@ -40,6 +40,17 @@ QString node_tag(const QTreeWidgetItem* node);
 int node_picture(const QTreeWidgetItem* node);
 QIcon node_icon(int picture);
 
+// What names a node across a rebuild of its tree: its tag and number (the root its tag), since a
+// label may have been retyped in place.
+QString node_key(const QTreeWidgetItem* node);
+// The first node, in tree order, with that key; nullptr when there is none.
+QTreeWidgetItem* find_node(QTreeWidget* tree, const QString& key);
+// The first node, in tree order, of a person (person) or else of a department whose number is
+// number; nullptr when there is none.
+QTreeWidgetItem* find_numbered_node(QTreeWidget* tree, bool person, const QString& number);
+// Makes node the current one (nullptr: none) and shows it, its branches opened.
+void show_node(QTreeWidget* tree, QTreeWidgetItem* node);
+
 // Numbers of departments, staff and doctors have five characters: a node text's number is its
 // last five characters, its name what stands before the separator and the number.
 QString node_number(const QString& text);

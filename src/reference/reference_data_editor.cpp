@@ -228,6 +228,25 @@ void ReferenceDataEditor::reload_selectors() {
     combo_load();
 }
 
+void ReferenceDataEditor::show_record_in_selector() {
+    auto& rs = data_->recordset();
+    const bool stored = rs.has_current() && !rs.is_added(rs.position());
+    if (tree_) {
+        const bool people = config_.tree.people != TreePeople::None;
+        const QString field = people ? config_.click.person_field : config_.click.department_field;
+        show_node(tree_, stored ? find_numbered_node(tree_, people, rs.text(field)) : nullptr);
+    } else if (list_) {
+        // An entry's code is its last six characters, as a click reads it.
+        QListWidgetItem* entry = nullptr;
+        const QString code = stored ? rs.text(QStringLiteral("clbh")) : QString();
+        for (int i = 0; stored && !entry && i < list_->count(); ++i)
+            if (list_->item(i)->text().right(6) == code) entry = list_->item(i);
+        list_->setCurrentItem(entry);
+        if (entry) list_->scrollToItem(entry);
+        else list_->clearSelection();
+    }
+}
+
 bool ReferenceDataEditor::checks_pass() {
     for (const ConfirmCheck& check : config_.checks) {
         if (!check_fails(check.kind, box(check.box)->text())) continue;
@@ -405,9 +424,18 @@ void ReferenceDataEditor::remove() {
     if (list_) list_load();
 }
 
+// A click is a move: while a row is edited it is first the row's 确认, which may refuse it (the
+// node of the row being edited is then current again) or build the tree again.
 void ReferenceDataEditor::on_tree_clicked(QTreeWidgetItem* node) {
     const QString tag = node_tag(node);
     const QString text = config_.click.trim_node_text ? trim_blanks(node->text(0)) : node->text(0);
+    const QString clicked = node_key(node);
+    const bool was_editing = editor_->editing();
+    if (!editor_->save_before_move()) {
+        show_record_in_selector();
+        return;
+    }
+    if (was_editing) show_node(tree_, find_node(tree_, clicked));
     QString field;
     std::optional<QString> key;
     if (tag == QLatin1String("bmmc") || tag == config_.tree.top_tag) {
@@ -430,9 +458,16 @@ void ReferenceDataEditor::on_tree_clicked(QTreeWidgetItem* node) {
     });
 }
 
+// A click is a move, as in the tree: first the 确认 of a row being edited, which may refuse it or
+// fill the list again (the entry of the row moved to is then the current one).
 void ReferenceDataEditor::on_list_clicked(QListWidgetItem* entry) {
     // Proposed codes have six characters: an entry's code is its last six.
     const QString code = entry->text().right(6);
+    const bool was_editing = editor_->editing();
+    if (!editor_->save_before_move()) {
+        show_record_in_selector();
+        return;
+    }
     guarded(this, [&] {
         auto& rs = data_->recordset();
         rs.move_first();
@@ -442,6 +477,7 @@ void ReferenceDataEditor::on_list_clicked(QListWidgetItem* entry) {
             rs.move_first();
         }
     });
+    if (was_editing) show_record_in_selector();
 }
 
 }  // namespace vellidor::reference

@@ -28,8 +28,9 @@ namespace vellidor::reference {
 //
 // The record editor runs 新增 / 修改 / 确认 / 取消 / 删除 with the family's differences: the window
 // applies no rights (whoever may open it may change its table), the navigation, the tree and the
-// list stay usable while a row is edited (a move writes the row it leaves), 确认 leaves the focus
-// where the edit session puts it, and each member's deletion asks or refuses as its own.
+// list stay usable while a row is edited (a move is first the row's 确认, checks and all, and
+// does not happen when they fail), 确认 leaves the focus where the edit session puts it, and each
+// member's deletion asks or refuses as its own.
 class ReferenceDataEditor : public windows::WorkWindow, private RecordForm {
     Q_OBJECT
 public:
@@ -59,6 +60,9 @@ private:
     bool checks_pass();
     bool apply_presets();
     void reload_selectors();
+    // The tree node or list entry of the current row becomes the current one and shows; a row
+    // that has none (a new row) leaves none current.
+    void show_record_in_selector();
 
     // The record editor's steps. 修改 opens the boxes and 删除 goes on even with no row shown:
     // 确认 then says there is no row, and 删除 finds nothing to delete.
