@@ -247,14 +247,21 @@ void ReferenceDataEditor::show_record_in_selector() {
     }
 }
 
+std::optional<ConfirmCheck> ReferenceDataEditor::failing_check() const {
+    for (const ConfirmCheck& check : config_.checks)
+        if (check_fails(check.kind, box(check.box)->text())) return check;
+    return std::nullopt;
+}
+
+void ReferenceDataEditor::say(const ConfirmCheck& check) {
+    dialogs::system_message(check.message, check.icon, dialogs::Buttons::Ok, this);
+    if (check.focus_box >= 0) box(check.focus_box)->setFocus(Qt::OtherFocusReason);
+}
+
 bool ReferenceDataEditor::checks_pass() {
-    for (const ConfirmCheck& check : config_.checks) {
-        if (!check_fails(check.kind, box(check.box)->text())) continue;
-        dialogs::system_message(check.message, check.icon, dialogs::Buttons::Ok, this);
-        if (check.focus_box >= 0) box(check.focus_box)->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
-    return true;
+    const std::optional<ConfirmCheck> failing = failing_check();
+    if (failing) say(*failing);
+    return !failing;
 }
 
 bool ReferenceDataEditor::apply_presets() {
@@ -353,13 +360,24 @@ bool ReferenceDataEditor::check_before_saving() {
     return true;
 }
 
-// The code of a new row is chosen again in the editor's transaction, with the row itself.
+// The code of a new row is chosen again in the editor's transaction, with the row itself. A code
+// chosen anew (another station saved the proposed one first) is checked as a typed one: past
+// B9999 the department numbers run out, and the user is to type one.
 bool ReferenceDataEditor::save(bool) {
     auto& rs = data_->recordset();
-    if (!proposed_code_.isEmpty() && rs.is_added(rs.position()))
+    refused_check_.reset();
+    if (!proposed_code_.isEmpty() && rs.is_added(rs.position())) {
         box(0)->setText(code_at_save(data_->connection(), config_.new_code, proposed_code_, box(0)->text()));
+        refused_check_ = failing_check();
+        if (refused_check_) return false;
+    }
     rs.update_batch();
     return true;
+}
+
+// Said once the refused save is rolled back, so no message waits while the file is held.
+void ReferenceDataEditor::save_refused() {
+    if (refused_check_) say(*refused_check_);
 }
 
 void ReferenceDataEditor::saved(bool) {

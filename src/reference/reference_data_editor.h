@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QVector>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -57,6 +58,9 @@ private:
     void fill_combo();  // throws db::DbError
     void list_load();
     QLineEdit* box(int index) const { return boxes_.value(index); }
+    // 确认's first check that the boxes fail, if any; say() shows its message and moves the focus.
+    std::optional<ConfirmCheck> failing_check() const;
+    void say(const ConfirmCheck& check);
     bool checks_pass();
     bool apply_presets();
     void reload_selectors();
@@ -72,6 +76,7 @@ private:
     void editing_begun(EditMode mode) override;
     bool check_before_saving() override;
     bool save(bool adding) override;
+    void save_refused() override;
     void saved(bool was_adding) override;
     void discard_edit(bool adding) override;
     void after_cancel() override;
@@ -93,6 +98,7 @@ private:
     QLineEdit* preset_text_ = nullptr;    // Text1
     QComboBox* preset_combo_ = nullptr;   // Combo1
     QString proposed_code_;               // what 新增 put in Text(0), if anything
+    std::optional<ConfirmCheck> refused_check_;  // what the last save refused, to be said after it
 };
 
 }  // namespace vellidor::reference
