@@ -130,6 +130,7 @@ void RecordEditor::add() {
         return;
     }
     show_current();
+    if (QWidget* first = form_.first_input()) first->setFocus(Qt::OtherFocusReason);
     form_.editing_begun(EditMode::Adding);
 }
 

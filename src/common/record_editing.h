@@ -66,6 +66,9 @@ public:
     virtual void adding_failed() {}
     // 修改, just before the window enters editing.
     virtual void begin_editing() {}
+    // 新增: the input the user types into first, which takes the cursor once the new record
+    // shows; nothing leaves the focus to editing_begun().
+    virtual QWidget* first_input() const { return nullptr; }
     // After 新增 or 修改 has entered its mode and the record shows: where the focus goes, what
     // the user is told.
     virtual void editing_begun(EditMode) {}

@@ -332,12 +332,13 @@ void ReferenceDataEditor::begin_adding() {
     rs.add_new();
 }
 
+QWidget* ReferenceDataEditor::first_input() const { return box(config_.first_input); }
+
 // Once the new row shows: its proposed code and the presets go into the boxes.
 void ReferenceDataEditor::editing_begun(EditMode mode) {
     // The parent comes from the preset alone, so departments stay two levels deep.
     if (config_.preset == PresetKind::ParentDepartment) box(2)->setEnabled(false);
     if (mode != EditMode::Adding) return;
-    if (config_.add_focus_box >= 0) box(config_.add_focus_box)->setFocus(Qt::OtherFocusReason);
     guarded(this, [this] {
         if (!proposed_code_.isEmpty()) box(0)->setText(proposed_code_);
         apply_presets();

@@ -30,8 +30,8 @@ namespace vellidor::reference {
 // The record editor runs 新增 / 修改 / 确认 / 取消 / 删除 with the family's differences: the window
 // applies no rights (whoever may open it may change its table), the navigation, the tree and the
 // list stay usable while a row is edited (a move is first the row's 确认, checks and all, and
-// does not happen when they fail), 确认 leaves the focus where the edit session puts it, and each
-// member's deletion asks or refuses as its own.
+// does not happen when they fail), 新增 puts the cursor in the box typed first, 确认 leaves the
+// focus where the edit session puts it, and each member's deletion asks or refuses as its own.
 class ReferenceDataEditor : public windows::WorkWindow, private RecordForm {
     Q_OBJECT
 public:
@@ -73,6 +73,7 @@ private:
     bool has_current() const override { return true; }
     bool may_add() override;
     void begin_adding() override;
+    QWidget* first_input() const override;
     void editing_begun(EditMode mode) override;
     bool check_before_saving() override;
     bool save(bool adding) override;

@@ -1,6 +1,7 @@
 #include "editor_test_util.h"
 #include "reference/reference_data_editor.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -195,6 +196,32 @@ private slots:
         QCOMPARE(box(w_, shown_box)->text(), shown);
         QVERIFY(box(w_, shown_box)->isReadOnly());
         if (selected != "-") QCOMPARE(selection(), selected);
+    }
+
+    // 添加 puts the cursor in the box the user types into first: what is typed at once lands there.
+    void add_puts_the_cursor_in_the_first_box_data() {
+        QTest::addColumn<ReferenceEditor>("member");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<QString>("proposed");  // what 添加 put there itself
+        QTest::newRow("staff: the number") << ReferenceEditor::Staff << 3 << "";
+        QTest::newRow("departments: the proposed number") << ReferenceEditor::Department << 0 << "B0003";
+        QTest::newRow("doctors: the number") << ReferenceEditor::Doctor << 1 << "";
+        QTest::newRow("materials: the name") << ReferenceEditor::Material << 1 << "";
+        QTest::newRow("header: the hospital") << ReferenceEditor::Header << 0 << "";
+    }
+    void add_puts_the_cursor_in_the_first_box() {
+        QFETCH(ReferenceEditor, member);
+        QFETCH(int, first);
+        QFETCH(QString, proposed);
+        open(member);
+        // The user last worked the selector, as when a department was chosen for the new row.
+        if (auto* tree = w_->findChild<QTreeWidget*>("TreeView1")) tree->setFocus();
+        if (auto* list = w_->findChild<QListWidget*>("List1")) list->setFocus();
+        click(w_, "Cmdadd");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box(w_, first)));
+        QTest::keyClicks(QApplication::focusWidget(), "abc");
+        QCOMPARE(box(w_, first)->text(), proposed + "abc");
+        QCOMPARE(seam::shown().size(), 0);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "reference/users_rights_editor.h"
 #include "platform/windows/windows.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -152,6 +153,15 @@ private slots:
         QVERIFY(verify_password(stored("bob", "pass"), "bobs"));
     }
 
+    // 新增 puts the cursor in the name box: a name typed at once is the new user's.
+    void new_user_starts_in_the_name_box() {
+        open();
+        click(w_, "Cmdadd");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(name()));
+        QTest::keyClicks(QApplication::focusWidget(), "carol");
+        click(w_, "CmdOK");
+        QCOMPARE(stored("carol", "t1"), QString("False"));
+    }
 
     void new_user_without_password_gets_the_empty_one() {
         open();
