@@ -388,6 +388,8 @@ void ReferenceDataEditor::saved(bool) {
         case AfterSave::ReReadCurrent:
             data_->show_current();
             reload_selectors();
+            // The saved row shows in the tree, a new department under a closed branch too.
+            show_record_in_selector();
             break;
         case AfterSave::ShowFirstAndShareHeader:
             if (!rs.bof()) {
@@ -404,6 +406,7 @@ void ReferenceDataEditor::saved(bool) {
         case AfterSave::ListAndShowLast:
             list_load();
             if (rs.record_count() > 0) rs.move_last();
+            show_record_in_selector();
             break;
         }
     });

@@ -70,7 +70,7 @@ private slots:
     }
 
     // Saving a ward builds the tree again with the branches the user had opened still open and
-    // the others still closed.
+    // the others still closed; the new ward is the current node.
     void saving_a_ward_keeps_the_open_branches() {
         add_department("B0001", "内科", "无");
         add_department("B0002", "呼吸内科", "内科");
@@ -99,7 +99,29 @@ private slots:
         QCOMPARE(find_item(tree(), "外科|B0003")->isExpanded(), true);
         QCOMPARE(find_item(tree(), "儿科|B0005")->isExpanded(), false);
         QCOMPARE(tree()->topLevelItem(0)->isExpanded(), true);
-        QCOMPARE(tree()->currentItem()->text(0), QString("外科|B0003"));
+        QCOMPARE(tree()->currentItem(), ward);
+    }
+
+    // A ward added under a branch the user never opened is shown: its branch opens and the new
+    // node is current and in view, so the department does not seem to vanish.
+    void a_new_ward_under_a_closed_branch_is_shown() {
+        add_department("B0001", "内科", "无");
+        add_department("B0002", "外科", "无");
+        add_department("B0003", "骨科", "外科");
+        open();
+        QCOMPARE(find_item(tree(), "内科|B0001")->isExpanded(), false);
+        pick(parents(), "内科|B0001");
+        click(w_, "Cmdadd");
+        type(box(w_, 1), "呼吸内科");
+        click(w_, "CmdOK");
+        QVERIFY(!editing());
+        QTreeWidgetItem* ward = find_item(tree(), "呼吸内科|B0004");
+        QVERIFY(ward);
+        QCOMPARE(tree()->currentItem(), ward);
+        QVERIFY(ward->isSelected());
+        QCOMPARE(ward->parent()->isExpanded(), true);
+        QVERIFY(tree()->viewport()->rect().contains(tree()->visualItemRect(ward)));
+        QCOMPARE(find_item(tree(), "外科|B0002")->isExpanded(), false);
     }
 
     // Another station saves the proposed number first: 确认 takes the next free one, and checks
