@@ -126,6 +126,7 @@ RecordNavigator::RecordNavigator(DataControl* data, QPushButton* first, QPushBut
 }
 
 void RecordNavigator::first() {
+    if (!may_move()) return;
     try {
         auto& rs = data_->recordset();
         if (rs.record_count() <= 0) return;
@@ -136,6 +137,7 @@ void RecordNavigator::first() {
 }
 
 void RecordNavigator::previous() {
+    if (!may_move()) return;
     try {
         auto& rs = data_->recordset();
         if (!rs.bof()) rs.move_previous();
@@ -149,6 +151,7 @@ void RecordNavigator::previous() {
 }
 
 void RecordNavigator::next() {
+    if (!may_move()) return;
     try {
         auto& rs = data_->recordset();
         if (!rs.eof()) rs.move_next();
@@ -162,6 +165,7 @@ void RecordNavigator::next() {
 }
 
 void RecordNavigator::last() {
+    if (!may_move()) return;
     try {
         auto& rs = data_->recordset();
         if (rs.record_count() <= 0) return;

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "platform/db/db_error.h"
@@ -48,14 +49,19 @@ class RecordNavigator : public QObject {
 public:
     RecordNavigator(DataControl* data, QPushButton* first, QPushButton* previous, QPushButton* next,
                     QPushButton* last, QWidget* window);
+    // Asked before each move: false keeps the position (the guard has said why).
+    void set_move_guard(std::function<bool()> guard) { guard_ = std::move(guard); }
     void first();
     void previous();
     void next();
     void last();
 
 private:
+    bool may_move() const { return !guard_ || guard_(); }
+
     DataControl* data_;
     QPointer<QWidget> window_;
+    std::function<bool()> guard_;
 };
 
 // Control names of the buttons the editing windows share.

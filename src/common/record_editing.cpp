@@ -42,7 +42,8 @@ RecordEditor::RecordEditor(QWidget* window, const ButtonRow& row, DataControl* d
     for (const char* name : {kFind, kPrint})
         session_->set_button(row.button(QString::fromLatin1(name)), EditSession::Use::Browse);
 
-    row.navigate(data_, window);
+    RecordNavigator* navigator = row.navigate(data_, window);
+    if (!options_.navigation_rests_while_editing) navigator->set_move_guard([this] { return save_before_move(); });
     auto on_click = [this](QPushButton* button, void (RecordEditor::*handler)()) {
         if (button) connect(button, &QPushButton::clicked, this, handler);
     };
@@ -129,6 +130,7 @@ void RecordEditor::add() {
         return;
     }
     show_current();
+    if (QWidget* first = form_.first_input()) first->setFocus(Qt::OtherFocusReason);
     form_.editing_begun(EditMode::Adding);
 }
 
@@ -184,6 +186,12 @@ void RecordEditor::ok() {
     // disabled, and where the next Enter would close the window.
     if (options_.saving_focuses_add && add_button_ && add_button_->isVisible() && add_button_->isEnabled())
         add_button_->setFocus(Qt::OtherFocusReason);
+}
+
+bool RecordEditor::save_before_move() {
+    if (!editing()) return true;
+    ok();
+    return !editing();
 }
 
 void RecordEditor::cancel() {

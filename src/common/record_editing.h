@@ -66,6 +66,9 @@ public:
     virtual void adding_failed() {}
     // 修改, just before the window enters editing.
     virtual void begin_editing() {}
+    // 新增: the input the user types into first, which takes the cursor once the new record
+    // shows; nothing leaves the focus to editing_begun().
+    virtual QWidget* first_input() const { return nullptr; }
     // After 新增 or 修改 has entered its mode and the record shows: where the focus goes, what
     // the user is told.
     virtual void editing_begun(EditMode) {}
@@ -120,7 +123,7 @@ struct RecordEditorOptions {
     // window that has no rights of its own: whoever may open it may change its records.
     bool record_rights = true;
     // The navigation buttons rest while a record is edited. Off: they stay usable, and a move
-    // writes the record being edited before it leaves it, without 确认's checks.
+    // while a record is edited is first its 确认 (see save_before_move).
     bool navigation_rests_while_editing = true;
     // A committed 确认 leaves the focus on 新增, where the next record starts. Off: where the edit
     // session puts it on the way back to browsing.
@@ -154,6 +157,11 @@ public:
     void guard_row_deletes(grid::Grid* grid);
     // Call from closeEvent after the base class has decided.
     void window_closed(QCloseEvent* event);
+    // Before a move off the record being edited (navigation kept usable, a window's own tree or
+    // list): 确认 runs, its checks and its save, so a move writes only what 确认 would. True when
+    // the move may go on: nothing was edited, or the record is saved and the window browses.
+    // False: a check or the save failed and said why; the record stays as typed, in edit mode.
+    bool save_before_move();
 
     // The handlers, as the buttons run them.
     void add();

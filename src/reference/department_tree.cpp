@@ -13,6 +13,9 @@ namespace vellidor::reference {
 
 namespace {
 
+// The picture of a person's node; departments have 2 and 3, the root 1.
+constexpr int kPersonPicture = 4;
+
 QTreeWidgetItem* add_node(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& text, const QString& tag,
                           int picture) {
     auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
@@ -56,15 +59,8 @@ void add_people(QTreeWidget* tree, QTreeWidgetItem* under, db::Connection& conn,
                 std::optional<db::DbError>& failure) {
     build_step(failure, [&] {
         for (const auto& [name, number] : people_of(conn, people, department))
-            add_node(tree, under, name + separator + number, tag, 4);
+            add_node(tree, under, name + separator + number, tag, kPersonPicture);
     });
-}
-
-// What names a node across a rebuild: its tag and number (the root its tag), since a label may
-// have been retyped in place.
-QString node_key(const QTreeWidgetItem* node) {
-    const QString tag = node_tag(node);
-    return tag == QStringLiteral("ROOT") ? tag : tag + QLatin1Char('|') + node_number(node->text(0));
 }
 
 QSet<QString> open_branches(const QTreeWidget* tree) {
@@ -90,6 +86,37 @@ QIcon node_icon(int picture) {
 QString node_tag(const QTreeWidgetItem* node) { return node ? node->data(0, kNodeTagRole).toString() : QString(); }
 
 int node_picture(const QTreeWidgetItem* node) { return node ? node->data(0, kNodePictureRole).toInt() : 0; }
+
+QString node_key(const QTreeWidgetItem* node) {
+    const QString tag = node_tag(node);
+    return tag == QStringLiteral("ROOT") ? tag : tag + QLatin1Char('|') + node_number(node->text(0));
+}
+
+QTreeWidgetItem* find_node(QTreeWidget* tree, const QString& key) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (node_key(*it) == key) return *it;
+    return nullptr;
+}
+
+QTreeWidgetItem* find_numbered_node(QTreeWidget* tree, bool person, const QString& number) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const int picture = node_picture(*it);
+        if (picture == 1 || (picture == kPersonPicture) != person) continue;  // the root, or another kind
+        if (node_number((*it)->text(0)) == number) return *it;
+    }
+    return nullptr;
+}
+
+void show_node(QTreeWidget* tree, QTreeWidgetItem* node) {
+    if (!node) {
+        tree->setCurrentItem(nullptr);
+        tree->clearSelection();
+        return;
+    }
+    for (QTreeWidgetItem* up = node->parent(); up; up = up->parent()) up->setExpanded(true);
+    tree->setCurrentItem(node);
+    tree->scrollToItem(node);
+}
 
 QString node_number(const QString& text) { return text.right(5); }
 

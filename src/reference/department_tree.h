@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reference/reference_store.h"
+
 #include <QIcon>
 #include <qnamespace.h>
 #include <QString>
@@ -19,9 +21,6 @@ namespace reference {
 inline constexpr int kNodeTagRole = Qt::UserRole;
 inline constexpr int kNodePictureRole = Qt::UserRole + 1;
 
-// Who hangs under the departments of a tree.
-enum class TreePeople { None, Staff, Doctors };
-
 struct DepartmentTreeSpec {
     QString root_text;        // 部门图示, 部门结构
     QString separator;        // between a name and its number in node texts ("|" or nothing)
@@ -40,6 +39,17 @@ void tree_load(QTreeWidget* tree, db::Connection& conn, const DepartmentTreeSpec
 QString node_tag(const QTreeWidgetItem* node);
 int node_picture(const QTreeWidgetItem* node);
 QIcon node_icon(int picture);
+
+// What names a node across a rebuild of its tree: its tag and number (the root its tag), since a
+// label may have been retyped in place.
+QString node_key(const QTreeWidgetItem* node);
+// The first node, in tree order, with that key; nullptr when there is none.
+QTreeWidgetItem* find_node(QTreeWidget* tree, const QString& key);
+// The first node, in tree order, of a person (person) or else of a department whose number is
+// number; nullptr when there is none.
+QTreeWidgetItem* find_numbered_node(QTreeWidget* tree, bool person, const QString& number);
+// Makes node the current one (nullptr: none) and shows it, its branches opened.
+void show_node(QTreeWidget* tree, QTreeWidgetItem* node);
 
 // Numbers of departments, staff and doctors have five characters: a node text's number is its
 // last five characters, its name what stands before the separator and the number.

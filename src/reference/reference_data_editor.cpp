@@ -228,14 +228,40 @@ void ReferenceDataEditor::reload_selectors() {
     combo_load();
 }
 
-bool ReferenceDataEditor::checks_pass() {
-    for (const ConfirmCheck& check : config_.checks) {
-        if (!check_fails(check.kind, box(check.box)->text())) continue;
-        dialogs::system_message(check.message, check.icon, dialogs::Buttons::Ok, this);
-        if (check.focus_box >= 0) box(check.focus_box)->setFocus(Qt::OtherFocusReason);
-        return false;
+void ReferenceDataEditor::show_record_in_selector() {
+    auto& rs = data_->recordset();
+    const bool stored = rs.has_current() && !rs.is_added(rs.position());
+    if (tree_) {
+        const bool people = config_.tree.people != TreePeople::None;
+        const QString field = people ? config_.click.person_field : config_.click.department_field;
+        show_node(tree_, stored ? find_numbered_node(tree_, people, rs.text(field)) : nullptr);
+    } else if (list_) {
+        // An entry's code is its last six characters, as a click reads it.
+        QListWidgetItem* entry = nullptr;
+        const QString code = stored ? rs.text(QStringLiteral("clbh")) : QString();
+        for (int i = 0; stored && !entry && i < list_->count(); ++i)
+            if (list_->item(i)->text().right(6) == code) entry = list_->item(i);
+        list_->setCurrentItem(entry);
+        if (entry) list_->scrollToItem(entry);
+        else list_->clearSelection();
     }
-    return true;
+}
+
+std::optional<ConfirmCheck> ReferenceDataEditor::failing_check() const {
+    for (const ConfirmCheck& check : config_.checks)
+        if (check_fails(check.kind, box(check.box)->text())) return check;
+    return std::nullopt;
+}
+
+void ReferenceDataEditor::say(const ConfirmCheck& check) {
+    dialogs::system_message(check.message, check.icon, dialogs::Buttons::Ok, this);
+    if (check.focus_box >= 0) box(check.focus_box)->setFocus(Qt::OtherFocusReason);
+}
+
+bool ReferenceDataEditor::checks_pass() {
+    const std::optional<ConfirmCheck> failing = failing_check();
+    if (failing) say(*failing);
+    return !failing;
 }
 
 bool ReferenceDataEditor::apply_presets() {
@@ -306,12 +332,13 @@ void ReferenceDataEditor::begin_adding() {
     rs.add_new();
 }
 
+QWidget* ReferenceDataEditor::first_input() const { return box(config_.first_input); }
+
 // Once the new row shows: its proposed code and the presets go into the boxes.
 void ReferenceDataEditor::editing_begun(EditMode mode) {
     // The parent comes from the preset alone, so departments stay two levels deep.
     if (config_.preset == PresetKind::ParentDepartment) box(2)->setEnabled(false);
     if (mode != EditMode::Adding) return;
-    if (config_.add_focus_box >= 0) box(config_.add_focus_box)->setFocus(Qt::OtherFocusReason);
     guarded(this, [this] {
         if (!proposed_code_.isEmpty()) box(0)->setText(proposed_code_);
         apply_presets();
@@ -334,13 +361,24 @@ bool ReferenceDataEditor::check_before_saving() {
     return true;
 }
 
-// The code of a new row is chosen again in the editor's transaction, with the row itself.
+// The code of a new row is chosen again in the editor's transaction, with the row itself. A code
+// chosen anew (another station saved the proposed one first) is checked as a typed one: past
+// B9999 the department numbers run out, and the user is to type one.
 bool ReferenceDataEditor::save(bool) {
     auto& rs = data_->recordset();
-    if (!proposed_code_.isEmpty() && rs.is_added(rs.position()))
+    refused_check_.reset();
+    if (!proposed_code_.isEmpty() && rs.is_added(rs.position())) {
         box(0)->setText(code_at_save(data_->connection(), config_.new_code, proposed_code_, box(0)->text()));
+        refused_check_ = failing_check();
+        if (refused_check_) return false;
+    }
     rs.update_batch();
     return true;
+}
+
+// Said once the refused save is rolled back, so no message waits while the file is held.
+void ReferenceDataEditor::save_refused() {
+    if (refused_check_) say(*refused_check_);
 }
 
 void ReferenceDataEditor::saved(bool) {
@@ -350,6 +388,8 @@ void ReferenceDataEditor::saved(bool) {
         case AfterSave::ReReadCurrent:
             data_->show_current();
             reload_selectors();
+            // The saved row shows in the tree, a new department under a closed branch too.
+            show_record_in_selector();
             break;
         case AfterSave::ShowFirstAndShareHeader:
             if (!rs.bof()) {
@@ -366,6 +406,7 @@ void ReferenceDataEditor::saved(bool) {
         case AfterSave::ListAndShowLast:
             list_load();
             if (rs.record_count() > 0) rs.move_last();
+            show_record_in_selector();
             break;
         }
     });
@@ -405,9 +446,18 @@ void ReferenceDataEditor::remove() {
     if (list_) list_load();
 }
 
+// A click is a move: while a row is edited it is first the row's 确认, which may refuse it (the
+// node of the row being edited is then current again) or build the tree again.
 void ReferenceDataEditor::on_tree_clicked(QTreeWidgetItem* node) {
     const QString tag = node_tag(node);
     const QString text = config_.click.trim_node_text ? trim_blanks(node->text(0)) : node->text(0);
+    const QString clicked = node_key(node);
+    const bool was_editing = editor_->editing();
+    if (!editor_->save_before_move()) {
+        show_record_in_selector();
+        return;
+    }
+    if (was_editing) show_node(tree_, find_node(tree_, clicked));
     QString field;
     std::optional<QString> key;
     if (tag == QLatin1String("bmmc") || tag == config_.tree.top_tag) {
@@ -430,9 +480,16 @@ void ReferenceDataEditor::on_tree_clicked(QTreeWidgetItem* node) {
     });
 }
 
+// A click is a move, as in the tree: first the 确认 of a row being edited, which may refuse it or
+// fill the list again (the entry of the row moved to is then the current one).
 void ReferenceDataEditor::on_list_clicked(QListWidgetItem* entry) {
     // Proposed codes have six characters: an entry's code is its last six.
     const QString code = entry->text().right(6);
+    const bool was_editing = editor_->editing();
+    if (!editor_->save_before_move()) {
+        show_record_in_selector();
+        return;
+    }
     guarded(this, [&] {
         auto& rs = data_->recordset();
         rs.move_first();
@@ -442,6 +499,7 @@ void ReferenceDataEditor::on_list_clicked(QListWidgetItem* entry) {
             rs.move_first();
         }
     });
+    if (was_editing) show_record_in_selector();
 }
 
 }  // namespace vellidor::reference

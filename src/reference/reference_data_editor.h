@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QVector>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -28,8 +29,9 @@ namespace vellidor::reference {
 //
 // The record editor runs 新增 / 修改 / 确认 / 取消 / 删除 with the family's differences: the window
 // applies no rights (whoever may open it may change its table), the navigation, the tree and the
-// list stay usable while a row is edited (a move writes the row it leaves), 确认 leaves the focus
-// where the edit session puts it, and each member's deletion asks or refuses as its own.
+// list stay usable while a row is edited (a move is first the row's 确认, checks and all, and
+// does not happen when they fail), 新增 puts the cursor in the box typed first, 确认 leaves the
+// focus where the edit session puts it, and each member's deletion asks or refuses as its own.
 class ReferenceDataEditor : public windows::WorkWindow, private RecordForm {
     Q_OBJECT
 public:
@@ -56,18 +58,26 @@ private:
     void fill_combo();  // throws db::DbError
     void list_load();
     QLineEdit* box(int index) const { return boxes_.value(index); }
+    // 确认's first check that the boxes fail, if any; say() shows its message and moves the focus.
+    std::optional<ConfirmCheck> failing_check() const;
+    void say(const ConfirmCheck& check);
     bool checks_pass();
     bool apply_presets();
     void reload_selectors();
+    // The tree node or list entry of the current row becomes the current one and shows; a row
+    // that has none (a new row) leaves none current.
+    void show_record_in_selector();
 
     // The record editor's steps. 修改 opens the boxes and 删除 goes on even with no row shown:
     // 确认 then says there is no row, and 删除 finds nothing to delete.
     bool has_current() const override { return true; }
     bool may_add() override;
     void begin_adding() override;
+    QWidget* first_input() const override;
     void editing_begun(EditMode mode) override;
     bool check_before_saving() override;
     bool save(bool adding) override;
+    void save_refused() override;
     void saved(bool was_adding) override;
     void discard_edit(bool adding) override;
     void after_cancel() override;
@@ -89,6 +99,7 @@ private:
     QLineEdit* preset_text_ = nullptr;    // Text1
     QComboBox* preset_combo_ = nullptr;   // Combo1
     QString proposed_code_;               // what 新增 put in Text(0), if anything
+    std::optional<ConfirmCheck> refused_check_;  // what the last save refused, to be said after it
 };
 
 }  // namespace vellidor::reference

@@ -24,7 +24,7 @@ ReferenceEditorConfig staff() {
     c.preset = PresetKind::StaffDepartmentAndJob;
     c.preset_frame_caption = "预设部门及职务";
     // The presets fill the department and the job; the number is what is typed first.
-    c.add_focus_box = 3;
+    c.first_input = 3;
     c.checks = {{0, CheckKind::Empty, "部门不能为空", Icon::Exclamation, 0},
                 {1, CheckKind::Empty, "姓名不能为空", Icon::Exclamation, 0},
                 {2, CheckKind::Empty, "职务不能为空", Icon::Exclamation, 0},
@@ -47,7 +47,7 @@ ReferenceEditorConfig department() {
     c.preset = PresetKind::ParentDepartment;
     c.preset_frame_caption = "预设上级部门";
     c.new_code = NewCode::DepartmentNumber;
-    c.add_focus_box = 0;
+    c.first_input = 0;  // the proposed number, which may be typed over
     c.checks = {{0, CheckKind::Empty, "部门编号不能为空", Icon::Exclamation, 0},
                 {0, CheckKind::NotFiveChars, "部门编号约定5位", Icon::Exclamation, -1},
                 {1, CheckKind::Empty, "部门名称不能为空.", Icon::Exclamation, 0}};
@@ -73,6 +73,8 @@ ReferenceEditorConfig doctor() {
     c.click = {"bmmc", true, true, "ysbh", false};
     c.preset = PresetKind::DoctorDepartment;
     c.preset_frame_caption = "预设部门及职务";
+    // The preset fills the department; the doctor's number is what is typed first.
+    c.first_input = 1;
     c.checks = {{1, CheckKind::NotFiveChars, "送检医生编号是5位", Icon::Information, -1},
                 {0, CheckKind::Empty, "部门不能为空", Icon::Exclamation, 0},
                 {2, CheckKind::Empty, "医生姓名不能为空", Icon::Exclamation, 0}};
@@ -89,6 +91,7 @@ ReferenceEditorConfig material() {
     c.button_font = "MingLiU";  // the captions are in traditional characters
     c.selector = SelectorKind::List;
     c.new_code = NewCode::MaterialCode;
+    c.first_input = 1;  // the code is proposed; the name is typed
     c.checks = {{0, CheckKind::Empty, "编号不能为空", Icon::Critical, 0},
                 {1, CheckKind::Empty, "材料名称不能为空", Icon::Critical, 0}};
     c.after_save = AfterSave::ListAndShowLast;
@@ -106,6 +109,7 @@ ReferenceEditorConfig header() {
                {2, "yydz", "医院地址：", {}, 4455}, {3, "phone", "电话号码：", {}, 2175},
                {4, "fax", "传真号码：", {}, 2175},  {5, "http", "医院网址：", {}, 4455}};
     c.button_captions = {"首端", "向前", "向后", "末端", "新增", "删除", "修改", "确认", "取消", "返回"};
+    c.first_input = 0;
     c.checks = {{0, CheckKind::Empty, QStringLiteral("医院名称不能为空") + QChar(0xE024), Icon::Exclamation, 0},
                 {1, CheckKind::Empty, "检验部门不能为空", Icon::Exclamation, 0}};
     // Optional fields are stored as two blanks, never as nothing.

@@ -88,7 +88,7 @@ struct ReferenceEditorConfig {
     PresetKind preset = PresetKind::None;
     QString preset_frame_caption;
     NewCode new_code = NewCode::None;
-    int add_focus_box = -1;           // Text(i) that takes the cursor on 添加 (-1: the focus stays)
+    int first_input = 0;              // Text(i) the user types into first: the cursor goes there on 添加
     QList<ConfirmCheck> checks;       // in order; the first that fails ends the confirm
     QList<QPair<int, QString>> defaults;  // boxes that get a text when left empty, in order
     AfterSave after_save = AfterSave::ReReadCurrent;

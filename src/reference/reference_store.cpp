@@ -1,7 +1,6 @@
 #include "reference/reference_store.h"
 
 #include "platform/db/connection.h"
-#include "reference/department_tree.h"
 
 #include <QSqlQuery>
 

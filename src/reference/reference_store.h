@@ -13,7 +13,8 @@ class Connection;
 
 namespace vellidor::reference {
 
-enum class TreePeople;
+// Who hangs under the departments of a department tree: nobody, the staff or the referring doctors.
+enum class TreePeople { None, Staff, Doctors };
 
 // The SQL of the reference windows: the record sources of their data controls and the lists
 // their trees and pick lists are filled from. Tables come from the editors' configuration, never

@@ -169,6 +169,9 @@ void UsersRightsEditor::begin_adding() {
     rs.set_value(right_column(kRightsCount), QStringLiteral("True"));
 }
 
+// A new user is named first.
+QWidget* UsersRightsEditor::first_input() const { return name_; }
+
 bool UsersRightsEditor::check_before_saving() {
     if (data_->recordset().has_current()) return true;
     // Edited on an empty table: there is no row for the name and rights to go into.

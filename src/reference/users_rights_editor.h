@@ -19,8 +19,9 @@ namespace vellidor::reference {
 // boxes in five frames. Its own class beside the reference editors: its inputs are mostly check
 // boxes, the password box is not bound (it takes a new password and stores only its hash), and
 // its add, confirm, cancel and delete take steps of their own. The record editor runs them as it
-// does the reference editors': no rights of the window's own, navigation usable while editing,
-// and the focus left where it is by 确认.
+// does the reference editors': no rights of the window's own, navigation usable while editing (a
+// move is first the user's 确认), the cursor in the name box on 新增, and the focus left where it
+// is by 确认.
 class UsersRightsEditor : public windows::WorkWindow, private RecordForm {
     Q_OBJECT
 public:
@@ -42,6 +43,7 @@ private:
     // 确认 then says there is no row, and 删除 finds nothing to delete.
     bool has_current() const override { return true; }
     void begin_adding() override;
+    QWidget* first_input() const override;
     void editing_changed(bool editing) override;
     bool check_before_saving() override;
     bool save(bool adding) override;

@@ -310,14 +310,18 @@ private slots:
     }
 
     // The navigation rests while a record is edited, unless the window keeps it usable: a move
-    // then keeps what was typed in the record it leaves, and 确认 writes it.
+    // is then first the record's 确认. Saved, the window browses the record moved to; refused,
+    // the move does not happen and the record stays as typed, still edited.
     void navigation_while_editing_data() {
         QTest::addColumn<bool>("rests");
-        QTest::newRow("rests") << true;
-        QTest::newRow("usable") << false;
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("rests") << true << false;
+        QTest::newRow("usable, saved") << false << false;
+        QTest::newRow("usable, refused") << false << true;
     }
     void navigation_while_editing() {
         QFETCH(bool, rests);
+        QFETCH(bool, refused);
         other_->exec("INSERT INTO rec (name) VALUES ('second')");
         RecordWindow* w = open(true, true, true, {.navigation_rests_while_editing = rests});
         click(w, "Cmdedit");
@@ -325,11 +329,14 @@ private slots:
         QVERIFY(!button(w, "CmdFind")->isEnabled());
         if (rests) return;
         test::type(w->name, "changed");
+        w->refuse_save = refused;
         click(w, "cmdnext");
-        QCOMPARE(w->name->text(), QString("second"));
-        QVERIFY(w->editor->editing());
-        click(w, "CmdOK");
-        QCOMPARE(stored_name(), QString("changed"));
+        QCOMPARE(w->editor->editing(), refused);
+        QCOMPARE(w->refusals_said, refused ? 1 : 0);
+        QCOMPARE(w->name->text(), QString(refused ? "changed" : "second"));
+        QCOMPARE(stored_name(), QString(refused ? "stored" : "changed"));
+        QCOMPARE(w->data->recordset().position(), refused ? 0 : 1);
+        QCOMPARE(count("log"), refused ? 0 : 1);  // saved as 确认 saves, once
     }
 
     // A save that fails half way writes nothing, says so once and stays in edit mode; the

@@ -15,6 +15,15 @@
 
 namespace vellidor::test {
 
+// Two departments, 内科|B0001 and under it 检验科|B0002, with a person in each: 王医|G0001 and
+// 李检|G0002.
+inline void add_departments_with_staff() {
+    auto& c = session::conn();
+    c.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无'), ('B0002', '检验科', '内科')");
+    c.exec("INSERT INTO sys_gzry (bmmc, name, zhwu, ZGBH, bmbh) VALUES "
+           "('内科', '王医', '主任', 'G0001', 'B0001'), ('检验科', '李检', '检验师', 'G0002', 'B0002')");
+}
+
 // Text(index) of the editor's array of boxes.
 inline QLineEdit* box(QWidget* window, int index) { return find<QLineEdit>(window, QStringLiteral("Text_%1").arg(index)); }
 

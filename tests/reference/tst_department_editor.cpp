@@ -70,7 +70,7 @@ private slots:
     }
 
     // Saving a ward builds the tree again with the branches the user had opened still open and
-    // the others still closed.
+    // the others still closed; the new ward is the current node.
     void saving_a_ward_keeps_the_open_branches() {
         add_department("B0001", "内科", "无");
         add_department("B0002", "呼吸内科", "内科");
@@ -99,7 +99,76 @@ private slots:
         QCOMPARE(find_item(tree(), "外科|B0003")->isExpanded(), true);
         QCOMPARE(find_item(tree(), "儿科|B0005")->isExpanded(), false);
         QCOMPARE(tree()->topLevelItem(0)->isExpanded(), true);
-        QCOMPARE(tree()->currentItem()->text(0), QString("外科|B0003"));
+        QCOMPARE(tree()->currentItem(), ward);
+    }
+
+    // A ward added under a branch the user never opened is shown: its branch opens and the new
+    // node is current and in view, so the department does not seem to vanish.
+    void a_new_ward_under_a_closed_branch_is_shown() {
+        add_department("B0001", "内科", "无");
+        add_department("B0002", "外科", "无");
+        add_department("B0003", "骨科", "外科");
+        open();
+        QCOMPARE(find_item(tree(), "内科|B0001")->isExpanded(), false);
+        pick(parents(), "内科|B0001");
+        click(w_, "Cmdadd");
+        type(box(w_, 1), "呼吸内科");
+        click(w_, "CmdOK");
+        QVERIFY(!editing());
+        QTreeWidgetItem* ward = find_item(tree(), "呼吸内科|B0004");
+        QVERIFY(ward);
+        QCOMPARE(tree()->currentItem(), ward);
+        QVERIFY(ward->isSelected());
+        QCOMPARE(ward->parent()->isExpanded(), true);
+        QVERIFY(tree()->viewport()->rect().contains(tree()->visualItemRect(ward)));
+        QCOMPARE(find_item(tree(), "外科|B0002")->isExpanded(), false);
+    }
+
+    // Another station saves the proposed number first: 确认 takes the next free one, and checks
+    // it as a typed one. After B9999 the series is full: nothing is stored, the window says why
+    // and waits in edit mode for a number the user types.
+    void a_number_taken_meanwhile_is_checked_as_typed_data() {
+        QTest::addColumn<QString>("greatest");
+        QTest::addColumn<QString>("taken");   // by the other station, after 新增 proposed it
+        QTest::addColumn<QString>("stored");  // the number 外科 is stored with; empty: refused
+        QTest::newRow("the next is free") << "B0001" << "B0002" << "B0003";
+        QTest::newRow("the series is full") << "B9998" << "B9999" << "";
+    }
+    void a_number_taken_meanwhile_is_checked_as_typed() {
+        QFETCH(QString, greatest);
+        QFETCH(QString, taken);
+        QFETCH(QString, stored);
+        add_department(greatest, "内科", "无");
+        open();
+        click(w_, "Cmdadd");
+        QCOMPARE(box(w_, 0)->text(), taken);
+        type(box(w_, 1), "外科");
+        {
+            db::Connection other(session::shared().conn_str);
+            other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES (?, ?, ?)", {taken, QString("儿科"), QString("无")});
+        }
+        click(w_, "CmdOK");
+        const auto stored_as = [] {
+            return session::conn().scalar("SELECT group_concat(bmbh) FROM sys_bmsz WHERE bmmc = ?", {QString("外科")}).toString();
+        };
+        if (!stored.isEmpty()) {
+            QCOMPARE(seam::shown().size(), 0);
+            QVERIFY(!editing());
+            QCOMPARE(stored_as(), stored);
+            QCOMPARE(box(w_, 0)->text(), stored);
+            return;
+        }
+        QCOMPARE(seam::shown().size(), 1);
+        QCOMPARE(last_message(), QString("部门编号约定5位"));
+        QVERIFY(editing());
+        QCOMPARE(stored_as(), QString());
+        QCOMPARE(box(w_, 0)->text(), QString("B10000"));
+        QCOMPARE(box(w_, 1)->text(), QString("外科"));
+        type(box(w_, 0), "B0100");
+        click(w_, "CmdOK");
+        QVERIFY(!editing());
+        QCOMPARE(stored_as(), QString("B0100"));
+        QCOMPARE(count_rows("sys_bmsz"), 3);
     }
 
     void without_parent_stores_top_level() {

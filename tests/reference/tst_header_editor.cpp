@@ -97,6 +97,28 @@ private slots:
         QCOMPARE(session::shared().hospital_phone.toString(), QString("111"));
     }
 
+    // 首端 while adding on an empty table is first 确认: a row with empty names is not stored for
+    // the start-up to take as the header; once both names are typed the same move saves it as
+    // 确认 does, and it is the header at once.
+    void first_while_adding_stores_no_empty_header() {
+        open();
+        click(w_, "Cmdadd");
+        click(w_, "cmdqd_0");
+        QCOMPARE(seam::shown().size(), 1);
+        QCOMPARE(last_message(), QStringLiteral("医院名称不能为空") + QChar(0xE024));
+        QVERIFY(editing());
+        QCOMPARE(count_rows("sys_gsmc"), 0);
+        type(box(w_, 0), "市人民医院");
+        type(box(w_, 1), "检验科");
+        click(w_, "cmdqd_0");
+        QCOMPARE(seam::shown().size(), 1);
+        QVERIFY(!editing());
+        QCOMPARE(session::shared().hospital_name, QString("市人民医院"));
+        QCOMPARE(session::conn().scalar("SELECT fax FROM sys_gsmc").toString(), QString("  "));
+        session::read_hospital_header();
+        QCOMPARE(session::shared().lab_name, QString("检验科"));
+    }
+
     void delete_leaves_shared_values() {
         add_header("一院", "检验科", "111", "222");
         session::read_hospital_header();

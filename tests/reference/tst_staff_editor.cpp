@@ -22,10 +22,7 @@ class TstStaffEditor : public ReferenceEditorFixture<ReferenceEditor::Staff> {
 private slots:
     void init() {
         start();
-        auto& c = session::conn();
-        c.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无'), ('B0002', '检验科', '内科')");
-        c.exec("INSERT INTO sys_gzry (bmmc, name, zhwu, ZGBH, bmbh) VALUES "
-               "('内科', '王医', '主任', 'G0001', 'B0001'), ('检验科', '李检', '检验师', 'G0002', 'B0002')");
+        add_departments_with_staff();
     }
     void cleanup() { finish(); }
 

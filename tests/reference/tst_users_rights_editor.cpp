@@ -4,6 +4,7 @@
 #include "reference/users_rights_editor.h"
 #include "platform/windows/windows.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -135,7 +136,8 @@ private slots:
         QVERIFY(!verify_password(hash, "secret"));
     }
 
-    // A move in edit mode writes the row being left, with the password typed for it.
+    // A move in edit mode is the row's 确认: it saves the row being left, with the password typed
+    // for it, and the window browses the row moved to.
     void move_in_edit_mode_writes_password_of_that_row() {
         open();
         add_user("bob", "bobs");
@@ -143,11 +145,22 @@ private slots:
         click(w_, "Cmdedit");
         type(password(), "admins new");
         click(w_, "cmdnext_1");  // to bob: writes admin
+        QVERIFY(!editing());
         QCOMPARE(name()->text(), QString("bob"));
         QCOMPARE(password()->text(), QString());
-        click(w_, "CmdOK");
+        QVERIFY(!right(0)->isEnabled());
         QVERIFY(verify_password(stored("admin", "pass"), "admins new"));
         QVERIFY(verify_password(stored("bob", "pass"), "bobs"));
+    }
+
+    // 新增 puts the cursor in the name box: a name typed at once is the new user's.
+    void new_user_starts_in_the_name_box() {
+        open();
+        click(w_, "Cmdadd");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(name()));
+        QTest::keyClicks(QApplication::focusWidget(), "carol");
+        click(w_, "CmdOK");
+        QCOMPARE(stored("carol", "t1"), QString("False"));
     }
 
     void new_user_without_password_gets_the_empty_one() {

@@ -1,0 +1,229 @@
+#include "editor_test_util.h"
+#include "reference/reference_data_editor.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace vellidor;
+using namespace vellidor::reference;
+using namespace vellidor::test;
+namespace seam = vellidor::dialogs::seam;
+
+Q_DECLARE_METATYPE(vellidor::reference::ReferenceEditor)
+
+// What every member of the reference editor family does with a move while a row is added or
+// edited (a click in its tree or list, a navigation button), and where 添加 puts the cursor.
+class TstReferenceMoves : public EditorFixture<ReferenceDataEditor> {
+    Q_OBJECT
+
+    ReferenceDataEditor* open(ReferenceEditor member) { return EditorFixture::open(reference_editor_config(member)); }
+
+    // "i:text" puts text into Text(i), as the user types it.
+    void type_boxes(const QStringList& typed) {
+        for (const QString& entry : typed) {
+            const int colon = entry.indexOf(':');
+            type(box(w_, entry.left(colon).toInt()), entry.mid(colon + 1));
+        }
+    }
+    QStringList boxes() const {
+        QStringList texts;
+        for (int i = 0; i < w_->config().boxes.size(); ++i) texts << box(w_, i)->text();
+        return texts;
+    }
+    // "tree:node", "list:entry", or the name of a navigation button.
+    void go(const QString& how) {
+        if (how.startsWith("tree:")) click_item(find<QTreeWidget>(w_, "TreeView1"), how.mid(5));
+        else if (how.startsWith("list:")) click_item(find<QListWidget>(w_, "List1"), how.mid(5));
+        else click(w_, how);
+    }
+    // The text of the current node or entry of the window's tree or list; empty when none is.
+    QString selection() const {
+        if (auto* tree = w_->findChild<QTreeWidget*>("TreeView1"))
+            return tree->currentItem() && tree->currentItem()->isSelected() ? tree->currentItem()->text(0) : QString();
+        if (auto* list = w_->findChild<QListWidget*>("List1"))
+            return list->currentItem() && list->currentItem()->isSelected() ? list->currentItem()->text() : QString();
+        return {};
+    }
+
+private slots:
+    void init() {
+        start();
+        add_departments_with_staff();
+        auto& c = session::conn();
+        c.exec("INSERT INTO sys_sjys (bmmc, ysbh, ysmc, bmbh) VALUES "
+               "('内科', 'D0001', '周医生', 'B0001'), ('检验科', 'D0002', '吴医生', 'B0002')");
+        c.exec("INSERT INTO SYS_CLSZ (clbh, clmc) VALUES ('CL0001', '血清'), ('CL0002', '尿液')");
+        c.exec("INSERT INTO sys_gsmc (yymc, jybm) VALUES ('一院', '检验科')");
+    }
+    void cleanup() { finish(); }
+
+    // A half-typed row and a move: 确认's checks run first, their message shows, and the move
+    // does not happen: nothing is stored, the boxes keep what was typed, the window still edits,
+    // and the tree or list points again at the row being edited (a new row has no node).
+    void a_move_is_refused_by_the_checks_data() {
+        QTest::addColumn<ReferenceEditor>("member");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("before");  // a row to go to before 添加 or 编辑, if any
+        QTest::addColumn<QString>("start");   // Cmdadd or Cmdedit
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("selected");  // the current node or entry afterwards ("-": not looked at)
+        QTest::addColumn<QString>("stored");    // a column of the row being edited, as still stored ...
+        QTest::addColumn<QString>("value");     // ... with its value
+        using M = ReferenceEditor;
+        QTest::newRow("staff number only, department node")
+            << M::Staff << "sys_gzry" << "" << "Cmdadd" << QStringList{"3:7"} << "tree:检验科|B0002" << "部门不能为空"
+            << "" << "" << "";
+        QTest::newRow("staff number only, 首端")
+            << M::Staff << "sys_gzry" << "" << "Cmdadd" << QStringList{"3:7", "1:Zhao"} << "cmdqd_0" << "部门不能为空"
+            << "-" << "" << "";
+        QTest::newRow("staff number of one digit, department node")
+            << M::Staff << "sys_gzry" << "" << "Cmdadd" << QStringList{"0:检验科", "1:Zhao", "2:检验师", "3:7"}
+            << "tree:检验科|B0002" << "编号必须是5位,请核对." << "" << "" << "";
+        QTest::newRow("staff name cleared in an edit, person node")
+            << M::Staff << "sys_gzry" << "tree:李检|G0002" << "Cmdedit" << QStringList{"1:"} << "tree:王医|G0001"
+            << "姓名不能为空" << "李检|G0002" << "name" << "李检";
+        QTest::newRow("department without a name, tree")
+            << M::Department << "sys_bmsz" << "" << "Cmdadd" << QStringList{} << "tree:内科|B0001"
+            << "部门名称不能为空." << "" << "" << "";
+        QTest::newRow("department without a name, 末端")
+            << M::Department << "sys_bmsz" << "" << "Cmdadd" << QStringList{} << "cmdmd" << "部门名称不能为空." << "-"
+            << "" << "";
+        QTest::newRow("doctor without a name, department node")
+            << M::Doctor << "sys_sjys" << "" << "Cmdadd" << QStringList{"0:内科", "1:D0003"} << "tree:检验科B0002"
+            << "医生姓名不能为空" << "" << "" << "";
+        QTest::newRow("doctor without a name, 首端")
+            << M::Doctor << "sys_sjys" << "" << "Cmdadd" << QStringList{"0:内科", "1:D0003"} << "cmdqd_0"
+            << "医生姓名不能为空" << "-" << "" << "";
+        QTest::newRow("material without a name, list")
+            << M::Material << "SYS_CLSZ" << "" << "Cmdadd" << QStringList{} << "list:尿液CL0002" << "材料名称不能为空"
+            << "" << "" << "";
+        QTest::newRow("material name cleared in an edit, 向前")
+            << M::Material << "SYS_CLSZ" << "list:尿液CL0002" << "Cmdedit" << QStringList{"1:"} << "cmdxq"
+            << "材料名称不能为空" << "尿液CL0002" << "clmc" << "尿液";
+        QTest::newRow("header with empty names, 首端")
+            << M::Header << "sys_gsmc" << "" << "Cmdadd" << QStringList{} << "cmdqd_0"
+            << QStringLiteral("医院名称不能为空") + QChar(0xE024) << "" << "" << "";
+        QTest::newRow("header without a laboratory, 向后")
+            << M::Header << "sys_gsmc" << "" << "Cmdadd" << QStringList{"0:二院"} << "cmdnext_1" << "检验部门不能为空"
+            << "" << "" << "";
+    }
+    void a_move_is_refused_by_the_checks() {
+        QFETCH(ReferenceEditor, member);
+        QFETCH(QString, table);
+        QFETCH(QString, before);
+        QFETCH(QString, start);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, move);
+        QFETCH(QString, message);
+        QFETCH(QString, selected);
+        QFETCH(QString, stored);
+        QFETCH(QString, value);
+        const int rows = count_rows(table);
+        open(member);
+        if (!before.isEmpty()) go(before);
+        click(w_, start);
+        QVERIFY(editing());
+        type_boxes(typed);
+        const QStringList as_typed = boxes();
+        seam::clear();
+        go(move);
+        QCOMPARE(seam::shown().size(), 1);
+        QCOMPARE(last_message(), message);
+        QVERIFY(editing());
+        QCOMPARE(boxes(), as_typed);
+        QCOMPARE(count_rows(table), rows);
+        if (selected != "-") QCOMPARE(selection(), selected);
+        if (!stored.isEmpty())
+            QCOMPARE(session::conn().scalar(QString("SELECT count(*) FROM %1 WHERE %2 = ?").arg(table, stored), {value}).toInt(), 1);
+        // The row is still there to be finished and saved.
+        click(w_, "Cmdcancel");
+        QVERIFY(!editing());
+        QCOMPARE(count_rows(table), rows);
+    }
+
+    // A complete row and a move: the row is saved as 确认 saves it (its defaults and its code
+    // included), the window browses again, on the row moved to.
+    void a_move_saves_as_confirm_does_data() {
+        QTest::addColumn<ReferenceEditor>("member");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<QString>("query");     // a value of the saved row ...
+        QTest::addColumn<QString>("key");       // ... found by this
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("shown_box");     // a box of the row moved to ...
+        QTest::addColumn<QString>("shown");     // ... and its text
+        QTest::addColumn<QString>("selected");  // the current node or entry afterwards ("-": not looked at)
+        using M = ReferenceEditor;
+        QTest::newRow("staff, person node")
+            << M::Staff << QStringList{"0:检验科", "1:Zhao", "2:检验师", "3:G0003"} << "tree:王医|G0001"
+            << "SELECT ZGBH FROM sys_gzry WHERE name = ?" << "Zhao" << "G0003" << 1 << "王医" << "王医|G0001";
+        QTest::newRow("department, department node")
+            << M::Department << QStringList{"1:外科"} << "tree:检验科|B0002"
+            << "SELECT bmbh || sjbm FROM sys_bmsz WHERE bmmc = ?" << "外科" << "B0003无" << 1 << "检验科"
+            << "检验科|B0002";
+        QTest::newRow("doctor, 首端") << M::Doctor << QStringList{"0:内科", "1:D0003", "2:郑医生"} << "cmdqd_0"
+                                      << "SELECT ysbh FROM sys_sjys WHERE ysmc = ?" << "郑医生" << "D0003" << 2
+                                      << "周医生" << "-";
+        QTest::newRow("material, list") << M::Material << QStringList{"1:痰"} << "list:血清CL0001"
+                                        << "SELECT clbh FROM SYS_CLSZ WHERE clmc = ?" << "痰" << "CL0003" << 1 << "血清"
+                                        << "血清CL0001";
+        QTest::newRow("header, 首端") << M::Header << QStringList{"0:二院", "1:化验室"} << "cmdqd_0"
+                                      << "SELECT yydz || '|' || phone || '|' || fax || '|' || http FROM sys_gsmc WHERE yymc = ?"
+                                      << "二院" << "  |  |  |  " << 0 << "一院" << "";
+    }
+    void a_move_saves_as_confirm_does() {
+        QFETCH(ReferenceEditor, member);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, move);
+        QFETCH(QString, query);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        QFETCH(int, shown_box);
+        QFETCH(QString, shown);
+        QFETCH(QString, selected);
+        open(member);
+        click(w_, "Cmdadd");
+        type_boxes(typed);
+        seam::clear();
+        go(move);
+        QCOMPARE(seam::shown().size(), 0);
+        QVERIFY(!editing());
+        QCOMPARE(session::conn().scalar(query, {key}).toString(), expected);
+        QCOMPARE(box(w_, shown_box)->text(), shown);
+        QVERIFY(box(w_, shown_box)->isReadOnly());
+        if (selected != "-") QCOMPARE(selection(), selected);
+    }
+
+    // 添加 puts the cursor in the box the user types into first: what is typed at once lands there.
+    void add_puts_the_cursor_in_the_first_box_data() {
+        QTest::addColumn<ReferenceEditor>("member");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<QString>("proposed");  // what 添加 put there itself
+        QTest::newRow("staff: the number") << ReferenceEditor::Staff << 3 << "";
+        QTest::newRow("departments: the proposed number") << ReferenceEditor::Department << 0 << "B0003";
+        QTest::newRow("doctors: the number") << ReferenceEditor::Doctor << 1 << "";
+        QTest::newRow("materials: the name") << ReferenceEditor::Material << 1 << "";
+        QTest::newRow("header: the hospital") << ReferenceEditor::Header << 0 << "";
+    }
+    void add_puts_the_cursor_in_the_first_box() {
+        QFETCH(ReferenceEditor, member);
+        QFETCH(int, first);
+        QFETCH(QString, proposed);
+        open(member);
+        // The user last worked the selector, as when a department was chosen for the new row.
+        if (auto* tree = w_->findChild<QTreeWidget*>("TreeView1")) tree->setFocus();
+        if (auto* list = w_->findChild<QListWidget*>("List1")) list->setFocus();
+        click(w_, "Cmdadd");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box(w_, first)));
+        QTest::keyClicks(QApplication::focusWidget(), "abc");
+        QCOMPARE(box(w_, first)->text(), proposed + "abc");
+        QCOMPARE(seam::shown().size(), 0);
+    }
+};
+
+QTEST_MAIN(TstReferenceMoves)
+#include "tst_reference_moves.moc"
