@@ -179,10 +179,21 @@ NewSheet SheetStore::add_sheet(const QDateTime& now, std::optional<int> items_ta
     return sheet;
 }
 
-QString SheetStore::number_for_saving(const QString& number, const QDateTime& added) {
+bool SheetStore::header_stored(const QString& number) {
+    return conn_
+               .scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT jydh FROM %1 WHERE jydh = ?) THEN 1 ELSE 0 END")
+                           .arg(spec_.header_table.text()),
+                       {number})
+               .toInt() == 1;
+}
+
+QString SheetStore::number_for_saving(const QString& number, const QDateTime& added, bool own_rows) {
     db::Transaction tx(conn_);
     QString free = number;
-    if (number_taken(number)) {
+    const bool taken = own_rows ? header_stored(number) ||
+                                      number_held_by_another(conn_, spec_.header_table.text(), number, holder_)
+                                : number_taken(number);
+    if (taken) {
         vellidor::release_number(conn_, spec_.header_table.text(), number, holder_);
         free = first_free_number(added);
     }
