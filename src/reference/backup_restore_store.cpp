@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -118,6 +119,58 @@ int try_copy_pages(sqlite3* source, sqlite3* destination, QString& error) {
 void copy_pages(sqlite3* source, sqlite3* destination, const QString& doing) {
     QString error;
     if (try_copy_pages(source, destination, error) != SQLITE_OK) throw db::DbError(doing, {}, error);
+}
+
+// A copy of every page of the source's main database into the destination's, in two steps:
+// lock() takes the destination's write lock (waiting as long as the destination's busy timeout
+// allows) and copies nothing; finish() copies and commits. From lock() until finish() returns,
+// or the copy is dropped, no other connection can write the destination: their writes wait
+// for the lock, and are refused once their busy timeout runs out. Dropped without finish(), it
+// rolls back and the destination stays as it was.
+class LockedPageCopy {
+public:
+    LockedPageCopy(sqlite3* source, sqlite3* destination, QString doing)
+        : destination_(destination), doing_(std::move(doing)) {
+        backup_ = sqlite3_backup_init(destination, "main", source, "main");
+        if (!backup_) throw db::DbError(doing_, {}, QString::fromUtf8(sqlite3_errmsg(destination)));
+    }
+    ~LockedPageCopy() {
+        if (backup_) sqlite3_backup_finish(backup_);
+    }
+    LockedPageCopy(const LockedPageCopy&) = delete;
+    LockedPageCopy& operator=(const LockedPageCopy&) = delete;
+
+    void lock() {
+        const int code = sqlite3_backup_step(backup_, 0);
+        if (code == SQLITE_OK) return;
+        if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+            throw db::DbError(doing_, {}, QStringLiteral("其他工作站正在写入数据库，请稍后再试。"));
+        fail(code);
+    }
+
+    void finish() {
+        const int step = sqlite3_backup_step(backup_, -1);
+        const int finish = sqlite3_backup_finish(backup_);
+        backup_ = nullptr;
+        if (step != SQLITE_DONE) fail(step);
+        if (finish != SQLITE_OK) fail(finish);
+    }
+
+private:
+    [[noreturn]] void fail(int code) const {
+        throw db::DbError(doing_, {},
+                          QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral("：") +
+                              QString::fromUtf8(sqlite3_errmsg(destination_)));
+    }
+
+    sqlite3* destination_;
+    sqlite3_backup* backup_ = nullptr;
+    QString doing_;
+};
+
+std::function<void(const QString&)>& between_copies() {
+    static std::function<void(const QString&)> hook;
+    return hook;
 }
 
 // True when the file's header says write-ahead logging (file format versions 2).
@@ -568,11 +621,20 @@ QString replace_database(const QString& database, const QString& checked_copy) {
     const QString keeping = unused_name(database, QLatin1String(kKeepingTag));
 
     RawDatabase live(database, SQLITE_OPEN_READWRITE, doing);
+    const std::unique_ptr<RawDatabase> restored = open_read_only(checked_copy, doing);
+    // The database's write lock is taken before its present contents are read for keeping and
+    // held until the chosen contents are in place: another station's write lands before it (and
+    // is kept) or after it (in the restored database), or waits, and is refused at its station
+    // when its wait runs out; none falls between the two copies and is lost.
+    LockedPageCopy restoring(restored->handle(), live.handle(), doing);
+    restoring.lock();
     create_like(keeping, database, doing);
     try {
         {
+            // Read on a connection of its own: SQLite copies from no connection while it writes.
+            RawDatabase present(database, SQLITE_OPEN_READONLY, doing);
             RawDatabase keep(keeping, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
-            copy_pages(live.handle(), keep.handle(), doing);
+            copy_pages(present.handle(), keep.handle(), doing);
         }
         if (!QFile::rename(keeping, kept))
             throw db::DbError(doing, {}, QStringLiteral("不能保存原来的数据库：%1").arg(kept));
@@ -582,8 +644,8 @@ QString replace_database(const QString& database, const QString& checked_copy) {
         throw;
     }
     try {
-        const std::unique_ptr<RawDatabase> restored = open_read_only(checked_copy, doing);
-        copy_pages(restored->handle(), live.handle(), doing);
+        if (between_copies()) between_copies()(kept);
+        restoring.finish();
     } catch (...) {
         remove_with_companions(kept);
         throw;
@@ -600,4 +662,11 @@ void put_back(const QString& database, const QString& kept) {
 }
 
 void discard_copy(const QString& path) { remove_with_companions(path); }
+
+namespace seam {
+
+void set_between_copies(std::function<void(const QString& kept)> hook) { between_copies() = std::move(hook); }
+
+}  // namespace seam
+
 }  // namespace vellidor::reference

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <stdexcept>
 
 namespace vellidor::db {
@@ -48,8 +49,12 @@ QString prepare_restore(const QString& database, const QString& file);
 // Keeps the database's present contents beside it (database + ".bak-<time>", with the
 // database's permissions, written under a working name and renamed once complete), then
 // replaces them with the checked copy's in one transaction, so the database holds either the
-// old rows or the new ones. Removes the checked copy. Returns the kept file's path. Throws
-// db::DbError, leaving the database as it was.
+// old rows or the new ones. The database's write lock is held from before the present contents
+// are read until the new ones are in place: another connection's write lands before (and is
+// in the kept file) or after (in the restored contents), or waits for the lock and is refused
+// when its busy timeout runs out. Removes the checked copy. Returns the kept file's path.
+// Throws db::DbError, leaving the database as it was (also when another station holds the
+// write lock longer than the busy timeout).
 QString replace_database(const QString& database, const QString& checked_copy);
 
 // Puts contents kept by replace_database back into the database, in one transaction.
@@ -58,5 +63,14 @@ void put_back(const QString& database, const QString& kept);
 
 // Removes a checked copy that will not be used, with SQLite's companion files.
 void discard_copy(const QString& path);
+
+namespace seam {
+
+// Called by replace_database with the kept file's path once the present contents are kept and
+// before the chosen ones replace them, while it holds the write lock: a test may try another
+// connection's write then. An empty function (the default) is not called.
+void set_between_copies(std::function<void(const QString& kept)> hook);
+
+}  // namespace seam
 
 }  // namespace vellidor::reference
