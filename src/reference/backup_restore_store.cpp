@@ -225,25 +225,44 @@ void create_like(const QString& path, const QString& database, const QString& do
         throw db::DbError(doing, path, file.errorString() + QStringLiteral("：") + path);
 }
 
-// True when another connection, here or at another station, is writing the database file now.
-bool being_written(const QString& path) {
-    if (!QFileInfo::exists(path)) return false;
+enum class Writing { No, Yes, Unknown };
+
+// Whether another connection, here or at another station, is writing the database file now.
+// Unknown, with the reason in why, when the probe cannot tell: the file cannot be opened, or
+// its lock cannot be tried for another reason than someone holding it.
+Writing being_written(const QString& path, std::optional<db::DbError>& why) {
+    if (!QFileInfo::exists(path)) return Writing::No;
+    const QString doing = QStringLiteral("检查未完成的备份文件 %1").arg(QDir::toNativeSeparators(path));
     try {
-        RawDatabase probe(path, SQLITE_OPEN_READWRITE, QStringLiteral("检查部分备份"));
+        RawDatabase probe(path, SQLITE_OPEN_READWRITE, doing);
         sqlite3_busy_timeout(probe.handle(), 0);
         const int code = sqlite3_exec(probe.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (code == SQLITE_OK) sqlite3_exec(probe.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-        return (code & 0xff) == SQLITE_BUSY;
-    } catch (const db::DbError&) {
-        return false;
+        switch (code & 0xff) {
+        case SQLITE_OK:
+            sqlite3_exec(probe.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            return Writing::No;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return Writing::Yes;
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            // Not a database SQLite could be writing: what a stopped copy left unfinished.
+            return Writing::No;
+        default:
+            why = db::DbError(doing, {}, probe.error());
+            return Writing::Unknown;
+        }
+    } catch (const db::DbError& e) {
+        why = e;
+        return Writing::Unknown;
     }
 }
 
 // Removes what backups to target that were stopped midway (killed, power cut) left beside it:
 // only files named as backup_database names its partial copies of that target, with SQLite's
 // companions. A partial copy that another station is writing now holds SQLite's write lock and
-// stays.
-void remove_stale_parts(const QString& target) {
+// stays; so does one whose lock cannot be tried, and why is returned for it.
+QList<db::DbError> remove_stale_parts(const QString& target) {
     const QFileInfo info(target);
     const QDir dir = info.dir();
     const QRegularExpression ours(QStringLiteral("^%1%2([0-9a-f]{1,8})(-journal|-wal|-shm)?$")
@@ -254,8 +273,14 @@ void remove_stale_parts(const QString& target) {
         const QRegularExpressionMatch match = ours.match(name);
         if (match.hasMatch()) parts.insert(dir.filePath(info.fileName() + QLatin1String(kPartTag) + match.captured(1)));
     }
-    for (const QString& part : parts)
-        if (!being_written(part)) remove_with_companions(part);
+    QList<db::DbError> left;
+    for (const QString& part : parts) {
+        std::optional<db::DbError> why;
+        const Writing writing = being_written(part, why);
+        if (writing == Writing::No) remove_with_companions(part);
+        else if (writing == Writing::Unknown) left.append(*why);
+    }
+    return left;
 }
 
 // Removes the working files a stopped restore left beside the database, sparing the file
@@ -518,7 +543,7 @@ bool is_database_file(const QString& database, const QString& path) {
     return false;
 }
 
-void backup_database(db::Connection& conn, const QString& target) {
+QList<db::DbError> backup_database(db::Connection& conn, const QString& target) {
     const QString doing = QStringLiteral("备份数据库");
     if (is_database_file(conn.path(), target))
         throw db::DbError(doing, {}, QStringLiteral("不能备份到正在使用的数据库文件上"));
@@ -526,7 +551,7 @@ void backup_database(db::Connection& conn, const QString& target) {
     if (!source) throw db::DbError(doing, {}, QStringLiteral("数据库没有打开"));
     // Written beside the target and renamed over it, so an existing file is only replaced by a
     // complete copy.
-    remove_stale_parts(target);
+    const QList<db::DbError> parts_left = remove_stale_parts(target);
     const QString part = unused_name(target, QLatin1String(kPartTag));
     create_like(part, conn.path(), doing);
     try {
@@ -548,6 +573,7 @@ void backup_database(db::Connection& conn, const QString& target) {
         remove_with_companions(part);
         throw;
     }
+    return parts_left;
 }
 
 QString prepare_restore(const QString& database, const QString& file) {

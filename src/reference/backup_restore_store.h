@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/db/db_error.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -22,8 +25,10 @@ bool is_database_file(const QString& database, const QString& path);
 // A consistent copy of the open database (SQLite's online backup, not a file copy) written to
 // target, replacing a file of that name only once the copy is complete. The copy has the
 // database file's permissions. Partial copies of target that a stopped backup left are removed
-// first. Throws db::DbError.
-void backup_database(db::Connection& conn, const QString& target);
+// first; one that another station is writing now stays, and so does one of which that cannot be
+// told (it cannot be opened, say): why is returned for each of these, for the user. Throws
+// db::DbError.
+QList<db::DbError> backup_database(db::Connection& conn, const QString& target);
 
 // A file that is not a database of this program; what() is the reason, for the user.
 class RestoreRefused : public std::runtime_error {

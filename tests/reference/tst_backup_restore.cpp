@@ -988,6 +988,31 @@ private slots:
         QCOMPARE(other.scalar("SELECT count(*) FROM t").toInt(), 1);
     }
 
+    // A partial copy whose lock cannot be tried (here its journal cannot be read) may still be
+    // being written: it stays, and the user is told which it is and why.
+    void a_partial_copy_that_cannot_be_probed_is_left_and_named() {
+        const QString target = out_.filePath("probe.db");
+        const QString stale = target + ".part-1a2b3c";
+        const QString unknown = target + ".part-4d5e6f";
+        for (const QString& f : {target, stale, unknown}) QFile::remove(f);
+        write_file(stale, "half a backup");
+        reference::backup_database(session::conn(), unknown);
+        QVERIFY(QDir().mkpath(unknown + "-journal"));
+
+        QWidget* w = open_backup_window();
+        answer_file_dialog(target);
+        click(w, "cmdback");
+        QCOMPARE(messages().size(), 1);
+        const QString text = messages().first().text;
+        QVERIFY2(text.startsWith("数据库备份完毕！\n不能确定以下未完成的备份文件是否仍在写入，已将其保留："), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(unknown)), qPrintable(text));
+        QVERIFY2(!text.contains(stale), qPrintable(text));
+        QCOMPARE(departments_in(target), QStringList{"内科"});
+        QVERIFY(!QFileInfo::exists(stale));
+        QVERIFY(QDir(unknown + "-journal").removeRecursively());
+        QCOMPARE(departments_in(unknown), QStringList{"内科"});
+    }
+
     // Another station writes while this one restores. The restore holds the database's write
     // lock from before it keeps the present contents until the chosen ones are in place: a write
     // just before lands in the kept copy, one that cannot wait is refused with a message, one
