@@ -206,10 +206,11 @@ QString SheetStore::number_for_saving(const QString& number, const QDateTime& ad
 QString SheetStore::replace_new_sheet_rows(const QString& number, bool rows_stored, const QDateTime& added,
                                           const std::function<void(const QString& number)>& insert) {
     db::Transaction transaction(conn_);
-    // Rows this sheet stored hold its number; without them it is held for the sheet, and taken
-    // another only where that hold lapsed and was taken over.
-    const QString kept = rows_stored ? number : number_for_saving(number, added);
-    if (rows_stored) drop_new_sheet_rows(number);
+    // The number is held for the sheet, and taken another only where that hold lapsed (or went
+    // with a restored file) and another sheet took it over: the rows under it are then that
+    // sheet's, and stay.
+    const QString kept = number_for_saving(number, added, rows_stored);
+    if (rows_stored && kept == number) drop_new_sheet_rows(number);
     insert(kept);
     transaction.commit();
     return kept;

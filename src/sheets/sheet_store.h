@@ -108,9 +108,9 @@ public:
     // the sheet stored its own rows under it at 新增 (own_rows), stored rows under it. Either
     // way the number returned is held by this store.
     QString number_for_saving(const QString& number, const QDateTime& added, bool own_rows = false);
-    // A new sheet's rows replaced, in one write transaction: rows it stored (rows_stored) are
-    // dropped, else its number is made sure of as number_for_saving does; then insert stores the
-    // new rows under the number, which is returned.
+    // A new sheet's rows replaced, in one write transaction: its number is made sure of as
+    // number_for_saving does, and rows it stored (rows_stored) under a number it keeps are
+    // dropped; then insert stores the new rows under the number, which is returned.
     QString replace_new_sheet_rows(const QString& number, bool rows_stored, const QDateTime& added,
                                    const std::function<void(const QString& number)>& insert);
     // 确认 of a new sheet, inside the save's transaction: the number is no longer held, the
