@@ -96,14 +96,22 @@ void BackupRestoreWindow::backup() {
                                 dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
         return;
     }
+    QList<db::DbError> parts_left;
     try {
-        backup_database(session::conn(), *chosen);
+        parts_left = backup_database(session::conn(), *chosen);
     } catch (const db::DbError& e) {
         dialogs::system_message(QStringLiteral("数据库备份失败！\n%1\n%2").arg(*chosen, e.description()),
                                 dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
         return;
     }
-    dialogs::system_message(QStringLiteral("数据库备份完毕！"), dialogs::Icon::Information, dialogs::Buttons::Ok, this);
+    QString done = QStringLiteral("数据库备份完毕！");
+    // Partial copies an earlier backup may have left, which could not be told apart from one
+    // being written now: left where they are, and named, for the user to look after.
+    if (!parts_left.isEmpty()) {
+        done += QStringLiteral("\n不能确定以下未完成的备份文件是否仍在写入，已将其保留：");
+        for (const db::DbError& why : parts_left) done += QStringLiteral("\n") + why.description();
+    }
+    dialogs::system_message(done, dialogs::Icon::Information, dialogs::Buttons::Ok, this);
 }
 
 bool BackupRestoreWindow::refuse_while_editing() {

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -120,6 +121,58 @@ void copy_pages(sqlite3* source, sqlite3* destination, const QString& doing) {
     if (try_copy_pages(source, destination, error) != SQLITE_OK) throw db::DbError(doing, {}, error);
 }
 
+// A copy of every page of the source's main database into the destination's, in two steps:
+// lock() takes the destination's write lock (waiting as long as the destination's busy timeout
+// allows) and copies nothing; finish() copies and commits. From lock() until finish() returns,
+// or the copy is dropped, no other connection can write the destination: their writes wait
+// for the lock, and are refused once their busy timeout runs out. Dropped without finish(), it
+// rolls back and the destination stays as it was.
+class LockedPageCopy {
+public:
+    LockedPageCopy(sqlite3* source, sqlite3* destination, QString doing)
+        : destination_(destination), doing_(std::move(doing)) {
+        backup_ = sqlite3_backup_init(destination, "main", source, "main");
+        if (!backup_) throw db::DbError(doing_, {}, QString::fromUtf8(sqlite3_errmsg(destination)));
+    }
+    ~LockedPageCopy() {
+        if (backup_) sqlite3_backup_finish(backup_);
+    }
+    LockedPageCopy(const LockedPageCopy&) = delete;
+    LockedPageCopy& operator=(const LockedPageCopy&) = delete;
+
+    void lock() {
+        const int code = sqlite3_backup_step(backup_, 0);
+        if (code == SQLITE_OK) return;
+        if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+            throw db::DbError(doing_, {}, QStringLiteral("其他工作站正在写入数据库，请稍后再试。"));
+        fail(code);
+    }
+
+    void finish() {
+        const int step = sqlite3_backup_step(backup_, -1);
+        const int finish = sqlite3_backup_finish(backup_);
+        backup_ = nullptr;
+        if (step != SQLITE_DONE) fail(step);
+        if (finish != SQLITE_OK) fail(finish);
+    }
+
+private:
+    [[noreturn]] void fail(int code) const {
+        throw db::DbError(doing_, {},
+                          QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral("：") +
+                              QString::fromUtf8(sqlite3_errmsg(destination_)));
+    }
+
+    sqlite3* destination_;
+    sqlite3_backup* backup_ = nullptr;
+    QString doing_;
+};
+
+std::function<void(const QString&)>& between_copies() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
 // True when the file's header says write-ahead logging (file format versions 2).
 bool header_says_wal(const QString& path) {
     QFile f(path);
@@ -172,25 +225,44 @@ void create_like(const QString& path, const QString& database, const QString& do
         throw db::DbError(doing, path, file.errorString() + QStringLiteral("：") + path);
 }
 
-// True when another connection, here or at another station, is writing the database file now.
-bool being_written(const QString& path) {
-    if (!QFileInfo::exists(path)) return false;
+enum class Writing { No, Yes, Unknown };
+
+// Whether another connection, here or at another station, is writing the database file now.
+// Unknown, with the reason in why, when the probe cannot tell: the file cannot be opened, or
+// its lock cannot be tried for another reason than someone holding it.
+Writing being_written(const QString& path, std::optional<db::DbError>& why) {
+    if (!QFileInfo::exists(path)) return Writing::No;
+    const QString doing = QStringLiteral("检查未完成的备份文件 %1").arg(QDir::toNativeSeparators(path));
     try {
-        RawDatabase probe(path, SQLITE_OPEN_READWRITE, QStringLiteral("检查部分备份"));
+        RawDatabase probe(path, SQLITE_OPEN_READWRITE, doing);
         sqlite3_busy_timeout(probe.handle(), 0);
         const int code = sqlite3_exec(probe.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (code == SQLITE_OK) sqlite3_exec(probe.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-        return (code & 0xff) == SQLITE_BUSY;
-    } catch (const db::DbError&) {
-        return false;
+        switch (code & 0xff) {
+        case SQLITE_OK:
+            sqlite3_exec(probe.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            return Writing::No;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return Writing::Yes;
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            // Not a database SQLite could be writing: what a stopped copy left unfinished.
+            return Writing::No;
+        default:
+            why = db::DbError(doing, {}, probe.error());
+            return Writing::Unknown;
+        }
+    } catch (const db::DbError& e) {
+        why = e;
+        return Writing::Unknown;
     }
 }
 
 // Removes what backups to target that were stopped midway (killed, power cut) left beside it:
 // only files named as backup_database names its partial copies of that target, with SQLite's
 // companions. A partial copy that another station is writing now holds SQLite's write lock and
-// stays.
-void remove_stale_parts(const QString& target) {
+// stays; so does one whose lock cannot be tried, and why is returned for it.
+QList<db::DbError> remove_stale_parts(const QString& target) {
     const QFileInfo info(target);
     const QDir dir = info.dir();
     const QRegularExpression ours(QStringLiteral("^%1%2([0-9a-f]{1,8})(-journal|-wal|-shm)?$")
@@ -201,8 +273,14 @@ void remove_stale_parts(const QString& target) {
         const QRegularExpressionMatch match = ours.match(name);
         if (match.hasMatch()) parts.insert(dir.filePath(info.fileName() + QLatin1String(kPartTag) + match.captured(1)));
     }
-    for (const QString& part : parts)
-        if (!being_written(part)) remove_with_companions(part);
+    QList<db::DbError> left;
+    for (const QString& part : parts) {
+        std::optional<db::DbError> why;
+        const Writing writing = being_written(part, why);
+        if (writing == Writing::No) remove_with_companions(part);
+        else if (writing == Writing::Unknown) left.append(*why);
+    }
+    return left;
 }
 
 // Removes the working files a stopped restore left beside the database, sparing the file
@@ -465,7 +543,7 @@ bool is_database_file(const QString& database, const QString& path) {
     return false;
 }
 
-void backup_database(db::Connection& conn, const QString& target) {
+QList<db::DbError> backup_database(db::Connection& conn, const QString& target) {
     const QString doing = QStringLiteral("备份数据库");
     if (is_database_file(conn.path(), target))
         throw db::DbError(doing, {}, QStringLiteral("不能备份到正在使用的数据库文件上"));
@@ -473,7 +551,7 @@ void backup_database(db::Connection& conn, const QString& target) {
     if (!source) throw db::DbError(doing, {}, QStringLiteral("数据库没有打开"));
     // Written beside the target and renamed over it, so an existing file is only replaced by a
     // complete copy.
-    remove_stale_parts(target);
+    const QList<db::DbError> parts_left = remove_stale_parts(target);
     const QString part = unused_name(target, QLatin1String(kPartTag));
     create_like(part, conn.path(), doing);
     try {
@@ -495,6 +573,7 @@ void backup_database(db::Connection& conn, const QString& target) {
         remove_with_companions(part);
         throw;
     }
+    return parts_left;
 }
 
 QString prepare_restore(const QString& database, const QString& file) {
@@ -568,11 +647,20 @@ QString replace_database(const QString& database, const QString& checked_copy) {
     const QString keeping = unused_name(database, QLatin1String(kKeepingTag));
 
     RawDatabase live(database, SQLITE_OPEN_READWRITE, doing);
+    const std::unique_ptr<RawDatabase> restored = open_read_only(checked_copy, doing);
+    // The database's write lock is taken before its present contents are read for keeping and
+    // held until the chosen contents are in place: another station's write lands before it (and
+    // is kept) or after it (in the restored database), or waits, and is refused at its station
+    // when its wait runs out; none falls between the two copies and is lost.
+    LockedPageCopy restoring(restored->handle(), live.handle(), doing);
+    restoring.lock();
     create_like(keeping, database, doing);
     try {
         {
+            // Read on a connection of its own: SQLite copies from no connection while it writes.
+            RawDatabase present(database, SQLITE_OPEN_READONLY, doing);
             RawDatabase keep(keeping, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
-            copy_pages(live.handle(), keep.handle(), doing);
+            copy_pages(present.handle(), keep.handle(), doing);
         }
         if (!QFile::rename(keeping, kept))
             throw db::DbError(doing, {}, QStringLiteral("不能保存原来的数据库：%1").arg(kept));
@@ -582,8 +670,8 @@ QString replace_database(const QString& database, const QString& checked_copy) {
         throw;
     }
     try {
-        const std::unique_ptr<RawDatabase> restored = open_read_only(checked_copy, doing);
-        copy_pages(restored->handle(), live.handle(), doing);
+        if (between_copies()) between_copies()(kept);
+        restoring.finish();
     } catch (...) {
         remove_with_companions(kept);
         throw;
@@ -600,4 +688,11 @@ void put_back(const QString& database, const QString& kept) {
 }
 
 void discard_copy(const QString& path) { remove_with_companions(path); }
+
+namespace seam {
+
+void set_between_copies(std::function<void(const QString& kept)> hook) { between_copies() = std::move(hook); }
+
+}  // namespace seam
+
 }  // namespace vellidor::reference

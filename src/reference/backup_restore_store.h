@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/db/db_error.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <stdexcept>
 
 namespace vellidor::db {
@@ -21,8 +25,10 @@ bool is_database_file(const QString& database, const QString& path);
 // A consistent copy of the open database (SQLite's online backup, not a file copy) written to
 // target, replacing a file of that name only once the copy is complete. The copy has the
 // database file's permissions. Partial copies of target that a stopped backup left are removed
-// first. Throws db::DbError.
-void backup_database(db::Connection& conn, const QString& target);
+// first; one that another station is writing now stays, and so does one of which that cannot be
+// told (it cannot be opened, say): why is returned for each of these, for the user. Throws
+// db::DbError.
+QList<db::DbError> backup_database(db::Connection& conn, const QString& target);
 
 // A file that is not a database of this program; what() is the reason, for the user.
 class RestoreRefused : public std::runtime_error {
@@ -48,8 +54,12 @@ QString prepare_restore(const QString& database, const QString& file);
 // Keeps the database's present contents beside it (database + ".bak-<time>", with the
 // database's permissions, written under a working name and renamed once complete), then
 // replaces them with the checked copy's in one transaction, so the database holds either the
-// old rows or the new ones. Removes the checked copy. Returns the kept file's path. Throws
-// db::DbError, leaving the database as it was.
+// old rows or the new ones. The database's write lock is held from before the present contents
+// are read until the new ones are in place: another connection's write lands before (and is
+// in the kept file) or after (in the restored contents), or waits for the lock and is refused
+// when its busy timeout runs out. Removes the checked copy. Returns the kept file's path.
+// Throws db::DbError, leaving the database as it was (also when another station holds the
+// write lock longer than the busy timeout).
 QString replace_database(const QString& database, const QString& checked_copy);
 
 // Puts contents kept by replace_database back into the database, in one transaction.
@@ -58,5 +68,14 @@ void put_back(const QString& database, const QString& kept);
 
 // Removes a checked copy that will not be used, with SQLite's companion files.
 void discard_copy(const QString& path);
+
+namespace seam {
+
+// Called by replace_database with the kept file's path once the present contents are kept and
+// before the chosen ones replace them, while it holds the write lock: a test may try another
+// connection's write then. An empty function (the default) is not called.
+void set_between_copies(std::function<void(const QString& kept)> hook);
+
+}  // namespace seam
 
 }  // namespace vellidor::reference

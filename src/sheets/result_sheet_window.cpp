@@ -242,12 +242,20 @@ bool ResultSheetWindow::save(bool adding) {
     db::Recordset& rows = body_->recordset();
     db::Recordset& rs = data()->recordset();
     data()->commit_bound();
-    if (!rows_stored_ && adding) {
-        // Nothing of a new sheet without stored rows (a combination sheet's) is stored before now;
-        // its number is held, but where the hold lapsed (the program stalled for minutes)
-        // another station may have saved a sheet under it meanwhile: this one then takes the
-        // next, with its own rows only, the only ones the grid ever read.
-        const QString free = store_->number_for_saving(number, added_at_);
+    if (adding) {
+        // The number is held for the new sheet, but where the hold lapsed (the program stalled
+        // for minutes) or went with a file restored from a backup, another station may have
+        // saved or begun a sheet under it meanwhile: this one then takes the next.
+        const QString free = store_->number_for_saving(number, added_at_, rows_stored_);
+        // The rows 新增 stored are written in place while the table holds them as they were
+        // read. Where it does not (a file restored from a backup without them, another station
+        // removing them), or the sheet takes another number, every row is written again as the
+        // window shows it, in this same transaction: the sheet is stored whole or not at all,
+        // with nothing typed lost.
+        if (rows.is_open() && (free != number || !rows.table_holds_rows_as_read())) {
+            if (rows_stored_ && free == number) store_->drop_new_sheet_rows(number);
+            rows.make_rows_new();
+        }
         if (free != number) {
             renumbered_from_ = number;
             rs.set_value(QStringLiteral("jydh"), free);

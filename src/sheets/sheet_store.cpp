@@ -180,10 +180,21 @@ NewSheet SheetStore::add_sheet(const QDateTime& now, std::optional<int> items_ta
     return sheet;
 }
 
-QString SheetStore::number_for_saving(const QString& number, const QDateTime& added) {
+bool SheetStore::header_stored(const QString& number) {
+    return conn_
+               .scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT jydh FROM %1 WHERE jydh = ?) THEN 1 ELSE 0 END")
+                           .arg(spec_.header_table.text()),
+                       {number})
+               .toInt() == 1;
+}
+
+QString SheetStore::number_for_saving(const QString& number, const QDateTime& added, bool own_rows) {
     db::Transaction tx(conn_);
     QString free = number;
-    if (number_taken(number)) {
+    const bool taken = own_rows ? header_stored(number) ||
+                                      number_held_by_another(conn_, spec_.header_table.text(), number, holder_)
+                                : number_taken(number);
+    if (taken) {
         vellidor::release_number(conn_, spec_.header_table.text(), number, holder_);
         free = first_free_number(added);
     }
@@ -196,10 +207,11 @@ QString SheetStore::number_for_saving(const QString& number, const QDateTime& ad
 QString SheetStore::replace_new_sheet_rows(const QString& number, bool rows_stored, const QDateTime& added,
                                           const std::function<void(const QString& number)>& insert) {
     db::Transaction transaction(conn_);
-    // Rows this sheet stored hold its number; without them it is held for the sheet, and taken
-    // another only where that hold lapsed and was taken over.
-    const QString kept = rows_stored ? number : number_for_saving(number, added);
-    if (rows_stored) drop_new_sheet_rows(number);
+    // The number is held for the sheet, and taken another only where that hold lapsed (or went
+    // with a restored file) and another sheet took it over: the rows under it are then that
+    // sheet's, and stay.
+    const QString kept = number_for_saving(number, added, rows_stored);
+    if (rows_stored && kept == number) drop_new_sheet_rows(number);
     insert(kept);
     transaction.commit();
     return kept;

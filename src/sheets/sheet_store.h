@@ -96,15 +96,17 @@ public:
     // writes the rows instead.
     NewSheet add_sheet(const QDateTime& now, std::optional<int> items_taken, const OwnRows& own_rows = {});
 
-    // 确认 of a new sheet that stored no rows (a combination sheet's), inside the save's write
-    // transaction and before anything of it is written: the number it was given, or, when a sheet
-    // was stored under it meanwhile all the same (its hold was left to lapse, as a crashed
-    // program's would, and taken over), the next free number of the day it was added. Either way
-    // the number returned is held by this store.
-    QString number_for_saving(const QString& number, const QDateTime& added);
-    // A new sheet's rows replaced, in one write transaction: rows it stored (rows_stored) are
-    // dropped, else its number is made sure of as number_for_saving does; then insert stores the
-    // new rows under the number, which is returned.
+    // 确认 of a new sheet, inside the save's write transaction and before anything of it is
+    // written: the number it was given, or, when another sheet has taken it meanwhile all the
+    // same (its hold was left to lapse, as a crashed program's would, or went with a file
+    // restored from a backup, and was taken over), the next free number of the day it was
+    // added. Taken means a stored header or another window's hold under the number, and, unless
+    // the sheet stored its own rows under it at 新增 (own_rows), stored rows under it. Either
+    // way the number returned is held by this store.
+    QString number_for_saving(const QString& number, const QDateTime& added, bool own_rows = false);
+    // A new sheet's rows replaced, in one write transaction: its number is made sure of as
+    // number_for_saving does, and rows it stored (rows_stored) under a number it keeps are
+    // dropped; then insert stores the new rows under the number, which is returned.
     QString replace_new_sheet_rows(const QString& number, bool rows_stored, const QDateTime& added,
                                    const std::function<void(const QString& number)>& insert);
     // 确认 of a new sheet, inside the save's transaction: the number is no longer held, the
@@ -160,6 +162,7 @@ public:
 
 private:
     bool number_taken(const QString& number);
+    bool header_stored(const QString& number);
     bool has_units() const;  // the result table has a unit column dw
     QString first_free_number(const QDateTime& now);
     QList<PanelItem> read_items();

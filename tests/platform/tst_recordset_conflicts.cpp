@@ -151,6 +151,77 @@ private slots:
         QCOMPARE(table_text(), QString("a:first:7 b:-:8 c:theirs:9"));
     }
 
+    // Whether the table holds the rows read, as another workstation left it: the same rows by
+    // rowid, whatever their values now.
+    void table_holds_rows_as_read_data() {
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<bool>("deleting_b");  // ours deletes row b in batch mode, not yet written
+        QTest::addColumn<bool>("held");
+        QTest::newRow("untouched") << QStringList{} << false << true;
+        QTest::newRow("a value changed") << QStringList{"UPDATE samples SET note = 'theirs'"} << false << true;
+        QTest::newRow("a row deleted") << QStringList{"DELETE FROM samples WHERE code = 'a'"} << false << false;
+        QTest::newRow("a row added") << QStringList{"INSERT INTO samples (code) VALUES ('d')"} << false << false;
+        QTest::newRow("a row deleted, another added")
+            << QStringList{"DELETE FROM samples WHERE code = 'a'", "INSERT INTO samples (code) VALUES ('d')"} << false
+            << false;
+        QTest::newRow("our pending delete still there") << QStringList{} << true << true;
+        QTest::newRow("our pending delete done by them")
+            << QStringList{"DELETE FROM samples WHERE code = 'b'"} << true << false;
+    }
+    void table_holds_rows_as_read() {
+        QFETCH(QStringList, others);
+        QFETCH(bool, deleting_b);
+        QFETCH(bool, held);
+        Recordset rs(*ours_);
+        rs.set_batch_mode(true);
+        rs.open(kQuery);
+        rs.add_new();  // an added row is not the table's yet
+        rs.set_value("code", "mine");
+        if (deleting_b) {
+            rs.move_to(1);
+            rs.delete_current();
+        }
+        for (const QString& sql : others) other_->exec(sql);
+        QCOMPARE(rs.table_holds_rows_as_read(), held);
+    }
+
+    // Rows made new are inserted whole as they show; should that roll back, they are the
+    // table's rows again, pending as before, and a later save writes them in place.
+    void rows_made_new_are_inserted_or_given_back() {
+        Recordset rs(*ours_);
+        rs.set_batch_mode(true);
+        rs.open(kQuery);
+        const int note = rs.field_index("note");
+        rs.set_value_at(0, note, "mine");
+        rs.move_to(1);
+        rs.delete_current();
+        {
+            Transaction failing(*ours_);
+            rs.make_rows_new();
+            rs.update_batch();
+            // Inside the transaction, on our connection: the rows stored stay, the new ones join them.
+            QCOMPARE(ours_->scalar("SELECT group_concat(code || ':' || coalesce(note, '-'), ' ') "
+                                   "FROM (SELECT * FROM samples ORDER BY rowid)")
+                         .toString(),
+                     QString("a:x b:- c:z a:mine c:z"));
+        }
+        QCOMPARE(table_text(), QString("a:x:7 b:-:8 c:z:9"));
+        QVERIFY(rs.is_pending(0));
+        QVERIFY(!rs.is_added(0));
+        QVERIFY(rs.table_holds_rows_as_read());
+        rs.update_batch();
+        QCOMPARE(table_text(), QString("a:mine:7 c:z:9"));
+
+        other_->exec("DELETE FROM samples");
+        rs.set_value_at(1, note, "again");
+        QVERIFY(!rs.table_holds_rows_as_read());
+        rs.make_rows_new();
+        rs.update_batch();
+        QCOMPARE(table_text(), QString("a:mine:7 c:again:9"));
+        QVERIFY(rs.table_holds_rows_as_read());
+        QCOMPARE(rows_of(rs), QStringList({"a|1.5|7|mine|<null>", "c|0.1|9|again|<null>"}));
+    }
+
     void deleted_current_row_leaves_a_gap_when_read_again() {
         Recordset rs(*ours_);
         rs.open(kQuery);

@@ -22,9 +22,13 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QtTest>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace vellidor;
 using test::answer_file_dialog;
@@ -119,6 +123,36 @@ void redefine(db::Connection& c, const QString& table, const QString& from, cons
     for (const QString& index : indexes) c.exec(index);
 }
 
+// Another station's write that waits for the database's write lock as long as it takes: it
+// says so through blocked the first time it finds the lock held. True when it was written.
+bool write_waiting(const QString& database, std::promise<void>& blocked) {
+    struct Waiting {
+        std::promise<void>* blocked;
+        bool told = false;
+    } state{&blocked};
+    sqlite3* h = nullptr;
+    bool written = false;
+    if (sqlite3_open_v2(QFile::encodeName(database).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_handler(
+            h,
+            [](void* p, int tries) {
+                auto* s = static_cast<Waiting*>(p);
+                if (!s->told) {
+                    s->told = true;
+                    s->blocked->set_value();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return tries < 12000 ? 1 : 0;
+            },
+            &state);
+        written = sqlite3_exec(h, "INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0004', '等待后写入', '无')", nullptr,
+                               nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close(h);
+    if (!state.told) blocked.set_value();  // never held up: the lock was not held
+    return written && state.told;
+}
+
 }  // namespace
 
 class TestBackupRestore : public QObject {
@@ -139,7 +173,10 @@ private slots:
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无')");
     }
 
-    void cleanup() { session_.finish(); }
+    void cleanup() {
+        reference::seam::set_between_copies({});
+        session_.finish();
+    }
 
     void window_has_its_two_tabs() {
         QWidget* w = open_backup_window();
@@ -949,6 +986,108 @@ private slots:
         QVERIFY(QFileInfo::exists(writing));
         other.exec("COMMIT");
         QCOMPARE(other.scalar("SELECT count(*) FROM t").toInt(), 1);
+    }
+
+    // A partial copy whose lock cannot be tried (here its journal cannot be read) may still be
+    // being written: it stays, and the user is told which it is and why.
+    void a_partial_copy_that_cannot_be_probed_is_left_and_named() {
+        const QString target = out_.filePath("probe.db");
+        const QString stale = target + ".part-1a2b3c";
+        const QString unknown = target + ".part-4d5e6f";
+        for (const QString& f : {target, stale, unknown}) QFile::remove(f);
+        write_file(stale, "half a backup");
+        reference::backup_database(session::conn(), unknown);
+        QVERIFY(QDir().mkpath(unknown + "-journal"));
+
+        QWidget* w = open_backup_window();
+        answer_file_dialog(target);
+        click(w, "cmdback");
+        QCOMPARE(messages().size(), 1);
+        const QString text = messages().first().text;
+        QVERIFY2(text.startsWith("数据库备份完毕！\n不能确定以下未完成的备份文件是否仍在写入，已将其保留："), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(unknown)), qPrintable(text));
+        QVERIFY2(!text.contains(stale), qPrintable(text));
+        QCOMPARE(departments_in(target), QStringList{"内科"});
+        QVERIFY(!QFileInfo::exists(stale));
+        QVERIFY(QDir(unknown + "-journal").removeRecursively());
+        QCOMPARE(departments_in(unknown), QStringList{"内科"});
+    }
+
+    // Another station writes while this one restores. The restore holds the database's write
+    // lock from before it keeps the present contents until the chosen ones are in place: a write
+    // just before lands in the kept copy, one that cannot wait is refused with a message, one
+    // that waits lands in the restored database; none is lost between the two copies.
+    void a_write_at_another_station_during_a_restore_is_kept_refused_or_restored() {
+        const QString backup = out_.filePath("while-writing.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        const QString database = session_.database_path();
+        db::Connection other(database);
+        other.exec("PRAGMA busy_timeout = 0");
+        other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '恢复前写入', '无')");
+
+        QString refusal;
+        bool waited = false;
+        std::promise<void> blocked;
+        std::thread waiting;
+        reference::seam::set_between_copies([&](const QString& kept) {
+            [&] {
+                QCOMPARE(departments_in(kept), (QStringList{"内科", "恢复前写入"}));
+                try {
+                    other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '未能写入', '无')");
+                } catch (const db::DbError& e) {
+                    refusal = e.description();
+                }
+                // Reading goes on meanwhile.
+                QCOMPARE(other.scalar("SELECT count(*) FROM sys_bmsz").toInt(), 2);
+                // A station that waits for the lock: told when it first finds the lock held.
+                waiting = std::thread([&database, &blocked, &waited] { waited = write_waiting(database, blocked); });
+                blocked.get_future().wait();
+            }();
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+        reference::seam::set_between_copies({});
+        if (waiting.joinable()) waiting.join();
+
+        QCOMPARE(messages().last().text, restored_message(database));
+        QVERIFY2(refusal.contains("数据库正忙（其他工作站正在写入或恢复数据库），请稍后再试。"), qPrintable(refusal));
+        QVERIFY(waited);
+        const QStringList kept = kept_copies(database);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(departments_in(QFileInfo(database).dir().filePath(kept.first())), (QStringList{"内科", "恢复前写入"}));
+        QCOMPARE(departments_in(database), (QStringList{"内科", "等待后写入"}));
+        other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0005', '恢复后写入', '无')");
+        QCOMPARE(departments(), (QStringList{"内科", "等待后写入", "恢复后写入"}));
+    }
+
+    // A new sheet at another station whose rows the restored file does not hold: its 确认 stores
+    // it whole, header and rows, as its window shows it.
+    void a_new_sheet_under_a_restore_is_stored_whole() {
+        const QString backup = out_.filePath("before-the-sheet.db");
+        QFile::remove(backup);
+        session::conn().exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, bsfh, jydj, dw, ts_yj) VALUES "
+                             "(1, '谷丙转氨酶', 'ALT', 10, 'U/L', '正常'), (2, '总蛋白', 'TP', 12.5, 'g/L', '正常')");
+        reference::backup_database(session::conn(), backup);
+        QPointer<QWidget> sheet = test::open("SH_GGJY_DJb");
+        click(sheet, "Cmdadd");
+        const QString number = find<QLineEdit>(sheet, "Text1_0")->text();
+        test::type(find<QLineEdit>(sheet, "Text1_1"), "李四");
+        auto* rows = find<grid::Grid>(sheet, "TDBGrid1");
+        test::type_cell(rows, 0, 3, "45");
+        test::type_cell(rows, 1, 3, "70");
+
+        const QString database = session_.database_path();
+        reference::replace_database(database, reference::prepare_restore(database, backup));
+        QCOMPARE(session_.count_rows("sh_ggjy_B"), 0);
+        click(sheet, "CmdOK");
+
+        QVERIFY2(messages().isEmpty(), qPrintable(test::last_message()));
+        QVERIFY(find<QPushButton>(sheet, "Cmdadd")->isEnabled());
+        QCOMPARE(session_.scalar("SELECT hzxm || '|' || sfzj FROM sh_ggjy_h WHERE jydh = ?", {number}),
+                 QString("李四|22.5"));
+        QCOMPARE(session_.column("SELECT jyxm || ':' || cdz FROM sh_ggjy_B WHERE jydh = ? ORDER BY xc", {number}),
+                 (QStringList{"谷丙转氨酶:45", "总蛋白:70"}));
     }
 };
 

@@ -365,6 +365,54 @@ private slots:
         QCOMPARE(f.column("SELECT jydh || ':' || jyxm FROM qt_zdy_b"), QStringList({today_number("ZB", 1) + ":别人的项目"}));
     }
 
+    // The kind's rows stored at its pick may be gone by 确认 (a restore of a backup without
+    // them, another station removing them): the sheet is stored whole as the window shows it.
+    void a_new_sheet_whose_rows_went_is_stored_whole_data() { add_members(); }
+    void a_new_sheet_whose_rows_went_is_stored_whole() {
+        QFETCH(QString, window);
+        const Member m = member(window);
+        const QString typed = window == kImmunology ? "阳性（＋）" : "12";
+        const QString untouched = window == kImmunology ? "阴性（－）" : "~";
+        auto* w = new_sheet(window);
+        const QString number = text1(w, 0)->text();
+        test::pick(combo(w, 7), "肝纤维化");
+        test::type_cell(rows_grid(w), 0, 3, typed);
+        db::Connection other(f.database_path());
+        other.exec(QString("DELETE FROM %1 WHERE jydh = ?").arg(m.rows), {number});
+
+        click(w, "CmdOK");
+        QVERIFY(!w->in_edit_mode());
+        QVERIFY2(test::messages().isEmpty(), qPrintable(test::last_message()));
+        QCOMPARE(f.scalar(QString("SELECT jyxm_ms || '|' || hzxm FROM %1 WHERE jydh = ?").arg(m.header), {number}),
+                 QString("肝纤维化|张三"));
+        QCOMPARE(f.column(QString("SELECT jyxm || ':' || coalesce(cdz, '~') FROM %1 WHERE jydh = ? ORDER BY xc")
+                              .arg(m.rows),
+                          {number}),
+                 QStringList({"层粘连蛋白:" + typed, "透明质酸:" + untouched}));
+        QCOMPARE(grid_column(rows_grid(w), 3), QStringList({typed, untouched == "~" ? "" : untouched}));
+    }
+
+    // Once the rows and the hold went (a restored backup without them) and another station took
+    // the number, a kind picked again gives this sheet the next number and leaves the other
+    // sheet's rows alone.
+    void a_kind_picked_again_after_the_number_was_taken_leaves_the_other_sheet_alone() {
+        auto* w = new_sheet(kBiochemistry);
+        const QString number = today_number("ZB", 1);
+        test::pick(combo(w, 7), "肝纤维化");
+        db::Connection other(f.database_path());
+        other.exec("DELETE FROM qt_zdy_b WHERE jydh = ?", {number});
+        other.exec("UPDATE sys_jydh_hold SET holder = 'another station' WHERE jydh = ?", {number});
+        other.exec("INSERT INTO qt_zdy_b (jydh, xc, jyxm, dj) VALUES (?, 1, '别人的项目', 3)", {number});
+
+        test::pick(combo(w, 7), "微量元素");
+        QCOMPARE(text1(w, 0)->text(), today_number("ZB", 2));
+        QVERIFY(test::last_message().contains(today_number("ZB", 2)));
+        click(w, "CmdOK");
+        QCOMPARE(f.column("SELECT jydh || ':' || jyxm FROM qt_zdy_b ORDER BY jydh"),
+                 QStringList({number + ":别人的项目", today_number("ZB", 2) + ":锌"}));
+        QCOMPARE(f.column("SELECT jydh || ':' || hzxm FROM qt_zdy_h"), QStringList({today_number("ZB", 2) + ":张三"}));
+    }
+
     void cancel_of_a_new_sheet_removes_its_rows_only() {
         f.exec("INSERT INTO qt_zdy_h (jydh, jyxm_ms, hzxm, bgrq) VALUES (?, '微量元素', '甲', ?)",
                {today_number("ZB", 1), today_at(8)});

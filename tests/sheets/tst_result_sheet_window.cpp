@@ -21,6 +21,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace vellidor;
@@ -103,6 +104,16 @@ class TestResultSheetWindow : public QObject {
     }
 
     ResultSheetWindow* open_liver() { return test::open<ResultSheetWindow>(kLiver); }
+
+    // A new liver sheet of the three items, for the patient, with 35 typed as its first result.
+    ResultSheetWindow* new_liver_sheet(const QString& patient) {
+        liver_items();
+        auto* w = open_liver();
+        click(w, "Cmdadd");
+        test::type(text1(w, 1), patient);
+        test::type_cell(rows_grid(w), 0, 3, "35");
+        return w;
+    }
 
 private slots:
     void initTestCase() {
@@ -223,12 +234,8 @@ private slots:
     }
 
     void a_failing_save_writes_nothing_and_can_be_confirmed_again() {
-        liver_items();
-        auto* w = open_liver();
-        click(w, "Cmdadd");
+        auto* w = new_liver_sheet("王五");
         const QString number = text1(w, 0)->text();
-        test::type(text1(w, 1), "王五");
-        test::type_cell(rows_grid(w), 0, 3, "35");
         f.exec("CREATE TRIGGER refuse_header BEFORE INSERT ON sh_ggjy_h BEGIN SELECT RAISE(ABORT, 'refused'); END");
         click(w, "CmdOK");
         QVERIFY(test::last_message().contains("refused"));
@@ -244,6 +251,89 @@ private slots:
         QCOMPARE(f.scalar("SELECT hzxm FROM sh_ggjy_h WHERE jydh = ?", {number}), QString("王五"));
         QCOMPARE(f.scalar("SELECT cdz FROM sh_ggjy_B WHERE jydh = ? AND xc = 1", {number}), QString("35"));
         QCOMPARE(f.scalar("SELECT count(*) FROM sh_ggjy_B"), QString("3"));
+    }
+
+    // A new sheet's rows stand in the table from 新增; another station may take them away
+    // before 确认 (a restore of a backup without them, a removal), and take its number over once
+    // its hold is gone too. 确认 stores the sheet whole as the window shows it all the same.
+    void a_new_sheet_whose_rows_went_is_stored_whole_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("saved_as");  // the serial the sheet is stored under
+        QTest::newRow("every row removed") << "every row" << 1;
+        QTest::newRow("a typed row removed") << "a typed row" << 1;
+        QTest::newRow("rows and hold gone, another sheet stored under the number") << "taken, stored" << 2;
+        QTest::newRow("rows gone, another station holding the number") << "taken, held" << 2;
+    }
+    void a_new_sheet_whose_rows_went_is_stored_whole() {
+        QFETCH(QString, meanwhile);
+        QFETCH(int, saved_as);
+        auto* w = new_liver_sheet("李四");
+        const QString number = text1(w, 0)->text();
+        test::type_cell(rows_grid(w), 2, 3, "68");
+
+        db::Connection other(f.database_path());
+        if (meanwhile == "a typed row") {
+            other.exec("DELETE FROM sh_ggjy_B WHERE jydh = ? AND xc = 1", {number});
+        } else {
+            other.exec("DELETE FROM sh_ggjy_B WHERE jydh = ?", {number});
+        }
+        if (meanwhile == "taken, stored") {
+            other.exec("DELETE FROM sys_jydh_hold WHERE jydh = ?", {number});
+            other.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, bgrq) VALUES (?, '肝功检验', '别人', ?)",
+                       {number, today_at(9)});
+            other.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, dj) VALUES (?, 1, '谷丙转氨酶', '99', 10)", {number});
+        } else if (meanwhile == "taken, held") {
+            other.exec("UPDATE sys_jydh_hold SET holder = 'another station' WHERE jydh = ?", {number});
+        }
+        click(w, "CmdOK");
+
+        const QString saved = today_prefix("SB") + QString::number(saved_as).rightJustified(4, '0');
+        QVERIFY(in_view_mode(w));
+        if (saved == number) {
+            QVERIFY2(test::messages().isEmpty(), qPrintable(test::last_message()));
+        } else {
+            QCOMPARE(test::messages().size(), 1);
+            QCOMPARE(test::last_message(), QString("检验单号 %1 已被其他检验单使用，本单已存为 %2。").arg(number, saved));
+        }
+        QCOMPARE(other.scalar("SELECT count(*) FROM sh_ggjy_h WHERE hzxm = '李四'").toInt(), 1);
+        QCOMPARE(other.scalar("SELECT jydh || '|' || sfzj FROM sh_ggjy_h WHERE hzxm = '李四'").toString(),
+                 saved + "|22.5");
+        QSqlQuery q = other.query("SELECT jyxm || ':' || coalesce(cdz, '~') FROM sh_ggjy_B WHERE jydh = ? ORDER BY xc",
+                                  {saved});
+        QStringList stored;
+        while (q.next()) stored << q.value(0).toString();
+        QCOMPARE(stored, QStringList({"谷丙转氨酶:35", "白蛋白:~", "总蛋白:68"}));
+        QCOMPARE(grid_column(rows_grid(w), 3), QStringList({"35", "", "68"}));
+        QCOMPARE(text1(w, 0)->text(), saved);
+        // The other station's sheet stays as it stored it.
+        if (meanwhile == "taken, stored")
+            QCOMPARE(other.scalar("SELECT group_concat(cdz) FROM sh_ggjy_B WHERE jydh = ?", {number}).toString(),
+                     QString("99"));
+    }
+
+    // 确认 while another station holds the file's write lock (restoring a backup, say) waits for
+    // it; once the wait runs out it is refused with a message that says so, and the sheet stays
+    // as typed, to be confirmed again.
+    void confirm_refused_while_another_station_writes_keeps_the_sheet() {
+        auto* w = new_liver_sheet("李四");
+        const QString number = text1(w, 0)->text();
+        w->connection().exec("PRAGMA busy_timeout = 0");
+        db::Connection other(f.database_path());
+        other.exec("BEGIN IMMEDIATE");
+        click(w, "CmdOK");
+        QCOMPARE(test::messages().size(), 1);
+        QVERIFY2(test::last_message().contains("数据库正忙（其他工作站正在写入或恢复数据库），请稍后再试。"),
+                 qPrintable(test::last_message()));
+        QVERIFY(in_edit_mode(w));
+        QCOMPARE(text1(w, 1)->text(), QString("李四"));
+        QCOMPARE(test::cell_text(rows_grid(w), 0, 3), QString("35"));
+        other.exec("ROLLBACK");
+
+        click(w, "CmdOK");
+        QVERIFY(in_view_mode(w));
+        QCOMPARE(f.scalar("SELECT hzxm FROM sh_ggjy_h WHERE jydh = ?", {number}), QString("李四"));
+        QCOMPARE(f.column("SELECT coalesce(cdz, '~') FROM sh_ggjy_B WHERE jydh = ? ORDER BY xc", {number}),
+                 QStringList({"35", "~", "~"}));
     }
 
     void cancel_after_add_leaves_nothing_behind() {

@@ -74,6 +74,14 @@ void register_collations(sqlite3* handle) {
     sqlite3_create_collation(handle, kPinyinCollation, SQLITE_UTF8, nullptr, &pinyin_compare);
 }
 
+QString failure_text(const QSqlError& error) {
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    if (ok && (code & 0xff) == SQLITE_BUSY)
+        return QStringLiteral("数据库正忙（其他工作站正在写入或恢复数据库），请稍后再试。\n") + error.text();
+    return error.text();
+}
+
 void set_statement_tracer(StatementTracer t) {
     tracer() = std::move(t);
     statement_starts().clear();
@@ -155,9 +163,9 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& params) {
     if (!is_open()) throw DbError(QStringLiteral("执行查询"), sql, QStringLiteral("数据库没有打开"));
     QSqlQuery q(database());
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw DbError(QStringLiteral("执行查询"), sql, q.lastError().text());
+    if (!q.prepare(sql)) throw DbError(QStringLiteral("执行查询"), sql, failure_text(q.lastError()));
     bind_all(q, params);
-    if (!q.exec()) throw DbError(QStringLiteral("执行查询"), sql, q.lastError().text());
+    if (!q.exec()) throw DbError(QStringLiteral("执行查询"), sql, failure_text(q.lastError()));
     return q;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -368,6 +369,44 @@ void Recordset::update_batch() {
     for (int i = 0; i < rows_.size(); ++i)
         if (rows_[i].state != State::Clean) write_row(i);
     batch.commit();
+}
+
+bool Recordset::table_holds_rows_as_read() {
+    QSet<qint64> read;
+    for (const Row& r : rows_)
+        if (r.state != State::Added && r.rowid.isValid()) read.insert(r.rowid.toLongLong());
+    for (const Deleted& d : deleted_) read.insert(d.row.rowid.toLongLong());
+    if (!open_ || table_.isEmpty()) return read.isEmpty();
+    QSet<qint64> held;
+    QSqlQuery q = conn_.query(run_sql_, params_);
+    while (q.next()) held.insert(q.value(0).toLongLong());
+    return held == read;
+}
+
+void Recordset::make_rows_new() {
+    // Should the transaction roll back, the rows are the table's again as they were read: each
+    // pending against what it held then, so that the next write looks at the table afresh.
+    QVector<Row> before = rows_;
+    for (Row& r : before)
+        if (r.state == State::Clean) r.original = r.values;
+    conn_.on_rollback([self = QPointer<Recordset>(this), generation = generation_, before, deleted = deleted_] {
+        if (!self || generation != self->generation_) return;
+        for (const Row& was : before) {
+            const int row = self->row_of_serial(was.serial);
+            if (row < 0 || was.state == State::Added) continue;
+            Row& r = self->rows_[row];
+            r.rowid = was.rowid;
+            r.original = was.original;
+            r.state = State::Modified;
+        }
+        self->deleted_ = deleted;
+    });
+    deleted_.clear();
+    for (Row& r : rows_) {
+        r.state = State::Added;
+        r.rowid = QVariant();
+        r.original.clear();
+    }
 }
 
 bool Recordset::is_pending(int row) const {

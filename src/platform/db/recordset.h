@@ -116,6 +116,16 @@ public:
     // row_changed / row_removed / row_inserted for each row, then current_changed, so bound
     // boxes show the row as it stands.
     void cancel_batch();
+    // Whether the query, run again now, gives exactly the rows of the table that this snapshot
+    // read (by rowid; rows deleted in batch mode and not yet written count as read): none of
+    // them gone, none come in. Added rows are not the table's yet and do not count. As with
+    // writes, a rowid SQLite handed to a new row cannot be told from the row read. Throws.
+    bool table_holds_rows_as_read();
+    // Every row becomes an added row holding what it now shows, to be inserted by the next
+    // write, and deletes not yet written are dropped: for rows whose stored form is gone, or is
+    // to be replaced whole. Nothing is sent: the rows show what they showed. Inside a
+    // transaction that rolls back, the rows are the table's rows again, pending as before.
+    void make_rows_new();
     bool is_pending(int row) const;
     bool is_added(int row) const;
     bool has_pending() const;  // any row changed or added, or a batch delete not yet written
