@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <algorithm>
 #include <optional>
 
 namespace vellidor::db {
@@ -368,6 +369,18 @@ void Recordset::update_batch() {
     for (int i = 0; i < rows_.size(); ++i)
         if (rows_[i].state != State::Clean) write_row(i);
     batch.commit();
+}
+
+QVector<QVector<QVariant>> Recordset::rows_as_read() const {
+    QVector<QVector<QVariant>> read;
+    for (const Row& r : rows_) {
+        if (r.state == State::Added) continue;
+        read << (r.state == State::Modified ? r.original : r.values);
+    }
+    // As cancel_batch() puts them back: the last deleted first, each where it was.
+    for (auto d = deleted_.crbegin(); d != deleted_.crend(); ++d)
+        read.insert(std::min(d->at, int(read.size())), d->row.state == State::Modified ? d->row.original : d->row.values);
+    return read;
 }
 
 bool Recordset::is_pending(int row) const {

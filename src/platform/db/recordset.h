@@ -116,6 +116,10 @@ public:
     // row_changed / row_removed / row_inserted for each row, then current_changed, so bound
     // boxes show the row as it stands.
     void cancel_batch();
+    // The rows as they were read (or last written), pending changes left out: changed rows with
+    // their values as read, rows deleted in batch mode back where they were, added rows not at
+    // all; the rows cancel_batch() would bring back, by field index.
+    QVector<QVector<QVariant>> rows_as_read() const;
     bool is_pending(int row) const;
     bool is_added(int row) const;
     bool has_pending() const;  // any row changed or added, or a batch delete not yet written
