@@ -1,9 +1,9 @@
 #pragma once
 
 #include "analysis/record_query_store.h"
-#include "common/derived_items.h"
 #include "common/record_editing.h"
 #include "platform/windows/windows.h"
+#include "sheets/result_entry.h"
 
 #include <QList>
 #include <memory>
@@ -104,7 +104,7 @@ private:
 
     const TestType* shown_ = nullptr;  // the sheet's type while one is shown
     QString shown_jydh_;
-    DerivedInputs inputs_;
+    sheets::DerivedRows derived_rows_;
 };
 
 }  // namespace vellidor::analysis
