@@ -139,18 +139,6 @@ std::array<bool, 5> hepatitis_b_pattern(Random& random) {
     return patterns[size_t(random.weighted(weights))].second;
 }
 
-// Whether the item is computed on the sheet rather than typed.
-bool is_derived(const QString& name) {
-    DerivedInputs probe;
-    probe.total_protein = 70;
-    probe.albumin = 40;
-    probe.total_bilirubin = 10;
-    probe.direct_bilirubin = 3;
-    probe.ast = 30;
-    probe.alt = 25;
-    return derived_value(name, probe).has_value();
-}
-
 // Combinations of items asked for together on the combination sheet.
 const std::vector<std::vector<const char*>>& combination_profiles() {
     static const std::vector<std::vector<const char*>> profiles{
@@ -368,7 +356,7 @@ int SheetWriter::write(int index, const QString& number, const SheetVisit& v) {
     case Shape::Panel: {
         const bool derived = spec->kind == SheetKind::Derived;
         const std::vector<NumericItem>& items = settings_.numeric_list(spec->item_table.text());
-        DerivedInputs inputs;
+        QList<ItemResult> inputs;
         std::vector<const NumericItem*> of_row;
         for (const NumericItem& item : items) {
             ResultRow row;
@@ -382,10 +370,10 @@ int SheetWriter::write(int index, const QString& number, const SheetVisit& v) {
             row[R_dw] = text_or_empty(item.unit);
             if (spec->items_carry_beishu) row[R_beishu] = text_or_empty(item.beishu);
             apply_range(row, item);
-            if (!(derived && is_derived(item.name))) {
+            if (!(derived && is_derived_item(item.name))) {
                 row[R_cdz] = typed_result(random_, row[R_bz_st].text, row[R_bz_en].text, item.decimals);
                 flag(row);
-                if (derived) inputs.keep(item.name, row[R_cdz].text);
+                if (derived) inputs.append({item.name, row[R_cdz].text});
             }
             rows.push_back(row);
             of_row.push_back(&item);
@@ -393,9 +381,9 @@ int SheetWriter::write(int index, const QString& number, const SheetVisit& v) {
         // The computed rows once their inputs are typed, ranged and flagged like the others.
         if (derived) {
             for (size_t i = 0; i < rows.size(); ++i) {
-                if (!is_derived(of_row[i]->name)) continue;
-                if (const auto value = derived_result(of_row[i]->name, inputs)) {
-                    rows[i][R_cdz] = *value;
+                if (!is_derived_item(of_row[i]->name)) continue;
+                if (const auto value = derived_value(of_row[i]->name, inputs)) {
+                    rows[i][R_cdz] = derived_result_text(*value);
                     flag(rows[i]);
                 }
             }
@@ -418,7 +406,7 @@ int SheetWriter::write(int index, const QString& number, const SheetVisit& v) {
                 if (item.name == QString::fromUtf8(n)) picked.push_back(&item);
         // 确认 numbers the rows 1 .. N in the order of the items' numbers.
         std::sort(picked.begin(), picked.end(), [](const NumericItem* a, const NumericItem* b) { return a->xc < b->xc; });
-        DerivedInputs inputs;
+        QList<ItemResult> inputs;
         int xc = 0;
         for (const NumericItem* item : picked) {
             ResultRow row;
@@ -430,19 +418,19 @@ int SheetWriter::write(int index, const QString& number, const SheetVisit& v) {
             row[R_dj] = item->fee;
             row[R_ts_yj] = text_or_empty(item->basis);
             apply_range(row, *item);  // at the pick
-            if (!is_derived(item->name)) {
+            if (!is_derived_item(item->name)) {
                 row[R_cdz] = typed_result(random_, row[R_bz_st].text, row[R_bz_en].text, item->decimals);
                 flag(row);
-                inputs.keep(item->name, row[R_cdz].text);
+                inputs.append({item->name, row[R_cdz].text});
             }
             rows.push_back(row);
         }
         for (size_t i = 0; i < rows.size(); ++i) {
             const QString name = picked[i]->name;
-            if (!is_derived(name)) continue;
+            if (!is_derived_item(name)) continue;
             // The combination sheet keeps the bounds of the pick and leaves 谷草/谷丙 unflagged.
-            if (const auto value = derived_result(name, inputs, RatioGuard::NonZeroGlobulin)) {
-                rows[i][R_cdz] = *value;
+            if (const auto value = derived_value(name, inputs)) {
+                rows[i][R_cdz] = derived_result_text(*value);
                 if (!is_ast_alt_ratio(name)) flag(rows[i]);
             }
         }

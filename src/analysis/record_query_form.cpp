@@ -5,6 +5,7 @@
 #include "analysis/form_widgets.h"
 #include "analysis/search_frame.h"
 #include "analysis/statistics_store.h"
+#include "common/derived_items.h"
 #include "common/editing.h"
 #include "common/hbv_interpretation.h"
 #include "common/numbers.h"
@@ -321,13 +322,13 @@ bool RecordQueryForm::save(bool) {
 
 void RecordQueryForm::save_refused() { leave_deleted_sheet(); }
 
-void RecordQueryForm::saved(bool) { inputs_.clear(); }
+void RecordQueryForm::saved(bool) { derived_rows_.reset(); }
 
 // A correction refused by the editor: the sheet shows as stored again.
 void RecordQueryForm::discard_edit(bool) {
     for (DataControl* d : {header_, rows_})
         if (d->is_open()) d->recordset().cancel_batch();
-    inputs_.clear();
+    derived_rows_.reset();
 }
 
 // The sheet being corrected is gone (deleted at another station): nothing of the correction can
@@ -335,7 +336,7 @@ void RecordQueryForm::discard_edit(bool) {
 void RecordQueryForm::leave_deleted_sheet() {
     const QString jydh = shown_jydh_;
     clear_sheet();
-    inputs_.clear();
+    derived_rows_.reset();
     session_->end();
     show_critical(QStringLiteral("检验单号 %1 已被其他用户删除，本次修改未能保存。").arg(jydh), this);
 }
@@ -393,13 +394,13 @@ void RecordQueryForm::flag_current_row() {
 void RecordQueryForm::on_result_updated(int column) {
     if (column != Result || numeric_grid_->current_row() < 0) return;
     flag_current_row();
-    inputs_.keep(trim_blanks(numeric_grid_->text(Item)), numeric_grid_->text(Result));
+    derived_rows_.result_typed(rows_->recordset());
 }
 
-// 确认: every derived row computed as if current in turn, so a corrected input never leaves a
-// derived row saved from the value it replaced when the user did not move onto that row.
+// 确认: every derived row decided as if current in turn, so what is saved is what the sheet's
+// inputs give at that moment, whether or not the user moved onto the derived rows.
 void RecordQueryForm::compute_every_derived_item() {
-    if (!rows_->is_open() || !inputs_.typed) return;
+    if (!rows_->is_open()) return;
     db::Recordset& rows = rows_->recordset();
     const int was = rows.position();
     for (int r = 0; r < rows.record_count(); ++r) {
@@ -410,18 +411,23 @@ void RecordQueryForm::compute_every_derived_item() {
 }
 
 void RecordQueryForm::compute_derived_items() {
-    // Only a correction holds typed inputs; outside one nothing is computed.
+    // Only a correction changes rows; outside one nothing is computed.
     if (!session_->editing() || numeric_grid_->current_row() < 0) return;
     const QString item = trim_blanks(numeric_grid_->text(Item));
-    // An input not typed in this correction counts as the sheet now holds it.
-    const std::optional<DerivedInputs> current = current_inputs(
-        item, inputs_, [this](const QString& input) { return sheets::sheet_result(rows_->recordset(), input); });
-    if (!current) return;
-    const std::optional<double> value = derived_value(item, *current);
-    if (!value) return;
-    // The differences are written as the numbers themselves, the ratios in the sheets' form.
-    numeric_grid_->set_value(Result, is_derived_difference(item) ? decimal_text(*value) : derived_result_text(*value));
-    flag_current_row();
+    const DerivedOutcome outcome = derived_rows_.decide(rows_->recordset());
+    switch (outcome.action) {
+    case DerivedAction::Keep: return;
+    case DerivedAction::Clear:
+        numeric_grid_->set_value(Result, QVariant());
+        numeric_grid_->set_value(Flag, QVariant());
+        break;
+    case DerivedAction::Write:
+        // The differences are written as the numbers themselves, the ratios in the sheets' form.
+        numeric_grid_->set_value(Result, is_derived_difference(item) ? decimal_text(outcome.value)
+                                                                     : derived_result_text(outcome.value));
+        flag_current_row();
+        break;
+    }
 }
 
 }  // namespace vellidor::analysis

@@ -2,9 +2,9 @@
 
 #include "analysis/record_query_store.h"
 #include "analysis/register_query_catalogue.h"
-#include "common/derived_items.h"
 #include "common/record_editing.h"
 #include "platform/windows/windows.h"
+#include "sheets/result_entry.h"
 
 #include <QMap>
 #include <memory>
@@ -91,7 +91,7 @@ private:
 
     const TestType* shown_ = nullptr;  // the sheet's type while one is shown
     QString shown_jydh_;
-    DerivedInputs inputs_;
+    sheets::DerivedRows derived_rows_;
 };
 
 }  // namespace vellidor::analysis

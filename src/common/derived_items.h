@@ -1,74 +1,75 @@
 #pragma once
 
+#include <QList>
 #include <QString>
-#include <functional>
 #include <optional>
 
 namespace vellidor {
 
-// Derived liver-function items: four results that are computed, not measured, from the last
-// typed results of six input items of the same sheet. Items are matched by name alone, trimmed
-// of blanks and then compared exactly (the slash is the ASCII "/"), so a panel without these
-// names never computes anything.
+// Derived liver-function items: four results that are computed, not measured, from the results
+// of six input items of the same sheet. Items are matched by name alone, trimmed of blanks and
+// then compared exactly (the slash is the ASCII "/"), so a panel without these names never
+// computes anything.
+//
+// What a derived row holds is decided from the sheet's rows alone, as they stand and as they
+// were read when the edit began, never from a memory of what was typed: so a row removed,
+// re-picked as another item, emptied or retyped counts the same wherever it happened, and a
+// refused action, which changes no row, changes no derived row either.
 
-// The results of the six input items: as kept while a sheet is edited (0 and not typed until
-// typed since the last 确认 or 取消), or as a derived row is computed from.
-struct DerivedInputs {
-    double total_protein = 0;     // 总蛋白
-    double albumin = 0;           // 白蛋白
-    double total_bilirubin = 0;   // 总胆红素
-    double direct_bilirubin = 0;  // 直接胆红素
-    double ast = 0;               // 谷草转氨酶
-    double alt = 0;               // 谷丙转氨酶
-    unsigned typed = 0;           // which of the six keep() took, one bit each
-
-    // When the item is one of the six inputs, keeps derived_input of its result (an emptied
-    // result keeps 0), counts it as typed and says so; any other item changes nothing.
-    bool keep(const QString& item_name, const QString& result);
-    // When the item is one of the six inputs, its kept value back to 0 and not typed, so the
-    // sheet's rows are read for it again: its row was removed or became another item.
-    bool forget(const QString& item_name);
-    // All six back to 0 and not typed, as 确认 and 取消 leave them.
-    void clear() { *this = DerivedInputs{}; }
+// One result row of a sheet as the derived items read it: its item name (jyxm) and result (cdz).
+struct ItemResult {
+    QString item;
+    QString result;
 };
 
-// An input result as a number: its value as read_result reads it, 0 when it holds no number (as
-// an empty result always was), NaN when it only bounds its value (">100"): nothing is computed
-// from such a result, since every derived value then is NaN, which derived_value refuses.
-double derived_input(const QString& result);
+// The value of a derived item computed from the inputs as rows holds them, unrounded, or nothing
+// when the item is not derived or its inputs do not give a value:
+//   球蛋白         = 总蛋白 - 白蛋白
+//   白蛋白/球蛋白  = 白蛋白 / (总蛋白 - 白蛋白), when 总蛋白 - 白蛋白 is not 0
+//   间接胆红素     = 总胆红素 - 直接胆红素
+//   谷草/谷丙      = 谷草转氨酶 / 谷丙转氨酶
+// An input is the result of the first row of its name; it gives a value only when it holds an
+// exact number that is not 0 (read_result: "７０" is 70). A missing row, an empty result, a
+// result without a number ("溶血") and one that only bounds its value (">100") give nothing, and
+// so does a value beyond the range of a double (inputs near its limits): it has no text.
+std::optional<double> derived_value(const QString& item_name, const QList<ItemResult>& rows);
 
-// The inputs a derived row is computed from while a sheet is edited. Nothing when the item is not
-// derived or none of its own inputs was typed since the last clear: the row keeps what it holds,
-// so a sheet nobody edits keeps its stored values. Otherwise each input of the item as last
-// typed, or, not typed, as the sheet now holds it: sheet_result gives the result text of the
-// sheet's row of that input (trimmed name), the empty text when the sheet has none. So a
-// corrected input reaches its derived rows although its partner was not typed again.
-std::optional<DerivedInputs> current_inputs(const QString& item_name, const DerivedInputs& kept,
-                                            const std::function<QString(const QString& input_name)>& sheet_result);
+// Whether an input of the derived item changed in the edit: the results of the rows of that input,
+// in their order, differ between the rows as they stand and as they were read (a row of it added,
+// removed, re-picked as another item, or its result changed). False for an item that is not
+// derived. A result retyped with the text it had is no change.
+bool derived_inputs_changed(const QString& item_name, const QList<ItemResult>& rows,
+                            const QList<ItemResult>& as_read);
 
-// Which inputs 白蛋白/球蛋白 waits for. The panel sheets want both 总蛋白 and 白蛋白 typed; the
-// combination sheet computes it as soon as 总蛋白 - 白蛋白 is not 0, so a lone 白蛋白 40 gives -1
-// there, as that sheet has always done.
-enum class RatioGuard { BothInputs, NonZeroGlobulin };
+// What becomes of a derived row.
+enum class DerivedAction {
+    Keep,   // it keeps its result and flag
+    Write,  // it takes DerivedOutcome::value
+    Clear,  // its result and flag go: an input it was computed from no longer gives a value
+};
+struct DerivedOutcome {
+    DerivedAction action = DerivedAction::Keep;
+    double value = 0;  // for Write, unrounded
+};
 
-// The value of a derived item, unrounded, or nothing when the item is not derived or its inputs
-// do not allow it (the row then keeps what it holds):
-//   球蛋白         = 总蛋白 - 白蛋白            when both are non-zero;
-//   白蛋白/球蛋白  = 白蛋白 / (总蛋白 - 白蛋白)  when both are non-zero and differ (guard);
-//   间接胆红素     = 总胆红素 - 直接胆红素      when both are non-zero;
-//   谷草/谷丙      = 谷草转氨酶 / 谷丙转氨酶     when both are non-zero.
-// A value beyond the range of a double (inputs near its limits), or one computed from an input
-// that only bounds its value (NaN, see derived_input), is nothing too: it has no text.
-std::optional<double> derived_value(const QString& item_name, const DerivedInputs& inputs,
-                                    RatioGuard guard = RatioGuard::BothInputs);
+// The one rule of a derived row while its sheet is edited and when it is saved, from the sheet's
+// rows as they stand and as they were read:
+// - none of its inputs changed: Keep, so a sheet nobody edits, or whose other rows alone were
+//   corrected, keeps its stored values;
+// - else, when the inputs as the rows now hold them give a value: Write it (replacing a value
+//   typed into the row by hand too);
+// - else Clear, unless the user typed the row's own result in this edit (typed_by_hand): a value
+//   typed by hand is the user's, and Keep leaves it.
+// Nothing but Keep for an item that is not derived.
+DerivedOutcome decide_derived_row(const QString& item_name, const QList<ItemResult>& rows,
+                                  const QList<ItemResult>& as_read, bool typed_by_hand);
 
 // The result text a derived value is stored as: rounded to two decimals, halves to even, then
 // written by number_text, so 25 is " 25", 1.8 " 1.8", 0.75 " .75", -5 "-5", 0 " 0".
 QString derived_result_text(double value);
 
-// derived_value written as derived_result_text, or nothing when there is no value.
-std::optional<QString> derived_result(const QString& item_name, const DerivedInputs& inputs,
-                                      RatioGuard guard = RatioGuard::BothInputs);
+// One of the four derived items.
+bool is_derived_item(const QString& item_name);
 
 // The two derived differences (球蛋白, 间接胆红素), as against the two ratios.
 bool is_derived_difference(const QString& item_name);

@@ -14,7 +14,7 @@ void CombinationSheet::built() {
     // A picked item takes its range for the patient at once; its flag waits for a result, unless
     // the row was another item's and keeps that item's result.
     ItemPicker::RangeRule range;
-    if (RangedEntry* ranged = entry()) range = [ranged](const QString& previous) { ranged->item_picked(previous); };
+    if (RangedEntry* ranged = entry()) range = [ranged] { ranged->item_picked(); };
     picker_ = new ItemPicker(surface(), std::move(range));
 }
 

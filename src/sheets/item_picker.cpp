@@ -62,11 +62,10 @@ bool ItemPicker::pick() {
     db::Recordset* rows = rows_grid->recordset();
     if (!item.has_current() || !rows || !rows->has_current()) return false;
     const auto& spec = surface_.spec().settings<ItemPickerSpec>();
-    const QString previous_item = rows->text(QStringLiteral("jyxm"));
     for (const PickedField& f : spec.copied) rows->set_value(f.row, item.value(f.item));
     rows->set_value(kNumber, trim_blanks(surface_.current_number()));
     for (const PickedValue& v : spec.values) rows->set_value(v.row, v.value);
-    if (range_) range_(previous_item);
+    if (range_) range_();
     rows_grid->refresh_display();
     return true;
 }

@@ -31,10 +31,10 @@ class SheetSurface;
 class ItemPicker : public QObject {
     Q_OBJECT
 public:
-    using RangeRule = std::function<void(const QString& previous_item)>;
+    using RangeRule = std::function<void()>;
 
     // Builds the picker over the surface (hidden). range, when given, chooses the current row's
-    // bounds after a pick, told the item name the row held before it (empty for a new row).
+    // bounds after a pick.
     ItemPicker(SheetSurface& surface, RangeRule range);
 
     grid::Grid* grid() const { return grid_; }

@@ -14,13 +14,15 @@ RangedEntry::~RangedEntry() = default;
 void RangedEntry::with_entry(const std::function<void(ResultEntry&, db::Recordset&)>& act) {
     db::Recordset* rows = surface_.result_grid()->recordset();
     if (!rows) return;
-    guarded(surface_.host(), [&] {
-        if (!entry_) {
-            entry_ = std::make_unique<ResultEntry>(surface_.connection(), surface_.spec(), derived_,
-                                                   [this] { return surface_.patient(); });
-        }
-        act(*entry_, *rows);
-    });
+    guarded(surface_.host(), [&] { act(entry(), *rows); });
+}
+
+ResultEntry& RangedEntry::entry() {
+    if (!entry_) {
+        entry_ = std::make_unique<ResultEntry>(surface_.connection(), surface_.spec(), derived_,
+                                               [this] { return surface_.patient(); });
+    }
+    return *entry_;
 }
 
 QString RangedEntry::field_of(int column) const { return surface_.result_grid()->columns().value(column).field; }
@@ -40,19 +42,15 @@ void RangedEntry::current_row() {
 }
 
 void RangedEntry::saving(db::Recordset& rows) {
-    if (entry_) entry_->compute_every_derived_item(rows, surface_.in_edit_mode());
+    entry().compute_every_derived_item(rows, surface_.in_edit_mode());
 }
 
 void RangedEntry::reset() {
     if (entry_) entry_->reset();
 }
 
-void RangedEntry::item_picked(const QString& previous_item) {
-    with_entry([&](ResultEntry& e, db::Recordset& rows) { e.item_picked(rows, previous_item); });
-}
-
-void RangedEntry::row_removing() {
-    with_entry([](ResultEntry& e, db::Recordset& rows) { e.row_removing(rows); });
+void RangedEntry::item_picked() {
+    with_entry([](ResultEntry& e, db::Recordset& rows) { e.item_picked(rows); });
 }
 
 void RangedSheet::built() {
@@ -73,10 +71,6 @@ void RangedSheet::current_row(int) {
 
 void RangedSheet::reset() {
     if (entry_) entry_->reset();
-}
-
-void RangedSheet::row_deleting() {
-    if (entry_) entry_->row_removing();
 }
 
 void RangedSheet::saving(db::Recordset& rows) {

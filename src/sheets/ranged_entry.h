@@ -29,18 +29,16 @@ public:
     void cell_updating(int column);
     void cell_updated(int column);
     void current_row();
-    // 确认, inside the save: every derived row computed. Throws db::DbError, which rolls the
-    // save back. No entry yet means nothing was typed, so nothing to compute.
+    // 确认, inside the save: every derived row decided from the sheet's rows as they stand.
+    // Throws db::DbError, which rolls the save back.
     void saving(db::Recordset& rows);
     void reset();
-    // The current row was just picked as an item in place of previous_item
-    // (ResultEntry::item_picked).
-    void item_picked(const QString& previous_item);
-    // The current row is about to be removed (ResultEntry::row_removing).
-    void row_removing();
+    // The current row was just picked as an item (ResultEntry::item_picked).
+    void item_picked();
 
 private:
     void with_entry(const std::function<void(ResultEntry&, db::Recordset&)>& act);
+    ResultEntry& entry();
     QString field_of(int column) const;
 
     SheetSurface& surface_;
@@ -58,7 +56,6 @@ public:
     void current_row(int row) override;
     void reset() override;
     void saving(db::Recordset& rows) override;
-    void row_deleting() override;
 
 protected:
     // ranged: the rules of the derived items; none: the results are chosen.

@@ -39,12 +39,25 @@ bool is_age_basis(const QString& basis) { return basis == QStringLiteral("老年
 
 }  // namespace
 
-QString sheet_result(const db::Recordset& rows, const QString& item) {
-    const int name = rows.field_index(kItem);
+void DerivedRows::result_typed(const db::Recordset& rows) {
+    if (!rows.has_current() || !is_derived_item(rows.text(kItem))) return;
+    if (!typed_by_hand_.contains(rows.bookmark())) typed_by_hand_ << rows.bookmark();
+}
+
+DerivedOutcome DerivedRows::decide(const db::Recordset& rows) {
+    if (!rows.has_current() || !is_derived_item(rows.text(kItem))) return {};
+    const int item = rows.field_index(kItem);
     const int result = rows.field_index(kResult);
+    QList<ItemResult> now;
     for (int r = 0; r < rows.record_count(); ++r)
-        if (trim_blanks(rows.value_at(r, name).toString()) == item) return rows.value_at(r, result).toString();
-    return {};
+        now.append({rows.value_at(r, item).toString(), rows.value_at(r, result).toString()});
+    QList<ItemResult> as_read;
+    for (const QVector<QVariant>& r : rows.rows_as_read())
+        as_read.append({r.value(item).toString(), r.value(result).toString()});
+    const QVariant row = rows.bookmark();
+    const DerivedOutcome outcome = decide_derived_row(rows.text(kItem), now, as_read, typed_by_hand_.contains(row));
+    if (outcome.action != DerivedAction::Keep) typed_by_hand_.removeOne(row);
+    return outcome;
 }
 
 ResultEntry::ResultEntry(db::Connection& conn, const SheetSpec& spec, DerivedItems derived, HeaderReader header)
@@ -65,28 +78,32 @@ void ResultEntry::on_result_editing(db::Recordset& rows, const QString& field, b
 void ResultEntry::on_result_updated(db::Recordset& rows, const QString& field) {
     if (!is_result(field) || !rows.has_current()) return;
     flag(rows);
-    if (derived_) inputs_.keep(rows.text(kItem), rows.text(kResult));
+    if (derived_) derived_rows_.result_typed(rows);
 }
 
 void ResultEntry::compute_derived_items(db::Recordset& rows, bool editing) {
     if (!editing || !derived_ || !rows.has_current()) return;
     const QString item = rows.text(kItem);
-    const std::optional<DerivedInputs> current =
-        current_inputs(item, inputs_, [&rows](const QString& input) { return sheet_result(rows, input); });
-    if (!current) return;
-    const std::optional<QString> value =
-        derived_result(item, *current, combination_ ? RatioGuard::NonZeroGlobulin : RatioGuard::BothInputs);
-    if (!value) return;
-    rows.set_value(kResult, *value);
-    if (!combination_) {
-        apply_range_and_flag(rows);
-    } else if (!is_ast_alt_ratio(item)) {
-        flag(rows);
+    const DerivedOutcome outcome = derived_rows_.decide(rows);
+    switch (outcome.action) {
+    case DerivedAction::Keep: return;
+    case DerivedAction::Clear:
+        rows.set_value(kResult, QVariant());
+        rows.set_value(kFlag, QVariant());
+        break;
+    case DerivedAction::Write:
+        rows.set_value(kResult, derived_result_text(outcome.value));
+        if (!combination_) {
+            apply_range_and_flag(rows);
+        } else if (!is_ast_alt_ratio(item)) {
+            flag(rows);
+        }
+        break;
     }
 }
 
 void ResultEntry::compute_every_derived_item(db::Recordset& rows, bool editing) {
-    if (!editing || !derived_ || !rows.is_open() || !inputs_.typed) return;
+    if (!editing || !derived_ || !rows.is_open()) return;
     const int was = rows.position();
     for (int r = 0; r < rows.record_count(); ++r) {
         rows.move_to(r);
@@ -95,16 +112,11 @@ void ResultEntry::compute_every_derived_item(db::Recordset& rows, bool editing) 
     if (was >= 0 && was < rows.record_count()) rows.move_to(was);
 }
 
-void ResultEntry::item_picked(db::Recordset& rows, const QString& previous_item) {
+void ResultEntry::item_picked(db::Recordset& rows) {
     if (!rows.has_current()) return;
-    if (derived_) inputs_.forget(previous_item);
     choose_range(rows);
     // A row just begun has neither result nor flag, and stays without a flag until one is typed.
     if (!rows.text(kResult).isEmpty() || !rows.text(kFlag).isEmpty()) flag(rows);
-}
-
-void ResultEntry::row_removing(db::Recordset& rows) {
-    if (derived_ && rows.has_current()) inputs_.forget(rows.text(kItem));
 }
 
 void ResultEntry::apply_range_and_flag(db::Recordset& rows) {

@@ -3,6 +3,7 @@
 #include "common/derived_items.h"
 
 #include <QString>
+#include <QVariantList>
 #include <functional>
 
 namespace vellidor::db {
@@ -14,9 +15,23 @@ namespace vellidor::sheets {
 
 struct SheetSpec;
 
-// The result cdz of the first of the rows whose item jyxm is the item (names trimmed of blanks),
-// the empty text when none is: what a derived row reads of an input nobody typed.
-QString sheet_result(const db::Recordset& rows, const QString& item);
+// The derived rows of a sheet's result rows while it is edited: the one rule of the derived items
+// (decide_derived_row) for the current row, from the rows as they stand and as they were read
+// when the edit began (by their item jyxm and result cdz), and from what the user typed by hand
+// into derived rows in this edit.
+class DerivedRows {
+public:
+    // The user typed the current row's result: on a derived row, a value typed by hand.
+    void result_typed(const db::Recordset& rows);
+    // What becomes of the current row (Keep for a row that is not derived); the caller writes
+    // it. A row written or emptied so no longer holds a value typed by hand.
+    DerivedOutcome decide(const db::Recordset& rows);
+    // The edit ended, or the rows of another sheet are shown.
+    void reset() { typed_by_hand_.clear(); }
+
+private:
+    QVariantList typed_by_hand_;  // bookmarks of the rows
+};
 
 // The patient as the sheet's header boxes show it when a result is typed (saved or not).
 struct PatientHeader {
@@ -34,8 +49,8 @@ enum class DerivedItems {
 
 // What happens in the result grid of a sheet with reference ranges while results are typed: the
 // range of the row's item is chosen for the patient, the result is flagged against it, and on
-// a sheet with derived items the six input results are kept and the four derived rows computed
-// from them. The window calls it from the result grid's events; it holds no widget and reads
+// a sheet with derived items the four derived rows are computed from the input rows of the
+// sheet. The window calls it from the result grid's events; it holds no widget and reads
 // the header only through the reader it is given.
 //
 // Every call works on the current row of the body recordset it is handed (the window's body
@@ -54,8 +69,7 @@ class ResultEntry {
 public:
     using HeaderReader = std::function<PatientHeader()>;
 
-    // The member's behaviour says whether inputs are kept and derived rows computed, and by
-    // which rules (DerivedItems); the entry reads the item table, window name and bounds rule of
+    // The member's behaviour says whether derived rows are computed, and by which rules (DerivedItems); the entry reads the item table, window name and bounds rule of
     // spec. conn must outlive the entry. The item table's name was checked when the row was made
     // (db::TableName).
     ResultEntry(db::Connection& conn, const SheetSpec& spec, DerivedItems derived, HeaderReader header);
@@ -68,48 +82,40 @@ public:
     void on_result_editing(db::Recordset& rows, const QString& field, bool editing);
 
     // cell_updated of the result grid, after the typed value is taken: when the cell is the
-    // result, the row's flag against its bounds; then, with derived items, the result of an
-    // input row (总蛋白, 白蛋白, 总胆红素, 直接胆红素, 谷草转氨酶, 谷丙转氨酶) is kept, the last
-    // typed value winning and an emptied one keeping 0. The grid takes typing only in edit mode,
-    // so there is no mode to test here.
+    // result, the row's flag against its bounds; with derived items, a derived row whose result
+    // the user typed is remembered as typed by hand until the edit ends. The grid takes typing
+    // only in edit mode, so there is no mode to test here.
     void on_result_updated(db::Recordset& rows, const QString& field);
 
     // current_row_event of the result grid: in edit mode, with derived items, when the current
-    // row is 球蛋白, 白蛋白/球蛋白, 间接胆红素 or 谷草/谷丙, one of its inputs was typed since the
-    // last reset and its inputs allow it, the row's result becomes the value computed from its
-    // inputs as typed or, not typed, as the sheet's rows hold them (current_inputs: a corrected
-    // input reaches its derived rows without its partner typed again); two decimals, " .75",
-    // "-5", " 0". The row is then ranged and flagged (apply_range_and_flag). Otherwise the row
-    // keeps result, bounds and flag, so moving over the rows of a sheet nobody typed into
-    // changes nothing. Inputs typed after a derived row was computed reach it only when it is
-    // current again.
-    // On the combination sheet 白蛋白/球蛋白 needs only 总蛋白 - 白蛋白 to be non-zero, a derived
-    // row keeps the bounds it has and is flagged against them, and 谷草/谷丙 keeps its flag.
+    // row is 球蛋白, 白蛋白/球蛋白, 间接胆红素 or 谷草/谷丙, the row follows the one rule of the
+    // derived items (decide_current_derived_row): it keeps what it holds while none of its inputs
+    // changed in this edit, so moving over the rows of a sheet nobody typed into changes nothing;
+    // it takes the value its inputs on the sheet now give (two decimals: " .75", "-5", " 0"),
+    // then ranged and flagged (apply_range_and_flag); or its result and flag are emptied when an
+    // input it is computed from was removed, re-picked, emptied or holds no number, unless the
+    // user typed the row's result by hand. Its bounds stay either way.
+    // On the combination sheet a written value is flagged against the bounds the row has, and
+    // 谷草/谷丙 is written without touching its flag.
     void compute_derived_items(db::Recordset& rows, bool editing);
 
     // 确认: compute_derived_items on every derived row of the sheet, as if each were current in
-    // turn, so a corrected input never leaves a derived row saved with the value of the input
-    // it replaced, whether or not the user moved onto that row. The current row stays current.
+    // turn, so that what is saved is what the sheet's inputs give at that moment, whether or not
+    // the user moved onto the derived rows. The current row stays current.
     void compute_every_derived_item(db::Recordset& rows, bool editing);
 
-    // The current row was just picked as an item, replacing previous_item (empty for a new row):
-    // the range of its new item for the patient, into its bounds; a result the row already
-    // holds (or a flag it carries) is flagged again against them, and the old item's kept
-    // input is dropped, so derived rows read it from the sheet's rows again.
-    void item_picked(db::Recordset& rows, const QString& previous_item);
-
-    // The current row is about to be removed: its item's kept input is dropped, so no derived
-    // row is computed from a result that is no longer on the sheet.
-    void row_removing(db::Recordset& rows);
+    // The current row was just picked as an item: the range of its new item for the patient,
+    // into its bounds; a result the row already holds (or a flag it carries) is flagged again
+    // against them.
+    void item_picked(db::Recordset& rows);
 
     // The range and then the flag of the current row, whatever the mode and the cell: for a
     // value the window writes into the result itself.
     void apply_range_and_flag(db::Recordset& rows);
 
-    // The kept inputs back to 0: at the end of 确认 and of 取消, and whenever the rows of
-    // another sheet are shown, so no sheet is computed from another sheet's results.
-    void reset() { inputs_.clear(); }
-    const DerivedInputs& inputs() const { return inputs_; }
+    // Whatever was remembered of the edit goes: at the end of 确认 and of 取消, and whenever the
+    // rows of another sheet are shown.
+    void reset() { derived_rows_.reset(); }
 
 private:
     void choose_range(db::Recordset& rows);
@@ -120,7 +126,7 @@ private:
     QString range_sql_;  // the item's basis and pairs from the member's item table, by name
     bool derived_ = false;
     bool combination_ = false;
-    DerivedInputs inputs_;
+    DerivedRows derived_rows_;
     bool untrimmed_age_bounds_ = false;  // SheetSpec::untrimmed_age_bounds
 };
 

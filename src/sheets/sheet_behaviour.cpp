@@ -32,10 +32,7 @@ AddOutcome SheetBehaviour::add_sheet(const QDateTime& now) { return store_items(
 void SheetBehaviour::key_down(int key) {
     grid::Grid* rows = surface().result_grid();
     if (key != Qt::Key_Delete || !surface().in_edit_mode() || rows->is_editing()) return;
-    guarded(host(), [this, rows] {
-        row_deleting();
-        rows->delete_current_row();
-    });
+    guarded(host(), [rows] { rows->delete_current_row(); });
 }
 
 void SheetBehaviour::write_fee(db::Recordset& header, const QString& number) {

@@ -148,10 +148,8 @@ public:
     // The family: Delete removes the current row while the sheet is edited (not while a cell is
     // typed into, where it edits the text); 确认 writes the removal, 取消 brings the row back.
     virtual void key_down(int key);
-    // The current row of the result grid is about to be removed by Delete.
-    virtual void row_deleting() {}
     // The rows of another sheet (a new one included) are shown, or the edit ended: whatever was
-    // kept from typed results starts again from nothing.
+    // remembered of typed results starts again from nothing.
     virtual void reset() {}
 
     // ---- 确认, 取消

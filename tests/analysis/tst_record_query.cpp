@@ -373,7 +373,8 @@ void TstRecordQuery::a_corrected_input_reaches_its_derived_row_data() {
                                    {"直接胆红素 to 5: 间接胆红素", "直接胆红素", "5", "间接胆红素", "12.1"},
                                    {"globulin as its own decimal text", "白蛋白", "45.3", "球蛋白", "24.8"},
                                    {"globulin not rounded", "总蛋白", "70.125", "球蛋白", "25.125"},
-                                   {"the same result typed again", "谷丙转氨酶", "52", "谷草/谷丙", " .58"},
+                                   // The rows then stand as stored: nothing to compute again.
+                                   {"the same result typed again", "谷丙转氨酶", "52", "谷草/谷丙", "stale"},
                                    {"another input: untouched", "白蛋白", "40", "谷草/谷丙", "stale"}};
     for (const bool visited : {true, false})
         for (const QStringList& c : cases)
@@ -382,7 +383,7 @@ void TstRecordQuery::a_corrected_input_reaches_its_derived_row_data() {
 }
 
 // A correction of one input computes its derived rows again from the other input as stored;
-// rows whose inputs were not typed keep their stored values.
+// rows whose inputs stand as stored keep their stored values.
 void TstRecordQuery::a_corrected_input_reaches_its_derived_row() {
     QFETCH(QString, input);
     QFETCH(QString, typed);

@@ -228,11 +228,11 @@ private slots:
         QList<std::pair<QString, QString>> rows;
         int checked = 0;
         auto check_sheet = [&] {
-            DerivedInputs inputs;
-            for (const auto& [item, result] : rows) inputs.keep(item, result);
+            QList<ItemResult> inputs;
+            for (const auto& [item, result] : rows) inputs.append({item, result});
             for (const auto& [item, result] : rows) {
-                if (const auto value = derived_result(item, inputs)) {
-                    QCOMPARE(result, *value);
+                if (const auto value = derived_value(item, inputs)) {
+                    QCOMPARE(result, derived_result_text(*value));
                     ++checked;
                 }
             }

@@ -258,6 +258,38 @@ private slots:
         QVERIFY(!grid_->view()->currentIndex().isValid());
     }
 
+    // The delete guard is asked before anything changes: refused, the row stays, and so does the
+    // text being typed into it, to be handed in afterwards.
+    void a_refused_delete_changes_nothing() {
+        int asked = 0;
+        bool editing_when_asked = false;
+        grid_->set_delete_guard([&] {
+            ++asked;
+            editing_when_asked = grid_->is_editing();
+            return false;
+        });
+        grid_->set_allow_update(true);
+        grid_->set_allow_delete(true);
+        show_grid();
+        click_cell(1, 1);
+        type_into_current("ASTX", false);
+        QVERIFY(!grid_->delete_current_row());
+        QCOMPARE(asked, 1);
+        QVERIFY(editing_when_asked);  // asked before the open cell was dropped
+        QVERIFY(grid_->is_editing());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(grid_->model()->rowCount(), 3);
+        QCOMPARE(grid_->text(1), QString("ASTX"));
+        // The record selector and the Delete key ask the same guard.
+        auto* header = grid_->view()->verticalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->width() / 2, header->sectionViewportPosition(2) + header->sectionSize(2) / 2));
+        QTest::keyClick(grid_->view(), Qt::Key_Delete);
+        QCOMPARE(asked, 2);
+        QCOMPARE(db_text("SELECT group_concat(jyxm) FROM items"), QString("ALT,ASTX,GGT"));
+    }
+
     void cell_updating_comes_first_and_may_write_the_row_or_cancel() {
         show_grid();
         grid_->set_allow_update(true);

@@ -365,6 +365,35 @@ private slots:
         QCOMPARE(table(), QString("1:p1:- 2:p2:- 3:p3:- 4:p4:-"));
     }
 
+    // The rows as read stay what cancel_batch would bring back, whatever is pending: changed rows
+    // as they were, deleted ones in their places, added ones not at all; once written, the rows
+    // as written.
+    void rows_as_read_leave_pending_changes_out() {
+        fill(4);
+        Recordset rs(*conn_);
+        rs.set_batch_mode(true);
+        rs.open({"SELECT * FROM people ORDER BY idh", {}, "people"});
+        const int name = rs.field_index("name");
+        const auto names = [&](const QVector<QVector<QVariant>>& rows) {
+            QStringList out;
+            for (const QVector<QVariant>& r : rows) out << r.value(name).toString();
+            return out.join(' ');
+        };
+        rs.move_to(1);
+        rs.set_value("name", "changed");
+        rs.move_to(2);
+        rs.delete_current();  // p3
+        rs.move_first();
+        rs.delete_current();  // p1
+        rs.add_new();
+        rs.set_value("name", "added");
+        QCOMPARE(names(rs.rows_as_read()), QString("p1 p2 p3 p4"));
+        rs.update_batch();
+        QCOMPARE(names(rs.rows_as_read()), QString("changed p4 added"));
+        rs.cancel_batch();
+        QCOMPARE(names(rs.rows_as_read()), QString("changed p4 added"));
+    }
+
     void batch_is_one_unit_outside_a_transaction() {
         fill(3);
         refuse_name_x();

@@ -385,6 +385,172 @@ private slots:
         QCOMPARE(f.scalar("SELECT cdz FROM SH_ZHJY_B WHERE jyxm = '白蛋白/球蛋白'"), QString(" 1.33"));
     }
 
+    // 总蛋白 70 and 白蛋白 40 typed and both derived rows computed; then 总蛋白 goes or stops
+    // holding a number. What 确认 stores follows the rows as they then stand: both derived rows
+    // empty with no flag, whether or not the user came back onto them.
+    void a_derived_row_computed_from_an_input_that_went_is_emptied_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("revisited");  // 球蛋白 made current again before 确认
+        for (const char* change : {"deleted", "re-picked", "emptied", "溶血", "abc"})
+            for (const bool revisited : {false, true})
+                QTest::addRow("%s%s", change, revisited ? ", 球蛋白 current again" : "")
+                    << QString(change) << revisited;
+    }
+
+    void a_derived_row_computed_from_an_input_that_went_is_emptied() {
+        QFETCH(QString, change);
+        QFETCH(bool, revisited);
+        auto* w = new_sheet();
+        for (int xc : {3, 5, 10, 12}) pick_item(w, xc);  // 总蛋白, 白蛋白, 球蛋白, 白蛋白/球蛋白
+        grid::Grid* g = rows_grid(w);
+        test::type_cell(g, 0, Result, "70");
+        test::type_cell(g, 1, Result, "40");
+        test::click_cell(g, 2, Item);
+        QCOMPARE(test::cell_text(g, 2, Result), QString(" 30"));
+        test::click_cell(g, 3, Item);
+        QCOMPARE(test::cell_text(g, 3, Result), QString(" 1.33"));
+        QCOMPARE(test::cell_text(g, 3, Flag), QString("↓"));
+        if (change == "deleted") {
+            test::click_cell(g, 0, Item);
+            test::press(g->view(), Qt::Key_Delete);
+        } else if (change == "re-picked") {
+            test::type_cell(g, 0, Xc, "100", test::Commit::None);
+            test::click_cell(picker(w), 0, 1);
+            QCOMPARE(test::cell_text(g, 0, Item), QString("葡萄糖"));
+        } else if (change == "emptied") {
+            test::empty_cell(g, 0, Result);
+        } else {
+            test::type_cell(g, 0, Result, change);
+        }
+        const QStringList items = grid_column(g, Item, test::row_count(g) - 1);
+        if (revisited) {
+            test::click_cell(g, int(items.indexOf("球蛋白")), Item);
+            QCOMPARE(test::cell_text(g, int(items.indexOf("球蛋白")), Result), QString());
+            QCOMPARE(test::cell_text(g, int(items.indexOf("球蛋白")), Flag), QString());
+        }
+        click(w, "CmdOK");
+        QVERIFY(!w->in_edit_mode());
+        const QString derived = "SELECT jyxm || '|' || coalesce(cdz, '~') || '|' || coalesce(bqts, '~') || '|' || bz_st "
+                                "FROM SH_ZHJY_B WHERE jyxm IN ('球蛋白', '白蛋白/球蛋白') ORDER BY xc";
+        QCOMPARE(f.column(derived), QStringList({"球蛋白|~|~|20", "白蛋白/球蛋白|~|~|1.5"}));
+        QCOMPARE(f.scalar("SELECT cdz FROM SH_ZHJY_B WHERE jyxm = '白蛋白'"), QString("40"));
+        // The saved sheet as the grid shows it again.
+        const QStringList shown = grid_column(g, Item, test::row_count(g) - 1);
+        for (const char* item : {"球蛋白", "白蛋白/球蛋白"}) {
+            QCOMPARE(test::cell_text(g, int(shown.indexOf(item)), Result), QString());
+            QCOMPARE(test::cell_text(g, int(shown.indexOf(item)), Flag), QString());
+        }
+    }
+
+    // 白蛋白/球蛋白, like every derived item, is computed only from two inputs holding numbers
+    // that are not 0: a missing 总蛋白, or one holding no number, computes nothing.
+    void the_ratio_needs_both_inputs_holding_numbers_data() {
+        QTest::addColumn<QStringList>("typed");  // item number=result, in order; "" empties
+        QTest::newRow("only 白蛋白 on the sheet") << QStringList{"5=40"};
+        QTest::newRow("总蛋白 not typed") << QStringList{"3=", "5=40"};
+        QTest::newRow("总蛋白 溶血") << QStringList{"3=溶血", "5=40"};
+        QTest::newRow("总蛋白 letters") << QStringList{"3=abc", "5=40"};
+        QTest::newRow("总蛋白 emptied") << QStringList{"3=70", "5=40", "3="};
+        QTest::newRow("总蛋白 0") << QStringList{"3=0", "5=40"};
+        QTest::newRow("白蛋白 溶血") << QStringList{"3=70", "5=溶血"};
+        QTest::newRow("白蛋白 above a bound") << QStringList{"3=70", "5=>40"};
+    }
+
+    void the_ratio_needs_both_inputs_holding_numbers() {
+        QFETCH(QStringList, typed);
+        auto* w = new_sheet();
+        QList<int> picked;
+        for (const QString& t : typed) {
+            const int xc = t.section('=', 0, 0).toInt();
+            if (!picked.contains(xc)) {
+                pick_item(w, xc);
+                picked << xc;
+            }
+        }
+        pick_item(w, 10);  // 球蛋白
+        pick_item(w, 12);  // 白蛋白/球蛋白
+        grid::Grid* g = rows_grid(w);
+        for (const QString& t : typed) {
+            const int row = int(picked.indexOf(t.section('=', 0, 0).toInt()));
+            const QString result = t.section('=', 1);
+            if (result.isEmpty()) test::empty_cell(g, row, Result);
+            else test::type_cell(g, row, Result, result);
+        }
+        for (int row : {int(picked.size()), int(picked.size()) + 1}) {
+            test::click_cell(g, row, Item);
+            QCOMPARE(test::cell_text(g, row, Result), QString());
+            QCOMPARE(test::cell_text(g, row, Flag), QString());
+        }
+        click(w, "CmdOK");
+        QVERIFY(!w->in_edit_mode());
+        QCOMPARE(f.column("SELECT jyxm || '|' || coalesce(cdz, '~') || '|' || coalesce(bqts, '~') FROM SH_ZHJY_B "
+                          "WHERE jyxm IN ('球蛋白', '白蛋白/球蛋白') ORDER BY xc"),
+                 QStringList({"球蛋白|~|~", "白蛋白/球蛋白|~|~"}));
+    }
+
+    // Correcting a stored sheet without the right to delete: Delete on a retyped row is refused
+    // and changes nothing, so 确认 stores the correction and what it gives.
+    void a_refused_delete_changes_nothing() {
+        f.finish();
+        test::Login login;
+        login.can_delete = false;
+        f.start(login);
+        catalogue();
+        item(30, "总胆红素", 2, "正常", "3.4", "17.1");
+        item(31, "直接胆红素", 2, "正常", "0", "6.8");
+        item(32, "间接胆红素", 2, "正常", "1.7", "10.2");
+        const QString number = today_number(1);
+        f.exec("INSERT INTO SH_ZHJY_H (jydh, hzxm, bgrq, sfzj) VALUES (?, '张三', ?, 6)", {number, today_at(8)});
+        const QList<QStringList> stored{{"总胆红素", "11.5", " "}, {"直接胆红素", "7", "↑"}, {"间接胆红素", " 4.5", " "}};
+        for (int i = 0; i < stored.size(); ++i)
+            f.exec("INSERT INTO SH_ZHJY_B (jydh, xc, jyxm, cdz, bqts, bz_st, bz_en, dj) "
+                   "VALUES (?, ?, ?, ?, ?, '1', '20', 2)",
+                   {number, i + 1, stored[i][0], stored[i][1], stored[i][2]});
+        auto* w = open_sheet();
+        click(w, "Cmdedit");
+        QVERIFY(w->in_edit_mode());
+        grid::Grid* g = rows_grid(w);
+        test::type_cell(g, 0, Result, "20.0");
+        test::click_cell(g, 0, Item);
+        test::press(g->view(), Qt::Key_Delete);
+        QCOMPARE(test::last_message(), QString("您没有删除检验记录的权限。"));
+        QCOMPARE(grid_column(g, Item, test::row_count(g) - 1), QStringList({"总胆红素", "直接胆红素", "间接胆红素"}));
+        QCOMPARE(test::cell_text(g, 0, Result), QString("20.0"));
+        // Nothing is written before 确认; another station still reads the sheet as stored.
+        db::Connection other(f.database_path());
+        QCOMPARE(other.scalar("SELECT cdz FROM SH_ZHJY_B WHERE jyxm = '总胆红素'").toString(), QString("11.5"));
+        click(w, "CmdOK");
+        QVERIFY(!w->in_edit_mode());
+        QCOMPARE(other.scalar("SELECT count(*) FROM SH_ZHJY_B").toInt(), 3);
+        QCOMPARE(f.column("SELECT jyxm || '|' || cdz FROM SH_ZHJY_B ORDER BY xc"),
+                 QStringList({"总胆红素|20.0", "直接胆红素|7", "间接胆红素| 13"}));
+        QCOMPARE(f.scalar("SELECT sfzj FROM SH_ZHJY_H").toDouble(), 6.0);
+    }
+
+    // 修改 and 确认 of a stored sheet nobody types into: moving over every row, derived ones too,
+    // leaves every row as it was stored, stale derived values and flags included.
+    void a_stored_sheet_nobody_edits_is_saved_unchanged() {
+        const QString number = today_number(1);
+        f.exec("INSERT INTO SH_ZHJY_H (jydh, hzxm, bgrq, sfzj) VALUES (?, '张三', ?, 5)", {number, today_at(8)});
+        const QList<QStringList> stored{{"总蛋白", "70", " "},          {"白蛋白", "40", " "},
+                                        {"球蛋白", " 25", "↑"},         {"白蛋白/球蛋白", "-1", "↓"},
+                                        {"谷草/谷丙", "手填", "↑"}};
+        for (int i = 0; i < stored.size(); ++i)
+            f.exec("INSERT INTO SH_ZHJY_B (jydh, xc, jyxm, cdz, bqts, bz_st, bz_en, dj) "
+                   "VALUES (?, ?, ?, ?, ?, '1', '2', 1)",
+                   {number, i + 1, stored[i][0], stored[i][1], stored[i][2]});
+        const QString everything = "SELECT xc || '|' || jyxm || '|' || cdz || '|' || bqts || '|' || bz_st || '|' || "
+                                   "bz_en || '|' || dj FROM SH_ZHJY_B ORDER BY xc";
+        const QStringList before = f.column(everything);
+        auto* w = open_sheet();
+        click(w, "Cmdedit");
+        grid::Grid* g = rows_grid(w);
+        for (int r = 0; r < stored.size(); ++r) test::click_cell(g, r, Result);
+        click(w, "CmdOK");
+        QVERIFY(!w->in_edit_mode());
+        QCOMPARE(f.column(everything), before);
+    }
+
     void a_number_saved_meanwhile_elsewhere_moves_this_sheet_to_the_next() {
         auto* w = new_sheet();
         pick_item(w, 1);

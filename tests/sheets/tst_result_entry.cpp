@@ -52,7 +52,8 @@ const QList<Item>& liver_items() {
 }
 
 // A fresh database, the body rows of one liver sheet and the entry working on them, called the
-// way the result grid's events call it.
+// way the result grid's events call it. The rows are in batch mode, as the window's are: nothing
+// is written until the sheet is saved.
 class Bench {
 public:
     explicit Bench(const SheetSpec& spec = liver(), DerivedItems derived = DerivedItems::Panel)
@@ -62,6 +63,7 @@ public:
           item_table_(spec.item_table.text()),
           result_table_(spec.result_table.text()) {
         conn.exec(QStringLiteral("DELETE FROM %1").arg(item_table_));
+        rows.set_batch_mode(true);
     }
 
     void add_item(const Item& i) {
@@ -168,7 +170,7 @@ private slots:
     void derived_rows_only_when_current_in_edit_mode();
     void last_typed_input_wins_and_reaches_the_row_when_current_again();
     void a_typed_value_in_a_derived_row_is_replaced_only_while_inputs_allow();
-    void reset_forgets_the_inputs();
+    void only_inputs_changed_in_the_edit_count();
     void inputs_are_matched_by_their_exact_name();
     void flag_only_sheet_computes_nothing();
     void full_panel_and_amylase_sheets_derive_as_the_family_data();
@@ -427,16 +429,19 @@ void TstResultEntry::derived_rows_data() {
     QTest::newRow("negative globulin") << QStringList{"总蛋白=40", "白蛋白=45"} << "球蛋白" << "-5|↓|20|30";
     QTest::newRow("negative ratio") << QStringList{"总蛋白=40", "白蛋白=45"} << "白蛋白/球蛋白" << "-9|↓|1.5|2.5";
     QTest::newRow("zero globulin") << QStringList{"总蛋白=45", "白蛋白=45"} << "球蛋白" << " 0|↓|20|30";
-    QTest::newRow("zero divisor") << QStringList{"总蛋白=45", "白蛋白=45"} << "白蛋白/球蛋白" << untouched;
+    // Inputs that give no value empty the row, its bounds staying.
+    const QString emptied = "~|~|1|2";
+    QTest::newRow("zero divisor") << QStringList{"总蛋白=45", "白蛋白=45"} << "白蛋白/球蛋白" << emptied;
     QTest::newRow("halfway down to even") << QStringList{"谷草转氨酶=1", "谷丙转氨酶=8"} << "谷草/谷丙"
                                           << " .12|↓|0.8|1.5";
     QTest::newRow("halfway up to even") << QStringList{"谷草转氨酶=3", "谷丙转氨酶=8"} << "谷草/谷丙"
                                         << " .38|↓|0.8|1.5";
-    QTest::newRow("one input not typed") << QStringList{"总胆红素=17.1"} << "间接胆红素" << untouched;
-    QTest::newRow("divisor typed as 0") << QStringList{"谷草转氨酶=30", "谷丙转氨酶=0"} << "谷草/谷丙" << untouched;
+    QTest::newRow("one input not typed") << QStringList{"总胆红素=17.1"} << "间接胆红素" << emptied;
+    QTest::newRow("divisor typed as 0") << QStringList{"谷草转氨酶=30", "谷丙转氨酶=0"} << "谷草/谷丙" << emptied;
     QTest::newRow("input emptied") << QStringList{"谷草转氨酶=30", "谷丙转氨酶=40", "谷丙转氨酶="} << "谷草/谷丙"
-                                   << untouched;
-    QTest::newRow("input no number") << QStringList{"总蛋白=70", "白蛋白=阴性"} << "球蛋白" << untouched;
+                                   << emptied;
+    QTest::newRow("input no number") << QStringList{"总蛋白=70", "白蛋白=阴性"} << "球蛋白" << emptied;
+    QTest::newRow("no input typed") << QStringList{"谷丙转氨酶=40"} << "球蛋白" << untouched;
     QTest::newRow("input with blanks") << QStringList{"总蛋白= 7 0", "白蛋白=45"} << "球蛋白" << " 25| |20|30";
 }
 
@@ -500,7 +505,7 @@ void TstResultEntry::derived_rows_only_when_current_in_edit_mode() {
     b.visit("球蛋白");
     QCOMPARE(b.row("球蛋白"), QString(" 25| |20|30"));
     // The computed value is written with its row.
-    b.go_to("总蛋白");
+    b.rows.update_batch();
     QCOMPARE(b.conn.scalar("SELECT cdz || '|' || bqts FROM sh_ggjy_B WHERE jyxm = '球蛋白'").toString(),
              QString(" 25| "));
 }
@@ -513,7 +518,6 @@ void TstResultEntry::last_typed_input_wins_and_reaches_the_row_when_current_agai
     b.visit("球蛋白");
     b.type("白蛋白", "40");
     QCOMPARE(b.row("球蛋白"), QString(" 25| |20|30"));
-    QCOMPARE(b.entry.inputs().albumin, 40.0);
     b.visit("球蛋白");
     QCOMPARE(b.row("球蛋白"), QString(" 30| |20|30"));
     // The range is read again whenever the value is written: the item settings changed meanwhile.
@@ -535,27 +539,36 @@ void TstResultEntry::a_typed_value_in_a_derived_row_is_replaced_only_while_input
     QCOMPARE(b.row("谷草/谷丙"), QString(" 1| |0.8|1.5"));
 }
 
-void TstResultEntry::reset_forgets_the_inputs() {
+void TstResultEntry::only_inputs_changed_in_the_edit_count() {
     Bench b;
     b.liver_sheet();
     const QStringList typed{"总蛋白=70", "白蛋白=45", "总胆红素=17", "直接胆红素=6", "谷草转氨酶=30", "谷丙转氨酶=40"};
-    for (const QString& t : typed)
-        b.type(t.section('=', 0, 0), t.section('=', 1));
-    const DerivedInputs& kept = b.entry.inputs();
-    QCOMPARE(kept.total_protein, 70.0);
-    QCOMPARE(kept.direct_bilirubin, 6.0);
-    b.entry.reset();
-    QCOMPARE(kept.total_protein, 0.0);
-    QCOMPARE(kept.albumin, 0.0);
-    QCOMPARE(kept.total_bilirubin, 0.0);
-    QCOMPARE(kept.direct_bilirubin, 0.0);
-    QCOMPARE(kept.ast, 0.0);
-    QCOMPARE(kept.alt, 0.0);
-    // The next sheet computes nothing from them.
-    for (const char* derived : {"球蛋白", "白蛋白/球蛋白", "间接胆红素", "谷草/谷丙"}) {
-        b.visit(derived);
-        QCOMPARE(b.row(derived), QString("~|~|~|~"));
+    const QStringList derived{"球蛋白", "白蛋白/球蛋白", "间接胆红素", "谷草/谷丙"};
+    for (const QString& t : typed) b.type(t.section('=', 0, 0), t.section('=', 1));
+    // 取消: what was typed goes, and nothing is computed from it.
+    b.rows.cancel_batch();
+    for (const QString& d : derived) {
+        b.visit(d);
+        QCOMPARE(b.row(d), QString("~|~|~|~"));
     }
+    // Saved, then the sheet read again for 修改: its derived rows hold what they were saved with,
+    // and moving over them changes nothing while no input is typed.
+    for (const QString& t : typed) b.type(t.section('=', 0, 0), t.section('=', 1));
+    for (const QString& d : derived) b.visit(d);
+    b.go_to("球蛋白");
+    b.rows.set_value("cdz", " 26");  // as a sheet stored by an older correction might hold it
+    b.rows.update_batch();
+    b.open_rows();
+    for (const QString& d : derived) b.visit(d);
+    QVERIFY(!b.rows.has_pending());
+    QCOMPARE(b.row("球蛋白"), QString(" 26| |20|30"));
+    // One input corrected reaches its derived rows with its partner as the sheet holds it.
+    b.type("白蛋白", "40");
+    b.visit("球蛋白");
+    b.visit("白蛋白/球蛋白");
+    QCOMPARE(b.row("球蛋白"), QString(" 30| |20|30"));
+    QCOMPARE(b.row("白蛋白/球蛋白"), QString(" 1.33|↓|1.5|2.5"));
+    QCOMPARE(b.row("间接胆红素"), QString(" 11|↑|1.7|10.2"));
 }
 
 void TstResultEntry::inputs_are_matched_by_their_exact_name() {
@@ -566,8 +579,6 @@ void TstResultEntry::inputs_are_matched_by_their_exact_name() {
     b.open_rows();
     b.type(" 总蛋白 ", "70");  // blanks around the name do not count
     b.type("白蛋白(ALB)", "45");  // anything added does
-    QCOMPARE(b.entry.inputs().total_protein, 70.0);
-    QCOMPARE(b.entry.inputs().albumin, 0.0);
     b.visit("球蛋白");
     QCOMPARE(b.row("球蛋白"), QString("~|~|~|~"));
 }
@@ -579,7 +590,6 @@ void TstResultEntry::flag_only_sheet_computes_nothing() {
     b.liver_sheet();
     b.type("总蛋白", "70");
     b.type("白蛋白", "45");
-    QCOMPARE(b.entry.inputs().total_protein, 0.0);
     b.visit("球蛋白");
     QCOMPARE(b.row("球蛋白"), QString("~|~|~|~"));
     // Ranges and flags as on any sheet.
@@ -607,6 +617,7 @@ void TstResultEntry::grid_events_drive_the_entry() {
                   {i.name, i.basis, i.zc_st, i.zc_en, i.woman_st, i.woman_en});
         conn.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm) VALUES (?, ?, ?)", {kNumber, ++xc, i.name});
     }
+    body.set_batch_mode(true);  // as the sheet window's body: written when the sheet is saved
     body.set_record_source({"SELECT * FROM sh_ggjy_B WHERE jydh = ? ORDER BY xc", {kNumber}, "sh_ggjy_B"});
     body.refresh();
 
@@ -637,8 +648,9 @@ void TstResultEntry::grid_events_drive_the_entry() {
     QCOMPARE(test::cell_text(&grid, 9, cdz), QString(" .5"));
     QCOMPARE(test::cell_text(&grid, 9, bqts), QString("↓"));
     QCOMPARE(test::cell_text(&grid, 9, bz_st), QString("0.8"));
-    // Leaving the row writes it.
+    // Saving writes it.
     test::click_cell(&grid, 0, cdz);
+    body.recordset().update_batch();
     QCOMPARE(conn.scalar("SELECT cdz || bqts FROM sh_ggjy_B WHERE jyxm = '谷草/谷丙'").toString(), QString(" .5↓"));
 }
 

@@ -104,6 +104,13 @@ class TestResultSheetWindow : public QObject {
     }
 
     ResultSheetWindow* open_liver() { return test::open<ResultSheetWindow>(kLiver); }
+    // A new liver sheet of the patient, being entered.
+    ResultSheetWindow* new_liver_sheet(const QString& patient) {
+        auto* w = open_liver();
+        click(w, "Cmdadd");
+        test::type(text1(w, 1), patient);
+        return w;
+    }
 
     // A new liver sheet of the three items, for the patient, with 35 typed as its first result.
     ResultSheetWindow* new_liver_sheet(const QString& patient) {
@@ -184,9 +191,7 @@ private slots:
         QFETCH(QString, flag);
         liver_items();
         f.exec("UPDATE sh_ggjy_xmsz SET zc_st = ?, zc_en = ? WHERE jyxm = '谷丙转氨酶'", {lower, upper});
-        auto* w = open_liver();
-        click(w, "Cmdadd");
-        test::type(text1(w, 1), "李四");
+        auto* w = new_liver_sheet("李四");
         test::type_cell(rows_grid(w), 0, 3, typed);
         QCOMPARE(test::cell_text(rows_grid(w), 0, 5), flag);
         QCOMPARE(test::cell_text(rows_grid(w), 0, 6), lower);
@@ -199,17 +204,10 @@ private slots:
     void an_emptied_result_loses_its_flag() {
         liver_items();
         f.exec("UPDATE sh_ggjy_xmsz SET zc_st = '3.5', zc_en = '5.5' WHERE jyxm = '谷丙转氨酶'");
-        auto* w = open_liver();
-        click(w, "Cmdadd");
-        test::type(text1(w, 1), "李四");
+        auto* w = new_liver_sheet("李四");
         test::type_cell(rows_grid(w), 0, 3, "2");
         QCOMPARE(test::cell_text(rows_grid(w), 0, 5), QString("↓"));
-        test::type_cell(rows_grid(w), 0, 3, "", test::Commit::None);  // the result selected
-        QWidget* editor = test::edit_cell(rows_grid(w));
-        QVERIFY(editor);
-        QTest::keyClick(editor, Qt::Key_Backspace);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        test::empty_cell(rows_grid(w), 0, 3);
         QCOMPARE(test::cell_text(rows_grid(w), 0, 3), QString());
         QCOMPARE(test::cell_text(rows_grid(w), 0, 5), QString(" "));
         click(w, "CmdOK");
@@ -737,9 +735,7 @@ private slots:
         f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, jydj, ts_yj, zc_st, zc_en, woman_st, woman_en) VALUES "
                "(1, '总蛋白', 1, '女值', '60', '80', '65', '85'), (2, '白蛋白', 1, '正常', '35', '55', NULL, NULL), "
                "(3, '球蛋白', 1, '正常', '20', '30', NULL, NULL)");
-        auto* w = open_liver();
-        click(w, "Cmdadd");
-        test::type(text1(w, 1), "王芳");
+        auto* w = new_liver_sheet("王芳");
         test::pick(combo(w, 1), "女");
         test::type_cell(rows_grid(w), 0, 3, "62");  // below the female range, inside the normal one
         test::type_cell(rows_grid(w), 1, 3, "40");
@@ -782,9 +778,7 @@ private slots:
         f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, jydj, ts_yj, zc_st, zc_en, woman_st, woman_en, oldman_st, "
                "oldman_en) VALUES (1, '尿素', 1, '老年', '2.9', '8.2', NULL, NULL, '3.6', '9.5'), "
                "(2, '谷丙转氨酶', 1, '女值', '11', '30', '9', '27', NULL, NULL)");
-        auto* w = open_liver();
-        click(w, "Cmdadd");
-        test::type(text1(w, 1), "王芳");
+        auto* w = new_liver_sheet("王芳");
         const auto patient = [&](const QStringList& p) {
             test::pick(combo(w, 1), p[0]);
             test::type(text1(w, 2), p[1]);
@@ -826,7 +820,8 @@ private slots:
                                        {"白蛋白 to 40: 白蛋白/球蛋白", "白蛋白", "40", "白蛋白/球蛋白", " 1.33"},
                                        {"总蛋白 to 75: 球蛋白", "总蛋白", "75", "球蛋白", " 30"},
                                        {"直接胆红素 to 5: 间接胆红素", "直接胆红素", "5", "间接胆红素", " 12.1"},
-                                       {"the same result typed again", "谷丙转氨酶", "52", "谷草/谷丙", " .58"},
+                                       // The rows then stand as stored: nothing to compute again.
+                                       {"the same result typed again", "谷丙转氨酶", "52", "谷草/谷丙", "stale"},
                                        {"another input: untouched", "白蛋白", "40", "谷草/谷丙", "stale"}};
         for (const bool visited : {true, false})
             for (const QStringList& c : cases)
@@ -870,6 +865,73 @@ private slots:
         click(w, "CmdOK");
         QVERIFY(in_view_mode(w));
         QCOMPARE(f.scalar("SELECT cdz FROM sh_ggjy_B WHERE jyxm = ?", {derived}), value);
+    }
+
+    // A new liver sheet: 总蛋白 70 and 白蛋白 40 typed, 球蛋白 computed when reached; then 总蛋白
+    // goes or stops holding a number. 确认 stores both derived rows empty with no flag.
+    void a_derived_row_computed_from_an_input_that_went_is_emptied_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"deleted", "emptied", "溶血"}) QTest::newRow(change) << QString(change);
+    }
+
+    void a_derived_row_computed_from_an_input_that_went_is_emptied() {
+        QFETCH(QString, change);
+        f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, jydj, ts_yj, zc_st, zc_en) VALUES (1, '总蛋白', 1, '正常', '60', "
+               "'80'), (2, '白蛋白', 1, '正常', '35', '55'), (3, '球蛋白', 1, '正常', '20', '30'), "
+               "(4, '白蛋白/球蛋白', 1, '正常', '1.5', '2.5')");
+        auto* w = new_liver_sheet("王芳");
+        grid::Grid* g = rows_grid(w);
+        test::type_cell(g, 0, 3, "70");
+        test::type_cell(g, 1, 3, "40");
+        test::click_cell(g, 2, 3);
+        QCOMPARE(test::cell_text(g, 2, 3), QString(" 30"));
+        test::click_cell(g, 3, 3);
+        QCOMPARE(test::cell_text(g, 3, 3), QString(" 1.33"));
+        QCOMPARE(test::cell_text(g, 3, 5), QString("↓"));
+        if (change == "deleted") {
+            test::select_row(g, 0);
+            test::press(g->view(), Qt::Key_Delete);
+            QCOMPARE(grid_column(g, 1), QStringList({"白蛋白", "球蛋白", "白蛋白/球蛋白"}));
+        } else if (change == "emptied") {
+            test::empty_cell(g, 0, 3);
+        } else {
+            test::type_cell(g, 0, 3, change);
+        }
+        click(w, "CmdOK");
+        QVERIFY(in_view_mode(w));
+        QCOMPARE(f.column("SELECT jyxm || '|' || coalesce(cdz, '~') || '|' || coalesce(bqts, '~') FROM sh_ggjy_B "
+                          "WHERE jyxm IN ('球蛋白', '白蛋白/球蛋白') ORDER BY xc"),
+                 QStringList({"球蛋白|~|~", "白蛋白/球蛋白|~|~"}));
+        const QStringList items = grid_column(g, 1);
+        for (const char* item : {"球蛋白", "白蛋白/球蛋白"}) {
+            QCOMPARE(test::cell_text(g, int(items.indexOf(item)), 3), QString());
+            QCOMPARE(test::cell_text(g, int(items.indexOf(item)), 5), QString());
+        }
+    }
+
+    // 修改 and 确认 of a stored liver sheet nobody types into: every row stays as stored, derived
+    // rows that do not follow from their inputs included.
+    void a_stored_sheet_nobody_edits_is_saved_unchanged() {
+        const QString number = today_prefix("SB") + "0001";
+        f.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, bgrq, sfzj) VALUES (?, '肝功检验', '张三', ?, 0)",
+               {number, today_at(8)});
+        const QList<QStringList> rows{{"总蛋白", "70", " "}, {"白蛋白", "40", " "}, {"球蛋白", "26", "↑"},
+                                      {"白蛋白/球蛋白", "-1", "↓"}, {"总胆红素", "", ""}, {"间接胆红素", "4.5", " "}};
+        for (int i = 0; i < rows.size(); ++i) {
+            f.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, bqts, bz_st, bz_en, dj) VALUES (?, ?, ?, ?, ?, '1', '2', 0)",
+                   {number, i + 1, rows[i][0], rows[i][1], rows[i][2]});
+            f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, jydj, ts_yj, zc_st, zc_en) VALUES (?, ?, 0, '正常', '0', '100')",
+                   {i + 1, rows[i][0]});
+        }
+        const QString everything = "SELECT xc || '|' || jyxm || '|' || cdz || '|' || bqts || '|' || bz_st || '|' || "
+                                   "bz_en FROM sh_ggjy_B ORDER BY xc";
+        const QStringList before = f.column(everything);
+        auto* w = open_liver();
+        click(w, "Cmdedit");
+        for (int r = 0; r < rows.size(); ++r) test::click_cell(rows_grid(w), r, 3);
+        click(w, "CmdOK");
+        QVERIFY(in_view_mode(w));
+        QCOMPARE(f.column(everything), before);
     }
 
     void every_member_opens_from_its_window_name_and_saves_in_its_own_tables_data() {

@@ -223,6 +223,15 @@ void type_cell(grid::Grid* grid, int row, int column, const QString& text, Commi
     type_in_cell(grid, text, commit);
 }
 
+void empty_cell(grid::Grid* grid, int row, int column) {
+    type_cell(grid, row, column, QString(), Commit::None);  // the text selected
+    QWidget* editor = edit_cell(grid);
+    if (!editor) qFatal("cell (%d, %d) of %s takes no typing", row, column, qPrintable(describe(grid)));
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
 void pick_cell(grid::Grid* grid, int row, int column, const QString& text) {
     click_cell(grid, row, column);
     auto* combo = qobject_cast<QComboBox*>(edit_cell(grid));

@@ -94,6 +94,8 @@ enum class Commit { Enter, Tab, None };
 // cell that takes no typing is left as it is.
 void type_in_cell(grid::Grid* grid, const QString& text, Commit commit = Commit::Enter);
 void type_cell(grid::Grid* grid, int row, int column, const QString& text, Commit commit = Commit::Enter);
+// Empties the cell as a user does: its text selected, Backspace, Enter.
+void empty_cell(grid::Grid* grid, int row, int column);
 // Picks text from the cell's drop-down list.
 void pick_cell(grid::Grid* grid, int row, int column, const QString& text);
 // What the grid shows: a cell's text, and its lines (the new-row line among them).

@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <algorithm>
 #include <optional>
 
 namespace vellidor::db {
@@ -407,6 +408,18 @@ void Recordset::make_rows_new() {
         r.rowid = QVariant();
         r.original.clear();
     }
+}
+
+QVector<QVector<QVariant>> Recordset::rows_as_read() const {
+    QVector<QVector<QVariant>> read;
+    for (const Row& r : rows_) {
+        if (r.state == State::Added) continue;
+        read << (r.state == State::Modified ? r.original : r.values);
+    }
+    // As cancel_batch() puts them back: the last deleted first, each where it was.
+    for (auto d = deleted_.crbegin(); d != deleted_.crend(); ++d)
+        read.insert(std::min(d->at, int(read.size())), d->row.state == State::Modified ? d->row.original : d->row.values);
+    return read;
 }
 
 bool Recordset::is_pending(int row) const {

@@ -126,6 +126,10 @@ public:
     // to be replaced whole. Nothing is sent: the rows show what they showed. Inside a
     // transaction that rolls back, the rows are the table's rows again, pending as before.
     void make_rows_new();
+    // The rows as they were read (or last written), pending changes left out: changed rows with
+    // their values as read, rows deleted in batch mode back where they were, added rows not at
+    // all; the rows cancel_batch() would bring back, by field index.
+    QVector<QVector<QVariant>> rows_as_read() const;
     bool is_pending(int row) const;
     bool is_added(int row) const;
     bool has_pending() const;  // any row changed or added, or a batch delete not yet written

@@ -212,11 +212,13 @@ void Grid::set_value(int column, const QVariant& value) {
 QString Grid::display_text(int row, int column) const { return model_->index(row, column).data().toString(); }
 
 bool Grid::delete_current_row() {
-    view_->discard_open_editor();
     db::Recordset* rs = recordset();
     if (!rs || !rs->has_current()) return false;
     ++delete_requests_;
+    // Asked before anything changes: a refused delete leaves the row, and any text being typed
+    // into it, as they were.
     if (delete_guard_ && !delete_guard_()) return false;
+    view_->discard_open_editor();
     rs->delete_current();
     // The grid's current row stays the recordset's: the row now shown in the deleted one's
     // place, or the last row when it was the last, becomes current.

@@ -80,7 +80,8 @@ public:
     QString display_text(int row, int column) const;
 
     // Deletes the current row from its table at once; false when there is none or the delete
-    // guard refused it. The row after it (the one before it when it was the last) becomes
+    // guard refused it, and then nothing changed (an open cell editor keeps its text). An open
+    // cell editor's text is dropped with the row. The row after it (the one before it when it was the last) becomes
     // current. Throws db::DbError. Rights are the caller's to check, or the guard's.
     bool delete_current_row();
     // Asked before any row is deleted, by the user's Delete key or by delete_current_row(): false
