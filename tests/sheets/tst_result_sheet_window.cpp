@@ -113,11 +113,9 @@ class TestResultSheetWindow : public QObject {
     }
 
     // A new liver sheet of the three items, for the patient, with 35 typed as its first result.
-    ResultSheetWindow* new_liver_sheet(const QString& patient) {
+    ResultSheetWindow* new_liver_sheet_with_a_result(const QString& patient) {
         liver_items();
-        auto* w = open_liver();
-        click(w, "Cmdadd");
-        test::type(text1(w, 1), patient);
+        auto* w = new_liver_sheet(patient);
         test::type_cell(rows_grid(w), 0, 3, "35");
         return w;
     }
@@ -232,7 +230,7 @@ private slots:
     }
 
     void a_failing_save_writes_nothing_and_can_be_confirmed_again() {
-        auto* w = new_liver_sheet("王五");
+        auto* w = new_liver_sheet_with_a_result("王五");
         const QString number = text1(w, 0)->text();
         f.exec("CREATE TRIGGER refuse_header BEFORE INSERT ON sh_ggjy_h BEGIN SELECT RAISE(ABORT, 'refused'); END");
         click(w, "CmdOK");
@@ -265,7 +263,7 @@ private slots:
     void a_new_sheet_whose_rows_went_is_stored_whole() {
         QFETCH(QString, meanwhile);
         QFETCH(int, saved_as);
-        auto* w = new_liver_sheet("李四");
+        auto* w = new_liver_sheet_with_a_result("李四");
         const QString number = text1(w, 0)->text();
         test::type_cell(rows_grid(w), 2, 3, "68");
 
@@ -313,7 +311,7 @@ private slots:
     // it; once the wait runs out it is refused with a message that says so, and the sheet stays
     // as typed, to be confirmed again.
     void confirm_refused_while_another_station_writes_keeps_the_sheet() {
-        auto* w = new_liver_sheet("李四");
+        auto* w = new_liver_sheet_with_a_result("李四");
         const QString number = text1(w, 0)->text();
         w->connection().exec("PRAGMA busy_timeout = 0");
         db::Connection other(f.database_path());
