@@ -52,7 +52,7 @@ protected:
     // Every pending row is written. Throws db::DbError; run it inside 确认's transaction.
     void write_pending();
     // Each row's range basis (basis) and its number 1..N in list order (renumber), written.
-    // Throws db::DbError; run it inside save.
+    // Throws db::DbError; run it inside 确认's transaction.
     void set_basis_and_numbers(bool basis, bool renumber);
 
     bool refuses_user_close() const override { return editor_->editing(); }
