@@ -129,6 +129,7 @@ void RecordEditor::edit_in_grid(const GridEditing& grid) {
     grid_ = grid;
     if (!grid_.grid) return;
     grid_.grid->set_enter_walks_cells(true);
+    grid_.grid->set_click_opens_list(true);
     open_grid(editing());
 }
 

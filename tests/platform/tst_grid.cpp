@@ -600,7 +600,7 @@ private slots:
         QCOMPARE(list_->recordset().position(), 0);
 
         // The wheel over a closed drop-down does not step it either, and Alt+Down opens it. The
-        // cell is reached by the keyboard: a click would open its list.
+        // cell is reached by the keyboard, where a click opens a list on grids that ask for it.
         grid_->view()->setCurrentIndex(grid_->view()->model()->index(1, 1));
         QTest::keyClick(grid_->view(), Qt::Key_F2);
         auto* combo = qobject_cast<QComboBox*>(grid_->view()->open_editor());

@@ -183,6 +183,7 @@ void Grid::set_allow_add_new(bool on) {
 }
 void Grid::set_enter_column(int column) { view_->set_enter_column(column); }
 void Grid::set_enter_walks_cells(bool on) { view_->set_enter_walks_cells(on); }
+void Grid::set_click_opens_list(bool on) { view_->set_click_opens_list(on); }
 void Grid::set_allow_delete(bool on) { allow_delete_ = on; }
 void Grid::set_allow_update(bool on) { model_->set_allow_update(on); }
 bool Grid::allow_add_new() const { return model_->allow_add_new(); }

@@ -70,6 +70,8 @@ public:
     void set_enter_column(int column);
     // Enter moves on to the next cell, row after row (see GridView::set_enter_walks_cells).
     void set_enter_walks_cells(bool on);
+    // A click on a cell that picks from a list opens the list (see GridView::set_click_opens_list).
+    void set_click_opens_list(bool on);
 
     // The recordset's current row, -1 when it has none.
     int current_row() const;

@@ -80,7 +80,7 @@ void GridView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool GridView::opens_list_on_click(const QModelIndex& index) const {
-    if (!delegate_ || !(model()->flags(index) & Qt::ItemIsEditable)) return false;
+    if (!click_opens_list_ || !delegate_ || !(model()->flags(index) & Qt::ItemIsEditable)) return false;
     return delegate_->picks_from_list(index);
 }
 

@@ -38,6 +38,9 @@ public:
     // in the last cell of the last line stays. Off by default; set_enter_column takes precedence.
     void set_enter_walks_cells(bool on) { walk_cells_ = on; }
     bool enter_walks_cells() const { return walk_cells_; }
+    // A click on a cell that picks from a list opens the list at once (off by default: a result
+    // grid's click only makes the cell current, and typing there looks the name up).
+    void set_click_opens_list(bool on) { click_opens_list_ = on; }
 
 signals:
     void current_cell_changed(const QModelIndex& current, const QModelIndex& previous);
@@ -48,7 +51,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    // A click on a cell that picks from a list opens the list at once.
+    // See set_click_opens_list.
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     using QTableView::edit;
@@ -68,6 +71,7 @@ private:
     GridDelegate* delegate_ = nullptr;
     int enter_column_ = -1;
     bool walk_cells_ = false;
+    bool click_opens_list_ = false;
     bool turning_back_ = false;
 };
 
