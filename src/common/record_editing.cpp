@@ -35,7 +35,14 @@ RecordEditor::RecordEditor(QWidget* window, const ButtonRow& row, DataControl* d
     edit_button_ = b.edit;
     delete_button_ = b.del;
     add_button_ = b.add;
-    session_->set_buttons(b);
+    if (options_.deletes_grid_rows) {
+        EditButtons browsing = b;
+        browsing.del = nullptr;
+        session_->set_button(b.del, EditSession::Use::Editing);
+        session_->set_buttons(browsing);
+    } else {
+        session_->set_buttons(b);
+    }
     if (options_.navigation_rests_while_editing)
         for (const char* name : {kFirst, kFirstOfSheet, kPrevious, kNext, kNextOfSheet, kLast})
             session_->set_button(row.button(QString::fromLatin1(name)), EditSession::Use::Browse);
@@ -57,8 +64,10 @@ RecordEditor::RecordEditor(QWidget* window, const ButtonRow& row, DataControl* d
     on_click(row.button(QString::fromLatin1(kFind)), &RecordEditor::find);
     on_click(row.button(QString::fromLatin1(kPrint)), &RecordEditor::print);
 
-    connect(session_, &EditSession::mode_changed, this,
-            [this](EditMode mode) { form_.editing_changed(mode != EditMode::Browse); });
+    connect(session_, &EditSession::mode_changed, this, [this](EditMode mode) {
+        open_grid(mode != EditMode::Browse);
+        form_.editing_changed(mode != EditMode::Browse);
+    });
     connect(data_, &DataControl::moved, this, [this] {
         // While a record is edited the handlers say what shows.
         if (editing()) return;
@@ -117,6 +126,28 @@ bool RecordEditor::may_delete_row(grid::Grid* grid) {
     return false;
 }
 
+void RecordEditor::edit_in_grid(const GridEditing& grid) {
+    grid_ = grid;
+    if (!grid_.grid) return;
+    grid_.grid->set_enter_walks_cells(true);
+    grid_.grid->set_click_opens_list(true);
+    open_grid(editing());
+}
+
+void RecordEditor::open_grid(bool editing) {
+    grid::Grid* grid = grid_.grid;
+    if (!grid) return;
+    grid->set_allow_add_new(editing);
+    grid->set_allow_delete(editing && grid_.delete_key &&
+                           (!options_.record_rights || session::shared().can_delete));
+    grid->set_allow_update(editing);
+}
+
+void RecordEditor::remove_grid_row() {
+    if (!editing() || !grid_.grid || (options_.record_rights && !session::shared().can_delete)) return;
+    guarded(window_, [this] { grid_.grid->delete_current_row(); });
+}
+
 // ---- 新增, 修改, 确认, 取消, 删除
 
 void RecordEditor::add() {
@@ -132,6 +163,12 @@ void RecordEditor::add() {
     show_current();
     if (QWidget* first = form_.first_input()) first->setFocus(Qt::OtherFocusReason);
     form_.editing_begun(EditMode::Adding);
+    focus_first_cell();
+}
+
+void RecordEditor::focus_first_cell() {
+    if (grid_.grid && !grid_.first_field.isEmpty())
+        grid_.grid->focus_cell(grid_.grid->column_of_field(grid_.first_field));
 }
 
 void RecordEditor::edit() {
@@ -146,11 +183,14 @@ void RecordEditor::edit() {
     form_.begin_editing();
     session_->begin_editing();
     form_.editing_begun(EditMode::Editing);
+    focus_first_cell();
 }
 
 void RecordEditor::ok() {
     if (!editing()) return;
     // The checks come first: until they pass, the window stays in edit mode and nothing is written.
+    // A cell still being typed is taken first; a refused text stays in it to be corrected.
+    if (grid_.grid && !grid_.grid->commit_edit()) return;
     if (!form_.check_before_saving()) return;
     const bool was_adding = adding();
     bool written = false;
@@ -167,7 +207,10 @@ void RecordEditor::ok() {
         if (written) transaction.commit();
     });
     // A failure rolled everything back: the record is pending again, to be saved or cancelled.
-    if (!ran) return;
+    if (!ran) {
+        guarded(window_, [this] { form_.save_failed(); });
+        return;
+    }
     if (printed_meanwhile) {
         // This user can never save the correction: it is dropped, as 取消 does (some windows have
         // no 取消 to leave it by), and the record shows as stored, marked.
@@ -189,7 +232,9 @@ void RecordEditor::ok() {
 }
 
 bool RecordEditor::save_before_move() {
-    if (!editing()) return true;
+    // The rows of a grid list are one record edited together: a move among them writes nothing
+    // (their data control holds its changes in batch mode), so it needs no 确认.
+    if (!editing() || grid_.grid) return true;
     ok();
     return !editing();
 }
@@ -197,6 +242,7 @@ bool RecordEditor::save_before_move() {
 void RecordEditor::cancel() {
     if (!editing()) return;
     const bool was_adding = adding();
+    if (grid_.grid) grid_.grid->cancel_edit();
     guarded(window_, [&] { form_.discard_edit(was_adding); });
     session_->end();
     guarded(window_, [this] { form_.after_cancel(); });
@@ -204,6 +250,10 @@ void RecordEditor::cancel() {
 }
 
 void RecordEditor::remove() {
+    if (options_.deletes_grid_rows) {
+        remove_grid_row();
+        return;
+    }
     if (editing() || (options_.record_rights && !session::shared().can_delete) || !form_.may_remove()) return;
     if (!form_.confirm_removal(window_)) return;
     guarded(window_, [this] { form_.remove(); });
@@ -225,7 +275,10 @@ void RecordEditor::print() {
 }
 
 void RecordEditor::window_closed(QCloseEvent* event) {
-    if (!event->isAccepted() || !adding()) return;
+    if (!event->isAccepted() || !editing()) return;
+    // Nothing typed into the grid reaches its rows on the way out.
+    if (grid_.grid) grid_.grid->cancel_edit();
+    if (!adding()) return;
     // Closed by the program while a record was added: what it holds is not left behind.
     guarded(window_, [this] { form_.abandon(); });
 }

@@ -28,7 +28,12 @@ class Grid;
 //     the current record each time the data control moves or is read again.
 //  3. refuses_user_close() returns editor_->editing(); closeEvent calls WorkWindow's and then
 //     editor_->window_closed(event), which gives up a record being added.
-//  4. The window's own steps are RecordForm's: it writes what differs (its tables, its checks,
+//  4. A window whose records are rows typed into a grid (the item, fee and antibiotic lists) hands
+//     that grid to edit_in_grid(): the editor then opens and closes the grid with the mode,
+//     puts the cursor into the cell the user fills first after 新增 and 修改, lets Enter walk the
+//     cells, takes the open cell's text before 确认 (a refused one stays to be corrected) and
+//     drops it on 取消 or when the window closes.
+//  5. The window's own steps are RecordForm's: it writes what differs (its tables, its checks,
 //     its messages), the editor the order, the rights, the transaction and the failure reports.
 //     Inherit RecordForm privately: its steps are the editor's to call. They are named for the
 //     record (show_record, discard_edit), so none hides or collides with a widget's own.
@@ -83,6 +88,9 @@ public:
     // nothing is to be written (the transaction rolls back) and save_refused() says why.
     virtual bool save(bool adding) = 0;
     virtual void save_refused() {}
+    // After a failed save, once the transaction has rolled back: what the window shows is put
+    // right (rows read inside the transaction read again). Throws.
+    virtual void save_failed() {}
     // After a committed save, back in browsing with the record shown.
     virtual void saved(bool /*was_adding*/) {}
 
@@ -123,11 +131,28 @@ struct RecordEditorOptions {
     // window that has no rights of its own: whoever may open it may change its records.
     bool record_rights = true;
     // The navigation buttons rest while a record is edited. Off: they stay usable, and a move
-    // while a record is edited is first its 确认 (see save_before_move).
+    // while a record is edited is first its 确认 (see save_before_move); in a grid list
+    // (edit_in_grid) it moves among the rows being edited and writes nothing.
     bool navigation_rests_while_editing = true;
     // A committed 确认 leaves the focus on 新增, where the next record starts. Off: where the edit
     // session puts it on the way back to browsing.
     bool saving_focuses_add = true;
+    // 删除 acts while editing, on the grid given to edit_in_grid: it takes the grid's current row
+    // out, to be deleted by 确认 (the user needs the right to delete). Off: 删除 deletes the
+    // record, in browsing.
+    bool deletes_grid_rows = false;
+};
+
+// The grid a window's records are typed into, and how (RecordEditor::edit_in_grid).
+struct GridEditing {
+    grid::Grid* grid = nullptr;
+    // The cell the cursor goes to after 新增 and 修改, in the grid's current row (the new-row line
+    // when the recordset stands after its last row): the first one the user types. Empty: the
+    // form's editing_begun() decides where the focus goes.
+    QString first_field;
+    // While editing, a row whose record selector was clicked goes with the Delete key (for a
+    // user with the right to delete). Off: the window handles the Delete key itself.
+    bool delete_key = true;
 };
 
 class RecordEditor : public QObject {
@@ -162,6 +187,9 @@ public:
     // the move may go on: nothing was edited, or the record is saved and the window browses.
     // False: a check or the save failed and said why; the record stays as typed, in edit mode.
     bool save_before_move();
+    // The window's records are rows of this grid: see the usage above. The grid takes rows,
+    // changes and (as GridEditing says) deletions only while a record is added or edited.
+    void edit_in_grid(const GridEditing& grid);
 
     // The handlers, as the buttons run them.
     void add();
@@ -179,6 +207,12 @@ private:
     // Refuses, saying why, where printed_beyond_rights(). Throws.
     bool refuses_printed();
     bool may_delete_row(grid::Grid* grid);
+    // The grid's permissions as the mode says.
+    void open_grid(bool editing);
+    // 删除 of the grid's current row while editing (deletes_grid_rows).
+    void remove_grid_row();
+    // The cursor into the grid's first cell to type, after 新增 and 修改.
+    void focus_first_cell();
 
     QPointer<QWidget> window_;
     DataControl* data_;
@@ -188,6 +222,7 @@ private:
     QPushButton* edit_button_ = nullptr;
     QPushButton* delete_button_ = nullptr;
     QPointer<QPushButton> add_button_;
+    GridEditing grid_;
 };
 
 }  // namespace vellidor

@@ -9,11 +9,12 @@ namespace vellidor::settings {
 // antibiotic master list alone. The grid's drop-down TD offers the master list's antibiotics (or,
 // in the master list, its classes).
 //
-// 新增 appends a row numbered after the last one, 修改 opens the list, and with it the header, for
-// changes; 确认 writes header and list as one unit, 取消 drops everything since 新增 or 修改.
-// 删除 removes the current row at once, in view mode. A group whose header table is still empty
-// shows its default header, stored by the first 确认.
-class AntibioticSettingsForm : public HeaderListWindow {
+// 新增 appends a row numbered after the last one, with the cursor in its drop-down cell; 修改
+// opens the list, and with it the header, for changes; 确认 writes header and list as one unit,
+// 取消 drops everything since 新增 or 修改. 删除 removes the current row at once, in view mode,
+// without a question. A group whose header table is still empty shows its default header,
+// stored by the first 确认.
+class AntibioticSettingsForm : public HeaderListWindow, private RecordForm {
     Q_OBJECT
 public:
     explicit AntibioticSettingsForm(const AntibioticListSpec& spec, QWidget* parent = nullptr);
@@ -23,11 +24,21 @@ public:
     DataControl* drop_down_list() const { return drop_down_; }  // Ado_XMcX
 
 private:
-    void add();
-    void edit();
-    void remove();
-    void confirm();
-    void cancel();
+    // The steps of the record editor, whose records are the list's rows. 修改 opens the list,
+    // empty or not.
+    bool has_current() const override;
+    bool may_remove() const override;
+    bool may_add() override { return can_edit(); }
+    void begin_adding() override;
+    void adding_failed() override { discard_edit(true); }
+    void begin_editing() override;
+    bool check_before_saving() override { return number_boxes_readable(); }
+    bool save(bool adding) override;
+    void saved(bool was_adding) override;
+    void discard_edit(bool adding) override;
+    bool confirm_removal(QWidget*) override { return true; }
+    void remove() override;
+
     void ensure_header_row();
     void read_drop_down();
     void on_cell_updated(int column);

@@ -28,7 +28,8 @@ CustomKindSettingsForm::CustomKindSettingsForm(const CustomKindSpec& spec, QWidg
     }
     // The kinds are the records: the editor runs the buttons over the header rows.
     editor_ = new RecordEditor(this, buttons(), header(), *this);
-    use_session(editor_->session());
+    // The cursor goes to the kind's first box (editing_begun); the Delete key is the window's.
+    use_editor(editor_, {}, false);
     connect(grid(), &grid::Grid::cell_updating, this, &CustomKindSettingsForm::tie_row_to_kind);
     connect(grid(), &grid::Grid::cell_updated, this, &CustomKindSettingsForm::on_row_updated);
     connect(grid(), &grid::Grid::grid_key_down, this, &CustomKindSettingsForm::on_item_key_down);
@@ -91,12 +92,7 @@ void CustomKindSettingsForm::begin_adding() {
 void CustomKindSettingsForm::adding_failed() { header()->recordset().cancel_batch(); }
 
 void CustomKindSettingsForm::editing_begun(EditMode) {
-    set_grid_permissions(true, true, false);
     if (QLineEdit* first = box(1)) first->setFocus(Qt::OtherFocusReason);
-}
-
-void CustomKindSettingsForm::editing_changed(bool editing) {
-    if (!editing) set_grid_permissions(false, false, false);
 }
 
 // A row typed into the grid belongs to the kind from its first cell on, whichever cell that is.
@@ -152,10 +148,7 @@ void CustomKindSettingsForm::write_kind() {
     delete_rows_without_kind(connection(), spec_.layout);
 }
 
-bool CustomKindSettingsForm::check_before_saving() {
-    if (!grid()->commit_edit()) return false;  // a refused cell stays open to be corrected
-    return number_boxes_readable();
-}
+bool CustomKindSettingsForm::check_before_saving() { return number_boxes_readable(); }
 
 bool CustomKindSettingsForm::save(bool) {
     write_kind();
@@ -168,7 +161,6 @@ void CustomKindSettingsForm::saved(bool was_adding) {
 }
 
 void CustomKindSettingsForm::discard_edit(bool) {
-    grid()->cancel_edit();
     db::Recordset& head = header()->recordset();
     list()->recordset().cancel_batch();
     head.cancel_batch();  // a new kind goes; an edited one gets its stored values back

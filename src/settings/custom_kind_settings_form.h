@@ -36,7 +36,6 @@ private:
     void begin_adding() override;
     void adding_failed() override;
     void editing_begun(EditMode mode) override;
-    void editing_changed(bool editing) override;
     bool check_before_saving() override;
     bool save(bool adding) override;
     void saved(bool was_adding) override;

@@ -9,6 +9,7 @@
 #include "platform/grid/grid.h"
 #include "settings/navigating_buttons.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,22 +69,20 @@ HeaderListWindow::HeaderListWindow(const HeaderListSpec& spec, QWidget* parent) 
     auto* row = new QHBoxLayout(frame);
     buttons_ = make_button_row(frame, row, navigating_buttons(), {0, -1, song_font()});
     layout->addWidget(frame);
-
-    set_grid_permissions(false, false, false);
 }
 
-EditSession* HeaderListWindow::make_session() {
-    auto* session = new EditSession(this);
-    session->set_buttons(buttons_.edit_buttons());
-    return session;
-}
-
-void HeaderListWindow::use_session(EditSession* session) {
-    session_ = session;
+void HeaderListWindow::use_editor(RecordEditor* editor, const QString& first_field, bool delete_key) {
+    editor_ = editor;
     QList<QWidget*> inputs;
     for (const HeaderBox& b : spec_.boxes)
         if (!b.kind_code) inputs << boxes_.value(b.index);
-    session_->set_inputs(inputs, EditSession::BrowseFocus::Stays);  // after binding, which opens them
+    editor_->session()->set_inputs(inputs, EditSession::BrowseFocus::Stays);  // after binding, which opens them
+    editor_->edit_in_grid({.grid = grid_, .first_field = first_field, .delete_key = delete_key});
+}
+
+void HeaderListWindow::closeEvent(QCloseEvent* event) {
+    WorkWindow::closeEvent(event);
+    editor_->window_closed(event);
 }
 
 void HeaderListWindow::build_header(QWidget* frame) {
@@ -162,12 +161,6 @@ void HeaderListWindow::open_connection() {
     first->set_connection_string(session::shared().conn_str);
     conn_ = first->shared_connection();
     if (header_) list_->set_connection(conn_);
-}
-
-void HeaderListWindow::set_grid_permissions(bool add_new, bool update, bool del) {
-    grid_->set_allow_add_new(add_new);
-    grid_->set_allow_delete(del);
-    grid_->set_allow_update(update);
 }
 
 void HeaderListWindow::begin_header_row() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/editing.h"
+#include "common/record_editing.h"
 #include "platform/windows/windows.h"
 #include "settings/section_settings_catalogue.h"
 
@@ -28,9 +28,10 @@ namespace vellidor::settings {
 // Adodc_Body_General, the navigation and editing buttons, placed over the work area.
 //
 // Both data controls are in batch mode on the window's one connection: nothing the user types
-// reaches the tables before 确认, which writes header and list rows in one transaction; 取消
-// drops it all. Nothing changes without the right to edit: the grid takes no row, no change and
-// no deletion in view mode, and each handler asks the rights itself.
+// reaches the tables before 确认, which writes header and list rows in one transaction; 取消,
+// or a close by the program while editing, drops it all. The subclass's record editor runs the
+// buttons and the grid. Nothing changes without the right to edit: the grid takes no row, no
+// change and no deletion in view mode, and each handler asks the rights itself.
 class HeaderListWindow : public windows::WorkWindow {
     Q_OBJECT
 public:
@@ -39,8 +40,8 @@ public:
     DataControl* list() const { return list_; }
     QLineEdit* box(int index) const { return boxes_.value(index); }
     QPushButton* button(const QString& name) const { return buttons_.button(name); }
-    bool in_edit_mode() const { return session_->editing(); }
-    bool adding() const { return session_->adding(); }
+    bool in_edit_mode() const { return editor_->editing(); }
+    bool adding() const { return editor_->adding(); }
 
     // Places the window and reads its rows. Throws db::DbError when they cannot be read.
     virtual void load() = 0;
@@ -51,12 +52,11 @@ protected:
     static bool can_edit();
     static bool can_delete();
 
-    // The window's edit session, which the subclass gives it in its constructor: one of its own
-    // (make_session, over the usual buttons) or its record editor's. It locks the header boxes.
-    EditSession* make_session();
-    void use_session(EditSession* session);
-
-    EditSession& edit_session() const { return *session_; }
+    // The record editor over the buttons, which the subclass makes in its constructor with the
+    // list (or the header rows) as its records: its session locks the header boxes, and it runs
+    // the grid (edit_in_grid; first_field and delete_key as GridEditing says).
+    void use_editor(RecordEditor* editor, const QString& first_field, bool delete_key);
+    RecordEditor& editor() const { return *editor_; }
     const ButtonRow& buttons() const { return buttons_; }
     db::Connection& connection() const { return *conn_; }
     const std::shared_ptr<db::Connection>& shared_connection() const { return conn_; }
@@ -67,7 +67,6 @@ protected:
     void show_buttons_by_rights();
     // Opens the window's one connection, which both data controls share. Throws db::DbError.
     void open_connection();
-    void set_grid_permissions(bool add_new, bool update, bool del);
 
     // Appends a header row holding the boxes' new values and shows it (not yet stored).
     void begin_header_row();
@@ -80,7 +79,8 @@ protected:
     // or the transaction rolls back and the error is thrown on, every row pending again.
     void save(const std::function<void()>& steps);
 
-    bool refuses_user_close() const override { return session_->editing(); }
+    bool refuses_user_close() const override { return editor_->editing(); }
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void build_header(QWidget* frame);
@@ -92,7 +92,7 @@ private:
     grid::Grid* grid_ = nullptr;
     QMap<int, QLineEdit*> boxes_;
     ButtonRow buttons_;
-    EditSession* session_ = nullptr;
+    RecordEditor* editor_ = nullptr;
 };
 
 }  // namespace vellidor::settings

@@ -22,6 +22,7 @@ ItemListWindow::ItemListWindow(const ItemListSpec& spec, const QList<ButtonSpec>
 
     data_ = new DataControl(this);
     data_->setObjectName(spec.data_control);
+    data_->set_batch_mode(true);
 
     auto* layout = new QVBoxLayout(this);
     grid_ = new grid::Grid(this);
@@ -40,7 +41,11 @@ ItemListWindow::ItemListWindow(const ItemListSpec& spec, const QList<ButtonSpec>
     }
     buttons_ = make_button_row(this, row, buttons, {0, -1, font});
     layout->addLayout(row);
-    session_ = new EditSession(this);
+}
+
+void ItemListWindow::make_editor(RecordForm& form, const RecordEditorOptions& options) {
+    editor_ = new RecordEditor(this, buttons_, data_, form, options);
+    editor_->edit_in_grid({.grid = grid_, .first_field = QStringLiteral("jyxm")});
 }
 
 bool ItemListWindow::can_edit() { return session::shared().can_edit; }
@@ -52,28 +57,7 @@ void ItemListWindow::place() {
     setFixedSize(size());
 }
 
-void ItemListWindow::set_grid_permissions(bool add_new, bool update, bool del) {
-    grid_->set_allow_add_new(add_new);
-    grid_->set_allow_delete(del);
-    grid_->set_allow_update(update);
-}
-
-void ItemListWindow::save(const std::function<void()>& steps) {
-    try {
-        data_->write_together(steps);
-    } catch (const db::DbError&) {
-        // The transaction rolled back; the list drops what it still holds pending (a re-read would
-        // otherwise write it again) and is read again, so it shows what the table holds.
-        guarded(this, [this] {
-            data_->recordset().cancel_batch();
-            data_->refresh();
-        });
-        throw;
-    }
-}
-
 void ItemListWindow::write_pending() {
-    grid_->commit_edit();
     if (data_->is_open()) data_->recordset().update_batch();
 }
 
@@ -90,9 +74,7 @@ void ItemListWindow::set_basis_and_numbers(bool basis, bool renumber) {
 
 void ItemListWindow::closeEvent(QCloseEvent* event) {
     WorkWindow::closeEvent(event);
-    if (!event->isAccepted()) return;
-    // A row typed on the new-row line and never left is written, not silently lost.
-    guarded(this, [this] { write_pending(); });
+    editor_->window_closed(event);
 }
 
 }  // namespace vellidor::settings

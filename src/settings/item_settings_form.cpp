@@ -33,21 +33,13 @@ const char* const kCopiedFields[] = {"bsfh",     "dw",       "jydj",      "zc_st
 
 ItemSettingsForm::ItemSettingsForm(const ItemListSpec& spec, QWidget* parent)
     : ItemListWindow(spec, edit_only_buttons(), parent) {
-    const EditButtons b = buttons().edit_buttons();
-    edit_session().set_button(b.del, EditSession::Use::Editing);  // a row is deleted only while editing
-    edit_session().set_button(b.edit, EditSession::Use::Browse);
-    edit_session().set_button(b.ret, EditSession::Use::Browse);
-    edit_session().set_button(b.ok, EditSession::Use::Editing);
+    make_editor(*this, {.deletes_grid_rows = true});
     connect(grid(), &grid::Grid::cell_updated, this, &ItemSettingsForm::trim_item_name);
     if (spec.pick_column) {
         master_ = new DataControl(this);
         master_->setObjectName(QStringLiteral("Ado_xmCX"));
         connect(grid(), &grid::Grid::cell_updated, this, &ItemSettingsForm::fill_from_master_list);
     }
-    connect(b.edit, &QPushButton::clicked, this, &ItemSettingsForm::edit);
-    connect(b.del, &QPushButton::clicked, this, &ItemSettingsForm::remove);
-    connect(b.ok, &QPushButton::clicked, this, &ItemSettingsForm::confirm);
-    connect(b.ret, &QPushButton::clicked, this, &ItemSettingsForm::close_by_program);
 }
 
 void ItemSettingsForm::load() {
@@ -67,41 +59,42 @@ void ItemSettingsForm::load() {
     }
     data()->set_record_source(spec().record_source);
     data()->refresh();
-    // New rows may be typed on the empty last line from the start, but only by a user who may
-    // edit the list at all.
-    set_grid_permissions(can_edit(), false, false);
 }
 
-void ItemSettingsForm::edit() {
-    if (!can_edit() || in_edit_mode()) return;
-    set_grid_permissions(true, true, can_delete());
-    edit_session().begin_editing();
+bool ItemSettingsForm::has_current() const { return data()->is_open(); }
+
+// Items are added on the empty last line: the cursor goes there.
+void ItemSettingsForm::editing_begun(EditMode) {
+    guarded(this, [this] {
+        db::Recordset& rs = data()->recordset();
+        rs.move_to(rs.record_count());
+    });
 }
 
-void ItemSettingsForm::remove() {
-    if (!can_delete() || !in_edit_mode() || !data()->is_open()) return;
-    if (data()->recordset().record_count() <= 0) return;
-    guarded(this, [this] { grid()->delete_current_row(); });
+bool ItemSettingsForm::save(bool) {
+    write_pending();
+    data()->refresh();
+    set_basis_and_numbers(spec().range_basis, true);
+    return true;
 }
 
-void ItemSettingsForm::confirm() {
-    if (!in_edit_mode()) return;
-    if (!grid()->commit_edit()) return;  // a refused cell stays open to be corrected
-    // Nothing is shown as saved after a failure: the window stays in edit mode with what the table holds.
-    if (!guarded(this, [this] {
-            save([this] {
-                write_pending();
-                data()->refresh();
-                set_basis_and_numbers(spec().range_basis, true);
-            });
-        }))
-        return;
-    set_grid_permissions(false, false, false);
-    edit_session().end();
+// The rows were read again inside the transaction that rolled back: they are read once more,
+// so that the grid shows what the table holds.
+void ItemSettingsForm::save_failed() {
+    data()->recordset().cancel_batch();
+    data()->refresh();
+}
+
+void ItemSettingsForm::saved(bool) {
     guarded(this, [this] {
         db::Recordset& rs = data()->recordset();
         rs.move_to(rs.record_count());  // the numbering pass ends after the last row
     });
+}
+
+void ItemSettingsForm::discard_edit(bool) {
+    data()->recordset().cancel_batch();
+    grid()->refresh_display();
 }
 
 void ItemSettingsForm::trim_item_name(int column) {

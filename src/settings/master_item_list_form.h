@@ -5,28 +5,31 @@
 namespace vellidor::settings {
 
 // The item, fee and range list with record navigation (MasterItemListForm): one grid over the
-// whole table in xc order; 首端 向前 向后 末端; 新增 appends a row numbered after the last row;
-// 修改 makes the grid editable; 删除 deletes the current row in view mode; 确认 writes everything
+// whole table in xc order; 首端 向前 向后 末端, usable while editing too; 新增 appends a row
+// numbered after the last row, with the cursor in its item name; 修改 makes the grid editable;
+// 删除 deletes the current row at once, in view mode, without a question; 确认 writes everything
 // and sets every row's range basis where the list has ranges (numbers are never rewritten);
-// 取消 removes the row that 新增 added, wherever the position has gone since.
-class MasterItemListForm : public ItemListWindow {
+// 取消 drops everything since 新增 or 修改, the row 新增 added with it.
+class MasterItemListForm : public ItemListWindow, private RecordForm {
     Q_OBJECT
 public:
     explicit MasterItemListForm(const ItemListSpec& spec, QWidget* parent = nullptr);
 
     void load() override;
-    bool adding() const { return edit_session().adding(); }
+    bool adding() const { return editor().adding(); }
 
 private:
-    void add();
-    void edit();
-    void remove();
-    void confirm();
-    void cancel();
-    QVariant bookmark_of(int row);
-    int row_of(const QVariant& bookmark);
-
-    int added_row_ = -1;  // the row 新增 appended, followed through deletions before it
+    // The steps of the record editor, whose records are the list's rows.
+    bool has_current() const override;
+    bool may_remove() const override;
+    bool may_add() override;
+    void begin_adding() override;
+    void adding_failed() override;
+    bool save(bool adding) override;
+    void saved(bool was_adding) override;
+    void discard_edit(bool adding) override;
+    bool confirm_removal(QWidget*) override { return true; }
+    void remove() override;
 };
 
 }  // namespace vellidor::settings

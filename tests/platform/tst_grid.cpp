@@ -45,17 +45,30 @@ class TestGrid : public QObject {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
     }
 
-    // Types into the current cell as a user would: F2 opens the editor, the text replaces what
-    // it held, Enter hands it in.
+    // Where the keys go. A list closed as the user types into its box was a window of its own;
+    // the offscreen platform does not hand the activation back when it closes, as a desktop does.
+    QWidget* focus() {
+        if (!QApplication::focusWidget()) {
+            grid_->window()->activateWindow();
+            if (!QTest::qWaitForWindowActive(grid_->window())) qFatal("the grid did not become active again");
+        }
+        return QApplication::focusWidget();
+    }
+
+    // Types into the current cell as a user would: F2 opens the editor (a click on a drop-down
+    // cell has opened it, with its list), the text replaces what it held, Enter hands it in.
+    // Each key goes where the focus is, as a user's keys do.
     void type_into_current(const QString& text, bool enter = true) {
-        QTest::keyClick(grid_->view(), Qt::Key_F2);
+        if (!grid_->is_editing()) QTest::keyClick(grid_->view(), Qt::Key_F2);
         QWidget* editor = QApplication::focusWidget();
         QVERIFY(editor);
         QVERIFY(editor != grid_->view());
         if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
-        QTest::keyClicks(editor, text);
+        if (auto* combo = qobject_cast<QComboBox*>(grid_->view()->open_editor()); combo && combo->lineEdit())
+            combo->lineEdit()->selectAll();
+        for (const QChar c : text) QTest::keyClick(focus(), c.toLatin1());
         if (enter) {
-            QTest::keyClick(editor, Qt::Key_Return);
+            QTest::keyClick(focus(), Qt::Key_Return);
             QCoreApplication::processEvents();  // the editor hands its text in once the key is done
         }
     }
@@ -608,7 +621,7 @@ private slots:
         click_cell(1, 1);
         type_into_current("XY", false);
         QVERIFY(qobject_cast<QComboBox*>(grid_->view()->open_editor()));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QTest::keyClick(focus(), Qt::Key(key));
         QCoreApplication::processEvents();
         // The typed text is taken for the row left, never a line of the list.
         QCOMPARE(picked.count(), 0);
@@ -618,8 +631,9 @@ private slots:
         QCOMPARE(db_text("SELECT jyxm FROM items WHERE xc = 2"), QString("XY"));
         QCOMPARE(list_->recordset().position(), 0);
 
-        // The wheel over a closed drop-down does not step it either, and Alt+Down opens it.
-        click_cell(1, 1);
+        // The wheel over a closed drop-down does not step it either, and Alt+Down opens it. The
+        // cell is reached by the keyboard, where a click opens a list on grids that ask for it.
+        grid_->view()->setCurrentIndex(grid_->view()->model()->index(1, 1));
         QTest::keyClick(grid_->view(), Qt::Key_F2);
         auto* combo = qobject_cast<QComboBox*>(grid_->view()->open_editor());
         QVERIFY(combo);
@@ -628,7 +642,7 @@ private slots:
         QApplication::sendEvent(combo, &wheel);
         QCOMPARE(combo->currentText(), QString("XY"));
         QCOMPARE(picked.count(), 0);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+        QTest::keyClick(focus(), Qt::Key_Down, Qt::AltModifier);
         QTRY_VERIFY(combo->view()->isVisible());
         combo->hidePopup();
     }
@@ -643,8 +657,10 @@ private slots:
         {
             const QtMessageHandler previous = qInstallMessageHandler(
                 [](QtMsgType type, const QMessageLogContext&, const QString& text) {
-                    // The offscreen platform's own notes are no concern of the grid.
-                    if (type != QtDebugMsg && type != QtInfoMsg && !text.contains("propagateSizeHints"))
+                    // The offscreen platform's own notes (of the list the click opens among them)
+                    // are no concern of the grid.
+                    if (type != QtDebugMsg && type != QtInfoMsg && !text.contains("propagateSizeHints") &&
+                        !text.startsWith("This plugin does not support"))
                         warnings << text;
                 });
             const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
@@ -675,7 +691,7 @@ private slots:
         QVERIFY(combo);
         QCOMPARE(combo->count(), 1);
         QCOMPARE(combo->currentText(), QString("TB"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(focus(), Qt::Key_Return);
         QCoreApplication::processEvents();
         QCOMPARE(grid_->text(1), QString("TB"));
     }

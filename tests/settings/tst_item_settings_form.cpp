@@ -91,7 +91,7 @@ private slots:
             f.exec(QString("INSERT INTO %1 (xc, jyxm) VALUES (?, ?)").arg(table), {typed[i], QString("item%1").arg(i)});
         auto* w = test::open<ItemSettingsForm>(window);
         QVERIFY(w);
-        QCOMPARE(w->grid()->view()->model()->rowCount(), typed.size() + 1);  // and the new-row line
+        QCOMPARE(w->grid()->view()->model()->rowCount(), typed.size());  // no new-row line in view mode
         click(w, "Cmdedit");
         QVERIFY(w->in_edit_mode());
         click(w, "CmdOK");
@@ -131,11 +131,12 @@ private slots:
         QCOMPARE(combo->count(), 2);
         test::pick(combo, "ALT");  // the first of the two
         QCOMPARE(w->grid()->text(1), QString("ALT"));
-        click_cell(w->grid(), 1, 1);  // leaving the row writes it
+        QCOMPARE(w->grid()->text(0), QString("5"));  // never the master's number
+        click(w, "CmdOK");
         QSqlQuery q = f.conn().query("SELECT xc, jyxm, bsfh, dw, jydj, zc_st, zc_en, woman_st, woman_en, oldman_st, "
                                      "oldman_en, child_st, child_en, ts_yj FROM sh_ggjy_xmsz");
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 5);  // never the master's number
+        QCOMPARE(q.value(0).toInt(), 1);  // numbered by 确认
         QCOMPARE(q.value(1).toString(), QString("ALT"));
         QCOMPARE(q.value(2).toString(), QString("GPT"));  // the first ALT in xc order
         QCOMPARE(q.value(3).toString(), QString("U/L"));
@@ -146,7 +147,7 @@ private slots:
         QVERIFY(q.isNull(8));
         QCOMPARE(q.value(9).toString(), QString("5"));
         QCOMPARE(q.value(12).toString(), QString("30"));
-        QCOMPARE(q.value(13).toString(), QString::fromUtf8("老年"));  // ts_yj waits for 确认
+        QCOMPARE(q.value(13).toString(), QString::fromUtf8("儿童"));  // set by 确认 from the copied ranges
     }
 
     void typing_an_item_name_data() {
@@ -182,21 +183,24 @@ private slots:
 
     void a_list_without_a_pick_column_stores_its_names_trimmed() {
         auto* w = test::open<ItemSettingsForm>("QT_XJMP_XMSZ");
-        type_cell(w->grid(), 0, 1, "CK-MB ");  // on the new-row line, allowed from the start
+        click(w, "Cmdedit");
+        type_cell(w->grid(), 0, 1, "CK-MB ");  // on the new-row line
         QCOMPARE(w->grid()->text(1), QString("CK-MB"));
-        click_cell(w->grid(), 1, 1);  // leaving the row writes it
+        click(w, "CmdOK");
         QCOMPARE(f.column("SELECT jyxm FROM qt_xjmp_xmsz"), QStringList({"CK-MB"}));
     }
 
-    void names_fill_nothing_outside_edit_mode() {
+    // Outside edit mode the grid takes nothing: no new-row line, no change, no pick.
+    void nothing_is_typed_outside_edit_mode() {
         add_master_item(1, "ALT", "GPT", {"U/L", 5});
+        add_liver_item("old", 1);
         auto* w = test::open<ItemSettingsForm>(liver());
-        type_cell(w->grid(), 0, 1, "ALT");  // on the new-row line, allowed from the start
+        QCOMPARE(test::row_count(w->grid()), 1);
+        type_cell(w->grid(), 0, 1, "ALT");
+        QVERIFY(!w->grid()->is_editing());
+        QCOMPARE(w->grid()->text(1), QString("old"));
         QCOMPARE(w->grid()->text(2), QString());
-        click_cell(w->grid(), 1, 1);
-        QCOMPARE(f.scalar("SELECT COUNT(*) FROM sh_ggjy_xmsz"), QString("1"));
-        QVERIFY(f.conn().scalar("SELECT bsfh FROM sh_ggjy_xmsz").isNull());
-        QVERIFY(f.conn().scalar("SELECT xc FROM sh_ggjy_xmsz").isNull());
+        QVERIFY(!w->data()->recordset().has_pending());
     }
 
     void the_myocardial_list_has_no_pick_column() {
@@ -231,7 +235,8 @@ private slots:
             click(w, "Cmddelete");
             QCOMPARE(w->grid()->current_row(), w->grid()->view()->currentIndex().row());
         }
-        QCOMPARE(f.scalar("SELECT COUNT(*) FROM sh_ggjy_xmsz"), QString::number(4 - deletes));
+        QCOMPARE(test::row_count(w->grid()), 4 - deletes + 1);  // and the new-row line
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM sh_ggjy_xmsz"), QString("4"));  // deleted by 确认
         click(w, "CmdOK");
         QCOMPARE(f.column("SELECT jyxm || '=' || xc FROM sh_ggjy_xmsz ORDER BY idh"), left);
         QCOMPARE(w->grid()->view()->model()->rowCount(), left.size());
@@ -241,6 +246,9 @@ private slots:
         add_liver_item("only", 1);
         auto* w = test::open<ItemSettingsForm>(liver());
         click(w, "Cmdedit");
+        click(w, "Cmddelete");  // on the new-row line, where 修改/添置 puts the cursor: nothing to delete
+        QCOMPARE(test::row_count(w->grid()), 2);
+        click_cell(w->grid(), 0, 1);
         click(w, "Cmddelete");
         click(w, "Cmddelete");  // nothing left: does nothing
         click(w, "CmdOK");
@@ -321,15 +329,17 @@ private slots:
         QVERIFY(!windows::instance(liver()));
     }
 
-    void a_row_typed_at_opening_is_written_and_numbered_later() {
+    // Rows are typed after 修改/添置 and written by 确认 alone: the grid takes none in view mode,
+    // and leaving a typed row writes nothing.
+    void rows_are_typed_after_edit_and_written_by_confirm() {
         add_liver_item("first", 1);
         auto* w = test::open<ItemSettingsForm>(liver());
+        QCOMPARE(w->grid()->view()->model()->rowCount(), 1);
+        click(w, "Cmdedit");
         QCOMPARE(w->grid()->view()->model()->rowCount(), 2);
         type_cell(w->grid(), 1, 1, "second");
         click_cell(w->grid(), 0, 1);
-        QCOMPARE(f.scalar("SELECT COUNT(*) FROM sh_ggjy_xmsz"), QString("2"));
-        QVERIFY(f.conn().scalar("SELECT xc FROM sh_ggjy_xmsz WHERE jyxm = 'second'").isNull());
-        click(w, "Cmdedit");
+        QCOMPARE(f.scalar("SELECT COUNT(*) FROM sh_ggjy_xmsz"), QString("1"));
         click(w, "CmdOK");
         QCOMPARE(f.scalar("SELECT xc FROM sh_ggjy_xmsz WHERE jyxm = 'second'"), QString("2"));
         QCOMPARE(w->grid()->view()->model()->rowCount(), 2);  // no new-row line after 确认

@@ -149,31 +149,30 @@ private slots:
         QVERIFY(!w->grid()->allow_update());
     }
 
-    void cancel_removes_exactly_the_added_row_data() {
+    // Nothing reaches the table before 确认: 取消 drops the added row and every change since,
+    // wherever the position has gone meanwhile.
+    void cancel_drops_everything_since_add_data() {
         QTest::addColumn<QString>("moves");
-        QTest::addColumn<QString>("current");  // the row current afterwards, "" for none
-        QTest::newRow("still on the new row") << "" << "i3";
-        QTest::newRow("moved to another row, so it was written") << "away" << "i2";
-        QTest::newRow("a row before it deleted in the grid") << "delete" << "i2";
-        QTest::newRow("navigated back to it") << "back" << "";
+        QTest::newRow("still on the new row") << "";
+        QTest::newRow("moved to another row") << "away";
+        QTest::newRow("a row before it deleted in the grid") << "delete";
+        QTest::newRow("navigated back to it") << "back";
     }
-    void cancel_removes_exactly_the_added_row() {
+    void cancel_drops_everything_since_add() {
         QFETCH(QString, moves);
-        QFETCH(QString, current);
         for (int i = 1; i <= 3; ++i) add_item(i, QString("i%1").arg(i));
         auto* w = test::open<MasterItemListForm>(master());
         click(w, "Cmdadd");
         type_cell(w->grid(), 3, col(w, "jyxm"), "NEW");
-        QStringList expected{"i1", "i2", "i3"};
+        const QStringList expected{"i1", "i2", "i3"};
         if (moves == "away" || moves == "back") {
             click_cell(w->grid(), 1, col(w, "jyxm"));
-            QCOMPARE(f.scalar("SELECT COUNT(*) FROM sh_sf_ck_szb WHERE jyxm = 'NEW'"), QString("1"));
             if (moves == "back") click(w, "cmdmd");
         } else if (moves == "delete") {
             test::select_row(w->grid(), 0);
             test::press(w->grid()->view(), Qt::Key_Delete);
-            expected.removeFirst();
         }
+        QCOMPARE(names(), expected);  // a move wrote nothing
         click(w, "Cmdcancel");
         QVERIFY(!w->in_edit_mode());
         QVERIFY(!w->adding());
@@ -182,23 +181,25 @@ private slots:
         QVERIFY(dialogs::seam::shown().isEmpty());
 
         // The row the grid shows as current is the list's current row, and 删除 takes that one.
+        click_cell(w->grid(), 1, col(w, "jyxm"));
         QCOMPARE(w->grid()->view()->currentIndex().row(), w->grid()->current_row());
-        QCOMPARE(w->grid()->text(col(w, "jyxm")), current);
+        QCOMPARE(w->grid()->text(col(w, "jyxm")), QString("i2"));
         click(w, "Cmddelete");
-        expected.removeAll(current);
-        QCOMPARE(names(), expected);
+        QCOMPARE(names(), QStringList({"i1", "i3"}));
     }
 
-    void edit_then_cancel_removes_nothing() {
+    void edit_then_cancel_keeps_the_list_as_stored() {
         for (int i = 1; i <= 2; ++i) add_item(i, QString("i%1").arg(i));
         auto* w = test::open<MasterItemListForm>(master());
         click(w, "Cmdedit");
         type_cell(w->grid(), 0, col(w, "jyxm"), "changed");
-        click_cell(w->grid(), 1, col(w, "jyxm"));  // written when left
-        type_cell(w->grid(), 1, col(w, "jyxm"), "dropped");  // still open on the current row
+        click_cell(w->grid(), 1, col(w, "jyxm"));  // left, and still pending
+        QCOMPARE(names(), QStringList({"i1", "i2"}));
+        type_cell(w->grid(), 1, col(w, "jyxm"), "dropped", test::Commit::None);  // still open
         click(w, "Cmdcancel");
-        QCOMPARE(names(), QStringList({"changed", "i2"}));
-        QCOMPARE(w->grid()->text(col(w, "jyxm")), QString("i2"));
+        QCOMPARE(names(), QStringList({"i1", "i2"}));
+        QCOMPARE(test::cell_text(w->grid(), 0, col(w, "jyxm")), QString("i1"));
+        QCOMPARE(test::cell_text(w->grid(), 1, col(w, "jyxm")), QString("i2"));
     }
 
     void delete_in_view_mode() {
@@ -229,14 +230,14 @@ private slots:
         QVERIFY(w->close());
     }
 
-    // 确认 is one transaction: when the range basis fails, the window stays in edit mode, an added
-    // row still being typed goes back with the rest, and 取消 still removes one written before.
-    void a_failed_confirm_stays_in_edit_mode_and_cancel_still_removes_the_added_row_data() {
+    // 确认 is one transaction: when the range basis fails, the window stays in edit mode with the
+    // added row still pending, to be corrected or cancelled; nothing of it is in the table.
+    void a_failed_confirm_stays_in_edit_mode_with_the_added_row_pending_data() {
         QTest::addColumn<bool>("left_the_row");
-        QTest::newRow("added row written before 确认") << true;
+        QTest::newRow("added row left before 确认") << true;
         QTest::newRow("added row still being typed") << false;
     }
-    void a_failed_confirm_stays_in_edit_mode_and_cancel_still_removes_the_added_row() {
+    void a_failed_confirm_stays_in_edit_mode_with_the_added_row_pending() {
         QFETCH(bool, left_the_row);
         add_item(1, "one", {"1", "2"});
         add_item(2, "two", {"3", "4"});
@@ -246,22 +247,22 @@ private slots:
         click(w, "Cmdadd");
         type_cell(w->grid(), 2, col(w, "jyxm"), "NEW");
         type_cell(w->grid(), 2, col(w, "zc_st"), "5");
-        type_cell(w->grid(), 2, col(w, "zc_en"), "6");
+        type_cell(w->grid(), 2, col(w, "zc_en"), "6", test::Commit::None);
         if (left_the_row) click_cell(w->grid(), 0, col(w, "jyxm"));
         click(w, "CmdOK");
         QCOMPARE(dialogs::seam::shown().size(), 1);
         QVERIFY(dialogs::seam::last_text().contains("basis refused"));
         QVERIFY(w->in_edit_mode());
         QVERIFY(w->adding());
-        // The pass landed nowhere: no row got its basis.
+        // Nothing half-saved: no row and no basis in the table.
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM sh_sf_ck_szb WHERE ts_yj IS NOT NULL"), QString("0"));
-        const QStringList kept = left_the_row ? QStringList({"one", "two", "NEW"}) : QStringList({"one", "two"});
-        QCOMPARE(names(), kept);
-        QCOMPARE(w->data()->recordset().record_count(), kept.size());  // the grid shows what the table holds
-        QCOMPARE(w->grid()->text(col(w, "jyxm")), QString("one"));
+        QCOMPARE(names(), QStringList({"one", "two"}));
+        QCOMPARE(w->data()->recordset().record_count(), 3);
+        QCOMPARE(test::cell_text(w->grid(), 2, col(w, "zc_en")), QString("6"));
         click(w, "Cmdcancel");
         QVERIFY(!w->in_edit_mode());
         QCOMPARE(names(), QStringList({"one", "two"}));
+        QCOMPARE(w->data()->recordset().record_count(), 2);
         QCOMPARE(dialogs::seam::shown().size(), 1);
     }
 
@@ -270,7 +271,7 @@ private slots:
         auto* w = test::open<MasterItemListForm>("GY_Xljy_XMsz");
         QCOMPARE(w->grid()->caption(), QString::fromUtf8("肝炎系列检验项目及收费标准（注意录入顺序）"));
         click(w, "Cmdedit");
-        type_cell(w->grid(), 1, 3, "12.5");
+        type_cell(w->grid(), 1, 3, "12.5", test::Commit::None);  // taken by 确认
         click(w, "CmdOK");
         QCOMPARE(w->grid()->current_row(), 1);
         QCOMPARE(f.scalar("SELECT jydj FROM gy_sf_ck_szb WHERE xc = 2"), QString("12.5"));

@@ -136,18 +136,21 @@ void pick(QComboBox* combo, const QString& text) {
                qPrintable(entries.join(QLatin1String(", "))));
     }
     QWidget* window = combo->window();
-    combo->showPopup();
+    if (!combo->view()->isVisible()) combo->showPopup();
     QAbstractItemView* list = combo->view();
     if (!QTest::qWaitFor([list] { return list->isVisible(); })) return fail(QStringLiteral("the list of %1 did not open").arg(describe(combo)));
     list->setCurrentIndex(combo->model()->index(index, combo->modelColumn(), combo->rootModelIndex()));
     QTest::keyClick(list, Qt::Key_Return);
     QCoreApplication::processEvents();
-    // The list was a window of its own; the offscreen platform does not hand the activation back
-    // when it closes, as a desktop does.
-    if (QApplication::activeWindow() != window) {
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window)) fail(QStringLiteral("%1 did not become active again").arg(describe(window)));
-    }
+    take_back_activation(window);
+}
+
+// A list is a window of its own; the offscreen platform does not hand the activation back when it
+// closes, as a desktop does.
+void take_back_activation(QWidget* window) {
+    if (QApplication::activeWindow() == window) return;
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window)) fail(QStringLiteral("%1 did not become active again").arg(describe(window)));
 }
 
 void tick(QAbstractButton* check, bool on) {
@@ -207,7 +210,15 @@ QWidget* edit_cell(grid::Grid* grid) {
 }
 
 void type_in_cell(grid::Grid* grid, const QString& text, Commit commit) {
-    QWidget* editor = edit_cell(grid);
+    // A click on a cell that picks from a list has opened its editor, with the list, already:
+    // the user types into the box, which the typing closes the list for.
+    QWidget* editor = grid->view()->open_editor();
+    if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->view()->isVisible()) {
+        combo->hidePopup();
+        take_back_activation(grid->window());
+        combo->setFocus(Qt::OtherFocusReason);
+    }
+    if (!editor) editor = edit_cell(grid);
     if (!editor) return;
     QLineEdit* line = qobject_cast<QLineEdit*>(editor);
     if (auto* combo = qobject_cast<QComboBox*>(editor)) line = combo->lineEdit();
@@ -234,7 +245,9 @@ void empty_cell(grid::Grid* grid, int row, int column) {
 
 void pick_cell(grid::Grid* grid, int row, int column, const QString& text) {
     click_cell(grid, row, column);
-    auto* combo = qobject_cast<QComboBox*>(edit_cell(grid));
+    // The click opens the list of a cell open to changes.
+    auto* combo = qobject_cast<QComboBox*>(grid->view()->open_editor());
+    if (!combo) combo = qobject_cast<QComboBox*>(edit_cell(grid));
     if (!combo) qFatal("cell (%d, %d) of %s has no drop-down list", row, column, qPrintable(describe(grid)));
     pick(combo, text);
 }

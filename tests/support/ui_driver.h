@@ -68,8 +68,10 @@ void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
 void type(QLineEdit* box, const QString& text);
 void type(QComboBox* combo, const QString& text);  // an editable combo box
 void type(QPlainTextEdit* box, const QString& text);  // a box of several lines
-// Opens the list and chooses the first entry showing text.
+// Opens the list (unless a click has opened it) and chooses the first entry showing text.
 void pick(QComboBox* combo, const QString& text);
+// Makes window the active window again after a list, a window of its own, has closed.
+void take_back_activation(QWidget* window);
 // Clicks the check box when it is not already as wanted; a box that does not change (disabled)
 // fails the test.
 void tick(QAbstractButton* check, bool on);

@@ -182,6 +182,8 @@ void Grid::set_allow_add_new(bool on) {
     sync_view_to_recordset();
 }
 void Grid::set_enter_column(int column) { view_->set_enter_column(column); }
+void Grid::set_enter_walks_cells(bool on) { view_->set_enter_walks_cells(on); }
+void Grid::set_click_opens_list(bool on) { view_->set_click_opens_list(on); }
 void Grid::set_allow_delete(bool on) { allow_delete_ = on; }
 void Grid::set_allow_update(bool on) { model_->set_allow_update(on); }
 bool Grid::allow_add_new() const { return model_->allow_add_new(); }
@@ -230,6 +232,15 @@ bool Grid::is_editing() const { return view_->is_editing(); }
 bool Grid::commit_edit() { return view_->commit_open_editor(); }
 void Grid::cancel_edit() { view_->discard_open_editor(); }
 void Grid::refresh_display() { view_->viewport()->update(); }
+
+void Grid::focus_cell(int column) {
+    const db::Recordset* rs = recordset();
+    if (!rs || !rs->is_open() || column < 0 || column >= column_count()) return;
+    const int row = rs->has_current() ? rs->position() : model_->new_row();
+    if (row < 0) return;
+    view_->setCurrentIndex(model_->index(row, column));
+    view_->setFocus(Qt::OtherFocusReason);
+}
 
 void Grid::set_drop_down(int column, DataControl* list, const QString& field, const QList<GridColumn>& list_columns,
                          const QString& name) {

@@ -68,6 +68,10 @@ public:
     void set_wrap_cell_pointer(bool on) { wrap_cell_pointer_ = on; }
     // Enter moves down this column (see GridView::set_enter_column); -1 turns it off.
     void set_enter_column(int column);
+    // Enter moves on to the next cell, row after row (see GridView::set_enter_walks_cells).
+    void set_enter_walks_cells(bool on);
+    // A click on a cell that picks from a list opens the list (see GridView::set_click_opens_list).
+    void set_click_opens_list(bool on);
 
     // The recordset's current row, -1 when it has none.
     int current_row() const;
@@ -93,6 +97,10 @@ public:
     bool commit_edit();
     void cancel_edit();  // an open cell editor's text is dropped
     void refresh_display();
+    // Makes the column's cell of the current row (of the new-row line when the recordset stands
+    // after its last row) the current cell and gives the grid the focus, so that what the user
+    // types next goes into that cell.
+    void focus_cell(int column);
 
     // A drop-down on a column, fed by its own data control: picking one of its lines moves that
     // data control to the line and writes the line's field into the cell (a user's change, with

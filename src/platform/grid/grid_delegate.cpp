@@ -6,6 +6,7 @@
 #include "platform/grid/recordset_model.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -22,6 +23,8 @@ const char* const kNumberProperty = "vellidor_editor_number";
 const char* const kTakenProperty = "vellidor_editor_taken";
 // Set while a line of the list is being taken through the combo box's activation.
 const char* const kPickingProperty = "vellidor_editor_picking";
+// The refused text the user was last told of in this editor.
+const char* const kToldProperty = "vellidor_editor_told";
 
 QString editor_text(const QWidget* editor) {
     if (const auto* combo = qobject_cast<const QComboBox*>(editor)) return combo->currentText();
@@ -68,6 +71,28 @@ public:
     }
 };
 
+// An open list hands typed text on to its box: the list closes and the text is typed there, so
+// that a list opened by a click still takes a name that is not on it.
+class TypingGoesToTheBox : public QObject {
+public:
+    explicit TypingGoesToTheBox(QComboBox* combo) : QObject(combo), combo_(combo) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !combo_->lineEdit()) return false;
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if (k->text().isEmpty() || !k->text().at(0).isPrint() ||
+            (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        combo_->hidePopup();
+        combo_->setFocus(Qt::OtherFocusReason);
+        QKeyEvent typed(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
+        QCoreApplication::sendEvent(combo_->lineEdit(), &typed);
+        return true;
+    }
+
+private:
+    QComboBox* combo_;
+};
+
 // Keeps what the user has typed when the list under the drop-down is read anew (a list
 // filtered on the typed text is refreshed while the user types).
 void keep_text_through_resets(QComboBox* combo, QAbstractItemModel* list) {
@@ -97,6 +122,12 @@ void GridDelegate::clear_drop_down(int column) { drop_downs_.remove(column); }
 QAbstractItemModel* GridDelegate::drop_down_list(int column) const {
     const auto it = drop_downs_.constFind(column);
     return it == drop_downs_.constEnd() ? nullptr : it->list.data();
+}
+
+bool GridDelegate::picks_from_list(const QModelIndex& index) const {
+    if (drop_down_list(index.column())) return true;
+    const auto* rows = qobject_cast<const RecordsetModel*>(index.model());
+    return rows && !rows->columns().value(index.column()).value_list.isEmpty();
 }
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
@@ -142,6 +173,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             list_view->horizontalHeader()->setStretchLastSection(true);
             list_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
             combo->setView(list_view);
+            list_view->installEventFilter(new TypingGoesToTheBox(combo));
         }
         combo->setCurrentIndex(-1);
         combo->installEventFilter(self->closed_drop_down_keys_);
@@ -237,6 +269,11 @@ bool GridDelegate::refuses(const QWidget* editor) const {
 bool GridDelegate::accept_text(QWidget* editor) {
     if (!refuses(editor)) return true;
     if (telling_) return false;  // the message is up already
+    if (const QVariant told = editor->property(kToldProperty); told.isValid() && told.toString() == editor_text(editor)) {
+        editor->setFocus(Qt::OtherFocusReason);
+        return false;  // said once for this text: the editor keeps it for correction
+    }
+    editor->setProperty(kToldProperty, editor_text(editor));
     telling_ = true;
     const QString caption = editor->accessibleName().simplified().remove(QLatin1Char(' '));
     const QPointer<QWidget> kept(editor);

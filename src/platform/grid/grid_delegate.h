@@ -25,12 +25,16 @@ public:
     void set_drop_down(int column, QAbstractItemModel* list, int text_column, const QString& name = {});
     void clear_drop_down(int column);
     QAbstractItemModel* drop_down_list(int column) const;
+    // Whether the cell's editor is a list to pick from (a drop-down or a value list).
+    bool picks_from_list(const QModelIndex& index) const;
 
     QWidget* open_editor() const { return open_editor_.data(); }
 
     // True when the editor's text may be handed to its cell. A number column's editor refuses a
     // text that is not a finite number (an empty one is no value and passes): the user is told,
     // through dialogs::system_message, and the editor gets the focus back, keeping the text.
+    // The user is told once for a text: handing the same text in again refuses it silently,
+    // another text that is no number is said again.
     bool accept_text(QWidget* editor);
     bool refuses(const QWidget* editor) const;  // the same test, telling no one
 

@@ -68,6 +68,22 @@ void GridView::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
 }
 
+void GridView::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    // Opened once the click is complete, so that the list is not closed by the release.
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !at.isValid() || currentIndex() != at || is_editing() ||
+        !opens_list_on_click(at))
+        return;
+    edit(at, QAbstractItemView::AllEditTriggers, nullptr);
+    if (auto* combo = qobject_cast<QComboBox*>(open_editor())) combo->showPopup();
+}
+
+bool GridView::opens_list_on_click(const QModelIndex& index) const {
+    if (!click_opens_list_ || !delegate_ || !(model()->flags(index) & Qt::ItemIsEditable)) return false;
+    return delegate_->picks_from_list(index);
+}
+
 namespace {
 
 bool is_enter(const QKeyEvent* key) {
@@ -81,8 +97,9 @@ void GridView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (enter_column_ >= 0 && is_enter(event)) {
-        enter_moves_on();
+    if (enter_acts() && is_enter(event)) {
+        if (enter_column_ >= 0) enter_moves_on();
+        else enter_walks_on();
         event->accept();
         return;
     }
@@ -92,7 +109,7 @@ void GridView::keyPressEvent(QKeyEvent* event) {
 bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     const bool opened = QTableView::edit(index, trigger, event);
     // Installed after the delegate's own filter, so Enter is seen here first.
-    if (QWidget* editor = open_editor(); opened && editor && enter_column_ >= 0) {
+    if (QWidget* editor = open_editor(); opened && editor && enter_acts()) {
         editor->removeEventFilter(this);
         editor->installEventFilter(this);
     }
@@ -100,12 +117,13 @@ bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
 }
 
 bool GridView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && enter_column_ >= 0 && watched == open_editor() &&
+    if (event->type() == QEvent::KeyPress && enter_acts() && watched == open_editor() &&
         is_enter(static_cast<QKeyEvent*>(event))) {
         // An open list takes Enter as the choice of its line.
         const auto* combo = qobject_cast<QComboBox*>(watched);
         if (!combo || !combo->view()->isVisible()) {
-            enter_moves_on();
+            if (enter_column_ >= 0) enter_moves_on();
+            else enter_walks_on();
             return true;
         }
     }
@@ -129,6 +147,22 @@ bool GridView::enter_moves_on() {
     // for the next control (the table's own Tab handling would move through its cells).
     if (cur.row() + 1 < row_count_of_records()) setCurrentIndex(model()->index(cur.row() + 1, enter_column_));
     else QWidget::focusNextPrevChild(true);
+    return true;
+}
+
+bool GridView::enter_walks_on() {
+    if (!commit_open_editor()) return false;
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid()) return true;
+    QList<int> shown;
+    const auto* rows = qobject_cast<const RecordsetModel*>(model());
+    for (int c = 0; c < model()->columnCount(); ++c)
+        if (!isColumnHidden(c) && !(rows && rows->columns().value(c).locked)) shown << c;
+    if (shown.isEmpty()) return true;
+    const qsizetype at = shown.indexOf(cur.column());
+    // Handing the text in may have turned the new-row line into a row: the line now follows it.
+    if (at >= 0 && at + 1 < shown.size()) setCurrentIndex(model()->index(cur.row(), shown.at(at + 1)));
+    else if (cur.row() + 1 < model()->rowCount()) setCurrentIndex(model()->index(cur.row() + 1, shown.first()));
     return true;
 }
 

@@ -33,6 +33,14 @@ public:
     // the last row the focus goes on to the next control. Coming into the table by Tab lands on
     // that column of the current row.
     void set_enter_column(int column) { enter_column_ = column; }
+    // Enter moves on to the next cell of the row, from its last shown column to the first shown
+    // column of the next row (the new-row line included), as a list is typed row by row. Enter
+    // in the last cell of the last line stays. Off by default; set_enter_column takes precedence.
+    void set_enter_walks_cells(bool on) { walk_cells_ = on; }
+    bool enter_walks_cells() const { return walk_cells_; }
+    // A click on a cell that picks from a list opens the list at once (off by default: a result
+    // grid's click only makes the cell current, and typing there looks the name up).
+    void set_click_opens_list(bool on) { click_opens_list_ = on; }
 
 signals:
     void current_cell_changed(const QModelIndex& current, const QModelIndex& previous);
@@ -43,6 +51,8 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // See set_click_opens_list.
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     using QTableView::edit;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
@@ -51,10 +61,17 @@ protected:
 private:
     // Enter as set_enter_column says; false when an open editor refused its text.
     bool enter_moves_on();
+    // Enter as set_enter_walks_cells says; false when an open editor refused its text.
+    bool enter_walks_on();
+    bool enter_acts() const { return enter_column_ >= 0 || walk_cells_; }
+    // A cell of a column that picks from a list, open to changes: a click opens its list.
+    bool opens_list_on_click(const QModelIndex& index) const;
     int row_count_of_records() const;
 
     GridDelegate* delegate_ = nullptr;
     int enter_column_ = -1;
+    bool walk_cells_ = false;
+    bool click_opens_list_ = false;
     bool turning_back_ = false;
 };
 

@@ -1,0 +1,265 @@
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/grid/grid.h"
+#include "platform/grid/grid_view.h"
+#include "platform/windows/windows.h"
+#include "session_fixture.h"
+#include "settings/window_registration.h"
+#include "ui_driver.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace vellidor;
+using test::click;
+using test::click_cell;
+
+// What the grid-list windows share as users type their lists: where the cursor goes after 新增
+// (修改/添置 in the panel item settings), Enter walking the cells, a refused cell said once, a
+// single click opening a pick list, and pending rows written by 确认 alone.
+class TestGridListEditing : public QObject {
+    Q_OBJECT
+
+    test::SessionFixture f;
+
+    static QString master() { return QStringLiteral("SH_qxjy_XMsz"); }
+    static QString liver() { return QStringLiteral("SH_GGJY_XMSz"); }
+    static QString rods() { return QStringLiteral("Vs_gjym_XmSz"); }
+    static QString custom() { return QStringLiteral("SH_ZdY_jY_XMSZ"); }
+
+    // The windows, each with the button that begins a row, the column of its name and its table.
+    static void windows_data(bool with_custom_kinds) {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("add");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("master list") << master() << "Cmdadd" << "jyxm" << "sh_sf_ck_szb";
+        QTest::newRow("panel items") << liver() << "Cmdedit" << "jyxm" << "sh_ggjy_xmsz";
+        QTest::newRow("antibiotics") << rods() << "Cmdadd" << "kss" << "Vs_gjym_xmSZ";
+        if (with_custom_kinds) QTest::newRow("custom kind items") << custom() << "Cmdadd" << "jyxm" << "SH_ZdY_XMSZ_B";
+    }
+
+    // The name of the row each list holds when the test begins.
+    static QString stored_name(const QString& name) { return QString::fromUtf8(name == "kss" ? "青霉素" : "谷丙转氨酶"); }
+
+    // Sees the list of the drop-down named name shown, anywhere in the program.
+    struct ListShown : QObject {
+        explicit ListShown(const QString& name) : name(name) { qApp->installEventFilter(this); }
+        ~ListShown() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show)
+                if (auto* combo = qobject_cast<QComboBox*>(watched->parent() ? watched->parent()->parent() : nullptr))
+                    seen = seen || (combo->objectName() == name && combo->view()->isVisible());
+            return false;
+        }
+        QString name;
+        bool seen = false;
+    };
+
+    static grid::Grid* grid_of(QWidget* w) { return test::find<grid::Grid>(w, "TDBGrid1"); }
+
+    // Keys typed where the focus is, one by one, as a user types them.
+    static void type_keys(const QString& text) {
+        for (const QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    }
+    static void enter() {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
+    // The window open, with its row begun; the custom kinds begin a kind, whose rows the user
+    // then types on the grid's new-row line.
+    QWidget* begin_row(const QString& window, const QString& add, const QString& name) {
+        QWidget* w = test::open(window);
+        click(w, add);
+        if (window == custom()) {
+            grid::Grid* g = grid_of(w);
+            click_cell(g, test::row_count(g) - 1, g->column_of_field(name));
+        }
+        return w;
+    }
+
+    int column_after(grid::Grid* g, int column) {
+        for (int c = column + 1; c < g->column_count(); ++c)
+            if (!g->view()->isColumnHidden(c)) return c;
+        return -1;
+    }
+
+private slots:
+    void initTestCase() { settings::register_settings_windows(); }
+    void init() {
+        f.start();
+        f.exec("INSERT INTO sh_sf_ck_szb (xc, jyxm) VALUES (1, '谷丙转氨酶')");
+        f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm) VALUES (1, '谷丙转氨酶')");
+        f.exec("INSERT INTO Vs_gjym_xmSZ (xc, kss) VALUES (1, '青霉素')");
+        f.exec("INSERT INTO VS_KSS_XMSZ (xc, ksszl, kss) VALUES (1, '青霉素类', '青霉素')");
+    }
+    void cleanup() { f.finish(); }
+
+    void adding_puts_the_cursor_in_the_name_cell_data() { windows_data(false); }
+    void adding_puts_the_cursor_in_the_name_cell() {
+        QFETCH(QString, window);
+        QFETCH(QString, add);
+        QFETCH(QString, name);
+        QFETCH(QString, table);
+        QWidget* w = begin_row(window, add, name);
+        grid::Grid* g = grid_of(w);
+        QCOMPARE(g->view()->currentIndex().column(), g->column_of_field(name));
+        QCOMPARE(g->view()->currentIndex().row(), 1);  // the row after the stored one
+        type_keys("ALT");
+        enter();
+        QVERIFY(test::messages().isEmpty());
+        QCOMPARE(test::cell_text(g, 1, g->column_of_field(name)), QString("ALT"));
+        QCOMPARE(test::cell_text(g, 0, g->column_of_field(name)), stored_name(name));
+        click(w, "CmdOK");
+        QVERIFY(test::messages().isEmpty());
+        QCOMPARE(f.scalar(QString("SELECT COUNT(*) FROM %1 WHERE %2 = 'ALT'").arg(table, name)), QString("1"));
+    }
+
+    void enter_walks_the_cells_data() { windows_data(true); }
+    void enter_walks_the_cells() {
+        QFETCH(QString, window);
+        QFETCH(QString, add);
+        QFETCH(QString, name);
+        QWidget* w = begin_row(window, add, name);
+        grid::Grid* g = grid_of(w);
+        const int first = g->column_of_field(name);
+        const int second = column_after(g, first);
+        const int row = g->view()->currentIndex().row();
+        type_keys("ALT");
+        enter();
+        QCOMPARE(g->view()->currentIndex().column(), second);
+        type_keys("X");
+        enter();
+        QCOMPARE(test::cell_text(g, row, first), QString("ALT"));
+        QCOMPARE(test::cell_text(g, row, second), QString("X"));
+        QCOMPARE(g->view()->currentIndex().column(), column_after(g, second));
+    }
+
+    void enter_in_the_last_cell_goes_on_to_the_next_row() {
+        f.exec("INSERT INTO sh_sf_ck_szb (xc, jyxm) VALUES (2, '谷草转氨酶')");
+        QWidget* w = test::open(master());
+        click(w, "Cmdedit");
+        grid::Grid* g = grid_of(w);
+        click_cell(g, 0, g->column_count() - 1);
+        enter();
+        QCOMPARE(g->view()->currentIndex().row(), 1);
+        QCOMPARE(g->view()->currentIndex().column(), 0);
+    }
+
+    void a_refused_value_is_said_once_and_kept_data() { windows_data(true); }
+    void a_refused_value_is_said_once_and_kept() {
+        QFETCH(QString, window);
+        QFETCH(QString, add);
+        QFETCH(QString, name);
+        QWidget* w = begin_row(window, add, name);
+        grid::Grid* g = grid_of(w);
+        click_cell(g, g->view()->currentIndex().row(), g->column_of_field("xc"));
+        type_keys("ALT");
+        enter();
+        enter();
+        enter();
+        QCOMPARE(test::messages().size(), 1);
+        QCOMPARE(test::messages().first().text, QString::fromUtf8("项次只能填数字，请重新输入！"));
+        auto* editor = qobject_cast<QLineEdit*>(g->view()->open_editor());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QString("ALT"));
+        // Another wrong text is said again; 确认 refuses it without a second message for it.
+        type_keys("B");
+        enter();
+        QCOMPARE(test::messages().size(), 2);
+        click(w, "CmdOK");
+        QCOMPARE(test::messages().size(), 2);
+        QVERIFY(grid_of(w)->view()->is_editing());
+    }
+
+    void a_single_click_opens_the_pick_list_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("panel items") << liver() << "jyxm" << "T_down";
+        QTest::newRow("antibiotics") << rods() << "kss" << "TD";
+    }
+    void a_single_click_opens_the_pick_list() {
+        QFETCH(QString, window);
+        QFETCH(QString, name);
+        QFETCH(QString, list);
+        QWidget* w = test::open(window);
+        click(w, "Cmdedit");
+        grid::Grid* g = grid_of(w);
+        click_cell(g, 0, 0);
+        // The list is a window of its own, which the offscreen platform gives no focus: the
+        // test sees it shown rather than asking it afterwards.
+        ListShown shown(list);
+        click_cell(g, 0, g->column_of_field(name));
+        QVERIFY(shown.seen);
+    }
+
+    // Closed by the program, as the program's end closes every window: the row never confirmed
+    // is not in the table.
+    void an_unconfirmed_row_is_not_written_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("add");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("program_end");
+        for (const bool end : {false, true}) {
+            const char* how = end ? "program end" : "window closed";
+            QTest::addRow("master list, %s", how) << master() << "Cmdadd" << "jyxm" << "sh_sf_ck_szb" << end;
+            QTest::addRow("panel items, %s", how) << liver() << "Cmdedit" << "jyxm" << "sh_ggjy_xmsz" << end;
+            QTest::addRow("antibiotics, %s", how) << rods() << "Cmdadd" << "kss" << "Vs_gjym_xmSZ" << end;
+        }
+    }
+    void an_unconfirmed_row_is_not_written() {
+        QFETCH(QString, window);
+        QFETCH(QString, add);
+        QFETCH(QString, name);
+        QFETCH(QString, table);
+        QFETCH(bool, program_end);
+        QWidget* w = begin_row(window, add, name);
+        type_keys("ALT");
+        enter();
+        QVERIFY(!w->close());  // the user's close is refused while editing
+        if (program_end) windows::close_all_by_program();
+        else qobject_cast<windows::WorkWindow*>(w)->close_by_program();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!windows::instance(window));
+        QVERIFY(test::messages().isEmpty());
+        QCOMPARE(f.column(QString("SELECT %1 FROM %2").arg(name, table)), QStringList{stored_name(name)});
+    }
+
+    // The navigation stays usable while a row is added; a move writes nothing, neither the row nor
+    // a header whose fee 确认 would refuse.
+    void a_move_writes_nothing_pending() {
+        QWidget* w = begin_row(rods(), "Cmdadd", "kss");
+        type_keys("ALT");
+        enter();
+        test::type(test::find<QLineEdit>(w, "Text1_3"), "abc");
+        click(w, "cmdqd_0");
+        click(w, "cmdmd");
+        QCOMPARE(f.column("SELECT kss FROM Vs_gjym_xmSZ"), QStringList{QString::fromUtf8("青霉素")});
+        QCOMPARE(f.count_rows("Vs_gjym_xmSZ_H"), 0);
+        click(w, "CmdOK");
+        QCOMPARE(test::messages().size(), 1);  // the fee is no number
+        QCOMPARE(f.count_rows("Vs_gjym_xmSZ_H"), 0);
+        QCOMPARE(f.count_rows("Vs_gjym_xmSZ"), 1);
+        QVERIFY(!w->close());
+    }
+
+    void a_move_in_the_master_list_writes_nothing() {
+        QWidget* w = begin_row(master(), "Cmdadd", "jyxm");
+        type_keys("ALT");
+        enter();
+        click(w, "cmdqd_0");
+        QCOMPARE(f.count_rows("sh_sf_ck_szb"), 1);
+        click(w, "CmdOK");
+        QCOMPARE(f.column("SELECT jyxm || '=' || xc FROM sh_sf_ck_szb ORDER BY xc"),
+                 QStringList({QString::fromUtf8("谷丙转氨酶=1"), "ALT=2"}));
+    }
+};
+
+QTEST_MAIN(TestGridListEditing)
+#include "tst_grid_list_editing.moc"
