@@ -638,7 +638,7 @@ void TstRecordQuery::a_sheet_deleted_elsewhere_ends_its_correction() {
     // Nothing of the correction was stored in its place.
     QCOMPARE(f.count_rows("sh_ggjy_h"), 0);
     QCOMPARE(f.count_rows("sh_ggjy_B"), 0);
-    // The other sheets are still corrected as before.
+    // A sheet of another type is then corrected and stored.
     add(type_of("SC"), "SC0403120001", {{"尿素", "5", "2", "8"}});
     search(w);
     pick(w, "SC0403120001");

@@ -225,7 +225,8 @@ private slots:
         QCOMPARE(stored_rows(window), left);
     }
 
-    // The rows of a sheet being added are the new sheet's, not yet a record: removable as before.
+    // The rows of a sheet being added are not stored yet: they are removed without the right to
+    // delete records.
     void rows_of_a_new_sheet_are_removed_without_the_right_to_delete() {
         start(false, false);
         for (int xc = 1; xc <= 2; ++xc)

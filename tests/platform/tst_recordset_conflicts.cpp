@@ -186,7 +186,7 @@ private slots:
     }
 
     // Rows made new are inserted whole as they show; should that roll back, they are the
-    // table's rows again, pending as before, and a later save writes them in place.
+    // table's rows they were read as, pending, and a later save writes them in place.
     void rows_made_new_are_inserted_or_given_back() {
         Recordset rs(*ours_);
         rs.set_batch_mode(true);

@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(count_rows("sys_bmsz"), 0);
     }
 
-    // The other members delete as before: a staff row goes without a check.
+    // The other members delete without a check: a staff row goes at once.
     void other_members_delete_unchecked() {
         fill({"sys_bmsz:B0001|内科|无", "sys_gzry:内科|王医|G0001"});
         open_member(ReferenceEditor::Staff);

@@ -124,7 +124,8 @@ public:
     // Every row becomes an added row holding what it now shows, to be inserted by the next
     // write, and deletes not yet written are dropped: for rows whose stored form is gone, or is
     // to be replaced whole. Nothing is sent: the rows show what they showed. Inside a
-    // transaction that rolls back, the rows are the table's rows again, pending as before.
+    // transaction that rolls back, each row is again the table's row it was read as, pending
+    // against what it held when read, and deletes not yet written are pending again.
     void make_rows_new();
     // The rows as they were read (or last written), pending changes left out: changed rows with
     // their values as read, rows deleted in batch mode back where they were, added rows not at
