@@ -69,8 +69,9 @@ class ResultEntry {
 public:
     using HeaderReader = std::function<PatientHeader()>;
 
-    // The member's behaviour says whether derived rows are computed, and by which rules (DerivedItems); the entry reads the item table, window name and bounds rule of
-    // spec. conn must outlive the entry. The item table's name was checked when the row was made
+    // The member's behaviour says whether derived rows are computed, and by which rules
+    // (DerivedItems); the entry reads the item table, window name and bounds rule of spec. conn
+    // must outlive the entry. The item table's name was checked when the row was made
     // (db::TableName).
     ResultEntry(db::Connection& conn, const SheetSpec& spec, DerivedItems derived, HeaderReader header);
 
@@ -89,7 +90,7 @@ public:
 
     // current_row_event of the result grid: in edit mode, with derived items, when the current
     // row is 球蛋白, 白蛋白/球蛋白, 间接胆红素 or 谷草/谷丙, the row follows the one rule of the
-    // derived items (decide_current_derived_row): it keeps what it holds while none of its inputs
+    // derived items (DerivedRows::decide): it keeps what it holds while none of its inputs
     // changed in this edit, so moving over the rows of a sheet nobody typed into changes nothing;
     // it takes the value its inputs on the sheet now give (two decimals: " .75", "-5", " 0"),
     // then ranged and flagged (apply_range_and_flag); or its result and flag are emptied when an
