@@ -15,8 +15,7 @@ AntibioticSettingsForm::AntibioticSettingsForm(const AntibioticListSpec& spec, Q
     : HeaderListWindow(spec.layout, parent), spec_(spec) {
     drop_down_ = new DataControl(this);
     drop_down_->setObjectName(QStringLiteral("Ado_XMcX"));
-    use_editor(new RecordEditor(this, buttons(), list(), *this, {.navigation_rests_while_editing = false}),
-               spec_.drop_down_field, true);
+    use_editor(list(), {.navigation_rests_while_editing = false}, {.first_field = spec_.drop_down_field});
     connect(grid(), &grid::Grid::cell_updated, this, &AntibioticSettingsForm::on_cell_updated);
 }
 
@@ -70,19 +69,6 @@ void AntibioticSettingsForm::begin_adding() {
 
 void AntibioticSettingsForm::begin_editing() {
     guarded(this, [this] { ensure_header_row(); });
-}
-
-void AntibioticSettingsForm::remove() {
-    db::Recordset& rs = list()->recordset();
-    try {
-        HeaderListWindow::save([&] {
-            grid()->delete_current_row();
-            rs.update_batch();
-        });
-    } catch (const db::DbError&) {
-        rs.cancel_batch();  // the row is still stored, and shown again
-        throw;
-    }
 }
 
 void AntibioticSettingsForm::on_cell_updated(int column) {

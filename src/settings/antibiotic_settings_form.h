@@ -14,14 +14,13 @@ namespace vellidor::settings {
 // 取消 drops everything since 新增 or 修改. 删除 removes the current row at once, in view mode,
 // without a question. A group whose header table is still empty shows its default header,
 // stored by the first 确认.
-class AntibioticSettingsForm : public HeaderListWindow, private RecordForm {
+class AntibioticSettingsForm : public HeaderListWindow {
     Q_OBJECT
 public:
     explicit AntibioticSettingsForm(const AntibioticListSpec& spec, QWidget* parent = nullptr);
 
     void load() override;
     const AntibioticListSpec& spec() const { return spec_; }
-    DataControl* drop_down_list() const { return drop_down_; }  // Ado_XMcX
 
 private:
     // The steps of the record editor, whose records are the list's rows. 修改 opens the list,
@@ -37,14 +36,13 @@ private:
     void saved(bool was_adding) override;
     void discard_edit(bool adding) override;
     bool confirm_removal(QWidget*) override { return true; }
-    void remove() override;
 
     void ensure_header_row();
     void read_drop_down();
     void on_cell_updated(int column);
 
     AntibioticListSpec spec_;
-    DataControl* drop_down_ = nullptr;
+    DataControl* drop_down_ = nullptr;  // Ado_XMcX
 };
 
 }  // namespace vellidor::settings

@@ -26,10 +26,9 @@ CustomKindSettingsForm::CustomKindSettingsForm(const CustomKindSpec& spec, QWidg
         master_ = new DataControl(this);
         master_->setObjectName(QStringLiteral("Ado_XMcX"));
     }
-    // The kinds are the records: the editor runs the buttons over the header rows.
-    editor_ = new RecordEditor(this, buttons(), header(), *this);
-    // The cursor goes to the kind's first box (editing_begun); the Delete key is the window's.
-    use_editor(editor_, {}, false);
+    // The kinds are the records: the editor runs the buttons over the header rows. The cursor
+    // goes to the kind's first box (editing_begun); the Delete key is the window's.
+    use_editor(header(), {}, {.first_field = {}, .delete_key = false});
     connect(grid(), &grid::Grid::cell_updating, this, &CustomKindSettingsForm::tie_row_to_kind);
     connect(grid(), &grid::Grid::cell_updated, this, &CustomKindSettingsForm::on_row_updated);
     connect(grid(), &grid::Grid::grid_key_down, this, &CustomKindSettingsForm::on_item_key_down);
@@ -126,7 +125,7 @@ void CustomKindSettingsForm::on_item_key_down(int key, Qt::KeyboardModifiers) {
 void CustomKindSettingsForm::write_kind() {
     db::Recordset& head = header()->recordset();
     take_header_boxes();
-    if (adding()) {
+    if (editor().adding()) {
         // Another workstation may have stored a kind under this code since 新增.
         if (kind_code_stored(connection(), spec_.layout, shown_code_)) {
             const QString code = free_kind_code(connection(), spec_.layout);
@@ -169,21 +168,15 @@ void CustomKindSettingsForm::discard_edit(bool) {
     else if (head.record_count() > 0) head.move_first();
 }
 
-// The kind with all its rows, in one transaction.
-void CustomKindSettingsForm::remove() {
-    db::Recordset& head = header()->recordset();
+// The kind goes with all its rows, in one transaction.
+void CustomKindSettingsForm::remove_along() {
     const QString code = current_code();
-    try {
-        HeaderListWindow::save([&] {
-            if (!code.isEmpty()) delete_kind_rows(connection(), spec_.layout, code);
-            head.delete_current();
-            head.update_batch();
-        });
-    } catch (const db::DbError&) {
-        head.cancel_batch();  // the kind is still stored, and shown again with its rows
-        throw;
-    }
-    // The kind after it; the first when it was the last.
+    if (!code.isEmpty()) delete_kind_rows(connection(), spec_.layout, code);
+}
+
+// The kind after it; the first when it was the last.
+void CustomKindSettingsForm::removed() {
+    db::Recordset& head = header()->recordset();
     head.move_next();
     if (head.eof() && head.record_count() > 0) head.move_first();
 }

@@ -17,14 +17,13 @@ namespace vellidor::settings {
 //
 // The kind code in Text1(0) is the window's: shown to no one, typed by no one, and bound as a
 // value into every statement that uses it.
-class CustomKindSettingsForm : public HeaderListWindow, private RecordForm {
+class CustomKindSettingsForm : public HeaderListWindow {
     Q_OBJECT
 public:
     explicit CustomKindSettingsForm(const CustomKindSpec& spec, QWidget* parent = nullptr);
 
     void load() override;
     const CustomKindSpec& spec() const { return spec_; }
-    DataControl* master_list() const { return master_; }  // Ado_XMcX of the antibiotic kinds, else none
     // The code of the kind whose rows the grid shows; empty when no kind is current.
     const QString& shown_code() const { return shown_code_; }
 
@@ -40,7 +39,8 @@ private:
     bool save(bool adding) override;
     void saved(bool was_adding) override;
     void discard_edit(bool adding) override;
-    void remove() override;
+    void remove_along() override;
+    void removed() override;
     void show_record() override;
     void current_changed() override { load_rows(); }
 
@@ -52,11 +52,10 @@ private:
     void write_kind();
 
     CustomKindSpec spec_;
-    DataControl* master_ = nullptr;
+    DataControl* master_ = nullptr;  // Ado_XMcX of the antibiotic kinds, else none
     QString shown_code_;
     QVariant remembered_;  // the kind the last 新增 began, where 取消 of a 修改 returns
     QString new_code_;     // the code 新增 chose for the kind it begins
-    RecordEditor* editor_ = nullptr;
 };
 
 }  // namespace vellidor::settings

@@ -9,7 +9,6 @@
 #include "platform/grid/grid.h"
 #include "settings/navigating_buttons.h"
 
-#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +36,7 @@ QString box_name(const HeaderBox& b) {
 
 }  // namespace
 
-HeaderListWindow::HeaderListWindow(const HeaderListSpec& spec, QWidget* parent) : WorkWindow(parent), spec_(spec) {
+HeaderListWindow::HeaderListWindow(const HeaderListSpec& spec, QWidget* parent) : SettingsListWindow(parent), spec_(spec) {
     setObjectName(spec_.window);
     setWindowTitle(spec_.caption);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -51,38 +50,28 @@ HeaderListWindow::HeaderListWindow(const HeaderListSpec& spec, QWidget* parent) 
     list_->setObjectName(QStringLiteral("Adodc_Body_General"));
     list_->set_batch_mode(true);
 
-    auto* layout = new QVBoxLayout(this);
     if (header_) {
         auto* frame = new QFrame(this);
         build_header(frame);
-        layout->addWidget(frame);
+        outer_layout()->insertWidget(0, frame);
     }
-    grid_ = new grid::Grid(this);
-    grid_->setObjectName(QStringLiteral("TDBGrid1"));
-    grid_->set_columns(spec_.columns);
-    grid_->set_caption(spec_.grid_caption);
-    grid_->set_data_control(list_);
-    layout->addWidget(grid_, 1);
+    grid()->set_columns(spec_.columns);
+    grid()->set_caption(spec_.grid_caption);
+    grid()->set_data_control(list_);
 
     auto* frame = new QFrame(this);
     frame->setFrameShape(QFrame::StyledPanel);
     auto* row = new QHBoxLayout(frame);
-    buttons_ = make_button_row(frame, row, navigating_buttons(), {0, -1, song_font()});
-    layout->addWidget(frame);
+    set_buttons(make_button_row(frame, row, navigating_buttons(), {0, -1, song_font()}));
+    outer_layout()->addWidget(frame);
 }
 
-void HeaderListWindow::use_editor(RecordEditor* editor, const QString& first_field, bool delete_key) {
-    editor_ = editor;
+void HeaderListWindow::use_editor(DataControl* records, const RecordEditorOptions& options,
+                                  const GridEditing& editing) {
     QList<QWidget*> inputs;
     for (const HeaderBox& b : spec_.boxes)
         if (!b.kind_code) inputs << boxes_.value(b.index);
-    editor_->session()->set_inputs(inputs, EditSession::BrowseFocus::Stays);  // after binding, which opens them
-    editor_->edit_in_grid({.grid = grid_, .first_field = first_field, .delete_key = delete_key});
-}
-
-void HeaderListWindow::closeEvent(QCloseEvent* event) {
-    WorkWindow::closeEvent(event);
-    editor_->window_closed(event);
+    make_editor(records, options, editing, inputs);
 }
 
 void HeaderListWindow::build_header(QWidget* frame) {
@@ -140,16 +129,8 @@ void HeaderListWindow::build_header(QWidget* frame) {
     arrow_focus(walked, ArrowVariant::StopAtEnd);
 }
 
-bool HeaderListWindow::can_edit() { return session::shared().can_edit; }
-bool HeaderListWindow::can_delete() { return session::shared().can_delete; }
-
-void HeaderListWindow::place() {
-    windows::place_in_work_area(this, spec_.height_cut_twips);
-    setFixedSize(size());
-}
-
 void HeaderListWindow::show_buttons_by_rights() {
-    const EditButtons b = buttons_.edit_buttons();
+    const EditButtons b = buttons().edit_buttons();
     b.add->setVisible(can_edit());
     b.edit->setVisible(can_edit());
     // A deletion changes the list too: it needs the right to change it as well.
@@ -200,10 +181,6 @@ void HeaderListWindow::take_header_boxes() {
             rs.set_value(b.field, QVariant());  // an empty amount is no amount
         }
     }
-}
-
-void HeaderListWindow::save(const std::function<void()>& steps) {
-    (header_ ? header_ : list_)->write_together(steps);
 }
 
 }  // namespace vellidor::settings

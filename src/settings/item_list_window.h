@@ -1,69 +1,45 @@
 #pragma once
 
-#include "common/record_editing.h"
-#include "platform/windows/windows.h"
 #include "settings/item_list_catalogue.h"
+#include "settings/settings_list_window.h"
 
-class QPushButton;
-
-namespace vellidor {
-class DataControl;
-namespace grid {
-class Grid;
+namespace vellidor::db {
+class Recordset;
 }
-}  // namespace vellidor
 
 namespace vellidor::settings {
 
-// What the item-list windows share: a grid TDBGrid1 over the list's main data control filling
-// the window above a row of picture buttons, placed over the work area, its rights read from the
-// login, the record editor that runs its buttons over the grid's rows, and the saving steps
-// their 确认 is built from.
+// What the item-list windows add to a settings list: the grid over the list's main data
+// control, a row of picture buttons under it, and the saving steps their 确认 is built from.
+// Rows are typed into the grid from the item name on.
 //
 // The data control is in batch mode: what the user types stays pending, whatever the grid's
 // position does, until 确认 writes it in one transaction; a window closed while editing (by the
 // program) leaves nothing of it in the table.
-class ItemListWindow : public windows::WorkWindow {
+class ItemListWindow : public SettingsListWindow {
     Q_OBJECT
 public:
     const ItemListSpec& spec() const { return spec_; }
-    grid::Grid* grid() const { return grid_; }
     DataControl* data() const { return data_; }
-    QPushButton* button(const QString& name) const { return buttons_.button(name); }
-    bool in_edit_mode() const { return editor_->editing(); }
-
-    // Places the window and reads its rows. Throws db::DbError when a list cannot be read.
-    virtual void load() = 0;
 
 protected:
     ItemListWindow(const ItemListSpec& spec, const QList<ButtonSpec>& buttons, QWidget* parent);
 
-    static bool can_edit();
-    static bool can_delete();
     static QString conn_str();
 
-    // The record editor over the window's buttons and grid; the subclass, which implements
-    // form, makes it in its constructor. Rows are typed into the grid from its item name on.
-    void make_editor(RecordForm& form, const RecordEditorOptions& options);
-    RecordEditor& editor() const { return *editor_; }
-    const ButtonRow& buttons() const { return buttons_; }
-    void place();
+    // The record editor over the list's rows, with the window's options.
+    void make_editor(const RecordEditorOptions& options);
+    void place() { SettingsListWindow::place(spec_.height_cut_twips); }
 
     // Every pending row is written. Throws db::DbError; run it inside 确认's transaction.
     void write_pending();
-    // Each row's range basis (basis) and its number 1..N in list order (renumber), written.
-    // Throws db::DbError; run it inside 确认's transaction.
-    void set_basis_and_numbers(bool basis, bool renumber);
-
-    bool refuses_user_close() const override { return editor_->editing(); }
-    void closeEvent(QCloseEvent* event) override;
+    // Each row of rows gets its range basis (basis) and its number 1..N in the rows' order
+    // (renumber), written. Throws db::DbError; run it inside 确认's transaction.
+    static void set_basis_and_numbers(db::Recordset& rows, bool basis, bool renumber);
 
 private:
     ItemListSpec spec_;
-    grid::Grid* grid_ = nullptr;
     DataControl* data_ = nullptr;
-    ButtonRow buttons_;
-    RecordEditor* editor_ = nullptr;
 };
 
 }  // namespace vellidor::settings

@@ -33,7 +33,8 @@ const char* const kCopiedFields[] = {"bsfh",     "dw",       "jydj",      "zc_st
 
 ItemSettingsForm::ItemSettingsForm(const ItemListSpec& spec, QWidget* parent)
     : ItemListWindow(spec, edit_only_buttons(), parent) {
-    make_editor(*this, {.deletes_grid_rows = true});
+    // 删除 takes grid rows out while editing, to go with 确认; no list is deleted as a whole.
+    make_editor({.deletes_grid_rows = true});
     connect(grid(), &grid::Grid::cell_updated, this, &ItemSettingsForm::trim_item_name);
     if (spec.pick_column) {
         master_ = new DataControl(this);
@@ -71,24 +72,24 @@ void ItemSettingsForm::editing_begun(EditMode) {
     });
 }
 
+// The list as the table holds it once the typed rows are in, another station's rows among them,
+// is numbered and given its bases in a set of its own: the window's rows stay as typed until
+// the commit, so that a rollback leaves them pending, to be written once by the next 确认.
 bool ItemSettingsForm::save(bool) {
     write_pending();
-    data()->refresh();
-    set_basis_and_numbers(spec().range_basis, true);
+    db::Recordset stored(data()->connection());
+    stored.set_batch_mode(true);
+    stored.open(spec().record_source);
+    set_basis_and_numbers(stored, spec().range_basis, true);
     return true;
 }
 
-// The rows were read again inside the transaction that rolled back: they are read once more,
-// so that the grid shows what the table holds.
-void ItemSettingsForm::save_failed() {
-    data()->recordset().cancel_batch();
-    data()->refresh();
-}
-
+// The list read again, as numbered; the numbering pass ends after the last row.
 void ItemSettingsForm::saved(bool) {
     guarded(this, [this] {
+        data()->refresh();
         db::Recordset& rs = data()->recordset();
-        rs.move_to(rs.record_count());  // the numbering pass ends after the last row
+        rs.move_to(rs.record_count());
     });
 }
 

@@ -11,13 +11,12 @@ namespace vellidor::settings {
 // Members with the pick column drop down the item names of the master list sh_sf_ck_szb in the
 // item column and fill a row from the item picked or typed. There is no 新增 and no 取消; the
 // grid takes nothing in view mode, so that every row typed is written by 确认.
-class ItemSettingsForm : public ItemListWindow, private RecordForm {
+class ItemSettingsForm : public ItemListWindow {
     Q_OBJECT
 public:
     explicit ItemSettingsForm(const ItemListSpec& spec, QWidget* parent = nullptr);
 
     void load() override;
-    DataControl* master_list() const { return master_; }  // Ado_xmCX, without a pick column none
 
 private:
     // The steps of the record editor. The list is the record: 修改/添置 opens it, empty or not.
@@ -26,17 +25,14 @@ private:
     void begin_adding() override {}
     void editing_begun(EditMode mode) override;
     bool save(bool adding) override;
-    void save_failed() override;
     void saved(bool was_adding) override;
     void discard_edit(bool adding) override;
-    // 删除 takes grid rows out while editing (the editor's deletes_grid_rows); no list is deleted.
-    void remove() override {}
 
     // The sheets look an item's range up by its trimmed name: the name is stored trimmed.
     void trim_item_name(int column);
     void fill_from_master_list(int column);
 
-    DataControl* master_ = nullptr;
+    DataControl* master_ = nullptr;  // Ado_xmCX, without a pick column none
 };
 
 }  // namespace vellidor::settings

@@ -12,7 +12,7 @@ namespace vellidor::settings {
 
 MasterItemListForm::MasterItemListForm(const ItemListSpec& spec, QWidget* parent)
     : ItemListWindow(spec, navigating_buttons(), parent) {
-    make_editor(*this, {.navigation_rests_while_editing = false});
+    make_editor({.navigation_rests_while_editing = false});
 }
 
 void MasterItemListForm::load() {
@@ -49,7 +49,7 @@ void MasterItemListForm::adding_failed() { data()->recordset().cancel_batch(); }
 
 bool MasterItemListForm::save(bool) {
     write_pending();
-    if (spec().range_basis) set_basis_and_numbers(true, false);
+    if (spec().range_basis) set_basis_and_numbers(data()->recordset(), true, false);
     return true;
 }
 
@@ -64,20 +64,6 @@ void MasterItemListForm::saved(bool) {
 void MasterItemListForm::discard_edit(bool) {
     data()->recordset().cancel_batch();
     grid()->refresh_display();
-}
-
-// At once and by itself: the row goes from the table, or stays shown when it cannot.
-void MasterItemListForm::remove() {
-    db::Recordset& rs = data()->recordset();
-    try {
-        data()->write_together([&] {
-            grid()->delete_current_row();
-            rs.update_batch();
-        });
-    } catch (const db::DbError&) {
-        rs.cancel_batch();
-        throw;
-    }
 }
 
 }  // namespace vellidor::settings

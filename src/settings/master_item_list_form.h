@@ -10,13 +10,12 @@ namespace vellidor::settings {
 // 删除 deletes the current row at once, in view mode, without a question; 确认 writes everything
 // and sets every row's range basis where the list has ranges (numbers are never rewritten);
 // 取消 drops everything since 新增 or 修改, the row 新增 added with it.
-class MasterItemListForm : public ItemListWindow, private RecordForm {
+class MasterItemListForm : public ItemListWindow {
     Q_OBJECT
 public:
     explicit MasterItemListForm(const ItemListSpec& spec, QWidget* parent = nullptr);
 
     void load() override;
-    bool adding() const { return editor().adding(); }
 
 private:
     // The steps of the record editor, whose records are the list's rows.
@@ -29,7 +28,6 @@ private:
     void saved(bool was_adding) override;
     void discard_edit(bool adding) override;
     bool confirm_removal(QWidget*) override { return true; }
-    void remove() override;
 };
 
 }  // namespace vellidor::settings

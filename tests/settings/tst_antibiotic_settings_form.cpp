@@ -1,3 +1,4 @@
+#include "common/record_editing.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
@@ -69,7 +70,7 @@ class TestAntibioticSettingsForm : public QObject {
         return test::find<QLineEdit>(w, QString("Text1_%1").arg(index));
     }
     static QStringList drop_down(AntibioticSettingsForm* w, const char* field) {
-        db::Recordset& rs = w->drop_down_list()->recordset();
+        db::Recordset& rs = w->findChild<DataControl*>("Ado_XMcX")->recordset();
         QStringList out;
         for (int r = 0; r < rs.record_count(); ++r) out << rs.value_at(r, rs.field_index(field)).toString();
         return out;
@@ -230,7 +231,7 @@ private slots:
         for (int i = 0; i < numbers.size(); ++i) add_row(window, numbers[i], QString("d%1").arg(i));
         auto* w = test::open<AntibioticSettingsForm>(window);
         click(w, "Cmdadd");
-        QVERIFY(w->adding());
+        QVERIFY(w->findChild<RecordEditor*>()->adding());
         QCOMPARE(w->grid()->current_row(), numbers.size());
         QCOMPARE(w->grid()->text(col(w, "xc")), given);
         type_cell(w->grid(), numbers.size(), col(w, "kss"), "NEW");

@@ -1,3 +1,4 @@
+#include "common/record_editing.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
@@ -156,7 +157,7 @@ private slots:
         for (const QString& c : leftovers) add_row(window, c, 1, "left over");
         auto* w = test::open<CustomKindSettingsForm>(window);
         click(w, "Cmdadd");
-        QVERIFY(w->adding());
+        QVERIFY(w->findChild<RecordEditor*>()->adding());
         QCOMPARE(box(w, 0)->text(), code);
         QCOMPARE(test::row_count(w->grid()), 1);  // only the new-row line: no rows of another kind
         test::type(box(w, 2), "new kind");
@@ -458,7 +459,7 @@ private slots:
         QCOMPARE(dialogs::seam::shown().size(), 1);
         QVERIFY(test::last_message().contains("row refused"));
         QVERIFY(w->in_edit_mode());
-        QVERIFY(w->adding());
+        QVERIFY(w->findChild<RecordEditor*>()->adding());
         QCOMPARE(kinds(kBiochemistry), QStringList{"XM0001"});
         QCOMPARE(f.count_rows("SH_ZdY_XMSZ_B"), 0);
         QCOMPARE(box(w, 2)->text(), QString("new kind"));
@@ -544,7 +545,7 @@ private slots:
         f.exec("INSERT INTO VS_KSS_XMSZ (xc, ksszl, kss) VALUES (1, 'B类', '乙'), (2, 'A类', '甲'), (3, '', '无类'), "
                "(4, NULL, '空类'), (5, 'A类', '丙')");
         auto* w = test::open<CustomKindSettingsForm>(kOrganisms);
-        db::Recordset& list = w->master_list()->recordset();
+        db::Recordset& list = w->findChild<DataControl*>("Ado_XMcX")->recordset();
         QStringList offered;
         for (int r = 0; r < list.record_count(); ++r) offered << list.value_at(r, list.field_index("kss")).toString();
         QCOMPARE(offered, QStringList({"甲", "丙", "乙"}));

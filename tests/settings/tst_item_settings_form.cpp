@@ -121,7 +121,7 @@ private slots:
         add_master_item(2, "ALT", "DUP", {"X", 9, "9", "9", "9", "9", "9", "9", "9", "9"});
         add_liver_item("old", 5, {"a", "b", "c", "d", "e", "f", "g", "h"}, QString::fromUtf8("老年"));
         auto* w = test::open<ItemSettingsForm>(liver());
-        QVERIFY(w->master_list());
+        QVERIFY(w->findChild<DataControl*>("Ado_xmCX"));
         click(w, "Cmdedit");
         click_cell(w->grid(), 0, 1);
         auto* combo = qobject_cast<QComboBox*>(test::edit_cell(w->grid()));
@@ -206,7 +206,7 @@ private slots:
     void the_myocardial_list_has_no_pick_column() {
         add_master_item(1, "ALT", "GPT", {"U/L", 5});
         auto* w = test::open<ItemSettingsForm>("QT_XJMP_XMSZ");
-        QVERIFY(!w->master_list());
+        QVERIFY(!w->findChild<DataControl*>("Ado_xmCX"));
         click(w, "Cmdedit");
         type_cell(w->grid(), 0, 1, "ALT");
         QCOMPARE(w->grid()->text(2), QString());
@@ -304,14 +304,15 @@ private slots:
         QVERIFY(w->in_edit_mode());
         QCOMPARE(f.column(QString("SELECT jyxm || '=' || xc FROM %1 ORDER BY rowid").arg(table)),
                  QStringList({"i1=10", "i2=20"}));
-        QVERIFY(!w->data()->recordset().has_pending());
-        QCOMPARE(w->data()->recordset().record_count(), 2);  // the grid shows what the table holds
+        // The typed row is still shown, to be written by the next 确认.
+        QCOMPARE(test::cell_text(w->grid(), 2, w->grid()->column_of_field("jyxm")), QString("typed"));
+        QVERIFY(w->data()->recordset().has_pending());
 
         f.exec("DROP TRIGGER no_number");
         click(w, "CmdOK");
         QVERIFY(in_view_mode(w));
         QCOMPARE(f.column(QString("SELECT jyxm || '=' || xc FROM %1 ORDER BY rowid").arg(table)),
-                 QStringList({"i1=1", "i2=2"}));
+                 QStringList({"i1=1", "i2=2", "typed=3"}));
     }
 
     void close_is_refused_while_editing() {

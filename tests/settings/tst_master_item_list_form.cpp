@@ -1,3 +1,4 @@
+#include "common/record_editing.h"
 #include "common/editing.h"
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
@@ -101,7 +102,7 @@ private slots:
         auto* w = test::open<MasterItemListForm>(master());
         click(w, "Cmdadd");
         QVERIFY(w->in_edit_mode());
-        QVERIFY(w->adding());
+        QVERIFY(w->findChild<RecordEditor*>()->adding());
         QCOMPARE(w->grid()->current_row(), numbers.size());
         QCOMPARE(w->grid()->text(col(w, "xc")), given);
         type_cell(w->grid(), numbers.size(), col(w, "jyxm"), "NEW");
@@ -175,7 +176,7 @@ private slots:
         QCOMPARE(names(), expected);  // a move wrote nothing
         click(w, "Cmdcancel");
         QVERIFY(!w->in_edit_mode());
-        QVERIFY(!w->adding());
+        QVERIFY(!w->findChild<RecordEditor*>()->adding());
         QCOMPARE(names(), expected);
         QCOMPARE(w->grid()->view()->model()->rowCount(), expected.size());
         QVERIFY(dialogs::seam::shown().isEmpty());
@@ -253,7 +254,7 @@ private slots:
         QCOMPARE(dialogs::seam::shown().size(), 1);
         QVERIFY(dialogs::seam::last_text().contains("basis refused"));
         QVERIFY(w->in_edit_mode());
-        QVERIFY(w->adding());
+        QVERIFY(w->findChild<RecordEditor*>()->adding());
         // Nothing half-saved: no row and no basis in the table.
         QCOMPARE(f.scalar("SELECT COUNT(*) FROM sh_sf_ck_szb WHERE ts_yj IS NOT NULL"), QString("0"));
         QCOMPARE(names(), QStringList({"one", "two"}));

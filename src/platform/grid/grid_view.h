@@ -37,7 +37,6 @@ public:
     // column of the next row (the new-row line included), as a list is typed row by row. Enter
     // in the last cell of the last line stays. Off by default; set_enter_column takes precedence.
     void set_enter_walks_cells(bool on) { walk_cells_ = on; }
-    bool enter_walks_cells() const { return walk_cells_; }
     // A click on a cell that picks from a list opens the list at once (off by default: a result
     // grid's click only makes the cell current, and typing there looks the name up).
     void set_click_opens_list(bool on) { click_opens_list_ = on; }
