@@ -233,8 +233,10 @@ void RecordEditor::ok() {
 
 bool RecordEditor::save_before_move() {
     // The rows of a grid list are one record edited together: a move among them writes nothing
-    // (their data control holds its changes in batch mode), so it needs no 确认.
-    if (!editing() || grid_.grid) return true;
+    // (their data control holds its changes in batch mode), so it needs no 确认. The cell being
+    // typed is handed in first; a refused text keeps the position, and the cell open with it.
+    if (!editing()) return true;
+    if (grid_.grid) return grid_.grid->commit_edit();
     ok();
     return !editing();
 }

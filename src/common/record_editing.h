@@ -132,7 +132,8 @@ struct RecordEditorOptions {
     bool record_rights = true;
     // The navigation buttons rest while a record is edited. Off: they stay usable, and a move
     // while a record is edited is first its 确认 (see save_before_move); in a grid list
-    // (edit_in_grid) it moves among the rows being edited and writes nothing.
+    // (edit_in_grid) it moves among the rows being edited and writes nothing, once the cell
+    // being typed has taken its text (a refused text keeps the position).
     bool navigation_rests_while_editing = true;
     // A committed 确认 leaves the focus on 新增, where the next record starts. Off: where the edit
     // session puts it on the way back to browsing.

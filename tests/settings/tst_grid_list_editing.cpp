@@ -176,6 +176,68 @@ private slots:
         QVERIFY(grid_of(w)->view()->is_editing());
     }
 
+    // A number cell holding a refused text keeps it, open, whatever the user does to move on: the
+    // navigation buttons, a click on another row, Tab, Enter, 确认; nothing is stored without it.
+    void a_move_keeps_a_refused_text_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("add");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("move");
+        const QStringList everywhere{"click", "tab", "enter", "CmdOK"};
+        const QStringList navigation{"cmdqd_0", "cmdxq", "cmdnext_1", "cmdmd"};
+        for (const QString& move : navigation + everywhere) {
+            QTest::addRow("master list, %s", qPrintable(move))
+                << master() << "Cmdadd" << "jyxm" << "jydj" << "sh_sf_ck_szb" << move;
+            QTest::addRow("antibiotics, %s", qPrintable(move))
+                << rods() << "Cmdadd" << "kss" << "xc" << "Vs_gjym_xmSZ" << move;
+        }
+        for (const QString& move : everywhere)
+            QTest::addRow("panel items, %s", qPrintable(move))
+                << liver() << "Cmdedit" << "jyxm" << "jydj" << "sh_ggjy_xmsz" << move;
+    }
+    void a_move_keeps_a_refused_text() {
+        QFETCH(QString, window);
+        QFETCH(QString, add);
+        QFETCH(QString, name);
+        QFETCH(QString, number);
+        QFETCH(QString, table);
+        QFETCH(QString, move);
+        QWidget* w = begin_row(window, add, name);
+        grid::Grid* g = grid_of(w);
+        const int row = g->view()->currentIndex().row();
+        const int column = g->column_of_field(number);
+        type_keys("NEW");
+        enter();
+        test::type_cell(g, row, column, "abc");
+        QCOMPARE(test::messages().size(), 1);
+
+        if (move == "click") test::click_cell(g, 0, g->column_of_field(name));
+        else if (move == "tab") QTest::keyClick(g->view()->open_editor(), Qt::Key_Tab);
+        else if (move == "enter") QTest::keyClick(g->view()->open_editor(), Qt::Key_Return);
+        else click(w, move);
+        QCoreApplication::processEvents();
+
+        auto* editor = qobject_cast<QLineEdit*>(g->view()->open_editor());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QString("abc"));
+        QCOMPARE(g->view()->currentIndex(), g->view()->model()->index(row, column));
+        QCOMPARE(test::messages().size(), 1);  // said once for the text
+        click(w, "CmdOK");
+        QVERIFY(g->view()->is_editing());
+        QCOMPARE(f.count_rows(table), 1);
+
+        // Corrected, the row is stored with what was typed.
+        editor->selectAll();
+        QTest::keyClicks(editor, "12");
+        click(w, "CmdOK");
+        QVERIFY(!g->view()->is_editing());
+        QCOMPARE(f.scalar(QString("SELECT COUNT(*) FROM %1 WHERE %2 = 'NEW' AND %3 = 12").arg(table, name, number)),
+                 QString("1"));
+        QCOMPARE(test::messages().size(), 1);
+    }
+
     void a_single_click_opens_the_pick_list_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("name");
