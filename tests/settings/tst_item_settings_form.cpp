@@ -1,5 +1,6 @@
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
+#include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
@@ -279,6 +280,70 @@ private slots:
         click(w, "CmdOK");
         QVERIFY(in_view_mode(w));
         QCOMPARE(f.column("SELECT xc FROM sh_ggjy_xmsz ORDER BY idh"), QStringList({"1", "2", "3"}));
+    }
+
+    // A 确认 that another station keeps from writing, or that meets a row another station deleted
+    // meanwhile, says so and keeps everything typed: the changed row, the deleted one, the new one.
+    // Only the row the other station took is read again; the next 确认 writes the rest, once.
+    void a_failed_confirm_keeps_what_was_typed_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("busy");  // else another station deleted the changed row first
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("shown");     // after the failure
+        QTest::addColumn<QStringList>("stored");    // after the failure
+        QTest::addColumn<QStringList>("confirmed"); // after the next 确认
+        const QString busy = QString::fromUtf8("数据库正忙（其他工作站正在写入或恢复数据库），请稍后再试。");
+        const QString gone = QString::fromUtf8("记录已被其他用户修改或删除，已重新读取。");
+        for (const auto& [window, table] : {std::pair{liver(), QString("sh_ggjy_xmsz")},
+                                            std::pair{QString("Qt_FSJY_XmSz"), QString("QT_FSJY_XMSZ")}}) {
+            QTest::addRow("%s, busy", qPrintable(window))
+                << window << table << true << busy << QStringList({"甲", "丙", "新一"})
+                << QStringList({"甲==10", "乙==20", "丙==30"}) << QStringList({"甲=X=1", "丙==2", "新一==3"});
+            QTest::addRow("%s, row deleted elsewhere", qPrintable(window))
+                << window << table << false << gone << QStringList({"丙", "新一"})
+                << QStringList({"乙==20", "丙==30"}) << QStringList({"丙==1", "新一==2"});
+        }
+    }
+    void a_failed_confirm_keeps_what_was_typed() {
+        QFETCH(QString, window);
+        QFETCH(QString, table);
+        QFETCH(bool, busy);
+        QFETCH(QString, message);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, confirmed);
+        for (const char* name : {"甲", "乙", "丙"})
+            f.exec(QString("INSERT INTO %1 (xc, jyxm) VALUES (?, ?)").arg(table),
+                   {(f.count_rows(table) + 1) * 10, QString::fromUtf8(name)});
+        const QString rows = QString("SELECT jyxm || '=' || coalesce(bsfh, '') || '=' || xc FROM %1 ORDER BY idh").arg(table);
+        auto* w = test::open<ItemSettingsForm>(window);
+        w->data()->connection().exec("PRAGMA busy_timeout = 0");
+        grid::Grid* g = w->grid();
+        const int name = g->column_of_field("jyxm");
+        click(w, "Cmdedit");
+        type_cell(g, 0, g->column_of_field("bsfh"), "X");
+        click_cell(g, 1, name);
+        click(w, "Cmddelete");
+        type_cell(g, 2, name, QString::fromUtf8("新一"));
+
+        db::Connection other(f.database_path());
+        if (busy) other.exec("BEGIN IMMEDIATE");
+        else other.exec(QString("DELETE FROM %1 WHERE jyxm = ?").arg(table), {QString::fromUtf8("甲")});
+        click(w, "CmdOK");
+        QCOMPARE(test::messages().size(), 1);
+        QVERIFY2(test::last_message().contains(message), qPrintable(test::last_message()));
+        if (busy) other.exec("ROLLBACK");
+        QVERIFY(w->in_edit_mode());
+        QStringList names;
+        for (int row = 0; row < w->data()->recordset().record_count(); ++row) names << test::cell_text(g, row, name);
+        QCOMPARE(names, shown);
+        QCOMPARE(f.column(rows), stored);
+
+        click(w, "CmdOK");
+        QCOMPARE(test::messages().size(), 1);
+        QVERIFY(in_view_mode(w));
+        QCOMPARE(f.column(rows), confirmed);
     }
 
     // 确认 is one transaction: when numbering fails after the typed row went in, the row goes too.
