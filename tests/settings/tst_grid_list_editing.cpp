@@ -31,11 +31,14 @@ class TestGridListEditing : public QObject {
     static QString custom() { return QStringLiteral("SH_ZdY_jY_XMSZ"); }
 
     // The windows, each with the button that begins a row, the column of its name and its table.
-    static void windows_data(bool with_custom_kinds) {
+    static void row_columns() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("add");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("table");
+    }
+    static void windows_data(bool with_custom_kinds) {
+        row_columns();
         QTest::newRow("master list") << master() << "Cmdadd" << "jyxm" << "sh_sf_ck_szb";
         QTest::newRow("panel items") << liver() << "Cmdedit" << "jyxm" << "sh_ggjy_xmsz";
         QTest::newRow("antibiotics") << rods() << "Cmdadd" << "kss" << "Vs_gjym_xmSZ";
@@ -179,23 +182,20 @@ private slots:
     // A number cell holding a refused text keeps it, open, whatever the user does to move on: the
     // navigation buttons, a click on another row, Tab, Enter, 确认; nothing is stored without it.
     void a_move_keeps_a_refused_text_data() {
-        QTest::addColumn<QString>("window");
-        QTest::addColumn<QString>("add");
-        QTest::addColumn<QString>("name");
+        row_columns();
         QTest::addColumn<QString>("number");
-        QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("move");
         const QStringList everywhere{"click", "tab", "enter", "CmdOK"};
         const QStringList navigation{"cmdqd_0", "cmdxq", "cmdnext_1", "cmdmd"};
         for (const QString& move : navigation + everywhere) {
             QTest::addRow("master list, %s", qPrintable(move))
-                << master() << "Cmdadd" << "jyxm" << "jydj" << "sh_sf_ck_szb" << move;
+                << master() << "Cmdadd" << "jyxm" << "sh_sf_ck_szb" << "jydj" << move;
             QTest::addRow("antibiotics, %s", qPrintable(move))
-                << rods() << "Cmdadd" << "kss" << "xc" << "Vs_gjym_xmSZ" << move;
+                << rods() << "Cmdadd" << "kss" << "Vs_gjym_xmSZ" << "xc" << move;
         }
         for (const QString& move : everywhere)
             QTest::addRow("panel items, %s", qPrintable(move))
-                << liver() << "Cmdedit" << "jyxm" << "jydj" << "sh_ggjy_xmsz" << move;
+                << liver() << "Cmdedit" << "jyxm" << "sh_ggjy_xmsz" << "jydj" << move;
     }
     void a_move_keeps_a_refused_text() {
         QFETCH(QString, window);
@@ -263,10 +263,7 @@ private slots:
     // Closed by the program, as the program's end closes every window: the row never confirmed
     // is not in the table.
     void an_unconfirmed_row_is_not_written_data() {
-        QTest::addColumn<QString>("window");
-        QTest::addColumn<QString>("add");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("table");
+        row_columns();
         QTest::addColumn<bool>("program_end");
         for (const bool end : {false, true}) {
             const char* how = end ? "program end" : "window closed";
