@@ -33,12 +33,6 @@ const QString kSusceptibility = QStringLiteral("VS_Dj_Cx");
 grid::Grid* sheets(QWidget* w) { return test::find<grid::Grid>(w, "TDBGrid3"); }
 grid::Grid* results(QWidget* w) { return test::find<grid::Grid>(w, "TDBGrid1"); }
 
-QStringList column_of(grid::Grid* g, int column) {
-    QStringList out;
-    for (int r = 0; r < test::row_count(g); ++r) out << test::cell_text(g, r, column);
-    return out;
-}
-
 const report::seam::Showing* last_print() {
     return report::seam::shown().isEmpty() ? nullptr : &report::seam::shown().last();
 }
@@ -152,10 +146,10 @@ void TstCaseAnalysisWindow::type_lists_whole_days_and_refuses_reversed_dates() {
     QWidget* w = open_window(kChemistry);
     QCOMPARE(results(w)->caption(), QString("生化全项检验报告"));
     pick_type(w, "肝功检验");
-    QCOMPARE(column_of(sheets(w), 0), QStringList({"SB0403010001", "SB0403310001"}));
+    QCOMPARE(test::column_of(sheets(w), 0), QStringList({"SB0403010001", "SB0403310001"}));
     QCOMPARE(results(w)->caption(), QString("肝功_临床化学检验"));
     QCOMPARE(test::find<QLineEdit>(w, "Text1_1")->text(), QString("张三"));
-    QCOMPARE(column_of(results(w), 1), QStringList({"谷丙转氨酶", "总蛋白"}));
+    QCOMPARE(test::column_of(results(w), 1), QStringList({"谷丙转氨酶", "总蛋白"}));
     test::click_cell(sheets(w), 1, 0);
     QCOMPARE(test::find<QLineEdit>(w, "Text1_0")->text(), QString("SB0403310001"));
     QCOMPARE(test::row_count(results(w)), 0);
@@ -208,11 +202,11 @@ void TstCaseAnalysisWindow::picking_a_type_reads_the_first_sheets_rows_once() {
     QWidget* w = open_window(kChemistry);
     test::StatementLog log;
     pick_type(w, "肝功检验");
-    QCOMPARE(column_of(results(w), 1), QStringList({"谷丙转氨酶"}));
+    QCOMPARE(test::column_of(results(w), 1), QStringList({"谷丙转氨酶"}));
     QCOMPARE(log.reads_of_sheet("sh_ggjy_B", "SB0403010001"), 1);
     log.clear();
     test::click_cell(sheets(w), 1, 0);
-    QCOMPARE(column_of(results(w), 1), QStringList({"总蛋白"}));
+    QCOMPARE(test::column_of(results(w), 1), QStringList({"总蛋白"}));
     QCOMPARE(log.reads_of_sheet("sh_ggjy_B", "SB0403020001"), 1);
 }
 
@@ -240,7 +234,7 @@ void TstCaseAnalysisWindow::filters_take_a_quote_as_a_character() {
     test::type(test::find<QComboBox>(w, "Combo2"), ward);
     test::click(w, "CmdFIND");
     QCOMPARE(test::messages().size(), 0);
-    QCOMPARE(column_of(sheets(w), 0), listed);
+    QCOMPARE(test::column_of(sheets(w), 0), listed);
     QCOMPARE(results(w)->caption(), QString("肝功_临床化学检验结果"));
 }
 
@@ -503,7 +497,7 @@ void TstCaseAnalysisWindow::a_sheet_saved_elsewhere_while_open_is_found() {
     }
     test::type(test::find<QLineEdit>(w, "HzXM"), "王五");
     test::click(w, "CmdFIND");
-    QCOMPARE(column_of(sheets(w), 0), QStringList{"XX0403120001"});
+    QCOMPARE(test::column_of(sheets(w), 0), QStringList{"XX0403120001"});
 }
 
 QTEST_MAIN(TstCaseAnalysisWindow)

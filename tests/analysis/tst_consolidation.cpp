@@ -39,19 +39,12 @@ QStringList numbers(db::Connection& conn, const QString& table) {
 class TstConsolidation : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TestDatabase> db_;
-    std::unique_ptr<db::Connection> conn_;
-    db::Connection& conn() { return *conn_; }
+    test::DatabaseFixture f_;
+    db::Connection& conn() { return f_.conn(); }
 
 private slots:
-    void init() {
-        db_ = std::make_unique<test::TestDatabase>();
-        conn_ = std::make_unique<db::Connection>(db_->path());
-    }
-    void cleanup() {
-        conn_.reset();
-        db_.reset();
-    }
+    void init() { f_.start(); }
+    void cleanup() { f_.finish(); }
 
     void every_source_goes_to_its_own_table();
     void copying_twice_adds_nothing_the_second_time();
@@ -273,7 +266,7 @@ void TstConsolidation::a_copy_removed_or_a_sheet_renumbered_is_copied_again() {
 
 void TstConsolidation::a_lower_number_saved_later_by_another_station_is_copied() {
     // Two stations: the one that took the lower number saves last, after a copy took the higher.
-    db::Connection other(db_->path());
+    db::Connection other(f_.path());
     add_header(other, "sh_ggjy_h", "SB0403120002", "肝功检验", 30);
     QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 1);
     add_header(other, "sh_ggjy_h", "SB0403120001", "肝功检验", 30, "2004-03-12 07:55:00");
@@ -308,7 +301,7 @@ void TstConsolidation::a_number_given_again_replaces_the_copy_of_a_sheet_gone_by
     QCOMPARE(refresh_consolidated_records(conn(), Consolidated::Microbiology), 1);
     conn().exec("DELETE FROM sh_ggjy_h");
     conn().exec("DELETE FROM vs_gjym_h");
-    db::Connection other(db_->path());
+    db::Connection other(f_.path());
     add_header(other, "sh_ggjy_h", "SB0403120001", "肝功检验", 45, "2004-03-12 08:40:00", "李四");
     add_header(other, "vs_gjym_h", "VA0403120001", "杆菌试敏", 40, "2004-03-12 08:40:00", "李四");
     QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 1);

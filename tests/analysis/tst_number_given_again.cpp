@@ -29,18 +29,6 @@ enum Column { Bgrq, Test, Number, Patient, Sex, Age, Unit, Fee, Ward, Doctor };
 QLineEdit* text1(QWidget* w, int i) { return test::find<QLineEdit>(w, QString("Text1_%1").arg(i)); }
 grid::Grid* grid_of(QWidget* w, const QString& name) { return test::find<grid::Grid>(w, name); }
 
-QStringList column_of(grid::Grid* g, int column) {
-    QStringList out;
-    for (int r = 0; r < test::row_count(g); ++r) out << test::cell_text(g, r, column);
-    return out;
-}
-
-void show_tab(QWidget* w, int index) {
-    auto* tabs = test::find<QTabWidget>(w, "SSTab1");
-    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
-    QCOMPARE(tabs->currentIndex(), index);
-}
-
 void close_window(QWidget* w, const QString& exit_button) {
     const QString name = w->objectName();
     test::click(w, exit_button);
@@ -137,12 +125,12 @@ void TstNumberGivenAgain::the_number_is_shown_under_its_new_patient_only() {
 
     // 当日统计 lists the number once, under its new patient, with the new fee.
     QWidget* s = test::open(statistics);
-    QCOMPARE(column_of(grid_of(s, "TDBGrid1"), Patient), QStringList({"李四"}));
-    show_tab(s, 2);
+    QCOMPARE(test::column_of(grid_of(s, "TDBGrid1"), Patient), QStringList({"李四"}));
+    test::show_tab(s, 2);
     test::click(s, "C_RTj");
     grid::Grid* day = grid_of(s, "TDBGrid3");
-    QCOMPARE(column_of(day, Number), QStringList({number}));
-    QCOMPARE(column_of(day, Patient), QStringList({"李四"}));
+    QCOMPARE(test::column_of(day, Number), QStringList({number}));
+    QCOMPARE(test::column_of(day, Patient), QStringList({"李四"}));
     QCOMPARE(day->findChild<grid::GridFooter*>()->text(Fee), new_fee);
     QCOMPARE(test::last_message(), QString("是否打印统计表？"));  // answered No
     close_window(s, "A_Exit_2");
@@ -157,8 +145,8 @@ void TstNumberGivenAgain::the_number_is_shown_under_its_new_patient_only() {
     test::type(test::find<QComboBox>(q, "A_Hzxm"), "李四");
     test::click(q, "CMd_SEARch");
     grid::Grid* found = grid_of(q, "TDBGrid3");
-    QCOMPARE(column_of(found, 0), QStringList({number}));
-    QCOMPARE(column_of(found, 1), QStringList({"李四"}));
+    QCOMPARE(test::column_of(found, 0), QStringList({number}));
+    QCOMPARE(test::column_of(found, 1), QStringList({"李四"}));
     test::click_cell(found, 0, 1);
     QCOMPARE(text1(q, 0)->text(), number);
     QCOMPARE(text1(q, 1)->text(), QString("李四"));

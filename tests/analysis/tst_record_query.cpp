@@ -74,12 +74,6 @@ grid::Grid* grid_of(QWidget* w, const char* name) { return test::find<grid::Grid
 QLineEdit* text(QWidget* w, int i) { return test::find<QLineEdit>(w, QString("Text1_%1").arg(i)); }
 QPushButton* button(QWidget* w, const char* name) { return test::find<QPushButton>(w, name); }
 
-QStringList column_of(grid::Grid* g, int column) {
-    QStringList out;
-    for (int r = 0; r < test::row_count(g); ++r) out << test::cell_text(g, r, column);
-    return out;
-}
-
 }  // namespace
 
 // The record query as a user works it: found by each criterion, shown in its own tables,
@@ -131,7 +125,7 @@ class TstRecordQuery : public QObject {
     }
     void pick(QWidget* w, const QString& jydh) {
         grid::Grid* list = grid_of(w, "TDBGrid3");
-        const int row = column_of(list, 0).indexOf(jydh);
+        const int row = test::column_of(list, 0).indexOf(jydh);
         QVERIFY2(row >= 0, qPrintable(jydh));
         test::click_cell(list, row, 1);
         QCOMPARE(text(w, 0)->text(), jydh);
@@ -270,7 +264,7 @@ void TstRecordQuery::search_by_each_criterion() {
     test::type(test::find<QComboBox>(w, box), value);
     if (!sex.isEmpty()) test::type(test::find<QComboBox>(w, "XB"), sex);
     test::click(w, "CMd_SEARch");
-    QStringList listed = column_of(grid_of(w, "TDBGrid3"), 0);
+    QStringList listed = test::column_of(grid_of(w, "TDBGrid3"), 0);
     listed.sort();
     QCOMPARE(listed, found);
 }
@@ -408,7 +402,7 @@ void TstRecordQuery::a_corrected_input_reaches_its_derived_row() {
     search(w);
     pick(w, "SB0403120001");
     grid::Grid* g = grid_of(w, "TDBGrid1");
-    const QStringList items = column_of(g, 1);
+    const QStringList items = test::column_of(g, 1);
     test::click(w, "Cmdedit");
     // Moving over every row before anything is typed changes nothing.
     for (int r = 0; r < items.size(); ++r) test::click_cell(g, r, 3);
@@ -519,7 +513,7 @@ void TstRecordQuery::pick_of_another_kind_leaves_no_sheet() {
     search(w);
     pick(w, "SB0403120001");
     grid::Grid* list = grid_of(w, "TDBGrid3");
-    test::click_cell(list, column_of(list, 0).indexOf("ZB0403120001"), 1);
+    test::click_cell(list, test::column_of(list, 0).indexOf("ZB0403120001"), 1);
     QCOMPARE(grid_of(w, "TDBGrid1")->caption(), QString("微量元素结果"));
     QCOMPARE(text(w, 0)->text(), QString());
     QCOMPARE(test::row_count(grid_of(w, "TDBGrid1")), 0);
@@ -588,10 +582,10 @@ void TstRecordQuery::sheets_saved_since_any_copy_are_found() {
     QCOMPARE(offered, QStringList({"王五", "张三"}));
     // Each is found and opens with its rows.
     search(w);
-    QCOMPARE(column_of(grid_of(w, "TDBGrid3"), 0), QStringList{"SB0403120001"});
+    QCOMPARE(test::column_of(grid_of(w, "TDBGrid3"), 0), QStringList{"SB0403120001"});
     search(w, "王五");
     pick(w, "SC0403130001");
-    QCOMPARE(column_of(grid_of(w, "TDBGrid1"), 1), QStringList{"尿素"});
+    QCOMPARE(test::column_of(grid_of(w, "TDBGrid1"), 1), QStringList{"尿素"});
     QCOMPARE(f.count_rows("hz_sftj_rpt"), 2);
 }
 

@@ -37,12 +37,6 @@ grid::Grid* grid_of(QWidget* w, const char* name) { return test::find<grid::Grid
 QLineEdit* text(QWidget* w, int i) { return test::find<QLineEdit>(w, QString("Text1_%1").arg(i)); }
 QPushButton* button(QWidget* w, const char* name) { return test::find<QPushButton>(w, name); }
 
-QStringList column_of(grid::Grid* g, int column) {
-    QStringList out;
-    for (int r = 0; r < test::row_count(g); ++r) out << test::cell_text(g, r, column);
-    return out;
-}
-
 QStringList printed(const char* element) {
     QStringList out;
     for (const report::Page& p : report::seam::shown().last().document.pages) out << p.texts_of(element);
@@ -139,10 +133,10 @@ void TstRegisterQuery::custom_search_spans_months_and_binds_names() {
     custom_sheet("ZB0403150001", "O'Neil", "2004-03-15 10:00:00");
     QWidget* w = open(kCustom, QDate(2004, 2, 1), QDate(2004, 3, 31));
     test::click(w, "CMd_SEARch");
-    QCOMPARE(column_of(grid_of(w, "TDBGrid3"), 0), QStringList({"ZB0402010001", "ZB0403150001", "ZB0403310001"}));
+    QCOMPARE(test::column_of(grid_of(w, "TDBGrid3"), 0), QStringList({"ZB0402010001", "ZB0403150001", "ZB0403310001"}));
     test::type(test::find<QComboBox>(w, "A_Hzxm"), "O'Neil");
     test::click(w, "CMd_SEARch");
-    QCOMPARE(column_of(grid_of(w, "TDBGrid3"), 0), QStringList({"ZB0403150001"}));
+    QCOMPARE(test::column_of(grid_of(w, "TDBGrid3"), 0), QStringList({"ZB0403150001"}));
     QCOMPARE(test::row_count(grid_of(w, "TDBGrid1")), 2);
 }
 
@@ -219,10 +213,10 @@ void TstRegisterQuery::culture_finds_the_end_days_afternoon() {
     QVERIFY(test::find<QRadioButton>(w, "Option1")->isChecked());
     QCOMPARE(test::find<QLabel>(w, "Label1_14")->text(), QString("检验结果:"));
     test::click(w, "CMd_SEARch");
-    QCOMPARE(column_of(grid_of(w, "TDBGrid3"), 0), QStringList({"VY0403310001"}));
+    QCOMPARE(test::column_of(grid_of(w, "TDBGrid3"), 0), QStringList({"VY0403310001"}));
     test::click(w, "Option2");
     QCOMPARE(test::find<QLabel>(w, "Label1_14")->text(), QString("培养结果:"));
-    QCOMPARE(column_of(grid_of(w, "TDBGrid3"), 0), QStringList({"VZ0403310001"}));
+    QCOMPARE(test::column_of(grid_of(w, "TDBGrid3"), 0), QStringList({"VZ0403310001"}));
 
     test::click(w, "CmdPrint");
     QCOMPARE(report::seam::shown().last().designer, QString("QT_ZdY_TSJY_Rpt"));

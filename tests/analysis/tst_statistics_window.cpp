@@ -47,19 +47,7 @@ grid::Grid* list(QWidget* w, int tab) { return test::find<grid::Grid>(w, QString
 
 grid::GridFooter* footer(grid::Grid* g) { return g->findChild<grid::GridFooter*>(); }
 
-QStringList column_of(grid::Grid* g, int column) {
-    QStringList out;
-    for (int r = 0; r < test::row_count(g); ++r) out << test::cell_text(g, r, column);
-    return out;
-}
-
 QDateEdit* picker(QWidget* w, const char* name) { return test::find<QDateEdit>(w, name); }
-
-void show_tab(QWidget* w, int index) {
-    auto* tabs = test::find<QTabWidget>(w, "SSTab1");
-    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
-    QCOMPARE(tabs->currentIndex(), index);
-}
 
 // What the last preview printed.
 const report::seam::Showing* last_print() { return report::seam::shown().isEmpty() ? nullptr : &report::seam::shown().last(); }
@@ -168,7 +156,7 @@ void TstStatisticsWindow::load_copies_the_sheets_and_lists_them() {
     QCOMPARE(f.count_rows("hz_sftj_rpt"), 8);  // the old sheet is copied, not listed
     QCOMPARE(f.count_rows("vs_ZHTJ_RpT"), 0);
     // By patient in Chinese order (钱, 王, 张, 赵), then test and number.
-    QStringList listed = column_of(list(w, 1), Number);
+    QStringList listed = test::column_of(list(w, 1), Number);
     QCOMPARE(listed.size(), 7);
     listed.removeAll("SH0403120001");  // O'Neil: where Latin names stand is the collation's business
     QCOMPARE(listed, QStringList({"XB0403160001", "SI0403120001", "SB0403010001", "SB0403310001", "SB0404010001",
@@ -193,7 +181,7 @@ void TstStatisticsWindow::load_copies_the_sheets_and_lists_them() {
     // The microbiology window lists its own table by test first.
     QWidget* m = open_window(kMicro);
     QCOMPARE(m->windowTitle(), QString("微生物_抗生素药敏综合统计表"));
-    QCOMPARE(column_of(list(m, 1), Test), QStringList({"杆菌试敏", "真菌培养"}));
+    QCOMPARE(test::column_of(list(m, 1), Test), QStringList({"杆菌试敏", "真菌培养"}));
     QCOMPARE(f.count_rows("vs_ZHTJ_RpT"), 2);
 }
 
@@ -218,7 +206,7 @@ void TstStatisticsWindow::ward_and_doctor_picks_fill_the_lists() {
     QCOMPARE(doctor->count(), 0);
     QCOMPARE(doctor->currentText(), QString());
     // The doctor tab's own ward list.
-    show_tab(w, 1);
+    test::show_tab(w, 1);
     test::pick(test::find<QComboBox>(w, "B_BMMC"), "外科");
     QCOMPARE(test::find<QComboBox>(w, "B_SJys")->itemText(0), QString("赵医生"));
 }
@@ -268,7 +256,7 @@ void TstStatisticsWindow::patient_brief_counts_whole_days_by_test() {
     QCOMPARE(test::last_message(), QString("是否打印统计表？"));
     QVERIFY(report::seam::shown().isEmpty());
     // The first and the last moment of the range count; the next day does not.
-    QCOMPARE(column_of(list(w, 1), Number), QStringList({"SB0403010001", "SB0403310001"}));
+    QCOMPARE(test::column_of(list(w, 1), Number), QStringList({"SB0403010001", "SB0403310001"}));
 
     test::answer_next_message(Answer::Yes);
     test::click(w, "A_Base");
@@ -292,13 +280,13 @@ void TstStatisticsWindow::patient_values_are_taken_as_typed() {
     test::type(test::find<QComboBox>(w, "A_Hzxm"), "O'Neil");
     test::answer_next_message(Answer::No);
     test::click(w, "A_Base");
-    QCOMPARE(column_of(list(w, 1), Number), QStringList({"SH0403120001"}));
+    QCOMPARE(test::column_of(list(w, 1), Number), QStringList({"SH0403120001"}));
     // Sex and age narrow the patient's sheets; an age that begins with a number is that number.
     test::type(test::find<QComboBox>(w, "A_Hzxm"), "王五");
     test::type(test::find<QLineEdit>(w, "NL"), "35");
     test::answer_next_message(Answer::No);
     test::click(w, "A_Base");
-    QCOMPARE(column_of(list(w, 1), Number), QStringList({"SI0403120001"}));
+    QCOMPARE(test::column_of(list(w, 1), Number), QStringList({"SI0403120001"}));
     test::type(test::find<QLineEdit>(w, "NL"), "36");
     test::answer_next_message(Answer::No);
     test::click(w, "A_Base");
@@ -340,7 +328,7 @@ void TstStatisticsWindow::an_age_lists_only_the_sheets_that_hold_it() {
     test::answer_next_message(Answer::No);
     test::click(w, "A_Base");
     QCOMPARE(test::last_message(), QString("是否打印统计表？"));
-    QStringList shown = column_of(list(w, 1), Number);
+    QStringList shown = test::column_of(list(w, 1), Number);
     shown.sort();
     QCOMPARE(shown, listed);
 }
@@ -359,14 +347,14 @@ void TstStatisticsWindow::patient_detail_prints_the_list() {
     QCOMPARE(s->designer, QString("HZJY_MX_tJb"));
     QCOMPARE(s->document.pages.first().text_of("L_BT"), QString("从2004/03/01至2004/04/30患者检验统计表"));
     QCOMPARE(printed(s, "L_zjCS"), QStringList({"共计： 3次"}));
-    QCOMPARE(printed(s, "Field_jydh"), column_of(list(w, 1), Number));
+    QCOMPARE(printed(s, "Field_jydh"), test::column_of(list(w, 1), Number));
     QCOMPARE(printed(s, "Sum_sfzj"), QStringList({"142.50"}));
     QCOMPARE(s->document.pages.first().text_of("Field_hzxm"), QString("张三"));
 }
 
 void TstStatisticsWindow::doctor_detail_writes_the_footers() {
     QWidget* w = open_window();
-    show_tab(w, 1);
+    test::show_tab(w, 1);
     set_range(w, "DTP_BS", "DTP_BE", QDate(2004, 3, 1), QDate(2004, 3, 31));
     test::pick(test::find<QComboBox>(w, "B_BMMC"), "内科");
     test::pick(test::find<QComboBox>(w, "B_SJys"), "李医生");
@@ -374,7 +362,7 @@ void TstStatisticsWindow::doctor_detail_writes_the_footers() {
     test::click(w, "Command1");
     QCOMPARE(test::last_message(), QString("是否打印送检统计明细表?"));
     grid::Grid* g = list(w, 2);
-    QCOMPARE(column_of(g, Number), QStringList({"SB0403010001", "SB0403310001"}));
+    QCOMPARE(test::column_of(g, Number), QStringList({"SB0403010001", "SB0403310001"}));
     QCOMPARE(footer(g)->text(Fee), QString(" 42.5"));
     QCOMPARE(footer(g)->text(Number), QString(" 2"));
     const report::seam::Showing* s = last_print();
@@ -399,7 +387,7 @@ void TstStatisticsWindow::doctor_detail_writes_the_footers() {
 
 void TstStatisticsWindow::doctor_without_sheets_is_told_and_asked() {
     QWidget* w = open_window();
-    show_tab(w, 1);
+    test::show_tab(w, 1);
     set_range(w, "DTP_BS", "DTP_BE", QDate(2004, 3, 1), QDate(2004, 3, 31));
     test::pick(test::find<QComboBox>(w, "B_BMMC"), "外科");
     test::type(test::find<QComboBox>(w, "B_SJys"), "赵医生 ");  // typed, with a blank after it
@@ -420,7 +408,7 @@ void TstStatisticsWindow::doctor_summaries_keep_each_ward_together() {
     add({"sh_sgjy_h", "SC0403210001", "肾功检验", "周九", "内科", "孙医生", "2004-03-21 08:00:00", 20});
     add({"sh_sgjy_h", "SC0403220001", "肾功检验", "吴十", "骨科", "钱医生", "2004-03-22 08:00:00", 10});
     QWidget* w = open_window();
-    show_tab(w, 1);
+    test::show_tab(w, 1);
     set_range(w, "DTP_BS", "DTP_BE", QDate(2004, 3, 1), QDate(2004, 3, 31));
     test::click(w, "Command3");
     const report::seam::Showing* s = last_print();
@@ -432,7 +420,7 @@ void TstStatisticsWindow::doctor_summaries_keep_each_ward_together() {
     QCOMPARE(printed(s, "Sum_doctor_zjcs"), QStringList({"2", "1", "2", "2", "2"}));
     QCOMPARE(printed(s, "Sum_ward_zje"), QStringList({"1,239.50", "10.00", "68.50", "28.00"}));
     // The list by ward, doctor and test.
-    QCOMPARE(column_of(list(w, 2), Ward),
+    QCOMPARE(test::column_of(list(w, 2), Ward),
              QStringList({"儿科", "儿科", "骨科", "内科", "内科", "内科", "内科", "外科", "外科"}));
 
     report::seam::clear();
@@ -451,7 +439,7 @@ void TstStatisticsWindow::microbiology_brief_summary_carries_the_period_total() 
     add({"vs_gjym_h", "VA0403120001", "杆菌试敏", "张三", "内科", "李医生", "2004-03-12 11:00:00", 12.5});
     add({"qt_Zdy_JyH", "VZ0403120001", "真菌培养", "张三", "内科", "李医生", "2004-03-12 12:00:00", 30});
     QWidget* w = open_window(kMicro);
-    show_tab(w, 1);
+    test::show_tab(w, 1);
     set_range(w, "DTP_BS", "DTP_BE", QDate(2004, 3, 1), QDate(2004, 3, 31));
     test::click(w, "Command4");
     const report::seam::Showing* s = last_print();
@@ -490,7 +478,7 @@ void TstStatisticsWindow::microbiology_total_is_the_sums_own_text() {
         add({"vs_gjym_h", QString("VA040312%1").arg(serial++, 4, 10, QChar('0')), "杆菌试敏", "张三", "内科", "李医生",
              "2004-03-12 11:00:00", fee});
     QWidget* w = open_window(kMicro);
-    show_tab(w, 1);
+    test::show_tab(w, 1);
     set_range(w, "DTP_BS", "DTP_BE", QDate(2004, 3, 1), QDate(2004, 3, 31));
     test::click(w, "Command4");
     QVERIFY(last_print());
@@ -537,7 +525,7 @@ void TstStatisticsWindow::periodic_statistics() {
     QFETCH(QString, fees);
     QFETCH(QString, message);
     QWidget* w = open_window();
-    show_tab(w, 2);
+    test::show_tab(w, 2);
     const bool empty_day = numbers.isEmpty() && button == "C_RTj";
     const bool empty_range = numbers.isEmpty() && button == "C_DQtj";
     set_range(w, "DTP_CS", "DTP_CE", QDate(2004, 3, empty_range ? 13 : 12), QDate(2004, 3, empty_range ? 11 : 15));
@@ -552,7 +540,7 @@ void TstStatisticsWindow::periodic_statistics() {
 
     grid::Grid* g = list(w, 3);
     QCOMPARE(g->caption(), caption);
-    QStringList listed = column_of(g, Number);
+    QStringList listed = test::column_of(g, Number);
     QCOMPARE(listed, numbers);
     QCOMPARE(footer(g)->text(Fee), fees);
     QCOMPARE(footer(g)->text(Number), " " + QString::number(numbers.size()));
@@ -573,7 +561,7 @@ void TstStatisticsWindow::periodic_statistics() {
 void TstStatisticsWindow::close_button_closes_the_window() {
     for (int tab = 0; tab < 3; ++tab) {
         QWidget* w = open_window();
-        show_tab(w, tab);
+        test::show_tab(w, tab);
         test::click(w, QString("A_Exit_%1").arg(tab));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!windows::instance(kGeneral));

@@ -6,31 +6,94 @@
 #include "common/session.h"
 #include "platform/windows/windows.h"
 #include "session_fixture.h"
+#include "reference/reference_editor_config.h"
 #include "settings/item_list_catalogue.h"
 #include "settings/section_settings_catalogue.h"
 #include "sheets/sheet_catalogue.h"
 #include "ui_driver.h"
 
+#include <QHash>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
+#include <cstdlib>
+#include <optional>
 
 using namespace vellidor;
 
 namespace {
 
-// The windows that do not place themselves over the work area: the dialogs at the screen's centre
-// and the reference editors with a placement of their own.
-const QSet<QString> kPlacedElsewhere{"Sys_XTYh", "frmSplash", "sys_bmsz",     "Sys_YYsz",   "sys_gzry",
-                                     "sys_ylmc", "frmAbout",  "frmODBCLogon", "sYS_ReS_BaK"};
+using windows::twips_to_pixels;
 
-// What a window's own catalogue row takes off the work area's height; a window without such a
-// row takes the usual 400 twips.
-int height_cut_of(const QString& window) {
+// What a window's own catalogue row takes off the work area's height, or nothing when no
+// catalogue row places the window.
+std::optional<int> height_cut_of(const QString& window) {
     if (const auto* s = sheets::find_sheet(window)) return s->height_cut_twips;
     if (const auto* l = settings::find_item_list(window)) return l->height_cut_twips;
     if (const auto* k = settings::find_custom_kind(window)) return k->layout.height_cut_twips;
     if (const auto* a = settings::find_antibiotic_list(window)) return a->layout.height_cut_twips;
-    return 400;
+    return std::nullopt;
+}
+
+// The reference editor's row of the window, or nullptr.
+const reference::ReferenceEditorConfig* reference_row_of(const QString& window) {
+    for (reference::ReferenceEditor member : reference::reference_editors())
+        if (reference::reference_editor_config(member).window_name == window) return &reference::reference_editor_config(member);
+    return nullptr;
+}
+
+// Placed over the work area: 30 twips in, 300 down, 60 narrower and height_cut lower than it.
+bool over_work_area(const QWidget* w, int height_cut) {
+    const QRect area = windows::work_area();
+    return w->geometry() == QRect(area.left() + twips_to_pixels(30), area.top() + twips_to_pixels(300),
+                                  area.width() - twips_to_pixels(60), area.height() - twips_to_pixels(height_cut));
+}
+
+// Placed as a reference editor: its frame 15 twips into the work area and 30 narrower, its top two
+// and a half tool-bar heights less 50 twips below the top of the screen.
+bool as_reference_editor(const QWidget* w) {
+    const QRect area = windows::work_area();
+    const int top = w->screen()->availableGeometry().top() + twips_to_pixels(windows::tool_bar_height_twips() * 5 / 2 - 50);
+    return w->frameGeometry().topLeft() == QPoint(area.left() + twips_to_pixels(15), top) &&
+           w->width() == area.width() - twips_to_pixels(30);
+}
+
+// Centred on its screen, to within the frame the window system adds once the window is shown.
+bool centred(const QWidget* w) {
+    const QPoint off = w->frameGeometry().center() - w->screen()->availableGeometry().center();
+    return std::abs(off.x()) <= 4 && std::abs(off.y()) <= 4;
+}
+
+// Where the window is, for a failure's message.
+QByteArray where(const QWidget* w) {
+    const QRect g = w->frameGeometry();
+    return QStringLiteral("%1 at %2,%3 %4x%5 (work area %6,%7 %8x%9)")
+        .arg(w->objectName())
+        .arg(g.x())
+        .arg(g.y())
+        .arg(g.width())
+        .arg(g.height())
+        .arg(windows::work_area().x())
+        .arg(windows::work_area().y())
+        .arg(windows::work_area().width())
+        .arg(windows::work_area().height())
+        .toUtf8();
+}
+
+// Every right of the table that switches tools off.
+QStringList tool_rights() {
+    QStringList out;
+    for (const auto& rule : app::right_rules())
+        if (rule.effect == app::RightEffect::Tools) out << rule.column;
+    return out;
+}
+
+// The tools some right of the table governs.
+QSet<QString> governed_tools() {
+    QSet<QString> out;
+    for (const auto& rule : app::right_rules())
+        for (const QString& t : rule.tools) out.insert(t);
+    return out;
 }
 
 }  // namespace
@@ -82,8 +145,14 @@ private slots:
         QVERIFY2(w, qPrintable(tool + ": " + test::last_message()));
         QCOMPARE(w->objectName(), window);
         QCOMPARE(w->windowModality(), d->modal ? Qt::ApplicationModal : Qt::NonModal);
-        if (kPlacedElsewhere.contains(window)) return;
-        QCOMPARE(w->height(), windows::work_area().height() - windows::twips_to_pixels(height_cut_of(window)));
+        // Placed as its catalogue row says; a window without such a row places itself by its
+        // class, over the work area or centred on the screen.
+        if (const auto* row = reference_row_of(window))
+            QVERIFY2(row->reference_placement ? as_reference_editor(w) : over_work_area(w, 400), where(w));
+        else if (const auto cut = height_cut_of(window))
+            QVERIFY2(over_work_area(w, *cut), where(w));
+        else
+            QVERIFY2(over_work_area(w, 400) || centred(w), where(w));
     }
 
     void eleven_windows_are_modal_and_one_name_is_the_exit() {
@@ -116,30 +185,64 @@ private slots:
         QCOMPARE(buttons.size(), 77 + 8);
     }
 
-    // Every tool a right switches off at login is a name of the dispatch, governed by that one
-    // right; the dispatch's other names are the tools open to every user.
-    void each_dispatched_tool_has_at_most_one_right() {
-        QSet<QString> governed;
-        int flags = 0;
-        for (const auto& rule : app::right_rules()) {
-            if (rule.effect != app::RightEffect::Tools) {
-                ++flags;
-                continue;
-            }
-            for (const QString& t : rule.tools) {
-                QVERIFY2(app::find_dispatch(t), qPrintable(t));
-                QVERIFY2(!governed.contains(t), qPrintable(t));
-                governed.insert(t);
-                QCOMPARE(app::right_of_tool(t), rule.column);
-            }
+    // Every tool a right governs is a name of the dispatch, and no tool has two rights.
+    void each_governed_tool_is_dispatched_and_has_one_right() {
+        QHash<QString, QStringList> rights_of;
+        for (const auto& rule : app::right_rules())
+            for (const QString& t : rule.tools) rights_of[t] << rule.column;
+        QStringList twice;
+        for (auto it = rights_of.cbegin(); it != rights_of.cend(); ++it) {
+            QVERIFY2(app::find_dispatch(it.key()), qPrintable(it.key()));
+            if (it.value().size() > 1) twice << it.key() + ": " + it.value().join(' ');
         }
-        QCOMPARE(flags, 3);
-        QCOMPARE(governed.size(), 67);
-        QStringList open_to_all;
+        QCOMPARE(twice, QStringList());
+    }
+
+    // A right refused alone at login switches off its own tools on the main window's bar, and a
+    // click on one of them opens nothing; every other tool stays on.
+    void a_refused_right_switches_off_its_tools_alone_data() {
+        QTest::addColumn<QString>("right");
+        for (const QString& right : tool_rights()) QTest::newRow(qPrintable(right)) << right;
+    }
+    void a_refused_right_switches_off_its_tools_alone() {
+        QFETCH(QString, right);
+        QSet<QString> granted;
+        QStringList refused_tools;
+        for (const auto& rule : app::right_rules()) {
+            if (rule.column == right) refused_tools = rule.tools;
+            else granted.insert(rule.column);
+        }
+        app::MainFrm main;
+        app::apply_rights(main.bar(), granted);
+        QStringList off;
         for (const auto& d : app::tool_dispatch())
-            if (app::right_of_tool(d.tool).isEmpty()) open_to_all << d.tool;
-        QCOMPARE(open_to_all,
-                 QString("Tool5 Tool19 Tool6 Tool57 Tool56 Tool58 Tool78 Tool59 Tool61 Tool60").split(' '));
+            if (!main.bar().is_enabled(d.tool)) off << d.tool;
+        off.sort();
+        refused_tools.sort();
+        QCOMPARE(off, refused_tools);
+        for (const QString& tool : refused_tools) {
+            main.on_tool_clicked(tool);
+            QVERIFY2(!windows::instance(app::find_dispatch(tool)->window), qPrintable(tool));
+        }
+    }
+
+    // With no right granted, the tools no right governs stay on and each opens its window.
+    void the_tools_no_right_governs_are_open_to_every_user_data() {
+        QTest::addColumn<QString>("tool");
+        const QSet<QString> governed = governed_tools();
+        for (const auto& d : app::tool_dispatch())
+            if (!d.is_exit() && !governed.contains(d.tool)) QTest::newRow(d.tool) << QString::fromLatin1(d.tool);
+    }
+    void the_tools_no_right_governs_are_open_to_every_user() {
+        QFETCH(QString, tool);
+        app::MainFrm main;
+        main.resize(1600, 1000);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        app::apply_rights(main.bar(), {});
+        QVERIFY(main.bar().is_enabled(tool));
+        main.on_tool_clicked(tool);
+        QVERIFY2(windows::instance(app::find_dispatch(tool)->window), qPrintable(tool + ": " + test::last_message()));
     }
 
     void the_rights_are_applied_in_their_order() {

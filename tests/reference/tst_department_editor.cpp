@@ -246,7 +246,7 @@ private slots:
         w_->findChild<DataControl*>()->connection().exec("PRAGMA busy_timeout = 0");
         {
             db::Connection other(session::shared().conn_str);
-            db::Transaction lock(other);  // another program holds the write lock
+            other.exec("BEGIN IMMEDIATE");  // another program holds the write lock
             click(w_, "CmdOK");
             QCOMPARE(seam::shown().size(), 1);
             QVERIFY(last_message().contains("locked"));
@@ -257,6 +257,7 @@ private slots:
             QCOMPARE(box(w_, 1)->text(), QString("呼吸内科"));
             QVERIFY(!box(w_, 1)->isReadOnly());
             QVERIFY(!w_->close());
+            other.exec("ROLLBACK");
         }
         QCOMPARE(count_rows("sys_bmsz"), 0);
         click(w_, "CmdOK");

@@ -81,28 +81,21 @@ QList<report::Item> text_items(const report::Document& doc) {
 class TestSusceptibilityReport : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TestDatabase> db_;
-    std::unique_ptr<db::Connection> conn_;
+    test::DatabaseFixture f_;
 
     report::Document run(const Group& g, const QString& jydh = kSheet) {
-        return prepare_susceptibility_sheet(print_of(db_->path(), g, jydh)).run();
+        return prepare_susceptibility_sheet(print_of(f_.path(), g, jydh)).run();
     }
 
 private slots:
     void initTestCase() { register_report_designers(); }
-    void init() {
-        db_ = std::make_unique<test::TestDatabase>();
-        conn_ = std::make_unique<db::Connection>(db_->path());
-    }
-    void cleanup() {
-        conn_.reset();
-        db_.reset();
-    }
+    void init() { f_.start(); }
+    void cleanup() { f_.finish(); }
 
     void a_sign_stands_only_before_a_filled_breakpoint() {
-        add_header(*conn_, kBacilli, kSheet);
+        add_header(f_.conn(), kBacilli, kSheet);
         // One class, rows in this order: signed, blank, "0" and blanks, then signed on S only.
-        add_rows(*conn_, kBacilli, kSheet,
+        add_rows(f_.conn(), kBacilli, kSheet,
                  {{1, "青霉素类", "氨苄西林", "15", "21", "R"},
                   {2, "青霉素类", "哌拉西林", "", "", "S"},
                   {3, "青霉素类", "阿莫西林", "0", "  ", "I"},
@@ -140,8 +133,8 @@ private slots:
     }
 
     void rows_fill_two_columns_across_then_down() {
-        add_header(*conn_, kBacilli, kSheet);
-        add_rows(*conn_, kBacilli, kSheet,
+        add_header(f_.conn(), kBacilli, kSheet);
+        add_rows(f_.conn(), kBacilli, kSheet,
                  {{1, "青霉素类", "氨苄西林", "13", "17", "S"},
                   {2, "青霉素类", "哌拉西林", "17", "21", "S"},
                   {3, "青霉素类", "美洛西林", "17", "21", "R"}});
@@ -160,8 +153,8 @@ private slots:
     }
 
     void three_classes_print_three_headings() {
-        add_header(*conn_, kBacilli, kSheet);
-        add_rows(*conn_, kBacilli, kSheet,
+        add_header(f_.conn(), kBacilli, kSheet);
+        add_rows(f_.conn(), kBacilli, kSheet,
                  {{3, "头孢菌素类", "头孢他啶", "14", "18", "S"},
                   {1, "青霉素类", "氨苄西林", "13", "17", "R"},
                   {2, "青霉素类", "哌拉西林", "17", "21", "S"},
@@ -188,8 +181,8 @@ private slots:
 
     void the_enterococci_sheet_keeps_row_order_and_its_captions() {
         const QString number = "VC0403120001";
-        add_header(*conn_, kEnterococci, number);
-        add_rows(*conn_, kEnterococci, number,
+        add_header(f_.conn(), kEnterococci, number);
+        add_rows(f_.conn(), kEnterococci, number,
                  {{3, "青霉素类", "氨苄西林", "16", "17", "S"},
                   {1, "青霉素类", "青霉素", "14", "15", "R"},
                   {2, "糖肽类", "万古霉素", "14", "17", "S"}});
@@ -208,8 +201,8 @@ private slots:
         QCOMPARE(doc.pages.value(0).text_of("hyh"), QString("尿路感染"));
 
         // The bacilli sheet captions the same columns its own way.
-        add_header(*conn_, kBacilli, kSheet);
-        add_rows(*conn_, kBacilli, kSheet, {{1, "青霉素类", "氨苄西林", "13", "17", "S"}});
+        add_header(f_.conn(), kBacilli, kSheet);
+        add_rows(f_.conn(), kBacilli, kSheet, {{1, "青霉素类", "氨苄西林", "13", "17", "S"}});
         const QStringList bacilli = run(kBacilli).pages.value(0).texts();
         QVERIFY(bacilli.contains("临床诊断:"));
         QVERIFY(bacilli.contains("送检时间:"));
@@ -222,8 +215,8 @@ private slots:
     }
 
     void the_header_times_and_signatures() {
-        add_header(*conn_, kBacilli, kSheet);
-        add_rows(*conn_, kBacilli, kSheet, {{1, "青霉素类", "氨苄西林", "13", "17", "S"}});
+        add_header(f_.conn(), kBacilli, kSheet);
+        add_rows(f_.conn(), kBacilli, kSheet, {{1, "青霉素类", "氨苄西林", "13", "17", "S"}});
         const report::Page page = run(kBacilli).pages.value(0);
         QCOMPARE(page.text_of("l_gsmc"), QString("城东医院检验科"));
         QCOMPARE(page.text_of("L_BT"), QString("细菌鉴定及药敏报告单"));
@@ -239,11 +232,11 @@ private slots:
     }
 
     void a_second_page_repeats_the_page_header_and_the_footer_prints_once() {
-        add_header(*conn_, kBacilli, kSheet);
+        add_header(f_.conn(), kBacilli, kSheet);
         QList<Row> rows;
         for (int i = 1; i <= 70; ++i)
             rows << Row{i, QString("第%1类").arg((i - 1) / 10 + 1), QString("抗生素%1").arg(i), "13", "17", "S"};
-        add_rows(*conn_, kBacilli, kSheet, rows);
+        add_rows(f_.conn(), kBacilli, kSheet, rows);
         const QStringList pages = test::document_pages(run(kBacilli));
         QVERIFY(pages.size() >= 2);
         for (const QString& page : pages) {
@@ -301,8 +294,8 @@ private slots:
         QFETCH(QString, submission);
         const QByteArray h = header.toLatin1(), b = result.toLatin1(), r = report.toLatin1();
         const Group g{r.constData(), h.constData(), b.constData()};
-        add_header(*conn_, g, kSheet);
-        add_rows(*conn_, g, kSheet, {{1, "青霉素类", "氨苄西林", "13", "17", "S"}});
+        add_header(f_.conn(), g, kSheet);
+        add_rows(f_.conn(), g, kSheet, {{1, "青霉素类", "氨苄西林", "13", "17", "S"}});
         QCOMPARE(report::designer(report).caption(), caption);
         const report::Document doc = run(g);
         QCOMPARE(doc.caption, caption);
@@ -332,8 +325,8 @@ private slots:
                     .endsWith("ORDER BY vs_cqym_b.xc, vs_cqym_b.ksszl COLLATE PINYIN, vs_cqym_b.rowid"));
         QVERIFY_THROWS_EXCEPTION(db::DbError, susceptibility_print_query(kBacilliReport, "vs_gjym_h; DROP", "vs_gjym_b"));
         // A number with a quote is an ordinary number.
-        add_header(*conn_, kBacilli, "VA'1");
-        add_rows(*conn_, kBacilli, "VA'1", {{1, "青霉素类", "氨苄西林", "13", "17", "S"}});
+        add_header(f_.conn(), kBacilli, "VA'1");
+        add_rows(f_.conn(), kBacilli, "VA'1", {{1, "青霉素类", "氨苄西林", "13", "17", "S"}});
         QCOMPARE(run(kBacilli, "VA'1").pages.value(0).text_of("jydh"), QString("VA'1"));
     }
 };

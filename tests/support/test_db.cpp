@@ -2,6 +2,7 @@
 
 #include "common/session.h"
 #include "common/database_creation.h"
+#include "platform/db/connection.h"
 
 namespace vellidor::test {
 
@@ -13,6 +14,29 @@ TestDatabase::TestDatabase() : dir_(std::make_unique<QTemporaryDir>()) {
 void TestDatabase::make_shared() {
     session::reset_shared_state();
     session::open_database(path_);
+}
+
+DatabaseFixture::DatabaseFixture() = default;
+DatabaseFixture::~DatabaseFixture() { finish(); }
+
+void DatabaseFixture::start() {
+    db_ = std::make_unique<TestDatabase>();
+    conn_ = std::make_unique<db::Connection>(db_->path());
+}
+
+void DatabaseFixture::finish() {
+    conn_.reset();
+    db_.reset();
+}
+
+db::Connection& DatabaseFixture::conn() {
+    if (!conn_) qFatal("the database fixture has not started");
+    return *conn_;
+}
+
+const QString& DatabaseFixture::path() const {
+    if (!db_) qFatal("the database fixture has not started");
+    return db_->path();
 }
 
 }  // namespace vellidor::test

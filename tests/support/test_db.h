@@ -4,6 +4,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
+namespace vellidor::db {
+class Connection;
+}
+
 namespace vellidor::test {
 
 // A fresh database file made by the program's own creation command, in a temporary folder
@@ -18,6 +22,25 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     QString path_;
+};
+
+// A fresh database and a connection of the test's own on it, for tests of the stores that need
+// no session or window: start() in init, finish() in cleanup.
+class DatabaseFixture {
+public:
+    DatabaseFixture();
+    DatabaseFixture(const DatabaseFixture&) = delete;
+    DatabaseFixture& operator=(const DatabaseFixture&) = delete;
+    ~DatabaseFixture();
+
+    void start();
+    void finish();
+    db::Connection& conn();
+    const QString& path() const;
+
+private:
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<db::Connection> conn_;
 };
 
 }  // namespace vellidor::test

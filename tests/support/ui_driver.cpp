@@ -14,6 +14,8 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QListWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -145,6 +147,13 @@ void pick(QComboBox* combo, const QString& text) {
     take_back_activation(window);
 }
 
+void show_tab(const QWidget* window, int index, const QString& tabs) {
+    auto* widget = find<QTabWidget>(window, tabs);
+    QTest::mouseClick(widget->tabBar(), Qt::LeftButton, {}, widget->tabBar()->tabRect(index).center());
+    if (widget->currentIndex() != index)
+        fail(QStringLiteral("%1 shows tab %2, not %3").arg(describe(widget)).arg(widget->currentIndex()).arg(index));
+}
+
 // A list is a window of its own; the offscreen platform does not hand the activation back when it
 // closes, as a desktop does.
 void take_back_activation(QWidget* window) {
@@ -257,6 +266,12 @@ QString cell_text(grid::Grid* grid, int row, int column) {
 }
 
 int row_count(grid::Grid* grid) { return grid->view()->model()->rowCount(); }
+
+QStringList column_of(grid::Grid* grid, int column) {
+    QStringList out;
+    for (int r = 0; r < row_count(grid); ++r) out << cell_text(grid, r, column);
+    return out;
+}
 
 // ---- Messages and dialogs
 

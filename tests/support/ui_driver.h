@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <optional>
 
@@ -70,6 +71,8 @@ void type(QComboBox* combo, const QString& text);  // an editable combo box
 void type(QPlainTextEdit* box, const QString& text);  // a box of several lines
 // Opens the list (unless a click has opened it) and chooses the first entry showing text.
 void pick(QComboBox* combo, const QString& text);
+// Clicks the tab at index of the window's tab widget (SSTab1 unless named) and checks it is shown.
+void show_tab(const QWidget* window, int index, const QString& tabs = QStringLiteral("SSTab1"));
 // Makes window the active window again after a list, a window of its own, has closed.
 void take_back_activation(QWidget* window);
 // Clicks the check box when it is not already as wanted; a box that does not change (disabled)
@@ -103,6 +106,8 @@ void pick_cell(grid::Grid* grid, int row, int column, const QString& text);
 // What the grid shows: a cell's text, and its lines (the new-row line among them).
 QString cell_text(grid::Grid* grid, int row, int column);
 int row_count(grid::Grid* grid);
+// The texts of one column from the top row down, the new-row line among them.
+QStringList column_of(grid::Grid* grid, int column);
 
 // ---- What the user sees
 

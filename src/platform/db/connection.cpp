@@ -18,6 +18,9 @@ namespace {
 
 QAtomicInteger<int> g_next_connection{0};
 
+// The outermost Transaction guards between their BEGIN and their COMMIT or ROLLBACK.
+int g_open_transactions = 0;
+
 int pinyin_compare(void*, int len_a, const void* a, int len_b, const void* b) {
     static const QCollator collator = [] {
         QCollator c(QLocale(QLocale::Chinese, QLocale::China));
@@ -201,7 +204,10 @@ void Connection::on_rollback(std::function<void()> undo) {
 
 Transaction::Transaction(Connection& conn) : conn_(conn) {
     outer_ = conn_.transaction_depth_ == 0;
-    if (outer_) conn_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (outer_) {
+        conn_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        ++g_open_transactions;
+    }
     ++conn_.transaction_depth_;
 }
 
@@ -214,6 +220,7 @@ Transaction::~Transaction() {
         // Nothing more can be done in a destructor; the engine rolls back on close. Either
         // way nothing was committed, so the undos below are still right.
     }
+    --g_open_transactions;
     // Taken out first: an undo's listeners may open a transaction of their own.
     auto undos = std::exchange(conn_.rollback_undos_, {});
     for (auto it = undos.rbegin(); it != undos.rend(); ++it) (*it)();
@@ -224,6 +231,7 @@ void Transaction::commit() {
     if (outer_) {
         conn_.exec(QStringLiteral("COMMIT"));
         conn_.rollback_undos_.clear();
+        --g_open_transactions;
     }
     done_ = true;
 }
@@ -233,5 +241,7 @@ void run_in_transaction(Connection& conn, const std::function<void()>& steps) {
     steps();
     transaction.commit();
 }
+
+bool write_lock_held() { return g_open_transactions > 0; }
 
 }  // namespace vellidor::db

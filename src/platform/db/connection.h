@@ -106,4 +106,9 @@ private:
 // they throw (the exception goes on), joining the caller's transaction when one is open.
 void run_in_transaction(Connection& conn, const std::function<void()>& steps);
 
+// True while a Transaction guard of the program holds the file's write lock on any of its
+// connections: from its BEGIN until its COMMIT or ROLLBACK. Every other station's write waits
+// meanwhile, so nothing may wait for a person then (the dialogs layer asks this).
+bool write_lock_held();
+
 }  // namespace vellidor::db

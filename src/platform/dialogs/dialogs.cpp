@@ -1,5 +1,7 @@
 #include "platform/dialogs/dialogs.h"
 
+#include "platform/db/connection.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
@@ -7,7 +9,9 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QQueue>
+#include <QTimer>
 
 namespace vellidor::dialogs {
 
@@ -19,6 +23,7 @@ struct SeamState {
     QQueue<std::optional<QString>> inputs;
     QQueue<std::optional<QString>> files;
     QList<seam::Shown> shown;
+    seam::BreachHandler breach;
 };
 
 SeamState& state() {
@@ -26,7 +31,12 @@ SeamState& state() {
     return s;
 }
 
-void record(const seam::Shown& s) { state().shown.append(s); }
+// Records a showing under the seam, telling the breach handler of one inside a write transaction.
+void record(seam::Shown s) {
+    s.write_lock_held = db::write_lock_held();
+    state().shown.append(s);
+    if (s.write_lock_held && state().breach) state().breach(s);
+}
 
 QMessageBox::Icon to_qt(Icon icon) {
     switch (icon) {
@@ -67,6 +77,12 @@ Answer show_box(const QString& title, const QString& text, Icon icon, Buttons bu
         const seam::Shown shown{QStringLiteral("message"), title, text, icon, buttons};
         record(shown);
         return state().answers.isEmpty() ? default_answer(buttons) : state().answers.dequeue()(shown);
+    }
+    if (held_back(QStringLiteral("message"), title, text)) {
+        if (buttons != Buttons::Ok) return default_answer(buttons);
+        QPointer<QWidget> owner(parent);
+        show_when_released([=] { show_box(title, text, icon, buttons, owner.data()); });
+        return Answer::Ok;
     }
     const std::unique_ptr<QMessageBox> box = make_message_box(title, text, icon, buttons, parent);
     switch (box->exec()) {
@@ -125,6 +141,7 @@ std::optional<QString> input_box(const QString& prompt, const QString& title, co
         record({QStringLiteral("input"), title, prompt, Icon::None, Buttons::OkCancel});
         return state().inputs.isEmpty() ? std::nullopt : state().inputs.dequeue();
     }
+    if (held_back(QStringLiteral("input"), title, prompt)) return std::nullopt;
     bool ok = false;
     const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, initial, &ok);
     if (!ok) return std::nullopt;
@@ -134,6 +151,7 @@ std::optional<QString> input_box(const QString& prompt, const QString& title, co
 std::optional<QString> open_file_name(const QString& caption, const QString& dir, const QString& filter,
                                       QWidget* parent) {
     if (state().active) return take_file(QStringLiteral("open"), caption);
+    if (held_back(QStringLiteral("open"), caption, {})) return std::nullopt;
     const QString path = QFileDialog::getOpenFileName(parent, caption, dir, filter);
     if (path.isEmpty()) return std::nullopt;
     return path;
@@ -142,10 +160,31 @@ std::optional<QString> open_file_name(const QString& caption, const QString& dir
 std::optional<QString> save_file_name(const QString& caption, const QString& dir, const QString& filter,
                                       QWidget* parent) {
     if (state().active) return take_file(QStringLiteral("save"), caption);
+    if (held_back(QStringLiteral("save"), caption, {})) return std::nullopt;
     const QString path =
         QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr, QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty()) return std::nullopt;
     return path;
+}
+
+bool held_back(const QString& kind, const QString& title, const QString& text) {
+    if (!db::write_lock_held()) return false;
+    if (state().active) {
+        // The dialogs here record their own showings; the other layers' are recorded here.
+        if (kind == QLatin1String("preview") || kind == QLatin1String("window"))
+            record({kind, title, text, Icon::None, Buttons::Ok});
+        return false;
+    }
+    qCritical("%s \"%s\" asked for while the database's write lock is held; not shown then", qPrintable(kind),
+              qPrintable(text.isEmpty() ? title : text));
+    return true;
+}
+
+void show_when_released(std::function<void()> show) {
+    QTimer::singleShot(0, qApp, [show = std::move(show)] {
+        if (db::write_lock_held()) show_when_released(show);
+        else show();
+    });
 }
 
 namespace seam {
@@ -162,6 +201,7 @@ void answer(Answer a) {
 void answer_with(std::function<Answer(const Shown&)> reply) { state().answers.enqueue(std::move(reply)); }
 void answer_input(std::optional<QString> text) { state().inputs.enqueue(std::move(text)); }
 void answer_file(std::optional<QString> path) { state().files.enqueue(std::move(path)); }
+BreachHandler set_breach_handler(BreachHandler handler) { return std::exchange(state().breach, std::move(handler)); }
 const QList<Shown>& shown() { return state().shown; }
 QString last_text() { return state().shown.isEmpty() ? QString() : state().shown.last().text; }
 void clear() {

@@ -40,16 +40,33 @@ std::optional<QString> open_file_name(const QString& caption, const QString& dir
 std::optional<QString> save_file_name(const QString& caption, const QString& dir, const QString& filter,
                                       QWidget* parent = nullptr);
 
+// Nothing waits for a person while the program holds the database's write lock (a transaction
+// guard open on one of its connections, db::write_lock_held): every other station's write would
+// wait behind the open window until its busy timeout and be refused. A write rolls back or
+// commits first and then says why. Each showing here, the report preview and a modal window
+// asks held_back() first; a showing asked for while the lock is held is its caller's fault. Under
+// the test seam it is recorded as shown, marked so, and handed to the seam's breach handler (the
+// tests fail on it). In the program it is logged and nothing is shown while the lock is held: a
+// message or a preview is shown once the lock is released, a question or a dialog takes its
+// harmless answer (No, Cancel, nothing).
+//
+// True when the showing (kind and text as the seam records them) must wait: the lock is held and
+// no test seam answers for the person.
+bool held_back(const QString& kind, const QString& title, const QString& text);
+// Runs show once control is back in the event loop with the write lock released.
+void show_when_released(std::function<void()> show);
+
 // Test seam: while active, no dialog is shown. Each dialog takes the next queued answer of its
 // kind (or, with none queued, the harmless one: OK / No / Cancel), and is recorded.
 namespace seam {
 
 struct Shown {
-    QString kind;  // "message", "input", "open", "save"
+    QString kind;  // "message", "input", "open", "save", "preview", "window"
     QString title;
     QString text;
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
+    bool write_lock_held = false;  // asked for inside a write transaction: a fault
 };
 
 void activate();
@@ -61,6 +78,10 @@ void answer(Answer a);                           // next message box
 void answer_with(std::function<Answer(const Shown&)> reply);
 void answer_input(std::optional<QString> text);  // next input box
 void answer_file(std::optional<QString> path);   // next file dialog
+// What hears of a showing asked for while the write lock was held (see held_back); returns the
+// handler it replaces. The tests' support installs one that fails the running test.
+using BreachHandler = std::function<void(const Shown&)>;
+BreachHandler set_breach_handler(BreachHandler handler);
 const QList<Shown>& shown();
 QString last_text();
 void clear();

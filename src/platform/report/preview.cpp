@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPageLayout>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -100,6 +101,11 @@ std::unique_ptr<QPrintPreviewDialog> make_preview_dialog(const Document& doc, QP
 }
 
 void preview_document(const Document& doc, const QString& designer, QWidget* parent) {
+    if (dialogs::held_back(QStringLiteral("preview"), doc.caption, {})) {
+        QPointer<QWidget> owner(parent);
+        dialogs::show_when_released([doc, designer, owner] { preview_document(doc, designer, owner.data()); });
+        return;
+    }
     if (dialogs::seam::active()) {
         showings().append({designer, doc.caption, doc, proposed_pdf_path(doc, QDateTime::currentDateTime())});
         return;

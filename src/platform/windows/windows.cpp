@@ -139,7 +139,10 @@ QWidget* open_window(const QString& name, bool modal) {
     w->show();
     w->raise();
     w->activateWindow();
-    if (modal && r.modal_blocking) {
+    // A modal window waits for a person, which it must not do while the write lock is held; it
+    // stays open without waiting then.
+    const bool waits = modal && !dialogs::held_back(QStringLiteral("window"), name, w->windowTitle());
+    if (waits && r.modal_blocking) {
         QPointer<QWidget> guard(w);
         wait_while_visible(w);
         return guard.data();
