@@ -1,0 +1,671 @@
+#include "analysis/consolidation.h"
+#include "app/main_frm.h"
+#include "app/tool_dispatch.h"
+#include "app/window_catalogue.h"
+#include "common/session.h"
+#include "common/test_types.h"
+#include "other_station.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/grid/grid.h"
+#include "platform/grid/grid_view.h"
+#include "platform/windows/windows.h"
+#include "reports/register_reports.h"
+#include "session_fixture.h"
+#include "sheets/sheet_catalogue.h"
+#include "ui_driver.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+using namespace vellidor;
+using test::click;
+
+namespace {
+
+const QString kBusy = QStringLiteral("数据库正忙（其他工作站正在写入或恢复数据库），请稍后再试。");
+const QString kChangedElsewhere = QStringLiteral("记录已被其他用户修改或删除，已重新读取。");
+
+QString today_at(int hour) { return QDateTime(QDate::currentDate(), QTime(hour, 0)).toString("yyyy-MM-dd HH:mm:ss"); }
+
+QLineEdit* line(QWidget* w, const QString& name) { return test::find<QLineEdit>(w, name); }
+QComboBox* combo(QWidget* w, const QString& name) { return test::find<QComboBox>(w, name); }
+grid::Grid* grid_of(QWidget* w, const QString& name = QStringLiteral("TDBGrid1")) {
+    return test::find<grid::Grid>(w, name);
+}
+int column(QWidget* w, const QString& field, const QString& grid = QStringLiteral("TDBGrid1")) {
+    const int c = grid_of(w, grid)->column_of_field(field);
+    if (c < 0) qFatal("%s has no column %s", qPrintable(grid), qPrintable(field));
+    return c;
+}
+QString cell(QWidget* w, int row, const QString& field, const QString& grid = QStringLiteral("TDBGrid1")) {
+    return test::cell_text(grid_of(w, grid), row, column(w, field, grid));
+}
+void type_cell(QWidget* w, int row, const QString& field, const QString& text) {
+    test::type_cell(grid_of(w), row, column(w, field), text);
+}
+// Types into the cell the cursor is in, as a user goes on typing after 新增 put it there.
+void type_here(QWidget* w, const QString& text) { test::type_in_cell(grid_of(w), text); }
+int new_row(QWidget* w) { return test::row_count(grid_of(w)) - 1; }
+
+// A query over a sheet member's header (%1, as h) and result rows (%2, as b).
+QString over_sheet(const QString& window, const QString& sql) {
+    const sheets::SheetSpec* s = sheets::find_sheet(window);
+    if (!s) qFatal("no sheet %s", qPrintable(window));
+    return sql.arg(s->header_table.text(), s->result_table.text());
+}
+const QString kSheetRows = QStringLiteral("FROM %1 h JOIN %2 b ON b.jydh = h.jydh ORDER BY b.xc");
+
+// A window being edited takes 确认; one browsing does not.
+bool editing(QWidget* w) { return test::find<QAbstractButton>(w, "CmdOK")->isEnabled(); }
+
+// One window that saves through 确认, and what a user does in it.
+struct Case {
+    QString window;
+    // What the file holds before the window opens (on the shared connection).
+    std::function<void(test::SessionFixture&)> seed = [](test::SessionFixture&) {};
+    // After the window opened: what a user does before typing (a search, a pick).
+    std::function<void(QWidget*)> prepare = [](QWidget*) {};
+    // 新增 or 修改, and the values typed.
+    std::function<void(QWidget*)> type;
+    // What the window shows of the values typed, and what it is to show.
+    std::function<QStringList(QWidget*)> shown;
+    QStringList typed;
+    // Reads what the window writes; what it is to read once 确认 wrote it.
+    QString stored_sql;
+    QStringList stored;
+
+    // Where the window edits stored rows: another station changes one of the rows typed into
+    // first; what the window then shows (that row as the other station left it, the rest as
+    // typed) and what the next 确认 stores.
+    std::function<void(test::OtherStation&)> change_elsewhere;
+    QStringList shown_after_change;
+    QStringList stored_after_change;
+};
+
+// ---- Seeds
+
+void liver_items(test::SessionFixture& f) {
+    f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, bsfh, jydj, dw, ts_yj) VALUES "
+           "(1, '谷丙转氨酶', 'A', 10, 'U/L', '正常'), (2, '白蛋白', 'B', 0, 'g/L', '正常'), "
+           "(3, '总蛋白', 'T', 12.5, 'g/L', '正常')");
+}
+void stored_liver_sheet(test::SessionFixture& f) {
+    const QString jydh = "SB" + QDate::currentDate().toString("yyMMdd") + "0001";
+    f.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, bgrq, sfzj) VALUES (?, '肝功检验', '张三', ?, 22.5)",
+           {jydh, today_at(8)});
+    f.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, dj) VALUES (?, 1, '谷丙转氨酶', '30', 10), "
+           "(?, 2, '谷草转氨酶', '20', 10)",
+           {jydh, jydh});
+}
+void master_items(test::SessionFixture& f) {
+    f.exec("INSERT INTO sh_sf_ck_szb (xc, jyxm, bsfh, jydj, dw, zc_st, zc_en, ts_yj) VALUES "
+           "(1, '谷丙转氨酶', 'A', 5, 'U/L', '10', '40', '正常'), (2, '谷草转氨酶', 'S', 5, 'U/L', '10', '40', '正常'), "
+           "(100, '葡萄糖', 'G', 3, 'mmol/L', '3.9', '6.1', '正常')");
+}
+void departments(test::SessionFixture& f) {
+    f.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无')");
+}
+
+// ---- The cases
+
+QMap<QString, Case> cases() {
+    QMap<QString, Case> all;
+
+    // The result sheets, one of each kind.
+    {
+        Case c;
+        c.window = "SH_GGJY_DJb";
+        c.seed = liver_items;
+        c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text1_1"), "李四");
+            type_cell(w, 0, "cdz", "35");
+        };
+        c.shown = [](QWidget* w) { return QStringList{line(w, "Text1_1")->text(), cell(w, 0, "cdz")}; };
+        c.typed = {"李四", "35"};
+        c.stored_sql = "SELECT h.hzxm, b.xc, b.jyxm, b.cdz FROM sh_ggjy_h h JOIN sh_ggjy_B b ON b.jydh = h.jydh "
+                       "ORDER BY b.xc";
+        c.stored = {"李四|1|谷丙转氨酶|35", "李四|2|白蛋白|~", "李四|3|总蛋白|~"};
+        all["panel sheet, new"] = c;
+    }
+    {
+        Case c;
+        c.window = "SH_GGJY_DJb";
+        c.seed = [](test::SessionFixture& f) {
+            liver_items(f);
+            stored_liver_sheet(f);
+        };
+        c.type = [](QWidget* w) {
+            click(w, "Cmdedit");
+            test::type(line(w, "Text1_1"), "李四");
+            type_cell(w, 0, "cdz", "35");
+            type_cell(w, 1, "cdz", "25");
+        };
+        c.shown = [](QWidget* w) {
+            return QStringList{line(w, "Text1_1")->text(), cell(w, 0, "cdz"), cell(w, 1, "cdz")};
+        };
+        c.typed = {"李四", "35", "25"};
+        c.stored_sql = "SELECT h.hzxm, b.xc, b.jyxm, b.cdz FROM sh_ggjy_h h JOIN sh_ggjy_B b ON b.jydh = h.jydh "
+                       "ORDER BY b.xc";
+        c.stored = {"李四|1|谷丙转氨酶|35", "李四|2|谷草转氨酶|25"};
+        c.change_elsewhere = [](test::OtherStation& o) { o.exec("UPDATE sh_ggjy_B SET cdz = '22' WHERE xc = 2"); };
+        c.shown_after_change = {"李四", "35", "22"};
+        c.stored_after_change = {"李四|1|谷丙转氨酶|35", "李四|2|谷草转氨酶|22"};
+        all["panel sheet, corrected"] = c;
+    }
+    {
+        Case c;
+        c.window = "SH_zHjY_DJB";
+        c.seed = master_items;
+        c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text1_1"), "李四");
+            test::type_cell(grid_of(w), new_row(w), 0, "100", test::Commit::None);
+            grid::Grid* picker = grid_of(w, "TDBGrid2");
+            for (int r = 0; r < test::row_count(picker); ++r)
+                if (test::cell_text(picker, r, 0) == "100") test::click_cell(picker, r, 1);
+            type_cell(w, 0, "cdz", "5.5");
+        };
+        c.shown = [](QWidget* w) {
+            return QStringList{line(w, "Text1_1")->text(), cell(w, 0, "jyxm"), cell(w, 0, "cdz")};
+        };
+        c.typed = {"李四", "葡萄糖", "5.5"};
+        c.stored_sql = over_sheet("SH_zHjY_DJB", "SELECT h.hzxm, b.jyxm, b.cdz " + kSheetRows);
+        c.stored = {"李四|葡萄糖|5.5"};
+        all["combination sheet"] = c;
+    }
+    {
+        Case c;
+        c.window = "QT_FSjy_DJB";
+        c.seed = [](test::SessionFixture& f) {
+            f.exec("INSERT INTO QT_FSJY_XMSZ (xc, jyxm, bsfh, jydj) VALUES (1, '类风湿因子', 'RF', 5), "
+                   "(2, '抗链O', 'ASO', 10)");
+        };
+        c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text1_1"), "李四");
+            test::pick_cell(grid_of(w), 1, column(w, "cdz"), "阳性（＋）");
+        };
+        c.shown = [](QWidget* w) {
+            return QStringList{line(w, "Text1_1")->text(), cell(w, 0, "cdz"), cell(w, 1, "cdz")};
+        };
+        c.typed = {"李四", "阴性（－）", "阳性（＋）"};
+        c.stored_sql = over_sheet("QT_FSjy_DJB", "SELECT h.hzxm, b.jyxm, b.cdz " + kSheetRows);
+        c.stored = {"李四|类风湿因子|阴性（－）", "李四|抗链O|阳性（＋）"};
+        all["qualitative sheet"] = c;
+    }
+    {
+        Case c;
+        c.window = "QT_XJMP_DJB";
+        c.seed = [](test::SessionFixture& f) {
+            f.exec("INSERT INTO QT_XJMP_XMSZ (xc, jyxm, bsfh, jydj, dw, ts_yj, zc_st, zc_en) VALUES "
+                   "(1, '肌酸激酶', 'CK', 2, 'U/L', '正常', '1', '5')");
+        };
+        c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text1_1"), "李四");
+            type_cell(w, 0, "cdz", "9");
+        };
+        c.shown = [](QWidget* w) {
+            return QStringList{line(w, "Text1_1")->text(), cell(w, 0, "cdz"), cell(w, 0, "bqts")};
+        };
+        c.typed = {"李四", "9", "↑"};
+        c.stored_sql = over_sheet("QT_XJMP_DJB", "SELECT h.hzxm, b.jyxm, b.cdz, b.bqts " + kSheetRows);
+        c.stored = {"李四|肌酸激酶|9|↑"};
+        all["flag-only sheet"] = c;
+    }
+    {
+        Case c;
+        c.window = "Vs_GjYm_Djb";
+        c.seed = [](test::SessionFixture& f) {
+            f.exec("INSERT INTO Vs_gjym_xmSZ (xc, kss, ksszl, pd_st, pd_en, jydj) VALUES "
+                   "(1, '氨苄西林', '青霉素类', '13', '17', 4), (2, '头孢他啶', '头孢菌素类', '14', '18', 6)");
+            f.exec("INSERT INTO Vs_gjym_xmSZ_H (btmc, xmmc, sfbz, xmbh) VALUES ('杆菌', '杆菌药敏', 25, 'G')");
+        };
+        c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text1_1"), "李四");
+            type_cell(w, 1, "cdz", "R");
+        };
+        c.shown = [](QWidget* w) {
+            return QStringList{line(w, "Text1_1")->text(), cell(w, 0, "cdz"), cell(w, 1, "cdz")};
+        };
+        c.typed = {"李四", "", "R"};
+        c.stored_sql = over_sheet("Vs_GjYm_Djb", "SELECT h.hzxm, b.kss, b.cdz " + kSheetRows);
+        c.stored = {"李四|氨苄西林|~", "李四|头孢他啶|R"};
+        all["susceptibility sheet"] = c;
+    }
+    {
+        Case c;
+        c.window = "SH_ZdY_Jy_DjB";
+        c.seed = [](test::SessionFixture& f) {
+            f.exec("INSERT INTO SH_ZdY_XMSZ_H (xmbh, xmmc, btmc) VALUES ('XM0001', '微量元素', '微量元素检验报告单')");
+            f.exec("INSERT INTO SH_ZdY_XMSZ_B (xc, jyxm, bsfh, dw, jydj, zc_st, zc_en, ts_yj, xmbh) VALUES "
+                   "(1, '锌', 'Zn', 'umol/L', 8, '10', '20', '正常', 'XM0001')");
+        };
+        c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text1_1"), "李四");
+            test::pick(combo(w, "Combo_7"), "微量元素");
+            type_cell(w, 0, "cdz", "12");
+        };
+        c.shown = [](QWidget* w) {
+            return QStringList{line(w, "Text1_1")->text(), combo(w, "Combo_7")->currentText(), cell(w, 0, "cdz")};
+        };
+        c.typed = {"李四", "微量元素", "12"};
+        c.stored_sql = over_sheet("SH_ZdY_Jy_DjB", "SELECT h.hzxm, h.jyxm_ms, b.jyxm, b.cdz " + kSheetRows);
+        c.stored = {"李四|微量元素|锌|12"};
+        all["custom kind sheet"] = c;
+    }
+
+    // The registers.
+    {
+        Case c;
+        c.window = "VS_ZJPY_DjB";
+        c.seed = [](test::SessionFixture& f) {
+            f.exec("INSERT INTO QT_Zdy_XmSz_B (xc, btmc, jyxm, jydj, xmbh) VALUES (1, '真菌培养报告单', '真菌培养', 35, 'Z1')");
+        };
+        c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text1_1"), "李四");
+            test::pick(combo(w, "Combo_7"), "真菌培养");
+            test::type(test::find<QPlainTextEdit>(w, "Text1_8"), "白色念珠菌生长");
+        };
+        c.shown = [](QWidget* w) {
+            return QStringList{line(w, "Text1_1")->text(), combo(w, "Combo_7")->currentText(),
+                               test::find<QPlainTextEdit>(w, "Text1_8")->toPlainText()};
+        };
+        c.typed = {"李四", "真菌培养", "白色念珠菌生长"};
+        c.stored_sql = "SELECT hzxm, jyxm_ms, jyjg FROM qt_Zdy_JyH";
+        c.stored = {"李四|真菌培养|白色念珠菌生长"};
+        all["culture register"] = c;
+    }
+    {
+        Case c;
+        c.window = "QT_BlZd_DjB";
+        c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text1_1"), "李四");
+            test::type(test::find<QPlainTextEdit>(w, "Text1_8"), "慢性炎症");
+        };
+        c.shown = [](QWidget* w) {
+            return QStringList{line(w, "Text1_1")->text(), test::find<QPlainTextEdit>(w, "Text1_8")->toPlainText()};
+        };
+        c.typed = {"李四", "慢性炎症"};
+        c.stored_sql = "SELECT hzxm, jyjg FROM Qt_BLZD_DjB";
+        c.stored = {"李四|慢性炎症"};
+        all["pathology register"] = c;
+    }
+
+    // The reference editors.
+    {
+        Case c;
+        c.window = "sys_gzry";
+        c.seed = departments;
+        c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text_0"), "内科");
+            test::type(line(w, "Text_3"), "G0003");
+            test::type(line(w, "Text_1"), "赵新");
+            test::type(line(w, "Text_2"), "检验师");
+        };
+        c.shown = [](QWidget* w) {
+            QStringList out;
+            for (int i = 0; i < 4; ++i) out << line(w, QString("Text_%1").arg(i))->text();
+            return out;
+        };
+        c.typed = {"内科", "赵新", "检验师", "G0003"};
+        c.stored_sql = "SELECT bmmc, name, zhwu, ZGBH FROM sys_gzry";
+        c.stored = {"内科|赵新|检验师|G0003"};
+        all["staff"] = c;
+    }
+    {
+        Case c;
+        c.window = "sys_bmsz";
+        c.seed = departments;
+        c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text_1"), "呼吸内科");
+        };
+        c.shown = [](QWidget* w) { return QStringList{line(w, "Text_0")->text(), line(w, "Text_1")->text()}; };
+        c.typed = {"B0002", "呼吸内科"};
+        c.stored_sql = "SELECT bmbh, bmmc, sjbm FROM sys_bmsz ORDER BY bmbh";
+        c.stored = {"B0001|内科|无", "B0002|呼吸内科|无"};
+        all["departments"] = c;
+    }
+    {
+        Case c;
+        c.window = "SyS_SjYs";
+        c.seed = departments;
+        c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text_0"), "内科");
+            test::type(line(w, "Text_1"), "D0003");
+            test::type(line(w, "Text_2"), "郑医生");
+        };
+        c.shown = [](QWidget* w) {
+            return QStringList{line(w, "Text_0")->text(), line(w, "Text_1")->text(), line(w, "Text_2")->text()};
+        };
+        c.typed = {"内科", "D0003", "郑医生"};
+        c.stored_sql = "SELECT bmmc, ysbh, ysmc FROM sys_sjys";
+        c.stored = {"内科|D0003|郑医生"};
+        all["doctors"] = c;
+    }
+    {
+        Case c;
+        c.window = "sys_ylmc";
+        c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text_1"), "胸水");
+        };
+        c.shown = [](QWidget* w) { return QStringList{line(w, "Text_1")->text()}; };
+        c.typed = {"胸水"};
+        c.stored_sql = "SELECT clmc FROM SYS_CLSZ WHERE clmc = '胸水'";
+        c.stored = {"胸水"};
+        all["materials"] = c;
+    }
+    {
+        Case c;
+        c.window = "Sys_YYsz";
+        c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text_0"), "市人民医院");
+            test::type(line(w, "Text_1"), "检验科");
+            test::type(line(w, "Text_3"), "0551-1234567");
+        };
+        c.shown = [](QWidget* w) {
+            return QStringList{line(w, "Text_0")->text(), line(w, "Text_1")->text(), line(w, "Text_3")->text()};
+        };
+        c.typed = {"市人民医院", "检验科", "0551-1234567"};
+        c.stored_sql = "SELECT yymc, jybm, phone FROM sys_gsmc WHERE yymc = '市人民医院'";
+        c.stored = {"市人民医院|检验科|0551-1234567"};
+        all["hospital header"] = c;
+    }
+    {
+        Case c;
+        c.window = "sys_QXSZ";
+        c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text1_0"), "bob");
+            test::type(line(w, "Text1_1"), "s3cret");
+            test::tick(test::find<QCheckBox>(w, "Check1_5"), true);
+        };
+        c.shown = [](QWidget* w) {
+            return QStringList{line(w, "Text1_0")->text(), line(w, "Text1_1")->text(),
+                               test::find<QCheckBox>(w, "Check1_5")->isChecked() ? "ticked" : "not ticked"};
+        };
+        c.typed = {"bob", "s3cret", "ticked"};
+        c.stored_sql = "SELECT name, t6, t7 FROM wq_pass WHERE name = 'bob'";
+        c.stored = {"bob|True|False"};
+        all["users and rights"] = c;
+    }
+
+    // The grid lists.
+    {
+        Case c;
+        c.window = "SH_qxjy_XMsz";
+        c.seed = master_items;
+        c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            type_here(w, "ALP");
+        };
+        c.shown = [](QWidget* w) { return QStringList{cell(w, 3, "jyxm")}; };
+        c.typed = {"ALP"};
+        c.stored_sql = "SELECT jyxm FROM sh_sf_ck_szb ORDER BY rowid";
+        c.stored = {"谷丙转氨酶", "谷草转氨酶", "葡萄糖", "ALP"};
+        all["master item list, new row"] = c;
+    }
+    {
+        Case c;
+        c.window = "SH_qxjy_XMsz";
+        c.seed = master_items;
+        c.type = [](QWidget* w) {
+            click(w, "Cmdedit");
+            type_cell(w, 0, "dw", "IU/L");
+            type_cell(w, 1, "dw", "IU/L");
+        };
+        c.shown = [](QWidget* w) { return QStringList{cell(w, 0, "dw"), cell(w, 1, "dw")}; };
+        c.typed = {"IU/L", "IU/L"};
+        c.stored_sql = "SELECT jyxm, dw FROM sh_sf_ck_szb ORDER BY rowid";
+        c.stored = {"谷丙转氨酶|IU/L", "谷草转氨酶|IU/L", "葡萄糖|mmol/L"};
+        c.change_elsewhere = [](test::OtherStation& o) { o.exec("UPDATE sh_sf_ck_szb SET dw = 'U' WHERE xc = 2"); };
+        c.shown_after_change = {"IU/L", "U"};
+        c.stored_after_change = {"谷丙转氨酶|IU/L", "谷草转氨酶|U", "葡萄糖|mmol/L"};
+        all["master item list, corrected"] = c;
+    }
+    {
+        Case c;
+        c.window = "SH_GGJY_XMSz";
+        c.seed = [](test::SessionFixture& f) {
+            master_items(f);
+            f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, dw) VALUES (1, '谷丙转氨酶', 'U/L'), (2, '谷草转氨酶', 'U/L')");
+        };
+        c.type = [](QWidget* w) {
+            click(w, "Cmdedit");
+            type_cell(w, 0, "dw", "IU/L");
+            type_cell(w, 1, "dw", "IU/L");
+        };
+        c.shown = [](QWidget* w) { return QStringList{cell(w, 0, "dw"), cell(w, 1, "dw")}; };
+        c.typed = {"IU/L", "IU/L"};
+        c.stored_sql = "SELECT jyxm, dw FROM sh_ggjy_xmsz ORDER BY rowid";
+        c.stored = {"谷丙转氨酶|IU/L", "谷草转氨酶|IU/L"};
+        c.change_elsewhere = [](test::OtherStation& o) { o.exec("UPDATE sh_ggjy_xmsz SET dw = 'U' WHERE xc = 2"); };
+        c.shown_after_change = {"IU/L", "U"};
+        c.stored_after_change = {"谷丙转氨酶|IU/L", "谷草转氨酶|U"};
+        all["panel item settings"] = c;
+    }
+    {
+        Case c;
+        c.window = "Vs_gjym_XmSz";
+        c.seed = [](test::SessionFixture& f) {
+            f.exec("INSERT INTO Vs_gjym_xmSZ (xc, kss, ksszl) VALUES (1, '青霉素', '青霉素类'), (2, '红霉素', '大环内酯类')");
+            f.exec("INSERT INTO VS_KSS_XMSZ (xc, ksszl, kss) VALUES (1, '青霉素类', '青霉素')");
+        };
+        c.type = [](QWidget* w) {
+            click(w, "Cmdedit");
+            type_cell(w, 0, "pd_st", "13");
+            type_cell(w, 1, "pd_st", "14");
+        };
+        c.shown = [](QWidget* w) { return QStringList{cell(w, 0, "pd_st"), cell(w, 1, "pd_st")}; };
+        c.typed = {"13", "14"};
+        c.stored_sql = "SELECT kss, pd_st FROM Vs_gjym_xmSZ ORDER BY rowid";
+        c.stored = {"青霉素|13", "红霉素|14"};
+        c.change_elsewhere = [](test::OtherStation& o) { o.exec("UPDATE Vs_gjym_xmSZ SET pd_st = '9' WHERE xc = 2"); };
+        c.shown_after_change = {"13", "9"};
+        c.stored_after_change = {"青霉素|13", "红霉素|9"};
+        all["antibiotic settings"] = c;
+    }
+    {
+        Case c;
+        c.window = "SH_ZdY_jY_XMSZ";
+        c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text1_2"), "微量元素");
+            type_cell(w, new_row(w), "jyxm", "锌");
+        };
+        c.shown = [](QWidget* w) { return QStringList{line(w, "Text1_2")->text(), cell(w, 0, "jyxm")}; };
+        c.typed = {"微量元素", "锌"};
+        c.stored_sql = "SELECT h.xmmc, b.jyxm FROM SH_ZdY_XMSZ_H h LEFT JOIN SH_ZdY_XMSZ_B b ON b.xmbh = h.xmbh";
+        c.stored = {"微量元素|锌"};
+        all["custom kinds"] = c;
+    }
+
+    // The corrections of the two queries.
+    {
+        Case c;
+        c.window = "ZH_JYjL_CXxG";
+        c.seed = [](test::SessionFixture& f) {
+            f.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, bgrq, sfzj) "
+                   "VALUES ('SB0403120001', '肝功检验', '张三', '2004-03-12 09:00:00', 20)");
+            f.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, bz_st, bz_en, bqts) VALUES "
+                   "('SB0403120001', 1, '谷丙转氨酶', '30', '10', '40', ' '), "
+                   "('SB0403120001', 2, '谷草转氨酶', '20', '10', '40', ' ')");
+            analysis::refresh_consolidated_records(f.conn(), Consolidated::General);
+        };
+        c.prepare = [](QWidget* w) {
+            test::find<QDateEdit>(w, "DTP_AS")->setDate(QDate(2004, 1, 1));
+            test::find<QDateEdit>(w, "DTP_Ae")->setDate(QDate(2004, 12, 31));
+            test::type(combo(w, "A_Hzxm"), "张三");
+            click(w, "CMd_SEARch");
+            test::click_cell(grid_of(w, "TDBGrid3"), 0, 1);
+        };
+        c.type = [](QWidget* w) {
+            click(w, "Cmdedit");
+            test::type(line(w, "Text1_1"), "李四");
+            type_cell(w, 0, "cdz", "35");
+            type_cell(w, 1, "cdz", "25");
+        };
+        c.shown = [](QWidget* w) {
+            return QStringList{line(w, "Text1_1")->text(), cell(w, 0, "cdz"), cell(w, 1, "cdz")};
+        };
+        c.typed = {"李四", "35", "25"};
+        c.stored_sql = "SELECT h.hzxm, b.jyxm, b.cdz FROM sh_ggjy_h h JOIN sh_ggjy_B b ON b.jydh = h.jydh ORDER BY b.xc";
+        c.stored = {"李四|谷丙转氨酶|35", "李四|谷草转氨酶|25"};
+        c.change_elsewhere = [](test::OtherStation& o) { o.exec("UPDATE sh_ggjy_B SET cdz = '22' WHERE xc = 2"); };
+        c.shown_after_change = {"李四", "35", "22"};
+        c.stored_after_change = {"李四|谷丙转氨酶|35", "李四|谷草转氨酶|22"};
+        all["record query"] = c;
+    }
+    {
+        Case c;
+        c.window = "SH_ZDyjY_CX";
+        c.seed = [](test::SessionFixture& f) {
+            f.exec("INSERT INTO qt_zdy_h (jydh, jyxm_ms, hzxm, bmmc, sjys, xb, bgrq) "
+                   "VALUES ('ZB0403120001', '微量元素', '张三', '内科', '李医生', '男', '2004-03-12 09:00:00')");
+            f.exec("INSERT INTO qt_zdy_b (jydh, xc, jyxm, cdz, bz_st, bz_en) VALUES "
+                   "('ZB0403120001', 1, '锌', '5', '3', '10'), ('ZB0403120001', 2, '铁', '6', '3', '10')");
+            analysis::refresh_consolidated_records(f.conn(), Consolidated::General);
+        };
+        c.prepare = [](QWidget* w) {
+            test::find<QDateEdit>(w, "DTP_AS")->setDate(QDate(2004, 1, 1));
+            test::find<QDateEdit>(w, "DTP_Ae")->setDate(QDate(2004, 12, 31));
+            click(w, "CMd_SEARch");
+        };
+        c.type = [](QWidget* w) {
+            click(w, "Cmdedit");
+            test::type(line(w, "Text1_1"), "李四");
+            test::type_cell(grid_of(w), 0, 3, "7");
+        };
+        c.shown = [](QWidget* w) { return QStringList{line(w, "Text1_1")->text(), test::cell_text(grid_of(w), 0, 3)}; };
+        c.typed = {"李四", "7"};
+        c.stored_sql = "SELECT h.hzxm, b.jyxm, b.cdz FROM qt_zdy_h h JOIN qt_zdy_b b ON b.jydh = h.jydh ORDER BY b.xc";
+        c.stored = {"李四|锌|7", "李四|铁|6"};
+        all["register query"] = c;
+    }
+    return all;
+}
+
+}  // namespace
+
+// Every window that saves through 确认, worked from the main window as a user does: a 确认
+// refused because another station holds the file's write lock, or because another station
+// changed a row typed into, says so once, keeps the window in edit mode with everything typed
+// still shown and the file as it was; the next 确认 stores what was typed, once.
+class TestFailedConfirm : public QObject {
+    Q_OBJECT
+
+    test::SessionFixture f;
+    std::unique_ptr<app::MainFrm> main_;
+
+    QWidget* open_from_tool(const QString& window) {
+        const app::ToolDispatch* d = app::dispatch_for_window(window);
+        if (!d) qFatal("no tool opens %s", qPrintable(window));
+        main_->on_tool_clicked(QString::fromLatin1(d->tool));
+        QWidget* w = windows::instance(window);
+        if (!w) qFatal("%s did not open from its tool: %s", qPrintable(window), qPrintable(test::last_message()));
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w)) qFatal("%s did not become active", qPrintable(window));
+        return w;
+    }
+
+    QWidget* typed_into(const Case& c) {
+        c.seed(f);
+        QWidget* w = open_from_tool(c.window);
+        c.prepare(w);
+        c.type(w);
+        return w;
+    }
+
+    static void rows(bool conflicts_only) {
+        QTest::addColumn<QString>("name");
+        const auto all = cases();
+        for (auto it = all.cbegin(); it != all.cend(); ++it)
+            if (!conflicts_only || it->change_elsewhere) QTest::newRow(qPrintable(it.key())) << it.key();
+    }
+
+private slots:
+    void initTestCase() {
+        app::register_all_windows();
+        reports::register_report_designers();
+    }
+    void init() {
+        f.start();
+        for (int i = 1; i <= 44; ++i) session::shared().granted_rights.insert(QString("t%1").arg(i));
+        main_ = std::make_unique<app::MainFrm>();
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    }
+    void cleanup() {
+        f.finish();
+        main_.reset();
+    }
+
+    void a_confirm_refused_while_another_station_writes_keeps_what_was_typed_data() { rows(false); }
+    void a_confirm_refused_while_another_station_writes_keeps_what_was_typed() {
+        QFETCH(QString, name);
+        const Case c = cases().value(name);
+        QWidget* w = typed_into(c);
+        QCOMPARE(c.shown(w), c.typed);
+        const int said = test::messages().size();
+
+        test::OtherStation other(f.database_path());
+        test::give_up_at_once_when_locked();
+        other.hold_write_lock();
+        const QStringList before = other.whole_file();
+        click(w, "CmdOK");
+        QCOMPARE(test::messages().size(), said + 1);
+        QVERIFY2(test::last_message().contains(kBusy), qPrintable(test::last_message()));
+        QVERIFY(editing(w));
+        QCOMPARE(c.shown(w), c.typed);
+        QCOMPARE(other.whole_file(), before);
+
+        other.release();
+        click(w, "CmdOK");
+        QVERIFY2(!editing(w), qPrintable(test::last_message()));
+        QCOMPARE(test::messages().size(), said + 1);
+        QCOMPARE(other.rows(c.stored_sql), c.stored);
+    }
+
+    void a_confirm_refused_for_a_row_changed_elsewhere_keeps_the_rest_data() { rows(true); }
+    void a_confirm_refused_for_a_row_changed_elsewhere_keeps_the_rest() {
+        QFETCH(QString, name);
+        const Case c = cases().value(name);
+        QWidget* w = typed_into(c);
+        const int said = test::messages().size();
+
+        test::OtherStation other(f.database_path());
+        c.change_elsewhere(other);
+        const QStringList before = other.whole_file();
+        click(w, "CmdOK");
+        QCOMPARE(test::messages().size(), said + 1);
+        QVERIFY2(test::last_message().contains(kChangedElsewhere), qPrintable(test::last_message()));
+        QVERIFY(editing(w));
+        QCOMPARE(c.shown(w), c.shown_after_change);
+        QCOMPARE(other.whole_file(), before);
+
+        click(w, "CmdOK");
+        QVERIFY2(!editing(w), qPrintable(test::last_message()));
+        QCOMPARE(test::messages().size(), said + 1);
+        QCOMPARE(other.rows(c.stored_sql), c.stored_after_change);
+    }
+};
+
+QTEST_MAIN(TestFailedConfirm)
+#include "tst_failed_confirm.moc"
