@@ -47,6 +47,17 @@ int column(QWidget* w, const QString& field, const QString& grid = QStringLitera
 QString cell(QWidget* w, int row, const QString& field, const QString& grid = QStringLiteral("TDBGrid1")) {
     return test::cell_text(grid_of(w, grid), row, column(w, field, grid));
 }
+// The column's texts on every line of the grid, the new-row line among them.
+QStringList texts(QWidget* w, const QString& field, const QString& grid = QStringLiteral("TDBGrid1")) {
+    QStringList out;
+    for (int r = 0; r < test::row_count(grid_of(w, grid)); ++r) out << cell(w, r, field, grid);
+    return out;
+}
+// Takes the row out as a user does: its record selector clicked, then the Delete key.
+void delete_row(QWidget* w, int row) {
+    test::select_row(grid_of(w), row);
+    test::press(grid_of(w)->view(), Qt::Key_Delete);
+}
 void type_cell(QWidget* w, int row, const QString& field, const QString& text) {
     test::type_cell(grid_of(w), row, column(w, field), text);
 }
@@ -61,6 +72,22 @@ QString over_sheet(const QString& window, const QString& sql) {
     return sql.arg(s->header_table.text(), s->result_table.text());
 }
 const QString kSheetRows = QStringLiteral("FROM %1 h JOIN %2 b ON b.jydh = h.jydh ORDER BY b.xc");
+
+// Types the item number into the grid's line for a new row and picks that item from the list.
+void pick_item(QWidget* w, const QString& xc) {
+    test::type_cell(grid_of(w), new_row(w), column(w, "xc"), xc, test::Commit::None);
+    grid::Grid* picker = grid_of(w, "TDBGrid2");
+    for (int r = 0; r < test::row_count(picker); ++r)
+        if (test::cell_text(picker, r, 0) == xc) return test::click_cell(picker, r, 1);
+    QFAIL(qPrintable("item " + xc + " is not listed"));
+}
+
+void hepatitis_items(test::SessionFixture& f) {
+    const QStringList names{"乙肝表面抗原", "乙肝表面抗体", "乙肝核心抗体", "乙肝e抗原", "乙肝e抗体", "甲肝抗体", "丙肝抗体"};
+    for (int xc = 1; xc <= names.size(); ++xc)
+        f.exec("INSERT INTO gy_sf_ck_szb (xc, jyxm, bsfh, jydj) VALUES (?, ?, ?, ?)",
+               {xc, names.at(xc - 1), QString("S%1").arg(xc), 10 + xc});
+}
 
 // A window being edited takes 确认; one browsing does not.
 bool editing(QWidget* w) { return test::find<QAbstractButton>(w, "CmdOK")->isEnabled(); }
@@ -101,8 +128,8 @@ void stored_liver_sheet(test::SessionFixture& f) {
     f.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, bgrq, sfzj) VALUES (?, '肝功检验', '张三', ?, 22.5)",
            {jydh, today_at(8)});
     f.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, dj) VALUES (?, 1, '谷丙转氨酶', '30', 10), "
-           "(?, 2, '谷草转氨酶', '20', 10)",
-           {jydh, jydh});
+           "(?, 2, '谷草转氨酶', '20', 10), (?, 3, '碱性磷酸酶', '90', 10)",
+           {jydh, jydh, jydh});
 }
 void master_items(test::SessionFixture& f) {
     f.exec("INSERT INTO sh_sf_ck_szb (xc, jyxm, bsfh, jydj, dw, zc_st, zc_en, ts_yj) VALUES "
@@ -147,10 +174,9 @@ QMap<QString, Case> cases() {
             test::type(line(w, "Text1_1"), "李四");
             type_cell(w, 0, "cdz", "35");
             type_cell(w, 1, "cdz", "25");
+            delete_row(w, 2);
         };
-        c.shown = [](QWidget* w) {
-            return QStringList{line(w, "Text1_1")->text(), cell(w, 0, "cdz"), cell(w, 1, "cdz")};
-        };
+        c.shown = [](QWidget* w) { return QStringList{line(w, "Text1_1")->text()} + texts(w, "cdz"); };
         c.typed = {"李四", "35", "25"};
         c.stored_sql = "SELECT h.hzxm, b.xc, b.jyxm, b.cdz FROM sh_ggjy_h h JOIN sh_ggjy_B b ON b.jydh = h.jydh "
                        "ORDER BY b.xc";
@@ -167,10 +193,7 @@ QMap<QString, Case> cases() {
         c.type = [](QWidget* w) {
             click(w, "Cmdadd");
             test::type(line(w, "Text1_1"), "李四");
-            test::type_cell(grid_of(w), new_row(w), 0, "100", test::Commit::None);
-            grid::Grid* picker = grid_of(w, "TDBGrid2");
-            for (int r = 0; r < test::row_count(picker); ++r)
-                if (test::cell_text(picker, r, 0) == "100") test::click_cell(picker, r, 1);
+            pick_item(w, "100");
             type_cell(w, 0, "cdz", "5.5");
         };
         c.shown = [](QWidget* w) {
@@ -263,6 +286,83 @@ QMap<QString, Case> cases() {
         c.stored_sql = over_sheet("SH_ZdY_Jy_DjB", "SELECT h.hzxm, h.jyxm_ms, b.jyxm, b.cdz " + kSheetRows);
         c.stored = {"李四|微量元素|锌|12"};
         all["custom kind sheet"] = c;
+    }
+
+    {
+        Case c;
+        c.window = "GY_GYXL_jydj";
+        c.seed = hepatitis_items;
+        c.type = [](QWidget* w) {
+            click(w, "Op1");
+            click(w, "Cmdadd");
+            test::type(line(w, "Text1_1"), "李四");
+            test::pick_cell(grid_of(w), 6, column(w, "cdz"), "阳性（＋）");
+        };
+        c.shown = [](QWidget* w) { return QStringList{line(w, "Text1_1")->text(), cell(w, 5, "cdz"), cell(w, 6, "cdz")}; };
+        c.typed = {"李四", "阴性（－）", "阳性（＋）"};
+        c.stored_sql = over_sheet("GY_GYXL_jydj", "SELECT h.hzxm, b.jyxm, b.cdz " + kSheetRows + " LIMIT 2 OFFSET 5");
+        c.stored = {"李四|甲肝抗体|阴性（－）", "李四|丙肝抗体|阳性（＋）"};
+        all["qualitative sheet of an item set"] = c;
+    }
+    {
+        Case c;
+        c.window = "GY_ZHJY_DJB";
+        c.seed = hepatitis_items;
+        c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text1_1"), "李四");
+            pick_item(w, "3");
+            test::pick_cell(grid_of(w), 0, column(w, "cdz"), "弱阳（±）");
+        };
+        c.shown = [](QWidget* w) { return QStringList{line(w, "Text1_1")->text(), cell(w, 0, "jyxm"), cell(w, 0, "cdz")}; };
+        c.typed = {"李四", "乙肝核心抗体", "弱阳（±）"};
+        c.stored_sql = over_sheet("GY_ZHJY_DJB", "SELECT h.hzxm, b.jyxm, b.cdz " + kSheetRows);
+        c.stored = {"李四|乙肝核心抗体|弱阳（±）"};
+        all["qualitative combination sheet"] = c;
+    }
+    {
+        Case c;
+        c.window = "MY_XDY_JY_DJB";
+        c.seed = [](test::SessionFixture& f) {
+            f.exec("INSERT INTO MY_Zdy_XmSZ_H (xmbh, xmmc, btmc) VALUES ('XM0001', '过敏原', '过敏原检测报告单')");
+            f.exec("INSERT INTO MY_Zdy_XmSZ_B (xc, jyxm, bsfh, jydj, xmbh) VALUES (1, '尘螨', 'D1', 20, 'XM0001')");
+        };
+        c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text1_1"), "李四");
+            test::pick(combo(w, "Combo_7"), "过敏原");
+            test::pick_cell(grid_of(w), 0, column(w, "cdz"), "阳性（＋）");
+        };
+        c.shown = [](QWidget* w) {
+            return QStringList{line(w, "Text1_1")->text(), combo(w, "Combo_7")->currentText(), cell(w, 0, "cdz")};
+        };
+        c.typed = {"李四", "过敏原", "阳性（＋）"};
+        c.stored_sql = over_sheet("MY_XDY_JY_DJB", "SELECT h.hzxm, h.jyxm_ms, b.jyxm, b.cdz " + kSheetRows);
+        c.stored = {"李四|过敏原|尘螨|阳性（＋）"};
+        all["qualitative custom kind sheet"] = c;
+    }
+    {
+        Case c;
+        c.window = "Vs_QtYm_DjB";
+        c.seed = [](test::SessionFixture& f) {
+            f.exec("INSERT INTO Vs_QTym_xmSZ_H (xmbh, btmc, xmmc, sfbz, jm) VALUES ('XM0001', '报告', '甲菌', 30, '甲菌')");
+            f.exec("INSERT INTO Vs_QTym_xmSZ (xc, kss, ksszl, pd_st, pd_en, jydj, xmbh) VALUES "
+                   "(1, '青霉素', '青霉素类', '15', '20', 3, 'XM0001'), (2, '红霉素', '大环内酯类', '13', '23', 3, 'XM0001')");
+        };
+        c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text1_1"), "李四");
+            test::pick(combo(w, "Combo_7"), "甲菌");
+            type_cell(w, 0, "cdz", "S");
+        };
+        c.shown = [](QWidget* w) {
+            return QStringList{line(w, "Text1_1")->text(), combo(w, "Combo_7")->currentText(), cell(w, 0, "cdz"),
+                               cell(w, 1, "cdz")};
+        };
+        c.typed = {"李四", "甲菌", "S", ""};
+        c.stored_sql = over_sheet("Vs_QtYm_DjB", "SELECT h.hzxm, h.jm, b.kss, b.cdz " + kSheetRows);
+        c.stored = {"李四|甲菌|青霉素|S", "李四|甲菌|红霉素|~"};
+        all["susceptibility sheet of an organism"] = c;
     }
 
     // The registers.
@@ -430,14 +530,16 @@ QMap<QString, Case> cases() {
             click(w, "Cmdedit");
             type_cell(w, 0, "dw", "IU/L");
             type_cell(w, 1, "dw", "IU/L");
+            delete_row(w, 2);
+            type_cell(w, new_row(w), "jyxm", "ALP");
         };
-        c.shown = [](QWidget* w) { return QStringList{cell(w, 0, "dw"), cell(w, 1, "dw")}; };
-        c.typed = {"IU/L", "IU/L"};
+        c.shown = [](QWidget* w) { return texts(w, "jyxm") + texts(w, "dw"); };
+        c.typed = {"谷丙转氨酶", "谷草转氨酶", "ALP", "", "IU/L", "IU/L", "", ""};
         c.stored_sql = "SELECT jyxm, dw FROM sh_sf_ck_szb ORDER BY rowid";
-        c.stored = {"谷丙转氨酶|IU/L", "谷草转氨酶|IU/L", "葡萄糖|mmol/L"};
+        c.stored = {"谷丙转氨酶|IU/L", "谷草转氨酶|IU/L", "ALP|~"};
         c.change_elsewhere = [](test::OtherStation& o) { o.exec("UPDATE sh_sf_ck_szb SET dw = 'U' WHERE xc = 2"); };
-        c.shown_after_change = {"IU/L", "U"};
-        c.stored_after_change = {"谷丙转氨酶|IU/L", "谷草转氨酶|U", "葡萄糖|mmol/L"};
+        c.shown_after_change = {"谷丙转氨酶", "谷草转氨酶", "ALP", "", "IU/L", "U", "", ""};
+        c.stored_after_change = {"谷丙转氨酶|IU/L", "谷草转氨酶|U", "ALP|~"};
         all["master item list, corrected"] = c;
     }
     {
@@ -445,19 +547,21 @@ QMap<QString, Case> cases() {
         c.window = "SH_GGJY_XMSz";
         c.seed = [](test::SessionFixture& f) {
             master_items(f);
-            f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, dw) VALUES (1, '谷丙转氨酶', 'U/L'), (2, '谷草转氨酶', 'U/L')");
+            f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, dw) VALUES (1, '谷丙转氨酶', 'U/L'), (2, '谷草转氨酶', 'U/L'), "
+                   "(3, '葡萄糖', 'mmol/L')");
         };
         c.type = [](QWidget* w) {
             click(w, "Cmdedit");
             type_cell(w, 0, "dw", "IU/L");
             type_cell(w, 1, "dw", "IU/L");
+            delete_row(w, 2);
         };
-        c.shown = [](QWidget* w) { return QStringList{cell(w, 0, "dw"), cell(w, 1, "dw")}; };
-        c.typed = {"IU/L", "IU/L"};
+        c.shown = [](QWidget* w) { return texts(w, "jyxm") + texts(w, "dw"); };
+        c.typed = {"谷丙转氨酶", "谷草转氨酶", "", "IU/L", "IU/L", ""};
         c.stored_sql = "SELECT jyxm, dw FROM sh_ggjy_xmsz ORDER BY rowid";
         c.stored = {"谷丙转氨酶|IU/L", "谷草转氨酶|IU/L"};
         c.change_elsewhere = [](test::OtherStation& o) { o.exec("UPDATE sh_ggjy_xmsz SET dw = 'U' WHERE xc = 2"); };
-        c.shown_after_change = {"IU/L", "U"};
+        c.shown_after_change = {"谷丙转氨酶", "谷草转氨酶", "", "IU/L", "U", ""};
         c.stored_after_change = {"谷丙转氨酶|IU/L", "谷草转氨酶|U"};
         all["panel item settings"] = c;
     }
@@ -465,21 +569,24 @@ QMap<QString, Case> cases() {
         Case c;
         c.window = "Vs_gjym_XmSz";
         c.seed = [](test::SessionFixture& f) {
-            f.exec("INSERT INTO Vs_gjym_xmSZ (xc, kss, ksszl) VALUES (1, '青霉素', '青霉素类'), (2, '红霉素', '大环内酯类')");
+            f.exec("INSERT INTO Vs_gjym_xmSZ (xc, kss, ksszl) VALUES (1, '青霉素', '青霉素类'), (2, '红霉素', '大环内酯类'), "
+                   "(3, '庆大霉素', '氨基糖苷类')");
             f.exec("INSERT INTO VS_KSS_XMSZ (xc, ksszl, kss) VALUES (1, '青霉素类', '青霉素')");
         };
         c.type = [](QWidget* w) {
             click(w, "Cmdedit");
             type_cell(w, 0, "pd_st", "13");
             type_cell(w, 1, "pd_st", "14");
+            delete_row(w, 2);
         };
-        c.shown = [](QWidget* w) { return QStringList{cell(w, 0, "pd_st"), cell(w, 1, "pd_st")}; };
-        c.typed = {"13", "14"};
+        c.shown = [](QWidget* w) { return texts(w, "kss") + texts(w, "pd_st"); };
+        c.typed = {"青霉素", "红霉素", "", "13", "14", ""};
         c.stored_sql = "SELECT kss, pd_st FROM Vs_gjym_xmSZ ORDER BY rowid";
         c.stored = {"青霉素|13", "红霉素|14"};
-        c.change_elsewhere = [](test::OtherStation& o) { o.exec("UPDATE Vs_gjym_xmSZ SET pd_st = '9' WHERE xc = 2"); };
-        c.shown_after_change = {"13", "9"};
-        c.stored_after_change = {"青霉素|13", "红霉素|9"};
+        // Another station deletes a row typed into: it goes from the list too.
+        c.change_elsewhere = [](test::OtherStation& o) { o.exec("DELETE FROM Vs_gjym_xmSZ WHERE xc = 2"); };
+        c.shown_after_change = {"青霉素", "", "13", ""};
+        c.stored_after_change = {"青霉素|13"};
         all["antibiotic settings"] = c;
     }
     {
@@ -495,6 +602,48 @@ QMap<QString, Case> cases() {
         c.stored_sql = "SELECT h.xmmc, b.jyxm FROM SH_ZdY_XMSZ_H h LEFT JOIN SH_ZdY_XMSZ_B b ON b.xmbh = h.xmbh";
         c.stored = {"微量元素|锌"};
         all["custom kinds"] = c;
+    }
+
+    {
+        Case c;
+        c.window = "Vs_YPZHSZ_RpT";
+        c.seed = [](test::SessionFixture& f) {
+            f.exec("INSERT INTO VS_KSS_XMSZ (xc, ksszl, kss) VALUES (1, '青霉素类', '青霉素'), (2, '大环内酯类', '红霉素')");
+        };
+        c.type = [](QWidget* w) {
+            click(w, "Cmdedit");
+            type_cell(w, 0, "kss", "青霉素G");
+            type_cell(w, 1, "kss", "红霉素E");
+        };
+        c.shown = [](QWidget* w) { return texts(w, "kss"); };
+        c.typed = {"青霉素G", "红霉素E", ""};
+        c.stored_sql = "SELECT kss FROM VS_KSS_XMSZ ORDER BY rowid";
+        c.stored = {"青霉素G", "红霉素E"};
+        c.change_elsewhere = [](test::OtherStation& o) { o.exec("UPDATE VS_KSS_XMSZ SET kss = '红霉素A' WHERE xc = 2"); };
+        c.shown_after_change = {"青霉素G", "红霉素A", ""};
+        c.stored_after_change = {"青霉素G", "红霉素A"};
+        all["antibiotic master list"] = c;
+    }
+    {
+        Case c;
+        c.window = "VS_ZJPY_XMSZ";
+        c.seed = [](test::SessionFixture& f) {
+            f.exec("INSERT INTO QT_Zdy_XmSz_B (xc, btmc, jyxm, jydj, xmbh) VALUES (1, '真菌培养报告单', '真菌培养', 35, 'Z1'), "
+                   "(2, '念珠菌报告单', '念珠菌', 20, 'Z2')");
+        };
+        c.type = [](QWidget* w) {
+            click(w, "Cmdedit");
+            type_cell(w, 0, "jyxm", "真菌培养鉴定");
+            type_cell(w, 1, "jyxm", "念珠菌鉴定");
+        };
+        c.shown = [](QWidget* w) { return texts(w, "jyxm"); };
+        c.typed = {"真菌培养鉴定", "念珠菌鉴定", ""};
+        c.stored_sql = "SELECT jyxm FROM QT_Zdy_XmSz_B ORDER BY rowid";
+        c.stored = {"真菌培养鉴定", "念珠菌鉴定"};
+        c.change_elsewhere = [](test::OtherStation& o) { o.exec("UPDATE QT_Zdy_XmSz_B SET jyxm = '白念' WHERE xc = 2"); };
+        c.shown_after_change = {"真菌培养鉴定", "白念", ""};
+        c.stored_after_change = {"真菌培养鉴定", "白念"};
+        all["register item list"] = c;
     }
 
     // The corrections of the two queries.
@@ -560,6 +709,62 @@ QMap<QString, Case> cases() {
         all["register query"] = c;
     }
     return all;
+}
+
+// Windows whose 确认 checks what was typed: the check refuses one value, the rest stays typed.
+struct Refusal {
+    Case c;  // typed with the value refused; stored once mended
+    QString message;
+    std::function<void(QWidget*)> mend;
+};
+
+QMap<QString, Refusal> refusals() {
+    const auto all = cases();
+    QMap<QString, Refusal> out;
+    {
+        Refusal r{all.value("staff"), "编号必须是5位,请核对.", [](QWidget* w) { test::type(line(w, "Text_3"), "G0003"); }};
+        r.c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text_0"), "内科");
+            test::type(line(w, "Text_3"), "G03");
+            test::type(line(w, "Text_1"), "赵新");
+            test::type(line(w, "Text_2"), "检验师");
+        };
+        r.c.typed = {"内科", "赵新", "检验师", "G03"};
+        out["staff"] = r;
+    }
+    {
+        Refusal r{all.value("departments"), "部门编号约定5位", [](QWidget* w) { test::type(line(w, "Text_0"), "B0002"); }};
+        r.c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text_0"), "B02");
+            test::type(line(w, "Text_1"), "呼吸内科");
+        };
+        r.c.typed = {"B02", "呼吸内科"};
+        out["departments"] = r;
+    }
+    {
+        Refusal r{all.value("doctors"), "送检医生编号是5位", [](QWidget* w) { test::type(line(w, "Text_1"), "D0003"); }};
+        r.c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text_0"), "内科");
+            test::type(line(w, "Text_1"), "D03");
+            test::type(line(w, "Text_2"), "郑医生");
+        };
+        r.c.typed = {"内科", "D03", "郑医生"};
+        out["doctors"] = r;
+    }
+    {
+        Refusal r{all.value("hospital header"), "检验部门不能为空", [](QWidget* w) { test::type(line(w, "Text_1"), "检验科"); }};
+        r.c.type = [](QWidget* w) {
+            click(w, "Cmdadd");
+            test::type(line(w, "Text_0"), "市人民医院");
+            test::type(line(w, "Text_3"), "0551-1234567");
+        };
+        r.c.typed = {"市人民医院", "", "0551-1234567"};
+        out["hospital header"] = r;
+    }
+    return out;
 }
 
 }  // namespace
@@ -664,6 +869,33 @@ private slots:
         QVERIFY2(!editing(w), qPrintable(test::last_message()));
         QCOMPARE(test::messages().size(), said + 1);
         QCOMPARE(other.rows(c.stored_sql), c.stored_after_change);
+    }
+
+    void a_confirm_refused_by_its_checks_keeps_what_was_typed_data() {
+        QTest::addColumn<QString>("name");
+        for (const QString& name : refusals().keys()) QTest::newRow(qPrintable(name)) << name;
+    }
+    void a_confirm_refused_by_its_checks_keeps_what_was_typed() {
+        QFETCH(QString, name);
+        const Refusal r = refusals().value(name);
+        QWidget* w = typed_into(r.c);
+        QCOMPARE(r.c.shown(w), r.c.typed);
+        const int said = test::messages().size();
+
+        test::OtherStation other(f.database_path());
+        const QStringList before = other.whole_file();
+        click(w, "CmdOK");
+        QCOMPARE(test::messages().size(), said + 1);
+        QCOMPARE(test::last_message(), r.message);
+        QVERIFY(editing(w));
+        QCOMPARE(r.c.shown(w), r.c.typed);
+        QCOMPARE(other.whole_file(), before);
+
+        r.mend(w);
+        click(w, "CmdOK");
+        QVERIFY2(!editing(w), qPrintable(test::last_message()));
+        QCOMPARE(test::messages().size(), said + 1);
+        QCOMPARE(other.rows(r.c.stored_sql), r.c.stored);
     }
 };
 
