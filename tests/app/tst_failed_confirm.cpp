@@ -601,7 +601,29 @@ QMap<QString, Case> cases() {
         c.typed = {"微量元素", "锌"};
         c.stored_sql = "SELECT h.xmmc, b.jyxm FROM SH_ZdY_XMSZ_H h LEFT JOIN SH_ZdY_XMSZ_B b ON b.xmbh = h.xmbh";
         c.stored = {"微量元素|锌"};
-        all["custom kinds"] = c;
+        all["custom kinds, new"] = c;
+    }
+    {
+        Case c;
+        c.window = "SH_ZdY_jY_XMSZ";
+        c.seed = [](test::SessionFixture& f) {
+            f.exec("INSERT INTO SH_ZdY_XMSZ_H (xmbh, xmmc, btmc) VALUES ('XM0001', '微量元素', '微量元素检验报告单')");
+            f.exec("INSERT INTO SH_ZdY_XMSZ_B (xc, jyxm, dw, xmbh) VALUES (1, '锌', 'umol/L', 'XM0001'), "
+                   "(2, '铁', 'umol/L', 'XM0001')");
+        };
+        c.type = [](QWidget* w) {
+            click(w, "Cmdedit");
+            type_cell(w, 0, "dw", "mmol/L");
+            type_cell(w, 1, "dw", "mmol/L");
+        };
+        c.shown = [](QWidget* w) { return texts(w, "jyxm") + texts(w, "dw"); };
+        c.typed = {"锌", "铁", "", "mmol/L", "mmol/L", ""};
+        c.stored_sql = "SELECT jyxm, dw FROM SH_ZdY_XMSZ_B ORDER BY rowid";
+        c.stored = {"锌|mmol/L", "铁|mmol/L"};
+        c.change_elsewhere = [](test::OtherStation& o) { o.exec("UPDATE SH_ZdY_XMSZ_B SET dw = 'g/L' WHERE xc = 2"); };
+        c.shown_after_change = {"锌", "铁", "", "mmol/L", "g/L", ""};
+        c.stored_after_change = {"锌|mmol/L", "铁|g/L"};
+        all["custom kinds, corrected"] = c;
     }
 
     {
@@ -701,11 +723,18 @@ QMap<QString, Case> cases() {
             click(w, "Cmdedit");
             test::type(line(w, "Text1_1"), "李四");
             test::type_cell(grid_of(w), 0, 3, "7");
+            test::type_cell(grid_of(w), 1, 3, "8");
         };
-        c.shown = [](QWidget* w) { return QStringList{line(w, "Text1_1")->text(), test::cell_text(grid_of(w), 0, 3)}; };
-        c.typed = {"李四", "7"};
+        c.shown = [](QWidget* w) {
+            return QStringList{line(w, "Text1_1")->text(), test::cell_text(grid_of(w), 0, 3),
+                               test::cell_text(grid_of(w), 1, 3)};
+        };
+        c.typed = {"李四", "7", "8"};
         c.stored_sql = "SELECT h.hzxm, b.jyxm, b.cdz FROM qt_zdy_h h JOIN qt_zdy_b b ON b.jydh = h.jydh ORDER BY b.xc";
-        c.stored = {"李四|锌|7", "李四|铁|6"};
+        c.stored = {"李四|锌|7", "李四|铁|8"};
+        c.change_elsewhere = [](test::OtherStation& o) { o.exec("UPDATE qt_zdy_b SET cdz = '9' WHERE xc = 2"); };
+        c.shown_after_change = {"李四", "7", "9"};
+        c.stored_after_change = {"李四|锌|7", "李四|铁|9"};
         all["register query"] = c;
     }
     return all;
