@@ -2,6 +2,7 @@
 #include "app/main_frm.h"
 #include "app/tool_dispatch.h"
 #include "app/window_catalogue.h"
+#include "common/date_text.h"
 #include "common/session.h"
 #include "common/test_types.h"
 #include "other_station.h"
@@ -32,7 +33,7 @@ namespace {
 const QString kBusy = QStringLiteral("数据库正忙（其他工作站正在写入或恢复数据库），请稍后再试。");
 const QString kChangedElsewhere = QStringLiteral("记录已被其他用户修改或删除，已重新读取。");
 
-QString today_at(int hour) { return QDateTime(QDate::currentDate(), QTime(hour, 0)).toString("yyyy-MM-dd HH:mm:ss"); }
+QString today_at(int hour) { return stored_date_time_text(QDateTime(QDate::currentDate(), QTime(hour, 0))); }
 
 QLineEdit* line(QWidget* w, const QString& name) { return test::find<QLineEdit>(w, name); }
 QComboBox* combo(QWidget* w, const QString& name) { return test::find<QComboBox>(w, name); }
@@ -82,13 +83,6 @@ void pick_item(QWidget* w, const QString& xc) {
     QFAIL(qPrintable("item " + xc + " is not listed"));
 }
 
-void hepatitis_items(test::SessionFixture& f) {
-    const QStringList names{"乙肝表面抗原", "乙肝表面抗体", "乙肝核心抗体", "乙肝e抗原", "乙肝e抗体", "甲肝抗体", "丙肝抗体"};
-    for (int xc = 1; xc <= names.size(); ++xc)
-        f.exec("INSERT INTO gy_sf_ck_szb (xc, jyxm, bsfh, jydj) VALUES (?, ?, ?, ?)",
-               {xc, names.at(xc - 1), QString("S%1").arg(xc), 10 + xc});
-}
-
 // A window being edited takes 确认; one browsing does not.
 bool editing(QWidget* w) { return test::find<QAbstractButton>(w, "CmdOK")->isEnabled(); }
 
@@ -136,11 +130,57 @@ void master_items(test::SessionFixture& f) {
            "(1, '谷丙转氨酶', 'A', 5, 'U/L', '10', '40', '正常'), (2, '谷草转氨酶', 'S', 5, 'U/L', '10', '40', '正常'), "
            "(100, '葡萄糖', 'G', 3, 'mmol/L', '3.9', '6.1', '正常')");
 }
+void hepatitis_items(test::SessionFixture& f) {
+    const QStringList names{"乙肝表面抗原", "乙肝表面抗体", "乙肝核心抗体", "乙肝e抗原", "乙肝e抗体", "甲肝抗体", "丙肝抗体"};
+    for (int xc = 1; xc <= names.size(); ++xc)
+        f.exec("INSERT INTO gy_sf_ck_szb (xc, jyxm, bsfh, jydj) VALUES (?, ?, ?, ?)",
+               {xc, names.at(xc - 1), QString("S%1").arg(xc), 10 + xc});
+}
+
 void departments(test::SessionFixture& f) {
     f.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无')");
 }
 
 // ---- The cases
+
+// A record typed into named boxes after 新增: each box with what is typed into it, in order.
+Case typed_into_boxes(const QString& window, const QList<std::pair<QString, QString>>& boxes) {
+    Case c;
+    c.window = window;
+    c.type = [boxes](QWidget* w) {
+        click(w, "Cmdadd");
+        for (const auto& [box, text] : boxes) test::type(line(w, box), text);
+    };
+    c.shown = [boxes](QWidget* w) {
+        QStringList out;
+        for (const auto& box : boxes) out << line(w, box.first)->text();
+        return out;
+    };
+    for (const auto& box : boxes) c.typed << box.second;
+    return c;
+}
+
+// A list corrected in its grid: 修改, then the field typed over in the first two rows; where
+// another station changes a row first, it is the second, to theirs.
+Case list_correction(const QString& window, const QString& table, const QString& field, const QStringList& typed,
+                     const QString& theirs) {
+    Case c;
+    c.window = window;
+    c.type = [field, typed](QWidget* w) {
+        click(w, "Cmdedit");
+        for (int r = 0; r < typed.size(); ++r) type_cell(w, r, field, typed.at(r));
+    };
+    c.shown = [field](QWidget* w) { return texts(w, field); };
+    c.typed = typed + QStringList{""};  // the line for a new row
+    c.stored_sql = QString("SELECT %1 FROM %2 ORDER BY rowid").arg(field, table);
+    c.stored = typed;
+    c.change_elsewhere = [table, field, theirs](test::OtherStation& o) {
+        o.exec(QString("UPDATE %1 SET %2 = ? WHERE xc = 2").arg(table, field), {theirs});
+    };
+    c.shown_after_change = {typed.at(0), theirs, ""};
+    c.stored_after_change = {typed.at(0), theirs};
+    return c;
+}
 
 QMap<QString, Case> cases() {
     QMap<QString, Case> all;
@@ -406,84 +446,35 @@ QMap<QString, Case> cases() {
 
     // The reference editors.
     {
-        Case c;
-        c.window = "sys_gzry";
+        Case c = typed_into_boxes("sys_gzry", {{"Text_0", "内科"}, {"Text_3", "G0003"}, {"Text_1", "赵新"}, {"Text_2", "检验师"}});
         c.seed = departments;
-        c.type = [](QWidget* w) {
-            click(w, "Cmdadd");
-            test::type(line(w, "Text_0"), "内科");
-            test::type(line(w, "Text_3"), "G0003");
-            test::type(line(w, "Text_1"), "赵新");
-            test::type(line(w, "Text_2"), "检验师");
-        };
-        c.shown = [](QWidget* w) {
-            QStringList out;
-            for (int i = 0; i < 4; ++i) out << line(w, QString("Text_%1").arg(i))->text();
-            return out;
-        };
-        c.typed = {"内科", "赵新", "检验师", "G0003"};
-        c.stored_sql = "SELECT bmmc, name, zhwu, ZGBH FROM sys_gzry";
-        c.stored = {"内科|赵新|检验师|G0003"};
+        c.stored_sql = "SELECT bmmc, ZGBH, name, zhwu FROM sys_gzry";
+        c.stored = {"内科|G0003|赵新|检验师"};
         all["staff"] = c;
     }
     {
-        Case c;
-        c.window = "sys_bmsz";
+        // The number proposed is the one after the stored department's.
+        Case c = typed_into_boxes("sys_bmsz", {{"Text_0", "B0002"}, {"Text_1", "呼吸内科"}});
         c.seed = departments;
-        c.type = [](QWidget* w) {
-            click(w, "Cmdadd");
-            test::type(line(w, "Text_1"), "呼吸内科");
-        };
-        c.shown = [](QWidget* w) { return QStringList{line(w, "Text_0")->text(), line(w, "Text_1")->text()}; };
-        c.typed = {"B0002", "呼吸内科"};
         c.stored_sql = "SELECT bmbh, bmmc, sjbm FROM sys_bmsz ORDER BY bmbh";
         c.stored = {"B0001|内科|无", "B0002|呼吸内科|无"};
         all["departments"] = c;
     }
     {
-        Case c;
-        c.window = "SyS_SjYs";
+        Case c = typed_into_boxes("SyS_SjYs", {{"Text_0", "内科"}, {"Text_1", "D0003"}, {"Text_2", "郑医生"}});
         c.seed = departments;
-        c.type = [](QWidget* w) {
-            click(w, "Cmdadd");
-            test::type(line(w, "Text_0"), "内科");
-            test::type(line(w, "Text_1"), "D0003");
-            test::type(line(w, "Text_2"), "郑医生");
-        };
-        c.shown = [](QWidget* w) {
-            return QStringList{line(w, "Text_0")->text(), line(w, "Text_1")->text(), line(w, "Text_2")->text()};
-        };
-        c.typed = {"内科", "D0003", "郑医生"};
         c.stored_sql = "SELECT bmmc, ysbh, ysmc FROM sys_sjys";
         c.stored = {"内科|D0003|郑医生"};
         all["doctors"] = c;
     }
     {
-        Case c;
-        c.window = "sys_ylmc";
-        c.type = [](QWidget* w) {
-            click(w, "Cmdadd");
-            test::type(line(w, "Text_1"), "胸水");
-        };
-        c.shown = [](QWidget* w) { return QStringList{line(w, "Text_1")->text()}; };
-        c.typed = {"胸水"};
+        Case c = typed_into_boxes("sys_ylmc", {{"Text_1", "胸水"}});
         c.stored_sql = "SELECT clmc FROM SYS_CLSZ WHERE clmc = '胸水'";
         c.stored = {"胸水"};
         all["materials"] = c;
     }
     {
-        Case c;
-        c.window = "Sys_YYsz";
-        c.type = [](QWidget* w) {
-            click(w, "Cmdadd");
-            test::type(line(w, "Text_0"), "市人民医院");
-            test::type(line(w, "Text_1"), "检验科");
-            test::type(line(w, "Text_3"), "0551-1234567");
-        };
-        c.shown = [](QWidget* w) {
-            return QStringList{line(w, "Text_0")->text(), line(w, "Text_1")->text(), line(w, "Text_3")->text()};
-        };
-        c.typed = {"市人民医院", "检验科", "0551-1234567"};
+        Case c = typed_into_boxes("Sys_YYsz", {{"Text_0", "市人民医院"}, {"Text_1", "检验科"}, {"Text_3", "0551-1234567"}});
         c.stored_sql = "SELECT yymc, jybm, phone FROM sys_gsmc WHERE yymc = '市人民医院'";
         c.stored = {"市人民医院|检验科|0551-1234567"};
         all["hospital header"] = c;
@@ -604,67 +595,28 @@ QMap<QString, Case> cases() {
         all["custom kinds, new"] = c;
     }
     {
-        Case c;
-        c.window = "SH_ZdY_jY_XMSZ";
+        Case c = list_correction("SH_ZdY_jY_XMSZ", "SH_ZdY_XMSZ_B", "dw", {"mmol/L", "mmol/L"}, "g/L");
         c.seed = [](test::SessionFixture& f) {
             f.exec("INSERT INTO SH_ZdY_XMSZ_H (xmbh, xmmc, btmc) VALUES ('XM0001', '微量元素', '微量元素检验报告单')");
             f.exec("INSERT INTO SH_ZdY_XMSZ_B (xc, jyxm, dw, xmbh) VALUES (1, '锌', 'umol/L', 'XM0001'), "
                    "(2, '铁', 'umol/L', 'XM0001')");
         };
-        c.type = [](QWidget* w) {
-            click(w, "Cmdedit");
-            type_cell(w, 0, "dw", "mmol/L");
-            type_cell(w, 1, "dw", "mmol/L");
-        };
-        c.shown = [](QWidget* w) { return texts(w, "jyxm") + texts(w, "dw"); };
-        c.typed = {"锌", "铁", "", "mmol/L", "mmol/L", ""};
-        c.stored_sql = "SELECT jyxm, dw FROM SH_ZdY_XMSZ_B ORDER BY rowid";
-        c.stored = {"锌|mmol/L", "铁|mmol/L"};
-        c.change_elsewhere = [](test::OtherStation& o) { o.exec("UPDATE SH_ZdY_XMSZ_B SET dw = 'g/L' WHERE xc = 2"); };
-        c.shown_after_change = {"锌", "铁", "", "mmol/L", "g/L", ""};
-        c.stored_after_change = {"锌|mmol/L", "铁|g/L"};
         all["custom kinds, corrected"] = c;
     }
 
     {
-        Case c;
-        c.window = "Vs_YPZHSZ_RpT";
+        Case c = list_correction("Vs_YPZHSZ_RpT", "VS_KSS_XMSZ", "kss", {"青霉素G", "红霉素E"}, "红霉素A");
         c.seed = [](test::SessionFixture& f) {
             f.exec("INSERT INTO VS_KSS_XMSZ (xc, ksszl, kss) VALUES (1, '青霉素类', '青霉素'), (2, '大环内酯类', '红霉素')");
         };
-        c.type = [](QWidget* w) {
-            click(w, "Cmdedit");
-            type_cell(w, 0, "kss", "青霉素G");
-            type_cell(w, 1, "kss", "红霉素E");
-        };
-        c.shown = [](QWidget* w) { return texts(w, "kss"); };
-        c.typed = {"青霉素G", "红霉素E", ""};
-        c.stored_sql = "SELECT kss FROM VS_KSS_XMSZ ORDER BY rowid";
-        c.stored = {"青霉素G", "红霉素E"};
-        c.change_elsewhere = [](test::OtherStation& o) { o.exec("UPDATE VS_KSS_XMSZ SET kss = '红霉素A' WHERE xc = 2"); };
-        c.shown_after_change = {"青霉素G", "红霉素A", ""};
-        c.stored_after_change = {"青霉素G", "红霉素A"};
         all["antibiotic master list"] = c;
     }
     {
-        Case c;
-        c.window = "VS_ZJPY_XMSZ";
+        Case c = list_correction("VS_ZJPY_XMSZ", "QT_Zdy_XmSz_B", "jyxm", {"真菌培养鉴定", "念珠菌鉴定"}, "白念");
         c.seed = [](test::SessionFixture& f) {
             f.exec("INSERT INTO QT_Zdy_XmSz_B (xc, btmc, jyxm, jydj, xmbh) VALUES (1, '真菌培养报告单', '真菌培养', 35, 'Z1'), "
                    "(2, '念珠菌报告单', '念珠菌', 20, 'Z2')");
         };
-        c.type = [](QWidget* w) {
-            click(w, "Cmdedit");
-            type_cell(w, 0, "jyxm", "真菌培养鉴定");
-            type_cell(w, 1, "jyxm", "念珠菌鉴定");
-        };
-        c.shown = [](QWidget* w) { return texts(w, "jyxm"); };
-        c.typed = {"真菌培养鉴定", "念珠菌鉴定", ""};
-        c.stored_sql = "SELECT jyxm FROM QT_Zdy_XmSz_B ORDER BY rowid";
-        c.stored = {"真菌培养鉴定", "念珠菌鉴定"};
-        c.change_elsewhere = [](test::OtherStation& o) { o.exec("UPDATE QT_Zdy_XmSz_B SET jyxm = '白念' WHERE xc = 2"); };
-        c.shown_after_change = {"真菌培养鉴定", "白念", ""};
-        c.stored_after_change = {"真菌培养鉴定", "白念"};
         all["register item list"] = c;
     }
 
@@ -747,52 +699,30 @@ struct Refusal {
     std::function<void(QWidget*)> mend;
 };
 
+// The boxes typed with one text 确认's checks refuse; the box mended, the record is stored as in
+// the case of the same window.
+Refusal refusal(const Case& stored_as, const QList<std::pair<QString, QString>>& boxes, const QString& message,
+                const QString& box, const QString& mended) {
+    Refusal r{typed_into_boxes(stored_as.window, boxes), message,
+              [box, mended](QWidget* w) { test::type(line(w, box), mended); }};
+    r.c.seed = stored_as.seed;
+    r.c.stored_sql = stored_as.stored_sql;
+    r.c.stored = stored_as.stored;
+    return r;
+}
+
 QMap<QString, Refusal> refusals() {
     const auto all = cases();
     QMap<QString, Refusal> out;
-    {
-        Refusal r{all.value("staff"), "编号必须是5位,请核对.", [](QWidget* w) { test::type(line(w, "Text_3"), "G0003"); }};
-        r.c.type = [](QWidget* w) {
-            click(w, "Cmdadd");
-            test::type(line(w, "Text_0"), "内科");
-            test::type(line(w, "Text_3"), "G03");
-            test::type(line(w, "Text_1"), "赵新");
-            test::type(line(w, "Text_2"), "检验师");
-        };
-        r.c.typed = {"内科", "赵新", "检验师", "G03"};
-        out["staff"] = r;
-    }
-    {
-        Refusal r{all.value("departments"), "部门编号约定5位", [](QWidget* w) { test::type(line(w, "Text_0"), "B0002"); }};
-        r.c.type = [](QWidget* w) {
-            click(w, "Cmdadd");
-            test::type(line(w, "Text_0"), "B02");
-            test::type(line(w, "Text_1"), "呼吸内科");
-        };
-        r.c.typed = {"B02", "呼吸内科"};
-        out["departments"] = r;
-    }
-    {
-        Refusal r{all.value("doctors"), "送检医生编号是5位", [](QWidget* w) { test::type(line(w, "Text_1"), "D0003"); }};
-        r.c.type = [](QWidget* w) {
-            click(w, "Cmdadd");
-            test::type(line(w, "Text_0"), "内科");
-            test::type(line(w, "Text_1"), "D03");
-            test::type(line(w, "Text_2"), "郑医生");
-        };
-        r.c.typed = {"内科", "D03", "郑医生"};
-        out["doctors"] = r;
-    }
-    {
-        Refusal r{all.value("hospital header"), "检验部门不能为空", [](QWidget* w) { test::type(line(w, "Text_1"), "检验科"); }};
-        r.c.type = [](QWidget* w) {
-            click(w, "Cmdadd");
-            test::type(line(w, "Text_0"), "市人民医院");
-            test::type(line(w, "Text_3"), "0551-1234567");
-        };
-        r.c.typed = {"市人民医院", "", "0551-1234567"};
-        out["hospital header"] = r;
-    }
+    out["staff"] = refusal(all.value("staff"), {{"Text_0", "内科"}, {"Text_3", "G03"}, {"Text_1", "赵新"}, {"Text_2", "检验师"}},
+                           "编号必须是5位,请核对.", "Text_3", "G0003");
+    out["departments"] = refusal(all.value("departments"), {{"Text_0", "B02"}, {"Text_1", "呼吸内科"}}, "部门编号约定5位",
+                                 "Text_0", "B0002");
+    out["doctors"] = refusal(all.value("doctors"), {{"Text_0", "内科"}, {"Text_1", "D03"}, {"Text_2", "郑医生"}},
+                             "送检医生编号是5位", "Text_1", "D0003");
+    out["hospital header"] = refusal(all.value("hospital header"),
+                                     {{"Text_0", "市人民医院"}, {"Text_1", ""}, {"Text_3", "0551-1234567"}}, "检验部门不能为空",
+                                     "Text_1", "检验科");
     return out;
 }
 
