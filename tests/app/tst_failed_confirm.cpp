@@ -182,21 +182,44 @@ Case list_correction(const QString& window, const QString& table, const QString&
     return c;
 }
 
+// A result typed into a row of a sheet, or picked from the row's list of results.
+struct Result {
+    int row;
+    QString text;
+    bool picked = false;
+};
+
+// A new sheet of the patient 李四: 新增, the name, the kind where the member has one to choose
+// (Combo_7), and the results; the sheet then shows the name, the kind and its column of results.
+Case new_sheet(const QString& window, const QString& kind, const QList<Result>& results,
+               const QStringList& results_shown) {
+    Case c;
+    c.window = window;
+    c.type = [kind, results](QWidget* w) {
+        click(w, "Cmdadd");
+        test::type(line(w, "Text1_1"), "李四");
+        if (!kind.isEmpty()) test::pick(combo(w, "Combo_7"), kind);
+        for (const Result& r : results) {
+            if (r.picked) test::pick_cell(grid_of(w), r.row, column(w, "cdz"), r.text);
+            else type_cell(w, r.row, "cdz", r.text);
+        }
+    };
+    c.shown = [kind](QWidget* w) {
+        QStringList out{line(w, "Text1_1")->text()};
+        if (!kind.isEmpty()) out << combo(w, "Combo_7")->currentText();
+        return out + texts(w, "cdz");
+    };
+    c.typed = QStringList{"李四"} + (kind.isEmpty() ? QStringList() : QStringList{kind}) + results_shown;
+    return c;
+}
+
 QMap<QString, Case> cases() {
     QMap<QString, Case> all;
 
     // The result sheets, one of each kind.
     {
-        Case c;
-        c.window = "SH_GGJY_DJb";
+        Case c = new_sheet("SH_GGJY_DJb", {}, {{0, "35"}}, {"35", "", ""});
         c.seed = liver_items;
-        c.type = [](QWidget* w) {
-            click(w, "Cmdadd");
-            test::type(line(w, "Text1_1"), "李四");
-            type_cell(w, 0, "cdz", "35");
-        };
-        c.shown = [](QWidget* w) { return QStringList{line(w, "Text1_1")->text(), cell(w, 0, "cdz")}; };
-        c.typed = {"李四", "35"};
         c.stored_sql = "SELECT h.hzxm, b.xc, b.jyxm, b.cdz FROM sh_ggjy_h h JOIN sh_ggjy_B b ON b.jydh = h.jydh "
                        "ORDER BY b.xc";
         c.stored = {"李四|1|谷丙转氨酶|35", "李四|2|白蛋白|~", "李四|3|总蛋白|~"};
@@ -245,101 +268,52 @@ QMap<QString, Case> cases() {
         all["combination sheet"] = c;
     }
     {
-        Case c;
-        c.window = "QT_FSjy_DJB";
+        Case c = new_sheet("QT_FSjy_DJB", {}, {{1, "阳性（＋）", true}}, {"阴性（－）", "阳性（＋）"});
         c.seed = [](test::SessionFixture& f) {
             f.exec("INSERT INTO QT_FSJY_XMSZ (xc, jyxm, bsfh, jydj) VALUES (1, '类风湿因子', 'RF', 5), "
                    "(2, '抗链O', 'ASO', 10)");
         };
-        c.type = [](QWidget* w) {
-            click(w, "Cmdadd");
-            test::type(line(w, "Text1_1"), "李四");
-            test::pick_cell(grid_of(w), 1, column(w, "cdz"), "阳性（＋）");
-        };
-        c.shown = [](QWidget* w) {
-            return QStringList{line(w, "Text1_1")->text(), cell(w, 0, "cdz"), cell(w, 1, "cdz")};
-        };
-        c.typed = {"李四", "阴性（－）", "阳性（＋）"};
         c.stored_sql = over_sheet("QT_FSjy_DJB", "SELECT h.hzxm, b.jyxm, b.cdz " + kSheetRows);
         c.stored = {"李四|类风湿因子|阴性（－）", "李四|抗链O|阳性（＋）"};
         all["qualitative sheet"] = c;
     }
     {
-        Case c;
-        c.window = "QT_XJMP_DJB";
+        Case c = new_sheet("QT_XJMP_DJB", {}, {{0, "9"}}, {"9"});
         c.seed = [](test::SessionFixture& f) {
             f.exec("INSERT INTO QT_XJMP_XMSZ (xc, jyxm, bsfh, jydj, dw, ts_yj, zc_st, zc_en) VALUES "
                    "(1, '肌酸激酶', 'CK', 2, 'U/L', '正常', '1', '5')");
         };
-        c.type = [](QWidget* w) {
-            click(w, "Cmdadd");
-            test::type(line(w, "Text1_1"), "李四");
-            type_cell(w, 0, "cdz", "9");
-        };
-        c.shown = [](QWidget* w) {
-            return QStringList{line(w, "Text1_1")->text(), cell(w, 0, "cdz"), cell(w, 0, "bqts")};
-        };
-        c.typed = {"李四", "9", "↑"};
         c.stored_sql = over_sheet("QT_XJMP_DJB", "SELECT h.hzxm, b.jyxm, b.cdz, b.bqts " + kSheetRows);
         c.stored = {"李四|肌酸激酶|9|↑"};
         all["flag-only sheet"] = c;
     }
     {
-        Case c;
-        c.window = "Vs_GjYm_Djb";
+        Case c = new_sheet("Vs_GjYm_Djb", {}, {{1, "R"}}, {"", "R", ""});
         c.seed = [](test::SessionFixture& f) {
             f.exec("INSERT INTO Vs_gjym_xmSZ (xc, kss, ksszl, pd_st, pd_en, jydj) VALUES "
                    "(1, '氨苄西林', '青霉素类', '13', '17', 4), (2, '头孢他啶', '头孢菌素类', '14', '18', 6)");
             f.exec("INSERT INTO Vs_gjym_xmSZ_H (btmc, xmmc, sfbz, xmbh) VALUES ('杆菌', '杆菌药敏', 25, 'G')");
         };
-        c.type = [](QWidget* w) {
-            click(w, "Cmdadd");
-            test::type(line(w, "Text1_1"), "李四");
-            type_cell(w, 1, "cdz", "R");
-        };
-        c.shown = [](QWidget* w) {
-            return QStringList{line(w, "Text1_1")->text(), cell(w, 0, "cdz"), cell(w, 1, "cdz")};
-        };
-        c.typed = {"李四", "", "R"};
         c.stored_sql = over_sheet("Vs_GjYm_Djb", "SELECT h.hzxm, b.kss, b.cdz " + kSheetRows);
         c.stored = {"李四|氨苄西林|~", "李四|头孢他啶|R"};
         all["susceptibility sheet"] = c;
     }
     {
-        Case c;
-        c.window = "SH_ZdY_Jy_DjB";
+        Case c = new_sheet("SH_ZdY_Jy_DjB", "微量元素", {{0, "12"}}, {"12"});
         c.seed = [](test::SessionFixture& f) {
             f.exec("INSERT INTO SH_ZdY_XMSZ_H (xmbh, xmmc, btmc) VALUES ('XM0001', '微量元素', '微量元素检验报告单')");
             f.exec("INSERT INTO SH_ZdY_XMSZ_B (xc, jyxm, bsfh, dw, jydj, zc_st, zc_en, ts_yj, xmbh) VALUES "
                    "(1, '锌', 'Zn', 'umol/L', 8, '10', '20', '正常', 'XM0001')");
         };
-        c.type = [](QWidget* w) {
-            click(w, "Cmdadd");
-            test::type(line(w, "Text1_1"), "李四");
-            test::pick(combo(w, "Combo_7"), "微量元素");
-            type_cell(w, 0, "cdz", "12");
-        };
-        c.shown = [](QWidget* w) {
-            return QStringList{line(w, "Text1_1")->text(), combo(w, "Combo_7")->currentText(), cell(w, 0, "cdz")};
-        };
-        c.typed = {"李四", "微量元素", "12"};
         c.stored_sql = over_sheet("SH_ZdY_Jy_DjB", "SELECT h.hzxm, h.jyxm_ms, b.jyxm, b.cdz " + kSheetRows);
         c.stored = {"李四|微量元素|锌|12"};
         all["custom kind sheet"] = c;
     }
 
     {
-        Case c;
-        c.window = "GY_GYXL_jydj";
+        Case c = new_sheet("GY_GYXL_jydj", {}, {{6, "阳性（＋）", true}}, QStringList(6, "阴性（－）") << "阳性（＋）");
         c.seed = hepatitis_items;
-        c.type = [](QWidget* w) {
-            click(w, "Op1");
-            click(w, "Cmdadd");
-            test::type(line(w, "Text1_1"), "李四");
-            test::pick_cell(grid_of(w), 6, column(w, "cdz"), "阳性（＋）");
-        };
-        c.shown = [](QWidget* w) { return QStringList{line(w, "Text1_1")->text(), cell(w, 5, "cdz"), cell(w, 6, "cdz")}; };
-        c.typed = {"李四", "阴性（－）", "阳性（＋）"};
+        c.prepare = [](QWidget* w) { click(w, "Op1"); };  // the set of its first seven items
         c.stored_sql = over_sheet("GY_GYXL_jydj", "SELECT h.hzxm, b.jyxm, b.cdz " + kSheetRows + " LIMIT 2 OFFSET 5");
         c.stored = {"李四|甲肝抗体|阴性（－）", "李四|丙肝抗体|阳性（＋）"};
         all["qualitative sheet of an item set"] = c;
@@ -361,45 +335,22 @@ QMap<QString, Case> cases() {
         all["qualitative combination sheet"] = c;
     }
     {
-        Case c;
-        c.window = "MY_XDY_JY_DJB";
+        Case c = new_sheet("MY_XDY_JY_DJB", "过敏原", {{0, "阳性（＋）", true}}, {"阳性（＋）"});
         c.seed = [](test::SessionFixture& f) {
             f.exec("INSERT INTO MY_Zdy_XmSZ_H (xmbh, xmmc, btmc) VALUES ('XM0001', '过敏原', '过敏原检测报告单')");
             f.exec("INSERT INTO MY_Zdy_XmSZ_B (xc, jyxm, bsfh, jydj, xmbh) VALUES (1, '尘螨', 'D1', 20, 'XM0001')");
         };
-        c.type = [](QWidget* w) {
-            click(w, "Cmdadd");
-            test::type(line(w, "Text1_1"), "李四");
-            test::pick(combo(w, "Combo_7"), "过敏原");
-            test::pick_cell(grid_of(w), 0, column(w, "cdz"), "阳性（＋）");
-        };
-        c.shown = [](QWidget* w) {
-            return QStringList{line(w, "Text1_1")->text(), combo(w, "Combo_7")->currentText(), cell(w, 0, "cdz")};
-        };
-        c.typed = {"李四", "过敏原", "阳性（＋）"};
         c.stored_sql = over_sheet("MY_XDY_JY_DJB", "SELECT h.hzxm, h.jyxm_ms, b.jyxm, b.cdz " + kSheetRows);
         c.stored = {"李四|过敏原|尘螨|阳性（＋）"};
         all["qualitative custom kind sheet"] = c;
     }
     {
-        Case c;
-        c.window = "Vs_QtYm_DjB";
+        Case c = new_sheet("Vs_QtYm_DjB", "甲菌", {{0, "S"}}, {"S", "", ""});
         c.seed = [](test::SessionFixture& f) {
             f.exec("INSERT INTO Vs_QTym_xmSZ_H (xmbh, btmc, xmmc, sfbz, jm) VALUES ('XM0001', '报告', '甲菌', 30, '甲菌')");
             f.exec("INSERT INTO Vs_QTym_xmSZ (xc, kss, ksszl, pd_st, pd_en, jydj, xmbh) VALUES "
                    "(1, '青霉素', '青霉素类', '15', '20', 3, 'XM0001'), (2, '红霉素', '大环内酯类', '13', '23', 3, 'XM0001')");
         };
-        c.type = [](QWidget* w) {
-            click(w, "Cmdadd");
-            test::type(line(w, "Text1_1"), "李四");
-            test::pick(combo(w, "Combo_7"), "甲菌");
-            type_cell(w, 0, "cdz", "S");
-        };
-        c.shown = [](QWidget* w) {
-            return QStringList{line(w, "Text1_1")->text(), combo(w, "Combo_7")->currentText(), cell(w, 0, "cdz"),
-                               cell(w, 1, "cdz")};
-        };
-        c.typed = {"李四", "甲菌", "S", ""};
         c.stored_sql = over_sheet("Vs_QtYm_DjB", "SELECT h.hzxm, h.jm, b.kss, b.cdz " + kSheetRows);
         c.stored = {"李四|甲菌|青霉素|S", "李四|甲菌|红霉素|~"};
         all["susceptibility sheet of an organism"] = c;
