@@ -1,0 +1,60 @@
+#include "other_station.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace vellidor::test {
+
+OtherStation::OtherStation(const QString& path) : conn_(path) {}
+
+OtherStation::~OtherStation() {
+    if (holding_) release();
+}
+
+void OtherStation::hold_write_lock() {
+    conn_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    holding_ = true;
+}
+
+void OtherStation::release() {
+    conn_.exec(QStringLiteral("ROLLBACK"));
+    holding_ = false;
+}
+
+void OtherStation::exec(const QString& sql, const QVariantList& params) { conn_.exec(sql, params); }
+
+QStringList OtherStation::rows(const QString& sql, const QVariantList& params) {
+    QStringList out;
+    QSqlQuery q = conn_.query(sql, params);
+    while (q.next()) {
+        QStringList columns;
+        for (int c = 0; c < q.record().count(); ++c)
+            columns << (q.value(c).isNull() ? QStringLiteral("~") : q.value(c).toString());
+        out << columns.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList OtherStation::whole_file() {
+    QStringList out;
+    const QStringList tables =
+        rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+    for (const QString& table : tables) {
+        // Table names come from the file's own catalogue, never from input.
+        const QString quoted = QLatin1Char('"') + QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        for (const QString& row : rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoted))) out << table + QLatin1Char(':') + row;
+    }
+    return out;
+}
+
+void give_up_at_once_when_locked() {
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.isOpen()) continue;
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+    }
+}
+
+}  // namespace vellidor::test
