@@ -95,9 +95,13 @@ bool derived_inputs_changed(const QString& item_name, const QList<ItemResult>& r
 DerivedOutcome decide_derived_row(const QString& item_name, const QList<ItemResult>& rows,
                                   const QList<ItemResult>& as_read, const ResultAndFlag& row_as_read,
                                   const std::optional<ResultAndFlag>& typed_by_hand) {
-    if (!derived_inputs_changed(item_name, rows, as_read)) return {.computed = {}, .held = typed_by_hand.value_or(row_as_read)};
-    if (const std::optional<double> value = derived_value(item_name, rows)) return {.computed = value, .held = {}};
-    return {.computed = {}, .held = typed_by_hand.value_or(ResultAndFlag{})};
+    if (!derived_inputs_changed(item_name, rows, as_read)) {
+        if (typed_by_hand) return {.computed = {}, .held = *typed_by_hand, .as_read = false};
+        return {.computed = {}, .held = row_as_read, .as_read = true};
+    }
+    if (const std::optional<double> value = derived_value(item_name, rows))
+        return {.computed = value, .held = {}, .as_read = false};
+    return {.computed = {}, .held = typed_by_hand.value_or(ResultAndFlag{}), .as_read = false};
 }
 
 QString derived_result_text(double value) { return number_text(round_half_even(value, 2)); }

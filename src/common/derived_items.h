@@ -57,6 +57,8 @@ struct DerivedOutcome {
     // Otherwise exactly this result and flag: the row as read, the value typed into it by hand,
     // or nothing (both null).
     ResultAndFlag held;
+    // held is the row as read: what else the edit wrote into the row (its bounds) goes back too.
+    bool as_read = false;
 };
 
 // The one rule of a derived row, from the sheet's rows as they stand and as they were read, the

@@ -9,6 +9,8 @@ namespace {
 const QString kItem = QStringLiteral("jyxm");
 const QString kResult = QStringLiteral("cdz");
 const QString kFlag = QStringLiteral("bqts");
+const QString kLower = QStringLiteral("bz_st");
+const QString kUpper = QStringLiteral("bz_en");
 
 }  // namespace
 
@@ -29,8 +31,8 @@ void DerivedRows::apply(db::Recordset& rows, int row, const WriteComputed& write
         now.append({rows.value_at(r, item).toString(), rows.value_at(r, result).toString()});
     QList<ItemResult> as_read;
     for (const QVector<QVariant>& r : rows.rows_as_read()) as_read.append({r.value(item).toString(), r.value(result).toString()});
-    ResultAndFlag own_as_read;
-    if (const std::optional<QVector<QVariant>> read = rows.row_as_read(row)) own_as_read = {read->value(result), read->value(flag)};
+    const std::optional<QVector<QVariant>> read = rows.row_as_read(row);
+    const ResultAndFlag own_as_read = read ? ResultAndFlag{read->value(result), read->value(flag)} : ResultAndFlag{};
     const auto typed = typed_by_hand_.constFind(rows.bookmark_at(row));
     const DerivedOutcome outcome =
         decide_derived_row(name, now, as_read, own_as_read,
@@ -41,6 +43,12 @@ void DerivedRows::apply(db::Recordset& rows, int row, const WriteComputed& write
     }
     rows.set_value_at(row, result, outcome.held.result);
     rows.set_value_at(row, flag, outcome.held.flag);
+    if (outcome.as_read && read) {
+        for (const QString& bound : {kLower, kUpper}) {
+            const int at = rows.field_index(bound);
+            if (at >= 0) rows.set_value_at(row, at, read->value(at));
+        }
+    }
 }
 
 void DerivedRows::apply_to_every_row(db::Recordset& rows, const WriteComputed& write) const {

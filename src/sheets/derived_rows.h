@@ -15,7 +15,8 @@ namespace vellidor::sheets {
 // The derived rows of a sheet's result rows while it is edited, for the sheet windows and the
 // record query alike: it remembers the results the user typed by hand into derived rows in this
 // edit, and applies the one rule of the derived items (decide_derived_row) to a row from the
-// rows as they stand and as they were read (by their item jyxm, result cdz and flag bqts). It
+// rows as they stand and as they were read (by their item jyxm, result cdz and flag bqts; a row
+// put back as read gets its bounds bz_st and bz_en as read too). It
 // writes through the recordset by row and never moves it, so no grid event is raised: 确认
 // applies it to every row inside its transaction, the window to a derived row as it becomes
 // current.

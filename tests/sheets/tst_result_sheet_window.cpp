@@ -961,17 +961,34 @@ private slots:
         }
     }
 
-    // 修改 and 确认 of a stored liver sheet nobody types into: every row stays as stored, derived
-    // rows that do not follow from their inputs included.
+    // 修改 and 确认 of a stored liver sheet nobody types into, or whose input is typed, the derived
+    // rows computed from it, and typed back: every row stays as stored, derived rows that do not
+    // follow from their inputs (result, flag, bounds) included.
+    void a_stored_sheet_nobody_edits_is_saved_unchanged_data() {
+        QTest::addColumn<QString>("input");  // none: nothing typed
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("nothing typed") << QString() << QString() << QString();
+        QTest::newRow("直接胆红素 5 and back") << "直接胆红素" << "5" << "6.8";
+        QTest::newRow("总蛋白 80 and back") << "总蛋白" << "80" << "70";
+    }
+
     void a_stored_sheet_nobody_edits_is_saved_unchanged() {
+        QFETCH(QString, input);
+        QFETCH(QString, other);
+        QFETCH(QString, back);
         const QString number = today_prefix("SB") + "0001";
         f.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, bgrq, sfzj) VALUES (?, '肝功检验', '张三', ?, 0)",
                {number, today_at(8)});
-        const QList<QStringList> rows{{"总蛋白", "70", " "}, {"白蛋白", "40", " "}, {"球蛋白", "26", "↑"},
-                                      {"白蛋白/球蛋白", "-1", "↓"}, {"总胆红素", "", ""}, {"间接胆红素", "4.5", " "}};
+        // Inputs within the item table's range as stored; derived rows with bounds and flags of
+        // their own.
+        const QList<QStringList> rows{{"总蛋白", "70", " ", "0", "100"},     {"白蛋白", "40", " ", "0", "100"},
+                                      {"球蛋白", "26", "↑", "1", "2"},        {"白蛋白/球蛋白", "-1", "↓", "1", "2"},
+                                      {"总胆红素", "17.1", " ", "0", "100"}, {"直接胆红素", "6.8", " ", "0", "100"},
+                                      {"间接胆红素", "4.5", " ", "1", "2"}};
         for (int i = 0; i < rows.size(); ++i) {
-            f.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, bqts, bz_st, bz_en, dj) VALUES (?, ?, ?, ?, ?, '1', '2', 0)",
-                   {number, i + 1, rows[i][0], rows[i][1], rows[i][2]});
+            f.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, bqts, bz_st, bz_en, dj) VALUES (?, ?, ?, ?, ?, ?, ?, 0)",
+                   {number, i + 1, rows[i][0], rows[i][1], rows[i][2], rows[i][3], rows[i][4]});
             f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, jydj, ts_yj, zc_st, zc_en) VALUES (?, ?, 0, '正常', '0', '100')",
                    {i + 1, rows[i][0]});
         }
@@ -980,7 +997,11 @@ private slots:
         const QStringList before = f.column(everything);
         auto* w = open_liver();
         click(w, "Cmdedit");
-        for (int r = 0; r < rows.size(); ++r) test::click_cell(rows_grid(w), r, 3);
+        grid::Grid* g = rows_grid(w);
+        const int row = int(grid_column(g, 1).indexOf(input));
+        if (row >= 0) test::type_cell(g, row, 3, other);
+        for (int r = 0; r < rows.size(); ++r) test::click_cell(g, r, 3);  // the derived rows computed
+        if (row >= 0) test::type_cell(g, row, 3, back);
         click(w, "CmdOK");
         QVERIFY(in_view_mode(w));
         QCOMPARE(f.column(everything), before);
@@ -1082,48 +1103,6 @@ private slots:
         QVERIFY2(stored == expected, qPrintable(steps.join(", ") + "\n stored:   " + stored.join("  ") +
                                                 "\n expected: " + expected.join("  ")));
         QCOMPARE(f.scalar("SELECT count(*) FROM sh_ggjy_B WHERE jydh = ?", {number}), QString::number(items.size()));
-    }
-
-    // The fault the table above is built around, written out: an input typed, the derived rows
-    // computed from it, the input typed back: every row is stored as read, a flag the ranges
-    // would not give now included.
-    void a_derived_row_is_as_read_when_its_inputs_are_typed_back_data() {
-        QTest::addColumn<QString>("input");
-        QTest::addColumn<QString>("other");
-        QTest::addColumn<QString>("back");
-        QTest::newRow("直接胆红素 5 and back") << "直接胆红素" << "5" << "6.8";
-        QTest::newRow("总蛋白 80 and back") << "总蛋白" << "80" << "70";
-    }
-
-    void a_derived_row_is_as_read_when_its_inputs_are_typed_back() {
-        QFETCH(QString, input);
-        QFETCH(QString, other);
-        QFETCH(QString, back);
-        const QString number = today_prefix("SB") + "0001";
-        f.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, bgrq, sfzj) VALUES (?, '肝功检验', '张三', ?, 0)",
-               {number, today_at(8)});
-        const QList<QStringList> rows{{"总蛋白", "70", " "},         {"白蛋白", "40", " "},      {"球蛋白", " 30", " "},
-                                      {"白蛋白/球蛋白", " 1.33", "↓"}, {"总胆红素", "17.1", " "}, {"直接胆红素", "6.8", " "},
-                                      {"间接胆红素", " 10.3", " "}};
-        for (int i = 0; i < rows.size(); ++i) {
-            f.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, bqts, bz_st, bz_en, dj) VALUES (?, ?, ?, ?, ?, '0', '100', 0)",
-                   {number, i + 1, rows[i][0], rows[i][1], rows[i][2]});
-            f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, jydj, ts_yj, zc_st, zc_en) VALUES (?, ?, 0, '正常', '0', '100')",
-                   {i + 1, rows[i][0]});
-        }
-        const QString everything = "SELECT xc || '|' || jyxm || '|' || cdz || '|' || bqts || '|' || bz_st || '|' || "
-                                   "bz_en FROM sh_ggjy_B ORDER BY xc";
-        const QStringList before = f.column(everything);
-        auto* w = open_liver();
-        click(w, "Cmdedit");
-        grid::Grid* g = rows_grid(w);
-        const int row = int(grid_column(g, 1).indexOf(input));
-        test::type_cell(g, row, 3, other);
-        for (int r = 0; r < rows.size(); ++r) test::click_cell(g, r, 3);  // every derived row computed
-        test::type_cell(g, row, 3, back);
-        click(w, "CmdOK");
-        QVERIFY(in_view_mode(w));
-        QCOMPARE(f.column(everything), before);
     }
 
     // 确认 while another station holds the write lock: said once, nothing stored, the sheet
