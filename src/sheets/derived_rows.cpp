@@ -4,15 +4,7 @@
 
 namespace vellidor::sheets {
 
-namespace {
-
-const QString kItem = QStringLiteral("jyxm");
-const QString kResult = QStringLiteral("cdz");
-const QString kFlag = QStringLiteral("bqts");
-const QString kLower = QStringLiteral("bz_st");
-const QString kUpper = QStringLiteral("bz_en");
-
-}  // namespace
+using namespace result_field;
 
 void DerivedRows::result_typed(const db::Recordset& rows) {
     if (!rows.has_current() || !is_derived_item(rows.text(kItem))) return;

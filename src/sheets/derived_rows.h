@@ -4,6 +4,7 @@
 #include "platform/db/bookmark.h"
 
 #include <QHash>
+#include <QString>
 #include <functional>
 
 namespace vellidor::db {
@@ -11,6 +12,15 @@ class Recordset;
 }
 
 namespace vellidor::sheets {
+
+// The fields of a result row that the entry rules read and write, found in any letter case.
+namespace result_field {
+inline const QString kItem = QStringLiteral("jyxm");
+inline const QString kResult = QStringLiteral("cdz");
+inline const QString kFlag = QStringLiteral("bqts");
+inline const QString kLower = QStringLiteral("bz_st");
+inline const QString kUpper = QStringLiteral("bz_en");
+}  // namespace result_field
 
 // The derived rows of a sheet's result rows while it is edited, for the sheet windows and the
 // record query alike: it remembers the results the user typed by hand into derived rows in this

@@ -14,13 +14,10 @@
 
 namespace vellidor::sheets {
 
+using namespace result_field;
+
 namespace {
 
-const QString kItem = QStringLiteral("jyxm");
-const QString kResult = QStringLiteral("cdz");
-const QString kFlag = QStringLiteral("bqts");
-const QString kLower = QStringLiteral("bz_st");
-const QString kUpper = QStringLiteral("bz_en");
 const QString kBasis = QStringLiteral("ts_yj");
 
 // A field of the rows by index; a field the rows lack is an error, never an empty value.
