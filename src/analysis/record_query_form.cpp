@@ -21,7 +21,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "reports/result_sheet_print.h"
-#include "sheets/result_entry.h"
+#include "sheets/derived_rows.h"
 #include "sheets/sheet_print.h"
 
 #include <QComboBox>
@@ -73,7 +73,7 @@ const PanelBox kPanel[] = {
 };
 
 // Columns of the numeric result grid read by the recomputation.
-enum NumericColumn { Item = 1, Result = 3, Flag = 5, Lower = 6, Upper = 7 };
+enum NumericColumn { Result = 3, Flag = 5, Lower = 6, Upper = 7 };
 
 }  // namespace
 
@@ -302,7 +302,6 @@ bool RecordQueryForm::check_before_saving() {
         leave_deleted_sheet();
         return false;
     }
-    if (visible == numeric_grid_) compute_every_derived_item();
     return true;
 }
 
@@ -310,6 +309,7 @@ bool RecordQueryForm::check_before_saving() {
 // the window stays in edit mode with every change still pending, to be saved again.
 bool RecordQueryForm::save(bool) {
     try {
+        if (numeric_grid_->data_control() == rows_) apply_every_derived_row();
         if (header_->is_open()) header_->recordset().update_batch();
         if (rows_->is_open()) rows_->recordset().update_batch();
     } catch (const db::DbError&) {
@@ -386,48 +386,37 @@ void RecordQueryForm::on_print() {
 
 // ---- Recomputation while correcting
 
-void RecordQueryForm::flag_current_row() {
-    numeric_grid_->set_value(Flag, flag_result(numeric_grid_->text(Result), numeric_grid_->text(Lower),
-                                               numeric_grid_->text(Upper)));
-}
-
 void RecordQueryForm::on_result_updated(int column) {
     if (column != Result || numeric_grid_->current_row() < 0) return;
-    flag_current_row();
+    numeric_grid_->set_value(Flag, flag_result(numeric_grid_->text(Result), numeric_grid_->text(Lower),
+                                               numeric_grid_->text(Upper)));
     derived_rows_.result_typed(rows_->recordset());
 }
 
-// 确认: every derived row decided as if current in turn, so what is saved is what the sheet's
-// inputs give at that moment, whether or not the user moved onto the derived rows.
-void RecordQueryForm::compute_every_derived_item() {
+// 确认, inside its transaction: every derived row as compute_derived_items leaves it, whether or
+// not the user moved onto it, without moving the current row (no grid event while the
+// transaction is open).
+void RecordQueryForm::apply_every_derived_row() {
     if (!rows_->is_open()) return;
-    db::Recordset& rows = rows_->recordset();
-    const int was = rows.position();
-    for (int r = 0; r < rows.record_count(); ++r) {
-        rows.move_to(r);
-        compute_derived_items();  // a row that is not derived is left as it is
-    }
-    if (was >= 0 && was < rows.record_count()) rows.move_to(was);
+    derived_rows_.apply_to_every_row(rows_->recordset(), &RecordQueryForm::write_derived_value);
 }
 
 void RecordQueryForm::compute_derived_items() {
     // Only a correction changes rows; outside one nothing is computed.
-    if (!session_->editing() || numeric_grid_->current_row() < 0) return;
-    const QString item = trim_blanks(numeric_grid_->text(Item));
-    const DerivedOutcome outcome = derived_rows_.decide(rows_->recordset());
-    switch (outcome.action) {
-    case DerivedAction::Keep: return;
-    case DerivedAction::Clear:
-        numeric_grid_->set_value(Result, QVariant());
-        numeric_grid_->set_value(Flag, QVariant());
-        break;
-    case DerivedAction::Write:
-        // The differences are written as the numbers themselves, the ratios in the sheets' form.
-        numeric_grid_->set_value(Result, is_derived_difference(item) ? decimal_text(outcome.value)
-                                                                     : derived_result_text(outcome.value));
-        flag_current_row();
-        break;
-    }
+    if (!session_->editing() || !rows_->is_open() || !rows_->recordset().has_current()) return;
+    db::Recordset& rows = rows_->recordset();
+    derived_rows_.apply(rows, rows.position(), &RecordQueryForm::write_derived_value);
+}
+
+// The differences are written as the numbers themselves, the ratios in the sheets' form; either
+// is flagged against the row's own bounds.
+void RecordQueryForm::write_derived_value(db::Recordset& rows, int row, double value) {
+    const auto column = [&](const char* name) { return rows.field_index(QString::fromLatin1(name)); };
+    const QString item = rows.value_at(row, column("jyxm")).toString();
+    const QString text = is_derived_difference(item) ? decimal_text(value) : derived_result_text(value);
+    rows.set_value_at(row, column("cdz"), text);
+    rows.set_value_at(row, column("bqts"), flag_result(text, rows.value_at(row, column("bz_st")).toString(),
+                                                        rows.value_at(row, column("bz_en")).toString()));
 }
 
 }  // namespace vellidor::analysis

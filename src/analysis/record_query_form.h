@@ -4,7 +4,7 @@
 #include "analysis/register_query_catalogue.h"
 #include "common/record_editing.h"
 #include "platform/windows/windows.h"
-#include "sheets/result_entry.h"
+#include "sheets/derived_rows.h"
 
 #include <QMap>
 #include <memory>
@@ -17,6 +17,7 @@ class EditSession;
 class RecordEditor;
 namespace db {
 class Connection;
+class Recordset;
 }
 namespace grid {
 class Grid;
@@ -72,9 +73,9 @@ private:
 
     // The recomputation while results are corrected.
     void on_result_updated(int column);
-    void compute_every_derived_item();
+    void apply_every_derived_row();
     void compute_derived_items();
-    void flag_current_row();
+    static void write_derived_value(db::Recordset& rows, int row, double value);
 
     std::shared_ptr<db::Connection> conn_;
     std::unique_ptr<StatisticsStore> lists_;

@@ -49,12 +49,14 @@ const Derivation* derivation_of(const QString& item_name) {
     return nullptr;
 }
 
-// The value an input gives: the exact number of the first row of its name, when it is not 0.
+// The value an input gives: the exact number of the first row of its name, when it is not 0. A
+// number beyond the range of a double ("1e309") is no value, so it gives neither a difference
+// nor a ratio.
 std::optional<double> input_value(const QString& input, const QList<ItemResult>& rows) {
     for (const ItemResult& r : rows) {
         if (trim_blanks(r.item) != input) continue;
         const ResultValue v = read_result(r.result);
-        if (v.kind != ResultValue::Kind::Exact || v.number == 0) return std::nullopt;
+        if (v.kind != ResultValue::Kind::Exact || v.number == 0 || !std::isfinite(v.number)) return std::nullopt;
         return v.number;
     }
     return std::nullopt;
@@ -91,12 +93,15 @@ bool derived_inputs_changed(const QString& item_name, const QList<ItemResult>& r
 }
 
 DerivedOutcome decide_derived_row(const QString& item_name, const QList<ItemResult>& rows,
-                                  const QList<ItemResult>& as_read, bool typed_by_hand) {
-    if (!derived_inputs_changed(item_name, rows, as_read)) return {};
+                                  const QList<ItemResult>& as_read, const ResultAndFlag& row_as_read,
+                                  const std::optional<ResultAndFlag>& typed_by_hand) {
+    if (!derived_inputs_changed(item_name, rows, as_read)) {
+        if (typed_by_hand) return {.computed = {}, .held = *typed_by_hand, .as_read = false};
+        return {.computed = {}, .held = row_as_read, .as_read = true};
+    }
     if (const std::optional<double> value = derived_value(item_name, rows))
-        return {.action = DerivedAction::Write, .value = *value};
-    if (typed_by_hand) return {};
-    return {.action = DerivedAction::Clear, .value = 0};
+        return {.computed = value, .held = {}, .as_read = false};
+    return {.computed = {}, .held = typed_by_hand.value_or(ResultAndFlag{}), .as_read = false};
 }
 
 QString derived_result_text(double value) { return number_text(round_half_even(value, 2)); }

@@ -422,7 +422,7 @@ void ReferenceDataEditor::after_cancel() { data_->recordset().move_first(); }
 // Departments still holding staff or doctors stay; materials ask first; the others delete at once.
 bool ReferenceDataEditor::confirm_removal(QWidget* window) {
     if (config_.delete_check == DeleteCheck::DepartmentHolds && deletion_refused(window, [this] {
-            return department_deletion_refusal(data_->connection(), data_->recordset().bookmark());
+            return department_deletion_refusal(data_->connection(), data_->recordset().rowid());
         }))
         return false;
     return config_.delete_question.isEmpty() ||

@@ -195,7 +195,7 @@ void UsersRightsEditor::after_cancel() { data_->recordset().move_first(); }
 // No question; the user logged in, and the last administrator, stay.
 bool UsersRightsEditor::confirm_removal(QWidget* window) {
     return !deletion_refused(window, [this] {
-        return user_deletion_refusal(data_->connection(), data_->recordset().bookmark(), session::shared().login_name);
+        return user_deletion_refusal(data_->connection(), data_->recordset().rowid(), session::shared().login_name);
     });
 }
 

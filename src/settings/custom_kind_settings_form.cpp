@@ -154,17 +154,12 @@ bool CustomKindSettingsForm::save(bool) {
     return true;
 }
 
-// A stored row has its own bookmark, no longer the one it had while it was new.
-void CustomKindSettingsForm::saved(bool was_adding) {
-    if (was_adding) remembered_ = header()->recordset().bookmark();
-}
-
 void CustomKindSettingsForm::discard_edit(bool) {
     db::Recordset& head = header()->recordset();
     list()->recordset().cancel_batch();
     head.cancel_batch();  // a new kind goes; an edited one gets its stored values back
     // The kind the last 新增 began, when it still exists; the first kind when none was begun.
-    if (remembered_.isValid()) head.set_bookmark(remembered_);
+    if (remembered_.is_valid()) head.set_bookmark(remembered_);
     else if (head.record_count() > 0) head.move_first();
 }
 

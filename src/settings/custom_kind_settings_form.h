@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/record_editing.h"
+#include "platform/db/bookmark.h"
 #include "settings/header_list_window.h"
 
 #include <QVariant>
@@ -37,7 +38,6 @@ private:
     void editing_begun(EditMode mode) override;
     bool check_before_saving() override;
     bool save(bool adding) override;
-    void saved(bool was_adding) override;
     void discard_edit(bool adding) override;
     void remove_along() override;
     void removed() override;
@@ -54,7 +54,7 @@ private:
     CustomKindSpec spec_;
     DataControl* master_ = nullptr;  // Ado_XMcX of the antibiotic kinds, else none
     QString shown_code_;
-    QVariant remembered_;  // the kind the last 新增 began, where 取消 of a 修改 returns
+    db::Bookmark remembered_;  // the kind the last 新增 began, where 取消 of a 修改 returns
     QString new_code_;     // the code 新增 chose for the kind it begins
 };
 

@@ -110,7 +110,7 @@ QString DayListRecordWindow::current_number() const {
 
 // Read from the database: another station may have printed the record since the list was read.
 bool DayListRecordWindow::printed() const {
-    return has_current() && store_ && store_->printed(current_number(), data_->recordset().bookmark());
+    return has_current() && store_ && store_->printed(current_number(), data_->recordset().rowid());
 }
 
 // ---- 新增, 修改, 确认, 取消, 删除
@@ -132,9 +132,7 @@ void DayListRecordWindow::editing_changed(bool editing) {
 
 bool DayListRecordWindow::check_before_saving() { return checks_->passed(); }
 
-void DayListRecordWindow::saved(bool was_adding) {
-    // A stored row has its own bookmark, no longer the one it had while it was new.
-    if (was_adding) remembered_ = data_->recordset().bookmark();
+void DayListRecordWindow::saved(bool) {
     if (!renumbered_from_.isEmpty()) tell_renumbered(renumbered_from_, current_number(), this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/editing.h"
 #include "common/record_editing.h"
+#include "platform/db/bookmark.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid_column.h"
@@ -134,7 +135,7 @@ protected:
 
     HeaderBoxes boxes_;  // Text1(index), Combo(index), built by build_record_side()
     ButtonRow buttons_;
-    QVariant remembered_;      // bookmark of the record the window's last 新增 created
+    db::Bookmark remembered_;  // the record the window's last 新增 created
     QString renumbered_from_;  // the number the last 确认 found taken and replaced: saved() says so
 
 private:

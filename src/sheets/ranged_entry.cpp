@@ -42,7 +42,7 @@ void RangedEntry::current_row() {
 }
 
 void RangedEntry::saving(db::Recordset& rows) {
-    entry().compute_every_derived_item(rows, surface_.in_edit_mode());
+    entry().apply_every_derived_row(rows, surface_.in_edit_mode());
 }
 
 void RangedEntry::reset() {

@@ -29,7 +29,8 @@ public:
     void cell_updating(int column);
     void cell_updated(int column);
     void current_row();
-    // 确认, inside the save: every derived row decided from the sheet's rows as they stand.
+    // 确认, inside the save: every derived row as the rule of the derived items leaves it, from
+    // the sheet's rows as they stand and as they were read (ResultEntry::apply_every_derived_row).
     // Throws db::DbError, which rolls the save back.
     void saving(db::Recordset& rows);
     void reset();

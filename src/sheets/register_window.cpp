@@ -143,7 +143,7 @@ bool RegisterWindow::save(bool adding) {
         // A number typed over, or one another station has saved meanwhile, that another record
         // holds is refused; a stored number the edit leaves alone is the record's own.
         if ((adding || number != number_at_edit_) &&
-            store_->number_taken(number, adding ? QVariant() : rs.bookmark())) {
+            store_->number_taken(number, adding ? QVariant() : rs.rowid())) {
             refused_number_ = number;
             return false;
         }
@@ -175,7 +175,7 @@ void RegisterWindow::discard_edit(bool adding) {
     if (adding) store_->release_holds();
 }
 
-void RegisterWindow::delete_current(db::Recordset& rs) { store_->delete_record(rs.bookmark()); }
+void RegisterWindow::delete_current(db::Recordset& rs) { store_->delete_record(rs.rowid()); }
 
 // ---- 打印
 
@@ -186,7 +186,7 @@ bool RegisterWindow::print() {
         return false;
     }
     db::Recordset& rs = data()->recordset();
-    const QVariant record = rs.bookmark();
+    const QVariant record = rs.rowid();
     const auto& s = session::shared();
     reports::RegisterPrint what;
     what.report = spec_.report;

@@ -4,6 +4,7 @@
 #include "common/result_flags.h"
 #include "common/text.h"
 #include "platform/db/connection.h"
+#include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
 #include "sheets/sheet_catalogue.h"
 
@@ -13,14 +14,18 @@
 
 namespace vellidor::sheets {
 
+using namespace result_field;
+
 namespace {
 
-const QString kItem = QStringLiteral("jyxm");
-const QString kResult = QStringLiteral("cdz");
-const QString kFlag = QStringLiteral("bqts");
-const QString kLower = QStringLiteral("bz_st");
-const QString kUpper = QStringLiteral("bz_en");
 const QString kBasis = QStringLiteral("ts_yj");
+
+// A field of the rows by index; a field the rows lack is an error, never an empty value.
+int field(const db::Recordset& rows, const QString& name) {
+    const int at = rows.field_index(name);
+    if (at < 0) throw db::DbError(QStringLiteral("读取字段"), rows.sql(), QStringLiteral("没有字段 %1").arg(name));
+    return at;
+}
 
 bool is_result(const QString& field) { return field.compare(kResult, Qt::CaseInsensitive) == 0; }
 
@@ -39,27 +44,6 @@ bool is_age_basis(const QString& basis) { return basis == QStringLiteral("老年
 
 }  // namespace
 
-void DerivedRows::result_typed(const db::Recordset& rows) {
-    if (!rows.has_current() || !is_derived_item(rows.text(kItem))) return;
-    if (!typed_by_hand_.contains(rows.bookmark())) typed_by_hand_ << rows.bookmark();
-}
-
-DerivedOutcome DerivedRows::decide(const db::Recordset& rows) {
-    if (!rows.has_current() || !is_derived_item(rows.text(kItem))) return {};
-    const int item = rows.field_index(kItem);
-    const int result = rows.field_index(kResult);
-    QList<ItemResult> now;
-    for (int r = 0; r < rows.record_count(); ++r)
-        now.append({rows.value_at(r, item).toString(), rows.value_at(r, result).toString()});
-    QList<ItemResult> as_read;
-    for (const QVector<QVariant>& r : rows.rows_as_read())
-        as_read.append({r.value(item).toString(), r.value(result).toString()});
-    const QVariant row = rows.bookmark();
-    const DerivedOutcome outcome = decide_derived_row(rows.text(kItem), now, as_read, typed_by_hand_.contains(row));
-    if (outcome.action != DerivedAction::Keep) typed_by_hand_.removeOne(row);
-    return outcome;
-}
-
 ResultEntry::ResultEntry(db::Connection& conn, const SheetSpec& spec, DerivedItems derived, HeaderReader header)
     : conn_(conn),
       header_(std::move(header)),
@@ -71,62 +55,54 @@ ResultEntry::ResultEntry(db::Connection& conn, const SheetSpec& spec, DerivedIte
 }
 
 void ResultEntry::on_result_editing(db::Recordset& rows, const QString& field, bool editing) {
-    if (!editing || !is_result(field)) return;
-    choose_range(rows);
+    if (!editing || !is_result(field) || !rows.has_current()) return;
+    choose_range(rows, rows.position());
 }
 
 void ResultEntry::on_result_updated(db::Recordset& rows, const QString& field) {
     if (!is_result(field) || !rows.has_current()) return;
-    flag(rows);
+    flag(rows, rows.position());
     if (derived_) derived_rows_.result_typed(rows);
 }
 
 void ResultEntry::compute_derived_items(db::Recordset& rows, bool editing) {
     if (!editing || !derived_ || !rows.has_current()) return;
-    const QString item = rows.text(kItem);
-    const DerivedOutcome outcome = derived_rows_.decide(rows);
-    switch (outcome.action) {
-    case DerivedAction::Keep: return;
-    case DerivedAction::Clear:
-        rows.set_value(kResult, QVariant());
-        rows.set_value(kFlag, QVariant());
-        break;
-    case DerivedAction::Write:
-        rows.set_value(kResult, derived_result_text(outcome.value));
-        if (!combination_) {
-            apply_range_and_flag(rows);
-        } else if (!is_ast_alt_ratio(item)) {
-            flag(rows);
-        }
-        break;
-    }
+    derived_rows_.apply(rows, rows.position(),
+                        [this](db::Recordset& r, int row, double value) { write_computed(r, row, value); });
 }
 
-void ResultEntry::compute_every_derived_item(db::Recordset& rows, bool editing) {
+void ResultEntry::apply_every_derived_row(db::Recordset& rows, bool editing) {
     if (!editing || !derived_ || !rows.is_open()) return;
-    const int was = rows.position();
-    for (int r = 0; r < rows.record_count(); ++r) {
-        rows.move_to(r);
-        compute_derived_items(rows, editing);  // a row that is not derived is left as it is
+    derived_rows_.apply_to_every_row(rows,
+                                     [this](db::Recordset& r, int row, double value) { write_computed(r, row, value); });
+}
+
+void ResultEntry::write_computed(db::Recordset& rows, int row, double value) {
+    rows.set_value_at(row, field(rows, kResult), derived_result_text(value));
+    if (!combination_) {
+        choose_range(rows, row);
+        flag(rows, row);
+    } else if (!is_ast_alt_ratio(rows.value_at(row, field(rows, kItem)).toString())) {
+        flag(rows, row);
     }
-    if (was >= 0 && was < rows.record_count()) rows.move_to(was);
 }
 
 void ResultEntry::item_picked(db::Recordset& rows) {
     if (!rows.has_current()) return;
-    choose_range(rows);
+    const int row = rows.position();
+    choose_range(rows, row);
     // A row just begun has neither result nor flag, and stays without a flag until one is typed.
-    if (!rows.text(kResult).isEmpty() || !rows.text(kFlag).isEmpty()) flag(rows);
+    if (!rows.text(kResult).isEmpty() || !rows.text(kFlag).isEmpty()) flag(rows, row);
 }
 
 void ResultEntry::apply_range_and_flag(db::Recordset& rows) {
-    choose_range(rows);
-    flag(rows);
+    if (!rows.has_current()) return;
+    choose_range(rows, rows.position());
+    flag(rows, rows.position());
 }
 
-void ResultEntry::choose_range(db::Recordset& rows) {
-    if (!rows.has_current()) return;
-    const QString item = trim_blanks(rows.text(kItem));
+void ResultEntry::choose_range(db::Recordset& rows, int row) {
+    const QString item = trim_blanks(rows.value_at(row, field(rows, kItem)).toString());
     if (item.isEmpty()) return;
     QSqlQuery q = conn_.query(range_sql_, {item});
     if (!q.next()) return;
@@ -139,13 +115,13 @@ void ResultEntry::choose_range(db::Recordset& rows) {
     if (untrimmed_age_bounds_ && is_age_basis(basis))
         bounds = {found.value(QString::fromLatin1(pair->lower)).toString(),
                   found.value(QString::fromLatin1(pair->upper)).toString()};
-    rows.set_value(kLower, stored_bound(bounds.lower));
-    rows.set_value(kUpper, stored_bound(bounds.upper));
+    rows.set_value_at(row, field(rows, kLower), stored_bound(bounds.lower));
+    rows.set_value_at(row, field(rows, kUpper), stored_bound(bounds.upper));
 }
 
-void ResultEntry::flag(db::Recordset& rows) {
-    if (!rows.has_current()) return;
-    rows.set_value(kFlag, flag_result(rows.text(kResult), rows.text(kLower), rows.text(kUpper)));
+void ResultEntry::flag(db::Recordset& rows, int row) {
+    const auto text = [&](const QString& name) { return rows.value_at(row, field(rows, name)).toString(); };
+    rows.set_value_at(row, field(rows, kFlag), flag_result(text(kResult), text(kLower), text(kUpper)));
 }
 
 }  // namespace vellidor::sheets

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "common/derived_items.h"
+#include "sheets/derived_rows.h"
 
 #include <QString>
-#include <QVariantList>
 #include <functional>
 
 namespace vellidor::db {
@@ -14,24 +13,6 @@ class Recordset;
 namespace vellidor::sheets {
 
 struct SheetSpec;
-
-// The derived rows of a sheet's result rows while it is edited: the one rule of the derived items
-// (decide_derived_row) for the current row, from the rows as they stand and as they were read
-// when the edit began (by their item jyxm and result cdz), and from what the user typed by hand
-// into derived rows in this edit.
-class DerivedRows {
-public:
-    // The user typed the current row's result: on a derived row, a value typed by hand.
-    void result_typed(const db::Recordset& rows);
-    // What becomes of the current row (Keep for a row that is not derived); the caller writes
-    // it. A row written or emptied so no longer holds a value typed by hand.
-    DerivedOutcome decide(const db::Recordset& rows);
-    // The edit ended, or the rows of another sheet are shown.
-    void reset() { typed_by_hand_.clear(); }
-
-private:
-    QVariantList typed_by_hand_;  // bookmarks of the rows
-};
 
 // The patient as the sheet's header boxes show it when a result is typed (saved or not).
 struct PatientHeader {
@@ -84,26 +65,27 @@ public:
 
     // cell_updated of the result grid, after the typed value is taken: when the cell is the
     // result, the row's flag against its bounds; with derived items, a derived row whose result
-    // the user typed is remembered as typed by hand until the edit ends. The grid takes typing
-    // only in edit mode, so there is no mode to test here.
+    // the user typed keeps that result and flag as typed by hand until the edit ends. The grid
+    // takes typing only in edit mode, so there is no mode to test here.
     void on_result_updated(db::Recordset& rows, const QString& field);
 
     // current_row_event of the result grid: in edit mode, with derived items, when the current
-    // row is 球蛋白, 白蛋白/球蛋白, 间接胆红素 or 谷草/谷丙, the row follows the one rule of the
-    // derived items (DerivedRows::decide): it keeps what it holds while none of its inputs
-    // changed in this edit, so moving over the rows of a sheet nobody typed into changes nothing;
-    // it takes the value its inputs on the sheet now give (two decimals: " .75", "-5", " 0"),
-    // then ranged and flagged (apply_range_and_flag); or its result and flag are emptied when an
-    // input it is computed from was removed, re-picked, emptied or holds no number, unless the
-    // user typed the row's result by hand. Its bounds stay either way.
-    // On the combination sheet a written value is flagged against the bounds the row has, and
+    // row is 球蛋白, 白蛋白/球蛋白, 间接胆红素 or 谷草/谷丙, the row takes what the one rule of the
+    // derived items gives it (DerivedRows): while none of its inputs changed in this edit, the
+    // value typed into it by hand, else the row as read, so moving over the rows of a sheet
+    // nobody typed into changes nothing; once an input changed, the value its inputs on the
+    // sheet now give (two decimals: " .75", "-5", " 0"), ranged and flagged
+    // (apply_range_and_flag), else the value typed by hand, else no result and no flag. Its
+    // bounds stay unless a value is computed.
+    // On the combination sheet a computed value is flagged against the bounds the row has, and
     // 谷草/谷丙 is written without touching its flag.
     void compute_derived_items(db::Recordset& rows, bool editing);
 
-    // 确认: compute_derived_items on every derived row of the sheet, as if each were current in
-    // turn, so that what is saved is what the sheet's inputs give at that moment, whether or not
-    // the user moved onto the derived rows. The current row stays current.
-    void compute_every_derived_item(db::Recordset& rows, bool editing);
+    // 确认, inside its transaction: every derived row of the sheet as compute_derived_items
+    // leaves it, whether or not the user moved onto it, without moving the current row, so no
+    // grid event is raised while the transaction is open. Throws db::DbError (the range
+    // look-up).
+    void apply_every_derived_row(db::Recordset& rows, bool editing);
 
     // The current row was just picked as an item: the range of its new item for the patient,
     // into its bounds; a result the row already holds (or a flag it carries) is flagged again
@@ -119,8 +101,9 @@ public:
     void reset() { derived_rows_.reset(); }
 
 private:
-    void choose_range(db::Recordset& rows);
-    void flag(db::Recordset& rows);
+    void choose_range(db::Recordset& rows, int row);
+    void flag(db::Recordset& rows, int row);
+    void write_computed(db::Recordset& rows, int row, double value);
 
     db::Connection& conn_;
     HeaderReader header_;

@@ -237,42 +237,62 @@ bool ResultSheetWindow::check_before_saving() {
 // A failure rolls back: every row is pending again, and the sheet stays open to be saved or
 // cancelled.
 bool ResultSheetWindow::save(bool adding) {
-    QString number = current_number();
     renumbered_from_.clear();
-    db::Recordset& rows = body_->recordset();
-    db::Recordset& rs = data()->recordset();
     data()->commit_bound();
-    if (adding) {
-        // The number is held for the new sheet, but where the hold lapsed (the program stalled
-        // for minutes) or went with a file restored from a backup, another station may have
-        // saved or begun a sheet under it meanwhile: this one then takes the next.
-        const QString free = store_->number_for_saving(number, added_at_, rows_stored_);
-        // The rows 新增 stored are written in place while the table holds them as they were
-        // read. Where it does not (a file restored from a backup without them, another station
-        // removing them), or the sheet takes another number, every row is written again as the
-        // window shows it, in this same transaction: the sheet is stored whole or not at all,
-        // with nothing typed lost.
-        if (rows.is_open() && (free != number || !rows.table_holds_rows_as_read())) {
-            if (rows_stored_ && free == number) store_->drop_new_sheet_rows(number);
-            rows.make_rows_new();
-        }
-        if (free != number) {
-            renumbered_from_ = number;
-            rs.set_value(QStringLiteral("jydh"), free);
-            const int jydh = rows.is_open() ? rows.field_index(QStringLiteral("jydh")) : -1;
-            for (int r = 0; jydh >= 0 && r < rows.record_count(); ++r) rows.set_value_at(r, jydh, free);
-            number = free;
-        }
-    }
-    if (rows.is_open()) {
-        behaviour_->saving(rows);
-        rows.update_batch();
-    }
-    behaviour_->rows_saved(number);
-    behaviour_->write_fee(rs, number);
-    rs.update_batch();
+    db::Recordset& rows = body_->recordset();
+    // First, while every row is still the table's row it was read as.
+    if (rows.is_open()) behaviour_->saving(rows);
+    QString number = current_number();
+    if (adding) number = settle_new_sheet(number);
+    write_sheet(number);
     if (adding) store_->release_number(number);
     return true;
+}
+
+// The number a new sheet is stored under, its rows made ready to be written there.
+QString ResultSheetWindow::settle_new_sheet(const QString& number) {
+    // The number is held for the new sheet, but where the hold lapsed (the program stalled for
+    // minutes) or went with a file restored from a backup, another station may have saved or
+    // begun a sheet under it meanwhile: this one then takes the next.
+    const QString free = store_->number_for_saving(number, added_at_, rows_stored_);
+    if (free != number || !new_sheet_rows_as_read()) store_rows_whole(number, free);
+    if (free != number) renumber_new_sheet(number, free);
+    return free;
+}
+
+// The rows 新增 stored are written in place while the table holds them as they were read.
+bool ResultSheetWindow::new_sheet_rows_as_read() {
+    db::Recordset& rows = body_->recordset();
+    return !rows.is_open() || rows.table_holds_rows_as_read();
+}
+
+// Where the table does not hold the rows as read (a file restored from a backup without them,
+// another station removing them), or the sheet takes another number, every row is written again
+// as the window shows it, in this same transaction: the sheet is stored whole or not at all, with
+// nothing typed lost.
+void ResultSheetWindow::store_rows_whole(const QString& number, const QString& free) {
+    db::Recordset& rows = body_->recordset();
+    if (!rows.is_open()) return;
+    if (rows_stored_ && free == number) store_->drop_new_sheet_rows(number);
+    rows.make_rows_new();
+}
+
+void ResultSheetWindow::renumber_new_sheet(const QString& number, const QString& free) {
+    renumbered_from_ = number;
+    data()->recordset().set_value(QStringLiteral("jydh"), free);
+    db::Recordset& rows = body_->recordset();
+    const int jydh = rows.is_open() ? rows.field_index(QStringLiteral("jydh")) : -1;
+    for (int r = 0; jydh >= 0 && r < rows.record_count(); ++r) rows.set_value_at(r, jydh, free);
+}
+
+// The rows, then what the member stores beside them, then the header with its fee total.
+void ResultSheetWindow::write_sheet(const QString& number) {
+    db::Recordset& rows = body_->recordset();
+    if (rows.is_open()) rows.update_batch();
+    behaviour_->rows_saved(number);
+    db::Recordset& rs = data()->recordset();
+    behaviour_->write_fee(rs, number);
+    rs.update_batch();
 }
 
 void ResultSheetWindow::cancel_sheet() { editor()->cancel(); }

@@ -83,6 +83,11 @@ private:
     void editing_changed(bool editing) override;
     bool check_before_saving() override;
     bool save(bool adding) override;
+    QString settle_new_sheet(const QString& number);
+    bool new_sheet_rows_as_read();
+    void store_rows_whole(const QString& number, const QString& free);
+    void renumber_new_sheet(const QString& number, const QString& free);
+    void write_sheet(const QString& number);
     void discard_edit(bool adding) override;
     bool print() override;
     void show_record() override { load_rows(); }

@@ -155,7 +155,8 @@ public:
     // ---- 确认, 取消
     // 确认 or 取消 was clicked in edit mode, before either does anything (a refused 确认 too).
     virtual void edit_closing() {}
-    // 确认, inside the save's transaction, just before the sheet's rows are written. Throws.
+    // 确认, inside the save's transaction, first: the sheet's rows as the user left them, each
+    // still the table's row it was read as. Throws.
     virtual void saving(db::Recordset& /*rows*/) {}
     // 确认, inside the save's transaction, once the rows are written. Throws.
     virtual void rows_saved(const QString& /*number*/) {}

@@ -77,8 +77,8 @@ void move_after_delete(db::Recordset& rs, int at) {
     if (rs.record_count() > 0) rs.move_to(at < rs.record_count() ? at : 0);
 }
 
-void move_to_remembered(db::Recordset& rs, const QVariant& remembered) {
-    if (remembered.isValid()) rs.set_bookmark(remembered);
+void move_to_remembered(db::Recordset& rs, const db::Bookmark& remembered) {
+    if (remembered.is_valid()) rs.set_bookmark(remembered);
     else if (rs.record_count() > 0) rs.move_first();
 }
 

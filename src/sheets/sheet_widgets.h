@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/editing.h"
+#include "platform/db/bookmark.h"
 
 #include <QStringList>
 
@@ -57,7 +58,7 @@ void style_box(QWidget* box, qreal points = 11.25);
 // first when it was the last.
 void move_after_delete(db::Recordset& rs, int at);
 // After 取消: the record the window added last (its bookmark), when it still exists; else the first.
-void move_to_remembered(db::Recordset& rs, const QVariant& remembered);
+void move_to_remembered(db::Recordset& rs, const db::Bookmark& remembered);
 // 查询: asks for a test number and makes the first record carrying it current; none is current
 // when no record carries it. False, and nothing moved, when the question was cancelled or the
 // list holds one record at most. Throws db::DbError.

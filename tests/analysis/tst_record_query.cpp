@@ -157,6 +157,9 @@ private slots:
     void correction_recomputes_flags_and_derived_items();
     void a_corrected_input_reaches_its_derived_row_data();
     void a_corrected_input_reaches_its_derived_row();
+    void derived_rows_follow_the_inputs_on_the_sheet_data();
+    void derived_rows_follow_the_inputs_on_the_sheet();
+    void a_correction_refused_while_another_station_writes_keeps_its_derived_rows();
     void qualitative_results_are_chosen_from_their_three_values();
     void correction_needs_the_rights();
     void failed_correction_stays_in_edit_mode();
@@ -415,6 +418,90 @@ void TstRecordQuery::a_corrected_input_reaches_its_derived_row() {
     test::click(w, "CmdOK");
     QVERIFY(button(w, "Cmdedit")->isEnabled());
     QCOMPARE(f.scalar("SELECT cdz FROM sh_ggjy_B WHERE jyxm = ?", {derived}), value);
+}
+
+namespace {
+
+// A stored liver sheet whose derived rows follow from its inputs; 白蛋白/球蛋白 is stored with a
+// flag its bounds would not give now.
+QList<Row> liver_rows() {
+    return {{"总蛋白", "70", "60", "80"},         {"白蛋白", "40", "35", "55"},    {"球蛋白", " 30", "20", "35"},
+            {"白蛋白/球蛋白", " 1.33", "1", "2.5"}, {"总胆红素", "17.1", "3", "20"}, {"直接胆红素", "6.8", "0", "7"},
+            {"间接胆红素", "10.3", "0", "12"}};
+}
+
+const QString kDerivedRows = "SELECT coalesce(cdz, '~') || '|' || coalesce(bqts, '~') FROM sh_ggjy_B "
+                             "WHERE jyxm IN ('球蛋白', '白蛋白/球蛋白', '间接胆红素') ORDER BY xc";
+
+}  // namespace
+
+void TstRecordQuery::derived_rows_follow_the_inputs_on_the_sheet_data() {
+    QTest::addColumn<QStringList>("steps");    // "type R text", "empty R", "visit R"
+    QTest::addColumn<QStringList>("derived");  // 球蛋白, 白蛋白/球蛋白, 间接胆红素: "result|flag"
+    const QStringList as_read{" 30| ", " 1.33|↓", "10.3| "};
+    QTest::newRow("直接胆红素 5, computed, typed back") << QStringList{"type 5 5", "visit 6", "type 5 6.8"} << as_read;
+    QTest::newRow("总蛋白 80, computed, typed back")
+        << QStringList{"type 0 80", "visit 2", "visit 3", "type 0 70", "visit 2"} << as_read;
+    QTest::newRow("直接胆红素 5") << QStringList{"type 5 5"} << QStringList{" 30| ", " 1.33|↓", "12.1|↑"};
+    QTest::newRow("直接胆红素 emptied") << QStringList{"visit 6", "empty 5", "visit 6"}
+                                        << QStringList{" 30| ", " 1.33|↓", "~|~"};
+    QTest::newRow("间接胆红素 by hand, 直接胆红素 typed and back")
+        << QStringList{"type 6 9", "type 5 5", "visit 6", "type 5 6.8"} << QStringList{" 30| ", " 1.33|↓", "9| "};
+}
+
+// A correction, then 确认: a derived row whose inputs stand as read is stored as typed into it
+// by hand, else as read, never as an earlier moment of the correction computed it; once they
+// changed, as they now give it, else as typed by hand, else empty without a flag.
+void TstRecordQuery::derived_rows_follow_the_inputs_on_the_sheet() {
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, derived);
+    add(type_of("SB"), "SB0403120001", liver_rows());
+    f.exec("UPDATE sh_ggjy_B SET bqts = '↓' WHERE jyxm = '白蛋白/球蛋白'");
+    QWidget* w = open();
+    search(w);
+    pick(w, "SB0403120001");
+    grid::Grid* g = grid_of(w, "TDBGrid1");
+    test::click(w, "Cmdedit");
+    for (const QString& step : steps) {
+        const QStringList part = step.split(' ');
+        const int row = part[1].toInt();
+        if (part[0] == "type") test::type_cell(g, row, 3, part[2]);
+        else if (part[0] == "empty") test::empty_cell(g, row, 3);
+        else test::click_cell(g, row, 1);
+    }
+    test::click(w, "CmdOK");
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    QVERIFY(test::messages().isEmpty());
+    QCOMPARE(f.column(kDerivedRows), derived);
+}
+
+// 确认 while another station holds the write lock: said once, nothing stored, still correcting
+// with the rows as typed; the next 确认 stores the derived rows the inputs then give.
+void TstRecordQuery::a_correction_refused_while_another_station_writes_keeps_its_derived_rows() {
+    add(type_of("SB"), "SB0403120001", liver_rows());
+    const QStringList before = f.column(kDerivedRows);
+    QWidget* w = open();
+    search(w);
+    pick(w, "SB0403120001");
+    grid::Grid* g = grid_of(w, "TDBGrid1");
+    test::click(w, "Cmdedit");
+    test::type_cell(g, 0, 3, "80");
+    // The window's own connection gives up at once rather than waiting out the lock.
+    w->findChild<DataControl*>("AdoprimaryRs")->shared_connection()->exec("PRAGMA busy_timeout = 0");
+    {
+        db::Connection other(f.database_path());
+        other.exec("BEGIN IMMEDIATE");
+        test::click(w, "CmdOK");
+        QCOMPARE(test::messages().size(), 1);
+        QVERIFY(button(w, "CmdOK")->isEnabled());
+        QCOMPARE(test::cell_text(g, 0, 3), QString("80"));
+        other.exec("ROLLBACK");
+    }
+    QCOMPARE(f.column(kDerivedRows), before);
+    test::click(w, "CmdOK");
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    QCOMPARE(test::messages().size(), 1);
+    QCOMPARE(f.column(kDerivedRows), QStringList({"40|↑", " 1| ", "10.3| "}));
 }
 
 void TstRecordQuery::qualitative_results_are_chosen_from_their_three_values() {

@@ -57,6 +57,13 @@ void TstDerivedItems::derived_values_data() {
     QTest::newRow("A/G with total protein empty") << QStringList{"总蛋白", "白蛋白=40"} << "白蛋白/球蛋白" << "~";
     QTest::newRow("A/G with albumin no number") << QStringList{"总蛋白=70", "白蛋白=溶血"} << "白蛋白/球蛋白" << "~";
     QTest::newRow("indirect bilirubin") << QStringList{"总胆红素=17.1", "直接胆红素=6.8"} << "间接胆红素" << " 10.3";
+    // A number beyond a double's range is no number: neither the difference nor the ratio.
+    QTest::newRow("globulin with total protein beyond a double") << QStringList{"总蛋白=1e309", "白蛋白=40"} << "球蛋白"
+                                                                << "~";
+    QTest::newRow("A/G with total protein beyond a double") << QStringList{"总蛋白=1e309", "白蛋白=40"} << "白蛋白/球蛋白"
+                                                           << "~";
+    QTest::newRow("AST/ALT with ALT beyond a double") << QStringList{"谷草转氨酶=30", "谷丙转氨酶=-1e400"} << "谷草/谷丙"
+                                                      << "~";
     QTest::newRow("indirect bilirubin without direct") << QStringList{"总胆红素=17.1"} << "间接胆红素" << "~";
     QTest::newRow("decimal difference rounded") << QStringList{"总蛋白=70.3", "白蛋白=45.1"} << "球蛋白" << " 25.2";
     QTest::newRow("ratio rounded") << QStringList{"总蛋白=72", "白蛋白=42"} << "白蛋白/球蛋白" << " 1.4";
@@ -150,61 +157,79 @@ void TstDerivedItems::derived_row_decided_from_the_rows_data() {
     QTest::addColumn<QStringList>("as_read");
     QTest::addColumn<QStringList>("now");
     QTest::addColumn<QString>("item");
-    QTest::addColumn<bool>("typed_by_hand");
-    QTest::addColumn<QString>("outcome");  // "keep", "clear", or the text written
+    QTest::addColumn<QString>("row_as_read");  // "result|flag" of the row as read
+    QTest::addColumn<QString>("typed");        // "result|flag" typed by hand, "" when nothing was
+    QTest::addColumn<QString>("outcome");      // the text computed, or "[result|flag]" held
 
     // A new liver sheet: every row stored by 新增 without a result.
     const QStringList fresh{"总蛋白", "白蛋白", "球蛋白", "白蛋白/球蛋白", "总胆红素", "直接胆红素", "间接胆红素"};
-    QTest::newRow("new sheet, both typed") << fresh
-                                           << QStringList{"总蛋白=70", "白蛋白=40", "球蛋白", "白蛋白/球蛋白"}
-                                           << "球蛋白" << false << " 30";
-    QTest::newRow("new sheet, nothing typed") << fresh << fresh << "球蛋白" << false << "keep";
-    QTest::newRow("new sheet, one typed") << fresh << QStringList{"总蛋白=70", "白蛋白", "球蛋白"} << "球蛋白" << false
-                                          << "clear";
-    QTest::newRow("total protein removed") << fresh << QStringList{"白蛋白=40", "球蛋白= 30"} << "球蛋白" << false
-                                           << "clear";
+    QTest::newRow("new sheet, both typed") << fresh << QStringList{"总蛋白=70", "白蛋白=40", "球蛋白", "白蛋白/球蛋白"}
+                                           << "球蛋白" << "|" << "" << " 30";
+    QTest::newRow("new sheet, nothing typed") << fresh << fresh << "球蛋白" << "|" << "" << "[|]";
+    QTest::newRow("new sheet, typed and emptied again")
+        << fresh << QStringList{"总蛋白", "白蛋白", "球蛋白= 30", "白蛋白/球蛋白= 1.33"} << "白蛋白/球蛋白" << "|" << ""
+        << "[|]";
+    QTest::newRow("new sheet, one typed") << fresh << QStringList{"总蛋白=70", "白蛋白", "球蛋白= 30"} << "球蛋白"
+                                          << "|" << "" << "[|]";
+    QTest::newRow("total protein removed") << fresh << QStringList{"白蛋白=40", "球蛋白= 30"} << "球蛋白" << "|" << ""
+                                           << "[|]";
     QTest::newRow("total protein re-picked") << fresh << QStringList{"尿素=70", "白蛋白=40", "球蛋白= 30"} << "球蛋白"
-                                             << false << "clear";
-    QTest::newRow("total protein emptied") << fresh << QStringList{"总蛋白", "白蛋白=40", "球蛋白= 30"} << "球蛋白"
-                                           << false << "clear";
+                                             << "|" << "" << "[|]";
     QTest::newRow("total protein haemolysed") << fresh << QStringList{"总蛋白=溶血", "白蛋白=40", "白蛋白/球蛋白=-1"}
-                                              << "白蛋白/球蛋白" << false << "clear";
+                                              << "白蛋白/球蛋白" << "|" << "" << "[|]";
+    QTest::newRow("total protein beyond a double") << fresh << QStringList{"总蛋白=1e309", "白蛋白=40"}
+                                                   << "白蛋白/球蛋白" << "|" << "" << "[|]";
     QTest::newRow("A/G zero divisor") << fresh << QStringList{"总蛋白=40", "白蛋白=40", "白蛋白/球蛋白= 1"}
-                                      << "白蛋白/球蛋白" << false << "clear";
+                                      << "白蛋白/球蛋白" << "|" << "" << "[|]";
     // A stored sheet corrected.
-    const QStringList stored{"总胆红素=11.5", "直接胆红素=7", "间接胆红素= 4.5", "谷草转氨酶=30", "谷草/谷丙= 1.5",
+    const QStringList stored{"总胆红素=17.1", "直接胆红素=6.8", "间接胆红素= 10.3", "谷草转氨酶=30", "谷草/谷丙= 1.5",
                              "谷丙转氨酶=20"};
-    QTest::newRow("stored, nobody typed") << stored << stored << "间接胆红素" << false << "keep";
+    QTest::newRow("stored, nobody typed") << stored << stored << "间接胆红素" << " 10.3| " << "" << "[ 10.3| ]";
+    QTest::newRow("stored, direct typed back, earlier value left in the row")
+        << stored << QStringList{"总胆红素=17.1", "直接胆红素=6.8", "间接胆红素= 12.1"} << "间接胆红素" << " 10.3|↑" << ""
+        << "[ 10.3|↑]";
     QTest::newRow("stored, total corrected, direct as stored")
-        << stored << QStringList{"总胆红素=20.0", "直接胆红素=7", "间接胆红素= 4.5"} << "间接胆红素" << false << " 13";
-    QTest::newRow("stored, another item corrected") << stored
-                                                    << QStringList{"总胆红素=11.5", "直接胆红素=7", "间接胆红素= 4.5",
-                                                                   "谷草转氨酶=40", "谷丙转氨酶=20"}
-                                                    << "间接胆红素" << false << "keep";
+        << stored << QStringList{"总胆红素=20.0", "直接胆红素=6.8", "间接胆红素= 10.3"} << "间接胆红素" << " 10.3| "
+        << "" << " 13.2";
+    QTest::newRow("stored, another item corrected")
+        << stored << QStringList{"总胆红素=17.1", "直接胆红素=6.8", "间接胆红素= 10.3", "谷草转氨酶=40", "谷丙转氨酶=20"}
+        << "间接胆红素" << " 10.3| " << "" << "[ 10.3| ]";
     QTest::newRow("stored, ALT removed") << stored << QStringList{"谷草转氨酶=30", "谷草/谷丙= 1.5"} << "谷草/谷丙"
-                                         << false << "clear";
+                                         << " 1.5| " << "" << "[|]";
     // A value the user typed into the derived row in this edit.
     QTest::newRow("typed by hand, inputs give a value")
-        << fresh << QStringList{"总蛋白=70", "白蛋白=40", "球蛋白=29"} << "球蛋白" << true << " 30";
+        << fresh << QStringList{"总蛋白=70", "白蛋白=40", "球蛋白=29"} << "球蛋白" << "|" << "29|↑" << " 30";
     QTest::newRow("typed by hand, an input gives none")
-        << fresh << QStringList{"总蛋白", "白蛋白=40", "球蛋白=29"} << "球蛋白" << true << "keep";
-    QTest::newRow("typed by hand, no input changed") << fresh << QStringList{"总蛋白", "白蛋白", "球蛋白=29"} << "球蛋白"
-                                                     << true << "keep";
-    QTest::newRow("not derived") << fresh << QStringList{"总蛋白=70", "白蛋白=40"} << "总蛋白" << false << "keep";
+        << fresh << QStringList{"总蛋白", "白蛋白=40", "球蛋白=29"} << "球蛋白" << "|" << "29|↑" << "[29|↑]";
+    QTest::newRow("typed by hand, no input changed")
+        << fresh << QStringList{"总蛋白", "白蛋白", "球蛋白= 30"} << "球蛋白" << "|" << "29|↑" << "[29|↑]";
+    QTest::newRow("typed by hand on a stored sheet, inputs as read")
+        << stored << stored << "间接胆红素" << " 10.3| " << "9| " << "[9| ]";
+    QTest::newRow("not derived") << fresh << QStringList{"总蛋白=70", "白蛋白=40"} << "总蛋白" << "70| " << ""
+                                 << "[70| ]";
+}
+
+// "result|flag", an empty part standing for no value.
+static ResultAndFlag result_and_flag(const QString& text) {
+    const QStringList parts = text.split('|');
+    const auto value = [](const QString& part) { return part.isEmpty() ? QVariant() : QVariant(part); };
+    return {value(parts.value(0)), value(parts.value(1))};
 }
 
 void TstDerivedItems::derived_row_decided_from_the_rows() {
     QFETCH(QStringList, as_read);
     QFETCH(QStringList, now);
     QFETCH(QString, item);
-    QFETCH(bool, typed_by_hand);
+    QFETCH(QString, row_as_read);
+    QFETCH(QString, typed);
     QFETCH(QString, outcome);
-    const DerivedOutcome o = decide_derived_row(item, sheet(now), sheet(as_read), typed_by_hand);
-    switch (o.action) {
-    case DerivedAction::Keep: QCOMPARE(QString("keep"), outcome); break;
-    case DerivedAction::Clear: QCOMPARE(QString("clear"), outcome); break;
-    case DerivedAction::Write: QCOMPARE(derived_result_text(o.value), outcome); break;
-    }
+    const std::optional<ResultAndFlag> by_hand =
+        typed.isEmpty() ? std::nullopt : std::optional<ResultAndFlag>(result_and_flag(typed));
+    const DerivedOutcome o = decide_derived_row(item, sheet(now), sheet(as_read), result_and_flag(row_as_read), by_hand);
+    const QString got = o.computed ? derived_result_text(*o.computed)
+                                   : QStringLiteral("[%1|%2]").arg(o.held.result.toString(), o.held.flag.toString());
+    QCOMPARE(got, outcome);
+    if (!o.computed && o.held.result.isNull()) QVERIFY(o.held.flag.isNull());
 }
 
 QTEST_MAIN(TstDerivedItems)

@@ -510,7 +510,7 @@ private slots:
         rs.open({"SELECT name FROM people ORDER BY name DESC", {}, "people"});
         rs.move_next();
         rs.move_next();
-        const QVariant mark = rs.bookmark();
+        const Bookmark mark = rs.bookmark();
         QCOMPARE(rs.text("name"), QString("p2"));
         conn_->exec("INSERT INTO people (name) VALUES ('p9')");  // shifts every position by one
         rs.requery();
@@ -521,6 +521,36 @@ private slots:
         conn_->exec("DELETE FROM people WHERE name='p2'");
         rs.requery();
         QVERIFY(!rs.set_bookmark(mark));
+    }
+
+    // A row is the same row for as long as the record set holds it: added and then stored, read
+    // again, and read through another query of its table; the rowid is the table's, for
+    // statements, and a row not stored has none.
+    void bookmark_is_one_row_for_its_whole_life() {
+        fill(3);
+        Recordset rs(*conn_);
+        rs.open({"SELECT * FROM people ORDER BY idh", {}, "people"});
+        rs.move_to(1);
+        const Bookmark second = rs.bookmark();
+        QCOMPARE(rs.rowid().toLongLong(), 2);
+        rs.add_new();
+        rs.set_value("name", "new");
+        const Bookmark added = rs.bookmark();
+        QVERIFY(added.is_valid());
+        QVERIFY(!rs.rowid().isValid());
+        QVERIFY(!(added == second));
+        rs.update();
+        QCOMPARE(rs.bookmark(), added);
+        QCOMPARE(rs.rowid().toLongLong(), 4);
+        rs.open({"SELECT * FROM people WHERE idh > 1 ORDER BY name DESC", {}, "people"});
+        QVERIFY(rs.set_bookmark(added));
+        QCOMPARE(rs.text("name"), QString("new"));
+        QVERIFY(rs.set_bookmark(second));
+        QCOMPARE(rs.text("name"), QString("p2"));
+        rs.requery();
+        QCOMPARE(rs.bookmark(), second);
+        QCOMPARE(rs.bookmark_at(rs.position()), second);
+        QVERIFY(!rs.bookmark_at(rs.record_count()).is_valid());
     }
 
     void requery_keeps_the_current_row() {

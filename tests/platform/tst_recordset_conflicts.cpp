@@ -222,6 +222,39 @@ private slots:
         QCOMPARE(rows_of(rs), QStringList({"a|1.5|7|mine|<null>", "c|0.1|9|again|<null>"}));
     }
 
+    // Rows stored whole again keep their bookmarks, whether the write lands or rolls back, and
+    // what each row was read as stays what it was until it is written.
+    void rows_made_new_keep_their_bookmarks_data() {
+        QTest::addColumn<bool>("lands");
+        QTest::newRow("written") << true;
+        QTest::newRow("rolled back") << false;
+    }
+    void rows_made_new_keep_their_bookmarks() {
+        QFETCH(bool, lands);
+        Recordset rs(*ours_);
+        rs.set_batch_mode(true);
+        rs.open(kQuery);
+        QList<Bookmark> marks;
+        for (int r = 0; r < rs.record_count(); ++r) marks << rs.bookmark_at(r);
+        rs.set_value_at(1, rs.field_index("note"), "mine");
+        {
+            Transaction save(*ours_);
+            ours_->exec("DELETE FROM samples");  // the stored form goes, to be replaced whole
+            rs.make_rows_new();
+            QVERIFY(!rs.row_as_read(1));
+            rs.update_batch();
+            if (lands) save.commit();
+        }
+        for (int r = 0; r < rs.record_count(); ++r) QCOMPARE(rs.bookmark_at(r), marks.value(r));
+        if (lands) {
+            QCOMPARE(rs.row_as_read(1)->value(rs.field_index("note")).toString(), QString("mine"));
+        } else {
+            QVERIFY(rs.row_as_read(1)->value(rs.field_index("note")).isNull());
+        }
+        rs.requery();
+        for (int r = 0; r < rs.record_count(); ++r) QCOMPARE(rs.bookmark_at(r), marks.value(r));
+    }
+
     void deleted_current_row_leaves_a_gap_when_read_again() {
         Recordset rs(*ours_);
         rs.open(kQuery);

@@ -551,6 +551,76 @@ private slots:
         QCOMPARE(f.column(everything), before);
     }
 
+    // 修改 of a stored sheet, a sequence of edits, 确认: a derived row whose inputs on the sheet
+    // stand as read is stored as typed into it by hand in this edit, else as read; once they
+    // changed, as they now give it, else as typed by hand, else empty without a flag. Steps:
+    // "type R text", "empty R", "visit R", "delete R", "pick R xc" on the grid's rows as they
+    // then stand.
+    void derived_rows_follow_the_inputs_on_the_sheet_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("derived");  // 球蛋白 and 白蛋白/球蛋白, "result|flag"
+        const QStringList as_read{" 30| ", " 1.33|↓"};
+        QTest::newRow("总蛋白 80, computed, typed back") << QStringList{"type 0 80", "visit 2", "visit 3", "type 0 70"}
+                                                        << as_read;
+        QTest::newRow("白蛋白 45, computed, typed back") << QStringList{"type 1 45", "visit 2", "type 1 40"} << as_read;
+        QTest::newRow("总蛋白 75") << QStringList{"type 0 75", "visit 2"} << QStringList{" 35|↑", " 1.14|↓"};
+        QTest::newRow("总蛋白 emptied") << QStringList{"visit 2", "empty 0"} << QStringList{"~|~", "~|~"};
+        QTest::newRow("总蛋白 beyond a double") << QStringList{"type 0 1e309", "visit 3"} << QStringList{"~|~", "~|~"};
+        QTest::newRow("总蛋白 deleted") << QStringList{"type 0 80", "visit 2", "delete 0"} << QStringList{"~|~", "~|~"};
+        QTest::newRow("总蛋白 re-picked as 葡萄糖") << QStringList{"pick 0 100", "visit 2"} << QStringList{"~|~", "~|~"};
+        QTest::newRow("白蛋白 re-picked and picked back") << QStringList{"pick 1 100", "visit 2", "pick 1 5", "visit 3"}
+                                                          << as_read;
+        QTest::newRow("球蛋白 by hand, inputs as read") << QStringList{"type 2 29", "visit 3", "visit 2"}
+                                                        << QStringList{"29| ", " 1.33|↓"};
+        QTest::newRow("球蛋白 by hand, 总蛋白 deleted") << QStringList{"type 2 50", "delete 0"}
+                                                        << QStringList{"50|↑", "~|~"};
+        QTest::newRow("球蛋白 by hand, then computed") << QStringList{"type 2 50", "type 0 75", "visit 2"}
+                                                       << QStringList{" 35|↑", " 1.14|↓"};
+        QTest::newRow("球蛋白 by hand, computed, typed back") << QStringList{"type 2 50", "type 0 75", "visit 2", "type 0 70"}
+                                                              << QStringList{"50|↑", " 1.33|↓"};
+    }
+
+    void derived_rows_follow_the_inputs_on_the_sheet() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, derived);
+        const QString number = today_number(1);
+        f.exec("INSERT INTO SH_ZHJY_H (jydh, hzxm, bgrq, sfzj) VALUES (?, '张三', ?, 5)", {number, today_at(8)});
+        const QList<QStringList> stored{{"总蛋白", "70", " ", "60", "80"},
+                                        {"白蛋白", "40", " ", "35", "55"},
+                                        {"球蛋白", " 30", " ", "20", "30"},
+                                        {"白蛋白/球蛋白", " 1.33", "↓", "1.5", "2.5"}};
+        for (int i = 0; i < stored.size(); ++i)
+            f.exec("INSERT INTO SH_ZHJY_B (jydh, xc, jyxm, cdz, bqts, bz_st, bz_en, dj) VALUES (?, ?, ?, ?, ?, ?, ?, 1)",
+                   {number, i + 1, stored[i][0], stored[i][1], stored[i][2], stored[i][3], stored[i][4]});
+        auto* w = open_sheet();
+        click(w, "Cmdedit");
+        grid::Grid* g = rows_grid(w);
+        for (const QString& step : steps) {
+            const QStringList part = step.split(' ');
+            const int row = part[1].toInt();
+            if (part[0] == "type") {
+                test::type_cell(g, row, Result, part[2]);
+            } else if (part[0] == "empty") {
+                test::empty_cell(g, row, Result);
+            } else if (part[0] == "visit") {
+                test::click_cell(g, row, Item);
+            } else if (part[0] == "delete") {
+                test::click_cell(g, row, Item);
+                test::press(g->view(), Qt::Key_Delete);
+            } else {
+                test::type_cell(g, row, Xc, part[2], test::Commit::None);
+                QCOMPARE(test::cell_text(picker(w), 0, 0), part[2]);
+                test::click_cell(picker(w), 0, 1);
+            }
+        }
+        click(w, "CmdOK");
+        QVERIFY(!w->in_edit_mode());
+        QVERIFY(test::messages().isEmpty());
+        QCOMPARE(f.column("SELECT coalesce(cdz, '~') || '|' || coalesce(bqts, '~') FROM SH_ZHJY_B "
+                          "WHERE jyxm IN ('球蛋白', '白蛋白/球蛋白') ORDER BY jyxm = '白蛋白/球蛋白'"),
+                 derived);
+    }
+
     void a_number_saved_meanwhile_elsewhere_moves_this_sheet_to_the_next() {
         auto* w = new_sheet();
         pick_item(w, 1);

@@ -22,7 +22,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QRandomGenerator>
 #include <QtTest>
+#include <cmath>
 
 using namespace vellidor;
 using sheets::ResultSheetWindow;
@@ -51,6 +53,58 @@ public:
 private:
     QStringList& calls_;
 };
+
+// ---- What a derived row holds, written out for the tests
+
+// The liver sheet's derived rows: name, inputs, and the range its item table gives.
+struct Derived {
+    QString name, first, second;
+    double low, high;
+};
+const QList<Derived> kDerived{{"球蛋白", "总蛋白", "白蛋白", 20, 35},
+                              {"白蛋白/球蛋白", "总蛋白", "白蛋白", 1.5, 2.5},
+                              {"间接胆红素", "总胆红素", "直接胆红素", 0, 12}};
+const QStringList kInputs{"总蛋白", "白蛋白", "总胆红素", "直接胆红素"};
+
+// The number a result text holds, when it is a plain number other than 0 within a double's range.
+std::optional<double> plain_number(const QString& text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || v == 0 || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// Two decimals, a blank before a value of 0 or more, no 0 before the point: " 1.33", "-5".
+QString two_decimals(double v) {
+    QString t = QString::number(std::round(v * 100) / 100, 'f', 2);
+    while (t.contains('.') && (t.endsWith('0') || t.endsWith('.'))) t.chop(1);
+    if (t.startsWith("0.")) t.remove(0, 1);
+    if (t.startsWith("-0.")) t.remove(1, 1);
+    return v >= 0 ? ' ' + t : t;
+}
+
+QString flag_of(double v, double low, double high) { return v > high ? "↑" : v < low ? "↓" : " "; }
+
+// "result|flag" a derived row is to hold at 确认: its inputs as read give the value typed into it
+// by hand, else the row as read; changed inputs give what they now give, else the value typed by
+// hand, else nothing ("~|~").
+QString expected_derived(const Derived& d, const QMap<QString, QString>& now, const QMap<QString, QString>& read,
+                         const QString& row_as_read, const QMap<QString, QString>& typed) {
+    const bool changed = now.value(d.first) != read.value(d.first) || now.value(d.second) != read.value(d.second);
+    if (!changed) return typed.value(d.name, row_as_read);
+    const std::optional<double> a = plain_number(now.value(d.first));
+    const std::optional<double> b = plain_number(now.value(d.second));
+    std::optional<double> v;
+    if (a && b) {
+        if (d.name == "白蛋白/球蛋白") {
+            if (*a - *b != 0) v = *b / (*a - *b);
+        } else {
+            v = *a - *b;
+        }
+    }
+    if (v) return two_decimals(*v) + '|' + flag_of(*v, d.low, d.high);
+    return typed.value(d.name, "~|~");
+}
 
 }  // namespace
 
@@ -907,17 +961,34 @@ private slots:
         }
     }
 
-    // 修改 and 确认 of a stored liver sheet nobody types into: every row stays as stored, derived
-    // rows that do not follow from their inputs included.
+    // 修改 and 确认 of a stored liver sheet nobody types into, or whose input is typed, the derived
+    // rows computed from it, and typed back: every row stays as stored, derived rows that do not
+    // follow from their inputs (result, flag, bounds) included.
+    void a_stored_sheet_nobody_edits_is_saved_unchanged_data() {
+        QTest::addColumn<QString>("input");  // none: nothing typed
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("nothing typed") << QString() << QString() << QString();
+        QTest::newRow("直接胆红素 5 and back") << "直接胆红素" << "5" << "6.8";
+        QTest::newRow("总蛋白 80 and back") << "总蛋白" << "80" << "70";
+    }
+
     void a_stored_sheet_nobody_edits_is_saved_unchanged() {
+        QFETCH(QString, input);
+        QFETCH(QString, other);
+        QFETCH(QString, back);
         const QString number = today_prefix("SB") + "0001";
         f.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, bgrq, sfzj) VALUES (?, '肝功检验', '张三', ?, 0)",
                {number, today_at(8)});
-        const QList<QStringList> rows{{"总蛋白", "70", " "}, {"白蛋白", "40", " "}, {"球蛋白", "26", "↑"},
-                                      {"白蛋白/球蛋白", "-1", "↓"}, {"总胆红素", "", ""}, {"间接胆红素", "4.5", " "}};
+        // Inputs within the item table's range as stored; derived rows with bounds and flags of
+        // their own.
+        const QList<QStringList> rows{{"总蛋白", "70", " ", "0", "100"},     {"白蛋白", "40", " ", "0", "100"},
+                                      {"球蛋白", "26", "↑", "1", "2"},        {"白蛋白/球蛋白", "-1", "↓", "1", "2"},
+                                      {"总胆红素", "17.1", " ", "0", "100"}, {"直接胆红素", "6.8", " ", "0", "100"},
+                                      {"间接胆红素", "4.5", " ", "1", "2"}};
         for (int i = 0; i < rows.size(); ++i) {
-            f.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, bqts, bz_st, bz_en, dj) VALUES (?, ?, ?, ?, ?, '1', '2', 0)",
-                   {number, i + 1, rows[i][0], rows[i][1], rows[i][2]});
+            f.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, bqts, bz_st, bz_en, dj) VALUES (?, ?, ?, ?, ?, ?, ?, 0)",
+                   {number, i + 1, rows[i][0], rows[i][1], rows[i][2], rows[i][3], rows[i][4]});
             f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, jydj, ts_yj, zc_st, zc_en) VALUES (?, ?, 0, '正常', '0', '100')",
                    {i + 1, rows[i][0]});
         }
@@ -926,10 +997,139 @@ private slots:
         const QStringList before = f.column(everything);
         auto* w = open_liver();
         click(w, "Cmdedit");
-        for (int r = 0; r < rows.size(); ++r) test::click_cell(rows_grid(w), r, 3);
+        grid::Grid* g = rows_grid(w);
+        const int row = int(grid_column(g, 1).indexOf(input));
+        if (row >= 0) test::type_cell(g, row, 3, other);
+        for (int r = 0; r < rows.size(); ++r) test::click_cell(g, r, 3);  // the derived rows computed
+        if (row >= 0) test::type_cell(g, row, 3, back);
         click(w, "CmdOK");
         QVERIFY(in_view_mode(w));
         QCOMPARE(f.column(everything), before);
+    }
+
+    // Seeded sequences of edits on a liver sheet (inputs typed, typed back, emptied, not a
+    // number, beyond a double; derived rows visited and typed into by hand), then 确认: each
+    // derived row is stored as the rule written out above gives it from the rows as they then
+    // stand and as they were read, never as an earlier moment of the edit left it. On a stored
+    // sheet, on a new one, and on a new one stored whole because its stored rows went.
+    void derived_rows_follow_the_sheet_through_edit_sequences_data() {
+        QTest::addColumn<QString>("sheet");  // "stored", "new", "new, stored whole"
+        QTest::addColumn<quint32>("seed");
+        for (const char* sheet : {"stored", "new", "new, stored whole"})
+            for (quint32 seed = 1; seed <= 6; ++seed) QTest::addRow("%s, seed %u", sheet, seed) << QString(sheet) << seed;
+    }
+
+    void derived_rows_follow_the_sheet_through_edit_sequences() {
+        QFETCH(QString, sheet);
+        QFETCH(quint32, seed);
+        const QStringList items{"总蛋白", "白蛋白", "球蛋白", "白蛋白/球蛋白", "总胆红素", "直接胆红素", "间接胆红素"};
+        const QMap<QString, QPair<QString, QString>> ranges{{"总蛋白", {"60", "80"}},     {"白蛋白", {"35", "55"}},
+                                                           {"球蛋白", {"20", "35"}},     {"白蛋白/球蛋白", {"1.5", "2.5"}},
+                                                           {"总胆红素", {"3", "20"}},   {"直接胆红素", {"0", "7"}},
+                                                           {"间接胆红素", {"0", "12"}}};
+        for (int i = 0; i < items.size(); ++i)
+            f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, jydj, ts_yj, zc_st, zc_en) VALUES (?, ?, 0, '正常', ?, ?)",
+                   {i + 1, items[i], ranges[items[i]].first, ranges[items[i]].second});
+        // The sheet as read: results and flags of every row.
+        QMap<QString, QString> read;      // input -> result
+        QMap<QString, QString> read_row;  // derived -> "result|flag"
+        ResultSheetWindow* w = nullptr;
+        const QString number = today_prefix("SB") + "0001";
+        if (sheet == "stored") {
+            const QList<QStringList> stored{{"总蛋白", "70", " "},       {"白蛋白", "40", " "},
+                                            {"球蛋白", " 30", " "},       {"白蛋白/球蛋白", " 1.33", "↓"},
+                                            {"总胆红素", "17.1", " "},    {"直接胆红素", "6.8", " "},
+                                            {"间接胆红素", " 10.3", " "}};
+            f.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, bgrq, sfzj) VALUES (?, '肝功检验', '张三', ?, 0)",
+                   {number, today_at(8)});
+            for (int i = 0; i < stored.size(); ++i) {
+                const QStringList& r = stored[i];
+                f.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, bqts, bz_st, bz_en, dj) VALUES (?, ?, ?, ?, ?, ?, ?, 0)",
+                       {number, i + 1, r[0], r[1], r[2], ranges[r[0]].first, ranges[r[0]].second});
+                if (kInputs.contains(r[0])) read[r[0]] = r[1];
+                else read_row[r[0]] = r[1] + '|' + r[2];
+            }
+            w = open_liver();
+            click(w, "Cmdedit");
+        } else {
+            for (const Derived& d : kDerived) read_row[d.name] = "~|~";
+            w = new_liver_sheet("王芳");
+        }
+        QVERIFY(in_edit_mode(w));
+        grid::Grid* g = rows_grid(w);
+        QCOMPARE(grid_column(g, 1), items);
+        QMap<QString, QString> now = read;
+        QMap<QString, QString> typed;  // derived -> "result|flag" typed by hand
+        const QMap<QString, QStringList> values{{"总蛋白", {"70", "80", "40", "", "溶血", "1e309"}},
+                                                {"白蛋白", {"40", "45", ""}},
+                                                {"总胆红素", {"17.1", "20"}},
+                                                {"直接胆红素", {"6.8", "5", ""}}};
+        const QStringList by_hand{"29", "50", "1"};
+        QRandomGenerator random(seed);
+        QStringList steps;  // said when the test fails
+        for (int step = 0; step < 10; ++step) {
+            const int kind = random.bounded(10);
+            if (kind < 6) {  // an input typed, typed back or emptied
+                const QString input = kInputs[random.bounded(kInputs.size())];
+                const QStringList& choice = values[input];
+                const QString text = choice[random.bounded(choice.size())];
+                steps << input + '=' + text;
+                const int row = int(items.indexOf(input));
+                if (text.isEmpty()) test::empty_cell(g, row, 3);
+                else test::type_cell(g, row, 3, text);
+                now[input] = text;
+            } else if (kind < 8) {  // a derived row made current
+                const Derived& d = kDerived[random.bounded(kDerived.size())];
+                steps << "visit " + d.name;
+                test::click_cell(g, int(items.indexOf(d.name)), 1);
+            } else {  // a value typed by hand into a derived row
+                const Derived& d = kDerived[random.bounded(kDerived.size())];
+                const QString text = by_hand[random.bounded(by_hand.size())];
+                steps << d.name + " by hand " + text;
+                test::type_cell(g, int(items.indexOf(d.name)), 3, text);
+                typed[d.name] = text + '|' + flag_of(text.toDouble(), d.low, d.high);
+            }
+        }
+        if (sheet == "new, stored whole") f.exec("DELETE FROM sh_ggjy_B WHERE jydh = ?", {number});
+        click(w, "CmdOK");
+        QVERIFY2(in_view_mode(w), qPrintable(steps.join(", ")));
+        QStringList expected, stored;
+        for (const Derived& d : kDerived) {
+            expected << d.name + '|' + expected_derived(d, now, read, read_row.value(d.name), typed);
+            stored << f.scalar("SELECT jyxm || '|' || coalesce(cdz, '~') || '|' || coalesce(bqts, '~') FROM sh_ggjy_B "
+                               "WHERE jydh = ? AND jyxm = ?",
+                               {number, d.name});
+        }
+        QVERIFY2(stored == expected, qPrintable(steps.join(", ") + "\n stored:   " + stored.join("  ") +
+                                                "\n expected: " + expected.join("  ")));
+        QCOMPARE(f.scalar("SELECT count(*) FROM sh_ggjy_B WHERE jydh = ?", {number}), QString::number(items.size()));
+    }
+
+    // 确认 while another station holds the write lock: said once, nothing stored, the sheet
+    // still in edit mode with the derived rows as the edit left them; the next 确认 stores it.
+    void a_refused_save_keeps_the_derived_rows_and_stores_them_next_time() {
+        f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, jydj, ts_yj, zc_st, zc_en) VALUES (1, '总蛋白', 1, '正常', '60', "
+               "'80'), (2, '白蛋白', 1, '正常', '35', '55'), (3, '球蛋白', 1, '正常', '20', '30')");
+        auto* w = new_liver_sheet("王芳");
+        grid::Grid* g = rows_grid(w);
+        test::type_cell(g, 0, 3, "70");
+        test::type_cell(g, 1, 3, "45");
+        w->connection().exec("PRAGMA busy_timeout = 0");
+        {
+            db::Connection other(f.database_path());
+            other.exec("BEGIN IMMEDIATE");
+            const qsizetype shown = test::messages().size();
+            click(w, "CmdOK");
+            QCOMPARE(test::messages().size(), shown + 1);
+            QVERIFY(in_edit_mode(w));
+            other.exec("ROLLBACK");
+        }
+        QCOMPARE(f.scalar("SELECT count(*) FROM sh_ggjy_h"), QString("0"));
+        QCOMPARE(test::cell_text(g, 2, 3), QString(" 25"));
+        click(w, "CmdOK");
+        QVERIFY(in_view_mode(w));
+        QCOMPARE(f.column("SELECT jyxm || '|' || cdz || '|' || bqts FROM sh_ggjy_B ORDER BY xc"),
+                 QStringList({"总蛋白|70| ", "白蛋白|45| ", "球蛋白| 25| "}));
     }
 
     void every_member_opens_from_its_window_name_and_saves_in_its_own_tables_data() {

@@ -57,6 +57,7 @@ void Recordset::open(const Query& query) {
     const bool same_source = open_ && query.sql == sql_ && query.params == params_ && query.table == table_;
     const Serials keep = same_source ? serials_by_rowid() : Serials();
     if (!same_source) ++generation_;
+    if (!(query.table == table_)) known_serials_.clear();
     drop_rows();
     sql_ = query.sql;
     params_ = query.params;
@@ -85,15 +86,32 @@ void Recordset::load(const Serials& keep) {
     }
     writable_.clear();
     rows_.clear();
+    QSet<qint64> given;
     while (q.next()) {
         Row r;
         r.values.resize(fields_.size());
         if (first) r.rowid = q.value(0);
         for (int c = 0; c < fields_.size(); ++c) r.values[c] = q.value(c + first);
-        const auto kept = first ? keep.constFind(r.rowid.toLongLong()) : keep.constEnd();
-        r.serial = kept != keep.constEnd() ? *kept : next_serial_++;
+        r.serial = serial_for(r.rowid, keep, given);
         rows_.push_back(std::move(r));
     }
+}
+
+// A stored row keeps the serial it had, as a row of this snapshot (keep) or as the same row of
+// the table read earlier; a serial is given once in a snapshot, even where SQLite handed a gone
+// row's rowid to a new one.
+qint64 Recordset::serial_for(const QVariant& rowid, const Serials& keep, QSet<qint64>& given) {
+    qint64 serial = 0;
+    if (rowid.isValid()) {
+        const qint64 id = rowid.toLongLong();
+        serial = keep.value(id, known_serials_.value(id, 0));
+        if (serial == 0 || given.contains(serial)) serial = next_serial_++;
+        known_serials_.insert(id, serial);
+    } else {
+        serial = next_serial_++;
+    }
+    given.insert(serial);
+    return serial;
 }
 
 Recordset::Serials Recordset::serials_by_rowid() const {
@@ -112,13 +130,13 @@ int Recordset::row_of_serial(qint64 serial) const {
 void Recordset::requery() {
     if (!open_) return;
     update_batch();
-    const QVariant mark = has_current() ? bookmark() : QVariant();
+    const Bookmark mark = bookmark();
     load(serials_by_rowid());
     open_ = true;
     int pos = rows_.isEmpty() ? -1 : 0;
-    if (mark.isValid() && !table_.isEmpty()) {
-        for (int i = 0; i < rows_.size(); ++i)
-            if (rows_[i].rowid == mark) { pos = i; break; }
+    if (mark.is_valid() && !table_.isEmpty()) {
+        const int row = row_of_serial(mark.serial);
+        if (row >= 0) pos = row;
     }
     pos_ = -2;  // force the signal
     set_position(pos);
@@ -505,6 +523,7 @@ void Recordset::write_row(int row) {
     });
     r.values = after;
     r.rowid = rowid;
+    if (rowid.isValid()) known_serials_.insert(rowid.toLongLong(), r.serial);
     r.state = State::Clean;
     r.original.clear();
     emit row_changed(row);
@@ -595,23 +614,25 @@ void Recordset::undo_delete(quint64 generation, const Row& row, int at, bool bat
     else insert_row(std::min(at, int(rows_.size())), row);
 }
 
-QVariant Recordset::bookmark() const {
-    if (!has_current()) return {};
-    const Row& r = rows_[pos_];
-    return r.rowid.isValid() ? r.rowid : QVariant(-r.serial);
+Bookmark Recordset::bookmark() const { return has_current() ? Bookmark{rows_[pos_].serial} : Bookmark{}; }
+
+Bookmark Recordset::bookmark_at(int row) const {
+    return row >= 0 && row < rows_.size() ? Bookmark{rows_[row].serial} : Bookmark{};
 }
 
-bool Recordset::set_bookmark(const QVariant& mark) {
-    if (!mark.isValid()) return false;
-    for (int i = 0; i < rows_.size(); ++i) {
-        const Row& r = rows_[i];
-        const QVariant own = r.rowid.isValid() ? r.rowid : QVariant(-r.serial);
-        if (own == mark) {
-            move_to(i);
-            return true;
-        }
-    }
-    return false;
+bool Recordset::set_bookmark(const Bookmark& mark) {
+    if (!mark.is_valid()) return false;
+    const int row = row_of_serial(mark.serial);
+    if (row < 0) return false;
+    move_to(row);
+    return true;
+}
+
+QVariant Recordset::rowid() const { return has_current() ? rows_[pos_].rowid : QVariant(); }
+
+std::optional<QVector<QVariant>> Recordset::row_as_read(int row) const {
+    if (row < 0 || row >= rows_.size() || rows_[row].state == State::Added) return std::nullopt;
+    return rows_[row].state == State::Modified ? rows_[row].original : rows_[row].values;
 }
 
 bool Recordset::find(const QString& field, const QVariant& v) {

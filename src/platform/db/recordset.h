@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/db/bookmark.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -135,8 +137,14 @@ public:
     bool is_added(int row) const;
     bool has_pending() const;  // any row changed or added, or a batch delete not yet written
 
-    QVariant bookmark() const;                 // identity of the current row
-    bool set_bookmark(const QVariant& mark);   // false (and no move) when the row is gone
+    Bookmark bookmark() const;                // identity of the current row; none without one
+    Bookmark bookmark_at(int row) const;      // identity of any row; none outside the rows
+    bool set_bookmark(const Bookmark& mark);  // false (and no move) when the row is gone
+    // The table's rowid of the current row, for statements about the row as stored; invalid for
+    // a row not stored yet, with no current row, or on a query naming no table.
+    QVariant rowid() const;
+    // The row as it was read (or last written), by field index; nothing for a row not stored yet.
+    std::optional<QVector<QVariant>> row_as_read(int row) const;
     // Looks for the first row from the current one on whose field equals value (as text);
     // leaves the after-last state when none does.
     bool find(const QString& field, const QVariant& value);
@@ -162,8 +170,7 @@ private:
         QVector<QVariant> original;
         QVariant rowid;
         State state = State::Clean;
-        // Identity in the snapshot, kept when the row is read again; also the bookmark of rows
-        // without a rowid (read-only sets, added rows).
+        // The row's bookmark.
         qint64 serial = 0;
     };
     struct Deleted {  // a batch delete not yet written
@@ -174,6 +181,7 @@ private:
     using Serials = QHash<qint64, qint64>;  // rowid -> serial
 
     void load(const Serials& keep);
+    qint64 serial_for(const QVariant& rowid, const Serials& keep, QSet<qint64>& given);
     void drop_rows();
     Serials serials_by_rowid() const;
     int row_of_serial(qint64 serial) const;
@@ -210,6 +218,9 @@ private:
     bool on_gap_ = false;
     qint64 before_add_ = 0;  // serial of the row to return to when an added row is cancelled
     qint64 next_serial_ = 1;
+    // The serials rows of table_ were given, by rowid, so that the same stored row keeps its
+    // bookmark when the table is opened again through another query; for table_ alone.
+    Serials known_serials_;
     quint64 generation_ = 0;  // changes when the rows come from another query; undos check it
 };
 
