@@ -106,7 +106,7 @@ private:
 }  // namespace
 
 void report_failure(const db::DbError& error, QWidget* window) {
-    dialogs::show_error_description(error.description(), window);
+    dialogs::show_error_description(error.description(), window, error.details());
 }
 
 void system_beep() {

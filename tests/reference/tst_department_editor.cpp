@@ -248,8 +248,10 @@ private slots:
             db::Connection other(session::shared().conn_str);
             db::Transaction lock(other);  // another program holds the write lock
             click(w_, "CmdOK");
+            // Said in one plain sentence; what failed and the engine's words wait in the details.
             QCOMPARE(seam::shown().size(), 1);
-            QVERIFY(last_message().contains("locked"));
+            QCOMPARE(last_message(), QString("数据库正忙（其他工作站正在写入或恢复数据库），请稍后再试。"));
+            QVERIFY2(seam::shown().first().details.contains("database is locked"), qPrintable(seam::shown().first().details));
             QVERIFY(editing());
             QVERIFY(find<QAbstractButton>(w_, "Cmdcancel")->isEnabled());
             QVERIFY(!find<QAbstractButton>(w_, "Cmdreturn")->isEnabled());
