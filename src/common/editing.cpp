@@ -3,6 +3,7 @@
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/db_error.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/windows/locked_look.h"
 #include "platform/windows/windows.h"
 
 #include <QAbstractSpinBox>
@@ -179,6 +180,7 @@ void RecordNavigator::last() {
 void set_input_locked(QWidget* input, bool locked) {
     if (!input) return;
     input->setProperty(kLockedProperty, locked);
+    windows::show_locked(input, locked);
     if (auto* e = qobject_cast<QLineEdit*>(input)) e->setReadOnly(locked);
     else if (auto* p = qobject_cast<QPlainTextEdit*>(input)) p->setReadOnly(locked);
     else if (auto* t = qobject_cast<QTextEdit*>(input)) t->setReadOnly(locked);
