@@ -395,12 +395,9 @@ void ReferenceDataEditor::saved(bool) {
             if (!rs.bof()) {
                 rs.move_first();
                 data_->show_current();
-                // Reports previewed from now on print the new header.
-                auto& shared = session::shared();
-                shared.hospital_name = box(0)->text();
-                shared.lab_name = box(1)->text();
-                shared.hospital_phone = box(3)->text();
-                shared.hospital_fax = box(4)->text();
+                // Reports previewed from now on print the new header, and the main window shows the
+                // new name at once.
+                session::share_hospital_header(box(0)->text(), box(1)->text(), box(3)->text(), box(4)->text());
             }
             break;
         case AfterSave::ListAndShowLast:

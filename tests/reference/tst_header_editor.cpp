@@ -1,7 +1,12 @@
+#include "app/login_dialog.h"
+#include "app/main_frm.h"
 #include "editor_test_util.h"
+#include "platform/bar/bar.h"
 #include "reference/reference_data_editor.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using namespace vellidor;
@@ -78,6 +83,34 @@ private slots:
         QVERIFY(editing());
         QCOMPARE(count_rows("sys_gsmc"), 0);
         QCOMPARE(session::shared().hospital_name, QString());
+    }
+
+    // The main window's status bar shows the hospital's name saved here at once, beside the user
+    // and the time of the login; an edit of a row that is not the header changes nothing there.
+    void the_status_bar_shows_the_new_name_at_once() {
+        add_header("一院", "检验科", "111", "222");
+        add_header("二院", "化验室", "333", "444");
+        session::read_hospital_header();
+        app::MainFrm main;
+        main.show();
+        app::FrmLogin login(main.bar(), &main);
+        login.name_box()->setEditText("admin");
+        type(login.password_box(), "secret");
+        QTest::mouseClick(login.ok_button(), Qt::LeftButton);
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        const QString time = session::shared().login_time.toString("HH:mm:ss");
+        QCOMPARE(main.bar().caption("Tool27"), app::login_status_text("一院", "admin", session::shared().login_time));
+        open();
+        click(w_, "Cmdedit");
+        type(box(w_, 0), "市人民医院");
+        click(w_, "CmdOK");
+        QVERIFY(!editing());
+        QCOMPARE(main.bar().caption("Tool27"), QString("市人民医院     操作员 :admin          操作时间:%1").arg(time));
+        click(w_, "cmdmd");
+        click(w_, "Cmdedit");
+        type(box(w_, 0), "三院");
+        click(w_, "CmdOK");
+        QCOMPARE(main.bar().caption("Tool27"), QString("市人民医院     操作员 :admin          操作时间:%1").arg(time));
     }
 
     // Only the first row is the header: confirming an edit of the second leaves the shared
