@@ -56,21 +56,23 @@ private slots:
         QTest::addColumn<QString>("hospital");
         QTest::addColumn<QString>("lab");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no hospital") << "" << "检验科" << QStringLiteral("医院名称不能为空") + QChar(0xE024);
-        QTest::newRow("neither") << "" << "" << QStringLiteral("医院名称不能为空") + QChar(0xE024);
-        QTest::newRow("no lab") << "市医院" << "" << "检验部门不能为空";
-        QTest::newRow("blank hospital passes") << "   " << "检验科" << QString();
+        QTest::addColumn<int>("focus");  // refused: the box the message is about
+        QTest::newRow("no hospital") << "" << "检验科" << QStringLiteral("医院名称不能为空") + QChar(0xE024) << 0;
+        QTest::newRow("neither") << "" << "" << QStringLiteral("医院名称不能为空") + QChar(0xE024) << 0;
+        QTest::newRow("no lab") << "市医院" << "" << "检验部门不能为空" << 1;
+        QTest::newRow("blank hospital passes") << "   " << "检验科" << QString() << 0;
     }
     void confirm_checks() {
         QFETCH(QString, hospital);
         QFETCH(QString, lab);
         QFETCH(QString, message);
+        QFETCH(int, focus);
         open();
         click(w_, "Cmdadd");
         type(box(w_, 0), hospital);
         type(box(w_, 1), lab);
         click(w_, "CmdOK");
-        QCOMPARE(w_->focusWidget(), box(w_, 0));
+        QCOMPARE(w_->focusWidget(), box(w_, focus));
         if (message.isEmpty()) {
             QCOMPARE(seam::shown().size(), 0);
             QCOMPARE(session::conn().scalar("SELECT yymc FROM sys_gsmc").toString(), hospital);
