@@ -184,7 +184,8 @@ void FrmLogin::check_user() {
         if (right_granted(rs.value(column))) granted.insert(column);
     }
     apply_rights(bar_, granted);
-    bar_.set_caption(QStringLiteral("Tool27"), login_status_text(s.hospital_name, s.login_name, QTime::currentTime()));
+    s.login_time = QTime::currentTime();
+    bar_.set_caption(QStringLiteral("Tool27"), login_status_text(s.hospital_name, s.login_name, s.login_time));
     txtPassword_->clear();
     accept();
 }

@@ -1,10 +1,12 @@
 #include "app/main_frm.h"
 
+#include "app/login_dialog.h"
 #include "app/main_tools.h"
 #include "app/program_end.h"
 #include "app/rights.h"
 #include "app/tool_dispatch.h"
 #include "app/vellidor_mark.h"
+#include "common/session.h"
 #include "platform/bar/bar.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
@@ -82,6 +84,12 @@ MainFrm::MainFrm(QWidget* parent) : QMainWindow(parent) {
     });
     QPointer<MainFrm> self(this);
     windows::set_tool_bar_height_provider([self] { return self ? self->bar().band_height_twips("Band7") : 0; });
+    // A hospital name saved in 医院注册 shows in the status bar at once, not at the next start.
+    session::set_header_listener([self] {
+        const auto& s = session::shared();
+        if (self && !s.login_name.isEmpty())
+            self->bar().set_caption(QStringLiteral("Tool27"), login_status_text(s.hospital_name, s.login_name, s.login_time));
+    });
 
     // Load: the designed size, the work area laid out for it, the clock and the date shown and
     // running.
@@ -94,6 +102,7 @@ MainFrm::MainFrm(QWidget* parent) : QMainWindow(parent) {
 MainFrm::~MainFrm() {
     windows::set_work_area_provider(nullptr);
     windows::set_tool_bar_height_provider(nullptr);
+    session::set_header_listener(nullptr);
 }
 
 QString MainFrm::clock_text(const QTime& time) { return time.toString(QStringLiteral("HH:mm:ss")); }

@@ -3,6 +3,7 @@
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/db_error.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/windows/locked_look.h"
 #include "platform/windows/windows.h"
 
 #include <QAbstractSpinBox>
@@ -106,7 +107,7 @@ private:
 }  // namespace
 
 void report_failure(const db::DbError& error, QWidget* window) {
-    dialogs::show_error_description(error.description(), window);
+    dialogs::show_error_description(error.description(), window, error.details());
 }
 
 void system_beep() {
@@ -179,6 +180,7 @@ void RecordNavigator::last() {
 void set_input_locked(QWidget* input, bool locked) {
     if (!input) return;
     input->setProperty(kLockedProperty, locked);
+    windows::show_locked(input, locked);
     if (auto* e = qobject_cast<QLineEdit*>(input)) e->setReadOnly(locked);
     else if (auto* p = qobject_cast<QPlainTextEdit*>(input)) p->setReadOnly(locked);
     else if (auto* t = qobject_cast<QTextEdit*>(input)) t->setReadOnly(locked);

@@ -10,6 +10,15 @@ SharedState& shared() {
     return state;
 }
 
+namespace {
+
+std::function<void()>& header_listener() {
+    static std::function<void()> listener;
+    return listener;
+}
+
+}  // namespace
+
 db::Connection& conn() {
     auto& s = shared();
     if (!s.conn || !s.conn->is_open())
@@ -41,6 +50,17 @@ void read_hospital_header() {
         s.hospital_fax = q.isNull(3) ? QVariant() : q.value(3);
     }
 }
+
+void share_hospital_header(const QString& name, const QString& lab, const QVariant& phone, const QVariant& fax) {
+    auto& s = shared();
+    s.hospital_name = name;
+    s.lab_name = lab;
+    s.hospital_phone = phone;
+    s.hospital_fax = fax;
+    if (header_listener()) header_listener()();
+}
+
+void set_header_listener(std::function<void()> listener) { header_listener() = std::move(listener); }
 
 void reset_shared_state() {
     auto& s = shared();

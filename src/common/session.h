@@ -4,7 +4,9 @@
 
 #include <QSet>
 #include <QString>
+#include <QTime>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace vellidor::session {
@@ -18,6 +20,7 @@ struct SharedState {
     QVariant hospital_phone;  // as stored: no value when the column is empty
     QVariant hospital_fax;
     QString login_name;
+    QTime login_time;
     bool can_edit = false;
     bool can_delete = false;
     bool can_edit_printed = false;
@@ -35,6 +38,12 @@ QString default_database_path();
 void open_database(const QString& path);
 // Copies yymc, jybm, phone and fax of the first row of sys_gsmc (empty when it has none).
 void read_hospital_header();
+// The header values a confirmed save of the hospital header shares with the rest of the run;
+// the header listener is told.
+void share_hospital_header(const QString& name, const QString& lab, const QVariant& phone, const QVariant& fax);
+// Told whenever the header is shared anew during the run (the main window shows the hospital's
+// name); an empty function (the default) hears nothing.
+void set_header_listener(std::function<void()> listener);
 // Forgets the login and header values and closes the shared connection.
 void reset_shared_state();
 

@@ -144,7 +144,7 @@ public:
         const int code = sqlite3_backup_step(backup_, 0);
         if (code == SQLITE_OK) return;
         if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
-            throw db::DbError(doing_, {}, QStringLiteral("其他工作站正在写入数据库，请稍后再试。"));
+            throw db::DbError(doing_, {}, QString::fromUtf8(sqlite3_errstr(code)), db::DbError::Kind::Busy);
         fail(code);
     }
 
@@ -167,11 +167,6 @@ private:
     sqlite3_backup* backup_ = nullptr;
     QString doing_;
 };
-
-std::function<void(const QString&)>& between_copies() {
-    static std::function<void(const QString&)> hook;
-    return hook;
-}
 
 // True when the file's header says write-ahead logging (file format versions 2).
 bool header_says_wal(const QString& path) {
@@ -670,7 +665,7 @@ QString replace_database(const QString& database, const QString& checked_copy) {
         throw;
     }
     try {
-        if (between_copies()) between_copies()(kept);
+        test_seam::between_copies(kept);
         restoring.finish();
     } catch (...) {
         remove_with_companions(kept);
@@ -689,10 +684,23 @@ void put_back(const QString& database, const QString& kept) {
 
 void discard_copy(const QString& path) { remove_with_companions(path); }
 
-namespace seam {
+namespace test_seam {
 
-void set_between_copies(std::function<void(const QString& kept)> hook) { between_copies() = std::move(hook); }
+namespace {
 
-}  // namespace seam
+std::function<void(const QString&)>& hook_between_copies() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+}  // namespace
+
+void set_between_copies(std::function<void(const QString& kept)> hook) { hook_between_copies() = std::move(hook); }
+
+void between_copies(const QString& kept) {
+    if (hook_between_copies()) hook_between_copies()(kept);
+}
+
+}  // namespace test_seam
 
 }  // namespace vellidor::reference

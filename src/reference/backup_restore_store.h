@@ -69,13 +69,17 @@ void put_back(const QString& database, const QString& kept);
 // Removes a checked copy that will not be used, with SQLite's companion files.
 void discard_copy(const QString& path);
 
-namespace seam {
+// Test seam, for tests alone: a race with the restore cannot be tested without a moment between
+// its two copies.
+namespace test_seam {
 
 // Called by replace_database with the kept file's path once the present contents are kept and
 // before the chosen ones replace them, while it holds the write lock: a test may try another
-// connection's write then. An empty function (the default) is not called.
+// connection's write then. An empty function (the default, and the program's) is not called.
 void set_between_copies(std::function<void(const QString& kept)> hook);
+// Runs the function set, if any; replace_database's one call.
+void between_copies(const QString& kept);
 
-}  // namespace seam
+}  // namespace test_seam
 
 }  // namespace vellidor::reference

@@ -255,7 +255,7 @@ std::optional<ConfirmCheck> ReferenceDataEditor::failing_check() const {
 
 void ReferenceDataEditor::say(const ConfirmCheck& check) {
     dialogs::system_message(check.message, check.icon, dialogs::Buttons::Ok, this);
-    if (check.focus_box >= 0) box(check.focus_box)->setFocus(Qt::OtherFocusReason);
+    box(check.box)->setFocus(Qt::OtherFocusReason);
 }
 
 bool ReferenceDataEditor::checks_pass() {
@@ -361,14 +361,21 @@ bool ReferenceDataEditor::check_before_saving() {
     return true;
 }
 
-// The code of a new row is chosen again in the editor's transaction, with the row itself. A code
+// The code of a new row is settled in the editor's transaction, with the row itself. A code
 // chosen anew (another station saved the proposed one first) is checked as a typed one: past
 // B9999 the department numbers run out, and the user is to type one.
 bool ReferenceDataEditor::save(bool) {
     auto& rs = data_->recordset();
     refused_check_.reset();
+    code_given_up_.clear();
     if (!proposed_code_.isEmpty() && rs.is_added(rs.position())) {
-        box(0)->setText(code_at_save(data_->connection(), config_.new_code, proposed_code_, box(0)->text()));
+        const QString shown = box(0)->text();
+        const QString code = code_at_save(data_->connection(), config_.new_code, proposed_code_, shown);
+        if (code != shown) {
+            code_given_up_ = shown;
+            code_taken_ = code;
+            box(0)->setText(code);
+        }
         refused_check_ = failing_check();
         if (refused_check_) return false;
     }
@@ -379,6 +386,12 @@ bool ReferenceDataEditor::save(bool) {
 // Said once the refused save is rolled back, so no message waits while the file is held.
 void ReferenceDataEditor::save_refused() {
     if (refused_check_) say(*refused_check_);
+}
+
+// The proposal shows again, to be settled anew by the next 确认.
+void ReferenceDataEditor::save_failed() {
+    if (!code_given_up_.isEmpty()) box(0)->setText(code_given_up_);
+    code_given_up_.clear();
 }
 
 void ReferenceDataEditor::saved(bool) {
@@ -395,12 +408,9 @@ void ReferenceDataEditor::saved(bool) {
             if (!rs.bof()) {
                 rs.move_first();
                 data_->show_current();
-                // Reports previewed from now on print the new header.
-                auto& shared = session::shared();
-                shared.hospital_name = box(0)->text();
-                shared.lab_name = box(1)->text();
-                shared.hospital_phone = box(3)->text();
-                shared.hospital_fax = box(4)->text();
+                // Reports previewed from now on print the new header, and the main window shows the
+                // new name at once.
+                session::share_hospital_header(box(0)->text(), box(1)->text(), box(3)->text(), box(4)->text());
             }
             break;
         case AfterSave::ListAndShowLast:
@@ -410,6 +420,11 @@ void ReferenceDataEditor::saved(bool) {
             break;
         }
     });
+    // The user learns the number the row is stored under, not the one the box showed at 确认.
+    if (!code_given_up_.isEmpty())
+        dialogs::system_message(config_.code_taken_message.arg(code_given_up_, code_taken_), dialogs::Icon::Information,
+                                dialogs::Buttons::Ok, this);
+    code_given_up_.clear();
 }
 
 void ReferenceDataEditor::discard_edit(bool) {

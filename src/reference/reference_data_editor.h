@@ -78,6 +78,7 @@ private:
     bool check_before_saving() override;
     bool save(bool adding) override;
     void save_refused() override;
+    void save_failed() override;
     void saved(bool was_adding) override;
     void discard_edit(bool adding) override;
     void after_cancel() override;
@@ -100,6 +101,8 @@ private:
     QComboBox* preset_combo_ = nullptr;   // Combo1
     QString proposed_code_;               // what 新增 put in Text(0), if anything
     std::optional<ConfirmCheck> refused_check_;  // what the last save refused, to be said after it
+    QString code_given_up_;  // the proposal the save had to store under another code (taken meanwhile)
+    QString code_taken_;     // and that code
 };
 
 }  // namespace vellidor::reference

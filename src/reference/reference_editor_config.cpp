@@ -25,10 +25,10 @@ ReferenceEditorConfig staff() {
     c.preset_frame_caption = "预设部门及职务";
     // The presets fill the department and the job; the number is what is typed first.
     c.first_input = 3;
-    c.checks = {{0, CheckKind::Empty, "部门不能为空", Icon::Exclamation, 0},
-                {1, CheckKind::Empty, "姓名不能为空", Icon::Exclamation, 0},
-                {2, CheckKind::Empty, "职务不能为空", Icon::Exclamation, 0},
-                {3, CheckKind::NotFiveCharsTrimmed, "编号必须是5位,请核对.", Icon::Exclamation, 3}};
+    c.checks = {{0, CheckKind::Empty, "部门不能为空", Icon::Exclamation},
+                {1, CheckKind::Empty, "姓名不能为空", Icon::Exclamation},
+                {2, CheckKind::Empty, "职务不能为空", Icon::Exclamation},
+                {3, CheckKind::NotFiveCharsTrimmed, "编号必须是5位,请核对.", Icon::Exclamation}};
     return c;
 }
 
@@ -47,10 +47,12 @@ ReferenceEditorConfig department() {
     c.preset = PresetKind::ParentDepartment;
     c.preset_frame_caption = "预设上级部门";
     c.new_code = NewCode::DepartmentNumber;
-    c.first_input = 0;  // the proposed number, which may be typed over
-    c.checks = {{0, CheckKind::Empty, "部门编号不能为空", Icon::Exclamation, 0},
-                {0, CheckKind::NotFiveChars, "部门编号约定5位", Icon::Exclamation, -1},
-                {1, CheckKind::Empty, "部门名称不能为空.", Icon::Exclamation, 0}};
+    c.code_taken_message = "部门编号 %1 已被其他部门使用，本部门已存为 %2。";
+    // The number is proposed; the name is what is typed first.
+    c.first_input = 1;
+    c.checks = {{0, CheckKind::Empty, "部门编号不能为空", Icon::Exclamation},
+                {0, CheckKind::NotFiveChars, "部门编号约定5位", Icon::Exclamation},
+                {1, CheckKind::Empty, "部门名称不能为空.", Icon::Exclamation}};
     c.defaults = {{2, "无"}};  // a department without a parent is a first-level one
     c.delete_check = DeleteCheck::DepartmentHolds;
     c.note = "注：部门设置，是公司相应的基本资料，分两层管理。";
@@ -75,9 +77,9 @@ ReferenceEditorConfig doctor() {
     c.preset_frame_caption = "预设部门及职务";
     // The preset fills the department; the doctor's number is what is typed first.
     c.first_input = 1;
-    c.checks = {{1, CheckKind::NotFiveChars, "送检医生编号是5位", Icon::Information, -1},
-                {0, CheckKind::Empty, "部门不能为空", Icon::Exclamation, 0},
-                {2, CheckKind::Empty, "医生姓名不能为空", Icon::Exclamation, 0}};
+    c.checks = {{1, CheckKind::NotFiveChars, "送检医生编号是5位", Icon::Information},
+                {0, CheckKind::Empty, "部门不能为空", Icon::Exclamation},
+                {2, CheckKind::Empty, "医生姓名不能为空", Icon::Exclamation}};
     return c;
 }
 
@@ -91,9 +93,10 @@ ReferenceEditorConfig material() {
     c.button_font = "MingLiU";  // the captions are in traditional characters
     c.selector = SelectorKind::List;
     c.new_code = NewCode::MaterialCode;
+    c.code_taken_message = "材料编号 %1 已被其他材料使用，本材料已存为 %2。";
     c.first_input = 1;  // the code is proposed; the name is typed
-    c.checks = {{0, CheckKind::Empty, "编号不能为空", Icon::Critical, 0},
-                {1, CheckKind::Empty, "材料名称不能为空", Icon::Critical, 0}};
+    c.checks = {{0, CheckKind::Empty, "编号不能为空", Icon::Critical},
+                {1, CheckKind::Empty, "材料名称不能为空", Icon::Critical}};
     c.after_save = AfterSave::ListAndShowLast;
     c.delete_question = "是否真的删除当前记录?";
     return c;
@@ -110,8 +113,8 @@ ReferenceEditorConfig header() {
                {4, "fax", "传真号码：", {}, 2175},  {5, "http", "医院网址：", {}, 4455}};
     c.button_captions = {"首端", "向前", "向后", "末端", "新增", "删除", "修改", "确认", "取消", "返回"};
     c.first_input = 0;
-    c.checks = {{0, CheckKind::Empty, QStringLiteral("医院名称不能为空") + QChar(0xE024), Icon::Exclamation, 0},
-                {1, CheckKind::Empty, "检验部门不能为空", Icon::Exclamation, 0}};
+    c.checks = {{0, CheckKind::Empty, QStringLiteral("医院名称不能为空") + QChar(0xE024), Icon::Exclamation},
+                {1, CheckKind::Empty, "检验部门不能为空", Icon::Exclamation}};
     // Optional fields are stored as two blanks, never as nothing.
     c.defaults = {{5, "  "}, {2, "  "}, {3, "  "}, {4, "  "}};
     c.after_save = AfterSave::ShowFirstAndShareHeader;

@@ -57,12 +57,12 @@ struct BoxSpec {
     int width_twips;
 };
 
+// A check of 确认 on one box; when it fails, its message is said and the cursor goes to that box.
 struct ConfirmCheck {
     int box;
     CheckKind kind;
     QString message;
     dialogs::Icon icon;
-    int focus_box;  // -1: the focus is not moved
 };
 
 struct TreeClickSpec {
@@ -88,6 +88,9 @@ struct ReferenceEditorConfig {
     PresetKind preset = PresetKind::None;
     QString preset_frame_caption;
     NewCode new_code = NewCode::None;
+    // Said after 确认 stored a new row under another code than the one proposed (another station
+    // took that one first): %1 the code proposed, %2 the code stored.
+    QString code_taken_message;
     int first_input = 0;              // Text(i) the user types into first: the cursor goes there on 添加
     QList<ConfirmCheck> checks;       // in order; the first that fails ends the confirm
     QList<QPair<int, QString>> defaults;  // boxes that get a text when left empty, in order

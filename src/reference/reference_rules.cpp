@@ -41,7 +41,10 @@ QString new_row_code(db::Connection& conn, NewCode kind) {
 
 QString code_at_save(db::Connection& conn, NewCode kind, const QString& proposed, const QString& shown) {
     if (proposed.isEmpty() || shown != proposed) return shown;
-    return new_row_code(conn, kind);
+    const bool taken = kind == NewCode::DepartmentNumber
+                           ? any_row(conn, QStringLiteral("SELECT 1 FROM sys_bmsz WHERE bmbh = ?"), {proposed})
+                           : any_row(conn, QStringLiteral("SELECT 1 FROM SYS_CLSZ WHERE clbh = ?"), {proposed});
+    return taken ? new_row_code(conn, kind) : proposed;
 }
 
 std::optional<QString> department_deletion_refusal(db::Connection& conn, const QVariant& rowid) {

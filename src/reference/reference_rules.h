@@ -23,8 +23,9 @@ namespace reference {
 // that inserts the row, so that no other instance can take the same code in between.
 QString new_row_code(db::Connection& conn, NewCode kind);
 
-// The code a new row is stored with at 确认: chosen anew by new_row_code while the box still
-// shows what 新增 proposed (another instance may have taken that since), else what the user typed.
+// The code a new row is stored with at 确认: what the user typed over the proposal; the proposal
+// itself while no row holds it; else, when another instance has taken it since 新增, a code
+// chosen anew by new_row_code.
 QString code_at_save(db::Connection& conn, NewCode kind, const QString& proposed, const QString& shown);
 
 // Why the department row (by its rowid) may not be deleted: a message naming what it still

@@ -119,6 +119,9 @@ void UsersRightsEditor::build() {
                                {.record_rights = false, .navigation_rests_while_editing = false, .saving_focuses_add = false});
     session_ = editor_->session();
     session_->set_inputs({name_, password_}, EditSession::BrowseFocus::Stays);  // after binding
+    // Enter moves on from the name to the password and on, as in the other editors, so that a
+    // password typed after it never lands in the name.
+    enter_to_tab(QList<QWidget*>{name_, password_});
     editing_changed(session_->editing());
 }
 

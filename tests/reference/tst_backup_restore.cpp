@@ -174,7 +174,7 @@ private slots:
     }
 
     void cleanup() {
-        reference::seam::set_between_copies({});
+        reference::test_seam::set_between_copies({});
         session_.finish();
     }
 
@@ -1030,7 +1030,7 @@ private slots:
         bool waited = false;
         std::promise<void> blocked;
         std::thread waiting;
-        reference::seam::set_between_copies([&](const QString& kept) {
+        reference::test_seam::set_between_copies([&](const QString& kept) {
             [&] {
                 QCOMPARE(departments_in(kept), (QStringList{"内科", "恢复前写入"}));
                 try {
@@ -1047,11 +1047,11 @@ private slots:
         });
         QWidget* w = open_backup_window();
         restore_from(w, backup);
-        reference::seam::set_between_copies({});
+        reference::test_seam::set_between_copies({});
         if (waiting.joinable()) waiting.join();
 
         QCOMPARE(messages().last().text, restored_message(database));
-        QVERIFY2(refusal.contains("数据库正忙（其他工作站正在写入或恢复数据库），请稍后再试。"), qPrintable(refusal));
+        QCOMPARE(refusal, QString("数据库正忙（其他工作站正在写入或恢复数据库），请稍后再试。"));
         QVERIFY(waited);
         const QStringList kept = kept_copies(database);
         QCOMPARE(kept.size(), 1);

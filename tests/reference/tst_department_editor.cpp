@@ -2,7 +2,9 @@
 #include "platform/datacontrol/datacontrol.h"
 #include "reference/reference_data_editor.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -43,7 +45,7 @@ private slots:
         click(w_, "Cmdadd");
         QVERIFY(editing());
         QCOMPARE(box(w_, 0)->text(), proposed);
-        QCOMPARE(w_->focusWidget(), box(w_, 0));
+        QCOMPARE(w_->focusWidget(), box(w_, 1));
         QVERIFY(!box(w_, 2)->isEnabled());
     }
 
@@ -124,51 +126,108 @@ private slots:
         QCOMPARE(find_item(tree(), "外科|B0002")->isExpanded(), false);
     }
 
-    // Another station saves the proposed number first: 确认 takes the next free one, and checks
-    // it as a typed one. After B9999 the series is full: nothing is stored, the window says why
-    // and waits in edit mode for a number the user types.
+    // Another station saves a department while 新增's proposal waits. A proposal still free is
+    // the number stored; one taken meanwhile gives way to the next free number, which the user is
+    // told, and which is checked as a typed one: after B9999 the series is full, nothing is
+    // stored, the window says why and waits in edit mode for a number the user types.
     void a_number_taken_meanwhile_is_checked_as_typed_data() {
         QTest::addColumn<QString>("greatest");
-        QTest::addColumn<QString>("taken");   // by the other station, after 新增 proposed it
-        QTest::addColumn<QString>("stored");  // the number 外科 is stored with; empty: refused
-        QTest::newRow("the next is free") << "B0001" << "B0002" << "B0003";
-        QTest::newRow("the series is full") << "B9998" << "B9999" << "";
+        QTest::addColumn<QString>("proposed");
+        QTest::addColumn<QString>("other");    // saved by the other station, after 新增 proposed
+        QTest::addColumn<QString>("stored");   // the number 外科 is stored with; empty: refused
+        QTest::addColumn<QString>("message");  // what the user is told; empty: nothing
+        QTest::newRow("another number saved, the proposal free")
+            << "B0001" << "B0002" << "B0005" << "B0002" << "";
+        QTest::newRow("the proposal taken, the next free")
+            << "B0001" << "B0002" << "B0002" << "B0003" << "部门编号 B0002 已被其他部门使用，本部门已存为 B0003。";
+        QTest::newRow("the proposal taken, the series full")
+            << "B9998" << "B9999" << "B9999" << "" << "部门编号约定5位";
     }
     void a_number_taken_meanwhile_is_checked_as_typed() {
         QFETCH(QString, greatest);
-        QFETCH(QString, taken);
+        QFETCH(QString, proposed);
+        QFETCH(QString, other);
         QFETCH(QString, stored);
+        QFETCH(QString, message);
         add_department(greatest, "内科", "无");
         open();
         click(w_, "Cmdadd");
-        QCOMPARE(box(w_, 0)->text(), taken);
+        QCOMPARE(box(w_, 0)->text(), proposed);
         type(box(w_, 1), "外科");
         {
-            db::Connection other(session::shared().conn_str);
-            other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES (?, ?, ?)", {taken, QString("儿科"), QString("无")});
+            db::Connection station(session::shared().conn_str);
+            station.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES (?, ?, ?)", {other, QString("儿科"), QString("无")});
         }
         click(w_, "CmdOK");
         const auto stored_as = [] {
-            return session::conn().scalar("SELECT group_concat(bmbh) FROM sys_bmsz WHERE bmmc = ?", {QString("外科")}).toString();
+            db::Connection station(session::shared().conn_str);
+            return station.scalar("SELECT group_concat(bmbh) FROM sys_bmsz WHERE bmmc = ?", {QString("外科")}).toString();
         };
+        QCOMPARE(seam::shown().size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty()) QCOMPARE(last_message(), message);
         if (!stored.isEmpty()) {
-            QCOMPARE(seam::shown().size(), 0);
             QVERIFY(!editing());
             QCOMPARE(stored_as(), stored);
             QCOMPARE(box(w_, 0)->text(), stored);
             return;
         }
-        QCOMPARE(seam::shown().size(), 1);
-        QCOMPARE(last_message(), QString("部门编号约定5位"));
         QVERIFY(editing());
         QCOMPARE(stored_as(), QString());
         QCOMPARE(box(w_, 0)->text(), QString("B10000"));
         QCOMPARE(box(w_, 1)->text(), QString("外科"));
+        QCOMPARE(w_->focusWidget(), box(w_, 0));
         type(box(w_, 0), "B0100");
         click(w_, "CmdOK");
         QVERIFY(!editing());
         QCOMPARE(stored_as(), QString("B0100"));
         QCOMPARE(count_rows("sys_bmsz"), 3);
+    }
+
+    // A 确认 that fails while another station holds the file (the proposal taken meanwhile, so
+    // the number was chosen anew) shows the proposal again; the next 确认 settles it anew and says so once.
+    void a_failed_save_shows_the_proposal_again() {
+        add_department("B0001", "内科", "无");
+        open();
+        w_->findChild<DataControl*>()->connection().exec("PRAGMA busy_timeout = 0");
+        click(w_, "Cmdadd");
+        type(box(w_, 1), "外科");
+        db::Connection station(session::shared().conn_str);
+        station.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '儿科', '无')");
+        station.exec("BEGIN IMMEDIATE");
+        click(w_, "CmdOK");
+        QCOMPARE(seam::shown().size(), 1);
+        QVERIFY(editing());
+        QCOMPARE(box(w_, 0)->text(), QString("B0002"));
+        QCOMPARE(box(w_, 1)->text(), QString("外科"));
+        station.exec("ROLLBACK");
+        click(w_, "CmdOK");
+        QVERIFY(!editing());
+        QCOMPARE(seam::shown().size(), 2);
+        QCOMPARE(last_message(), QString("部门编号 B0002 已被其他部门使用，本部门已存为 B0003。"));
+        QCOMPARE(station.scalar("SELECT bmbh FROM sys_bmsz WHERE bmmc = '外科'").toString(), QString("B0003"));
+    }
+
+    // 新增 puts the cursor in the name with the proposed number left as it is: a name typed at
+    // once is the name, and 确认 stores it under the proposal.
+    void a_name_typed_at_once_goes_into_the_name() {
+        add_department("B0006", "内科", "无");
+        open();
+        click(w_, "Cmdadd");
+        QCOMPARE(box(w_, 0)->text(), QString("B0007"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box(w_, 1)));
+        QInputMethodEvent typed;
+        typed.setCommitString("妇产科");
+        QApplication::sendEvent(QApplication::focusWidget(), &typed);
+        click(w_, "CmdOK");
+        QCOMPARE(seam::shown().size(), 0);
+        QVERIFY(!editing());
+        QCOMPARE(session::conn().scalar("SELECT bmbh FROM sys_bmsz WHERE bmmc = '妇产科'").toString(), QString("B0007"));
+        // Back into the number with the keyboard, the proposal is selected: typing replaces it.
+        click(w_, "Cmdadd");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box(w_, 0)));
+        QTest::keyClicks(QApplication::focusWidget(), "B0100");
+        QCOMPARE(box(w_, 0)->text(), QString("B0100"));
     }
 
     void without_parent_stores_top_level() {
@@ -191,12 +250,12 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("focus");  // CmdOK: the focus stays on the button just clicked
+        QTest::addColumn<QString>("focus");  // refused: the box the message is about
         QTest::newRow("no number") << "" << "内科" << "部门编号不能为空" << "Text_0";
-        QTest::newRow("four characters") << "B001" << "内科" << "部门编号约定5位" << "CmdOK";
-        QTest::newRow("five with a blank") << "B0001 " << "内科" << "部门编号约定5位" << "CmdOK";
-        QTest::newRow("number before name") << "B01" << "" << "部门编号约定5位" << "CmdOK";
-        QTest::newRow("no name") << "B0001" << "" << "部门名称不能为空." << "Text_0";
+        QTest::newRow("four characters") << "B001" << "内科" << "部门编号约定5位" << "Text_0";
+        QTest::newRow("five with a blank") << "B0001 " << "内科" << "部门编号约定5位" << "Text_0";
+        QTest::newRow("number before name") << "B01" << "" << "部门编号约定5位" << "Text_0";
+        QTest::newRow("no name") << "B0001" << "" << "部门名称不能为空." << "Text_1";
         QTest::newRow("blank name passes") << "B0001" << " " << QString() << "Text_0";
     }
     void confirm_checks() {
@@ -248,8 +307,10 @@ private slots:
             db::Connection other(session::shared().conn_str);
             other.exec("BEGIN IMMEDIATE");  // another program holds the write lock
             click(w_, "CmdOK");
+            // Said in one plain sentence; what failed and the engine's words wait in the details.
             QCOMPARE(seam::shown().size(), 1);
-            QVERIFY(last_message().contains("locked"));
+            QCOMPARE(last_message(), QString("数据库正忙（其他工作站正在写入或恢复数据库），请稍后再试。"));
+            QVERIFY2(seam::shown().first().details.contains("database is locked"), qPrintable(seam::shown().first().details));
             QVERIFY(editing());
             QVERIFY(find<QAbstractButton>(w_, "Cmdcancel")->isEnabled());
             QVERIFY(!find<QAbstractButton>(w_, "Cmdreturn")->isEnabled());

@@ -95,12 +95,12 @@ private slots:
         const int info = int(dialogs::Icon::Information);
         const int excl = int(dialogs::Icon::Exclamation);
         QTest::newRow("four characters, all else empty") << QStringList{"", "D001", ""} << "送检医生编号是5位" << info
-                                                         << "CmdOK";
+                                                         << "Text_1";
         QTest::newRow("six characters") << QStringList{"内科", "D00011", "甲"} << "送检医生编号是5位" << info
-                                        << "CmdOK";
+                                        << "Text_1";
         QTest::newRow("no department") << QStringList{"", "D0005", "甲"} << "部门不能为空" << excl << "Text_0";
         QTest::newRow("five blanks pass the number check")
-            << QStringList{"内科", "     ", ""} << "医生姓名不能为空" << excl << "Text_0";
+            << QStringList{"内科", "     ", ""} << "医生姓名不能为空" << excl << "Text_2";
         QTest::newRow("all there") << QStringList{"内科", "D0005", "甲"} << QString() << 0 << "Text_0";
     }
     void confirm_checks() {

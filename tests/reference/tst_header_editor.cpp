@@ -1,7 +1,12 @@
+#include "app/login_dialog.h"
+#include "app/main_frm.h"
 #include "editor_test_util.h"
+#include "platform/bar/bar.h"
 #include "reference/reference_data_editor.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using namespace vellidor;
@@ -51,21 +56,23 @@ private slots:
         QTest::addColumn<QString>("hospital");
         QTest::addColumn<QString>("lab");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no hospital") << "" << "检验科" << QStringLiteral("医院名称不能为空") + QChar(0xE024);
-        QTest::newRow("neither") << "" << "" << QStringLiteral("医院名称不能为空") + QChar(0xE024);
-        QTest::newRow("no lab") << "市医院" << "" << "检验部门不能为空";
-        QTest::newRow("blank hospital passes") << "   " << "检验科" << QString();
+        QTest::addColumn<int>("focus");  // refused: the box the message is about
+        QTest::newRow("no hospital") << "" << "检验科" << QStringLiteral("医院名称不能为空") + QChar(0xE024) << 0;
+        QTest::newRow("neither") << "" << "" << QStringLiteral("医院名称不能为空") + QChar(0xE024) << 0;
+        QTest::newRow("no lab") << "市医院" << "" << "检验部门不能为空" << 1;
+        QTest::newRow("blank hospital passes") << "   " << "检验科" << QString() << 0;
     }
     void confirm_checks() {
         QFETCH(QString, hospital);
         QFETCH(QString, lab);
         QFETCH(QString, message);
+        QFETCH(int, focus);
         open();
         click(w_, "Cmdadd");
         type(box(w_, 0), hospital);
         type(box(w_, 1), lab);
         click(w_, "CmdOK");
-        QCOMPARE(w_->focusWidget(), box(w_, 0));
+        QCOMPARE(w_->focusWidget(), box(w_, focus));
         if (message.isEmpty()) {
             QCOMPARE(seam::shown().size(), 0);
             QCOMPARE(session::conn().scalar("SELECT yymc FROM sys_gsmc").toString(), hospital);
@@ -78,6 +85,34 @@ private slots:
         QVERIFY(editing());
         QCOMPARE(count_rows("sys_gsmc"), 0);
         QCOMPARE(session::shared().hospital_name, QString());
+    }
+
+    // The main window's status bar shows the hospital's name saved here at once, beside the user
+    // and the time of the login; an edit of a row that is not the header changes nothing there.
+    void the_status_bar_shows_the_new_name_at_once() {
+        add_header("一院", "检验科", "111", "222");
+        add_header("二院", "化验室", "333", "444");
+        session::read_hospital_header();
+        app::MainFrm main;
+        main.show();
+        app::FrmLogin login(main.bar(), &main);
+        login.name_box()->setEditText("admin");
+        type(login.password_box(), "secret");
+        QTest::mouseClick(login.ok_button(), Qt::LeftButton);
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        const QString time = session::shared().login_time.toString("HH:mm:ss");
+        QCOMPARE(main.bar().caption("Tool27"), app::login_status_text("一院", "admin", session::shared().login_time));
+        open();
+        click(w_, "Cmdedit");
+        type(box(w_, 0), "市人民医院");
+        click(w_, "CmdOK");
+        QVERIFY(!editing());
+        QCOMPARE(main.bar().caption("Tool27"), QString("市人民医院     操作员 :admin          操作时间:%1").arg(time));
+        click(w_, "cmdmd");
+        click(w_, "Cmdedit");
+        type(box(w_, 0), "三院");
+        click(w_, "CmdOK");
+        QCOMPARE(main.bar().caption("Tool27"), QString("市人民医院     操作员 :admin          操作时间:%1").arg(time));
     }
 
     // Only the first row is the header: confirming an edit of the second leaves the shared

@@ -82,22 +82,24 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no code") << "" << "血清" << "编号不能为空";
-        QTest::newRow("no name") << "CL0001" << "" << "材料名称不能为空";
-        QTest::newRow("neither") << "" << "" << "编号不能为空";
-        QTest::newRow("blank name passes") << "CL0001" << "  " << QString();
+        QTest::addColumn<int>("focus");  // refused: the box the message is about
+        QTest::newRow("no code") << "" << "血清" << "编号不能为空" << 0;
+        QTest::newRow("no name") << "CL0001" << "" << "材料名称不能为空" << 1;
+        QTest::newRow("neither") << "" << "" << "编号不能为空" << 0;
+        QTest::newRow("blank name passes") << "CL0001" << "  " << QString() << 0;
     }
     void confirm_checks() {
         QFETCH(QString, code);
         QFETCH(QString, name);
         QFETCH(QString, message);
+        QFETCH(int, focus);
         open();
         click(w_, "Cmdadd");
         type(box(w_, 0), code);
         type(box(w_, 1), name);
         box(w_, 1)->setFocus();
         click(w_, "CmdOK");
-        QCOMPARE(w_->focusWidget(), box(w_, 0));
+        QCOMPARE(w_->focusWidget(), box(w_, focus));
         if (message.isEmpty()) {
             QCOMPARE(seam::shown().size(), 0);
             QCOMPARE(entries(), QStringList{"  CL0001"});

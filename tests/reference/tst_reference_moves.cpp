@@ -2,6 +2,7 @@
 #include "reference/reference_data_editor.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -204,7 +205,7 @@ private slots:
         QTest::addColumn<int>("first");
         QTest::addColumn<QString>("proposed");  // what 添加 put there itself
         QTest::newRow("staff: the number") << ReferenceEditor::Staff << 3 << "";
-        QTest::newRow("departments: the proposed number") << ReferenceEditor::Department << 0 << "B0003";
+        QTest::newRow("departments: the name, the number proposed") << ReferenceEditor::Department << 1 << "";
         QTest::newRow("doctors: the number") << ReferenceEditor::Doctor << 1 << "";
         QTest::newRow("materials: the name") << ReferenceEditor::Material << 1 << "";
         QTest::newRow("header: the hospital") << ReferenceEditor::Header << 0 << "";
@@ -222,6 +223,82 @@ private slots:
         QTest::keyClicks(QApplication::focusWidget(), "abc");
         QCOMPARE(box(w_, first)->text(), proposed + "abc");
         QCOMPARE(seam::shown().size(), 0);
+        if (member == ReferenceEditor::Department) QCOMPARE(box(w_, 0)->text(), QString("B0003"));
+    }
+
+    // A refused 确认 says why once and puts the cursor in the box its message is about, the
+    // window staying in edit mode with what was typed.
+    void a_refused_confirm_puts_the_cursor_in_the_box_it_names_data() {
+        QTest::addColumn<ReferenceEditor>("member");
+        QTest::addColumn<QStringList>("typed");  // after 添加, "i:text" into Text(i)
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("named");  // the box the message is about
+        const auto staff = ReferenceEditor::Staff;
+        const auto departments = ReferenceEditor::Department;
+        const auto doctors = ReferenceEditor::Doctor;
+        QTest::newRow("staff: no department") << staff << QStringList{"1:张", "2:检验师", "3:G0009"} << "部门不能为空" << 0;
+        QTest::newRow("staff: no name") << staff << QStringList{"0:内科", "2:检验师", "3:G0009"} << "姓名不能为空" << 1;
+        QTest::newRow("staff: no job") << staff << QStringList{"0:内科", "1:张", "3:G0009"} << "职务不能为空" << 2;
+        QTest::newRow("staff: a short number") << staff << QStringList{"0:内科", "1:张", "2:检验师", "3:G09"}
+                                               << "编号必须是5位,请核对." << 3;
+        QTest::newRow("departments: a short number") << departments << QStringList{"0:B01", "1:儿科"} << "部门编号约定5位" << 0;
+        QTest::newRow("departments: no name") << departments << QStringList{} << "部门名称不能为空." << 1;
+        QTest::newRow("doctors: no number") << doctors << QStringList{"0:内科", "2:甲"} << "送检医生编号是5位" << 1;
+        QTest::newRow("doctors: no department") << doctors << QStringList{"1:D0009", "2:甲"} << "部门不能为空" << 0;
+        QTest::newRow("doctors: no name") << doctors << QStringList{"0:内科", "1:D0009"} << "医生姓名不能为空" << 2;
+        QTest::newRow("materials: no name") << ReferenceEditor::Material << QStringList{} << "材料名称不能为空" << 1;
+        QTest::newRow("materials: no code") << ReferenceEditor::Material << QStringList{"0:", "1:血浆"} << "编号不能为空" << 0;
+        QTest::newRow("header: no laboratory") << ReferenceEditor::Header << QStringList{"0:二院"} << "检验部门不能为空" << 1;
+    }
+    void a_refused_confirm_puts_the_cursor_in_the_box_it_names() {
+        QFETCH(ReferenceEditor, member);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, message);
+        QFETCH(int, named);
+        open(member);
+        const int rows = count_rows(w_->config().table);
+        click(w_, "Cmdadd");
+        type_boxes(typed);
+        const QStringList shown = boxes();
+        click(w_, "CmdOK");
+        QCOMPARE(seam::shown().size(), 1);
+        QCOMPARE(last_message(), message);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box(w_, named)));
+        QVERIFY(editing());
+        QCOMPARE(boxes(), shown);
+        QCOMPARE(count_rows(w_->config().table), rows);
+    }
+
+    // In view mode a box takes no typing, and looks so: the locked look's background, unlike a
+    // box open to typing, with its text as easy to read as typed text (WCAG's 4.5:1). Opened by
+    // 修改, it looks as an open box again.
+    void view_mode_boxes_look_locked_data() {
+        QTest::addColumn<ReferenceEditor>("member");
+        for (ReferenceEditor member : reference_editors())
+            QTest::newRow(qPrintable(reference_editor_config(member).window_name)) << member;
+    }
+    void view_mode_boxes_look_locked() {
+        QFETCH(ReferenceEditor, member);
+        open(member);
+        const QColor open_look = QLineEdit().palette().color(QPalette::Active, QPalette::Base);
+        QList<Painted> locked;
+        for (int i = 0; i < w_->config().boxes.size(); ++i) {
+            locked << painted(box(w_, i));
+            QVERIFY2(locked[i].background != open_look, qPrintable(box(w_, i)->objectName()));
+            if (!box(w_, i)->text().isEmpty()) QCOMPARE_GE(locked[i].contrast(), 4.5);
+            // Typing into it changes nothing.
+            QTest::keyClicks(box(w_, i), "x");
+            QCOMPARE(painted(box(w_, i)).background, locked[i].background);
+        }
+        QCOMPARE(seam::shown().size(), 0);
+        click(w_, "Cmdedit");
+        for (int i = 0; i < w_->config().boxes.size(); ++i) {
+            if (!box(w_, i)->isEnabled()) continue;  // a departments' parent, which is never typed
+            QCOMPARE(painted(box(w_, i)).background, open_look);
+        }
+        click(w_, "Cmdcancel");
+        for (int i = 0; i < w_->config().boxes.size(); ++i)
+            QCOMPARE(painted(box(w_, i)).background, locked[i].background);
     }
 };
 

@@ -85,12 +85,30 @@ private slots:
         QCOMPARE(new_row_code(session::conn(), NewCode(kind)), code);
     }
 
-    void code_at_save_rechooses_only_the_proposal() {
-        fill({"sys_bmsz:B0001|内科|无", "sys_bmsz:B0002|外科|无"});
-        auto& c = session::conn();
-        QCOMPARE(code_at_save(c, NewCode::DepartmentNumber, "B0002", "B0002"), QString("B0003"));
-        QCOMPARE(code_at_save(c, NewCode::DepartmentNumber, "B0002", "B0009"), QString("B0009"));
-        QCOMPARE(code_at_save(c, NewCode::DepartmentNumber, "", "B0001"), QString("B0001"));
+    // A proposal still free stays; one taken since gives way to the next free code; a code the
+    // user typed stays as typed.
+    void code_at_save_rechooses_only_a_taken_proposal_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("proposed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("stored");
+        const int department = int(NewCode::DepartmentNumber);
+        const int material = int(NewCode::MaterialCode);
+        QTest::newRow("department proposal taken") << department << "B0002" << "B0002" << "B0006";
+        QTest::newRow("department proposal free") << department << "B0003" << "B0003" << "B0003";
+        QTest::newRow("department typed") << department << "B0002" << "B0009" << "B0009";
+        QTest::newRow("department typed over nothing proposed") << department << "" << "B0001" << "B0001";
+        QTest::newRow("material proposal taken") << material << "CL0001" << "CL0001" << "CL0003";
+        QTest::newRow("material proposal free") << material << "CL0004" << "CL0004" << "CL0004";
+    }
+    void code_at_save_rechooses_only_a_taken_proposal() {
+        QFETCH(int, kind);
+        QFETCH(QString, proposed);
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        fill({"sys_bmsz:B0001|内科|无", "sys_bmsz:B0002|外科|无", "sys_bmsz:B0005|儿科|无", "SYS_CLSZ:CL0001|血清",
+              "SYS_CLSZ:CL0002|尿液"});
+        QCOMPARE(code_at_save(session::conn(), NewCode(kind), proposed, shown), stored);
     }
 
     void department_deletion_data() {
@@ -200,7 +218,7 @@ private slots:
     }
 
     // Another instance stores the proposed number between 新增 and 确认: the row written gets
-    // the next free number, and the box shows what was stored.
+    // the next free number, the box shows what was stored, and the user is told.
     void department_number_taken_meanwhile() {
         add_department("B0001", "内科", "无");
         open_member(ReferenceEditor::Department);
@@ -213,7 +231,8 @@ private slots:
         type(box(w_, 1), "儿科");
         click(w_, "CmdOK");
         QVERIFY(!editing());
-        QCOMPARE(seam::shown().size(), 0);
+        QCOMPARE(seam::shown().size(), 1);
+        QCOMPARE(last_message(), QString("部门编号 B0002 已被其他部门使用，本部门已存为 B0003。"));
         QCOMPARE(column("SELECT bmbh FROM sys_bmsz ORDER BY rowid"), (QStringList{"B0001", "B0002", "B0003"}));
         QCOMPARE(column("SELECT bmmc FROM sys_bmsz WHERE bmbh = 'B0003'"), QStringList{"儿科"});
         QCOMPARE(box(w_, 0)->text(), QString("B0003"));
@@ -232,7 +251,8 @@ private slots:
         type(box(w_, 1), "痰");
         click(w_, "CmdOK");
         QVERIFY(!editing());
-        QCOMPARE(seam::shown().size(), 0);
+        QCOMPARE(seam::shown().size(), 1);
+        QCOMPARE(last_message(), QString("材料编号 CL0002 已被其他材料使用，本材料已存为 CL0003。"));
         QCOMPARE(column("SELECT clbh || clmc FROM SYS_CLSZ ORDER BY rowid"),
                  (QStringList{"CL0001血清", "CL0002尿液", "CL0003痰"}));
         QCOMPARE(box(w_, 0)->text(), QString("CL0003"));

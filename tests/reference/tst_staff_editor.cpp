@@ -123,8 +123,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
         QTest::newRow("no department") << QStringList{"", "张", "检验师", "G0009"} << "部门不能为空" << "Text_0";
-        QTest::newRow("no name") << QStringList{"内科", "", "检验师", "G0009"} << "姓名不能为空" << "Text_0";
-        QTest::newRow("no job") << QStringList{"内科", "张", "", "G0009"} << "职务不能为空" << "Text_0";
+        QTest::newRow("no name") << QStringList{"内科", "", "检验师", "G0009"} << "姓名不能为空" << "Text_1";
+        QTest::newRow("no job") << QStringList{"内科", "张", "", "G0009"} << "职务不能为空" << "Text_2";
         QTest::newRow("empty first") << QStringList{"", "", "", ""} << "部门不能为空" << "Text_0";
         QTest::newRow("four characters") << QStringList{"内科", "张", "检验师", "G009"} << "编号必须是5位,请核对."
                                          << "Text_3";

@@ -1,3 +1,5 @@
+#include "app/login_dialog.h"
+#include "app/main_frm.h"
 #include "common/password.h"
 #include "editor_test_util.h"
 #include "reference/rights.h"
@@ -6,8 +8,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using namespace vellidor;
@@ -161,6 +165,36 @@ private slots:
         QTest::keyClicks(QApplication::focusWidget(), "carol");
         click(w_, "CmdOK");
         QCOMPARE(stored("carol", "t1"), QString("False"));
+    }
+
+    // Enter moves on from the name to the password and on: a name and a password typed with
+    // Enter after each are stored apart, and the user logs in with them.
+    void enter_moves_from_the_name_to_the_password() {
+        open();
+        click(w_, "Cmdadd");
+        type(name(), "张明");
+        press(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(password()));
+        QTest::keyClicks(QApplication::focusWidget(), "zm123");
+        press(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(QApplication::focusWidget() != password());
+        QCOMPARE(name()->text(), QString("张明"));
+        click(w_, "CmdOK");
+        QVERIFY(!editing());
+        QCOMPARE(seam::shown().size(), 0);
+        QCOMPARE(session::conn().scalar("SELECT count(*) FROM wq_pass WHERE name LIKE '%zm123%'").toInt(), 0);
+        QVERIFY(!stored("张明", "pass").contains("zm123"));
+
+        app::MainFrm main;
+        app::FrmLogin login(main.bar(), &main);
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        type(login.name_box()->lineEdit(), "张明");
+        type(login.password_box(), "zm123");
+        QTest::mouseClick(login.ok_button(), Qt::LeftButton);
+        QCOMPARE(seam::shown().size(), 0);
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        QCOMPARE(session::shared().login_name, QString("张明"));
     }
 
     void new_user_without_password_gets_the_empty_one() {

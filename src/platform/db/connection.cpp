@@ -77,12 +77,11 @@ void register_collations(sqlite3* handle) {
     sqlite3_create_collation(handle, kPinyinCollation, SQLITE_UTF8, nullptr, &pinyin_compare);
 }
 
-QString failure_text(const QSqlError& error) {
+DbError statement_failure(const QString& doing, const QString& sql, const QSqlError& error) {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
-    if (ok && (code & 0xff) == SQLITE_BUSY)
-        return QStringLiteral("数据库正忙（其他工作站正在写入或恢复数据库），请稍后再试。\n") + error.text();
-    return error.text();
+    const bool busy = ok && (code & 0xff) == SQLITE_BUSY;
+    return DbError(doing, sql, error.text(), busy ? DbError::Kind::Busy : DbError::Kind::Failed);
 }
 
 void set_statement_tracer(StatementTracer t) {
@@ -166,9 +165,9 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& params) {
     if (!is_open()) throw DbError(QStringLiteral("执行查询"), sql, QStringLiteral("数据库没有打开"));
     QSqlQuery q(database());
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw DbError(QStringLiteral("执行查询"), sql, failure_text(q.lastError()));
+    if (!q.prepare(sql)) throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
     bind_all(q, params);
-    if (!q.exec()) throw DbError(QStringLiteral("执行查询"), sql, failure_text(q.lastError()));
+    if (!q.exec()) throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
     return q;
 }
 

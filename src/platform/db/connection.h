@@ -22,10 +22,9 @@ inline constexpr const char* kPinyinCollation = "PINYIN";
 // Connection has them, and a tool reading the file directly needs them for the same statements.
 void register_collations(sqlite3* handle);
 
-// The driver's text of a failed statement, for a DbError. One refused because another
-// connection held the file's write lock until the busy timeout ran out says so in the user's
-// words first: nothing of it was done, and it may be tried again.
-QString failure_text(const QSqlError& error);
+// The error of a failed statement, with the driver's text; one refused because another
+// connection held the file's write lock until the busy timeout ran out is a busy one.
+DbError statement_failure(const QString& doing, const QString& sql, const QSqlError& error);
 
 // Hears the statements run on any connection, for measuring the program against the engine:
 // started gets each statement as SQLite starts it, with its values put in; finished gets the

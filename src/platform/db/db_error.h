@@ -5,23 +5,38 @@
 
 namespace vellidor::db {
 
+// What a person is told when another connection held the file's write lock (another station
+// writing, or a restore) until the busy timeout ran out: nothing was done, and it may be tried again.
+inline constexpr char kBusySentence[] = "数据库正忙（其他工作站正在写入或恢复数据库），请稍后再试。";
+
 // Storage never shows a window: it throws this, and the window shows it.
 class DbError : public std::runtime_error {
 public:
-    DbError(QString doing, QString sql, QString driver_text)
+    enum class Kind { Failed, Busy };
+
+    DbError(QString doing, QString sql, QString driver_text, Kind kind = Kind::Failed)
         : std::runtime_error((doing + ": " + driver_text).toStdString()),
-          doing_(std::move(doing)), sql_(std::move(sql)), driver_text_(std::move(driver_text)) {}
+          doing_(std::move(doing)), sql_(std::move(sql)), driver_text_(std::move(driver_text)), kind_(kind) {}
 
     const QString& doing() const { return doing_; }
     const QString& sql() const { return sql_; }
     const QString& driver_text() const { return driver_text_; }
-    // The text a person is shown: what failed and the engine's own words.
-    QString description() const { return driver_text_.isEmpty() ? doing_ : doing_ + "\n" + driver_text_; }
+    bool busy() const { return kind_ == Kind::Busy; }
+    // The text a person is shown: what failed and the engine's own words; for a busy file the
+    // plain sentence alone, since what failed and the engine's words tell the user nothing more.
+    QString description() const {
+        if (busy()) return QString::fromUtf8(kBusySentence);
+        return driver_text_.isEmpty() ? doing_ : doing_ + "\n" + driver_text_;
+    }
+    // What the description leaves out, for a person who asks (a message box's details): what
+    // failed and the engine's words where the description is the busy sentence; else nothing.
+    QString details() const { return busy() ? doing_ + "\n" + driver_text_ : QString(); }
 
 private:
     QString doing_;
     QString sql_;
     QString driver_text_;
+    Kind kind_;
 };
 
 }  // namespace vellidor::db

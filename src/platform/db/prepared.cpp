@@ -8,12 +8,12 @@ namespace vellidor::db {
 
 Prepared::Prepared(Connection& conn, QString sql, QString doing)
     : q_(conn.database()), sql_(std::move(sql)), doing_(std::move(doing)) {
-    if (!q_.prepare(sql_)) throw DbError(doing_, sql_, failure_text(q_.lastError()));
+    if (!q_.prepare(sql_)) throw statement_failure(doing_, sql_, q_.lastError());
 }
 
 void Prepared::run(const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i) q_.bindValue(i, values.at(i));
-    if (!q_.exec()) throw DbError(doing_, sql_, failure_text(q_.lastError()));
+    if (!q_.exec()) throw statement_failure(doing_, sql_, q_.lastError());
 }
 
 }  // namespace vellidor::db

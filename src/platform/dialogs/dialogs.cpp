@@ -72,19 +72,21 @@ int title_width(const QString& title) {
     return metrics.horizontalAdvance(title) + 4 * (3 * bar / 2) + bar;
 }
 
-Answer show_box(const QString& title, const QString& text, Icon icon, Buttons buttons, QWidget* parent) {
+Answer show_box(const QString& title, const QString& text, Icon icon, Buttons buttons, QWidget* parent,
+                const QString& details = {}) {
     if (state().active) {
-        const seam::Shown shown{QStringLiteral("message"), title, text, icon, buttons};
+        const seam::Shown shown{QStringLiteral("message"), title, text, icon, buttons, details};
         record(shown);
         return state().answers.isEmpty() ? default_answer(buttons) : state().answers.dequeue()(shown);
     }
     if (held_back(QStringLiteral("message"), title, text)) {
         if (buttons != Buttons::Ok) return default_answer(buttons);
         QPointer<QWidget> owner(parent);
-        show_when_released([=] { show_box(title, text, icon, buttons, owner.data()); });
+        show_when_released([=] { show_box(title, text, icon, buttons, owner.data(), details); });
         return Answer::Ok;
     }
     const std::unique_ptr<QMessageBox> box = make_message_box(title, text, icon, buttons, parent);
+    if (!details.isEmpty()) box->setDetailedText(details);
     switch (box->exec()) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;
@@ -94,7 +96,7 @@ Answer show_box(const QString& title, const QString& text, Icon icon, Buttons bu
 }
 
 std::optional<QString> take_file(const QString& kind, const QString& caption) {
-    record({kind, caption, {}, Icon::None, Buttons::Ok});
+    record({kind, caption, {}, Icon::None, Buttons::Ok, {}});
     return state().files.isEmpty() ? std::nullopt : state().files.dequeue();
 }
 
@@ -127,8 +129,8 @@ Answer system_message(const QString& text, Icon icon, Buttons buttons, QWidget* 
     return show_box(QString::fromUtf8(kSystemTitle), text, icon, buttons, parent);
 }
 
-void show_error_description(const QString& description, QWidget* parent) {
-    show_box(QString::fromUtf8(kApplicationTitle), description, Icon::None, Buttons::Ok, parent);
+void show_error_description(const QString& description, QWidget* parent, const QString& details) {
+    show_box(QString::fromUtf8(kApplicationTitle), description, Icon::None, Buttons::Ok, parent, details);
 }
 
 void message(const QString& text, const QString& title, Icon icon, QWidget* parent) {
@@ -138,7 +140,7 @@ void message(const QString& text, const QString& title, Icon icon, QWidget* pare
 std::optional<QString> input_box(const QString& prompt, const QString& title, const QString& initial,
                                  QWidget* parent) {
     if (state().active) {
-        record({QStringLiteral("input"), title, prompt, Icon::None, Buttons::OkCancel});
+        record({QStringLiteral("input"), title, prompt, Icon::None, Buttons::OkCancel, {}});
         return state().inputs.isEmpty() ? std::nullopt : state().inputs.dequeue();
     }
     if (held_back(QStringLiteral("input"), title, prompt)) return std::nullopt;

@@ -26,8 +26,9 @@ std::unique_ptr<QMessageBox> make_message_box(const QString& title, const QStrin
 // A message box with a fixed text and the title "系统提示"; returns the button pressed.
 Answer system_message(const QString& text, Icon icon = Icon::Information, Buttons buttons = Buttons::Ok,
                       QWidget* parent = nullptr);
-// The failure of a handler: its description, OK alone, no icon, the application's title.
-void show_error_description(const QString& description, QWidget* parent = nullptr);
+// The failure of a handler: its description, OK alone, no icon, the application's title; details,
+// when given, wait behind the box's button for them (the engine's own words, say).
+void show_error_description(const QString& description, QWidget* parent = nullptr, const QString& details = {});
 // A message with a caller's title (OK alone).
 void message(const QString& text, const QString& title, Icon icon = Icon::None, QWidget* parent = nullptr);
 // An input box; nothing when the user cancels.
@@ -66,6 +67,7 @@ struct Shown {
     QString text;
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
+    QString details;               // what the box holds behind its details button
     bool write_lock_held = false;  // asked for inside a write transaction: a fault
 };
 

@@ -11,6 +11,11 @@ namespace vellidor::windows {
 // the palette of the input boxes' classes.
 void install_locked_look();
 
+// An input box locked by its window (read-only: it takes the focus and shows its text but refuses
+// typing) looks as a disabled one does, with the locked look's background; unlocked, it shows its
+// own background again.
+void show_locked(QWidget* box, bool locked);
+
 // An input box's own background while it takes typing; locked, it shows the locked look.
 void set_box_background(QWidget* box, const QColor& background);
 

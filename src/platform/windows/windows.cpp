@@ -128,7 +128,7 @@ QWidget* open_window(const QString& name, bool modal) {
         try {
             w = (*f)();
         } catch (const db::DbError& e) {
-            dialogs::show_error_description(e.description(), QApplication::activeWindow());
+            dialogs::show_error_description(e.description(), QApplication::activeWindow(), e.details());
             return nullptr;
         }
         if (!w) return nullptr;
