@@ -6,6 +6,7 @@
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
+#include "platform/grid/grid_view.h"
 #include "platform/report/preview.h"
 #include "platform/windows/windows.h"
 #include "reports/register_reports.h"
@@ -164,6 +165,8 @@ private slots:
     void a_corrected_input_reaches_its_derived_row_data();
     void a_corrected_input_reaches_its_derived_row();
     void qualitative_results_are_chosen_from_their_three_values();
+    void enter_goes_down_the_results_data();
+    void enter_goes_down_the_results();
     void correction_needs_the_rights();
     void failed_correction_stays_in_edit_mode();
     void delete_is_all_or_nothing();
@@ -434,6 +437,45 @@ void TstRecordQuery::qualitative_results_are_chosen_from_their_three_values() {
     test::pick_cell(g, 1, 3, "弱阳（±）");
     test::click(w, "CmdOK");
     QCOMPARE(f.column("SELECT cdz FROM QT_FSJY_B ORDER BY xc"), QStringList({"阴性（－）", "弱阳（±）"}));
+}
+
+void TstRecordQuery::enter_goes_down_the_results_data() {
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QStringList>("typed");
+    QTest::newRow("numeric") << "SC" << "TDBGrid1" << QStringList({"7", "8.5", "9"});
+    QTest::newRow("qualitative") << "FS" << "TDBGrid2" << QStringList({"阳性（＋）", "弱阳（±）", "阴性（－）"});
+}
+
+// While a sheet is corrected, Enter takes each result and goes on to the next row's, as on the
+// sheet itself, from any cell of a row into its result, and from the last result on out of the
+// grid: the results are typed from the keyboard alone.
+void TstRecordQuery::enter_goes_down_the_results() {
+    QFETCH(QString, prefix);
+    QFETCH(QString, grid);
+    QFETCH(QStringList, typed);
+    const TestType* type = type_of(prefix.toLatin1().constData());
+    QList<Row> rows;
+    for (int i = 0; i < typed.size(); ++i) rows << Row{QString("项目%1").arg(i + 1), "阴性（－）", "1", "10"};
+    add(type, prefix + "0403120001", rows);
+    QWidget* w = open();
+    search(w);
+    pick(w, prefix + "0403120001");
+    grid::Grid* g = grid_of(w, grid.toLatin1().constData());
+    QVERIFY(g->isVisible());
+    test::click(w, "Cmdedit");
+    const int result = g->column_of_field("cdz");
+    test::click_cell(g, 0, 1);
+    test::press(g->view(), Qt::Key_Return);
+    QCOMPARE(g->view()->currentIndex(), g->view()->model()->index(0, result));
+    for (int r = 0; r < typed.size(); ++r) {
+        QCOMPARE(g->view()->currentIndex(), g->view()->model()->index(r, result));
+        test::type_in_cell(g, typed[r], test::Commit::Enter);
+    }
+    QVERIFY(!g->view()->hasFocus());
+    QVERIFY(!g->is_editing());
+    test::click(w, "CmdOK");
+    QCOMPARE(f.column(QString("SELECT cdz FROM %1 ORDER BY xc").arg(type->result_table.text())), typed);
 }
 
 void TstRecordQuery::correction_needs_the_rights() {
