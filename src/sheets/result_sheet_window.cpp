@@ -167,6 +167,12 @@ void ResultSheetWindow::load_rows() {
     });
 }
 
+// The header as the file holds it now, and its rows.
+void ResultSheetWindow::current_changed() {
+    DayListRecordWindow::current_changed();
+    load_rows();
+}
+
 // The day list closes while a sheet is edited; the result grid takes what the member allows.
 void ResultSheetWindow::editing_changed(bool editing) {
     DayListRecordWindow::editing_changed(editing);

@@ -165,6 +165,7 @@ private slots:
     void a_corrected_input_reaches_its_derived_row_data();
     void a_corrected_input_reaches_its_derived_row();
     void qualitative_results_are_chosen_from_their_three_values();
+    void a_correction_shows_in_the_open_sheet_window();
     void enter_goes_down_the_results_data();
     void enter_goes_down_the_results();
     void correction_needs_the_rights();
@@ -437,6 +438,33 @@ void TstRecordQuery::qualitative_results_are_chosen_from_their_three_values() {
     test::pick_cell(g, 1, 3, "弱阳（±）");
     test::click(w, "CmdOK");
     QCOMPARE(f.column("SELECT cdz FROM QT_FSJY_B ORDER BY xc"), QStringList({"阴性（－）", "弱阳（±）"}));
+}
+
+// A sheet corrected here shows corrected in its own window, open meanwhile, once the user goes
+// back to it: the header as well as the rows.
+void TstRecordQuery::a_correction_shows_in_the_open_sheet_window() {
+    session::shared().granted_rights = {"t30", "t6"};
+    Sheet s;
+    s.type = type_of("SB");
+    s.jydh = "SB" + QDate::currentDate().toString("yyMMdd") + "0001";
+    s.bgrq = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+    s.rows = {{"总蛋白", "70", "60", "80"}};
+    add(s);
+    f.exec("UPDATE sh_ggjy_h SET bch = '床07'");
+    QWidget* sheet = test::open("SH_GGJY_DJb");
+    QCOMPARE(text(sheet, 4)->text(), QString("床07"));
+    QWidget* w = open();
+    test::find<QDateEdit>(w, "DTP_Ae")->setDate(QDate::currentDate());
+    search(w);
+    pick(w, s.jydh);
+    test::click(w, "Cmdedit");
+    test::type(text(w, 4), "床19");
+    test::type_cell(grid_of(w, "TDBGrid1"), 0, 3, "85");
+    test::click(w, "CmdOK");
+    QCOMPARE(f.scalar("SELECT bch FROM sh_ggjy_h"), QString("床19"));
+    test::take_back_activation(sheet);
+    QCOMPARE(text(sheet, 4)->text(), QString("床19"));
+    QCOMPARE(test::cell_text(grid_of(sheet, "TDBGrid1"), 0, 3), QString("85"));
 }
 
 void TstRecordQuery::enter_goes_down_the_results_data() {
