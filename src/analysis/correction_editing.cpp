@@ -7,6 +7,7 @@
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/grid/grid.h"
 #include "platform/windows/windows.h"
+#include "sheets/sheet_widgets.h"
 
 #include <QPushButton>
 
@@ -36,7 +37,10 @@ void remove(QWidget* window, RecordEditor* editor) {
 RecordEditor* make_correction_editor(windows::WorkWindow* window, DataControl* data, RecordForm& form,
                                      const CorrectionControls& c) {
     auto* editor = new RecordEditor(window, ButtonRow{}, data, form);
-    for (grid::Grid* r : c.row_grids) editor->guard_row_deletes(r);
+    for (grid::Grid* r : c.row_grids) {
+        editor->guard_row_deletes(r);
+        sheets::enter_types_down_results(r);  // as on the sheet the rows were typed into
+    }
     EditSession* session = editor->session();
     session->set_button(c.find, EditSession::Use::Browse);
     session->set_button(c.del, EditSession::Use::Browse);

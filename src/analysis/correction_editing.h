@@ -28,7 +28,8 @@ struct CorrectionControls {
     QPushButton* ret = nullptr;     // 返回
     QList<QWidget*> inputs;         // locked outside a correction
     QWidget* list = nullptr;        // the found records: closed while one is corrected
-    QList<grid::Grid*> row_grids;   // the record's rows: changed and deleted only while correcting
+    // The record's rows: changed and deleted only while correcting; Enter goes down their results.
+    QList<grid::Grid*> row_grids;
 };
 
 // The correction flow the record queries share, over a record editor with no buttons of its own:

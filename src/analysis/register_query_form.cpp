@@ -299,7 +299,11 @@ bool RegisterQueryForm::save(bool) {
 void RegisterQueryForm::remove() {
     const QString jydh = current_jydh();
     const TestType& type = test_type(spec_.kinds[searched_kind_].prefix, "record query");
-    const bool deleted = delete_sheet(*conn_, type, jydh) > 0;
+    // A register's numbers may repeat: its one record goes, by its row, not every record of the
+    // number. A sheet's number is its key, and its result rows go with it.
+    const bool deleted = type.result_table.isEmpty()
+                             ? delete_register_record(*conn_, type.header_table, list_->recordset().rowid())
+                             : delete_sheet(*conn_, type, jydh) > 0;
     // The list reads the register again and stands on the record after the deleted one.
     const int position = list_->recordset().position();
     list_->recordset().cancel_batch();

@@ -165,8 +165,9 @@ void MainFrm::on_tool_clicked(const QString& tool) {
     // click reached us.
     if (!bar_->is_enabled(tool)) return;
     if (!tool_right_granted(tool)) return;
-    // A window that cannot load is reported by the registry, the same way for every window.
-    windows::open_window(QLatin1String(entry->window), entry->modal);
+    // A window that cannot load is reported by the registry, the same way for every window. The
+    // work windows are the main window's own, so using its menus and bars leaves them in front.
+    windows::open_window(QLatin1String(entry->window), entry->modal, this);
 }
 
 }  // namespace vellidor::app

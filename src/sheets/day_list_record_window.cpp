@@ -6,6 +6,7 @@
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/grid.h"
+#include "platform/grid/grid_view.h"
 #include "sheets/day_list_store.h"
 #include "sheets/sheet_widgets.h"
 
@@ -14,6 +15,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <utility>
 
 namespace vellidor::sheets {
 
@@ -65,6 +67,8 @@ void DayListRecordWindow::build(const Frame& frame) {
                                session, buttons_.button(button_name::kCancel), frame.bad_date_icon, this);
 
     connect(picker_, &QDateEdit::dateChanged, this, &DayListRecordWindow::on_day_picked);
+    // A click on the day list's current entry moves nothing, yet the user asks to see it.
+    connect(day_grid_->view(), &QAbstractItemView::clicked, this, &DayListRecordWindow::show_as_stored);
 }
 
 QFrame* DayListRecordWindow::make_button_frame() {
@@ -100,6 +104,17 @@ void DayListRecordWindow::show_day(const db::Query& source) {
 void DayListRecordWindow::on_day_picked() {
     if (editor_->editing() || !store_) return;
     show_day(store_->day_list_of_picked_day(picker_->date()));
+}
+
+void DayListRecordWindow::current_changed() {
+    if (!has_current() || editor_->editing()) return;
+    if (data_->recordset().read_current_again()) data_->show_current();
+}
+
+void DayListRecordWindow::show_as_stored() {
+    if (!store_ || editor_->editing()) return;
+    guarded(this, [this] { current_changed(); });
+    editor_->update_edit_button();
 }
 
 bool DayListRecordWindow::has_current() const { return data_->is_open() && data_->recordset().has_current(); }
@@ -154,6 +169,13 @@ bool DayListRecordWindow::find() { return find_test_number(data_->recordset(), t
 bool DayListRecordWindow::in_edit_mode() const { return editor_->editing(); }
 bool DayListRecordWindow::adding() const { return editor_->adding(); }
 bool DayListRecordWindow::refuses_user_close() const { return editor_->editing(); }
+
+void DayListRecordWindow::changeEvent(QEvent* event) {
+    WorkWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+    // The first activation follows the load, which has just read the record.
+    if (std::exchange(activated_before_, true)) show_as_stored();
+}
 
 void DayListRecordWindow::closeEvent(QCloseEvent* event) {
     WorkWindow::closeEvent(event);

@@ -129,9 +129,15 @@ protected:
     void after_cancel() override;
     void remove() override;
     bool find() override;
+    // The record moved to is read again as the file holds it now (another station, or the record
+    // query, may have corrected it since the day's list was read); a member showing more under
+    // it calls this first. Throws db::DbError.
+    void current_changed() override;
 
     bool refuses_user_close() const override;
     void closeEvent(QCloseEvent* event) override;
+    // The window activated shows its record as the file holds it now.
+    void changeEvent(QEvent* event) override;
 
     HeaderBoxes boxes_;  // Text1(index), Combo(index), built by build_record_side()
     ButtonRow buttons_;
@@ -141,6 +147,9 @@ protected:
 private:
     void show_day(const db::Query& source);
     void on_day_picked();
+    // While browsing: the current record, and what shows under it, read again from the file.
+    // While a record is edited nothing is read again under the user.
+    void show_as_stored();
 
     DataControl* data_ = nullptr;  // AdoprimaryRs, AdoprimaryRS
     std::shared_ptr<db::Connection> conn_;
@@ -149,6 +158,7 @@ private:
     QDateEdit* picker_ = nullptr;     // DTPicker1
     RecordEditor* editor_ = nullptr;
     HeaderChecks* checks_ = nullptr;
+    bool activated_before_ = false;
 };
 
 }  // namespace vellidor::sheets

@@ -94,8 +94,7 @@ QLayout* ResultSheetWindow::build_record_side() {
     result_grid_->set_columns(spec_.result_grid_columns);
     result_grid_->set_caption(spec_.grid_caption);
     result_grid_->set_data_control(body_);
-    // Results are typed down the result column, one Enter each.
-    result_grid_->set_enter_column(result_grid_->column_of_field(QStringLiteral("cdz")));
+    enter_types_down_results(result_grid_);
     right->addWidget(result_grid_, 1);
 
     QFrame* button_frame = make_button_frame();
@@ -166,6 +165,12 @@ void ResultSheetWindow::load_rows() {
         body_->set_record_source(rows);
         body_->refresh();
     });
+}
+
+// The header as the file holds it now, and its rows.
+void ResultSheetWindow::current_changed() {
+    DayListRecordWindow::current_changed();
+    load_rows();
 }
 
 // The day list closes while a sheet is edited; the result grid takes what the member allows.

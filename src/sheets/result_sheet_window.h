@@ -91,7 +91,7 @@ private:
     void discard_edit(bool adding) override;
     bool print() override;
     void show_record() override { load_rows(); }
-    void current_changed() override { load_rows(); }
+    void current_changed() override;
     void abandon() override;
 
     const SheetSpec& spec_;

@@ -42,6 +42,8 @@ ButtonRow make_sheet_buttons(QWidget* frame) {
     return buttons;
 }
 
+void enter_types_down_results(grid::Grid* grid) { grid->set_enter_column(grid->column_of_field(QStringLiteral("cdz"))); }
+
 void style_box(QWidget* box, qreal points) {
     QFont font;
     font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun")});

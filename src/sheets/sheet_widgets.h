@@ -51,6 +51,10 @@ struct DayList {
 };
 DayList make_day_list(QWidget* window, const QList<grid::GridColumn>& columns, DataControl* data);
 
+// Results are typed down the result column (cdz) of a result grid, one Enter each, from the
+// last row on to the next control: on the sheets and wherever a sheet's rows are corrected.
+void enter_types_down_results(grid::Grid* grid);
+
 // A header box: 宋体 on light cyan.
 void style_box(QWidget* box, qreal points = 11.25);
 

@@ -6,6 +6,7 @@
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
+#include "platform/grid/grid_view.h"
 #include "platform/report/preview.h"
 #include "platform/windows/windows.h"
 #include "reports/register_reports.h"
@@ -161,6 +162,9 @@ private slots:
     void derived_rows_follow_the_inputs_on_the_sheet();
     void a_correction_refused_while_another_station_writes_keeps_its_derived_rows();
     void qualitative_results_are_chosen_from_their_three_values();
+    void a_correction_shows_in_the_open_sheet_window();
+    void enter_goes_down_the_results_data();
+    void enter_goes_down_the_results();
     void correction_needs_the_rights();
     void failed_correction_stays_in_edit_mode();
     void delete_is_all_or_nothing();
@@ -515,6 +519,72 @@ void TstRecordQuery::qualitative_results_are_chosen_from_their_three_values() {
     test::pick_cell(g, 1, 3, "弱阳（±）");
     test::click(w, "CmdOK");
     QCOMPARE(f.column("SELECT cdz FROM QT_FSJY_B ORDER BY xc"), QStringList({"阴性（－）", "弱阳（±）"}));
+}
+
+// A sheet corrected here shows corrected in its own window, open meanwhile, once the user goes
+// back to it: the header as well as the rows.
+void TstRecordQuery::a_correction_shows_in_the_open_sheet_window() {
+    session::shared().granted_rights = {"t30", "t6"};
+    Sheet s;
+    s.type = type_of("SB");
+    s.jydh = "SB" + QDate::currentDate().toString("yyMMdd") + "0001";
+    s.bgrq = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+    s.rows = {{"总蛋白", "70", "60", "80"}};
+    add(s);
+    f.exec("UPDATE sh_ggjy_h SET bch = '床07'");
+    QWidget* sheet = test::open("SH_GGJY_DJb");
+    QCOMPARE(text(sheet, 4)->text(), QString("床07"));
+    QWidget* w = open();
+    test::find<QDateEdit>(w, "DTP_Ae")->setDate(QDate::currentDate());
+    search(w);
+    pick(w, s.jydh);
+    test::click(w, "Cmdedit");
+    test::type(text(w, 4), "床19");
+    test::type_cell(grid_of(w, "TDBGrid1"), 0, 3, "85");
+    test::click(w, "CmdOK");
+    QCOMPARE(f.scalar("SELECT bch FROM sh_ggjy_h"), QString("床19"));
+    test::take_back_activation(sheet);
+    QCOMPARE(text(sheet, 4)->text(), QString("床19"));
+    QCOMPARE(test::cell_text(grid_of(sheet, "TDBGrid1"), 0, 3), QString("85"));
+}
+
+void TstRecordQuery::enter_goes_down_the_results_data() {
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QStringList>("typed");
+    QTest::newRow("numeric") << "SC" << "TDBGrid1" << QStringList({"7", "8.5", "9"});
+    QTest::newRow("qualitative") << "FS" << "TDBGrid2" << QStringList({"阳性（＋）", "弱阳（±）", "阴性（－）"});
+}
+
+// While a sheet is corrected, Enter takes each result and goes on to the next row's, as on the
+// sheet itself, from any cell of a row into its result, and from the last result on out of the
+// grid: the results are typed from the keyboard alone.
+void TstRecordQuery::enter_goes_down_the_results() {
+    QFETCH(QString, prefix);
+    QFETCH(QString, grid);
+    QFETCH(QStringList, typed);
+    const TestType* type = type_of(prefix.toLatin1().constData());
+    QList<Row> rows;
+    for (int i = 0; i < typed.size(); ++i) rows << Row{QString("项目%1").arg(i + 1), "阴性（－）", "1", "10"};
+    add(type, prefix + "0403120001", rows);
+    QWidget* w = open();
+    search(w);
+    pick(w, prefix + "0403120001");
+    grid::Grid* g = grid_of(w, grid.toLatin1().constData());
+    QVERIFY(g->isVisible());
+    test::click(w, "Cmdedit");
+    const int result = g->column_of_field("cdz");
+    test::click_cell(g, 0, 1);
+    test::press(g->view(), Qt::Key_Return);
+    QCOMPARE(g->view()->currentIndex(), g->view()->model()->index(0, result));
+    for (int r = 0; r < typed.size(); ++r) {
+        QCOMPARE(g->view()->currentIndex(), g->view()->model()->index(r, result));
+        test::type_in_cell(g, typed[r], test::Commit::Enter);
+    }
+    QVERIFY(!g->view()->hasFocus());
+    QVERIFY(!g->is_editing());
+    test::click(w, "CmdOK");
+    QCOMPARE(f.column(QString("SELECT cdz FROM %1 ORDER BY xc").arg(type->result_table.text())), typed);
 }
 
 void TstRecordQuery::correction_needs_the_rights() {

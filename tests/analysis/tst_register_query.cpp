@@ -114,6 +114,8 @@ private slots:
     void patients_saved_since_any_copy_are_offered();
     void pick_lists_take_only_a_ward_column();
     void failed_correction_lands_nothing_and_stays_open();
+    void delete_takes_the_one_record_of_a_repeated_number_data();
+    void delete_takes_the_one_record_of_a_repeated_number();
 };
 
 void TstRegisterQuery::windows_open_under_their_rights() {
@@ -334,6 +336,44 @@ void TstRegisterQuery::failed_correction_lands_nothing_and_stays_open() {
     QCOMPARE(f.scalar("SELECT hzxm FROM qt_zdy_h"), QString("李四"));
     QCOMPARE(f.scalar("SELECT cdz FROM qt_zdy_b WHERE xc = 1"), QString("7"));
     QVERIFY(w->close());
+}
+
+void TstRegisterQuery::delete_takes_the_one_record_of_a_repeated_number_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("jydh");
+    QTest::newRow("secretion") << "Option1" << "VS_FmW_JYdjb" << "VY0403120001";
+    QTest::newRow("culture") << "Option2" << "qt_Zdy_JyH" << "VZ0403120001";
+}
+
+// A register's numbers may repeat (an older file holds such records): 删除 takes the record shown
+// and no other; the number's copy is the one that stays, once the copies are brought up to date.
+void TstRegisterQuery::delete_takes_the_one_record_of_a_repeated_number() {
+    QFETCH(QString, option);
+    QFETCH(QString, table);
+    QFETCH(QString, jydh);
+    for (const auto& [patient, bgrq] : {std::pair{"李一", "2004-03-12 09:00:00"}, std::pair{"王二", "2004-03-12 10:00:00"}})
+        f.exec(QString("INSERT INTO %1 (jydh, jyxm_ms, hzxm, bmmc, sjys, xb, bgrq, btmc, jyjg) "
+                       "VALUES (?, '白带常规', ?, '妇科', '赵医生', '女', ?, '报告单', '未见异常')")
+                   .arg(table),
+               {jydh, QString::fromUtf8(patient), QString::fromLatin1(bgrq)});
+    analysis::refresh_consolidated_records(f.conn(), Consolidated::Microbiology);
+    QWidget* w = open(kCulture);
+    test::click(w, option);
+    test::click(w, "CMd_SEARch");
+    grid::Grid* list = grid_of(w, "TDBGrid3");
+    QCOMPARE(column_of(list, 1), QStringList({"李一", "王二"}));
+    test::click_cell(list, 1, 0);
+    QCOMPARE(text(w, 1)->text(), QString("王二"));
+
+    test::answer_next_message(Answer::Yes);
+    test::click(w, "Cmddelete");
+    QCOMPARE(test::last_message(), jydh);
+    QCOMPARE(f.column(QString("SELECT jydh || ':' || hzxm FROM %1").arg(table)), QStringList({jydh + ":李一"}));
+    QCOMPARE(column_of(list, 1), QStringList({"李一"}));
+    QCOMPARE(text(w, 1)->text(), QString("李一"));
+    analysis::refresh_consolidated_records(f.conn(), Consolidated::Microbiology);
+    QCOMPARE(f.column("SELECT jydh || ':' || hzxm FROM vs_ZHTJ_RpT"), QStringList({jydh + ":李一"}));
 }
 
 QTEST_MAIN(TstRegisterQuery)

@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(created.value(window), 1);
         QCOMPARE(w->windowModality(), modal ? Qt::ApplicationModal : Qt::NonModal);
         QVERIFY(w->isWindow());
-        QCOMPARE(w->parentWidget(), nullptr);
+        QCOMPARE(w->parentWidget(), main_.get());  // the main window's own, in front of it
     }
 
     void a_second_click_raises_the_open_window() {

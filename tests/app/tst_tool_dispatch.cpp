@@ -15,7 +15,11 @@
 #include <QHash>
 #include <QScreen>
 #include <QSet>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <cstdlib>
 #include <optional>
 
@@ -145,6 +149,11 @@ private slots:
         QVERIFY2(w, qPrintable(tool + ": " + test::last_message()));
         QCOMPARE(w->objectName(), window);
         QCOMPARE(w->windowModality(), d->modal ? Qt::ApplicationModal : Qt::NonModal);
+        // Owned by the main window, in front of it, whatever of the main window is used next.
+        QVERIFY(w->isWindow());
+        QCOMPARE(w->parentWidget(), &main);
+        QVERIFY(w->windowHandle());
+        QCOMPARE(w->windowHandle()->transientParent(), main.windowHandle());
         // Placed as its catalogue row says; a window without such a row places itself by its
         // class, over the work area or centred on the screen.
         if (const auto* row = reference_row_of(window))
@@ -153,6 +162,35 @@ private slots:
             QVERIFY2(over_work_area(w, *cut), where(w));
         else
             QVERIFY2(over_work_area(w, 400) || centred(w), where(w));
+    }
+
+    // An owned window is still the one instance of its name, keeps its close guard, closes with
+    // the others by the program, and goes with the main window.
+    void an_owned_window_keeps_its_instance_and_its_guard() {
+        f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, bsfh, jydj, dw, ts_yj) VALUES (1, '总蛋白', '总', 10, 'g/L', '正常')");
+        auto* main = new app::MainFrm;
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        main->on_tool_clicked("Tool11");
+        QPointer<QWidget> sheet = windows::instance("SH_GGJY_DJb");
+        QVERIFY(sheet);
+        QCOMPARE(sheet->parentWidget(), main);
+        main->on_tool_clicked("Tool11");
+        QCOMPARE(windows::instance("SH_GGJY_DJb"), sheet.data());
+        test::click(sheet, "Cmdadd");
+        QVERIFY2(!sheet->close(), qPrintable(test::last_message()));
+        QCOMPARE(windows::windows_in_edit_mode().size(), 1);
+        windows::close_all_by_program();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!sheet);
+        QVERIFY(main->isVisible());
+
+        main->on_tool_clicked("Tool11");
+        sheet = windows::instance("SH_GGJY_DJb");
+        QVERIFY(sheet && sheet->isVisible());
+        delete main;
+        QVERIFY(!sheet);
+        QCOMPARE(windows::instance("SH_GGJY_DJb"), nullptr);
     }
 
     void eleven_windows_are_modal_and_one_name_is_the_exit() {

@@ -1300,6 +1300,70 @@ private slots:
         QCOMPARE(combo(w, 3)->currentText(), QString("原医生"));  // the doctor typed stays
     }
 
+    // A sheet corrected at another station since the day's list was read shows as the file holds
+    // it once the user comes to it again, whichever way: its header and its rows alike, so that
+    // the screen and the print agree.
+    void a_sheet_come_to_again_shows_what_the_file_holds_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("day list entry clicked") << "click";
+        QTest::newRow("moved away and back") << "navigate";
+        QTest::newRow("window activated") << "activate";
+    }
+    void a_sheet_come_to_again_shows_what_the_file_holds() {
+        QFETCH(QString, way);
+        const QString first = today_prefix("SB") + "0001";
+        stored_sheet(first, "甲", 8);
+        stored_sheet(today_prefix("SB") + "0002", "乙", 9);
+        f.exec("UPDATE sh_ggjy_h SET bch = '床07'");
+        auto* w = open_liver();
+        QCOMPARE(text1(w, 4)->text(), QString("床07"));
+        {
+            db::Connection other(f.database_path());
+            other.exec("UPDATE sh_ggjy_h SET bch = '床19', hzxm = '甲一' WHERE jydh = ?", {first});
+            other.exec("UPDATE sh_ggjy_B SET cdz = '45' WHERE jydh = ? AND xc = 1", {first});
+        }
+        QWidget other_window;
+        if (way == "click") {
+            test::click_cell(day_grid(w), 0, 1);
+        } else if (way == "navigate") {
+            click(w, "cmdnext");
+            QCOMPARE(text1(w, 1)->text(), QString("乙"));
+            click(w, "cmdxq");
+        } else {
+            test::show(&other_window);
+            test::take_back_activation(w);
+        }
+        QCOMPARE(text1(w, 0)->text(), first);
+        QCOMPARE(text1(w, 4)->text(), QString("床19"));
+        QCOMPARE(text1(w, 1)->text(), QString("甲一"));
+        QCOMPARE(test::cell_text(day_grid(w), 0, 1), QString("甲一"));
+        QCOMPARE(grid_column(rows_grid(w), 3), QStringList({"45", "70"}));
+        QVERIFY(in_view_mode(w));
+    }
+
+    // While a sheet is edited nothing is read again under the user: what was typed stays, and
+    // the rest shows as it was when the edit began.
+    void an_edited_sheet_is_not_read_again() {
+        const QString first = today_prefix("SB") + "0001";
+        stored_sheet(first, "甲", 8);
+        auto* w = open_liver();
+        click(w, "Cmdedit");
+        test::type(text1(w, 4), "床20");
+        test::type_cell(rows_grid(w), 0, 3, "31");
+        {
+            db::Connection other(f.database_path());
+            other.exec("UPDATE sh_ggjy_h SET hzxm = '甲一', lczd = '肝炎' WHERE jydh = ?", {first});
+        }
+        QWidget other_window;
+        test::show(&other_window);
+        test::take_back_activation(w);
+        QVERIFY(in_edit_mode(w));
+        QCOMPARE(text1(w, 4)->text(), QString("床20"));
+        QCOMPARE(text1(w, 1)->text(), QString("甲"));
+        QCOMPARE(text1(w, 5)->text(), QString());
+        QCOMPARE(grid_column(rows_grid(w), 3), QStringList({"31", "70"}));
+    }
+
     // Opening reads the first sheet's rows once, and a move reads the next sheet's once.
     void opening_and_moving_read_a_sheets_rows_once() {
         const QString first = today_prefix("SB") + "0001", second = today_prefix("SB") + "0002";

@@ -207,7 +207,7 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), caption);
         QCOMPARE(w->windowModality(), Qt::NonModal);
-        QCOMPARE(w->parentWidget(), nullptr);
+        QCOMPARE(w->parentWidget(), main.get());  // the main window's own, in front of it
         // Every group's day list shows the test number beside the name.
         QCOMPARE(day_grid(w)->view()->isColumnHidden(0), false);
         // The header of a susceptibility sheet: 采取日期, and the organism on a line of its own.

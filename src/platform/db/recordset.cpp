@@ -614,6 +614,19 @@ void Recordset::undo_delete(quint64 generation, const Row& row, int at, bool bat
     else insert_row(std::min(at, int(rows_.size())), row);
 }
 
+bool Recordset::read_current_again() {
+    if (!has_current() || rows_[pos_].state != State::Clean || !rows_[pos_].rowid.isValid()) return false;
+    const std::optional<QVector<QVariant>> fresh = read_again(rows_[pos_].rowid);
+    if (!fresh) {
+        remove_row(pos_);
+        return true;
+    }
+    if (*fresh == rows_[pos_].values) return false;
+    rows_[pos_].values = *fresh;
+    emit row_changed(pos_);
+    return true;
+}
+
 Bookmark Recordset::bookmark() const { return has_current() ? Bookmark{rows_[pos_].serial} : Bookmark{}; }
 
 Bookmark Recordset::bookmark_at(int row) const {

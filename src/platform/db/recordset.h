@@ -137,6 +137,13 @@ public:
     bool is_added(int row) const;
     bool has_pending() const;  // any row changed or added, or a batch delete not yet written
 
+    // Reads the current row again through the query when it has nothing pending, so that what
+    // another connection stored since shows; a row with a pending change is left as it is. A
+    // row gone from the table leaves the snapshot (the position rests on its gap). True when the
+    // row changed or went: it then sends row_changed (or row_removed and current_changed); a
+    // row read as it was sends nothing. Throws DbError.
+    bool read_current_again();
+
     Bookmark bookmark() const;                // identity of the current row; none without one
     Bookmark bookmark_at(int row) const;      // identity of any row; none outside the rows
     bool set_bookmark(const Bookmark& mark);  // false (and no move) when the row is gone

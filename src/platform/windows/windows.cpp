@@ -119,7 +119,7 @@ QWidget* instance(const QString& name) {
     return it == registry().open.constEnd() ? nullptr : it->data();
 }
 
-QWidget* open_window(const QString& name, bool modal) {
+QWidget* open_window(const QString& name, bool modal, QWidget* owner) {
     auto& r = registry();
     QWidget* w = instance(name);
     if (!w) {
@@ -135,6 +135,8 @@ QWidget* open_window(const QString& name, bool modal) {
         w->setObjectName(name);
         r.open.insert(name, w);
     }
+    // A window stays a window of its own under its owner; what it shows and holds is kept.
+    if (owner && w != owner && w->parentWidget() != owner) w->setParent(owner, w->windowFlags() | Qt::Window);
     if (modal) w->setWindowModality(Qt::ApplicationModal);
     w->show();
     w->raise();

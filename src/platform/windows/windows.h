@@ -69,7 +69,9 @@ Factory loaded(Make make) {
 // Creates (on first use), shows and raises the named window; a modal one is shown application
 // modal and the call returns when it is closed or hidden (unless modal blocking is off).
 // Returns the instance, or nullptr when no window of that name is registered or it could not load.
-QWidget* open_window(const QString& name, bool modal);
+// Given an owner (the main window), the window becomes the owner's child window: it stays in
+// front of its owner, goes with it when it is minimized, and is deleted with it.
+QWidget* open_window(const QString& name, bool modal, QWidget* owner = nullptr);
 QWidget* instance(const QString& name);  // the open instance, or nullptr
 void close_all_by_program();
 // The open work windows that are editing (their close guard holds), whose typed input closing
