@@ -362,7 +362,7 @@ void TstRegisterQuery::delete_takes_the_one_record_of_a_repeated_number() {
     test::click(w, option);
     test::click(w, "CMd_SEARch");
     grid::Grid* list = grid_of(w, "TDBGrid3");
-    QCOMPARE(column_of(list, 1), QStringList({"李一", "王二"}));
+    QCOMPARE(test::column_of(list, 1), QStringList({"李一", "王二"}));
     test::click_cell(list, 1, 0);
     QCOMPARE(text(w, 1)->text(), QString("王二"));
 
@@ -370,7 +370,7 @@ void TstRegisterQuery::delete_takes_the_one_record_of_a_repeated_number() {
     test::click(w, "Cmddelete");
     QCOMPARE(test::last_message(), jydh);
     QCOMPARE(f.column(QString("SELECT jydh || ':' || hzxm FROM %1").arg(table)), QStringList({jydh + ":李一"}));
-    QCOMPARE(column_of(list, 1), QStringList({"李一"}));
+    QCOMPARE(test::column_of(list, 1), QStringList({"李一"}));
     QCOMPARE(text(w, 1)->text(), QString("李一"));
     analysis::refresh_consolidated_records(f.conn(), Consolidated::Microbiology);
     QCOMPARE(f.column("SELECT jydh || ':' || hzxm FROM vs_ZHTJ_RpT"), QStringList({jydh + ":李一"}));

@@ -174,7 +174,7 @@ bool held_back(const QString& kind, const QString& title, const QString& text) {
     if (state().active) {
         // The dialogs here record their own showings; the other layers' are recorded here.
         if (kind == QLatin1String("preview") || kind == QLatin1String("window"))
-            record({kind, title, text, Icon::None, Buttons::Ok});
+            record({kind, title, text, Icon::None, Buttons::Ok, {}});
         return false;
     }
     qCritical("%s \"%s\" asked for while the database's write lock is held; not shown then", qPrintable(kind),
