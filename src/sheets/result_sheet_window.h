@@ -97,6 +97,7 @@ private:
     const SheetSpec& spec_;
     std::unique_ptr<SheetBehaviour> behaviour_;
     DataControl* body_ = nullptr;  // Adodc_Body_General
+    QString rows_number_;          // the sheet whose rows body_ read when the current record changed
     std::unique_ptr<SheetStore> store_;
     grid::Grid* result_grid_ = nullptr;  // TDBGrid1
     QStackedWidget* header_stack_ = nullptr;  // the header boxes, or the overlay laid over them

@@ -1317,6 +1317,7 @@ private slots:
         f.exec("UPDATE sh_ggjy_h SET bch = '床07'");
         auto* w = open_liver();
         QCOMPARE(text1(w, 4)->text(), QString("床07"));
+        test::click_cell(rows_grid(w), 1, 3);  // the user stands on the second result
         {
             db::Connection other(f.database_path());
             other.exec("UPDATE sh_ggjy_h SET bch = '床19', hzxm = '甲一' WHERE jydh = ?", {first});
@@ -1339,6 +1340,8 @@ private slots:
         QCOMPARE(test::cell_text(day_grid(w), 0, 1), QString("甲一"));
         QCOMPARE(grid_column(rows_grid(w), 3), QStringList({"45", "70"}));
         QVERIFY(in_view_mode(w));
+        // The same sheet read again keeps the result row stood on.
+        if (way != "navigate") QCOMPARE(rows_grid(w)->view()->currentIndex().row(), 1);
     }
 
     // While a sheet is edited nothing is read again under the user: what was typed stays, and
