@@ -66,6 +66,7 @@ private slots:
     void initTestCase() {
         windows::register_window("tst_modal", [] {
             auto* w = new QWidget;
+            w->setAttribute(Qt::WA_DeleteOnClose);  // goes with the close after each test
             w->setWindowTitle("模态窗口");
             return w;
         });
