@@ -722,7 +722,7 @@ private slots:
     }
     void init() {
         f.start();
-        for (int i = 1; i <= 44; ++i) session::shared().granted_rights.insert(QString("t%1").arg(i));
+        test::grant_every_right();
         main_ = std::make_unique<app::MainFrm>();
         main_->show();
         QVERIFY(QTest::qWaitForWindowExposed(main_.get()));

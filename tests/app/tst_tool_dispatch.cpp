@@ -111,7 +111,7 @@ private slots:
     void initTestCase() { app::register_all_windows(); }
     void init() {
         f.start();
-        for (int i = 1; i <= 44; ++i) session::shared().granted_rights.insert(QString("t%1").arg(i));
+        test::grant_every_right();
     }
     void cleanup() { f.finish(); }
 

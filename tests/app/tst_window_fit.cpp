@@ -59,7 +59,7 @@ private slots:
     }
     void init() {
         f.start();
-        for (int i = 1; i <= 44; ++i) session::shared().granted_rights.insert(QString("t%1").arg(i));
+        test::grant_every_right();
         a_days_work();
     }
     void cleanup() { f.finish(); }

@@ -95,12 +95,11 @@ private slots:
         QVERIFY(d);
         QCOMPARE(QString(d->window), window);
         app::MainFrm main;
-        auto& granted = session::shared().granted_rights;
-        for (int i = 1; i <= 44; ++i) granted.insert(QString("t%1").arg(i));
-        granted.remove(right);
+        test::grant_every_right();
+        session::shared().granted_rights.remove(right);
         main.bar().action(tool)->trigger();
         QVERIFY(!windows::instance(window));
-        granted.insert(right);
+        session::shared().granted_rights.insert(right);
         main.bar().action(tool)->trigger();
         auto* w = qobject_cast<HeaderListWindow*>(windows::instance(window));
         QVERIFY(w);

@@ -104,7 +104,7 @@ class TestFlagOnlySheets : public QObject {
 
     // Clicks the member's tool in the main window, as a user holding every right does.
     ResultSheetWindow* open_from_tool(const QString& window) {
-        for (int i = 1; i <= 44; ++i) session::shared().granted_rights.insert(QString("t%1").arg(i));
+        test::grant_every_right();
         main_->on_tool_clicked(tool_of(window));
         auto* w = qobject_cast<ResultSheetWindow*>(windows::instance(window));
         if (!w) qFatal("%s did not open from its tool", qPrintable(window));
@@ -152,7 +152,7 @@ private slots:
         QFETCH(QString, window);
         QFETCH(QString, right);
         QFETCH(bool, modal);
-        for (int i = 1; i <= 44; ++i) session::shared().granted_rights.insert(QString("t%1").arg(i));
+        test::grant_every_right();
         session::shared().granted_rights.remove(right);
         main_->on_tool_clicked(tool_of(window));
         QCOMPARE(windows::instance(window), nullptr);

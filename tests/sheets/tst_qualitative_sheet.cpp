@@ -737,12 +737,11 @@ private slots:
         app::MainFrm main;
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        auto& granted = session::shared().granted_rights;
-        for (int i = 1; i <= 44; ++i) granted.insert(QString("t%1").arg(i));
-        granted.remove(right);
+        test::grant_every_right();
+        session::shared().granted_rights.remove(right);
         main.on_tool_clicked(tool);
         QCOMPARE(windows::instance(window), nullptr);
-        granted.insert(right);
+        session::shared().granted_rights.insert(right);
         main.on_tool_clicked(tool);
         auto* w = qobject_cast<ResultSheetWindow*>(windows::instance(window));
         QVERIFY(w);

@@ -195,13 +195,12 @@ private slots:
         QFETCH(QString, right);
         QFETCH(QString, caption);
         auto main = std::make_unique<app::MainFrm>();
-        auto& rights = session::shared().granted_rights;
-        for (int i = 1; i <= 44; ++i) rights.insert(QString("t%1").arg(i));
-        rights.remove(right);
+        test::grant_every_right();
+        session::shared().granted_rights.remove(right);
         main->on_tool_clicked(tool);
         QCOMPARE(windows::instance(window), nullptr);
 
-        rights.insert(right);
+        session::shared().granted_rights.insert(right);
         main->on_tool_clicked(tool);
         auto* w = qobject_cast<ResultSheetWindow*>(windows::instance(window));
         QVERIFY(w);

@@ -66,4 +66,8 @@ int SessionFixture::count_rows(const QString& table) {
     return conn().scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt();
 }
 
+void grant_every_right() {
+    for (int i = 1; i <= 44; ++i) session::shared().granted_rights.insert(QStringLiteral("t%1").arg(i));
+}
+
 }  // namespace vellidor::test

@@ -48,6 +48,9 @@ private:
     std::unique_ptr<TestDatabase> db_;
 };
 
+// Grants the session every right, t1 .. t44, as the administrator's login does.
+void grant_every_right();
+
 // Closes every window by the program and deletes the widgets waiting for deletion.
 void close_all_windows();
 
