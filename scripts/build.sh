@@ -16,6 +16,9 @@ if command -v ccache >/dev/null; then options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=cc
 # The test programs of the sanitizer build read Qt's headers precompiled; ccache keeps their
 # objects only so.
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# Paths are hashed relative to the checkout, so a clone in another folder reuses the objects built
+# in this one.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 if command -v ninja >/dev/null; then options+=(-G Ninja); fi
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S . -B "$dir" "${options[@]}" >/dev/null
