@@ -30,12 +30,22 @@ struct Derivation {
     std::optional<double> (*formula)(double first, double second);
 };
 
+// 总蛋白 - 白蛋白, nothing where the difference lies beyond the range of a double.
+std::optional<double> globulin(double tp, double alb) {
+    const double g = tp - alb;
+    if (!std::isfinite(g)) return std::nullopt;
+    return g;
+}
+
 const Derivation kDerivations[] = {
-    {kGlobulin, kTotalProtein, kAlbumin, [](double tp, double alb) -> std::optional<double> { return tp - alb; }},
+    {kGlobulin, kTotalProtein, kAlbumin, globulin},
+    // Divided by the globulin itself: where that has no value, neither has the ratio (an
+    // infinite divisor would otherwise give 0).
     {kAlbuminGlobulinRatio, kTotalProtein, kAlbumin,
      [](double tp, double alb) -> std::optional<double> {
-         if (tp - alb == 0) return std::nullopt;
-         return alb / (tp - alb);
+         const std::optional<double> g = globulin(tp, alb);
+         if (!g || *g == 0) return std::nullopt;
+         return alb / *g;
      }},
     {kIndirectBilirubin, kTotalBilirubin, kDirectBilirubin,
      [](double total, double direct) -> std::optional<double> { return total - direct; }},

@@ -26,7 +26,7 @@ struct ItemResult {
 // The value of a derived item computed from the inputs as rows holds them, unrounded, or nothing
 // when the item is not derived or its inputs do not give a value:
 //   球蛋白         = 总蛋白 - 白蛋白
-//   白蛋白/球蛋白  = 白蛋白 / (总蛋白 - 白蛋白), when 总蛋白 - 白蛋白 is not 0
+//   白蛋白/球蛋白  = 白蛋白 / 球蛋白, when 球蛋白 has a value and it is not 0
 //   间接胆红素     = 总胆红素 - 直接胆红素
 //   谷草/谷丙      = 谷草转氨酶 / 谷丙转氨酶
 // An input is the result of the first row of its name; it gives a value only when it holds an

@@ -30,20 +30,21 @@ void CustomKindSheet::loaded() { set_entries(surface().extra_box(), surface().st
 // The rows come with the kind picked after 新增: the new sheet holds its number only.
 AddOutcome CustomKindSheet::add_sheet(const QDateTime& now) { return store_items(now, 0); }
 
+void CustomKindSheet::sheet_added() { rows_kind_.clear(); }
+
 void CustomKindSheet::extra_box_picked() {
     QComboBox* box = surface().extra_box();
     // Only a sheet being added takes its rows from a kind.
     if (!box || !surface().adding()) return;
     const QString name = box->currentText();
     SheetStore& store = surface().store();
+    bool stored = false;
     guarded(host(), [&] {
         const std::optional<QString> code = store.kind_code(name);
         if (!code) {
-            // Renamed or deleted since the list was read: the rows stay those of the kind they
-            // came from, and so does the name the sheet is saved under.
+            // Renamed or deleted since the list was read.
             dialogs::system_message(QStringLiteral("没有名为“%1”的检验项目种类，请重新选择。").arg(name),
                                     dialogs::Icon::Exclamation, dialogs::Buttons::Ok, host());
-            box->setEditText(surface().header_value(QStringLiteral("jyxm_ms")).toString());
             return;
         }
         const QList<PanelItem> items = store.kind_items(*code);
@@ -52,8 +53,28 @@ void CustomKindSheet::extra_box_picked() {
             surface().cancel_sheet();
             return;
         }
-        surface().replace_new_sheet_rows([&](const QString& number) { store.insert_kind_rows(number, items); });
+        stored = surface().replace_new_sheet_rows([&](const QString& number) { store.insert_kind_rows(number, items); });
     });
+    if (stored) rows_kind_ = name;
+    // Whatever stopped the pick, the rows are still those of the kind they came from, and so is
+    // the name the sheet is saved under.
+    else if (surface().adding()) box->setEditText(rows_kind_);
+}
+
+// However the box came to name another kind (typed over without a pick), a new sheet is never
+// stored under a kind whose rows it does not have. A saved sheet's rows are not replaced by a
+// pick, and its kind may be named anew.
+bool CustomKindSheet::checks_passed() {
+    QComboBox* box = surface().extra_box();
+    if (!box || !surface().adding() || box->currentText() == rows_kind_) return true;
+    const QString named = box->currentText();
+    const QString message =
+        rows_kind_.isEmpty()
+            ? QStringLiteral("检验项目种类“%1”的项目还没有加入本单，请在列表中选择检验项目种类。").arg(named)
+            : QStringLiteral("结果行是检验项目种类“%1”的项目，与“%2”不符，请在列表中重新选择检验项目种类。")
+                  .arg(rows_kind_, named);
+    dialogs::system_message(message, dialogs::Icon::Exclamation, dialogs::Buttons::Ok, host());
+    return false;
 }
 
 bool CustomKindSheet::prepare_print(reports::ResultSheetPrint& what) {

@@ -10,8 +10,9 @@ namespace vellidor::sheets {
 // replaces the rows, results typed into them included; while a saved sheet is edited a pick
 // changes only the kind's name. A kind without items cancels the new sheet after the member's
 // set-up message; a name that no kind has any more (renamed or deleted since the list was read)
-// is refused, and the box goes back to the kind the rows came from. The kind's report title
-// heads the print.
+// is refused, and the box goes back to the kind the rows came from, as it does after a pick
+// whose rows could not be stored (the file busy or full). 确认 of a new sheet refuses a kind
+// name that is not the one its rows came from. The kind's report title heads the print.
 //
 // Ranged results are ranged and flagged as typed, nothing derived. The Delete key removes the
 // current row of the result grid while the sheet is edited; 确认 writes the removal, 取消 brings
@@ -24,11 +25,17 @@ public:
     SheetHeader header() const override;
     void loaded() override;
     AddOutcome add_sheet(const QDateTime& now) override;
+    void sheet_added() override;
     // The pick of the kind the box shows.
     void extra_box_picked() override;
+    bool checks_passed() override;
 
 protected:
     bool prepare_print(reports::ResultSheetPrint& what) override;
+
+private:
+    // The kind a pick stored the new sheet's rows from; empty until one did.
+    QString rows_kind_;
 };
 
 }  // namespace vellidor::sheets

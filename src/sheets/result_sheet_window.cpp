@@ -243,7 +243,7 @@ void ResultSheetWindow::editing_begun(EditMode mode) {
 bool ResultSheetWindow::check_before_saving() {
     behaviour_->edit_closing();
     if (!result_grid_->commit_edit()) return false;  // the cell refused its text and stays open
-    return DayListRecordWindow::check_before_saving();
+    return DayListRecordWindow::check_before_saving() && behaviour_->checks_passed();
 }
 
 // A failure rolls back: every row is pending again, and the sheet stays open to be saved or
@@ -394,17 +394,16 @@ bool ResultSheetWindow::replace_new_sheet_rows(const std::function<void(const QS
     const QString was = current_number();
     QString number = was;
     const bool replaced = guarded(this, [&] {
-        // What was typed into the rows goes with them.
-        if (body_->is_open()) body_->recordset().cancel_batch();
         number = store_->replace_new_sheet_rows(number, rows_stored_, added_at_, insert);
         data()->commit_bound();
         if (number != was) data()->recordset().set_value(QStringLiteral("jydh"), number);
     });
-    if (!replaced) {
-        load_rows();
-        return false;
-    }
+    // Not stored (another station writing past the busy timeout, a full disk): the rows shown
+    // are still the sheet's, with what was typed into them.
+    if (!replaced) return false;
     rows_stored_ = true;
+    // What was typed into the rows replaced goes with them.
+    if (body_->is_open()) body_->recordset().cancel_batch();
     data()->show_current();
     load_rows();
     if (number != was)

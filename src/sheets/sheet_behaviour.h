@@ -62,7 +62,7 @@ public:
     // handed, in one write transaction. The sheet keeps its number unless, having held no stored
     // rows so far, another sheet has taken it meanwhile: it then takes the next free one (and
     // says so). Rows typed into are dropped; what the header boxes hold is kept. False, with the
-    // failure shown, when nothing changed.
+    // failure shown, when nothing changed: the rows shown stay, with what was typed into them.
     virtual bool replace_new_sheet_rows(const std::function<void(const QString& number)>& insert) = 0;
     // 取消, as the button does it.
     virtual void cancel_sheet() = 0;
@@ -155,6 +155,9 @@ public:
     // ---- 确认, 取消
     // 确认 or 取消 was clicked in edit mode, before either does anything (a refused 确认 too).
     virtual void edit_closing() {}
+    // 确认, after the family's checks and before anything is written (no transaction is open):
+    // false refuses it, the user told why, and the sheet stays in edit mode as it stands.
+    virtual bool checks_passed() { return true; }
     // 确认, inside the save's transaction, first: the sheet's rows as the user left them, each
     // still the table's row it was read as. Throws.
     virtual void saving(db::Recordset& /*rows*/) {}

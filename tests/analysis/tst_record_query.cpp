@@ -447,6 +447,8 @@ void TstRecordQuery::derived_rows_follow_the_inputs_on_the_sheet_data() {
     QTest::newRow("总蛋白 80, computed, typed back")
         << QStringList{"type 0 80", "visit 2", "visit 3", "type 0 70", "visit 2"} << as_read;
     QTest::newRow("直接胆红素 5") << QStringList{"type 5 5"} << QStringList{" 30| ", " 1.33|↓", "12.1|↑"};
+    QTest::newRow("球蛋白 beyond a double") << QStringList{"type 0 -1e308", "type 1 1e308"}
+                                            << QStringList{"~|~", "~|~", "10.3| "};
     QTest::newRow("直接胆红素 emptied") << QStringList{"visit 6", "empty 5", "visit 6"}
                                         << QStringList{" 30| ", " 1.33|↓", "~|~"};
     QTest::newRow("间接胆红素 by hand, 直接胆红素 typed and back")

@@ -64,6 +64,16 @@ void TstDerivedItems::derived_values_data() {
                                                            << "~";
     QTest::newRow("AST/ALT with ALT beyond a double") << QStringList{"谷草转氨酶=30", "谷丙转氨酶=-1e400"} << "谷草/谷丙"
                                                       << "~";
+    // The ratio's divisor is the globulin: where that has no value, neither has the ratio.
+    QTest::newRow("globulin beyond a double downwards") << QStringList{"总蛋白=-1e308", "白蛋白=1e308"} << "球蛋白"
+                                                       << "~";
+    QTest::newRow("A/G with a globulin beyond a double downwards")
+        << QStringList{"总蛋白=-1e308", "白蛋白=1e308"} << "白蛋白/球蛋白" << "~";
+    QTest::newRow("globulin beyond a double upwards") << QStringList{"总蛋白=1e308", "白蛋白=-1e308"} << "球蛋白" << "~";
+    QTest::newRow("A/G with a globulin beyond a double upwards")
+        << QStringList{"总蛋白=1e308", "白蛋白=-1e308"} << "白蛋白/球蛋白" << "~";
+    QTest::newRow("A/G with a globulin near the limit") << QStringList{"总蛋白=1e308", "白蛋白=-5e307"}
+                                                       << "白蛋白/球蛋白" << "-.33";
     QTest::newRow("indirect bilirubin without direct") << QStringList{"总胆红素=17.1"} << "间接胆红素" << "~";
     QTest::newRow("decimal difference rounded") << QStringList{"总蛋白=70.3", "白蛋白=45.1"} << "球蛋白" << " 25.2";
     QTest::newRow("ratio rounded") << QStringList{"总蛋白=72", "白蛋白=42"} << "白蛋白/球蛋白" << " 1.4";
@@ -179,6 +189,12 @@ void TstDerivedItems::derived_row_decided_from_the_rows_data() {
                                               << "白蛋白/球蛋白" << "|" << "" << "[|]";
     QTest::newRow("total protein beyond a double") << fresh << QStringList{"总蛋白=1e309", "白蛋白=40"}
                                                    << "白蛋白/球蛋白" << "|" << "" << "[|]";
+    QTest::newRow("A/G with a globulin beyond a double")
+        << fresh << QStringList{"总蛋白=-1e308", "白蛋白=1e308", "球蛋白", "白蛋白/球蛋白"} << "白蛋白/球蛋白" << "|"
+        << "" << "[|]";
+    QTest::newRow("A/G with a globulin beyond a double, typed by hand")
+        << fresh << QStringList{"总蛋白=-1e308", "白蛋白=1e308", "白蛋白/球蛋白=1"} << "白蛋白/球蛋白" << "|" << "1| "
+        << "[1| ]";
     QTest::newRow("A/G zero divisor") << fresh << QStringList{"总蛋白=40", "白蛋白=40", "白蛋白/球蛋白= 1"}
                                       << "白蛋白/球蛋白" << "|" << "" << "[|]";
     // A stored sheet corrected.

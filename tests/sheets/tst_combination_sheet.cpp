@@ -443,7 +443,8 @@ private slots:
     }
 
     // 白蛋白/球蛋白, like every derived item, is computed only from two inputs holding numbers
-    // that are not 0: a missing 总蛋白, or one holding no number, computes nothing.
+    // that are not 0: a missing 总蛋白, or one holding no number, computes nothing; nor does a
+    // 球蛋白 that has no value, being its divisor.
     void the_ratio_needs_both_inputs_holding_numbers_data() {
         QTest::addColumn<QStringList>("typed");  // item number=result, in order; "" empties
         QTest::newRow("only 白蛋白 on the sheet") << QStringList{"5=40"};
@@ -454,6 +455,7 @@ private slots:
         QTest::newRow("总蛋白 0") << QStringList{"3=0", "5=40"};
         QTest::newRow("白蛋白 溶血") << QStringList{"3=70", "5=溶血"};
         QTest::newRow("白蛋白 above a bound") << QStringList{"3=70", "5=>40"};
+        QTest::newRow("球蛋白 beyond a double") << QStringList{"3=-1e308", "5=1e308"};
     }
 
     void the_ratio_needs_both_inputs_holding_numbers() {

@@ -9,6 +9,7 @@
 #include "platform/report/preview.h"
 #include "report_pdf_text.h"
 #include "reports/register_reports.h"
+#include "other_station.h"
 #include "session_fixture.h"
 #include "sheets/window_registration.h"
 #include "sheets/result_sheet_window.h"
@@ -240,6 +241,112 @@ private slots:
         QCOMPARE(f.column("SELECT jyxm FROM qt_zdy_b ORDER BY xc"), QStringList({"层粘连蛋白", "透明质酸"}));
         click(w, "CmdOK");
         QCOMPARE(f.scalar("SELECT jyxm_ms FROM qt_zdy_h"), QString("肝纤维化"));
+    }
+
+    // A pick that cannot be stored (another station holds the write lock past the busy timeout)
+    // leaves the sheet as it was: the box names the kind the rows are of, the rows keep what was
+    // typed into them, and 确认 stores that kind with those rows.
+    void a_pick_refused_while_another_station_writes_leaves_the_kind_and_rows_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("earlier");  // the kind picked before; empty: none
+        QTest::addColumn<QStringList>("rows");  // jyxm:cdz of the rows shown and then stored
+        for (const QString& window : {kBiochemistry, kImmunology}) {
+            const QString typed = window == kImmunology ? "阳性（＋）" : "12";
+            const QString untouched = window == kImmunology ? "阴性（－）" : "";
+            QTest::addRow("%s first pick", qPrintable(window)) << window << "" << QStringList();
+            QTest::addRow("%s pick after another", qPrintable(window))
+                << window << "肝纤维化" << QStringList({"层粘连蛋白:" + typed, "透明质酸:" + untouched});
+        }
+    }
+    void a_pick_refused_while_another_station_writes_leaves_the_kind_and_rows() {
+        QFETCH(QString, window);
+        QFETCH(QString, earlier);
+        QFETCH(QStringList, rows);
+        const Member m = member(window);
+        auto* w = new_sheet(window);
+        const QString number = text1(w, 0)->text();
+        if (!earlier.isEmpty()) {
+            test::pick(combo(w, 7), earlier);
+            test::type_cell(rows_grid(w), 0, 3, window == kImmunology ? "阳性（＋）" : "12");
+        }
+        const auto shown = [&] {
+            QStringList out;
+            for (int r = 0; r < test::row_count(rows_grid(w)); ++r)
+                out << test::cell_text(rows_grid(w), r, 1) + ":" + test::cell_text(rows_grid(w), r, 3);
+            return out;
+        };
+        QCOMPARE(shown(), rows);
+        const int said = test::messages().size();
+
+        test::OtherStation other(f.database_path());
+        test::give_up_at_once_when_locked();
+        other.hold_write_lock();
+        const QStringList before = other.whole_file();
+        test::pick(combo(w, 7), "微量元素");
+        QCOMPARE(test::messages().size(), said + 1);
+        QVERIFY2(test::last_message().contains("数据库正忙"), qPrintable(test::last_message()));
+        QVERIFY(w->adding());
+        QCOMPARE(combo(w, 7)->currentText(), earlier);
+        QCOMPARE(shown(), rows);
+        QCOMPARE(other.whole_file(), before);
+
+        other.release();
+        click(w, "CmdOK");
+        QVERIFY2(!w->in_edit_mode(), qPrintable(test::last_message()));
+        QCOMPARE(test::messages().size(), said + 1);
+        QCOMPARE(other.rows(QString("SELECT coalesce(jyxm_ms, '') FROM %1 WHERE jydh = ?").arg(m.header), {number}),
+                 QStringList({earlier}));
+        QCOMPARE(other.rows(QString("SELECT jyxm || ':' || coalesce(cdz, '') FROM %1 WHERE jydh = ? ORDER BY xc")
+                                .arg(m.rows),
+                            {number}),
+                 rows);
+        QCOMPARE(combo(w, 7)->currentText(), earlier);
+    }
+
+    // However the box came to name another kind than the one the new sheet's rows are of (typed
+    // over without a pick), 确认 refuses to store it and says why; the sheet stays as typed.
+    void a_confirm_refuses_a_kind_the_rows_are_not_of_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("picked");  // the kind whose rows the sheet has; empty: none
+        QTest::addColumn<QString>("typed");   // typed over the box
+        QTest::addColumn<QString>("message");
+        for (const QString& window : {kBiochemistry, kImmunology}) {
+            QTest::addRow("%s rows of another kind", qPrintable(window))
+                << window << "肝纤维化" << "微量元素"
+                << "结果行是检验项目种类“肝纤维化”的项目，与“微量元素”不符，请在列表中重新选择检验项目种类。";
+            QTest::addRow("%s no rows yet", qPrintable(window))
+                << window << "" << "其他"
+                << "检验项目种类“其他”的项目还没有加入本单，请在列表中选择检验项目种类。";
+        }
+    }
+    void a_confirm_refuses_a_kind_the_rows_are_not_of() {
+        QFETCH(QString, window);
+        QFETCH(QString, picked);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        const Member m = member(window);
+        auto* w = new_sheet(window);
+        if (!picked.isEmpty()) test::pick(combo(w, 7), picked);
+        const QStringList rows = grid_column(rows_grid(w), 1);
+        combo(w, 7)->lineEdit()->clear();
+        test::type(combo(w, 7), typed);
+        test::OtherStation other(f.database_path());
+        const QStringList before = other.whole_file();
+
+        click(w, "CmdOK");
+        QCOMPARE(test::last_message(), message);
+        QCOMPARE(test::messages().last().icon, dialogs::Icon::Exclamation);
+        QVERIFY(w->in_edit_mode());
+        QCOMPARE(combo(w, 7)->currentText(), typed);
+        QCOMPARE(grid_column(rows_grid(w), 1), rows);
+        QCOMPARE(other.whole_file(), before);
+
+        // The kind picked from the list is stored with its own rows.
+        test::pick(combo(w, 7), "微量元素");
+        click(w, "CmdOK");
+        QVERIFY2(!w->in_edit_mode(), qPrintable(test::last_message()));
+        QCOMPARE(f.scalar(QString("SELECT jyxm_ms FROM %1").arg(m.header)), QString("微量元素"));
+        QCOMPARE(f.column(QString("SELECT jyxm FROM %1").arg(m.rows)), QStringList({"锌"}));
     }
 
     void a_sheet_without_rows_costs_0_on_biochemistry_and_nothing_on_immunology_data() {

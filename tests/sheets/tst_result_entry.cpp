@@ -432,6 +432,8 @@ void TstResultEntry::derived_rows_data() {
     // Inputs that give no value empty the row, its bounds staying.
     const QString emptied = "~|~|1|2";
     QTest::newRow("zero divisor") << QStringList{"总蛋白=45", "白蛋白=45"} << "白蛋白/球蛋白" << emptied;
+    QTest::newRow("globulin beyond a double as divisor") << QStringList{"总蛋白=-1e308", "白蛋白=1e308"} << "白蛋白/球蛋白"
+                                                         << emptied;
     QTest::newRow("halfway down to even") << QStringList{"谷草转氨酶=1", "谷丙转氨酶=8"} << "谷草/谷丙"
                                           << " .12|↓|0.8|1.5";
     QTest::newRow("halfway up to even") << QStringList{"谷草转氨酶=3", "谷丙转氨酶=8"} << "谷草/谷丙"
