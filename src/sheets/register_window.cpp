@@ -175,7 +175,7 @@ void RegisterWindow::discard_edit(bool adding) {
     if (adding) store_->release_holds();
 }
 
-void RegisterWindow::delete_current(db::Recordset& rs) { store_->delete_record(rs.rowid()); }
+void RegisterWindow::delete_current(db::Recordset& rs) { store_->delete_record(rs.current_as_read()); }
 
 // ---- 打印
 
@@ -186,22 +186,26 @@ bool RegisterWindow::print() {
         return false;
     }
     db::Recordset& rs = data()->recordset();
-    const QVariant record = rs.rowid();
+    // The record as read, its printed mark aside (another station may have printed it too).
+    db::RowMatch record;
+    if (!guarded(this, [&] { record = rs.current_as_read({QStringLiteral("prt")}); })) return false;
     const auto& s = session::shared();
     reports::RegisterPrint what;
     what.report = spec_.report;
     what.conn_str = s.conn_str;
     what.table = spec_.table;
-    what.rowid = record;
+    what.record = record;
     if (spec_.title_from_box) what.title = box_text(9);
     what.result_caption = spec_.result_caption;
     what.heading = spec_.hospital_heading ? s.hospital_name : s.lab_name;
     if (!spec_.hospital_heading) what.telephone = s.hospital_phone.toString();
-    if (!guarded(this, [&] { reports::print_register_sheet(this, what); })) return false;
+    // A record no longer stored as read is neither printed nor marked, and the list is read again.
+    if (!guarded(this, [&] { reading_again_on_failure([&] { reports::print_register_sheet(this, what); }); }))
+        return true;
     // Printed once the preview has closed, whether or not the user printed from it: this record
     // alone, then the day's records read again with it current.
     guarded(this, [&] {
-        store_->mark_printed(record);
+        reading_again_on_failure([&] { store_->mark_printed(record); });
         rs.requery();
     });
     return true;

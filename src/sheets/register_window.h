@@ -30,7 +30,8 @@ class RegisterStore;
 // or the window's closing, and checked again inside the save: a daily number another station
 // has taken meanwhile (the hold having lapsed) gives way to the next free one; a typed
 // pathology number that another record or another window's hold holds is refused. 打印 and its printed mark act on the current
-// record alone, even where another record shares its number.
+// record alone, even where another record shares its number, and with 删除 only while it is
+// stored as read.
 class RegisterWindow : public DayListRecordWindow {
     Q_OBJECT
 public:
