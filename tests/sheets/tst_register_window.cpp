@@ -521,6 +521,57 @@ private slots:
         QCOMPARE(f.column(QString("SELECT jydh FROM %1").arg(table)), QStringList({"A1"}));
     }
 
+    // The record being edited is deleted at another station (its rowid perhaps taken by a new
+    // record there): 确认 says so and keeps every box as typed; the next 确认 stores it whole as
+    // a new record, or 取消 leaves it deleted.
+    void a_record_deleted_elsewhere_while_edited_loses_nothing_typed_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("rowid_taken");
+        QTest::addColumn<bool>("store");  // else 取消
+        for (const QString& window : {kCulture, kSecretion, kPathology})
+            for (bool taken : {false, true})
+                for (bool store : {true, false})
+                    QTest::addRow("%s, %s, %s", qPrintable(window), taken ? "rowid taken" : "rowid free",
+                                  store ? "stored again" : "cancelled")
+                        << window << taken << store;
+    }
+    void a_record_deleted_elsewhere_while_edited_loses_nothing_typed() {
+        QFETCH(QString, window);
+        QFETCH(bool, rowid_taken);
+        QFETCH(bool, store);
+        const QString table = table_of(window);
+        auto* w = open_on_the_second_of_two(window, QVariant());
+        QVERIFY(w);
+        click(w, "Cmdedit");
+        test::type(text1(w, 1), "乙二");
+        test::type(memo(w, 8), "白色念珠菌生长");
+        test::OtherStation other(f.database_path());
+        other.exec(QString("DELETE FROM %1 WHERE jydh = 'A2'").arg(table));
+        if (rowid_taken)
+            other.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq) VALUES ('A3', '丙', ?)").arg(table), {today_at(10)});
+
+        click(w, "CmdOK");
+        QCOMPARE(test::last_message(), QString("检验单号 A2 已在其他工作站被删除；再按确认将其作为新记录存入，按取消则放弃。"));
+        QVERIFY(w->in_edit_mode());
+        QCOMPARE(text1(w, 0)->text(), QString("A2"));
+        QCOMPARE(text1(w, 1)->text(), QString("乙二"));
+        QCOMPARE(memo(w, 8)->toPlainText(), QString("白色念珠菌生长"));
+        const QStringList others = rowid_taken ? QStringList({"A1:甲:阴性", "A3:丙:~"}) : QStringList({"A1:甲:阴性"});
+        const QString records = QString("SELECT jydh || ':' || hzxm || ':' || coalesce(jyjg, '~') FROM %1 ORDER BY jydh").arg(table);
+        QCOMPARE(f.column(records), others);
+
+        const int messages = test::messages().size();
+        click(w, store ? "CmdOK" : "Cmdcancel");
+        QVERIFY(!w->in_edit_mode());
+        QCOMPARE(test::messages().size(), messages);
+        QStringList expected = others;
+        if (store) expected.insert(1, "A2:乙二:白色念珠菌生长");
+        QCOMPARE(f.column(records), expected);
+        if (store)  // on the day it was first added
+            QCOMPARE(f.scalar(QString("SELECT bgrq FROM %1 WHERE jydh = 'A2'").arg(table)), today_at(9));
+        QCOMPARE(grid_column(day_grid(w), 0).size(), expected.size());
+    }
+
     void a_ward_or_a_unit_pick_lists_its_doctors_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("place");
