@@ -299,19 +299,30 @@ bool RegisterQueryForm::save(bool) {
 void RegisterQueryForm::remove() {
     const QString jydh = current_jydh();
     const TestType& type = test_type(spec_.kinds[searched_kind_].prefix, "record query");
-    // A register's numbers may repeat: its one record goes, by its row, not every record of the
-    // number. A sheet's number is its key, and its result rows go with it.
-    const bool deleted = type.result_table.isEmpty()
-                             ? delete_register_record(*conn_, type.header_table, list_->recordset().rowid())
-                             : delete_sheet(*conn_, type, jydh) > 0;
-    // The list reads the register again and stands on the record after the deleted one.
     const int position = list_->recordset().position();
-    list_->recordset().cancel_batch();
-    list_->refresh();
-    db::Recordset& rs = list_->recordset();
-    if (rs.record_count() > 0) rs.move_to(position < rs.record_count() ? position : 0);
-    list_->show_current();
-    on_record_moved();
+    // The list reads the register again and stands on the record after the deleted one, or, where
+    // the record was not as read, on what now stands in its place.
+    const auto read_again = [&] {
+        list_->recordset().cancel_batch();
+        list_->refresh();
+        db::Recordset& rs = list_->recordset();
+        if (rs.record_count() > 0) rs.move_to(position < rs.record_count() ? position : 0);
+        list_->show_current();
+        on_record_moved();
+    };
+    bool deleted = true;
+    try {
+        // A register's numbers may repeat: its one record goes, as it was read, not every record
+        // of the number. A sheet's number is its key, and its result rows go with it.
+        if (type.result_table.isEmpty())
+            delete_register_record(*conn_, type.header_table, list_->recordset().current_as_read());
+        else
+            deleted = delete_sheet(*conn_, type, jydh) > 0;
+    } catch (const db::DbError&) {
+        read_again();
+        throw;
+    }
+    read_again();
     if (deleted) dialogs::message(jydh, QString::fromUtf8(dialogs::kApplicationTitle), dialogs::Icon::None, this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/test_types.h"
 #include "platform/db/connection.h"
+#include "platform/db/db_error.h"
 
 namespace vellidor {
 
@@ -31,13 +32,15 @@ int delete_sheet(db::Connection& conn, const TestType& type, const QString& jydh
     return delete_sheet(conn, type.header_table, type.result_table, jydh);
 }
 
-bool delete_register_record(db::Connection& conn, const db::TableName& table, const QVariant& rowid) {
+void delete_register_record(db::Connection& conn, const db::TableName& table, const db::RowMatch& record) {
     db::Transaction tx(conn);
-    const QVariant jydh = conn.scalar(QStringLiteral("SELECT jydh FROM %1 WHERE rowid = ?").arg(table.text()), {rowid});
-    const int deleted = conn.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table.text()), {rowid});
-    if (deleted > 0) delete_copy(conn, table, jydh);
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table.text(), record.where);
+    const QVariant jydh = conn.scalar(QStringLiteral("SELECT jydh FROM %1 WHERE %2").arg(table.text(), record.where),
+                                      record.params);
+    if (conn.exec(sql, record.params) != 1)
+        throw db::DbError(QStringLiteral("删除记录"), sql, QString::fromUtf8(db::kChangedElsewhereSentence));
+    delete_copy(conn, table, jydh);
     tx.commit();
-    return deleted > 0;
 }
 
 }  // namespace vellidor

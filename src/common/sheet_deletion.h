@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/query.h"
 #include "platform/db/table_name.h"
 
 #include <QString>
@@ -26,9 +27,11 @@ int delete_sheet(db::Connection& conn, const db::TableName& header, const db::Ta
 // The same in the tables of the test type.
 int delete_sheet(db::Connection& conn, const TestType& type, const QString& jydh);
 
-// The one record of a one-table register with that rowid (a register's numbers may repeat), with
-// the copy of its number. A record of the same number that stays is copied again by the next copy
-// (the consolidated table notes the numbers whose copy leaves it). Returns whether it went.
-bool delete_register_record(db::Connection& conn, const db::TableName& table, const QVariant& rowid);
+// The one record of a one-table register the window read (a register's numbers may repeat), with
+// the copy of its number, only while it is stored as read: a record changed or deleted elsewhere,
+// or a new one that took over its rowid, stays, and DbError says the record was changed
+// elsewhere. A record of the same number that stays is copied again by the next copy (the
+// consolidated table notes the numbers whose copy leaves it).
+void delete_register_record(db::Connection& conn, const db::TableName& table, const db::RowMatch& record);
 
 }  // namespace vellidor

@@ -1,6 +1,7 @@
 #include "reports/register_print.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/db_error.h"
 #include "platform/report/report.h"
 
 #include <QSqlQuery>
@@ -11,8 +12,11 @@ report::Designer& prepare_register_sheet(const RegisterPrint& what) {
     report::Designer& d = report::designer(what.report);
     // The row first: when it cannot be read, no caption set here outlives this print.
     db::Connection conn(what.conn_str);
-    QSqlQuery row = conn.query(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(what.table.text()), {what.rowid});
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(what.table.text(), what.record.where);
+    QSqlQuery row = conn.query(sql, what.record.params);
     report::RowSet rows = report::RowSet::from_query(row);
+    // Another record, or none, where the window's stood: nothing of it is printed.
+    if (rows.empty()) throw db::DbError(QStringLiteral("打印"), sql, QString::fromUtf8(db::kChangedElsewhereSentence));
     if (what.title) d.set_label(QStringLiteral("L_BT"), *what.title);
     if (what.result_caption) d.set_label(QStringLiteral("L_JYJG"), *what.result_caption);
     d.set_label(QStringLiteral("l_gsmc"), what.heading);

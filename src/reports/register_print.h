@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/query.h"
 #include "platform/db/table_name.h"
 
 #include <QString>
@@ -20,7 +21,9 @@ struct RegisterPrint {
     QString report;    // the designer: QT_ZdY_TSJY_Rpt or Qt_BLzd_Rpt
     QString conn_str;  // the database file
     db::TableName table;  // the register table: a name from the caller's catalogue, never typed
-    QVariant rowid;    // the record printed, whatever number it shares with others; always bound
+    // The record printed, whatever number it shares with others, as the window read it; its
+    // values always bound.
+    db::RowMatch record;
     std::optional<QString> title;           // L_BT for this print only; none keeps the designed one
     std::optional<QString> result_caption;  // L_JYJG for this print only; none keeps the designed one
     QString heading;                        // l_gsmc: the laboratory's name, or the hospital's
@@ -28,7 +31,7 @@ struct RegisterPrint {
 };
 
 // The designer with the record's labels and row set for its next showing. Throws db::DbError
-// when the row cannot be read, std::logic_error for a designer never registered (a fault of the
+// when the row cannot be read or is no longer stored as read, std::logic_error for a designer never registered (a fault of the
 // program).
 report::Designer& prepare_register_sheet(const RegisterPrint& what);
 

@@ -156,9 +156,18 @@ void DayListRecordWindow::after_cancel() { move_to_remembered(data_->recordset()
 void DayListRecordWindow::remove() {
     db::Recordset& rs = data_->recordset();
     const int at = rs.position();
-    delete_current(rs);
+    reading_again_on_failure([&] { delete_current(rs); });
     rs.requery();
     move_after_delete(rs, at);
+}
+
+void DayListRecordWindow::reading_again_on_failure(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const db::DbError&) {
+        data_->recordset().requery();
+        throw;
+    }
 }
 
 // ---- 查询, closing

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class QDateEdit;
@@ -110,6 +111,12 @@ protected:
     virtual void fill_new_record(db::Recordset& rs) = 0;
     // 删除 of the current record of rs, after the user confirmed it. Throws.
     virtual void delete_current(db::Recordset& rs) = 0;
+
+    // Runs a statement of the member's own on the current record; when it fails (the record
+    // changed or deleted elsewhere, its rowid perhaps given to a new record), the day's records
+    // are read again, so the list shows what the file holds, and the failure goes on to be
+    // reported. Throws db::DbError.
+    void reading_again_on_failure(const std::function<void()>& step);
 
     // The pieces the frame made.
     QFrame* make_button_frame();  // the frame of the button row, whose buttons go into buttons_

@@ -7,6 +7,7 @@
 #include "common/sheet_deletion.h"
 #include "common/text.h"
 #include "platform/db/connection.h"
+#include "platform/db/db_error.h"
 #include "sheets/register_catalogue.h"
 #include "sheets/sheet_catalogue.h"
 
@@ -145,16 +146,26 @@ QStringList RegisterStore::doctors_of_unit(const QString& unit) {
                      {trim_blanks(unit)});
 }
 
-void RegisterStore::delete_record(const QVariant& rowid) { delete_register_record(conn_, spec_.table, rowid); }
+void RegisterStore::delete_record(const db::RowMatch& record) { delete_register_record(conn_, spec_.table, record); }
 
 bool RegisterStore::printed(const QString& /*number*/, const QVariant& rowid) {
     return conn_.scalar(QStringLiteral("SELECT prt FROM %1 WHERE rowid = ?").arg(spec_.table.text()), {rowid}).toString() ==
            QString::fromUtf8(kPrintedMark);
 }
 
-void RegisterStore::mark_printed(const QVariant& rowid) {
-    conn_.exec(QStringLiteral("UPDATE %1 SET prt = ? WHERE rowid = ?").arg(spec_.table.text()),
-               {QString::fromUtf8(kPrintedMark), rowid});
+void RegisterStore::mark_printed(const db::RowMatch& record) {
+    const QString sql = QStringLiteral("UPDATE %1 SET prt = ? WHERE %2").arg(spec_.table.text(), record.where);
+    if (conn_.exec(sql, QVariantList{QString::fromUtf8(kPrintedMark)} + record.params) != 1)
+        throw db::DbError(QStringLiteral("保存记录"), sql, QString::fromUtf8(db::kChangedElsewhereSentence));
+}
+
+bool RegisterStore::still_stored(const QVariant& rowid, const QVariant& added) {
+    return conn_
+               .scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT jydh FROM %1 WHERE rowid = ? AND bgrq IS ?) "
+                                      "THEN 1 ELSE 0 END")
+                           .arg(spec_.table.text()),
+                       {rowid, added})
+               .toInt() == 1;
 }
 
 }  // namespace vellidor::sheets

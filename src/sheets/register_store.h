@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/query.h"
 #include "sheets/sheet_store.h"
 
 #include <QDate>
@@ -72,10 +73,15 @@ public:
     QStringList doctors_of_unit(const QString& unit);  // sjys stored with the unit trimmed of blanks
 
     // 删除 (with the record's copy in the consolidated records, sheet_deletion.h) and the printed
-    // mark, on the one record of that rowid.
-    void delete_record(const QVariant& rowid);
-    void mark_printed(const QVariant& rowid);
+    // mark, on the one record the window read (numbers may repeat), only while it is stored as
+    // read; else DbError says it was changed elsewhere, and nothing is written.
+    void delete_record(const db::RowMatch& record);
+    void mark_printed(const db::RowMatch& record);
     bool printed(const QString& number, const QVariant& rowid) override;  // by rowid: numbers may repeat
+    // Whether the record of that rowid, added at that report time, is still stored: no window
+    // changes bgrq once the record is added, so a record deleted elsewhere, even where a new one
+    // took over its rowid, is told from one that was corrected elsewhere.
+    bool still_stored(const QVariant& rowid, const QVariant& added);
 
 private:
     std::optional<QString> last_number(const QDateTime& now);

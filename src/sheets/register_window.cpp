@@ -19,6 +19,12 @@
 
 namespace vellidor::sheets {
 
+namespace {
+
+const QString kDeletedElsewhere = QStringLiteral("检验单号 %1 已在其他工作站被删除；再按确认将其作为新记录存入，按取消则放弃。");
+
+}  // namespace
+
 RegisterWindow::RegisterWindow(const RegisterSpec& spec, QWidget* parent)
     : DayListRecordWindow(spec.window, spec.caption, parent), spec_(spec) {
     build({.data_control = QStringLiteral("AdoprimaryRS"), .day_list_columns = spec_.day_list_columns});
@@ -138,7 +144,13 @@ bool RegisterWindow::save(bool adding) {
     db::Recordset& rs = data()->recordset();
     QString number = box_text(0);
     renumbered_from_.clear();
+    deleted_elsewhere_ = false;
     data()->commit_bound();
+    if (!adding && !store_->still_stored(rs.rowid(), value_as_read(rs, QStringLiteral("bgrq")))) {
+        // Deleted at another station while it was edited: nothing can be written over it.
+        deleted_elsewhere_ = true;
+        return false;
+    }
     if (!spec_.taken_number_message.isEmpty()) {
         // A number typed over, or one another station has saved meanwhile, that another record
         // holds is refused; a stored number the edit leaves alone is the record's own.
@@ -162,11 +174,44 @@ bool RegisterWindow::save(bool adding) {
     return true;
 }
 
+QVariant RegisterWindow::value_as_read(const db::Recordset& rs, const QString& field) {
+    const std::optional<QVector<QVariant>> read = rs.row_as_read(rs.position());
+    const int c = rs.field_index(field);
+    return read && c >= 0 ? read->at(c) : QVariant();
+}
+
 void RegisterWindow::save_refused() {
+    if (deleted_elsewhere_) {
+        const QString number = current_number();
+        if (guarded(this, [this] { keep_as_new_record(); }))
+            dialogs::system_message(kDeletedElsewhere.arg(number), dialogs::Icon::Exclamation, dialogs::Buttons::Ok, this);
+        return;
+    }
     // Nothing was written; the record waits, still being edited, for another number.
     dialogs::system_message(spec_.taken_number_message.arg(refused_number_), dialogs::Icon::Exclamation,
                             dialogs::Buttons::Ok, this);
     boxes_.text.value(0)->setFocus(Qt::OtherFocusReason);
+}
+
+// What the boxes show of a record deleted elsewhere becomes a new record, whole: the next 确认
+// stores it as it stores one 新增 began (its number checked again, on the day it was first
+// added), and 取消 leaves it deleted. The day's list shows what the file holds meanwhile.
+void RegisterWindow::keep_as_new_record() {
+    db::Recordset& rs = data()->recordset();
+    QVector<QVariant> shown(rs.field_count());
+    for (int c = 0; c < rs.field_count(); ++c) shown[c] = rs.value_at(rs.position(), c);
+    rs.cancel_batch();
+    rs.requery();
+    if (rs.record_count() > 0) rs.move_last();
+    rs.add_new();
+    for (int c = 0; c < rs.field_count(); ++c) rs.set_value_at(rs.position(), c, shown[c]);
+    const int bgrq = rs.field_index(QStringLiteral("bgrq"));
+    added_at_ = read_typed_date(shown.value(bgrq).toString()).value_or(QDateTime::currentDateTime());
+    number_held_ = false;
+    number_at_edit_.clear();
+    remembered_ = rs.bookmark();
+    editor()->session()->begin_adding();
+    data()->show_current();
 }
 
 void RegisterWindow::discard_edit(bool adding) {
@@ -175,7 +220,7 @@ void RegisterWindow::discard_edit(bool adding) {
     if (adding) store_->release_holds();
 }
 
-void RegisterWindow::delete_current(db::Recordset& rs) { store_->delete_record(rs.rowid()); }
+void RegisterWindow::delete_current(db::Recordset& rs) { store_->delete_record(rs.current_as_read()); }
 
 // ---- 打印
 
@@ -186,22 +231,26 @@ bool RegisterWindow::print() {
         return false;
     }
     db::Recordset& rs = data()->recordset();
-    const QVariant record = rs.rowid();
+    // The record as read, its printed mark aside (another station may have printed it too).
+    db::RowMatch record;
+    if (!guarded(this, [&] { record = rs.current_as_read({QStringLiteral("prt")}); })) return false;
     const auto& s = session::shared();
     reports::RegisterPrint what;
     what.report = spec_.report;
     what.conn_str = s.conn_str;
     what.table = spec_.table;
-    what.rowid = record;
+    what.record = record;
     if (spec_.title_from_box) what.title = box_text(9);
     what.result_caption = spec_.result_caption;
     what.heading = spec_.hospital_heading ? s.hospital_name : s.lab_name;
     if (!spec_.hospital_heading) what.telephone = s.hospital_phone.toString();
-    if (!guarded(this, [&] { reports::print_register_sheet(this, what); })) return false;
+    // A record no longer stored as read is neither printed nor marked, and the list is read again.
+    if (!guarded(this, [&] { reading_again_on_failure([&] { reports::print_register_sheet(this, what); }); }))
+        return true;
     // Printed once the preview has closed, whether or not the user printed from it: this record
     // alone, then the day's records read again with it current.
     guarded(this, [&] {
-        store_->mark_printed(record);
+        reading_again_on_failure([&] { store_->mark_printed(record); });
         rs.requery();
     });
     return true;

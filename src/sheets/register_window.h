@@ -30,7 +30,9 @@ class RegisterStore;
 // or the window's closing, and checked again inside the save: a daily number another station
 // has taken meanwhile (the hold having lapsed) gives way to the next free one; a typed
 // pathology number that another record or another window's hold holds is refused. 打印 and its printed mark act on the current
-// record alone, even where another record shares its number.
+// record alone, even where another record shares its number, and with 删除 only while it is
+// stored as read. A record deleted elsewhere while it is edited loses nothing typed: 确认 says
+// so and keeps it as a new record, for the next 确认 to store whole or 取消 to give up.
 class RegisterWindow : public DayListRecordWindow {
     Q_OBJECT
 public:
@@ -62,6 +64,8 @@ private:
     void discard_edit(bool adding) override;
     bool print() override;
     void abandon() override;
+    void keep_as_new_record();  // throws db::DbError
+    static QVariant value_as_read(const db::Recordset& rs, const QString& field);
 
     const RegisterSpec& spec_;
     std::unique_ptr<RegisterStore> store_;
@@ -69,6 +73,7 @@ private:
     bool number_held_ = false; // the 新增 under way holds a number
     QString number_at_edit_;   // the stored number of the record being edited; empty while adding
     QString refused_number_;   // the number the last refused 确认 found taken
+    bool deleted_elsewhere_ = false;  // the last refused 确认 found its record deleted elsewhere
 };
 
 }  // namespace vellidor::sheets

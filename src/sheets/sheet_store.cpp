@@ -224,12 +224,16 @@ void SheetStore::release_number(const QString& number) {
 void SheetStore::renew_holds() { renew_number_holds(conn_, holder_); }
 
 void SheetStore::renumber_rows(const QString& number) {
+    // Read and written in one write transaction (确认's): no other station can delete a row, nor
+    // hand its rowid to a new one, in between.
+    db::Transaction tx(conn_);
     QSqlQuery q = conn_.query(
         QStringLiteral("SELECT rowid FROM %1 WHERE jydh = ? ORDER BY xc, rowid").arg(spec_.result_table.text()), {number});
     QVariantList rowids;
     while (q.next()) rowids << q.value(0);
     db::Prepared update(conn_, QStringLiteral("UPDATE %1 SET xc = ? WHERE rowid = ?").arg(spec_.result_table.text()));
     for (int i = 0; i < rowids.size(); ++i) update.run({i + 1, rowids.at(i)});
+    tx.commit();
 }
 
 std::optional<double> SheetStore::sum_fees(const QString& number) {

@@ -7,6 +7,7 @@
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
+#include "other_station.h"
 #include "platform/report/layout.h"
 #include "platform/report/preview.h"
 #include "platform/report/registry.h"
@@ -116,6 +117,8 @@ private slots:
     void failed_correction_lands_nothing_and_stays_open();
     void delete_takes_the_one_record_of_a_repeated_number_data();
     void delete_takes_the_one_record_of_a_repeated_number();
+    void delete_leaves_a_record_that_took_over_the_rowid_data();
+    void delete_leaves_a_record_that_took_over_the_rowid();
 };
 
 void TstRegisterQuery::windows_open_under_their_rights() {
@@ -374,6 +377,49 @@ void TstRegisterQuery::delete_takes_the_one_record_of_a_repeated_number() {
     QCOMPARE(text(w, 1)->text(), QString("李一"));
     analysis::refresh_consolidated_records(f.conn(), Consolidated::Microbiology);
     QCOMPARE(f.column("SELECT jydh || ':' || hzxm FROM vs_ZHTJ_RpT"), QStringList({jydh + ":李一"}));
+}
+
+void TstRegisterQuery::delete_leaves_a_record_that_took_over_the_rowid_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("secretion") << kCulture << "Option1" << "VS_FmW_JYdjb";
+    QTest::newRow("culture") << kCulture << "Option2" << "qt_Zdy_JyH";
+    QTest::newRow("pathology") << kPathology << QString() << "Qt_BLZD_DjB";
+}
+
+// The record shown is deleted at another station and a new record there takes its rowid: 删除
+// here leaves that record and its copy alone, says the record changed, and lists what the file
+// holds.
+void TstRegisterQuery::delete_leaves_a_record_that_took_over_the_rowid() {
+    QFETCH(QString, window);
+    QFETCH(QString, option);
+    QFETCH(QString, table);
+    const QString insert = QString("INSERT INTO %1 (jydh, hzxm, sjys, bgrq, jyjg) VALUES (?, ?, '赵医生', ?, '未见异常')").arg(table);
+    f.exec(insert, {"X0001", "李一", "2004-03-12 09:00:00"});
+    f.exec(insert, {"X0002", "王二", "2004-03-12 10:00:00"});
+    QWidget* w = open(window);
+    if (!option.isEmpty()) test::click(w, option);
+    test::click(w, "CMd_SEARch");
+    grid::Grid* list = grid_of(w, "TDBGrid3");
+    QCOMPARE(test::column_of(list, 0), QStringList({"X0001", "X0002"}));
+    test::click_cell(list, 1, 0);
+    QCOMPARE(text(w, 1)->text(), QString("王二"));
+
+    test::OtherStation other(f.database_path());
+    const QStringList rowid = other.rows(QString("SELECT rowid FROM %1 WHERE jydh = 'X0002'").arg(table));
+    other.exec(QString("DELETE FROM %1 WHERE jydh = 'X0002'").arg(table));
+    other.exec(insert, {"X0003", "王三", "2004-03-12 11:00:00"});
+    other.exec("INSERT INTO vs_ZHTJ_RpT (jydh, hzxm) VALUES ('X0003', '王三')");
+    QCOMPARE(other.rows(QString("SELECT rowid FROM %1 WHERE jydh = 'X0003'").arg(table)), rowid);
+
+    test::answer_next_message(Answer::Yes);
+    test::click(w, "Cmddelete");
+    QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+    QCOMPARE(f.column(QString("SELECT jydh || ':' || hzxm FROM %1 ORDER BY jydh").arg(table)),
+             QStringList({"X0001:李一", "X0003:王三"}));
+    QVERIFY(f.column("SELECT jydh FROM vs_ZHTJ_RpT").contains("X0003"));
+    QCOMPARE(test::column_of(list, 0), QStringList({"X0001", "X0003"}));
 }
 
 QTEST_MAIN(TstRegisterQuery)

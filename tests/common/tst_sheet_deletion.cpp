@@ -153,7 +153,7 @@ void TstSheetDeletion::a_deleted_sheet_leaves_no_copy() {
     add_copied_sheet(conn(), s, prefix + kSecond);
     QCOMPARE(stored(conn(), s, prefix + kFirst), before);
     if (by_record)
-        QVERIFY(delete_register_record(conn(), type_of(prefix).header_table, rowid_of(conn(), s, prefix + kFirst)));
+        delete_register_record(conn(), type_of(prefix).header_table, {"rowid = ?", {rowid_of(conn(), s, prefix + kFirst)}});
     else
         QCOMPARE(delete_sheet(conn(), type_of(prefix), prefix + kFirst), 1);
     QCOMPARE(stored(conn(), s, prefix + kFirst), after);
@@ -187,7 +187,8 @@ void TstSheetDeletion::a_refused_step_leaves_the_sheet_and_its_copy() {
     QCOMPARE(stored(conn(), s, number), before);
     conn().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'kept'); END").arg(refusing));
     if (by_record)
-        QVERIFY_THROWS_EXCEPTION(db::DbError, delete_register_record(conn(), t.header_table, rowid_of(conn(), s, number)));
+        QVERIFY_THROWS_EXCEPTION(db::DbError,
+                                 delete_register_record(conn(), t.header_table, {"rowid = ?", {rowid_of(conn(), s, number)}}));
     else
         QVERIFY_THROWS_EXCEPTION(db::DbError, delete_sheet(conn(), t, number));
     QVERIFY(!conn().in_transaction());
@@ -197,7 +198,7 @@ void TstSheetDeletion::a_refused_step_leaves_the_sheet_and_its_copy() {
     // Once nothing refuses, all of it goes.
     conn().exec(QStringLiteral("DROP TRIGGER refuse"));
     if (by_record)
-        QVERIFY(delete_register_record(conn(), t.header_table, rowid_of(conn(), s, number)));
+        delete_register_record(conn(), t.header_table, {"rowid = ?", {rowid_of(conn(), s, number)}});
     else
         QCOMPARE(delete_sheet(conn(), t, number), 1);
     QCOMPARE(stored(other, s, number), after);

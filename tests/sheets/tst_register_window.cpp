@@ -7,6 +7,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "platform/grid/grid_view.h"
+#include "other_station.h"
 #include "platform/report/preview.h"
 #include "reports/register_reports.h"
 #include "session_fixture.h"
@@ -43,6 +44,8 @@ QString month_number(const QDate& day, int serial) {
 
 QString at(const QDate& day, int hour) { return stored_date_time_text(QDateTime(day, QTime(hour, 0))); }
 QString today_at(int hour) { return at(QDate::currentDate(), hour); }
+
+const QString kChangedElsewhere = QStringLiteral("记录已被其他用户修改或删除，已重新读取。");
 
 QString table_of(const QString& window) {
     if (window == kCulture) return "qt_Zdy_JyH";
@@ -100,6 +103,16 @@ class TestRegisterWindow : public QObject {
     }
 
     RegisterWindow* open(const QString& window) { return test::open<RegisterWindow>(window); }
+    // Today's records A1 甲 and A2 乙 (stored last, its result given), the window standing on A2.
+    RegisterWindow* open_on_the_second_of_two(const QString& window, const QVariant& result) {
+        f.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq, jyjg) VALUES ('A1', '甲', ?, '阴性'), ('A2', '乙', ?, ?)")
+                   .arg(table_of(window)),
+               {today_at(8), today_at(9), result});
+        auto* w = open(window);
+        test::click_cell(day_grid(w), 1, 1);
+        if (text1(w, 1)->text() != QString("乙")) return nullptr;
+        return w;
+    }
 
 private slots:
     void initTestCase() {
@@ -441,6 +454,122 @@ private slots:
         QCOMPARE(f.column("SELECT hzxm FROM VS_FmW_JYdjb"), QStringList({"乙"}));
         QCOMPARE(f.column("SELECT hzxm FROM vs_ZHTJ_RpT"), QStringList({"乙"}));  // the record's copy went with it
         QCOMPARE(text1(w, 1)->text(), QString("乙"));
+    }
+
+    // The record shown is deleted at another station, and a new record there takes its rowid:
+    // 删除 and 打印 here leave that new record alone, say the record changed, and list the day
+    // as the file holds it.
+    void a_record_whose_rowid_went_to_a_new_one_is_left_alone_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("button");
+        for (const QString& window : {kCulture, kSecretion, kPathology})
+            for (const char* button : {"Cmddelete", "CmdPrint"})
+                QTest::addRow("%s, %s", qPrintable(window), button) << window << QString(button);
+    }
+    void a_record_whose_rowid_went_to_a_new_one_is_left_alone() {
+        QFETCH(QString, window);
+        QFETCH(QString, button);
+        const QString table = table_of(window);
+        f.exec("INSERT INTO vs_ZHTJ_RpT (jydh, hzxm) VALUES ('A3', '丙')");  // the new record's copy
+        auto* w = open_on_the_second_of_two(window, "阴性");
+        QVERIFY(w);
+        test::OtherStation other(f.database_path());
+        const QStringList rowid = other.rows(QString("SELECT rowid FROM %1 WHERE jydh = 'A2'").arg(table));
+        other.exec(QString("DELETE FROM %1 WHERE jydh = 'A2'").arg(table));
+        other.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq, jyjg) VALUES ('A3', '丙', ?, '阳性')").arg(table), {today_at(10)});
+        QCOMPARE(other.rows(QString("SELECT rowid FROM %1 WHERE jydh = 'A3'").arg(table)), rowid);
+
+        test::answer_next_message(dialogs::Answer::Yes);
+        click(w, qPrintable(button));
+        QVERIFY2(test::last_message().contains(kChangedElsewhere), qPrintable(test::last_message()));
+        QVERIFY(report::seam::shown().isEmpty());
+        QCOMPARE(f.column(QString("SELECT jydh || ':' || hzxm || ':' || jyjg || ':' || coalesce(prt, '~') FROM %1 "
+                                  "ORDER BY jydh")
+                              .arg(table)),
+                 QStringList({"A1:甲:阴性:~", "A3:丙:阳性:~"}));
+        QCOMPARE(f.column("SELECT jydh FROM vs_ZHTJ_RpT"), QStringList({"A3"}));
+        QCOMPARE(grid_column(day_grid(w), 0), QStringList({"A1", "A3"}));
+        QVERIFY(!w->in_edit_mode());
+    }
+
+    // What this window wrote is what it read: a record just corrected here is printed, marked
+    // and deleted as it shows, with no talk of a change elsewhere.
+    void a_record_corrected_here_is_printed_and_deleted_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("culture") << kCulture;
+        QTest::newRow("pathology") << kPathology;
+    }
+    void a_record_corrected_here_is_printed_and_deleted() {
+        QFETCH(QString, window);
+        const QString table = table_of(window);
+        auto* w = open_on_the_second_of_two(window, QVariant());
+        QVERIFY(w);
+        click(w, "Cmdedit");
+        test::type(text1(w, 1), "乙二");
+        test::type(text1(w, 2), "030");
+        if (window == kCulture) test::pick(combo(w, 7), "真菌培养");
+        test::type(memo(w, 8), "");
+        click(w, "CmdOK");
+        QVERIFY(!w->in_edit_mode());
+        const int messages = test::messages().size();
+        click(w, "CmdPrint");
+        QCOMPARE(report::seam::shown().size(), 1);
+        QCOMPARE(f.scalar(QString("SELECT prt FROM %1 WHERE jydh = 'A2'").arg(table)), QString("已印"));
+        test::answer_next_message(dialogs::Answer::Yes);
+        click(w, "Cmddelete");
+        QCOMPARE(test::messages().size(), messages + 1);  // the question alone
+        QCOMPARE(f.column(QString("SELECT jydh FROM %1").arg(table)), QStringList({"A1"}));
+    }
+
+    // The record being edited is deleted at another station (its rowid perhaps taken by a new
+    // record there): 确认 says so and keeps every box as typed; the next 确认 stores it whole as
+    // a new record, or 取消 leaves it deleted.
+    void a_record_deleted_elsewhere_while_edited_loses_nothing_typed_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("rowid_taken");
+        QTest::addColumn<bool>("store");  // else 取消
+        for (const QString& window : {kCulture, kSecretion, kPathology})
+            for (bool taken : {false, true})
+                for (bool store : {true, false})
+                    QTest::addRow("%s, %s, %s", qPrintable(window), taken ? "rowid taken" : "rowid free",
+                                  store ? "stored again" : "cancelled")
+                        << window << taken << store;
+    }
+    void a_record_deleted_elsewhere_while_edited_loses_nothing_typed() {
+        QFETCH(QString, window);
+        QFETCH(bool, rowid_taken);
+        QFETCH(bool, store);
+        const QString table = table_of(window);
+        auto* w = open_on_the_second_of_two(window, QVariant());
+        QVERIFY(w);
+        click(w, "Cmdedit");
+        test::type(text1(w, 1), "乙二");
+        test::type(memo(w, 8), "白色念珠菌生长");
+        test::OtherStation other(f.database_path());
+        other.exec(QString("DELETE FROM %1 WHERE jydh = 'A2'").arg(table));
+        if (rowid_taken)
+            other.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq) VALUES ('A3', '丙', ?)").arg(table), {today_at(10)});
+
+        click(w, "CmdOK");
+        QCOMPARE(test::last_message(), QString("检验单号 A2 已在其他工作站被删除；再按确认将其作为新记录存入，按取消则放弃。"));
+        QVERIFY(w->in_edit_mode());
+        QCOMPARE(text1(w, 0)->text(), QString("A2"));
+        QCOMPARE(text1(w, 1)->text(), QString("乙二"));
+        QCOMPARE(memo(w, 8)->toPlainText(), QString("白色念珠菌生长"));
+        const QStringList others = rowid_taken ? QStringList({"A1:甲:阴性", "A3:丙:~"}) : QStringList({"A1:甲:阴性"});
+        const QString records = QString("SELECT jydh || ':' || hzxm || ':' || coalesce(jyjg, '~') FROM %1 ORDER BY jydh").arg(table);
+        QCOMPARE(f.column(records), others);
+
+        const int messages = test::messages().size();
+        click(w, store ? "CmdOK" : "Cmdcancel");
+        QVERIFY(!w->in_edit_mode());
+        QCOMPARE(test::messages().size(), messages);
+        QStringList expected = others;
+        if (store) expected.insert(1, "A2:乙二:白色念珠菌生长");
+        QCOMPARE(f.column(records), expected);
+        if (store)  // on the day it was first added
+            QCOMPARE(f.scalar(QString("SELECT bgrq FROM %1 WHERE jydh = 'A2'").arg(table)), today_at(9));
+        QCOMPARE(grid_column(day_grid(w), 0).size(), expected.size());
     }
 
     void a_ward_or_a_unit_pick_lists_its_doctors_data() {

@@ -20,4 +20,13 @@ struct Query {
     bool updatable() const { return !table.isEmpty(); }
 };
 
+// A condition that finds one stored row only while it holds what was read: its rowid, and its
+// columns as read ("rowid = ? AND "c" IS ? ..."), with the values to bind. A statement of a
+// window's own on a row it shows uses it, so that it touches neither a row someone changed
+// meanwhile nor a new row that took over a deleted one's rowid.
+struct RowMatch {
+    QString where;
+    QVariantList params{};
+};
+
 }  // namespace vellidor::db

@@ -279,22 +279,35 @@ void Recordset::delete_current() {
     }
 }
 
-int Recordset::delete_from_table(const Row& r, QString* sql) {
-    // Only the row as it was read goes: not one that took over its rowid, nor one that someone
-    // else changed meanwhile.
+RowMatch Recordset::as_read(const Row& r, const QStringList& leave_out) {
     const QVector<QVariant>& read = r.state == State::Modified ? r.original : r.values;
     QStringList conditions{QStringLiteral("rowid = ?")};
-    QVariantList values{r.rowid};
-    QStringList seen;
+    RowMatch match{{}, {r.rowid}};
+    QStringList seen = leave_out;
     for (int c = 0; c < fields_.size(); ++c) {
         if (!is_writable(c) || seen.contains(fields_[c], Qt::CaseInsensitive))
             continue;
         seen << fields_[c];
         conditions << quoted(fields_[c]) + QStringLiteral(" IS ?");
-        values << read[c];
+        match.params << read[c];
     }
-    *sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(table_.text()), conditions.join(QStringLiteral(" AND ")));
-    return conn_.exec(*sql, values);
+    match.where = conditions.join(QStringLiteral(" AND "));
+    return match;
+}
+
+RowMatch Recordset::current_as_read(const QStringList& leave_out) {
+    require_updatable("读取记录");
+    if (!has_current() || rows_[pos_].state == State::Added || !rows_[pos_].rowid.isValid())
+        throw DbError(QStringLiteral("读取记录"), sql_, QStringLiteral("没有当前记录"));
+    return as_read(rows_[pos_], leave_out);
+}
+
+int Recordset::delete_from_table(const Row& r, QString* sql) {
+    // Only the row as it was read goes: not one that took over its rowid, nor one that someone
+    // else changed meanwhile.
+    const RowMatch match = as_read(r, {});
+    *sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(table_.text()), match.where);
+    return conn_.exec(*sql, match.params);
 }
 
 void Recordset::write_delete() {
@@ -309,7 +322,7 @@ void Recordset::write_delete() {
             refused.row.state = State::Clean;
             insert_row(std::min(refused.at, int(rows_.size())), refused.row);
         }
-        throw DbError(QStringLiteral("删除记录"), sql, QStringLiteral("记录已被其他用户修改或删除，已重新读取。"));
+        throw DbError(QStringLiteral("删除记录"), sql, QString::fromUtf8(kChangedElsewhereSentence));
     }
     Deleted done = deleted_.takeFirst();
     conn_.on_rollback([self = QPointer<Recordset>(this), generation = generation_, done] {
@@ -541,7 +554,7 @@ void Recordset::conflict(int row, const QString& doing, const QString& sql) {
     } else {
         remove_row(row);
     }
-    throw DbError(doing, sql, QStringLiteral("记录已被其他用户修改或删除，已重新读取。"));
+    throw DbError(doing, sql, QString::fromUtf8(kChangedElsewhereSentence));
 }
 
 std::optional<QVector<QVariant>> Recordset::read_again(const QVariant& rowid) {

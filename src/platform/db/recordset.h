@@ -150,6 +150,10 @@ public:
     // The table's rowid of the current row, for statements about the row as stored; invalid for
     // a row not stored yet, with no current row, or on a query naming no table.
     QVariant rowid() const;
+    // The current row as it was read (or last written): its rowid and every column of the table
+    // the query selects, but those named in leave_out (a column the statement itself sets), for a
+    // statement of the window's own on the row. Throws DbError without a current stored row.
+    RowMatch current_as_read(const QStringList& leave_out = {});
     // The row as it was read (or last written), by field index; nothing for a row not stored yet.
     std::optional<QVector<QVariant>> row_as_read(int row) const;
     // Looks for the first row from the current one on whose field equals value (as text);
@@ -195,6 +199,7 @@ private:
     void leave_current();
     void set_position(int pos, bool gap = false);
     void write_row(int row);
+    RowMatch as_read(const Row& row, const QStringList& leave_out);
     int delete_from_table(const Row& row, QString* sql);
     void write_delete();
     std::optional<QVector<QVariant>> read_again(const QVariant& rowid);
