@@ -75,6 +75,11 @@ public:
 
     // The recordset's current row, -1 when it has none.
     int current_row() const;
+    // The column of the current cell, -1 when no cell is current.
+    int current_column() const;
+    // Makes the row's cell in the column the current cell, as the user's move there does, and
+    // leaves the focus where it is; nothing when the grid has no such row or shown column.
+    void set_current_cell(int row, int column);
     // Cells of the current row by column index (no value when there is no current row).
     QVariant value(int column) const;
     QString text(int column) const;
