@@ -240,7 +240,7 @@ bool Grid::delete_current_row() {
 }
 
 bool Grid::is_editing() const { return view_->is_editing(); }
-bool Grid::commit_edit() { return view_->commit_open_editor(); }
+bool Grid::commit_edit(Refusal said) { return view_->commit_open_editor(said); }
 void Grid::cancel_edit() { view_->discard_open_editor(); }
 void Grid::refresh_display() { view_->viewport()->update(); }
 
