@@ -85,6 +85,37 @@ class TestGridListEditing : public QObject {
         return w;
     }
 
+    // A row begun with the name NEW, and "abc" typed into its number cell, which refuses it.
+    struct RefusedCell {
+        QWidget* window = nullptr;
+        grid::Grid* grid = nullptr;
+        int row = -1;
+        int column = -1;
+    };
+    RefusedCell refuse_a_number(const QString& window, const QString& add, const QString& name, const QString& number) {
+        RefusedCell refused;
+        refused.window = begin_row(window, add, name);
+        refused.grid = grid_of(refused.window);
+        refused.row = refused.grid->view()->currentIndex().row();
+        refused.column = refused.grid->column_of_field(number);
+        type_keys("NEW");
+        enter();
+        test::type_cell(refused.grid, refused.row, refused.column, "abc");
+        return refused;
+    }
+    // The refused text, still in its open cell, corrected: 确认 then stores the row as typed.
+    void correct_and_store(const RefusedCell& refused, const QString& table, const QString& name, const QString& number) {
+        auto* editor = qobject_cast<QLineEdit*>(refused.grid->view()->open_editor());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QString("abc"));
+        editor->selectAll();
+        QTest::keyClicks(editor, "12");
+        click(refused.window, "CmdOK");
+        QVERIFY(!refused.grid->view()->is_editing());
+        QCOMPARE(f.scalar(QString("SELECT COUNT(*) FROM %1 WHERE %2 = 'NEW' AND %3 = 12").arg(table, name, number)),
+                 QString("1"));
+    }
+
     int column_after(grid::Grid* g, int column) {
         for (int c = column + 1; c < g->column_count(); ++c)
             if (!g->view()->isColumnHidden(c)) return c;
@@ -205,13 +236,11 @@ private slots:
         QFETCH(QString, number);
         QFETCH(QString, table);
         QFETCH(QString, move);
-        QWidget* w = begin_row(window, add, name);
-        grid::Grid* g = grid_of(w);
-        const int row = g->view()->currentIndex().row();
-        const int column = g->column_of_field(number);
-        type_keys("NEW");
-        enter();
-        test::type_cell(g, row, column, "abc");
+        const RefusedCell refused = refuse_a_number(window, add, name, number);
+        QWidget* w = refused.window;
+        grid::Grid* g = refused.grid;
+        const int row = refused.row;
+        const int column = refused.column;
         QCOMPARE(test::messages().size(), 1);
 
         if (move == "click") test::click_cell(g, 0, g->column_of_field(name));
@@ -231,13 +260,7 @@ private slots:
         QCOMPARE(f.count_rows(table), 1);
         QCOMPARE(test::messages().size(), said + 1);
 
-        // Corrected, the row is stored with what was typed.
-        editor->selectAll();
-        QTest::keyClicks(editor, "12");
-        click(w, "CmdOK");
-        QVERIFY(!g->view()->is_editing());
-        QCOMPARE(f.scalar(QString("SELECT COUNT(*) FROM %1 WHERE %2 = 'NEW' AND %3 = 12").arg(table, name, number)),
-                 QString("1"));
+        correct_and_store(refused, table, name, number);
         QCOMPARE(test::messages().size(), said + 1);
     }
 
@@ -263,13 +286,11 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, number);
         QFETCH(int, presses);
-        QWidget* w = begin_row(window, add, name);
-        grid::Grid* g = grid_of(w);
-        const int row = g->view()->currentIndex().row();
-        const int column = g->column_of_field(number);
-        type_keys("NEW");
-        enter();
-        test::type_cell(g, row, column, "abc");
+        const RefusedCell refused = refuse_a_number(window, add, name, number);
+        QWidget* w = refused.window;
+        grid::Grid* g = refused.grid;
+        const int row = refused.row;
+        const int column = refused.column;
         QCOMPARE(test::messages().size(), 1);
         const QString why = test::messages().first().text;
         QVERIFY2(why.endsWith(QString::fromUtf8("只能填数字，请重新输入！")), qPrintable(why));
@@ -289,16 +310,8 @@ private slots:
         QCOMPARE(test::messages().size(), 2 + presses);
         QCOMPARE(f.count_rows(table), 1);
 
-        auto* editor = qobject_cast<QLineEdit*>(g->view()->open_editor());
-        QVERIFY(editor);
-        QCOMPARE(editor->text(), QString("abc"));
-        editor->selectAll();
-        QTest::keyClicks(editor, "12");
-        click(w, "CmdOK");
-        QVERIFY(!g->view()->is_editing());
+        correct_and_store(refused, table, name, number);
         QCOMPARE(test::messages().size(), 2 + presses);
-        QCOMPARE(f.scalar(QString("SELECT COUNT(*) FROM %1 WHERE %2 = 'NEW' AND %3 = 12").arg(table, name, number)),
-                 QString("1"));
     }
 
     void a_single_click_opens_the_pick_list_data() {
