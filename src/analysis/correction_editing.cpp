@@ -5,6 +5,7 @@
 #include "common/record_editing.h"
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
+#include "platform/db/recordset.h"
 #include "platform/grid/grid.h"
 #include "platform/windows/windows.h"
 #include "sheets/sheet_widgets.h"
@@ -22,6 +23,25 @@ void correct(QWidget* window, RecordEditor* editor) {
     }
     // Nothing without a current record; the editor reads the printed mark as stored now.
     editor->edit();
+}
+
+// Where a correction is typed: the result of the current row of the rows shown, as Enter then
+// walks them (a record's first row, as it is shown, unless the user stood on another); a record
+// without rows starts at its first box.
+void put_cursor_where_typed(const CorrectionControls& c) {
+    for (grid::Grid* r : c.row_grids) {
+        db::Recordset* rows = r->recordset();
+        if (r->isHidden() || !r->data_control() || !rows || !rows->is_open() || rows->record_count() == 0) continue;
+        if (!rows->has_current()) rows->move_first();
+        r->focus_cell(r->column_of_field(QStringLiteral("cdz")));
+        return;
+    }
+    for (QWidget* box : c.inputs) {
+        if (box->isEnabled() && !box->isHidden()) {
+            box->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void remove(QWidget* window, RecordEditor* editor) {
@@ -48,6 +68,7 @@ RecordEditor* make_correction_editor(windows::WorkWindow* window, DataControl* d
     session->set_button(c.ret, EditSession::Use::Browse);
     session->set_button(c.ok, EditSession::Use::Editing);
     session->set_inputs(c.inputs);
+    enter_to_tab(c.inputs);  // Enter moves on from box to box, and from the last into the results
     QObject::connect(session, &EditSession::mode_changed, window, [list = c.list, rows = c.row_grids](EditMode mode) {
         const bool editing = mode != EditMode::Browse;
         list->setEnabled(!editing);
@@ -58,8 +79,14 @@ RecordEditor* make_correction_editor(windows::WorkWindow* window, DataControl* d
     });
     QObject::connect(c.del, &QPushButton::clicked, window,
                      [window, editor] { guarded(window, [&] { remove(window, editor); }); });
-    QObject::connect(c.edit, &QPushButton::clicked, window,
-                     [window, editor] { guarded(window, [&] { correct(window, editor); }); });
+    QObject::connect(c.edit, &QPushButton::clicked, window, [window, editor, c] {
+        guarded(window, [&] {
+            correct(window, editor);
+            // Else the focus is left to the button row, where 修改 gave it up, and what the user
+            // types goes nowhere.
+            if (editor->editing()) put_cursor_where_typed(c);
+        });
+    });
     QObject::connect(c.ok, &QPushButton::clicked, window, [window, editor] { guarded(window, [&] { editor->ok(); }); });
     QObject::connect(c.ret, &QPushButton::clicked, window, &windows::WorkWindow::close_by_program);
     return editor;

@@ -35,7 +35,9 @@ struct CorrectionControls {
 // The correction flow the record queries share, over a record editor with no buttons of its own:
 // 修改 and 删除 say a refusal of the user's rights before they go to the editor, and the buttons
 // are connected in the order the focus has always moved through them. There is no 新增 or 取消: a
-// correction ends only through 确认. The window connects 查询 itself (its search is its own).
+// correction ends only through 确认. 修改 leaves the cursor in the result of the current row of the
+// rows shown (in the first box when there are none), and Enter moves on from box to box, as on the
+// sheets. The window connects 查询 itself (its search is its own).
 RecordEditor* make_correction_editor(windows::WorkWindow* window, DataControl* data, RecordForm& form,
                                      const CorrectionControls& controls);
 

@@ -92,6 +92,7 @@ QWidget* make_panel_box(QWidget* parent, const PanelField& field, DataControl* d
     case PanelField::Kind::Lines: {
         auto* p = new QPlainTextEdit(parent);
         p->setObjectName(field.control);
+        p->setTabChangesFocus(true);  // Enter and Tab move on, as from every box of the panel
         data->bind(p, field.column);
         return p;
     }

@@ -236,7 +236,7 @@ bool RecordEditor::save_before_move() {
     // (their data control holds its changes in batch mode), so it needs no 确认. The cell being
     // typed is handed in first; a refused text keeps the position, and the cell open with it.
     if (!editing()) return true;
-    if (grid_.grid) return grid_.grid->commit_edit();
+    if (grid_.grid) return grid_.grid->commit_edit(grid::Refusal::SaidOnce);
     ok();
     return !editing();
 }

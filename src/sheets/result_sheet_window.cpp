@@ -168,16 +168,17 @@ void ResultSheetWindow::load_rows() {
 }
 
 // The header as the file holds it now, and its rows. The sheet shown read again (the window
-// activated, its day-list entry clicked) keeps the result row the user stood on.
+// activated, its day-list entry clicked) keeps the result cell the user stood on, its row and
+// its column.
 void ResultSheetWindow::current_changed() {
     const QString shown = body_->is_open() ? rows_number_ : QString();
     const int row = body_->is_open() ? body_->recordset().position() : -1;
+    const int column = result_grid_->current_column();
     DayListRecordWindow::current_changed();
     load_rows();
     rows_number_ = has_current() ? current_number() : QString();
-    if (rows_number_.isEmpty() || rows_number_ != shown || row <= 0 || !body_->is_open()) return;
-    db::Recordset& rows = body_->recordset();
-    if (row < rows.record_count()) guarded(this, [&] { rows.move_to(row); });
+    if (rows_number_.isEmpty() || rows_number_ != shown || row < 0 || column < 0 || !body_->is_open()) return;
+    result_grid_->set_current_cell(row, column);
 }
 
 // The day list closes while a sheet is edited; the result grid takes what the member allows.

@@ -13,6 +13,7 @@
 #include "session_fixture.h"
 #include "ui_driver.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -74,6 +75,8 @@ QList<Row> five_markers(const QStringList& results) {
 grid::Grid* grid_of(QWidget* w, const char* name) { return test::find<grid::Grid>(w, name); }
 QLineEdit* text(QWidget* w, int i) { return test::find<QLineEdit>(w, QString("Text1_%1").arg(i)); }
 QPushButton* button(QWidget* w, const char* name) { return test::find<QPushButton>(w, name); }
+using test::key;
+using test::keys;
 
 }  // namespace
 
@@ -165,6 +168,9 @@ private slots:
     void a_correction_shows_in_the_open_sheet_window();
     void enter_goes_down_the_results_data();
     void enter_goes_down_the_results();
+    void a_correction_is_typed_from_the_keyboard_data();
+    void a_correction_is_typed_from_the_keyboard();
+    void enter_walks_the_header_boxes_into_the_results();
     void correction_needs_the_rights();
     void failed_correction_stays_in_edit_mode();
     void delete_is_all_or_nothing();
@@ -587,6 +593,71 @@ void TstRecordQuery::enter_goes_down_the_results() {
     QVERIFY(!g->is_editing());
     test::click(w, "CmdOK");
     QCOMPARE(f.column(QString("SELECT cdz FROM %1 ORDER BY xc").arg(type->result_table.text())), typed);
+}
+
+void TstRecordQuery::a_correction_is_typed_from_the_keyboard_data() {
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QStringList>("stored");
+    QTest::newRow("kidney") << "SC" << QStringList({"尿素", "肌酐", "尿酸"}) << QStringList({"7", "85", "300"})
+                            << QStringList({"7", "85", "300"});
+    QTest::newRow("liver, its globulin derived") << "SB" << QStringList({"总蛋白", "白蛋白", "球蛋白"})
+                                                 << QStringList({"70", "45"}) << QStringList({"70", "45", "25"});
+}
+
+// Found and corrected with the keyboard alone once 修改 is pressed: the cursor stands in the
+// first result, what is typed goes there, and Enter takes it and goes on down the results.
+void TstRecordQuery::a_correction_is_typed_from_the_keyboard() {
+    QFETCH(QString, prefix);
+    QFETCH(QStringList, items);
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, stored);
+    const TestType* type = type_of(prefix.toLatin1().constData());
+    QList<Row> rows;
+    for (const QString& item : items) rows << Row{item, "1", "0", "500"};
+    add(type, prefix + "0403120001", rows);
+    QWidget* w = open();
+    search(w);
+    QCOMPARE(text(w, 0)->text(), prefix + "0403120001");
+    test::click(w, "Cmdedit");
+    grid::Grid* g = grid_of(w, "TDBGrid1");
+    QCOMPARE(QApplication::focusWidget(), g->view());
+    QCOMPARE(g->view()->currentIndex(), g->view()->model()->index(0, 3));
+    for (const QString& value : typed) {
+        keys(value);
+        key(Qt::Key_Return);
+    }
+    QCOMPARE(g->view()->currentIndex().column(), 3);
+    test::click(w, "CmdOK");
+    QVERIFY(button(w, "Cmdedit")->isEnabled());
+    QVERIFY(test::messages().isEmpty());
+    QCOMPARE(f.column(QString("SELECT cdz FROM %1 ORDER BY xc").arg(type->result_table.text())), stored);
+}
+
+// Enter in a header box moves on to the next, as on the sheets, and from the last one into the
+// first result.
+void TstRecordQuery::enter_walks_the_header_boxes_into_the_results() {
+    add(type_of("SC"), "SC0403120001", {{"尿素", "5", "2", "8"}, {"肌酐", "80", "40", "120"}});
+    QWidget* w = open();
+    search(w);
+    test::click(w, "Cmdedit");
+    test::type(text(w, 1), "wang");
+    const QStringList walk{"Text1_2", "Combo_0", "Combo_1", "Combo_2", "Text1_3", "Combo_6",
+                           "Combo_3", "Text1_4", "Text1_5", "Combo_4", "Combo_5", "Text1_6"};
+    for (const QString& next : walk) {
+        key(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), next);
+    }
+    key(Qt::Key_Return);
+    grid::Grid* g = grid_of(w, "TDBGrid1");
+    QCOMPARE(QApplication::focusWidget(), g->view());
+    QCOMPARE(g->view()->currentIndex(), g->view()->model()->index(0, 3));
+    keys("6");
+    key(Qt::Key_Return);
+    test::click(w, "CmdOK");
+    QCOMPARE(f.scalar("SELECT hzxm FROM sh_sgjy_h"), QString("wang"));
+    QCOMPARE(f.column("SELECT cdz FROM sh_sgjy_b ORDER BY xc"), QStringList({"6", "80"}));
 }
 
 void TstRecordQuery::correction_needs_the_rights() {

@@ -8,6 +8,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "other_station.h"
+#include "platform/grid/grid_view.h"
 #include "platform/report/layout.h"
 #include "platform/report/preview.h"
 #include "platform/report/registry.h"
@@ -16,6 +17,7 @@
 #include "session_fixture.h"
 #include "ui_driver.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -37,6 +39,8 @@ const QString kPathology = QStringLiteral("QT_BLZD_CxTjB");
 grid::Grid* grid_of(QWidget* w, const char* name) { return test::find<grid::Grid>(w, name); }
 QLineEdit* text(QWidget* w, int i) { return test::find<QLineEdit>(w, QString("Text1_%1").arg(i)); }
 QPushButton* button(QWidget* w, const char* name) { return test::find<QPushButton>(w, name); }
+using test::key;
+using test::keys;
 
 QStringList printed(const char* element) {
     QStringList out;
@@ -115,6 +119,8 @@ private slots:
     void patients_saved_since_any_copy_are_offered();
     void pick_lists_take_only_a_ward_column();
     void failed_correction_lands_nothing_and_stays_open();
+    void a_correction_is_typed_from_the_keyboard();
+    void enter_moves_on_through_the_record_panel();
     void delete_takes_the_one_record_of_a_repeated_number_data();
     void delete_takes_the_one_record_of_a_repeated_number();
     void delete_leaves_a_record_that_took_over_the_rowid_data();
@@ -424,3 +430,44 @@ void TstRegisterQuery::delete_leaves_a_record_that_took_over_the_rowid() {
 
 QTEST_MAIN(TstRegisterQuery)
 #include "tst_register_query.moc"
+
+// 修改 puts the cursor into the first result, where the keys then go; Enter takes each result and
+// goes on down them.
+void TstRegisterQuery::a_correction_is_typed_from_the_keyboard() {
+    custom_sheet("ZB0403120001", "张三", "2004-03-12 09:00:00");
+    QWidget* w = open(kCustom);
+    test::click(w, "CMd_SEARch");
+    test::click(w, "Cmdedit");
+    grid::Grid* g = grid_of(w, "TDBGrid1");
+    QCOMPARE(QApplication::focusWidget(), g->view());
+    QCOMPARE(g->view()->currentIndex(), g->view()->model()->index(0, 3));
+    for (const char* value : {"7", "8.5"}) {
+        keys(QString::fromLatin1(value));
+        key(Qt::Key_Return);
+    }
+    test::click(w, "CmdOK");
+    QVERIFY(test::messages().isEmpty());
+    QCOMPARE(f.column("SELECT cdz FROM qt_zdy_b WHERE jydh = 'ZB0403120001' ORDER BY xc"), QStringList({"7", "8.5"}));
+}
+
+// A register without result rows is corrected from its first box on; Enter moves from box to
+// box, through the boxes of several lines too, which keep what was typed as one line.
+void TstRegisterQuery::enter_moves_on_through_the_record_panel() {
+    pathology("BL04030001", "一院", "李医生", "2004-03-01 09:00:00");
+    QWidget* w = open(kPathology);
+    test::click(w, "CMd_SEARch");
+    test::click(w, "Cmdedit");
+    QCOMPARE(QApplication::focusWidget(), text(w, 1));
+    keys("chen");
+    const QStringList walk{"Text1_2", "Combo_0", "Combo_1", "Combo_2", "Text1_3", "Text1_4",
+                           "Text1_5", "Combo_3", "Text1_6", "Combo_4", "Combo_5", "Text1_8"};
+    for (const QString& next : walk) {
+        key(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), next);
+    }
+    keys("ok");
+    key(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("Text1_9"));
+    test::click(w, "CmdOK");
+    QCOMPARE(f.scalar("SELECT hzxm || '|' || jyjg FROM Qt_BLZD_DjB"), QString("陈一chen|ok慢性炎症"));
+}

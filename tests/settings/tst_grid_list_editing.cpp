@@ -85,6 +85,37 @@ class TestGridListEditing : public QObject {
         return w;
     }
 
+    // A row begun with the name NEW, and "abc" typed into its number cell, which refuses it.
+    struct RefusedCell {
+        QWidget* window = nullptr;
+        grid::Grid* grid = nullptr;
+        int row = -1;
+        int column = -1;
+    };
+    RefusedCell refuse_a_number(const QString& window, const QString& add, const QString& name, const QString& number) {
+        RefusedCell refused;
+        refused.window = begin_row(window, add, name);
+        refused.grid = grid_of(refused.window);
+        refused.row = refused.grid->view()->currentIndex().row();
+        refused.column = refused.grid->column_of_field(number);
+        type_keys("NEW");
+        enter();
+        test::type_cell(refused.grid, refused.row, refused.column, "abc");
+        return refused;
+    }
+    // The refused text, still in its open cell, corrected: 确认 then stores the row as typed.
+    void correct_and_store(const RefusedCell& refused, const QString& table, const QString& name, const QString& number) {
+        auto* editor = qobject_cast<QLineEdit*>(refused.grid->view()->open_editor());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QString("abc"));
+        editor->selectAll();
+        QTest::keyClicks(editor, "12");
+        click(refused.window, "CmdOK");
+        QVERIFY(!refused.grid->view()->is_editing());
+        QCOMPARE(f.scalar(QString("SELECT COUNT(*) FROM %1 WHERE %2 = 'NEW' AND %3 = 12").arg(table, name, number)),
+                 QString("1"));
+    }
+
     int column_after(grid::Grid* g, int column) {
         for (int c = column + 1; c < g->column_count(); ++c)
             if (!g->view()->isColumnHidden(c)) return c;
@@ -170,17 +201,18 @@ private slots:
         auto* editor = qobject_cast<QLineEdit*>(g->view()->open_editor());
         QVERIFY(editor);
         QCOMPARE(editor->text(), QString("ALT"));
-        // Another wrong text is said again; 确认 refuses it without a second message for it.
+        // Another wrong text is said again; 确认, asked for by itself, says it again too.
         type_keys("B");
         enter();
         QCOMPARE(test::messages().size(), 2);
         click(w, "CmdOK");
-        QCOMPARE(test::messages().size(), 2);
+        QCOMPARE(test::messages().size(), 3);
         QVERIFY(grid_of(w)->view()->is_editing());
     }
 
     // A number cell holding a refused text keeps it, open, whatever the user does to move on: the
     // navigation buttons, a click on another row, Tab, Enter, 确认; nothing is stored without it.
+    // A move says it no more; 确认 says it each time.
     void a_move_keeps_a_refused_text_data() {
         row_columns();
         QTest::addColumn<QString>("number");
@@ -204,13 +236,11 @@ private slots:
         QFETCH(QString, number);
         QFETCH(QString, table);
         QFETCH(QString, move);
-        QWidget* w = begin_row(window, add, name);
-        grid::Grid* g = grid_of(w);
-        const int row = g->view()->currentIndex().row();
-        const int column = g->column_of_field(number);
-        type_keys("NEW");
-        enter();
-        test::type_cell(g, row, column, "abc");
+        const RefusedCell refused = refuse_a_number(window, add, name, number);
+        QWidget* w = refused.window;
+        grid::Grid* g = refused.grid;
+        const int row = refused.row;
+        const int column = refused.column;
         QCOMPARE(test::messages().size(), 1);
 
         if (move == "click") test::click_cell(g, 0, g->column_of_field(name));
@@ -223,19 +253,65 @@ private slots:
         QVERIFY(editor);
         QCOMPARE(editor->text(), QString("abc"));
         QCOMPARE(g->view()->currentIndex(), g->view()->model()->index(row, column));
-        QCOMPARE(test::messages().size(), 1);  // said once for the text
+        const int said = move == "CmdOK" ? 2 : 1;
+        QCOMPARE(test::messages().size(), said);
         click(w, "CmdOK");
         QVERIFY(g->view()->is_editing());
         QCOMPARE(f.count_rows(table), 1);
+        QCOMPARE(test::messages().size(), said + 1);
 
-        // Corrected, the row is stored with what was typed.
-        editor->selectAll();
-        QTest::keyClicks(editor, "12");
-        click(w, "CmdOK");
-        QVERIFY(!g->view()->is_editing());
-        QCOMPARE(f.scalar(QString("SELECT COUNT(*) FROM %1 WHERE %2 = 'NEW' AND %3 = 12").arg(table, name, number)),
-                 QString("1"));
+        correct_and_store(refused, table, name, number);
+        QCOMPARE(test::messages().size(), said + 1);
+    }
+
+    // 确认 refused for a cell's text says why each time it is pressed, or the user would see
+    // nothing happen; moving about the grid in between does not say it again.
+    void a_refused_confirm_says_why_every_time_data() {
+        row_columns();
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<int>("presses");
+        for (const int presses : {2, 3}) {
+            QTest::addRow("master list, %d times", presses)
+                << master() << "Cmdadd" << "jyxm" << "sh_sf_ck_szb" << "jydj" << presses;
+            QTest::addRow("panel items, %d times", presses)
+                << liver() << "Cmdedit" << "jyxm" << "sh_ggjy_xmsz" << "jydj" << presses;
+            QTest::addRow("antibiotics, %d times", presses)
+                << rods() << "Cmdadd" << "kss" << "Vs_gjym_xmSZ" << "xc" << presses;
+        }
+    }
+    void a_refused_confirm_says_why_every_time() {
+        QFETCH(QString, window);
+        QFETCH(QString, add);
+        QFETCH(QString, name);
+        QFETCH(QString, table);
+        QFETCH(QString, number);
+        QFETCH(int, presses);
+        const RefusedCell refused = refuse_a_number(window, add, name, number);
+        QWidget* w = refused.window;
+        grid::Grid* g = refused.grid;
+        const int row = refused.row;
+        const int column = refused.column;
         QCOMPARE(test::messages().size(), 1);
+        const QString why = test::messages().first().text;
+        QVERIFY2(why.endsWith(QString::fromUtf8("只能填数字，请重新输入！")), qPrintable(why));
+        for (int pressed = 1; pressed <= presses; ++pressed) {
+            click(w, "CmdOK");
+            QCOMPARE(test::messages().size(), 1 + pressed);
+            QCOMPARE(test::messages().last().text, why);
+            QVERIFY(g->view()->is_editing());
+        }
+        // Moves within the grid are refused without a word.
+        test::click_cell(g, 0, g->column_of_field(name));
+        QTest::keyClick(g->view()->open_editor(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QCOMPARE(test::messages().size(), 1 + presses);
+        QCOMPARE(g->view()->currentIndex(), g->view()->model()->index(row, column));
+        click(w, "CmdOK");
+        QCOMPARE(test::messages().size(), 2 + presses);
+        QCOMPARE(f.count_rows(table), 1);
+
+        correct_and_store(refused, table, name, number);
+        QCOMPARE(test::messages().size(), 2 + presses);
     }
 
     void a_single_click_opens_the_pick_list_data() {

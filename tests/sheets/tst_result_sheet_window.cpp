@@ -1302,23 +1302,33 @@ private slots:
 
     // A sheet corrected at another station since the day's list was read shows as the file holds
     // it once the user comes to it again, whichever way: its header and its rows alike, so that
-    // the screen and the print agree.
+    // the screen and the print agree. The same sheet read again keeps the result cell the user
+    // stood on, its row and its column, whether anything changed or not.
     void a_sheet_come_to_again_shows_what_the_file_holds_data() {
         QTest::addColumn<QString>("way");
-        QTest::newRow("day list entry clicked") << "click";
-        QTest::newRow("moved away and back") << "navigate";
-        QTest::newRow("window activated") << "activate";
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("stood");  // the result row the user stands on
+        QTest::newRow("day list entry clicked") << "click" << true << 1;
+        QTest::newRow("day list entry clicked, nothing changed") << "click" << false << 1;
+        QTest::newRow("day list entry clicked, on the first row") << "click" << true << 0;
+        QTest::newRow("moved away and back") << "navigate" << true << 1;
+        QTest::newRow("window activated") << "activate" << true << 1;
+        QTest::newRow("window activated, nothing changed") << "activate" << false << 1;
+        QTest::newRow("window activated, nothing changed, on the first row") << "activate" << false << 0;
     }
     void a_sheet_come_to_again_shows_what_the_file_holds() {
         QFETCH(QString, way);
+        QFETCH(bool, changed);
+        QFETCH(int, stood);
         const QString first = today_prefix("SB") + "0001";
         stored_sheet(first, "甲", 8);
         stored_sheet(today_prefix("SB") + "0002", "乙", 9);
         f.exec("UPDATE sh_ggjy_h SET bch = '床07'");
         auto* w = open_liver();
         QCOMPARE(text1(w, 4)->text(), QString("床07"));
-        test::click_cell(rows_grid(w), 1, 3);  // the user stands on the second result
-        {
+        grid::Grid* rows = rows_grid(w);
+        test::click_cell(rows, stood, 3);  // the user stands on a result
+        if (changed) {
             db::Connection other(f.database_path());
             other.exec("UPDATE sh_ggjy_h SET bch = '床19', hzxm = '甲一' WHERE jydh = ?", {first});
             other.exec("UPDATE sh_ggjy_B SET cdz = '45' WHERE jydh = ? AND xc = 1", {first});
@@ -1335,13 +1345,12 @@ private slots:
             test::take_back_activation(w);
         }
         QCOMPARE(text1(w, 0)->text(), first);
-        QCOMPARE(text1(w, 4)->text(), QString("床19"));
-        QCOMPARE(text1(w, 1)->text(), QString("甲一"));
-        QCOMPARE(test::cell_text(day_grid(w), 0, 1), QString("甲一"));
-        QCOMPARE(grid_column(rows_grid(w), 3), QStringList({"45", "70"}));
+        QCOMPARE(text1(w, 4)->text(), QString(changed ? "床19" : "床07"));
+        QCOMPARE(text1(w, 1)->text(), QString(changed ? "甲一" : "甲"));
+        QCOMPARE(test::cell_text(day_grid(w), 0, 1), QString(changed ? "甲一" : "甲"));
+        QCOMPARE(grid_column(rows, 3), QStringList({changed ? "45" : "30", "70"}));
         QVERIFY(in_view_mode(w));
-        // The same sheet read again keeps the result row stood on.
-        if (way != "navigate") QCOMPARE(rows_grid(w)->view()->currentIndex().row(), 1);
+        if (way != "navigate") QCOMPARE(rows->view()->currentIndex(), rows->view()->model()->index(stood, 3));
     }
 
     // While a sheet is edited nothing is read again under the user: what was typed stays, and

@@ -110,6 +110,24 @@ void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
     QCoreApplication::processEvents();  // what the key set going (a queued commit, say) is done
 }
 
+void key(int key, Qt::KeyboardModifiers modifiers) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) fail(QStringLiteral("no widget holds the focus for the key"));
+    else QTest::keyClick(focus, Qt::Key(key), modifiers);
+    QCoreApplication::processEvents();
+}
+
+void keys(const QString& text) {
+    for (const QChar c : text) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) {
+            fail(QStringLiteral("no widget holds the focus for \"%1\"").arg(text));
+            return;
+        }
+        QTest::keyClick(focus, c.toLatin1());
+    }
+}
+
 void type(QLineEdit* box, const QString& text) {
     box->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);

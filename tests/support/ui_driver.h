@@ -64,6 +64,10 @@ void click(QAbstractButton* button);
 void click(const QWidget* window, const QString& button);
 // The key goes to the widget as to the one holding the focus; it is given the focus first.
 void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Keys as a keyboard gives them, each to the widget holding the focus at that moment (what the
+// key set going, a queued move of the focus, say, is done before the next).
+void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void keys(const QString& text);  // Latin text
 // Replaces what the box holds, as a user does: into the box, select all, delete, type. Latin
 // text is keyed; other text (Chinese) is committed as an input method commits it.
 void type(QLineEdit* box, const QString& text);

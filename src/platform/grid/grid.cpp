@@ -194,6 +194,17 @@ int Grid::current_row() const {
     return rs && rs->has_current() ? rs->position() : -1;
 }
 
+int Grid::current_column() const {
+    const QModelIndex cur = view_->currentIndex();
+    return cur.isValid() ? cur.column() : -1;
+}
+
+void Grid::set_current_cell(int row, int column) {
+    if (row < 0 || row >= model_->record_rows() || column < 0 || column >= column_count() || view_->isColumnHidden(column))
+        return;
+    view_->setCurrentIndex(model_->index(row, column));
+}
+
 QVariant Grid::value(int column) const {
     const db::Recordset* rs = recordset();
     const int field = model_->field_index(column);
@@ -229,7 +240,7 @@ bool Grid::delete_current_row() {
 }
 
 bool Grid::is_editing() const { return view_->is_editing(); }
-bool Grid::commit_edit() { return view_->commit_open_editor(); }
+bool Grid::commit_edit(Refusal said) { return view_->commit_open_editor(said); }
 void Grid::cancel_edit() { view_->discard_open_editor(); }
 void Grid::refresh_display() { view_->viewport()->update(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/grid/grid_column.h"
+#include "platform/grid/refusal.h"
 
 #include <QHash>
 #include <QList>
@@ -75,6 +76,11 @@ public:
 
     // The recordset's current row, -1 when it has none.
     int current_row() const;
+    // The column of the current cell, -1 when no cell is current.
+    int current_column() const;
+    // Makes the row's cell in the column the current cell, as the user's move there does, and
+    // leaves the focus where it is; nothing when the grid has no such row or shown column.
+    void set_current_cell(int row, int column);
     // Cells of the current row by column index (no value when there is no current row).
     QVariant value(int column) const;
     QString text(int column) const;
@@ -93,8 +99,9 @@ public:
     void set_delete_guard(std::function<bool()> guard) { delete_guard_ = std::move(guard); }
     bool is_editing() const;
     // An open cell editor's text is taken, with the cell events; false when a number column
-    // refused it (the user was told, and the editor stays open with the text).
-    bool commit_edit();
+    // refused it (the user was told, and the editor stays open with the text). An action of its
+    // own (确认) tells the user every time; a move about the grid says it once for a text.
+    bool commit_edit(Refusal said = Refusal::SaidEveryTime);
     void cancel_edit();  // an open cell editor's text is dropped
     void refresh_display();
     // Makes the column's cell of the current row (of the new-row line when the recordset stands

@@ -266,10 +266,11 @@ bool GridDelegate::refuses(const QWidget* editor) const {
     return !text.isEmpty() && !format::read_number(text);
 }
 
-bool GridDelegate::accept_text(QWidget* editor) {
+bool GridDelegate::accept_text(QWidget* editor, Refusal said) {
     if (!refuses(editor)) return true;
     if (telling_) return false;  // the message is up already
-    if (const QVariant told = editor->property(kToldProperty); told.isValid() && told.toString() == editor_text(editor)) {
+    if (const QVariant told = editor->property(kToldProperty);
+        said == Refusal::SaidOnce && told.isValid() && told.toString() == editor_text(editor)) {
         editor->setFocus(Qt::OtherFocusReason);
         return false;  // said once for this text: the editor keeps it for correction
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/grid/refusal.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -33,9 +35,9 @@ public:
     // True when the editor's text may be handed to its cell. A number column's editor refuses a
     // text that is not a finite number (an empty one is no value and passes): the user is told,
     // through dialogs::system_message, and the editor gets the focus back, keeping the text.
-    // The user is told once for a text: handing the same text in again refuses it silently,
-    // another text that is no number is said again.
-    bool accept_text(QWidget* editor);
+    // As said says: once for a text (handing the same text in again refuses it silently, another
+    // text that is no number is said again), or every time.
+    bool accept_text(QWidget* editor, Refusal said = Refusal::SaidOnce);
     bool refuses(const QWidget* editor) const;  // the same test, telling no one
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

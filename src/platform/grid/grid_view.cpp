@@ -25,10 +25,10 @@ QWidget* GridView::open_editor() const {
 
 bool GridView::is_editing() const { return open_editor() != nullptr; }
 
-bool GridView::commit_open_editor() {
+bool GridView::commit_open_editor(Refusal said) {
     QWidget* editor = open_editor();
     if (!editor) return true;
-    if (!delegate_->accept_text(editor)) return false;
+    if (!delegate_->accept_text(editor, said)) return false;
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
     return true;
@@ -136,7 +136,7 @@ int GridView::row_count_of_records() const {
 }
 
 bool GridView::enter_moves_on() {
-    if (!commit_open_editor()) return false;
+    if (!commit_open_editor(Refusal::SaidOnce)) return false;
     const QModelIndex cur = currentIndex();
     if (!cur.isValid() || enter_column_ >= model()->columnCount()) return true;
     if (cur.column() != enter_column_) {
@@ -151,7 +151,7 @@ bool GridView::enter_moves_on() {
 }
 
 bool GridView::enter_walks_on() {
-    if (!commit_open_editor()) return false;
+    if (!commit_open_editor(Refusal::SaidOnce)) return false;
     const QModelIndex cur = currentIndex();
     if (!cur.isValid()) return true;
     QList<int> shown;

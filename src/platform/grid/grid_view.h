@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/grid/refusal.h"
+
 #include <QTableView>
 #include <functional>
 
@@ -20,8 +22,8 @@ public:
     bool is_editing() const;
     QWidget* open_editor() const;
     // The typed text goes through the model like a user's change; false, with the editor left
-    // open, when the delegate refuses the text.
-    bool commit_open_editor();
+    // open, when the delegate refuses the text (telling the user as said says).
+    bool commit_open_editor(Refusal said);
     void discard_open_editor();  // the typed text is dropped
 
     // Sees every key pressed in the table (not in a cell editor) first; true swallows it.
