@@ -9,6 +9,10 @@ namespace vellidor::db {
 // writing, or a restore) until the busy timeout ran out: nothing was done, and it may be tried again.
 inline constexpr char kBusySentence[] = "数据库正忙（其他工作站正在写入或恢复数据库），请稍后再试。";
 
+// What a person is told when a write found its row changed or deleted by another connection since
+// it was read: nothing was written, and what changed was read again.
+inline constexpr char kChangedElsewhereSentence[] = "记录已被其他用户修改或删除，已重新读取。";
+
 // Storage never shows a window: it throws this, and the window shows it.
 class DbError : public std::runtime_error {
 public:
