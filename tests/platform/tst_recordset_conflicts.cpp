@@ -370,6 +370,26 @@ private slots:
         // What ours wrote is what the table holds: nothing to take afterwards.
         QVERIFY(rs.take_changes_made_elsewhere().isEmpty());
     }
+
+    // A change elsewhere in a quiet field alone is taken into the row, whose pending change in
+    // another field stays; in a field ours changed too, ours stays pending.
+    void a_quiet_field_changed_elsewhere_is_taken_into_the_row() {
+        Recordset rs(*ours_);
+        rs.set_batch_mode(true);
+        rs.open(kQuery);
+        rs.move_to(0);
+        rs.set_value("note", "ours");
+        rs.move_to(1);
+        rs.set_value("count", 80);
+        other_->exec("UPDATE samples SET count = 99 WHERE code IN ('a', 'b', 'c')");
+        QVERIFY(rs.take_changes_made_elsewhere(false, {"count"}).isEmpty());
+        QCOMPARE(rows_of(rs), QStringList({"a|1.5|99|ours|<null>", "b|2.25|80|<null>|True", "c|0.1|99|z|<null>"}));
+        rs.update_batch();
+        QCOMPARE(table_text(), QString("a:ours:99 b:-:80 c:z:99"));
+        // Not quiet, the same change is taken as a change.
+        other_->exec("UPDATE samples SET count = 1 WHERE code = 'c'");
+        QCOMPARE(rs.take_changes_made_elsewhere().size(), 1);
+    }
 };
 
 QTEST_MAIN(TestRecordsetConflicts)

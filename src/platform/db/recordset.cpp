@@ -412,21 +412,41 @@ QVector<QVariant> Recordset::as_read(const Row& row) const {
     return row.state == State::Modified ? row.original : row.values;
 }
 
-bool Recordset::holds(const Row& row, const QVector<QVariant>& fresh) const {
+bool Recordset::holds(const Row& row, const QVector<QVariant>& fresh, const QStringList& quiet) const {
     const QVector<QVariant> read = as_read(row);
     for (int c = 0; c < fields_.size(); ++c)
-        if (!same_text(read.value(c), fresh.value(c))) return false;
+        if (!same_text(read.value(c), fresh.value(c)) && !quiet.contains(fields_[c], Qt::CaseInsensitive)) return false;
     return true;
 }
 
-QList<Bookmark> Recordset::take_changes_made_elsewhere(bool current_only) {
+void Recordset::take_quietly(int row, const QVector<QVariant>& fresh, const QStringList& quiet) {
+    Row& r = rows_[row];
+    bool changed = false;
+    for (int c = 0; c < fields_.size(); ++c) {
+        if (!quiet.contains(fields_[c], Qt::CaseInsensitive)) continue;
+        QVariant& read = r.state == State::Modified ? r.original[c] : r.values[c];
+        if (same_text(read, fresh[c])) continue;
+        // What this station typed into the field stays; otherwise it shows what is stored.
+        if (r.state == State::Modified && same_text(r.values[c], read)) r.values[c] = fresh[c];
+        read = fresh[c];
+        changed = true;
+    }
+    if (!changed) return;
+    emit row_changed(row);
+    if (row == pos_ && !on_gap_) emit current_changed(pos_);
+}
+
+QList<Bookmark> Recordset::take_changes_made_elsewhere(bool current_only, const QStringList& quiet) {
     QList<Bookmark> taken;
     if (!open_ || table_.isEmpty()) return taken;
     if (current_only) {
         if (!has_current() || rows_[pos_].state == State::Added) return taken;
         const Bookmark mark{rows_[pos_].serial};
         const std::optional<QVector<QVariant>> fresh = read_again(rows_[pos_].rowid);
-        if (fresh && holds(rows_[pos_], *fresh)) return taken;
+        if (fresh && holds(rows_[pos_], *fresh, quiet)) {
+            take_quietly(pos_, *fresh, quiet);
+            return taken;
+        }
         if (fresh) {
             Row& r = rows_[pos_];
             r.values = *fresh;
@@ -458,7 +478,10 @@ QList<Bookmark> Recordset::take_changes_made_elsewhere(bool current_only) {
         const qint64 id = r.rowid.toLongLong();
         known.insert(id);
         const auto fresh = now.constFind(id);
-        if (fresh != now.constEnd() && holds(r, *fresh)) continue;
+        if (fresh != now.constEnd() && holds(r, *fresh, quiet)) {
+            take_quietly(i, *fresh, quiet);
+            continue;
+        }
         taken << Bookmark{r.serial};
         if (fresh == now.constEnd()) {
             remove_row(i);
@@ -474,7 +497,7 @@ QList<Bookmark> Recordset::take_changes_made_elsewhere(bool current_only) {
         const qint64 id = deleted_[d].row.rowid.toLongLong();
         known.insert(id);
         const auto fresh = now.constFind(id);
-        if (fresh != now.constEnd() && holds(deleted_[d].row, *fresh)) continue;
+        if (fresh != now.constEnd() && holds(deleted_[d].row, *fresh, quiet)) continue;
         Deleted refused = deleted_.takeAt(d);
         taken << Bookmark{refused.row.serial};
         if (fresh == now.constEnd()) continue;
