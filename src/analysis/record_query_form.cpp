@@ -22,6 +22,7 @@
 #include "platform/grid/grid.h"
 #include "reports/result_sheet_print.h"
 #include "sheets/derived_rows.h"
+#include "sheets/sheet_as_read.h"
 #include "sheets/sheet_print.h"
 
 #include <QComboBox>
@@ -309,6 +310,8 @@ bool RecordQueryForm::check_before_saving() {
 // the window stays in edit mode with every change still pending, to be saved again.
 bool RecordQueryForm::save(bool) {
     try {
+        // Nothing another station stored in the sheet since it was read is written over.
+        sheets::check_sheet_as_read(header_->recordset(), rows_->recordset());
         if (numeric_grid_->data_control() == rows_) apply_every_derived_row();
         if (header_->is_open()) header_->recordset().update_batch();
         if (rows_->is_open()) rows_->recordset().update_batch();
@@ -322,7 +325,17 @@ bool RecordQueryForm::save(bool) {
 
 void RecordQueryForm::save_refused() { leave_deleted_sheet(); }
 
-void RecordQueryForm::saved(bool) { derived_rows_.reset(); }
+// Rows read again at the refusal: the derived rows follow the inputs as they now stand.
+void RecordQueryForm::save_failed() {
+    if (numeric_grid_->data_control() == rows_) apply_every_derived_row();
+}
+
+// The sheet as the file now holds it, the same row current.
+void RecordQueryForm::saved(bool) {
+    derived_rows_.reset();
+    for (DataControl* d : {header_, rows_})
+        if (d->is_open()) d->recordset().requery();
+}
 
 // A correction refused by the editor: the sheet shows as stored again.
 void RecordQueryForm::discard_edit(bool) {

@@ -62,6 +62,7 @@ private:
     bool check_before_saving() override;
     bool save(bool adding) override;
     void save_refused() override;
+    void save_failed() override;
     void saved(bool was_adding) override;
     void discard_edit(bool) override;
     void remove() override;

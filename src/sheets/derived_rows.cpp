@@ -8,7 +8,7 @@ using namespace result_field;
 
 void DerivedRows::result_typed(const db::Recordset& rows) {
     if (!rows.has_current() || !is_derived_item(rows.text(kItem))) return;
-    typed_by_hand_.insert(rows.bookmark(), {rows.value(kResult), rows.value(kFlag)});
+    typed_by_hand_.insert(rows.bookmark(), {{rows.value(kResult), rows.value(kFlag)}, rows.row_as_read(rows.position())});
 }
 
 void DerivedRows::apply(db::Recordset& rows, int row, const WriteComputed& write) const {
@@ -26,9 +26,9 @@ void DerivedRows::apply(db::Recordset& rows, int row, const WriteComputed& write
     const std::optional<QVector<QVariant>> read = rows.row_as_read(row);
     const ResultAndFlag own_as_read = read ? ResultAndFlag{read->value(result), read->value(flag)} : ResultAndFlag{};
     const auto typed = typed_by_hand_.constFind(rows.bookmark_at(row));
-    const DerivedOutcome outcome =
-        decide_derived_row(name, now, as_read, own_as_read,
-                           typed == typed_by_hand_.constEnd() ? std::nullopt : std::optional<ResultAndFlag>(*typed));
+    const bool still_typed = typed != typed_by_hand_.constEnd() && typed->row_as_read == read;
+    const DerivedOutcome outcome = decide_derived_row(
+        name, now, as_read, own_as_read, still_typed ? std::optional<ResultAndFlag>(typed->value) : std::nullopt);
     if (outcome.computed) {
         write(rows, row, *outcome.computed);
         return;

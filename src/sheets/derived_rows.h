@@ -5,7 +5,10 @@
 
 #include <QHash>
 #include <QString>
+#include <QVariant>
+#include <QVector>
 #include <functional>
+#include <optional>
 
 namespace vellidor::db {
 class Recordset;
@@ -36,7 +39,8 @@ public:
     using WriteComputed = std::function<void(db::Recordset& rows, int row, double value)>;
 
     // The user typed the current row's result (and it was flagged): on a derived row, the value
-    // typed by hand, kept until the edit ends.
+    // typed by hand, kept until the edit ends, or until the row is read again as another station
+    // left it (what was typed into it went with that).
     void result_typed(const db::Recordset& rows);
 
     // The row takes what the rule gives it; a row that is not derived is left as it is. Throws
@@ -49,7 +53,11 @@ public:
     void reset() { typed_by_hand_.clear(); }
 
 private:
-    QHash<db::Bookmark, ResultAndFlag> typed_by_hand_;
+    struct Typed {
+        ResultAndFlag value;
+        std::optional<QVector<QVariant>> row_as_read;  // when it was typed
+    };
+    QHash<db::Bookmark, Typed> typed_by_hand_;
 };
 
 }  // namespace vellidor::sheets

@@ -77,4 +77,8 @@ void RangedSheet::saving(db::Recordset& rows) {
     if (entry_) entry_->saving(rows);
 }
 
+void RangedSheet::save_failed(db::Recordset& rows) {
+    if (entry_) entry_->saving(rows);
+}
+
 }  // namespace vellidor::sheets

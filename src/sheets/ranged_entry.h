@@ -57,6 +57,8 @@ public:
     void current_row(int row) override;
     void reset() override;
     void saving(db::Recordset& rows) override;
+    // The derived rows, as saving leaves them.
+    void save_failed(db::Recordset& rows) override;
 
 protected:
     // ranged: the rules of the derived items; none: the results are chosen.

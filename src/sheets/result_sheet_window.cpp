@@ -8,6 +8,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "sheets/result_entry.h"
+#include "sheets/sheet_as_read.h"
 #include "sheets/sheet_kinds.h"
 #include "sheets/sheet_store.h"
 #include "sheets/sheet_widgets.h"
@@ -253,13 +254,24 @@ bool ResultSheetWindow::save(bool adding) {
     renumbered_from_.clear();
     data()->commit_bound();
     db::Recordset& rows = body_->recordset();
+    // Nothing another station stored in the sheet since it was read is written over: where it
+    // changed, the save stops here, that part read again.
+    if (!adding) check_sheet_as_read(data()->recordset(), rows);
     // First, while every row is still the table's row it was read as.
     if (rows.is_open()) behaviour_->saving(rows);
     QString number = current_number();
     if (adding) number = settle_new_sheet(number);
     write_sheet(number);
     if (adding) store_->release_number(number);
+    // The header as the file now holds it (the rows are read again once the edit has ended), so
+    // the next 确认 compares with what was stored; a new header was read back as it was added.
+    if (!adding) data()->recordset().read_current_again();
     return true;
+}
+
+// Rows read again at the refusal: the derived rows follow the inputs as they now stand.
+void ResultSheetWindow::save_failed() {
+    if (body_->is_open()) behaviour_->save_failed(body_->recordset());
 }
 
 // The number a new sheet is stored under, its rows made ready to be written there.

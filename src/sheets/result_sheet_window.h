@@ -83,6 +83,7 @@ private:
     void editing_changed(bool editing) override;
     bool check_before_saving() override;
     bool save(bool adding) override;
+    void save_failed() override;
     QString settle_new_sheet(const QString& number);
     bool new_sheet_rows_as_read();
     void store_rows_whole(const QString& number, const QString& free);

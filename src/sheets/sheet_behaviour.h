@@ -161,6 +161,9 @@ public:
     // 确认, inside the save's transaction, first: the sheet's rows as the user left them, each
     // still the table's row it was read as. Throws.
     virtual void saving(db::Recordset& /*rows*/) {}
+    // 确认 failed and rolled back, the window still in edit mode: the rows as they now stand, some
+    // perhaps read again as another station left them. Throws.
+    virtual void save_failed(db::Recordset& /*rows*/) {}
     // 确认, inside the save's transaction, once the rows are written. Throws.
     virtual void rows_saved(const QString& /*number*/) {}
     // 确认, inside the save's transaction: the header's fee total sfzj, the sum of the rows' fees

@@ -10,6 +10,7 @@
 #include "platform/report/preview.h"
 #include "platform/windows/windows.h"
 #include "reports/register_reports.h"
+#include "other_station.h"
 #include "session_fixture.h"
 #include "ui_driver.h"
 
@@ -164,6 +165,8 @@ private slots:
     void derived_rows_follow_the_inputs_on_the_sheet_data();
     void derived_rows_follow_the_inputs_on_the_sheet();
     void a_correction_refused_while_another_station_writes_keeps_its_derived_rows();
+    void a_sheet_changed_elsewhere_is_refused_once_and_then_stored_from_its_stored_inputs_data();
+    void a_sheet_changed_elsewhere_is_refused_once_and_then_stored_from_its_stored_inputs();
     void qualitative_results_are_chosen_from_their_three_values();
     void a_correction_shows_in_the_open_sheet_window();
     void enter_goes_down_the_results_data();
@@ -514,6 +517,94 @@ void TstRecordQuery::a_correction_refused_while_another_station_writes_keeps_its
     QVERIFY(!button(w, "CmdOK")->isEnabled());
     QCOMPARE(test::messages().size(), 1);
     QCOMPARE(f.column(kDerivedRows), QStringList({"40|↑", " 1| ", "10.3| "}));
+}
+
+void TstRecordQuery::a_sheet_changed_elsewhere_is_refused_once_and_then_stored_from_its_stored_inputs_data() {
+    QTest::addColumn<QStringList>("here");       // "bch=text" for the bed number, "row=result"
+    QTest::addColumn<QStringList>("elsewhere");  // the other station's statements
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QStringList>("stored");  // the bed number, then item|result|flag
+    const QStringList albumin_45{"", "总蛋白|70| ", "白蛋白|45| ", "球蛋白|25| ", "白蛋白/球蛋白| 1.8| ",
+                                 "总胆红素|17.1| ", "直接胆红素|6.8| ", "间接胆红素|10.3| "};
+    QTest::newRow("nothing elsewhere") << QStringList{"1=45"} << QStringList() << false << albumin_45;
+    QStringList total_80 = albumin_45;
+    total_80[1] = "总蛋白|80| ";
+    total_80[3] = "球蛋白|35| ";
+    total_80[4] = "白蛋白/球蛋白| 1.29| ";
+    QTest::newRow("an input and its derived rows changed")
+        << QStringList{"1=45"}
+        << QStringList{"UPDATE sh_ggjy_B SET cdz = '80' WHERE jyxm = '总蛋白'",
+                       "UPDATE sh_ggjy_B SET cdz = '40' WHERE jyxm = '球蛋白'",
+                       "UPDATE sh_ggjy_B SET cdz = '1' WHERE jyxm = '白蛋白/球蛋白'"}
+        << true << total_80;
+    QStringList bed_19 = albumin_45;
+    bed_19[0] = "床19";
+    QTest::newRow("the header changed") << QStringList{"1=45"} << QStringList{"UPDATE sh_ggjy_h SET bch = '床19'"} << true
+                                        << bed_19;
+    QStringList both = albumin_45;
+    both[0] = "床19";
+    both[1] = "总蛋白|66| ";
+    both[2] = "白蛋白|77| ";
+    both[3] = "球蛋白|-11|↓";
+    both[4] = "白蛋白/球蛋白|-7|↓";
+    QTest::newRow("the header and an input changed, the header typed here too")
+        << QStringList{"bch=床12", "0=66"}
+        << QStringList{"UPDATE sh_ggjy_h SET bch = '床19'", "UPDATE sh_ggjy_B SET cdz = '77' WHERE jyxm = '白蛋白'"}
+        << true << both;
+    QStringList without = albumin_45;
+    without.removeLast();
+    QTest::newRow("a row deleted") << QStringList{"1=45"} << QStringList{"DELETE FROM sh_ggjy_B WHERE jyxm = '间接胆红素'"}
+                                   << true << without;
+    QTest::newRow("a row added") << QStringList{"1=45"}
+                                 << QStringList{"INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, bqts) "
+                                                "VALUES ('SB0403120001', 8, '谷丙转氨酶', '30', ' ')"}
+                                 << true << albumin_45 + QStringList{"谷丙转氨酶|30| "};
+}
+
+// A correction while another station changes the sheet (a row, the header, a row deleted or
+// added): 确认 is refused once where anything changed, the window then showing the sheet as the
+// file holds it with the rest as typed and the derived rows from the inputs as they now stand;
+// the next 确认 stores that, and the window shows what the file holds.
+void TstRecordQuery::a_sheet_changed_elsewhere_is_refused_once_and_then_stored_from_its_stored_inputs() {
+    QFETCH(QStringList, here);
+    QFETCH(QStringList, elsewhere);
+    QFETCH(bool, refused);
+    QFETCH(QStringList, stored);
+    add(type_of("SB"), "SB0403120001", liver_rows());
+    QWidget* w = open();
+    search(w);
+    pick(w, "SB0403120001");
+    grid::Grid* g = grid_of(w, "TDBGrid1");
+    const auto shown = [&] {
+        QStringList out{text(w, 4)->text()};
+        for (int r = 0; r < test::row_count(g); ++r)
+            out << test::cell_text(g, r, 1) + '|' + test::cell_text(g, r, 3) + '|' + test::cell_text(g, r, 5);
+        return out;
+    };
+    test::OtherStation other(f.database_path());
+    test::click(w, "Cmdedit");
+    for (const QString& typing : here) {
+        const QString what = typing.section('=', 0, 0);
+        if (what == "bch") test::type(text(w, 4), typing.section('=', 1));
+        else test::type_cell(g, what.toInt(), 3, typing.section('=', 1));
+    }
+    for (const QString& sql : elsewhere) other.exec(sql);
+    const QStringList file = other.whole_file();
+    test::click(w, "CmdOK");
+    if (refused) {
+        QCOMPARE(test::messages().size(), 1);
+        QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+        QVERIFY(button(w, "CmdOK")->isEnabled());
+        QCOMPARE(shown(), stored);
+        QCOMPARE(other.whole_file(), file);
+        test::click(w, "CmdOK");
+    }
+    QVERIFY2(!button(w, "CmdOK")->isEnabled(), qPrintable(test::last_message()));
+    QCOMPARE(test::messages().size(), refused ? 1 : 0);
+    QCOMPARE(other.rows("SELECT coalesce(bch, '') FROM sh_ggjy_h") +
+                 other.rows("SELECT jyxm || '|' || cdz || '|' || bqts FROM sh_ggjy_B ORDER BY xc"),
+             stored);
+    QCOMPARE(shown(), stored);
 }
 
 void TstRecordQuery::qualitative_results_are_chosen_from_their_three_values() {

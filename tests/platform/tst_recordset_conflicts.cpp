@@ -303,6 +303,93 @@ private slots:
         rs.delete_current();
         QCOMPARE(table_text(), QString("c:z:9"));
     }
+
+    // A unit saved whole: ours changes a's note, deletes b (batch) and adds e; the other
+    // workstation does something meanwhile. Every row it touched is taken as the table holds it
+    // (what ours did to that row goes), the rest keeps what ours did; nothing is written.
+    void changes_made_elsewhere_are_taken_and_the_rest_kept_data() {
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QStringList>("taken");  // codes of the rows read again, gone or come in
+        QTest::addColumn<QStringList>("shown");  // code:note of each row afterwards
+        QTest::newRow("nothing") << QStringList() << QStringList() << QStringList{"a:ours", "c:z", "e:new"};
+        QTest::newRow("a row ours did not touch changed, in a column")
+            << QStringList{"UPDATE samples SET count = 99 WHERE code = 'c'"} << QStringList{"c"}
+            << QStringList{"a:ours", "c:z", "e:new"};
+        QTest::newRow("the row ours changed, changed too")
+            << QStringList{"UPDATE samples SET count = 99 WHERE code = 'a'"} << QStringList{"a"}
+            << QStringList{"a:x", "c:z", "e:new"};
+        QTest::newRow("the row ours deleted, changed") << QStringList{"UPDATE samples SET note = 'theirs' WHERE code = 'b'"}
+                                                       << QStringList{"b"} << QStringList{"a:ours", "b:theirs", "c:z", "e:new"};
+        QTest::newRow("the row ours deleted, deleted too") << QStringList{"DELETE FROM samples WHERE code = 'b'"}
+                                                           << QStringList{"b"} << QStringList{"a:ours", "c:z", "e:new"};
+        QTest::newRow("a row deleted") << QStringList{"DELETE FROM samples WHERE code = 'c'"} << QStringList{"c"}
+                                       << QStringList{"a:ours", "e:new"};
+        QTest::newRow("a row come in") << QStringList{"INSERT INTO samples (code, note) VALUES ('d', 'theirs')"}
+                                       << QStringList{"d"} << QStringList{"a:ours", "c:z", "d:theirs", "e:new"};
+        QTest::newRow("a deleted rowid given to a new row")
+            << QStringList{"DELETE FROM samples WHERE code = 'c'", "INSERT INTO samples (code, note) VALUES ('d', 'theirs')"}
+            << QStringList{"d"} << QStringList{"a:ours", "d:theirs", "e:new"};
+    }
+    void changes_made_elsewhere_are_taken_and_the_rest_kept() {
+        QFETCH(QStringList, others);
+        QFETCH(QStringList, taken);
+        QFETCH(QStringList, shown);
+        Recordset rs(*ours_);
+        rs.set_batch_mode(true);
+        rs.open(kQuery);
+        QHash<Bookmark, QString> code_of;
+        for (int r = 0; r < rs.record_count(); ++r) code_of.insert(rs.bookmark_at(r), rs.value_at(r, 0).toString());
+        rs.move_to(0);
+        rs.set_value("note", "ours");
+        rs.move_to(1);
+        rs.delete_current();
+        rs.add_new();
+        rs.set_value("code", "e");
+        rs.set_value("note", "new");
+        for (const QString& sql : others) other_->exec(sql);
+        const QString before = table_text();
+
+        QStringList got;
+        const QList<Bookmark> marks = rs.take_changes_made_elsewhere();
+        for (const Bookmark& m : marks) {
+            int row = -1;
+            for (int r = 0; r < rs.record_count(); ++r)
+                if (rs.bookmark_at(r) == m) row = r;
+            got << (row >= 0 ? rs.value_at(row, 0).toString() : code_of.value(m));
+        }
+        QCOMPARE(got, taken);
+        QCOMPARE(table_text(), before);
+        QStringList now;
+        for (int r = 0; r < rs.record_count(); ++r) now << rs.value_at(r, 0).toString() + ':' + rs.value_at(r, 3).toString();
+        QCOMPARE(now, shown);
+        // The rows ours still holds pending are written as they stand, and only they.
+        rs.update_batch();
+        QCOMPARE(other_->scalar("SELECT count(*) FROM samples WHERE code = 'b'").toInt(), shown.contains("b:theirs") ? 1 : 0);
+        QCOMPARE(other_->scalar("SELECT note FROM samples WHERE code = 'a'").toString(), shown.first().section(':', 1));
+        QCOMPARE(other_->scalar("SELECT count(*) FROM samples WHERE code = 'e'").toInt(), 1);
+        // What ours wrote is what the table holds: nothing to take afterwards.
+        QVERIFY(rs.take_changes_made_elsewhere().isEmpty());
+    }
+
+    // A change elsewhere in a quiet field alone is taken into the row, whose pending change in
+    // another field stays; in a field ours changed too, ours stays pending.
+    void a_quiet_field_changed_elsewhere_is_taken_into_the_row() {
+        Recordset rs(*ours_);
+        rs.set_batch_mode(true);
+        rs.open(kQuery);
+        rs.move_to(0);
+        rs.set_value("note", "ours");
+        rs.move_to(1);
+        rs.set_value("count", 80);
+        other_->exec("UPDATE samples SET count = 99 WHERE code IN ('a', 'b', 'c')");
+        QVERIFY(rs.take_changes_made_elsewhere(false, {"count"}).isEmpty());
+        QCOMPARE(rows_of(rs), QStringList({"a|1.5|99|ours|<null>", "b|2.25|80|<null>|True", "c|0.1|99|z|<null>"}));
+        rs.update_batch();
+        QCOMPARE(table_text(), QString("a:ours:99 b:-:80 c:z:99"));
+        // Not quiet, the same change is taken as a change.
+        other_->exec("UPDATE samples SET count = 1 WHERE code = 'c'");
+        QCOMPARE(rs.take_changes_made_elsewhere().size(), 1);
+    }
 };
 
 QTEST_MAIN(TestRecordsetConflicts)

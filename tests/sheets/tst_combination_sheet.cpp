@@ -6,6 +6,7 @@
 #include "platform/grid/grid_view.h"
 #include "platform/report/preview.h"
 #include "reports/register_reports.h"
+#include "other_station.h"
 #include "session_fixture.h"
 #include "sheets/window_registration.h"
 #include "sheets/result_sheet_window.h"
@@ -621,6 +622,91 @@ private slots:
         QCOMPARE(f.column("SELECT coalesce(cdz, '~') || '|' || coalesce(bqts, '~') FROM SH_ZHJY_B "
                           "WHERE jyxm IN ('球蛋白', '白蛋白/球蛋白') ORDER BY jyxm = '白蛋白/球蛋白'"),
                  derived);
+    }
+
+    // 修改 of a stored sheet, 白蛋白 corrected, while another station changes the sheet: 确认 is
+    // refused once where it changed anything, the window then showing the sheet as the file holds
+    // it with 白蛋白 as typed and the derived rows from the inputs as they now stand; the next
+    // 确认 stores that, renumbered, and the window shows what the file holds.
+    void a_sheet_changed_elsewhere_is_refused_once_and_then_stored_from_its_stored_inputs_data() {
+        QTest::addColumn<QStringList>("elsewhere");  // the other station's statements
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QStringList>("stored");     // the bed number, then xc|item|result|flag
+        const QStringList albumin_45{"床1", "1|总蛋白|70| ", "2|白蛋白|45| ", "3|球蛋白| 25| ",
+                                     "4|白蛋白/球蛋白| 1.8| ", "5|葡萄糖|5| "};
+        QTest::newRow("nothing elsewhere") << QStringList() << false << albumin_45;
+        const QStringList total_80{"床1", "1|总蛋白|80| ", "2|白蛋白|45| ", "3|球蛋白| 35|↑",
+                                   "4|白蛋白/球蛋白| 1.29|↓", "5|葡萄糖|5| "};
+        QTest::newRow("an input and its derived rows changed")
+            << QStringList{"UPDATE SH_ZHJY_B SET cdz = '80' WHERE jyxm = '总蛋白'",
+                           "UPDATE SH_ZHJY_B SET cdz = '40' WHERE jyxm = '球蛋白'",
+                           "UPDATE SH_ZHJY_B SET cdz = '1' WHERE jyxm = '白蛋白/球蛋白'"}
+            << true << total_80;
+        QStringList bed_19 = albumin_45;
+        bed_19[0] = "床19";
+        QTest::newRow("the header changed") << QStringList{"UPDATE SH_ZHJY_H SET bch = '床19'"} << true << bed_19;
+        QStringList without_glucose = albumin_45;
+        without_glucose.removeLast();
+        QTest::newRow("a row deleted") << QStringList{"DELETE FROM SH_ZHJY_B WHERE jyxm = '葡萄糖'"} << true
+                                       << without_glucose;
+        QTest::newRow("a row added")
+            << QStringList{"INSERT INTO SH_ZHJY_B (jydh, xc, jyxm, cdz, bqts, dj) "
+                           "SELECT jydh, 9, '谷丙转氨酶', '30', ' ', 5 FROM SH_ZHJY_H"}
+            << true << albumin_45 + QStringList{"6|谷丙转氨酶|30| "};
+    }
+
+    void a_sheet_changed_elsewhere_is_refused_once_and_then_stored_from_its_stored_inputs() {
+        QFETCH(QStringList, elsewhere);
+        QFETCH(bool, refused);
+        QFETCH(QStringList, stored);
+        const QString number = today_number(1);
+        f.exec("INSERT INTO SH_ZHJY_H (jydh, hzxm, bch, bgrq, sfzj) VALUES (?, '张三', '床1', ?, 11)",
+               {number, today_at(8)});
+        const QList<QStringList> rows{{"总蛋白", "70", " ", "60", "80"},         {"白蛋白", "40", " ", "35", "55"},
+                                      {"球蛋白", " 30", " ", "20", "30"},        {"白蛋白/球蛋白", " 1.33", "↓", "1.5", "2.5"},
+                                      {"葡萄糖", "5", " ", "3.9", "6.1"}};
+        for (int i = 0; i < rows.size(); ++i)
+            f.exec("INSERT INTO SH_ZHJY_B (jydh, xc, jyxm, cdz, bqts, bz_st, bz_en, dj) VALUES (?, ?, ?, ?, ?, ?, ?, 1)",
+                   {number, i + 1, rows[i][0], rows[i][1], rows[i][2], rows[i][3], rows[i][4]});
+        auto* w = open_sheet();
+        grid::Grid* g = rows_grid(w);
+        // The rows without their numbers: a refused 确认 renumbers nothing.
+        const auto shown = [&](bool numbered) {
+            QStringList out{text1(w, 4)->text()};
+            for (int r = 0; r < test::row_count(g); ++r) {
+                const QString item = test::cell_text(g, r, Item);
+                if (item.isEmpty()) continue;  // the line for a new row
+                out << (numbered ? test::cell_text(g, r, Xc) + '|' : QString()) + item + '|' +
+                           test::cell_text(g, r, Result) + '|' + test::cell_text(g, r, Flag);
+            }
+            return out;
+        };
+        QStringList unnumbered = stored;
+        for (int i = 1; i < unnumbered.size(); ++i) unnumbered[i] = unnumbered[i].section('|', 1);
+        test::OtherStation other(f.database_path());
+
+        click(w, "Cmdedit");
+        test::type_cell(g, 1, Result, "45");
+        for (const QString& sql : elsewhere) other.exec(sql);
+        const QStringList file = other.whole_file();
+        click(w, "CmdOK");
+        if (refused) {
+            QCOMPARE(test::messages().size(), 1);
+            QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"),
+                     qPrintable(test::last_message()));
+            QVERIFY(w->in_edit_mode());
+            QCOMPARE(shown(false), unnumbered);
+            QCOMPARE(other.whole_file(), file);
+            click(w, "CmdOK");
+        }
+        QVERIFY2(!w->in_edit_mode(), qPrintable(test::last_message()));
+        QCOMPARE(test::messages().size(), refused ? 1 : 0);
+        QCOMPARE(other.rows("SELECT bch FROM SH_ZHJY_H") +
+                     other.rows("SELECT xc || '|' || jyxm || '|' || cdz || '|' || bqts FROM SH_ZHJY_B ORDER BY xc"),
+                 stored);
+        QCOMPARE(shown(true), stored);
+        // The fee total is the stored rows' own.
+        QCOMPARE(other.rows("SELECT sfzj = (SELECT SUM(dj) FROM SH_ZHJY_B) FROM SH_ZHJY_H"), QStringList{"1"});
     }
 
     void a_number_saved_meanwhile_elsewhere_moves_this_sheet_to_the_next() {

@@ -14,6 +14,7 @@
 #include "sheets/sheet_behaviour.h"
 #include "sheets/sheet_catalogue.h"
 #include "sheets/window_registration.h"
+#include "other_station.h"
 #include "statement_log.h"
 #include "ui_driver.h"
 
@@ -130,6 +131,14 @@ class TestResultSheetWindow : public QObject {
                {jydh, name, today_at(hour), prt.isEmpty() ? QVariant() : QVariant(prt)});
         f.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, dj) VALUES (?, 1, '谷丙转氨酶', '30', 10)", {jydh});
         f.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, dj) VALUES (?, 2, '总蛋白', '70', 12.5)", {jydh});
+    }
+
+    // Result rows of a stored liver sheet, numbered in order, each {item, result, flag, lower
+    // bound, upper bound}, without fees.
+    void stored_liver_rows(const QString& number, const QList<QStringList>& rows) {
+        for (int i = 0; i < rows.size(); ++i)
+            f.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, bqts, bz_st, bz_en, dj) VALUES (?, ?, ?, ?, ?, ?, ?, 0)",
+                   {number, i + 1, rows[i][0], rows[i][1], rows[i][2], rows[i][3], rows[i][4]});
     }
 
     static QLineEdit* text1(QWidget* w, int i) { return test::find<QLineEdit>(w, QString("Text1_%1").arg(i)); }
@@ -986,12 +995,10 @@ private slots:
                                       {"球蛋白", "26", "↑", "1", "2"},        {"白蛋白/球蛋白", "-1", "↓", "1", "2"},
                                       {"总胆红素", "17.1", " ", "0", "100"}, {"直接胆红素", "6.8", " ", "0", "100"},
                                       {"间接胆红素", "4.5", " ", "1", "2"}};
-        for (int i = 0; i < rows.size(); ++i) {
-            f.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, bqts, bz_st, bz_en, dj) VALUES (?, ?, ?, ?, ?, ?, ?, 0)",
-                   {number, i + 1, rows[i][0], rows[i][1], rows[i][2], rows[i][3], rows[i][4]});
+        stored_liver_rows(number, rows);
+        for (int i = 0; i < rows.size(); ++i)
             f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, jydj, ts_yj, zc_st, zc_en) VALUES (?, ?, 0, '正常', '0', '100')",
                    {i + 1, rows[i][0]});
-        }
         const QString everything = "SELECT xc || '|' || jyxm || '|' || cdz || '|' || bqts || '|' || bz_st || '|' || "
                                    "bz_en FROM sh_ggjy_B ORDER BY xc";
         const QStringList before = f.column(everything);
@@ -1005,6 +1012,142 @@ private slots:
         click(w, "CmdOK");
         QVERIFY(in_view_mode(w));
         QCOMPARE(f.column(everything), before);
+    }
+
+    // 修改 of a stored liver sheet while another station changes it (a row, the header, a row
+    // deleted or added): 确认 stores nothing over what the other station stored. Where it changed
+    // anything, 确认 is refused once: the window then shows the sheet as the file holds it, with
+    // what was typed here into the rest kept and the derived rows following the inputs as they
+    // now stand; the next 确认 stores that, and the window shows what the file holds.
+    void a_sheet_changed_elsewhere_is_refused_once_and_then_stored_from_its_stored_inputs_data() {
+        QTest::addColumn<QStringList>("here");       // "bch=text" for the bed number, "item=result" for a row
+        QTest::addColumn<QStringList>("elsewhere");  // the other station's statements
+        QTest::addColumn<QStringList>("refused");    // shown after the refused 确认; empty: not refused
+        QTest::addColumn<QStringList>("stored");     // stored by the 确认 that lands, and shown then
+
+        const QStringList albumin_45{"床1", "谷丙转氨酶|30| ", "总蛋白|70| ", "白蛋白|45| ", "球蛋白| 25| ",
+                                     "白蛋白/球蛋白| 1.8| "};
+        const QStringList total_80{"床1", "谷丙转氨酶|30| ", "总蛋白|80| ", "白蛋白|45| ", "球蛋白| 35| ",
+                                   "白蛋白/球蛋白| 1.29|↓"};
+        QTest::newRow("nothing elsewhere") << QStringList{"白蛋白=45"} << QStringList() << QStringList() << albumin_45;
+        QTest::newRow("an input and its derived rows changed")
+            << QStringList{"白蛋白=45"}
+            << QStringList{"UPDATE sh_ggjy_B SET cdz = '80' WHERE jyxm = '总蛋白'",
+                           "UPDATE sh_ggjy_B SET cdz = '40' WHERE jyxm = '球蛋白'",
+                           "UPDATE sh_ggjy_B SET cdz = '1' WHERE jyxm = '白蛋白/球蛋白'"}
+            << total_80 << total_80;
+        QTest::newRow("an input changed")
+            << QStringList{"白蛋白=45"} << QStringList{"UPDATE sh_ggjy_B SET cdz = '80' WHERE jyxm = '总蛋白'"}
+            << total_80 << total_80;
+        QTest::newRow("a derived row changed")
+            << QStringList{"白蛋白=45"} << QStringList{"UPDATE sh_ggjy_B SET cdz = '33' WHERE jyxm = '球蛋白'"}
+            << albumin_45 << albumin_45;
+        QStringList bed_19 = albumin_45;
+        bed_19[0] = "床19";
+        QTest::newRow("the header changed")
+            << QStringList{"白蛋白=45"} << QStringList{"UPDATE sh_ggjy_h SET bch = '床19'"} << bed_19 << bed_19;
+        QStringList bed_12 = total_80;
+        bed_12[0] = "床12";
+        QTest::newRow("the header typed here, an input changed")
+            << QStringList{"bch=床12", "白蛋白=45"} << QStringList{"UPDATE sh_ggjy_B SET cdz = '80' WHERE jyxm = '总蛋白'"}
+            << bed_12 << bed_12;
+        const QStringList both{"床19", "谷丙转氨酶|30| ", "总蛋白|66| ", "白蛋白|77| ", "球蛋白|-11|↓",
+                               "白蛋白/球蛋白|-7|↓"};
+        QTest::newRow("the header and an input changed, the header typed here too")
+            << QStringList{"bch=床12", "总蛋白=66"}
+            << QStringList{"UPDATE sh_ggjy_h SET bch = '床19'", "UPDATE sh_ggjy_B SET cdz = '77' WHERE jyxm = '白蛋白'"}
+            << both << both;
+        // Read again as the other station left it: no input differs from the sheet as read now.
+        const QStringList albumin_42{"床1", "谷丙转氨酶|30| ", "总蛋白|70| ", "白蛋白|42| ", "球蛋白|30| ",
+                                     "白蛋白/球蛋白|1.33|↓"};
+        QTest::newRow("the row typed into changed")
+            << QStringList{"白蛋白=45"} << QStringList{"UPDATE sh_ggjy_B SET cdz = '42' WHERE jyxm = '白蛋白'"}
+            << albumin_42 << albumin_42;
+        QStringList without_alt = albumin_45;
+        without_alt.removeAt(1);
+        QTest::newRow("another row deleted")
+            << QStringList{"白蛋白=45"} << QStringList{"DELETE FROM sh_ggjy_B WHERE jyxm = '谷丙转氨酶'"} << without_alt
+            << without_alt;
+        const QStringList without_total{"床1", "谷丙转氨酶|30| ", "白蛋白|45| ", "球蛋白||", "白蛋白/球蛋白||"};
+        QTest::newRow("an input deleted")
+            << QStringList{"白蛋白=45"} << QStringList{"DELETE FROM sh_ggjy_B WHERE jyxm = '总蛋白'"} << without_total
+            << without_total;
+        const QStringList with_ast = albumin_45 + QStringList{"谷草转氨酶|20| "};
+        QTest::newRow("a row added")
+            << QStringList{"白蛋白=45"}
+            << QStringList{"INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, bqts, dj) "
+                           "SELECT jydh, 6, '谷草转氨酶', '20', ' ', 0 FROM sh_ggjy_h"}
+            << with_ast << with_ast;
+        // A value typed by hand into a derived row goes when that row is read again, and stays
+        // when another row is.
+        QStringList globulin_40{"床1", "谷丙转氨酶|30| ", "总蛋白|70| ", "白蛋白|40| ", "球蛋白|40| ",
+                                "白蛋白/球蛋白|1.33|↓"};
+        QTest::newRow("a derived row typed by hand changed")
+            << QStringList{"球蛋白=33"} << QStringList{"UPDATE sh_ggjy_B SET cdz = '40' WHERE jyxm = '球蛋白'"}
+            << globulin_40 << globulin_40;
+        QStringList globulin_33 = globulin_40;
+        globulin_33[4] = "球蛋白|33| ";
+        globulin_33[1] = "谷丙转氨酶|50| ";
+        QTest::newRow("a derived row typed by hand, another row changed")
+            << QStringList{"球蛋白=33"} << QStringList{"UPDATE sh_ggjy_B SET cdz = '50' WHERE jyxm = '谷丙转氨酶'"}
+            << globulin_33 << globulin_33;
+    }
+
+    void a_sheet_changed_elsewhere_is_refused_once_and_then_stored_from_its_stored_inputs() {
+        QFETCH(QStringList, here);
+        QFETCH(QStringList, elsewhere);
+        QFETCH(QStringList, refused);
+        QFETCH(QStringList, stored);
+        const QString number = today_prefix("SB") + "0001";
+        f.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, bch, bgrq, sfzj) VALUES (?, '肝功检验', '张三', '床1', ?, 0)",
+               {number, today_at(8)});
+        const QList<QStringList> rows{{"谷丙转氨酶", "30", " ", "0", "100"}, {"总蛋白", "70", " ", "0", "100"},
+                                      {"白蛋白", "40", " ", "0", "100"},     {"球蛋白", "30", " ", "20", "35"},
+                                      {"白蛋白/球蛋白", "1.33", "↓", "1.5", "2.5"}};
+        stored_liver_rows(number, rows);
+        for (int i = 0; i < rows.size(); ++i)
+            f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, jydj, ts_yj, zc_st, zc_en) VALUES (?, ?, 0, '正常', ?, ?)",
+                   {i + 1, rows[i][0], rows[i][3], rows[i][4]});
+        auto* w = open_liver();
+        grid::Grid* g = rows_grid(w);
+        // The bed number, then each result row as item|result|flag: what the window shows, and
+        // what the file holds.
+        const auto shown = [&] {
+            QStringList out{text1(w, 4)->text()};
+            for (int r = 0; r < test::row_count(g); ++r)
+                out << test::cell_text(g, r, 1) + '|' + test::cell_text(g, r, 3) + '|' + test::cell_text(g, r, 5);
+            return out;
+        };
+        test::OtherStation other(f.database_path());
+        const auto held = [&] {
+            return other.rows("SELECT bch FROM sh_ggjy_h") +
+                   other.rows("SELECT jyxm || '|' || coalesce(cdz, '') || '|' || coalesce(bqts, '') FROM sh_ggjy_B "
+                              "ORDER BY xc");
+        };
+
+        click(w, "Cmdedit");
+        for (const QString& typing : here) {
+            const QString what = typing.section('=', 0, 0);
+            const QString text = typing.section('=', 1);
+            if (what == "bch") test::type(text1(w, 4), text);
+            else test::type_cell(g, int(grid_column(g, 1).indexOf(what)), 3, text);
+        }
+        for (const QString& sql : elsewhere) other.exec(sql);
+        const QStringList file = other.whole_file();
+        click(w, "CmdOK");
+        if (!refused.isEmpty()) {
+            QCOMPARE(test::messages().size(), 1);
+            QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"),
+                     qPrintable(test::last_message()));
+            QVERIFY(in_edit_mode(w));
+            QCOMPARE(shown(), refused);
+            QCOMPARE(other.whole_file(), file);
+            click(w, "CmdOK");
+        }
+        QVERIFY2(in_view_mode(w), qPrintable(test::last_message()));
+        QCOMPARE(test::messages().size(), refused.isEmpty() ? 0 : 1);
+        QCOMPARE(held(), stored);
+        QCOMPARE(shown(), stored);
     }
 
     // Seeded sequences of edits on a liver sheet (inputs typed, typed back, emptied, not a

@@ -121,6 +121,12 @@ Recordset::Serials Recordset::serials_by_rowid() const {
     return serials;
 }
 
+int Recordset::row_of_rowid(qint64 rowid) const {
+    for (int i = 0; i < rows_.size(); ++i)
+        if (rows_[i].state != State::Added && rows_[i].rowid.isValid() && rows_[i].rowid.toLongLong() == rowid) return i;
+    return -1;
+}
+
 int Recordset::row_of_serial(qint64 serial) const {
     for (int i = 0; i < rows_.size(); ++i)
         if (rows_[i].serial == serial) return i;
@@ -413,6 +419,129 @@ bool Recordset::table_holds_rows_as_read() {
     QSqlQuery q = conn_.query(run_sql_, params_);
     while (q.next()) held.insert(q.value(0).toLongLong());
     return held == read;
+}
+
+QVector<QVariant> Recordset::as_read(const Row& row) const {
+    return row.state == State::Modified ? row.original : row.values;
+}
+
+bool Recordset::holds(const Row& row, const QVector<QVariant>& fresh, const QStringList& quiet) const {
+    const QVector<QVariant> read = as_read(row);
+    for (int c = 0; c < fields_.size(); ++c)
+        if (!same_text(read.value(c), fresh.value(c)) && !quiet.contains(fields_[c], Qt::CaseInsensitive)) return false;
+    return true;
+}
+
+void Recordset::take_quietly(int row, const QVector<QVariant>& fresh, const QStringList& quiet) {
+    Row& r = rows_[row];
+    bool changed = false;
+    for (int c = 0; c < fields_.size(); ++c) {
+        if (!quiet.contains(fields_[c], Qt::CaseInsensitive)) continue;
+        QVariant& read = r.state == State::Modified ? r.original[c] : r.values[c];
+        if (same_text(read, fresh[c])) continue;
+        // What this station typed into the field stays; otherwise it shows what is stored.
+        if (r.state == State::Modified && same_text(r.values[c], read)) r.values[c] = fresh[c];
+        read = fresh[c];
+        changed = true;
+    }
+    if (!changed) return;
+    emit row_changed(row);
+    if (row == pos_ && !on_gap_) emit current_changed(pos_);
+}
+
+QList<Bookmark> Recordset::take_changes_made_elsewhere(bool current_only, const QStringList& quiet) {
+    QList<Bookmark> taken;
+    if (!open_ || table_.isEmpty()) return taken;
+    if (current_only) {
+        if (!has_current() || rows_[pos_].state == State::Added) return taken;
+        const Bookmark mark{rows_[pos_].serial};
+        const std::optional<QVector<QVariant>> fresh = read_again(rows_[pos_].rowid);
+        if (fresh && holds(rows_[pos_], *fresh, quiet)) {
+            take_quietly(pos_, *fresh, quiet);
+            return taken;
+        }
+        if (fresh) {
+            Row& r = rows_[pos_];
+            r.values = *fresh;
+            r.original.clear();
+            r.state = State::Clean;
+            emit row_changed(pos_);
+            emit current_changed(pos_);
+        } else {
+            remove_row(pos_);
+        }
+        return taken << mark;
+    }
+
+    // The query's rows as the table holds them now, in its order.
+    QVector<qint64> order;
+    QHash<qint64, QVector<QVariant>> now;
+    QSqlQuery q = conn_.query(run_sql_, params_);
+    while (q.next()) {
+        QVector<QVariant> values(fields_.size());
+        for (int c = 0; c < fields_.size(); ++c) values[c] = q.value(c + 1);
+        const qint64 id = q.value(0).toLongLong();
+        order << id;
+        now.insert(id, values);
+    }
+    QSet<qint64> known;
+    for (int i = rows_.size() - 1; i >= 0; --i) {
+        Row& r = rows_[i];
+        if (r.state == State::Added || !r.rowid.isValid()) continue;
+        const qint64 id = r.rowid.toLongLong();
+        known.insert(id);
+        const auto fresh = now.constFind(id);
+        if (fresh != now.constEnd() && holds(r, *fresh, quiet)) {
+            take_quietly(i, *fresh, quiet);
+            continue;
+        }
+        taken << Bookmark{r.serial};
+        if (fresh == now.constEnd()) {
+            remove_row(i);
+            continue;
+        }
+        r.values = *fresh;
+        r.original.clear();
+        r.state = State::Clean;
+        emit row_changed(i);
+        if (i == pos_ && !on_gap_) emit current_changed(pos_);
+    }
+    for (int d = deleted_.size() - 1; d >= 0; --d) {
+        const qint64 id = deleted_[d].row.rowid.toLongLong();
+        known.insert(id);
+        const auto fresh = now.constFind(id);
+        if (fresh != now.constEnd() && holds(deleted_[d].row, *fresh, quiet)) continue;
+        Deleted refused = deleted_.takeAt(d);
+        taken << Bookmark{refused.row.serial};
+        if (fresh == now.constEnd()) continue;
+        refused.row.values = *fresh;
+        refused.row.original.clear();
+        refused.row.state = State::Clean;
+        insert_row(std::min(refused.at, int(rows_.size())), refused.row);
+    }
+    // Rows come in: each after the row the query gives before it, else first.
+    QSet<qint64> given;
+    for (const Row& r : rows_) given.insert(r.serial);
+    for (int k = 0; k < order.size(); ++k) {
+        const qint64 id = order[k];
+        if (known.contains(id)) continue;
+        int at = 0;
+        for (int before = k - 1; before >= 0; --before) {
+            const int row = row_of_rowid(order[before]);
+            if (row >= 0) {
+                at = row + 1;
+                break;
+            }
+        }
+        Row r;
+        r.values = now.value(id);
+        r.rowid = id;
+        r.serial = serial_for(r.rowid, {}, given);
+        taken << Bookmark{r.serial};
+        insert_row(at, r);
+        known.insert(id);
+    }
+    return taken;
 }
 
 void Recordset::make_rows_new() {

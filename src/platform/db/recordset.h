@@ -123,6 +123,19 @@ public:
     // them gone, none come in. Added rows are not the table's yet and do not count. As with
     // writes, a rowid SQLite handed to a new row cannot be told from the row read. Throws.
     bool table_holds_rows_as_read();
+    // The rows this snapshot read, as against what the table holds now: where another
+    // connection changed a row (in any selected column), deleted it or added one to the query's
+    // rows since, the table wins. A row changed or deleted elsewhere is read again with nothing
+    // pending (what was typed into it goes) or leaves the snapshot; a batch delete of such a row
+    // is dropped, the row coming back as it now is when it is still there; a row come in is
+    // inserted after the row read before it in the query's order. Every other row keeps what is
+    // pending in it, added rows included. With current_only, the current row alone is compared
+    // (a header among a day's list). A change elsewhere in one of the quiet fields alone is taken
+    // into the row without reading it again: the row keeps what is pending in its other fields.
+    // Gives the rows read again, gone or come in, by bookmark: none when the table holds the
+    // rows as read. For a unit saved as a whole, inside the transaction that writes it and
+    // before anything is written; it writes nothing. Throws.
+    QList<Bookmark> take_changes_made_elsewhere(bool current_only = false, const QStringList& quiet = {});
     // Every row becomes an added row holding what it now shows, to be inserted by the next
     // write, and deletes not yet written are dropped: for rows whose stored form is gone, or is
     // to be replaced whole. Nothing is sent: the rows show what they showed. Inside a
@@ -196,6 +209,7 @@ private:
     void drop_rows();
     Serials serials_by_rowid() const;
     int row_of_serial(qint64 serial) const;
+    int row_of_rowid(qint64 rowid) const;
     void leave_current();
     void set_position(int pos, bool gap = false);
     void write_row(int row);
@@ -203,6 +217,9 @@ private:
     int delete_from_table(const Row& row, QString* sql);
     void write_delete();
     std::optional<QVector<QVariant>> read_again(const QVariant& rowid);
+    QVector<QVariant> as_read(const Row& row) const;
+    bool holds(const Row& row, const QVector<QVariant>& fresh, const QStringList& quiet = {}) const;
+    void take_quietly(int row, const QVector<QVariant>& fresh, const QStringList& quiet);
     [[noreturn]] void conflict(int row, const QString& doing, const QString& sql);
     void remove_row(int row);
     void insert_row(int at, const Row& row);
