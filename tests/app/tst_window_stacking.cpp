@@ -248,6 +248,7 @@ private slots:
         QTest::newRow("status bar clicked") << "status bar";
         QTest::newRow("menu used") << "menu";
         QTest::newRow("main window activated") << "activate";
+        QTest::newRow("record query closed") << "query closed";
     }
     void a_work_window_stays_in_front_of_the_main_window() {
         QFETCH(QString, use);
@@ -282,6 +283,14 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), kWait);
             QVERIFY(key("Escape"));
             QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), kWait);
+        } else if (use == "query closed") {
+            // Closed from its title bar (the window manager's close), whereupon the program hands
+            // the activation back to the main window.
+            QWidget* query = open_by_click("Tool83", "ZH_JYjL_CXxG");
+            QVERIFY(query);
+            const WId gone = query->winId();
+            QVERIFY(xdotool({"key", "alt+F4"}));
+            QTRY_VERIFY_WITH_TIMEOUT(!windows_of("_NET_CLIENT_LIST").contains(gone), kWait);
         } else {
             // As a task bar or pager asks the window manager.
             QVERIFY(xdotool({"windowactivate", QString::number(main)}));
