@@ -48,6 +48,16 @@ void wait_while_visible(QWidget* w) {
     if (guard) guard->removeEventFilter(&watcher);
 }
 
+// A window stays a window of its own under its owner, with the title-bar buttons it had; what
+// it shows and holds is kept. Its type becomes a dialog's, since on X11 only such windows tell
+// the window manager whose they are (WM_TRANSIENT_FOR): a plain window would fall behind its
+// owner whenever the owner is clicked.
+Qt::WindowFlags owned_window_flags(Qt::WindowFlags flags) {
+    const Qt::WindowType type = Qt::WindowType(int(flags & Qt::WindowType_Mask));
+    if (type != Qt::Window && type != Qt::Widget) return flags;
+    return (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
+}
+
 }  // namespace
 
 namespace {
@@ -135,8 +145,7 @@ QWidget* open_window(const QString& name, bool modal, QWidget* owner) {
         w->setObjectName(name);
         r.open.insert(name, w);
     }
-    // A window stays a window of its own under its owner; what it shows and holds is kept.
-    if (owner && w != owner && w->parentWidget() != owner) w->setParent(owner, w->windowFlags() | Qt::Window);
+    if (owner && w != owner && w->parentWidget() != owner) w->setParent(owner, owned_window_flags(w->windowFlags()));
     if (modal) w->setWindowModality(Qt::ApplicationModal);
     w->show();
     w->raise();

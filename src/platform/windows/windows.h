@@ -70,7 +70,8 @@ Factory loaded(Make make) {
 // modal and the call returns when it is closed or hidden (unless modal blocking is off).
 // Returns the instance, or nullptr when no window of that name is registered or it could not load.
 // Given an owner (the main window), the window becomes the owner's child window: it stays in
-// front of its owner, goes with it when it is minimized, and is deleted with it.
+// front of its owner, goes with it when it is minimized, and is deleted with it. It keeps its own
+// title-bar buttons; its type becomes a dialog's, so that the window manager knows its owner.
 QWidget* open_window(const QString& name, bool modal, QWidget* owner = nullptr);
 QWidget* instance(const QString& name);  // the open instance, or nullptr
 void close_all_by_program();
