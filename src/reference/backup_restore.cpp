@@ -22,6 +22,25 @@ namespace {
 
 const char* const kFilter = "文件名(*.db)";
 
+QString native_path(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+
+// What a person is told of a restore whose last step failed: what the database holds now, as
+// the next opening of it will find it, and where its contents from before are, while kept.
+QString failed_restore_message(const RestoreFailed& e) {
+    switch (e.state()) {
+    case AfterFailedRestore::Unchanged:
+        return QStringLiteral("数据库恢复失败，数据库没有改变。\n%1").arg(e.description());
+    case AfterFailedRestore::Restored:
+        return QStringLiteral("恢复时磁盘报告了错误，但数据库已是所选文件的内容。\n恢复前的数据库保存在：%1\n%2")
+            .arg(native_path(e.kept()), e.description());
+    case AfterFailedRestore::Unknown:
+        break;
+    }
+    return QStringLiteral("数据库恢复失败，不能确定数据库现在是恢复前的内容还是所选文件的内容。\n"
+                          "恢复前的数据库保存在：%1，请勿删除。\n%2")
+        .arg(native_path(e.kept()), e.description());
+}
+
 }  // namespace
 
 BackupRestoreWindow::BackupRestoreWindow(QWidget* parent) : WorkWindow(parent) {
@@ -171,6 +190,8 @@ void BackupRestoreWindow::restore() {
     QString kept;
     try {
         kept = replace_database(database, checked);
+    } catch (const RestoreFailed& e) {
+        failure = failed_restore_message(e);
     } catch (const db::DbError& e) {
         discard_copy(checked);
         failure = QStringLiteral("数据库恢复失败，数据库没有改变。\n%1").arg(e.description());
@@ -202,7 +223,7 @@ void BackupRestoreWindow::restore() {
         return;
     }
     dialogs::system_message(
-        QStringLiteral("数据库恢复完毕！\n恢复前的数据库保存在：%1").arg(QDir::toNativeSeparators(QFileInfo(kept).absoluteFilePath())),
+        QStringLiteral("数据库恢复完毕！\n恢复前的数据库保存在：%1").arg(native_path(kept)),
         dialogs::Icon::Information, dialogs::Buttons::Ok, this);
 }
 
