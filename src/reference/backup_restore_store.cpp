@@ -37,11 +37,11 @@ const char* const kPartTag = ".part-";
 class RawDatabase {
 public:
     RawDatabase(const QString& path, int flags, const QString& doing) : doing_(doing) {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, flags, nullptr) != SQLITE_OK) {
+        if (const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, flags, nullptr); rc != SQLITE_OK) {
             const QString text = h_ ? QString::fromUtf8(sqlite3_errmsg(h_)) : QStringLiteral("out of memory");
             sqlite3_close(h_);
             h_ = nullptr;
-            throw db::DbError(doing_, path, text);
+            throw db::DbError(doing_, path, text, db::failure_kind(rc));
         }
         sqlite3_busy_timeout(h_, 10000);
     }
@@ -67,7 +67,7 @@ public:
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
             values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
         sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) throw db::DbError(doing_, sql, error());
+        if (rc != SQLITE_DONE) throw db::DbError(doing_, sql, error(), db::failure_kind(sqlite3_extended_errcode(h_)));
         return values;
     }
 
@@ -85,7 +85,7 @@ public:
             values << row;
         }
         sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) throw db::DbError(doing_, sql, error());
+        if (rc != SQLITE_DONE) throw db::DbError(doing_, sql, error(), db::failure_kind(sqlite3_extended_errcode(h_)));
         return values;
     }
 
@@ -119,7 +119,8 @@ int try_copy_pages(sqlite3* source, sqlite3* destination, QString& error) {
 
 void copy_pages(sqlite3* source, sqlite3* destination, const QString& doing) {
     QString error;
-    if (try_copy_pages(source, destination, error) != SQLITE_OK) throw db::DbError(doing, {}, error);
+    if (const int code = try_copy_pages(source, destination, error); code != SQLITE_OK)
+        throw db::DbError(doing, {}, error, db::failure_kind(code));
 }
 
 // A copy of every page of the source's main database into the destination's, in two steps:
@@ -161,7 +162,8 @@ private:
     [[noreturn]] void fail(int code) const {
         throw db::DbError(doing_, {},
                           QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral("：") +
-                              QString::fromUtf8(sqlite3_errmsg(destination_)));
+                              QString::fromUtf8(sqlite3_errmsg(destination_)),
+                          db::failure_kind(code));
     }
 
     sqlite3* destination_;
@@ -658,7 +660,7 @@ QString prepare_restore(const QString& database, const QString& file) {
                     throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（%1）。").arg(error));
                 if ((code & 0xff) == SQLITE_CORRUPT)
                     throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(error));
-                if (code != SQLITE_OK) throw db::DbError(doing, file, error);
+                if (code != SQLITE_OK) throw db::DbError(doing, file, error, db::failure_kind(code));
             }
             QStringList tables;
             try {

@@ -323,6 +323,38 @@ private slots:
         QCOMPARE(departments(), QStringList{"内科"});
     }
 
+    // A full or failing disk refuses the backup's writes: the program says so in plain words (the
+    // engine's in the details), leaves no part of the copy, and the database goes on as it was.
+    void a_backup_the_disk_refuses_says_so_data() {
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("engine");
+        const int writes = test::FailingDisk::Writes | test::FailingDisk::Syncs;
+        QTest::newRow("disk full") << writes << SQLITE_FULL << "database or disk is full";
+        QTest::newRow("input/output error") << writes << SQLITE_IOERR_WRITE << "disk I/O error";
+        QTest::newRow("no new file") << int(test::FailingDisk::NewFiles) << SQLITE_CANTOPEN
+                                     << "unable to open database file";
+    }
+    void a_backup_the_disk_refuses_says_so() {
+        QFETCH(int, refused);
+        QFETCH(int, code);
+        QFETCH(QString, engine);
+        const QString target = out_.filePath("refused.db");
+        QFile::remove(target);
+        QWidget* w = open_backup_window();
+        answer_file_dialog(target);
+        QVERIFY(test::FailingDisk::instance().refusing(refused, code, [&] { click(w, "cmdback"); }) > 0);
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QCOMPARE(messages().first().text,
+                 "数据库备份失败！磁盘已满或读写错误，没有写成备份文件，数据库没有改变。\n" + target);
+        QVERIFY2(messages().first().details.contains(engine), qPrintable(messages().first().details));
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(leftovers(out_.path()), QStringList());
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        QCOMPARE(departments(), (QStringList{"内科", "外科"}));
+    }
+
     void restore_brings_the_backup_back_and_the_program_keeps_working() {
         const QString backup = out_.filePath("good.db");
         QFile::remove(backup);

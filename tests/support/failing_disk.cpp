@@ -190,6 +190,14 @@ void FailingDisk::fail_sync_of(const QString& path, int code, bool lasting) {
 
 void FailingDisk::heal() { state() = State{}; }
 
+int FailingDisk::refusing(int refused, int code, const std::function<void()>& act) {
+    fail(refused, code);
+    act();
+    const int count = refusals();
+    heal();
+    return count;
+}
+
 int FailingDisk::refusals() const { return state().refusals; }
 
 }  // namespace vellidor::test

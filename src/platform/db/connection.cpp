@@ -77,12 +77,25 @@ void register_collations(sqlite3* handle) {
     sqlite3_create_collation(handle, kPinyinCollation, SQLITE_UTF8, nullptr, &pinyin_compare);
 }
 
+DbError::Kind failure_kind(int sqlite_code) {
+    switch (sqlite_code & 0xff) {
+    case SQLITE_BUSY: return DbError::Kind::Busy;
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN: return DbError::Kind::WriteFailed;
+    case SQLITE_IOERR:
+        // A read the disk refused is no write.
+        return sqlite_code == SQLITE_IOERR_READ || sqlite_code == SQLITE_IOERR_SHORT_READ ? DbError::Kind::Failed
+                                                                                          : DbError::Kind::WriteFailed;
+    default: return DbError::Kind::Failed;
+    }
+}
+
 DbError statement_failure(const QString& doing, const QString& sql, const QSqlError& error) {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
-    const bool busy = ok && (code & 0xff) == SQLITE_BUSY;
-    return DbError(doing, sql, error.text(), busy ? DbError::Kind::Busy : DbError::Kind::Failed);
+    return DbError(doing, sql, error.text(), ok ? failure_kind(code) : DbError::Kind::Failed);
 }
+
 
 void set_statement_tracer(StatementTracer t) {
     tracer() = std::move(t);
@@ -130,6 +143,8 @@ void Connection::open(const QString& path) {
         sqlite3* h = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
         if (h) {
             register_collations(h);
+            // Codes say which write failed (a sync, a full disk), so a refused write is told apart.
+            sqlite3_extended_result_codes(h, 1);
             sqlite3_trace_v2(h, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &trace_statement, nullptr);
         }
     }

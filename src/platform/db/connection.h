@@ -23,8 +23,11 @@ inline constexpr const char* kPinyinCollation = "PINYIN";
 void register_collations(sqlite3* handle);
 
 // The error of a failed statement, with the driver's text; one refused because another
-// connection held the file's write lock until the busy timeout ran out is a busy one.
+// connection held the file's write lock until the busy timeout ran out is a busy one, and one
+// whose write the disk refused (full, an input/output error, a file not made) a failed write.
 DbError statement_failure(const QString& doing, const QString& sql, const QSqlError& error);
+// The kind of failure an SQLite result code (primary or extended) stands for.
+DbError::Kind failure_kind(int sqlite_code);
 
 // Hears the statements run on any connection, for measuring the program against the engine:
 // started gets each statement as SQLite starts it, with its values put in; finished gets the

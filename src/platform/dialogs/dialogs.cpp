@@ -125,8 +125,8 @@ std::unique_ptr<QMessageBox> make_message_box(const QString& title, const QStrin
     return box;
 }
 
-Answer system_message(const QString& text, Icon icon, Buttons buttons, QWidget* parent) {
-    return show_box(QString::fromUtf8(kSystemTitle), text, icon, buttons, parent);
+Answer system_message(const QString& text, Icon icon, Buttons buttons, QWidget* parent, const QString& details) {
+    return show_box(QString::fromUtf8(kSystemTitle), text, icon, buttons, parent, details);
 }
 
 void show_error_description(const QString& description, QWidget* parent, const QString& details) {
