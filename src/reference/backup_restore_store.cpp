@@ -43,7 +43,7 @@ public:
             h_ = nullptr;
             throw db::DbError(doing_, path, text, db::failure_kind(rc));
         }
-        sqlite3_busy_timeout(h_, 10000);
+        db::wait_when_busy(h_);
     }
     ~RawDatabase() { sqlite3_close(h_); }
     RawDatabase(const RawDatabase&) = delete;
@@ -67,6 +67,7 @@ public:
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
             values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
         sqlite3_finalize(stmt);
+        db::end_busy_wait();
         if (rc != SQLITE_DONE) throw db::DbError(doing_, sql, error(), db::failure_kind(sqlite3_extended_errcode(h_)));
         return values;
     }
@@ -85,6 +86,7 @@ public:
             values << row;
         }
         sqlite3_finalize(stmt);
+        db::end_busy_wait();
         if (rc != SQLITE_DONE) throw db::DbError(doing_, sql, error(), db::failure_kind(sqlite3_extended_errcode(h_)));
         return values;
     }
@@ -110,6 +112,7 @@ int try_copy_pages(sqlite3* source, sqlite3* destination, QString& error) {
     }
     const int step = sqlite3_backup_step(backup, -1);
     const int finish = sqlite3_backup_finish(backup);
+    db::end_busy_wait();
     if (step == SQLITE_DONE && finish == SQLITE_OK) return SQLITE_OK;
     const int code = step != SQLITE_DONE ? step : finish;
     error = QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral("：") +
@@ -144,6 +147,7 @@ public:
 
     void lock() {
         const int code = sqlite3_backup_step(backup_, 0);
+        db::end_busy_wait();
         if (code == SQLITE_OK) return;
         if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
             throw db::DbError(doing_, {}, QString::fromUtf8(sqlite3_errstr(code)), db::DbError::Kind::Busy);

@@ -22,7 +22,9 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -87,6 +89,12 @@ void pick_item(QWidget* w, const QString& xc) {
     for (int r = 0; r < test::row_count(picker); ++r)
         if (test::cell_text(picker, r, 0) == xc) return test::click_cell(picker, r, 1);
     QFAIL(qPrintable("item " + xc + " is not listed"));
+}
+
+// The program shows that it waits: the busy cursor over every window.
+bool wait_cursor_shown() {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c && c->shape() == Qt::WaitCursor;
 }
 
 // A window being edited takes 确认; one browsing does not.
@@ -695,6 +703,8 @@ QMap<QString, Refusal> refusals() {
 class TestFailedConfirm : public QObject {
     Q_OBJECT
 
+    const int kBusyTimeout = db::busy_timeout();
+
     test::SessionFixture f;
     std::unique_ptr<app::MainFrm> main_;
 
@@ -740,6 +750,8 @@ private slots:
     }
     void cleanup() {
         test::FailingDisk::instance().heal();
+        db::test_seam::set_busy_wait_turn({});
+        db::set_busy_timeout(kBusyTimeout);
         f.finish();
         main_.reset();
     }
@@ -810,6 +822,50 @@ private slots:
         QCOMPARE(other.rows(c.stored_sql), c.stored);
         if (!c.password.isEmpty())
             QVERIFY(verify_password(other.rows("SELECT pass FROM wq_pass WHERE name = 'bob'").value(0), c.password));
+    }
+
+    // While 确认 waits for another station's write lock the busy cursor shows; it is gone when
+    // the busy message shows, and once a wait that got the lock ends.
+    void a_confirm_waiting_for_another_station_shows_that_it_waits_data() { rows(false); }
+    void a_confirm_waiting_for_another_station_shows_that_it_waits() {
+        QFETCH(QString, name);
+        const Case c = cases().value(name);
+        QWidget* w = typed_into(c);
+        const int said = test::messages().size();
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        test::OtherStation other(f.database_path());
+        other.hold_write_lock();
+        // Short, so the refusal comes soon.
+        db::set_busy_timeout(100);
+        QList<bool> while_waiting;
+        db::test_seam::set_busy_wait_turn([&](int) { while_waiting << wait_cursor_shown(); });
+        bool at_message = true;
+        dialogs::seam::answer_with([&](const dialogs::seam::Shown&) {
+            at_message = QGuiApplication::overrideCursor() != nullptr;
+            return dialogs::Answer::Ok;
+        });
+        click(w, "CmdOK");
+        QVERIFY(!while_waiting.isEmpty());
+        QCOMPARE(while_waiting, QList<bool>(while_waiting.size(), true));
+        QCOMPARE(test::messages().size(), said + 1);
+        QVERIFY2(test::last_message().contains(kBusy), qPrintable(test::last_message()));
+        QVERIFY(!at_message);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(editing(w));
+
+        // The other station lets go while this one waits: the wait ends with the 确认.
+        while_waiting.clear();
+        db::test_seam::set_busy_wait_turn([&](int turn) {
+            while_waiting << wait_cursor_shown();
+            if (turn == 2) other.release();
+        });
+        click(w, "CmdOK");
+        QCOMPARE(while_waiting, (QList<bool>{true, true, true}));
+        QVERIFY2(!editing(w), qPrintable(test::last_message()));
+        QCOMPARE(test::messages().size(), said + 1);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(other.rows(c.stored_sql), c.stored);
     }
 
     void a_confirm_refused_for_a_row_changed_elsewhere_keeps_the_rest_data() { rows(true); }
