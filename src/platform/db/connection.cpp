@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <unordered_map>
@@ -50,8 +51,14 @@ std::unordered_map<void*, std::chrono::steady_clock::time_point>& statement_star
 }
 
 int g_busy_timeout_ms = 10000;
-// The handle whose statement is waiting with the wait cursor shown; null when none is.
-sqlite3* g_waiting = nullptr;
+// The handle whose statement is waiting with the wait cursor shown; null when none is. Set and
+// cleared on the program's own thread only; read from any (a statement of another thread ends).
+std::atomic<sqlite3*> g_waiting{nullptr};
+
+bool on_screen_thread() {
+    const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    return app && QThread::currentThread() == app->thread();
+}
 
 std::function<void(int)>& busy_wait_turn() {
     static std::function<void(int)> hook;
@@ -59,10 +66,8 @@ std::function<void(int)>& busy_wait_turn() {
 }
 
 void show_wait_cursor(sqlite3* handle) {
-    if (g_waiting) return;
     // Only the program's own thread owns the screen.
-    const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app || QThread::currentThread() != app->thread()) return;
+    if (!on_screen_thread() || g_waiting) return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     g_waiting = handle;
 }
@@ -157,7 +162,7 @@ int busy_timeout() { return g_busy_timeout_ms; }
 void wait_when_busy(sqlite3* handle) { sqlite3_busy_handler(handle, &wait_for_lock, handle); }
 
 void end_busy_wait() {
-    if (!g_waiting) return;
+    if (!g_waiting || !on_screen_thread()) return;
     g_waiting = nullptr;
     QGuiApplication::restoreOverrideCursor();
 }
