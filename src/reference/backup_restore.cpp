@@ -22,6 +22,29 @@ namespace {
 
 const char* const kFilter = "文件名(*.db)";
 
+QString native_path(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+
+// What a message says of a failure: a write the disk refused in plain words (the engine's go to
+// the box's details), anything else as the failure describes itself.
+QString told(const db::DbError& e) { return e.write_failed() ? QStringLiteral("磁盘已满或读写错误。") : e.description(); }
+
+// What a person is told of a restore whose last step failed: what the database holds now, as
+// the next opening of it will find it, and where its contents from before are, while kept.
+QString failed_restore_message(const RestoreFailed& e) {
+    switch (e.state()) {
+    case AfterFailedRestore::Unchanged:
+        return QStringLiteral("数据库恢复失败，数据库没有改变。\n%1").arg(told(e));
+    case AfterFailedRestore::Restored:
+        return QStringLiteral("恢复时磁盘报告了错误，但数据库已是所选文件的内容。\n恢复前的数据库保存在：%1\n%2")
+            .arg(native_path(e.kept()), told(e));
+    case AfterFailedRestore::Unknown:
+        break;
+    }
+    return QStringLiteral("数据库恢复失败，不能确定数据库现在是恢复前的内容还是所选文件的内容。\n"
+                          "恢复前的数据库保存在：%1，请勿删除。\n%2")
+        .arg(native_path(e.kept()), told(e));
+}
+
 }  // namespace
 
 BackupRestoreWindow::BackupRestoreWindow(QWidget* parent) : WorkWindow(parent) {
@@ -100,8 +123,12 @@ void BackupRestoreWindow::backup() {
     try {
         parts_left = backup_database(session::conn(), *chosen);
     } catch (const db::DbError& e) {
-        dialogs::system_message(QStringLiteral("数据库备份失败！\n%1\n%2").arg(*chosen, e.description()),
-                                dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
+        // What was written of the copy is removed, and the database is only read.
+        const QString text = e.write_failed()
+                                 ? QStringLiteral("数据库备份失败！磁盘已满或读写错误，没有写成备份文件，数据库没有改变。\n%1")
+                                       .arg(*chosen)
+                                 : QStringLiteral("数据库备份失败！\n%1\n%2").arg(*chosen, e.description());
+        dialogs::system_message(text, dialogs::Icon::Critical, dialogs::Buttons::Ok, this, e.details());
         return;
     }
     QString done = QStringLiteral("数据库备份完毕！");
@@ -140,8 +167,8 @@ void BackupRestoreWindow::restore() {
                                 dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
         return;
     } catch (const db::DbError& e) {
-        dialogs::system_message(QStringLiteral("数据库恢复失败，数据库没有改变。\n%1").arg(e.description()),
-                                dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
+        dialogs::system_message(QStringLiteral("数据库恢复失败，数据库没有改变。\n%1").arg(told(e)),
+                                dialogs::Icon::Critical, dialogs::Buttons::Ok, this, e.details());
         return;
     }
 
@@ -168,12 +195,17 @@ void BackupRestoreWindow::restore() {
         session::read_hospital_header();
     };
     QString failure;
+    QString details;
     QString kept;
     try {
         kept = replace_database(database, checked);
+    } catch (const RestoreFailed& e) {
+        failure = failed_restore_message(e);
+        details = e.details();
     } catch (const db::DbError& e) {
         discard_copy(checked);
-        failure = QStringLiteral("数据库恢复失败，数据库没有改变。\n%1").arg(e.description());
+        failure = QStringLiteral("数据库恢复失败，数据库没有改变。\n%1").arg(told(e));
+        details = e.details();
     }
     try {
         reopen();
@@ -198,11 +230,11 @@ void BackupRestoreWindow::restore() {
         }
     }
     if (!failure.isEmpty()) {
-        dialogs::system_message(failure, dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
+        dialogs::system_message(failure, dialogs::Icon::Critical, dialogs::Buttons::Ok, this, details);
         return;
     }
     dialogs::system_message(
-        QStringLiteral("数据库恢复完毕！\n恢复前的数据库保存在：%1").arg(QDir::toNativeSeparators(QFileInfo(kept).absoluteFilePath())),
+        QStringLiteral("数据库恢复完毕！\n恢复前的数据库保存在：%1").arg(native_path(kept)),
         dialogs::Icon::Information, dialogs::Buttons::Ok, this);
 }
 

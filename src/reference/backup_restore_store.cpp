@@ -4,6 +4,7 @@
 #include "common/test_types.h"
 #include "platform/db/connection.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -36,13 +37,13 @@ const char* const kPartTag = ".part-";
 class RawDatabase {
 public:
     RawDatabase(const QString& path, int flags, const QString& doing) : doing_(doing) {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, flags, nullptr) != SQLITE_OK) {
+        if (const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, flags, nullptr); rc != SQLITE_OK) {
             const QString text = h_ ? QString::fromUtf8(sqlite3_errmsg(h_)) : QStringLiteral("out of memory");
             sqlite3_close(h_);
             h_ = nullptr;
-            throw db::DbError(doing_, path, text);
+            throw db::DbError(doing_, path, text, db::failure_kind(rc));
         }
-        sqlite3_busy_timeout(h_, 10000);
+        db::wait_when_busy(h_);
     }
     ~RawDatabase() { sqlite3_close(h_); }
     RawDatabase(const RawDatabase&) = delete;
@@ -66,7 +67,8 @@ public:
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
             values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
         sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) throw db::DbError(doing_, sql, error());
+        db::end_busy_wait();
+        if (rc != SQLITE_DONE) throw db::DbError(doing_, sql, error(), db::failure_kind(sqlite3_extended_errcode(h_)));
         return values;
     }
 
@@ -84,7 +86,8 @@ public:
             values << row;
         }
         sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) throw db::DbError(doing_, sql, error());
+        db::end_busy_wait();
+        if (rc != SQLITE_DONE) throw db::DbError(doing_, sql, error(), db::failure_kind(sqlite3_extended_errcode(h_)));
         return values;
     }
 
@@ -109,6 +112,7 @@ int try_copy_pages(sqlite3* source, sqlite3* destination, QString& error) {
     }
     const int step = sqlite3_backup_step(backup, -1);
     const int finish = sqlite3_backup_finish(backup);
+    db::end_busy_wait();
     if (step == SQLITE_DONE && finish == SQLITE_OK) return SQLITE_OK;
     const int code = step != SQLITE_DONE ? step : finish;
     error = QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral("：") +
@@ -118,7 +122,8 @@ int try_copy_pages(sqlite3* source, sqlite3* destination, QString& error) {
 
 void copy_pages(sqlite3* source, sqlite3* destination, const QString& doing) {
     QString error;
-    if (try_copy_pages(source, destination, error) != SQLITE_OK) throw db::DbError(doing, {}, error);
+    if (const int code = try_copy_pages(source, destination, error); code != SQLITE_OK)
+        throw db::DbError(doing, {}, error, db::failure_kind(code));
 }
 
 // A copy of every page of the source's main database into the destination's, in two steps:
@@ -142,6 +147,7 @@ public:
 
     void lock() {
         const int code = sqlite3_backup_step(backup_, 0);
+        db::end_busy_wait();
         if (code == SQLITE_OK) return;
         if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
             throw db::DbError(doing_, {}, QString::fromUtf8(sqlite3_errstr(code)), db::DbError::Kind::Busy);
@@ -160,7 +166,8 @@ private:
     [[noreturn]] void fail(int code) const {
         throw db::DbError(doing_, {},
                           QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral("：") +
-                              QString::fromUtf8(sqlite3_errmsg(destination_)));
+                              QString::fromUtf8(sqlite3_errmsg(destination_)),
+                          db::failure_kind(code));
     }
 
     sqlite3* destination_;
@@ -198,6 +205,68 @@ std::unique_ptr<RawDatabase> open_read_only(const QString& path, const QString& 
 
 void remove_with_companions(const QString& path) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+}
+
+// What a database holds, as one value: its catalogue and every row of every table, each value
+// with its type, so that two files compare equal only when a reader finds the same in both.
+QByteArray contents_digest(const RawDatabase& db) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const auto add_rows = [&](const QString& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            throw db::DbError(QStringLiteral("读取数据库"), sql, db.error());
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                const char type = char(sqlite3_column_type(stmt, c));
+                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, c));
+                const int size = sqlite3_column_bytes(stmt, c);
+                hash.addData(QByteArrayView(&type, 1));
+                hash.addData(QByteArray::number(size) + ':');
+                if (bytes) hash.addData(QByteArrayView(bytes, size));
+            }
+            hash.addData(QByteArrayView("\n", 1));
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) throw db::DbError(QStringLiteral("读取数据库"), sql, db.error());
+    };
+    const QString catalogue = QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
+    add_rows(catalogue);
+    for (const QString& table :
+         db.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"))) {
+        // Names come from the file's own catalogue.
+        hash.addData(table.toUtf8());
+        add_rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
+    }
+    return hash.result();
+}
+
+// Reads the database afresh after a restore's transaction failed, on a connection of its own
+// opened once the restore's are closed. A commit whose frames reached the log before the disk
+// refused to confirm them is replayed by whichever connection opens the file first, so the
+// failing statement's answer says nothing for certain; and where another connection kept the
+// log's index open, those frames are hidden from this one yet lie in the log for the next
+// opening after a crash. So the log is first emptied into the file: with it empty, what this
+// connection reads is what every later one will.
+AfterFailedRestore read_after_failure(const QString& database, const QString& kept, const QString& restored) {
+    const QString doing = QStringLiteral("检查恢复后的数据库");
+    try {
+        RawDatabase fresh(database, SQLITE_OPEN_READWRITE, doing);
+        bool log_empty = false;
+        try {
+            const QList<QStringList> done = fresh.rows(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            log_empty = !done.isEmpty() && done.first().value(0) == QLatin1String("0") &&
+                        done.first().value(1) == QLatin1String("0");
+        } catch (const db::DbError&) {
+            // The disk refused the write: the log stays as it is.
+        }
+        const QByteArray now = contents_digest(fresh);
+        if (log_empty && now == contents_digest(*open_read_only(kept, doing))) return AfterFailedRestore::Unchanged;
+        if (now == contents_digest(*open_read_only(restored, doing))) return AfterFailedRestore::Restored;
+    } catch (const db::DbError&) {
+        // The file or a copy cannot be read now: what it holds cannot be told.
+    }
+    return AfterFailedRestore::Unknown;
 }
 
 // A name beside path that no file has yet.
@@ -595,7 +664,7 @@ QString prepare_restore(const QString& database, const QString& file) {
                     throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（%1）。").arg(error));
                 if ((code & 0xff) == SQLITE_CORRUPT)
                     throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(error));
-                if (code != SQLITE_OK) throw db::DbError(doing, file, error);
+                if (code != SQLITE_OK) throw db::DbError(doing, file, error, db::failure_kind(code));
             }
             QStringList tables;
             try {
@@ -641,35 +710,50 @@ QString replace_database(const QString& database, const QString& checked_copy) {
     // Written under a working name and renamed once complete, so a .bak file is always whole.
     const QString keeping = unused_name(database, QLatin1String(kKeepingTag));
 
-    RawDatabase live(database, SQLITE_OPEN_READWRITE, doing);
-    const std::unique_ptr<RawDatabase> restored = open_read_only(checked_copy, doing);
-    // The database's write lock is taken before its present contents are read for keeping and
-    // held until the chosen contents are in place: another station's write lands before it (and
-    // is kept) or after it (in the restored database), or waits, and is refused at its station
-    // when its wait runs out; none falls between the two copies and is lost.
-    LockedPageCopy restoring(restored->handle(), live.handle(), doing);
-    restoring.lock();
-    create_like(keeping, database, doing);
-    try {
-        {
-            // Read on a connection of its own: SQLite copies from no connection while it writes.
-            RawDatabase present(database, SQLITE_OPEN_READONLY, doing);
-            RawDatabase keep(keeping, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
-            copy_pages(present.handle(), keep.handle(), doing);
+    std::optional<db::DbError> failed;
+    {
+        RawDatabase live(database, SQLITE_OPEN_READWRITE, doing);
+        const std::unique_ptr<RawDatabase> restored = open_read_only(checked_copy, doing);
+        // The database's write lock is taken before its present contents are read for keeping
+        // and held until the chosen contents are in place: another station's write lands before
+        // it (and is kept) or after it (in the restored database), or waits, and is refused at
+        // its station when its wait runs out; none falls between the two copies and is lost.
+        LockedPageCopy restoring(restored->handle(), live.handle(), doing);
+        restoring.lock();
+        create_like(keeping, database, doing);
+        try {
+            {
+                // Read on a connection of its own: SQLite copies from no connection while it writes.
+                RawDatabase present(database, SQLITE_OPEN_READONLY, doing);
+                RawDatabase keep(keeping, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
+                copy_pages(present.handle(), keep.handle(), doing);
+            }
+            if (!QFile::rename(keeping, kept))
+                throw db::DbError(doing, {}, QStringLiteral("不能保存原来的数据库：%1").arg(kept));
+            remove_with_companions(keeping);
+        } catch (...) {
+            remove_with_companions(keeping);
+            throw;
         }
-        if (!QFile::rename(keeping, kept))
-            throw db::DbError(doing, {}, QStringLiteral("不能保存原来的数据库：%1").arg(kept));
-        remove_with_companions(keeping);
-    } catch (...) {
-        remove_with_companions(keeping);
-        throw;
+        try {
+            test_seam::between_copies(kept);
+            restoring.finish();
+        } catch (const db::DbError& e) {
+            failed = e;
+        } catch (const std::exception& e) {
+            failed = db::DbError(doing, {}, QString::fromLocal8Bit(e.what()));
+        }
     }
-    try {
-        test_seam::between_copies(kept);
-        restoring.finish();
-    } catch (...) {
-        remove_with_companions(kept);
-        throw;
+    if (failed) {
+        // Every connection of the restore is closed now, so the one that reads the file next
+        // sees what SQLite makes of it, a commit its log holds among it.
+        const AfterFailedRestore state = read_after_failure(database, kept, checked_copy);
+        discard_copy(checked_copy);
+        if (state == AfterFailedRestore::Unchanged) {
+            remove_with_companions(kept);
+            kept.clear();
+        }
+        throw RestoreFailed(*failed, state, kept);
     }
     discard_copy(checked_copy);
     return kept;

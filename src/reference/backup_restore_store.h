@@ -51,6 +51,29 @@ private:
 // db::DbError when the copy cannot be made.
 QString prepare_restore(const QString& database, const QString& file);
 
+// What the database holds after a restore that could not finish, as a connection opening it
+// now reads it (SQLite replays a commit that reached the log even when the disk refused to
+// confirm it, so what the failing statement said is not the answer).
+enum class AfterFailedRestore {
+    Unchanged,  // its contents from before the restore; the kept file is removed
+    Restored,   // the chosen file's contents; the kept file stays
+    Unknown,    // it could not be told for certain; the kept file stays
+};
+
+// A restore that failed after it had begun writing the database, with what the database holds
+// and the file its contents from before were kept in (empty once removed).
+class RestoreFailed : public db::DbError {
+public:
+    RestoreFailed(const db::DbError& cause, AfterFailedRestore state, QString kept)
+        : db::DbError(cause), state_(state), kept_(std::move(kept)) {}
+    AfterFailedRestore state() const { return state_; }
+    const QString& kept() const { return kept_; }
+
+private:
+    AfterFailedRestore state_;
+    QString kept_;
+};
+
 // Keeps the database's present contents beside it (database + ".bak-<time>", with the
 // database's permissions, written under a working name and renamed once complete), then
 // replaces them with the checked copy's in one transaction, so the database holds either the
@@ -58,12 +81,16 @@ QString prepare_restore(const QString& database, const QString& file);
 // are read until the new ones are in place: another connection's write lands before (and is
 // in the kept file) or after (in the restored contents), or waits for the lock and is refused
 // when its busy timeout runs out. Removes the checked copy. Returns the kept file's path.
-// Throws db::DbError, leaving the database as it was (also when another station holds the
-// write lock longer than the busy timeout).
+// Throws db::DbError when it fails before it writes the database (also when another station
+// holds the write lock longer than the busy timeout), leaving the database as it was. Once the
+// replacing transaction has failed, its own report does not say what the file holds: the
+// database is read afresh, by a connection of its own after the restore's are closed, and
+// RestoreFailed says what it holds; the kept file is removed only when that is the old contents
+// and no commit is left in the log that a later opening could bring back.
 QString replace_database(const QString& database, const QString& checked_copy);
 
 // Puts contents kept by replace_database back into the database, in one transaction.
-// Throws db::DbError, leaving the database as it was.
+// Throws db::DbError; the kept file is left as it is either way.
 void put_back(const QString& database, const QString& kept);
 
 // Removes a checked copy that will not be used, with SQLite's companion files.

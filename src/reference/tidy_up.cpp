@@ -115,8 +115,17 @@ void TidyUpWindow::run() {
             // What ran before stays done; nothing after the failing statement runs, and the
             // window must not look as if the run had finished.
             L1_->setText(QStringLiteral("系统优化未完成：第 %1 条语句出错，后面的语句没有执行。").arg(i + 1));
-            dialogs::show_error_description(
-                QStringLiteral("系统优化在第 %1 条语句处停止：\n%2\n%3").arg(i + 1).arg(sql, e.driver_text()), this);
+            if (e.write_failed()) {
+                // Each statement commits by itself: the failing one changed nothing.
+                dialogs::show_error_description(
+                    QStringLiteral("系统优化在第 %1 条语句处停止：数据写入失败（磁盘已满或读写错误），"
+                                   "这条语句没有改变数据，后面的语句没有执行。")
+                        .arg(i + 1),
+                    this, sql + QLatin1Char('\n') + e.what_failed());
+            } else {
+                dialogs::show_error_description(
+                    QStringLiteral("系统优化在第 %1 条语句处停止：\n%2\n%3").arg(i + 1).arg(sql, e.driver_text()), this);
+            }
             return;
         }
         if (s.bar_after > 0) {

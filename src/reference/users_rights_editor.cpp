@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace vellidor::reference {
@@ -153,6 +154,11 @@ void UsersRightsEditor::hand_in_password() {
         return;
     const QString typed = password_->text();
     password_->clear();
+    // A write that rolls back (a full disk, say) leaves the edit open with every box as typed:
+    // this one too, so the next 确认 stores the password typed.
+    rs.connection().on_rollback([box = QPointer<QLineEdit>(password_), typed] {
+        if (box) box->setText(typed);
+    });
     try {
         rs.set_value(QStringLiteral("pass"), hash_password(typed));
     } catch (const std::exception& e) {

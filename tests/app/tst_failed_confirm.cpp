@@ -3,10 +3,14 @@
 #include "app/tool_dispatch.h"
 #include "app/window_catalogue.h"
 #include "common/date_text.h"
+#include "common/password.h"
 #include "common/session.h"
 #include "common/test_types.h"
+#include "failing_disk.h"
 #include "other_station.h"
 #include "platform/datacontrol/datacontrol.h"
+#include "platform/db/connection.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "platform/grid/grid_view.h"
 #include "platform/windows/windows.h"
@@ -18,12 +22,15 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <sqlite3.h>
 
 using namespace vellidor;
 using test::click;
@@ -31,6 +38,7 @@ using test::click;
 namespace {
 
 const QString kBusy = QStringLiteral("数据库正忙（其他工作站正在写入或恢复数据库），请稍后再试。");
+const QString kWriteFailed = QStringLiteral("数据写入失败（磁盘已满或读写错误），本次没有保存，输入的内容仍在。");
 const QString kChangedElsewhere = QStringLiteral("记录已被其他用户修改或删除，已重新读取。");
 
 QString today_at(int hour) { return stored_date_time_text(QDateTime(QDate::currentDate(), QTime(hour, 0))); }
@@ -83,6 +91,12 @@ void pick_item(QWidget* w, const QString& xc) {
     QFAIL(qPrintable("item " + xc + " is not listed"));
 }
 
+// The program shows that it waits: the busy cursor over every window.
+bool wait_cursor_shown() {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c && c->shape() == Qt::WaitCursor;
+}
+
 // A window being edited takes 确认; one browsing does not.
 bool editing(QWidget* w) { return test::find<QAbstractButton>(w, "CmdOK")->isEnabled(); }
 
@@ -101,6 +115,8 @@ struct Case {
     // Reads what the window writes; what it is to read once 确认 wrote it.
     QString stored_sql;
     QStringList stored;
+    // Where a password is typed: the password the stored row is to open with (by its hash).
+    QString password;
 
     // Where the window edits stored rows: another station changes one of the rows typed into
     // first; what the window then shows (that row as the other station left it, the rest as
@@ -446,6 +462,7 @@ QMap<QString, Case> cases() {
         c.typed = {"bob", "s3cret", "ticked"};
         c.stored_sql = "SELECT name, t6, t7 FROM wq_pass WHERE name = 'bob'";
         c.stored = {"bob|True|False"};
+        c.password = "s3cret";
         all["users and rights"] = c;
     }
 
@@ -686,6 +703,8 @@ QMap<QString, Refusal> refusals() {
 class TestFailedConfirm : public QObject {
     Q_OBJECT
 
+    const int kBusyTimeout = db::busy_timeout();
+
     test::SessionFixture f;
     std::unique_ptr<app::MainFrm> main_;
 
@@ -717,6 +736,8 @@ class TestFailedConfirm : public QObject {
 
 private slots:
     void initTestCase() {
+        // Before any connection opens: every one goes through it.
+        test::FailingDisk::instance();
         app::register_all_windows();
         reports::register_report_designers();
     }
@@ -728,6 +749,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
     }
     void cleanup() {
+        test::FailingDisk::instance().heal();
+        db::test_seam::set_busy_wait_turn({});
+        db::set_busy_timeout(kBusyTimeout);
         f.finish();
         main_.reset();
     }
@@ -755,6 +779,92 @@ private slots:
         click(w, "CmdOK");
         QVERIFY2(!editing(w), qPrintable(test::last_message()));
         QCOMPARE(test::messages().size(), said + 1);
+        QCOMPARE(other.rows(c.stored_sql), c.stored);
+    }
+
+    // A full or failing disk refuses 确认's write: one plain sentence says that nothing was saved
+    // and what was typed is still there (the engine's words in the details), the window stays in
+    // edit mode with everything typed, the file is as it was, and the next 确认 stores it whole.
+    void a_confirm_the_disk_refuses_keeps_what_was_typed_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("engine");
+        const auto all = cases();
+        for (auto it = all.cbegin(); it != all.cend(); ++it) {
+            QTest::newRow(qPrintable(it.key() + ", disk full")) << it.key() << SQLITE_FULL << "database or disk is full";
+            QTest::newRow(qPrintable(it.key() + ", input/output error"))
+                << it.key() << SQLITE_IOERR_WRITE << "disk I/O error";
+        }
+    }
+    void a_confirm_the_disk_refuses_keeps_what_was_typed() {
+        QFETCH(QString, name);
+        QFETCH(int, code);
+        QFETCH(QString, engine);
+        const Case c = cases().value(name);
+        QWidget* w = typed_into(c);
+        QCOMPARE(c.shown(w), c.typed);
+        const int said = test::messages().size();
+
+        test::OtherStation other(f.database_path());
+        const QStringList before = other.whole_file();
+        QVERIFY(test::FailingDisk::instance().refusing(test::FailingDisk::Everything, code,
+                                                        [&] { click(w, "CmdOK"); }) > 0);
+        QCOMPARE(test::messages().size(), said + 1);
+        QCOMPARE(test::last_message(), kWriteFailed);
+        QVERIFY2(test::messages().last().details.contains(engine), qPrintable(test::messages().last().details));
+        QVERIFY(editing(w));
+        QCOMPARE(c.shown(w), c.typed);
+        QCOMPARE(other.whole_file(), before);
+
+        click(w, "CmdOK");
+        QVERIFY2(!editing(w), qPrintable(test::last_message()));
+        QCOMPARE(test::messages().size(), said + 1);
+        QCOMPARE(other.rows(c.stored_sql), c.stored);
+        if (!c.password.isEmpty())
+            QVERIFY(verify_password(other.rows("SELECT pass FROM wq_pass WHERE name = 'bob'").value(0), c.password));
+    }
+
+    // While 确认 waits for another station's write lock the busy cursor shows; it is gone when
+    // the busy message shows, and once a wait that got the lock ends.
+    void a_confirm_waiting_for_another_station_shows_that_it_waits_data() { rows(false); }
+    void a_confirm_waiting_for_another_station_shows_that_it_waits() {
+        QFETCH(QString, name);
+        const Case c = cases().value(name);
+        QWidget* w = typed_into(c);
+        const int said = test::messages().size();
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        test::OtherStation other(f.database_path());
+        other.hold_write_lock();
+        // Short, so the refusal comes soon.
+        db::set_busy_timeout(100);
+        QList<bool> while_waiting;
+        db::test_seam::set_busy_wait_turn([&](int) { while_waiting << wait_cursor_shown(); });
+        bool at_message = true;
+        dialogs::seam::answer_with([&](const dialogs::seam::Shown&) {
+            at_message = QGuiApplication::overrideCursor() != nullptr;
+            return dialogs::Answer::Ok;
+        });
+        click(w, "CmdOK");
+        QVERIFY(!while_waiting.isEmpty());
+        QCOMPARE(while_waiting, QList<bool>(while_waiting.size(), true));
+        QCOMPARE(test::messages().size(), said + 1);
+        QVERIFY2(test::last_message().contains(kBusy), qPrintable(test::last_message()));
+        QVERIFY(!at_message);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(editing(w));
+
+        // The other station lets go while this one waits: the wait ends with the 确认.
+        while_waiting.clear();
+        db::test_seam::set_busy_wait_turn([&](int turn) {
+            while_waiting << wait_cursor_shown();
+            if (turn == 2) other.release();
+        });
+        click(w, "CmdOK");
+        QCOMPARE(while_waiting, (QList<bool>{true, true, true}));
+        QVERIFY2(!editing(w), qPrintable(test::last_message()));
+        QCOMPARE(test::messages().size(), said + 1);
+        QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(other.rows(c.stored_sql), c.stored);
     }
 

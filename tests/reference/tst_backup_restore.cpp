@@ -1,4 +1,5 @@
 #include "analysis/consolidation.h"
+#include "failing_disk.h"
 #include "common/session.h"
 #include "platform/grid/grid.h"
 #include "platform/datacontrol/datacontrol.h"
@@ -76,6 +77,19 @@ QByteArray digest(const QString& path) {
 }
 
 QWidget* open_backup_window() { return test::open("sYS_ReS_BaK"); }
+
+// The departments a station finds when it is the first to open the file, as after every station
+// stopped at once (a power cut): SQLite then replays the log beside the file. Read from a copy of
+// the file and its log, so that the stations working on the file now are left as they are.
+QStringList departments_when_next_opened(const QString& database, const QString& folder) {
+    QDir().mkpath(folder);
+    const QString copy = QDir(folder).filePath("next-opening.db");
+    for (const char* suffix : {"", "-wal"}) {
+        QFile::remove(copy + suffix);
+        if (QFileInfo::exists(database + suffix)) QFile::copy(database + suffix, copy + suffix);
+    }
+    return departments_in(copy);
+}
 
 QStringList leftovers(const QString& dir) {
     return QDir(dir).entryList({"*.part-*", "*.restore-*", "*.keep-*"}, QDir::Files);
@@ -163,6 +177,8 @@ class TestBackupRestore : public QObject {
 
 private slots:
     void initTestCase() {
+        // Before any connection opens: every one goes through it.
+        test::FailingDisk::instance();
         reference::register_upkeep_windows();
         sheets::register_sheet_windows();
         windows::register_window("test_departments", [] { return new DepartmentWindow; });
@@ -174,6 +190,7 @@ private slots:
     }
 
     void cleanup() {
+        test::FailingDisk::instance().heal();
         reference::test_seam::set_between_copies({});
         session_.finish();
     }
@@ -304,6 +321,38 @@ private slots:
         // The user is told which file could not be written.
         QVERIFY2(messages().first().text.contains(target), qPrintable(messages().first().text));
         QCOMPARE(departments(), QStringList{"内科"});
+    }
+
+    // A full or failing disk refuses the backup's writes: the program says so in plain words (the
+    // engine's in the details), leaves no part of the copy, and the database goes on as it was.
+    void a_backup_the_disk_refuses_says_so_data() {
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("engine");
+        const int writes = test::FailingDisk::Writes | test::FailingDisk::Syncs;
+        QTest::newRow("disk full") << writes << SQLITE_FULL << "database or disk is full";
+        QTest::newRow("input/output error") << writes << SQLITE_IOERR_WRITE << "disk I/O error";
+        QTest::newRow("no new file") << int(test::FailingDisk::NewFiles) << SQLITE_CANTOPEN
+                                     << "unable to open database file";
+    }
+    void a_backup_the_disk_refuses_says_so() {
+        QFETCH(int, refused);
+        QFETCH(int, code);
+        QFETCH(QString, engine);
+        const QString target = out_.filePath("refused.db");
+        QFile::remove(target);
+        QWidget* w = open_backup_window();
+        answer_file_dialog(target);
+        QVERIFY(test::FailingDisk::instance().refusing(refused, code, [&] { click(w, "cmdback"); }) > 0);
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QCOMPARE(messages().first().text,
+                 "数据库备份失败！磁盘已满或读写错误，没有写成备份文件，数据库没有改变。\n" + target);
+        QVERIFY2(messages().first().details.contains(engine), qPrintable(messages().first().details));
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(leftovers(out_.path()), QStringList());
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        QCOMPARE(departments(), (QStringList{"内科", "外科"}));
     }
 
     void restore_brings_the_backup_back_and_the_program_keeps_working() {
@@ -1059,6 +1108,78 @@ private slots:
         QCOMPARE(departments_in(database), (QStringList{"内科", "等待后写入"}));
         other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0005', '恢复后写入', '无')");
         QCOMPARE(departments(), (QStringList{"内科", "等待后写入", "恢复后写入"}));
+    }
+
+    // The disk fails as the restore's last commit is made sure of (its log's sync): what the
+    // program says of the database is what a station opening it next finds, and the copy of what
+    // it held before stays unless that is what it still holds.
+    void a_restore_failing_as_it_commits_says_what_the_file_holds_data() {
+        QTest::addColumn<bool>("lasting");
+        QTest::addColumn<bool>("other_station");
+        QTest::addColumn<QString>("holds");
+        QTest::newRow("the sync fails once") << false << false << "before";
+        QTest::newRow("the disk fails from the sync on") << true << false << "backup";
+        QTest::newRow("the sync fails once, another station has the file open") << false << true << "before";
+        QTest::newRow("the disk fails from the sync on, another station has the file open") << true << true << "either";
+    }
+    void a_restore_failing_as_it_commits_says_what_the_file_holds() {
+        QFETCH(bool, lasting);
+        QFETCH(bool, other_station);
+        QFETCH(QString, holds);
+        const QString backup = out_.filePath("before-the-failure.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '备份后写入', '无')");
+        const QStringList before{"内科", "备份后写入"};
+        const QStringList backed_up{"内科"};
+        const QString database = session_.database_path();
+        std::unique_ptr<db::Connection> other;
+        if (other_station) {
+            other = std::make_unique<db::Connection>(database);
+            QCOMPARE(other->scalar("SELECT count(*) FROM sys_bmsz").toInt(), 2);
+        }
+
+        test::FailingDisk& disk = test::FailingDisk::instance();
+        reference::test_seam::set_between_copies(
+            [&](const QString&) { disk.fail_sync_of(database + "-wal", SQLITE_IOERR_FSYNC, lasting); });
+        int refused = 0;
+        QWidget* w = open_backup_window();
+        answer_file_dialog(backup);
+        test::answer_next_message(dialogs::Answer::Yes);
+        dialogs::seam::answer_with([&](const dialogs::seam::Shown&) {
+            refused = disk.refusals();
+            disk.heal();
+            return dialogs::Answer::Ok;
+        });
+        click(w, "cmdrestore");
+
+        QVERIFY(refused > 0);
+        QCOMPARE(messages().size(), 2);
+        const QString said = messages().last().text;
+        QCOMPARE(messages().last().icon, dialogs::Icon::Critical);
+        const QStringList kept = kept_copies(database);
+        const QString kept_path =
+            kept.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(database).dir().filePath(kept.first()));
+        const QStringList next = departments_when_next_opened(database, out_.filePath("after-a-stop"));
+        if (holds == "before") {
+            QVERIFY2(said.startsWith("数据库恢复失败，数据库没有改变。\n"), qPrintable(said));
+            QCOMPARE(kept, QStringList());
+            QCOMPARE(departments(), before);
+            QCOMPARE(next, before);
+        } else {
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(departments_in(QFileInfo(database).dir().filePath(kept.first())), before);
+            QVERIFY2(said.contains("恢复前的数据库保存在：" + kept_path), qPrintable(said));
+            if (holds == "backup") {
+                QVERIFY2(said.startsWith("恢复时磁盘报告了错误，但数据库已是所选文件的内容。\n"), qPrintable(said));
+                QCOMPARE(departments(), backed_up);
+                QCOMPARE(next, backed_up);
+            } else {
+                QVERIFY2(said.startsWith("数据库恢复失败，不能确定数据库现在是恢复前的内容还是所选文件的内容。\n"),
+                         qPrintable(said));
+            }
+        }
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
     }
 
     // A new sheet at another station whose rows the restored file does not hold: its 确认 stores

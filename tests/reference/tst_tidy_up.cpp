@@ -1,4 +1,5 @@
 #include "common/number_holds.h"
+#include "failing_disk.h"
 #include "common/session.h"
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace vellidor;
 using test::click;
@@ -141,6 +143,8 @@ class TestTidyUp : public QObject {
 
 private slots:
     void initTestCase() {
+        // Before any connection opens: every one goes through it.
+        test::FailingDisk::instance();
         dialogs::seam::activate();
         windows::set_modal_blocking(false);
         reference::register_upkeep_windows();
@@ -167,6 +171,7 @@ private slots:
     void cleanupTestCase() { dialogs::seam::deactivate(); }
 
     void init() { dialogs::seam::clear(); }
+    void cleanup() { test::FailingDisk::instance().heal(); }
 
     void run_keeps_exactly_the_rows_its_statements_spare_data() {
         QTest::addColumn<QString>("table");
@@ -288,6 +293,40 @@ private slots:
         QVERIFY(l1 != "系统优化处理完毕！欢迎使用。");
         QVERIFY2(l1.contains("第 13 条"), qPrintable(l1));
         QCOMPARE(bar->value(), 200);
+        w->close();
+    }
+
+    // A full or failing disk refuses the first statement's write: the run stops there and says
+    // so in plain words, the engine's in the details; nothing of that statement is done, and the
+    // run goes through once the disk works again.
+    void a_write_the_disk_refuses_stops_the_run_and_says_so_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("disk full") << SQLITE_FULL << "database or disk is full";
+        QTest::newRow("input/output error") << SQLITE_IOERR_WRITE << "disk I/O error";
+    }
+    void a_write_the_disk_refuses_stops_the_run_and_says_so() {
+        QFETCH(int, code);
+        QFETCH(QString, engine);
+        test::SessionFixture session;
+        session.start();
+        const qint64 nameless = insert("sys_gzry", {{"name", ""}, {"bmmc", "内科"}});  // statement 1
+        auto* w = open_tidy_up();
+        QVERIFY(test::FailingDisk::instance().refusing(test::FailingDisk::Everything, code,
+                                                        [&] { click(w, "Command1"); }) > 0);
+        QCOMPARE(dialogs::seam::shown().size(), 1);
+        QCOMPARE(dialogs::seam::last_text(),
+                 QString("系统优化在第 1 条语句处停止：数据写入失败（磁盘已满或读写错误），"
+                         "这条语句没有改变数据，后面的语句没有执行。"));
+        const QString details = dialogs::seam::shown().first().details;
+        QVERIFY2(details.contains(engine) && details.contains("sys_gzry"), qPrintable(details));
+        QVERIFY(row_exists("sys_gzry", nameless));
+        QVERIFY2(find<QLabel>(w, "L1")->text().contains("第 1 条"), qPrintable(find<QLabel>(w, "L1")->text()));
+
+        click(w, "Command1");
+        QCOMPARE(dialogs::seam::shown().size(), 1);
+        QVERIFY(!row_exists("sys_gzry", nameless));
+        QCOMPARE(find<QLabel>(w, "L1")->text(), QString("系统优化处理完毕！欢迎使用。"));
         w->close();
     }
 

@@ -2,11 +2,17 @@
 
 #include <QAtomicInteger>
 #include <QCollator>
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QThread>
 #include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <unordered_map>
@@ -44,9 +50,62 @@ std::unordered_map<void*, std::chrono::steady_clock::time_point>& statement_star
     return starts;
 }
 
+int g_busy_timeout_ms = 10000;
+// The handle whose statement is waiting with the wait cursor shown; null when none is. Set and
+// cleared on the program's own thread only; read from any (a statement of another thread ends).
+std::atomic<sqlite3*> g_waiting{nullptr};
+
+bool on_screen_thread() {
+    const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    return app && QThread::currentThread() == app->thread();
+}
+
+std::function<void(int)>& busy_wait_turn() {
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+void show_wait_cursor(sqlite3* handle) {
+    // Only the program's own thread owns the screen.
+    if (!on_screen_thread() || g_waiting) return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    g_waiting = handle;
+}
+
+// A statement of handle ended: the wait cursor goes if it was this handle's wait. Statements of
+// other connections (one run while this one waits) leave it.
+void end_wait_of(sqlite3* handle) {
+    if (handle && handle == g_waiting) end_busy_wait();
+}
+
+sqlite3* handle_of(const QSqlDatabase& db) {
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    return handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+}
+
+// Called by SQLite while another connection holds the lock a statement needs: turn counts the
+// calls of this one wait. Sleeps a little longer each turn, as SQLite's own timeout does, and
+// gives up once the busy timeout has passed since the first turn.
+int wait_for_lock(void* handle, int turn) {
+    thread_local QElapsedTimer since;
+    if (turn == 0) {
+        since.start();
+        show_wait_cursor(static_cast<sqlite3*>(handle));
+    }
+    if (busy_wait_turn()) busy_wait_turn()(turn);
+    const qint64 left = g_busy_timeout_ms - since.elapsed();
+    if (left <= 0) return 0;
+    static constexpr int kSteps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    const int step = kSteps[std::min<int>(turn, int(std::size(kSteps)) - 1)];
+    sqlite3_sleep(int(std::min<qint64>(step, left)));
+    return 1;
+}
+
 int trace_statement(unsigned event, void*, void* stmt, void* detail) {
     const StatementTracer& t = tracer();
     if (event == SQLITE_TRACE_PROFILE) {
+        // The statement ended, whether it got its lock or was refused.
+        end_wait_of(sqlite3_db_handle(static_cast<sqlite3_stmt*>(stmt)));
         if (!t.finished) return 0;
         const auto start = statement_starts().find(stmt);
         if (start == statement_starts().end()) return 0;
@@ -77,11 +136,35 @@ void register_collations(sqlite3* handle) {
     sqlite3_create_collation(handle, kPinyinCollation, SQLITE_UTF8, nullptr, &pinyin_compare);
 }
 
+DbError::Kind failure_kind(int sqlite_code) {
+    switch (sqlite_code & 0xff) {
+    case SQLITE_BUSY: return DbError::Kind::Busy;
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN: return DbError::Kind::WriteFailed;
+    case SQLITE_IOERR:
+        // A read the disk refused is no write.
+        return sqlite_code == SQLITE_IOERR_READ || sqlite_code == SQLITE_IOERR_SHORT_READ ? DbError::Kind::Failed
+                                                                                          : DbError::Kind::WriteFailed;
+    default: return DbError::Kind::Failed;
+    }
+}
+
 DbError statement_failure(const QString& doing, const QString& sql, const QSqlError& error) {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
-    const bool busy = ok && (code & 0xff) == SQLITE_BUSY;
-    return DbError(doing, sql, error.text(), busy ? DbError::Kind::Busy : DbError::Kind::Failed);
+    return DbError(doing, sql, error.text(), ok ? failure_kind(code) : DbError::Kind::Failed);
+}
+
+void set_busy_timeout(int milliseconds) { g_busy_timeout_ms = milliseconds; }
+
+int busy_timeout() { return g_busy_timeout_ms; }
+
+void wait_when_busy(sqlite3* handle) { sqlite3_busy_handler(handle, &wait_for_lock, handle); }
+
+void end_busy_wait() {
+    if (!g_waiting || !on_screen_thread()) return;
+    g_waiting = nullptr;
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void set_statement_tracer(StatementTracer t) {
@@ -119,17 +202,17 @@ void Connection::open(const QString& path) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         if (!db.open()) {
             const QString text = db.lastError().text();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
             throw DbError(QStringLiteral("打开数据库"), {}, text);
         }
-        QVariant handle = db.driver()->handle();
-        sqlite3* h = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
-        if (h) {
+        if (sqlite3* h = handle_of(db)) {
             register_collations(h);
+            // Codes say which write failed (a sync, a full disk), so a refused write is told apart.
+            sqlite3_extended_result_codes(h, 1);
+            wait_when_busy(h);
             sqlite3_trace_v2(h, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &trace_statement, nullptr);
         }
     }
@@ -167,7 +250,10 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& params) {
     q.setForwardOnly(true);
     if (!q.prepare(sql)) throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
     bind_all(q, params);
-    if (!q.exec()) throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
+    const bool done = q.exec();
+    // A statement that waited and failed ends here even when SQLite does not report its end.
+    end_wait_of(handle_of(database()));
+    if (!done) throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
     return q;
 }
 
@@ -242,5 +328,11 @@ void run_in_transaction(Connection& conn, const std::function<void()>& steps) {
 }
 
 bool write_lock_held() { return g_open_transactions > 0; }
+
+namespace test_seam {
+
+void set_busy_wait_turn(std::function<void(int turn)> hook) { busy_wait_turn() = std::move(hook); }
+
+}  // namespace test_seam
 
 }  // namespace vellidor::db

@@ -23,8 +23,23 @@ inline constexpr const char* kPinyinCollation = "PINYIN";
 void register_collations(sqlite3* handle);
 
 // The error of a failed statement, with the driver's text; one refused because another
-// connection held the file's write lock until the busy timeout ran out is a busy one.
+// connection held the file's write lock until the busy timeout ran out is a busy one, and one
+// whose write the disk refused (full, an input/output error, a file not made) a failed write.
 DbError statement_failure(const QString& doing, const QString& sql, const QSqlError& error);
+// The kind of failure an SQLite result code (primary or extended) stands for.
+DbError::Kind failure_kind(int sqlite_code);
+
+// How long a statement waits for another connection's lock before it is refused as busy, in
+// milliseconds: ten seconds unless set (a test sets it short). Read at each wait.
+void set_busy_timeout(int milliseconds);
+int busy_timeout();
+// Makes a handle wait for another connection's lock as every Connection does: in short sleeps up
+// to the busy timeout, with the wait cursor shown from the first sleep until the statement
+// that waited ends (end_busy_wait).
+void wait_when_busy(sqlite3* handle);
+// Takes the wait cursor away, if a wait showed it; a statement's end does this, and so does
+// every message before it shows, so the cursor never stays behind a message.
+void end_busy_wait();
 
 // Hears the statements run on any connection, for measuring the program against the engine:
 // started gets each statement as SQLite starts it, with its values put in; finished gets the
@@ -109,5 +124,14 @@ void run_in_transaction(Connection& conn, const std::function<void()>& steps);
 // connections: from its BEGIN until its COMMIT or ROLLBACK. Every other station's write waits
 // meanwhile, so nothing may wait for a person then (the dialogs layer asks this).
 bool write_lock_held();
+
+// Test seam: a wait for another connection's lock cannot be seen from outside, since it sleeps on
+// the program's one thread.
+namespace test_seam {
+// Called at each turn of a wait (0 first), once the wait cursor is shown and before the sleep: a
+// test may look at the screen or release the other connection's lock then. An empty function
+// (the default, and the program's) is not called.
+void set_busy_wait_turn(std::function<void(int turn)> hook);
+}  // namespace test_seam
 
 }  // namespace vellidor::db

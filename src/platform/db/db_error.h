@@ -13,10 +13,14 @@ inline constexpr char kBusySentence[] = "数据库正忙（其他工作站正在
 // file holds is shown again.
 inline constexpr char kChangedElsewhereSentence[] = "记录已被其他用户修改或删除，已重新读取。";
 
+// What a person is told when the disk refused a write (full, or failing to read or write): the
+// write was rolled back whole, and at 确认 the window still holds everything typed.
+inline constexpr char kWriteFailedSentence[] = "数据写入失败（磁盘已满或读写错误），本次没有保存，输入的内容仍在。";
+
 // Storage never shows a window: it throws this, and the window shows it.
 class DbError : public std::runtime_error {
 public:
-    enum class Kind { Failed, Busy };
+    enum class Kind { Failed, Busy, WriteFailed };
 
     DbError(QString doing, QString sql, QString driver_text, Kind kind = Kind::Failed)
         : std::runtime_error((doing + ": " + driver_text).toStdString()),
@@ -26,15 +30,21 @@ public:
     const QString& sql() const { return sql_; }
     const QString& driver_text() const { return driver_text_; }
     bool busy() const { return kind_ == Kind::Busy; }
-    // The text a person is shown: what failed and the engine's own words; for a busy file the
-    // plain sentence alone, since what failed and the engine's words tell the user nothing more.
+    // The disk refused a write: full, an input/output error, or a file it needed not made.
+    bool write_failed() const { return kind_ == Kind::WriteFailed; }
+    // What failed and the engine's own words.
+    QString what_failed() const { return driver_text_.isEmpty() ? doing_ : doing_ + "\n" + driver_text_; }
+    // The text a person is shown: what failed and the engine's own words; for a busy file or a
+    // refused write a plain sentence alone, since what failed and the engine's words tell the
+    // user nothing more.
     QString description() const {
         if (busy()) return QString::fromUtf8(kBusySentence);
-        return driver_text_.isEmpty() ? doing_ : doing_ + "\n" + driver_text_;
+        if (write_failed()) return QString::fromUtf8(kWriteFailedSentence);
+        return what_failed();
     }
     // What the description leaves out, for a person who asks (a message box's details): what
-    // failed and the engine's words where the description is the busy sentence; else nothing.
-    QString details() const { return busy() ? doing_ + "\n" + driver_text_ : QString(); }
+    // failed and the engine's words where the description is a plain sentence; else nothing.
+    QString details() const { return busy() || write_failed() ? what_failed() : QString(); }
 
 private:
     QString doing_;

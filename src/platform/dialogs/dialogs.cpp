@@ -74,6 +74,8 @@ int title_width(const QString& title) {
 
 Answer show_box(const QString& title, const QString& text, Icon icon, Buttons buttons, QWidget* parent,
                 const QString& details = {}) {
+    // A wait for another station's lock is over once its outcome is told.
+    db::end_busy_wait();
     if (state().active) {
         const seam::Shown shown{QStringLiteral("message"), title, text, icon, buttons, details};
         record(shown);
@@ -125,8 +127,8 @@ std::unique_ptr<QMessageBox> make_message_box(const QString& title, const QStrin
     return box;
 }
 
-Answer system_message(const QString& text, Icon icon, Buttons buttons, QWidget* parent) {
-    return show_box(QString::fromUtf8(kSystemTitle), text, icon, buttons, parent);
+Answer system_message(const QString& text, Icon icon, Buttons buttons, QWidget* parent, const QString& details) {
+    return show_box(QString::fromUtf8(kSystemTitle), text, icon, buttons, parent, details);
 }
 
 void show_error_description(const QString& description, QWidget* parent, const QString& details) {

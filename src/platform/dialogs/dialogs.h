@@ -23,9 +23,10 @@ enum class Answer { Ok, Cancel, Yes, No };
 std::unique_ptr<QMessageBox> make_message_box(const QString& title, const QString& text, Icon icon, Buttons buttons,
                                               QWidget* parent = nullptr);
 
-// A message box with a fixed text and the title "系统提示"; returns the button pressed.
+// A message box with a fixed text and the title "系统提示"; returns the button pressed. details,
+// when given, wait behind the box's button for them (the engine's own words, say).
 Answer system_message(const QString& text, Icon icon = Icon::Information, Buttons buttons = Buttons::Ok,
-                      QWidget* parent = nullptr);
+                      QWidget* parent = nullptr, const QString& details = {});
 // The failure of a handler: its description, OK alone, no icon, the application's title; details,
 // when given, wait behind the box's button for them (the engine's own words, say).
 void show_error_description(const QString& description, QWidget* parent = nullptr, const QString& details = {});

@@ -1,0 +1,203 @@
+#include "failing_disk.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace vellidor::test {
+
+namespace {
+
+struct State {
+    int refused = 0;
+    int code = SQLITE_OK;
+    QByteArray sync_path;  // the log whose commit's sync fails, when set
+    bool frames_written = false;
+    int sync_code = SQLITE_OK;
+    bool lasting = false;
+    int refusals = 0;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+sqlite3_vfs* g_real = nullptr;
+
+// A write-ahead log begins with a header of this size, synced on its own before any frame.
+constexpr sqlite3_int64 kLogHeader = 32;
+
+// A file of the wrapping layer: its own header, then the system's file.
+struct File {
+    sqlite3_file base;
+    sqlite3_file* real;
+    char path[512];
+};
+
+sqlite3_file* real_of(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+int refuse(int what) {
+    State& s = state();
+    if (!(s.refused & what)) return SQLITE_OK;
+    ++s.refusals;
+    return s.code;
+}
+
+int x_close(sqlite3_file* f) {
+    sqlite3_file* real = real_of(f);
+    const int rc = real->pMethods ? real->pMethods->xClose(real) : SQLITE_OK;
+    return rc;
+}
+int x_read(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) {
+    return real_of(f)->pMethods->xRead(real_of(f), buf, n, off);
+}
+int x_write(sqlite3_file* f, const void* buf, int n, sqlite3_int64 off) {
+    if (const int rc = refuse(FailingDisk::Writes)) return rc;
+    State& s = state();
+    if (off >= kLogHeader && !s.sync_path.isEmpty() && s.sync_path == reinterpret_cast<File*>(f)->path)
+        s.frames_written = true;
+    return real_of(f)->pMethods->xWrite(real_of(f), buf, n, off);
+}
+int x_truncate(sqlite3_file* f, sqlite3_int64 size) {
+    if (const int rc = refuse(FailingDisk::Writes)) return rc;
+    return real_of(f)->pMethods->xTruncate(real_of(f), size);
+}
+int x_sync(sqlite3_file* f, int flags) {
+    State& s = state();
+    if (s.frames_written && s.sync_path == reinterpret_cast<File*>(f)->path) {
+        const int code = s.sync_code;
+        s.sync_path.clear();
+        s.frames_written = false;
+        if (s.lasting) {
+            s.refused = FailingDisk::Everything;
+            s.code = SQLITE_IOERR;
+        }
+        ++s.refusals;
+        return code;
+    }
+    if (const int rc = refuse(FailingDisk::Syncs)) return rc;
+    return real_of(f)->pMethods->xSync(real_of(f), flags);
+}
+int x_file_size(sqlite3_file* f, sqlite3_int64* size) { return real_of(f)->pMethods->xFileSize(real_of(f), size); }
+int x_lock(sqlite3_file* f, int level) { return real_of(f)->pMethods->xLock(real_of(f), level); }
+int x_unlock(sqlite3_file* f, int level) { return real_of(f)->pMethods->xUnlock(real_of(f), level); }
+int x_check_reserved(sqlite3_file* f, int* out) { return real_of(f)->pMethods->xCheckReservedLock(real_of(f), out); }
+int x_file_control(sqlite3_file* f, int op, void* arg) {
+    return real_of(f)->pMethods->xFileControl(real_of(f), op, arg);
+}
+int x_sector_size(sqlite3_file* f) { return real_of(f)->pMethods->xSectorSize(real_of(f)); }
+int x_device(sqlite3_file* f) { return real_of(f)->pMethods->xDeviceCharacteristics(real_of(f)); }
+int x_shm_map(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+    return real_of(f)->pMethods->xShmMap(real_of(f), region, size, extend, out);
+}
+int x_shm_lock(sqlite3_file* f, int offset, int n, int flags) {
+    return real_of(f)->pMethods->xShmLock(real_of(f), offset, n, flags);
+}
+void x_shm_barrier(sqlite3_file* f) { real_of(f)->pMethods->xShmBarrier(real_of(f)); }
+int x_shm_unmap(sqlite3_file* f, int remove) { return real_of(f)->pMethods->xShmUnmap(real_of(f), remove); }
+int x_fetch(sqlite3_file* f, sqlite3_int64 off, int n, void** out) {
+    return real_of(f)->pMethods->xFetch(real_of(f), off, n, out);
+}
+int x_unfetch(sqlite3_file* f, sqlite3_int64 off, void* p) { return real_of(f)->pMethods->xUnfetch(real_of(f), off, p); }
+
+const sqlite3_io_methods kMethods = {3,           x_close,        x_read,          x_write,           x_truncate,
+                                     x_sync,      x_file_size,    x_lock,          x_unlock,          x_check_reserved,
+                                     x_file_control, x_sector_size, x_device,      x_shm_map,         x_shm_lock,
+                                     x_shm_barrier, x_shm_unmap,  x_fetch,         x_unfetch};
+
+int x_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out_flags) {
+    File* file = reinterpret_cast<File*>(f);
+    std::memset(file, 0, sizeof(File));
+    file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+    if (name) std::strncpy(file->path, name, sizeof(file->path) - 1);
+    const bool is_new = !name || !QFileInfo::exists(QFile::decodeName(name));
+    if (is_new && (flags & SQLITE_OPEN_CREATE)) {
+        if (refuse(FailingDisk::NewFiles)) return SQLITE_CANTOPEN;
+    }
+    const int rc = g_real->xOpen(g_real, name, file->real, flags, out_flags);
+    // SQLite closes a file it could not open through its methods only when they are set.
+    file->base.pMethods = file->real->pMethods ? &kMethods : nullptr;
+    return rc;
+}
+
+int x_delete(sqlite3_vfs*, const char* name, int sync_dir) {
+    if (const int rc = refuse(FailingDisk::Removals)) return rc;
+    return g_real->xDelete(g_real, name, sync_dir);
+}
+int x_access(sqlite3_vfs*, const char* name, int flags, int* out) { return g_real->xAccess(g_real, name, flags, out); }
+int x_full_pathname(sqlite3_vfs*, const char* name, int n, char* out) {
+    return g_real->xFullPathname(g_real, name, n, out);
+}
+void* x_dl_open(sqlite3_vfs*, const char* name) { return g_real->xDlOpen(g_real, name); }
+void x_dl_error(sqlite3_vfs*, int n, char* out) { g_real->xDlError(g_real, n, out); }
+void (*x_dl_sym(sqlite3_vfs*, void* h, const char* sym))(void) { return g_real->xDlSym(g_real, h, sym); }
+void x_dl_close(sqlite3_vfs*, void* h) { g_real->xDlClose(g_real, h); }
+int x_randomness(sqlite3_vfs*, int n, char* out) { return g_real->xRandomness(g_real, n, out); }
+int x_sleep(sqlite3_vfs*, int us) { return g_real->xSleep(g_real, us); }
+int x_current_time(sqlite3_vfs*, double* out) { return g_real->xCurrentTime(g_real, out); }
+int x_last_error(sqlite3_vfs*, int n, char* out) { return g_real->xGetLastError(g_real, n, out); }
+int x_current_time64(sqlite3_vfs*, sqlite3_int64* out) { return g_real->xCurrentTimeInt64(g_real, out); }
+
+sqlite3_vfs g_vfs;
+
+}  // namespace
+
+FailingDisk::FailingDisk() {
+    g_real = sqlite3_vfs_find(nullptr);
+    g_vfs = sqlite3_vfs{};
+    g_vfs.iVersion = 2;
+    g_vfs.szOsFile = int(sizeof(File)) + g_real->szOsFile;
+    g_vfs.mxPathname = g_real->mxPathname;
+    g_vfs.zName = "failing_disk";
+    g_vfs.xOpen = x_open;
+    g_vfs.xDelete = x_delete;
+    g_vfs.xAccess = x_access;
+    g_vfs.xFullPathname = x_full_pathname;
+    g_vfs.xDlOpen = x_dl_open;
+    g_vfs.xDlError = x_dl_error;
+    g_vfs.xDlSym = x_dl_sym;
+    g_vfs.xDlClose = x_dl_close;
+    g_vfs.xRandomness = x_randomness;
+    g_vfs.xSleep = x_sleep;
+    g_vfs.xCurrentTime = x_current_time;
+    g_vfs.xGetLastError = x_last_error;
+    g_vfs.xCurrentTimeInt64 = x_current_time64;
+    sqlite3_vfs_register(&g_vfs, 1);
+}
+
+FailingDisk& FailingDisk::instance() {
+    static FailingDisk disk;
+    return disk;
+}
+
+void FailingDisk::fail(int refused, int code) {
+    State& s = state();
+    s.refused = refused;
+    s.code = code;
+}
+
+void FailingDisk::fail_sync_of(const QString& path, int code, bool lasting) {
+    State& s = state();
+    // SQLite names files by their full path with links followed.
+    const QFileInfo info(path);
+    s.sync_path = QFile::encodeName(QFileInfo(info.absolutePath()).canonicalFilePath() + QLatin1Char('/') + info.fileName());
+    s.sync_code = code;
+    s.lasting = lasting;
+}
+
+void FailingDisk::heal() { state() = State{}; }
+
+int FailingDisk::refusing(int refused, int code, const std::function<void()>& act) {
+    fail(refused, code);
+    act();
+    const int count = refusals();
+    heal();
+    return count;
+}
+
+int FailingDisk::refusals() const { return state().refusals; }
+
+}  // namespace vellidor::test

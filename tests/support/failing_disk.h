@@ -1,0 +1,39 @@
+#pragma once
+
+// A disk that fails as a full or broken one does, under every SQLite connection this program
+// opens from then on: the process's default file layer is replaced by one that hands each call
+// to the system's own, until told to refuse writes, syncs, new files and removals with SQLite's
+// code for the failure (SQLITE_FULL for a full disk, SQLITE_IOERR_* for a broken one).
+
+#include <QString>
+#include <functional>
+
+namespace vellidor::test {
+
+class FailingDisk {
+public:
+    enum Refused { Writes = 1, Syncs = 2, NewFiles = 4, Removals = 8, Everything = 15 };
+
+    // The one disk of the process, put in place at the first call: call it before the test's
+    // connections are opened (in initTestCase), so that all of them go through it.
+    static FailingDisk& instance();
+
+    // From now on, what is named in refused fails with code, until heal().
+    void fail(int refused, int code);
+    // The sync of the write-ahead log at path that makes a commit's frames sure (the first after
+    // a frame was written past the log's header) fails with code; with lasting, everything fails from
+    // then on with SQLITE_IOERR, as a disk that has gone bad does, until heal(). Every other
+    // call goes through until then.
+    void fail_sync_of(const QString& path, int code, bool lasting = false);
+    void heal();
+    // Runs act with what is named in refused failing with code, then heals the disk; returns
+    // how many calls were refused meanwhile.
+    int refusing(int refused, int code, const std::function<void()>& act);
+    // How many calls were refused since the disk was last healed.
+    int refusals() const;
+
+private:
+    FailingDisk();
+};
+
+}  // namespace vellidor::test
