@@ -19,12 +19,6 @@
 
 namespace vellidor::sheets {
 
-namespace {
-
-const QString kDeletedElsewhere = QStringLiteral("检验单号 %1 已在其他工作站被删除；再按确认将其作为新记录存入，按取消则放弃。");
-
-}  // namespace
-
 RegisterWindow::RegisterWindow(const RegisterSpec& spec, QWidget* parent)
     : DayListRecordWindow(spec.window, spec.caption, parent), spec_(spec) {
     build({.data_control = QStringLiteral("AdoprimaryRS"), .day_list_columns = spec_.day_list_columns});
@@ -174,12 +168,6 @@ bool RegisterWindow::save(bool adding) {
     return true;
 }
 
-QVariant RegisterWindow::value_as_read(const db::Recordset& rs, const QString& field) {
-    const std::optional<QVector<QVariant>> read = rs.row_as_read(rs.position());
-    const int c = rs.field_index(field);
-    return read && c >= 0 ? read->at(c) : QVariant();
-}
-
 void RegisterWindow::save_refused() {
     if (deleted_elsewhere_) {
         const QString number = current_number();
@@ -197,21 +185,9 @@ void RegisterWindow::save_refused() {
 // stores it as it stores one 新增 began (its number checked again, on the day it was first
 // added), and 取消 leaves it deleted. The day's list shows what the file holds meanwhile.
 void RegisterWindow::keep_as_new_record() {
-    db::Recordset& rs = data()->recordset();
-    QVector<QVariant> shown(rs.field_count());
-    for (int c = 0; c < rs.field_count(); ++c) shown[c] = rs.value_at(rs.position(), c);
-    rs.cancel_batch();
-    rs.requery();
-    if (rs.record_count() > 0) rs.move_last();
-    rs.add_new();
-    for (int c = 0; c < rs.field_count(); ++c) rs.set_value_at(rs.position(), c, shown[c]);
-    const int bgrq = rs.field_index(QStringLiteral("bgrq"));
-    added_at_ = read_typed_date(shown.value(bgrq).toString()).value_or(QDateTime::currentDateTime());
     number_held_ = false;
     number_at_edit_.clear();
-    remembered_ = rs.bookmark();
-    editor()->session()->begin_adding();
-    data()->show_current();
+    added_at_ = begin_again_as_new();
 }
 
 void RegisterWindow::discard_edit(bool adding) {
