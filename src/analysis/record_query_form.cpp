@@ -354,11 +354,23 @@ void RecordQueryForm::leave_deleted_sheet() {
     show_critical(QStringLiteral("检验单号 %1 已被其他用户删除，本次修改未能保存。").arg(jydh), this);
 }
 
+// The sheet shown goes only while its header is stored as it was read (its printed mark may have
+// been set elsewhere meanwhile): not one another station corrected, nor a new one that took over
+// its number after it was deleted there. Then nothing goes, the sheet leaves the window and the
+// list is read again, and the failure is reported.
 void RecordQueryForm::remove() {
     const QString jydh = shown_jydh_;
-    const bool deleted = delete_sheet(*conn_, *shown_, jydh) > 0;
+    try {
+        delete_sheet(*conn_, shown_->header_table, shown_->result_table,
+                     header_->recordset().current_as_read({QStringLiteral("prt")}));
+    } catch (const db::DbError&) {
+        clear_sheet();
+        bring_copies_up_to_date();
+        if (list_->is_open()) list_->refresh();
+        throw;
+    }
     clear_sheet();
-    if (deleted) dialogs::message(jydh, QString::fromUtf8(dialogs::kApplicationTitle), dialogs::Icon::None, this);
+    dialogs::message(jydh, QString::fromUtf8(dialogs::kApplicationTitle), dialogs::Icon::None, this);
 }
 
 // ---- Reprint
