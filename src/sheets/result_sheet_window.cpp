@@ -297,6 +297,7 @@ void ResultSheetWindow::keep_as_new_sheet() {
     if (body_->is_open()) body_->recordset().make_rows_new();
     rows_stored_ = false;
     added_at_ = begin_again_as_new();
+    behaviour_->kept_as_new_sheet();
 }
 
 // The number a new sheet is stored under, its rows made ready to be written there.
