@@ -162,9 +162,6 @@ void DayListRecordWindow::remove() {
     move_after_delete(rs, at);
 }
 
-const QString DayListRecordWindow::kDeletedElsewhere =
-    QStringLiteral("检验单号 %1 已在其他工作站被删除；再按确认将其作为新记录存入，按取消则放弃。");
-
 QVariant DayListRecordWindow::value_as_read(const db::Recordset& rs, const QString& field) {
     const std::optional<QVector<QVariant>> read = rs.row_as_read(rs.position());
     const int c = rs.field_index(field);

@@ -121,9 +121,6 @@ protected:
     // The field of the current row of rs as it was read (or last written), pending changes left
     // out; nothing for a row not stored yet.
     static QVariant value_as_read(const db::Recordset& rs, const QString& field);
-    // 确认 found the record being edited deleted at another station: what the boxes show is kept
-    // as a new record, for the next 确认 to store whole or 取消 to give up.
-    static const QString kDeletedElsewhere;
     // The record being edited, as the boxes show it, begun again as a new record after the day's
     // records as the file now holds them, and remembered as 新增's is; the window is then adding.
     // Gives the moment it was first added (its report time bgrq). Throws db::DbError.

@@ -8,6 +8,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "reports/register_print.h"
 #include "sheets/register_store.h"
+#include "sheets/sheet_as_read.h"
 #include "sheets/sheet_widgets.h"
 #include "sheets/sheet_catalogue.h"
 
@@ -172,7 +173,7 @@ void RegisterWindow::save_refused() {
     if (deleted_elsewhere_) {
         const QString number = current_number();
         if (guarded(this, [this] { keep_as_new_record(); }))
-            dialogs::system_message(kDeletedElsewhere.arg(number), dialogs::Icon::Exclamation, dialogs::Buttons::Ok, this);
+            dialogs::system_message(kDeletedElsewhereMessage.arg(number), dialogs::Icon::Exclamation, dialogs::Buttons::Ok, this);
         return;
     }
     // Nothing was written; the record waits, still being edited, for another number.

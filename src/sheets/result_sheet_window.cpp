@@ -255,8 +255,7 @@ bool ResultSheetWindow::save(bool adding) {
     deleted_elsewhere_ = false;
     data()->commit_bound();
     db::Recordset& header = data()->recordset();
-    if (!adding && !store_->still_stored(header.rowid(), value_as_read(header, QStringLiteral("jydh")),
-                                         value_as_read(header, QStringLiteral("bgrq")))) {
+    if (!adding && !header_still_stored(connection(), spec_.header_table, header)) {
         // Deleted at another station while it was edited: nothing can be written over it.
         deleted_elsewhere_ = true;
         return false;
@@ -286,7 +285,7 @@ void ResultSheetWindow::save_refused() {
     if (!deleted_elsewhere_) return;
     const QString number = current_number();
     if (guarded(this, [this] { keep_as_new_sheet(); }))
-        dialogs::system_message(kDeletedElsewhere.arg(number), dialogs::Icon::Exclamation, dialogs::Buttons::Ok, this);
+        dialogs::system_message(kDeletedElsewhereMessage.arg(number), dialogs::Icon::Exclamation, dialogs::Buttons::Ok, this);
 }
 
 // What the window shows of a sheet deleted elsewhere becomes a new sheet, whole: its header a new

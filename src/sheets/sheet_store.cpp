@@ -251,15 +251,6 @@ void SheetStore::delete_sheet(const db::RowMatch& header_as_read) {
     vellidor::delete_sheet(conn_, spec_.header_table, spec_.result_table, header_as_read);
 }
 
-bool SheetStore::still_stored(const QVariant& rowid, const QVariant& number, const QVariant& added) {
-    return conn_
-               .scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT jydh FROM %1 WHERE rowid = ? AND jydh IS ? AND "
-                                      "bgrq IS ?) THEN 1 ELSE 0 END")
-                           .arg(spec_.header_table.text()),
-                       {rowid, number, added})
-               .toInt() == 1;
-}
-
 void SheetStore::drop_new_sheet_rows(const QString& number) {
     conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ? AND NOT EXISTS (SELECT jydh FROM %2 WHERE jydh = ?)")
                    .arg(spec_.result_table.text(), spec_.header_table.text()),

@@ -126,10 +126,6 @@ public:
     // The same for the sheet whose header the window read, only while that header is stored as
     // read; else DbError says it was changed elsewhere, and nothing is deleted.
     void delete_sheet(const db::RowMatch& header_as_read);
-    // Whether the header of that rowid, stored under that number at that report time, is still
-    // stored: neither is changed once the sheet is added, so a sheet deleted elsewhere, even where
-    // a new one took over its rowid, is told from one that was corrected elsewhere.
-    bool still_stored(const QVariant& rowid, const QVariant& number, const QVariant& added);
     // The result rows of a new sheet, to be replaced. Rows of a number whose header is stored
     // belong to a saved sheet and are left alone.
     void drop_new_sheet_rows(const QString& number);
