@@ -299,7 +299,7 @@ bool RecordQueryForm::check_before_saving() {
     grid::Grid* visible = qualitative_grid_->data_control() == rows_ ? qualitative_grid_ : numeric_grid_;
     if (visible->is_editing() && !visible->commit_edit()) return false;
     if (header_->is_open() && header_->recordset().has_current()) header_->commit_bound();
-    if (shown_ && !sheet_exists(*conn_, *shown_, shown_jydh_)) {
+    if (shown_ && !sheet_still_stored()) {
         leave_deleted_sheet();
         return false;
     }
@@ -317,13 +317,19 @@ bool RecordQueryForm::save(bool) {
         if (rows_->is_open()) rows_->recordset().update_batch();
     } catch (const db::DbError&) {
         // Deleted at another station while this was being saved: no retry can land it.
-        if (shown_ && !sheet_exists(*conn_, *shown_, shown_jydh_)) return false;
+        if (shown_ && !sheet_still_stored()) return false;
         throw;
     }
     return true;
 }
 
 void RecordQueryForm::save_refused() { leave_deleted_sheet(); }
+
+// The sheet shown, not a new one that took over its number after another station deleted it.
+bool RecordQueryForm::sheet_still_stored() const {
+    return header_->is_open() && header_->recordset().has_current() &&
+           sheets::header_still_stored(*conn_, shown_->header_table, header_->recordset());
+}
 
 // Rows read again at the refusal: the derived rows follow the inputs as they now stand.
 void RecordQueryForm::save_failed() {

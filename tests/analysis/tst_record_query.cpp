@@ -183,6 +183,7 @@ private slots:
     void sheets_saved_since_any_copy_are_found();
     void a_sheet_deleted_elsewhere_ends_its_correction_data();
     void a_sheet_deleted_elsewhere_ends_its_correction();
+    void a_sheet_deleted_elsewhere_whose_number_was_taken_ends_its_correction();
     void delete_removes_only_the_sheet_shown_data();
     void delete_removes_only_the_sheet_shown();
 };
@@ -968,6 +969,32 @@ void TstRecordQuery::a_sheet_deleted_elsewhere_ends_its_correction() {
     QVERIFY(w->close());
 }
 
+
+// Another station deletes the sheet being corrected and stores a new sheet under its number: the
+// correction ends as for a sheet deleted elsewhere, and nothing of it lands on the new sheet.
+void TstRecordQuery::a_sheet_deleted_elsewhere_whose_number_was_taken_ends_its_correction() {
+    add(type_of("SB"), "SB0403120001", {{"总蛋白", "60", "60", "80"}, {"白蛋白", "40", "35", "55"}});
+    QWidget* w = open();
+    search(w);
+    pick(w, "SB0403120001");
+    test::click(w, "Cmdedit");
+    test::type(text(w, 1), "李四");
+    test::type_cell(grid_of(w, "TDBGrid1"), 0, 3, "90");
+    test::OtherStation other(f.database_path());
+    other.exec("DELETE FROM sh_ggjy_B WHERE jydh = 'SB0403120001'");
+    other.exec("DELETE FROM sh_ggjy_h WHERE jydh = 'SB0403120001'");
+    other.exec("INSERT INTO sh_ggjy_h (jydh, hzxm, bgrq) VALUES ('SB0403120001', '王五', '2004-03-12 11:00:00')");
+    other.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz) VALUES ('SB0403120001', 1, '总蛋白', '70')");
+    const QStringList file = other.whole_file();
+    const int said = test::messages().size();
+    test::click(w, "CmdOK");
+    QCOMPARE(test::messages().size(), said + 1);
+    QCOMPARE(test::last_message(), QString("检验单号 SB0403120001 已被其他用户删除，本次修改未能保存。"));
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    QCOMPARE(text(w, 1)->text(), QString());
+    QCOMPARE(test::row_count(grid_of(w, "TDBGrid1")), 0);
+    QCOMPARE(other.whole_file(), file);
+}
 
 // 删除 of the sheet shown deletes it only while its header is stored as it was read: where
 // another station deleted or corrected it, even where a new sheet took over its number, nothing is
