@@ -299,7 +299,7 @@ bool RecordQueryForm::check_before_saving() {
     grid::Grid* visible = qualitative_grid_->data_control() == rows_ ? qualitative_grid_ : numeric_grid_;
     if (visible->is_editing() && !visible->commit_edit()) return false;
     if (header_->is_open() && header_->recordset().has_current()) header_->commit_bound();
-    if (shown_ && !sheet_exists(*conn_, *shown_, shown_jydh_)) {
+    if (shown_ && !sheet_still_stored()) {
         leave_deleted_sheet();
         return false;
     }
@@ -317,13 +317,19 @@ bool RecordQueryForm::save(bool) {
         if (rows_->is_open()) rows_->recordset().update_batch();
     } catch (const db::DbError&) {
         // Deleted at another station while this was being saved: no retry can land it.
-        if (shown_ && !sheet_exists(*conn_, *shown_, shown_jydh_)) return false;
+        if (shown_ && !sheet_still_stored()) return false;
         throw;
     }
     return true;
 }
 
 void RecordQueryForm::save_refused() { leave_deleted_sheet(); }
+
+// The sheet shown, not a new one that took over its number after another station deleted it.
+bool RecordQueryForm::sheet_still_stored() const {
+    return header_->is_open() && header_->recordset().has_current() &&
+           sheets::header_still_stored(*conn_, shown_->header_table, header_->recordset());
+}
 
 // Rows read again at the refusal: the derived rows follow the inputs as they now stand.
 void RecordQueryForm::save_failed() {
@@ -354,11 +360,23 @@ void RecordQueryForm::leave_deleted_sheet() {
     show_critical(QStringLiteral("检验单号 %1 已被其他用户删除，本次修改未能保存。").arg(jydh), this);
 }
 
+// The sheet shown goes only while its header is stored as it was read (its printed mark may have
+// been set elsewhere meanwhile): not one another station corrected, nor a new one that took over
+// its number after it was deleted there. Then nothing goes, the sheet leaves the window and the
+// list is read again, and the failure is reported.
 void RecordQueryForm::remove() {
     const QString jydh = shown_jydh_;
-    const bool deleted = delete_sheet(*conn_, *shown_, jydh) > 0;
+    try {
+        delete_sheet(*conn_, shown_->header_table, shown_->result_table,
+                     header_->recordset().current_as_read({QStringLiteral("prt")}));
+    } catch (const db::DbError&) {
+        clear_sheet();
+        bring_copies_up_to_date();
+        if (list_->is_open()) list_->refresh();
+        throw;
+    }
     clear_sheet();
-    if (deleted) dialogs::message(jydh, QString::fromUtf8(dialogs::kApplicationTitle), dialogs::Icon::None, this);
+    dialogs::message(jydh, QString::fromUtf8(dialogs::kApplicationTitle), dialogs::Icon::None, this);
 }
 
 // ---- Reprint

@@ -53,6 +53,7 @@ private:
     void on_search();
     void on_pick();
     void leave_deleted_sheet();
+    bool sheet_still_stored() const;  // throws db::DbError
 
     // The record editor's steps over the sheet shown. There is no 新增 or 取消: a correction
     // ends only through 确认.

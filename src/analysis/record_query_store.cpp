@@ -46,12 +46,6 @@ db::Query sheet_rows_query(const TestType& type, const QString& jydh) {
             type.result_table};
 }
 
-bool sheet_exists(db::Connection& conn, const TestType& type, const QString& jydh) {
-    return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + type.header_table.text() + QStringLiteral(" WHERE jydh = ?"),
-                       {jydh})
-               .toInt() > 0;
-}
-
 bool sheet_printed(db::Connection& conn, const TestType& type, const QString& jydh) {
     return trim_blanks(conn.scalar(QStringLiteral("SELECT prt FROM ") + type.header_table.text() +
                                        QStringLiteral(" WHERE jydh = ?"),

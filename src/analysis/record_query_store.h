@@ -42,10 +42,6 @@ db::Query record_search_query(const RecordSearch& search);
 db::Query sheet_header_query(const TestType& type, const QString& jydh);
 db::Query sheet_rows_query(const TestType& type, const QString& jydh);
 
-// Whether the sheet's header row is still stored: another station may have deleted the sheet.
-// Throws db::DbError.
-bool sheet_exists(db::Connection& conn, const TestType& type, const QString& jydh);
-
 // Whether the sheet's header row carries the printed mark "已印". Throws db::DbError.
 bool sheet_printed(db::Connection& conn, const TestType& type, const QString& jydh);
 // Marks the sheet printed: its header row's prt becomes "已印". Throws db::DbError.

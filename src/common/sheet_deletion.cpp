@@ -32,15 +32,21 @@ int delete_sheet(db::Connection& conn, const TestType& type, const QString& jydh
     return delete_sheet(conn, type.header_table, type.result_table, jydh);
 }
 
-void delete_register_record(db::Connection& conn, const db::TableName& table, const db::RowMatch& record) {
+void delete_sheet(db::Connection& conn, const db::TableName& header, const db::TableName& result,
+                  const db::RowMatch& header_as_read) {
     db::Transaction tx(conn);
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table.text(), record.where);
-    const QVariant jydh = conn.scalar(QStringLiteral("SELECT jydh FROM %1 WHERE %2").arg(table.text(), record.where),
-                                      record.params);
-    if (conn.exec(sql, record.params) != 1)
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(header.text(), header_as_read.where);
+    const QVariant jydh = conn.scalar(
+        QStringLiteral("SELECT jydh FROM %1 WHERE %2").arg(header.text(), header_as_read.where), header_as_read.params);
+    if (conn.exec(sql, header_as_read.params) != 1)
         throw db::DbError(QStringLiteral("删除记录"), sql, QString::fromUtf8(db::kChangedElsewhereSentence));
-    delete_copy(conn, table, jydh);
+    if (!result.isEmpty()) conn.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(result.text()), {jydh});
+    delete_copy(conn, header, jydh);
     tx.commit();
+}
+
+void delete_register_record(db::Connection& conn, const db::TableName& table, const db::RowMatch& record) {
+    delete_sheet(conn, table, db::TableName(), record);
 }
 
 }  // namespace vellidor

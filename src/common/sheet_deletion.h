@@ -27,6 +27,13 @@ int delete_sheet(db::Connection& conn, const db::TableName& header, const db::Ta
 // The same in the tables of the test type.
 int delete_sheet(db::Connection& conn, const TestType& type, const QString& jydh);
 
+// The sheet whose header the window read, only while that header is stored as read
+// (header_as_read, db::Recordset::current_as_read): a sheet changed or deleted elsewhere, or a
+// new one that took over its rowid or its number, stays, and DbError says the record was
+// changed elsewhere. With it go the result rows under its number.
+void delete_sheet(db::Connection& conn, const db::TableName& header, const db::TableName& result,
+                  const db::RowMatch& header_as_read);
+
 // The one record of a one-table register the window read (a register's numbers may repeat), with
 // the copy of its number, only while it is stored as read: a record changed or deleted elsewhere,
 // or a new one that took over its rowid, stays, and DbError says the record was changed

@@ -32,6 +32,11 @@ AddOutcome CustomKindSheet::add_sheet(const QDateTime& now) { return store_items
 
 void CustomKindSheet::sheet_added() { rows_kind_.clear(); }
 
+// The rows stay those of the kind the stored sheet named.
+void CustomKindSheet::kept_as_new_sheet() {
+    if (QComboBox* box = surface().extra_box()) rows_kind_ = box->currentText();
+}
+
 void CustomKindSheet::extra_box_picked() {
     QComboBox* box = surface().extra_box();
     // Only a sheet being added takes its rows from a kind.

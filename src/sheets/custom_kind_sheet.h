@@ -26,6 +26,7 @@ public:
     void loaded() override;
     AddOutcome add_sheet(const QDateTime& now) override;
     void sheet_added() override;
+    void kept_as_new_sheet() override;
     // The pick of the kind the box shows.
     void extra_box_picked() override;
     bool checks_passed() override;

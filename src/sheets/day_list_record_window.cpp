@@ -1,5 +1,6 @@
 #include "sheets/day_list_record_window.h"
 
+#include "common/date_text.h"
 #include "common/header_checks.h"
 #include "common/number_holds.h"
 #include "common/session.h"
@@ -159,6 +160,28 @@ void DayListRecordWindow::remove() {
     reading_again_on_failure([&] { delete_current(rs); });
     rs.requery();
     move_after_delete(rs, at);
+}
+
+QVariant DayListRecordWindow::value_as_read(const db::Recordset& rs, const QString& field) {
+    const std::optional<QVector<QVariant>> read = rs.row_as_read(rs.position());
+    const int c = rs.field_index(field);
+    return read && c >= 0 ? read->at(c) : QVariant();
+}
+
+QDateTime DayListRecordWindow::begin_again_as_new() {
+    db::Recordset& rs = data_->recordset();
+    QVector<QVariant> shown(rs.field_count());
+    for (int c = 0; c < rs.field_count(); ++c) shown[c] = rs.value_at(rs.position(), c);
+    rs.cancel_batch();
+    rs.requery();
+    if (rs.record_count() > 0) rs.move_last();
+    rs.add_new();
+    for (int c = 0; c < rs.field_count(); ++c) rs.set_value_at(rs.position(), c, shown[c]);
+    remembered_ = rs.bookmark();
+    editor_->session()->begin_adding();
+    data_->show_current();
+    const int bgrq = rs.field_index(QStringLiteral("bgrq"));
+    return read_typed_date(shown.value(bgrq).toString()).value_or(QDateTime::currentDateTime());
 }
 
 void DayListRecordWindow::reading_again_on_failure(const std::function<void()>& step) {

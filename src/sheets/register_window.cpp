@@ -8,6 +8,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "reports/register_print.h"
 #include "sheets/register_store.h"
+#include "sheets/sheet_as_read.h"
 #include "sheets/sheet_widgets.h"
 #include "sheets/sheet_catalogue.h"
 
@@ -18,12 +19,6 @@
 #include <algorithm>
 
 namespace vellidor::sheets {
-
-namespace {
-
-const QString kDeletedElsewhere = QStringLiteral("检验单号 %1 已在其他工作站被删除；再按确认将其作为新记录存入，按取消则放弃。");
-
-}  // namespace
 
 RegisterWindow::RegisterWindow(const RegisterSpec& spec, QWidget* parent)
     : DayListRecordWindow(spec.window, spec.caption, parent), spec_(spec) {
@@ -174,17 +169,11 @@ bool RegisterWindow::save(bool adding) {
     return true;
 }
 
-QVariant RegisterWindow::value_as_read(const db::Recordset& rs, const QString& field) {
-    const std::optional<QVector<QVariant>> read = rs.row_as_read(rs.position());
-    const int c = rs.field_index(field);
-    return read && c >= 0 ? read->at(c) : QVariant();
-}
-
 void RegisterWindow::save_refused() {
     if (deleted_elsewhere_) {
         const QString number = current_number();
         if (guarded(this, [this] { keep_as_new_record(); }))
-            dialogs::system_message(kDeletedElsewhere.arg(number), dialogs::Icon::Exclamation, dialogs::Buttons::Ok, this);
+            dialogs::system_message(kDeletedElsewhereMessage.arg(number), dialogs::Icon::Exclamation, dialogs::Buttons::Ok, this);
         return;
     }
     // Nothing was written; the record waits, still being edited, for another number.
@@ -197,21 +186,9 @@ void RegisterWindow::save_refused() {
 // stores it as it stores one 新增 began (its number checked again, on the day it was first
 // added), and 取消 leaves it deleted. The day's list shows what the file holds meanwhile.
 void RegisterWindow::keep_as_new_record() {
-    db::Recordset& rs = data()->recordset();
-    QVector<QVariant> shown(rs.field_count());
-    for (int c = 0; c < rs.field_count(); ++c) shown[c] = rs.value_at(rs.position(), c);
-    rs.cancel_batch();
-    rs.requery();
-    if (rs.record_count() > 0) rs.move_last();
-    rs.add_new();
-    for (int c = 0; c < rs.field_count(); ++c) rs.set_value_at(rs.position(), c, shown[c]);
-    const int bgrq = rs.field_index(QStringLiteral("bgrq"));
-    added_at_ = read_typed_date(shown.value(bgrq).toString()).value_or(QDateTime::currentDateTime());
     number_held_ = false;
     number_at_edit_.clear();
-    remembered_ = rs.bookmark();
-    editor()->session()->begin_adding();
-    data()->show_current();
+    added_at_ = begin_again_as_new();
 }
 
 void RegisterWindow::discard_edit(bool adding) {

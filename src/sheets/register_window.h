@@ -65,7 +65,6 @@ private:
     bool print() override;
     void abandon() override;
     void keep_as_new_record();  // throws db::DbError
-    static QVariant value_as_read(const db::Recordset& rs, const QString& field);
 
     const RegisterSpec& spec_;
     std::unique_ptr<RegisterStore> store_;

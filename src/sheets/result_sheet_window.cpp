@@ -252,7 +252,14 @@ bool ResultSheetWindow::check_before_saving() {
 // cancelled.
 bool ResultSheetWindow::save(bool adding) {
     renumbered_from_.clear();
+    deleted_elsewhere_ = false;
     data()->commit_bound();
+    db::Recordset& header = data()->recordset();
+    if (!adding && !header_still_stored(connection(), spec_.header_table, header)) {
+        // Deleted at another station while it was edited: nothing can be written over it.
+        deleted_elsewhere_ = true;
+        return false;
+    }
     db::Recordset& rows = body_->recordset();
     // Nothing another station stored in the sheet since it was read is written over: where it
     // changed, the save stops here, that part read again.
@@ -272,6 +279,24 @@ bool ResultSheetWindow::save(bool adding) {
 // Rows read again at the refusal: the derived rows follow the inputs as they now stand.
 void ResultSheetWindow::save_failed() {
     if (body_->is_open()) behaviour_->save_failed(body_->recordset());
+}
+
+void ResultSheetWindow::save_refused() {
+    if (!deleted_elsewhere_) return;
+    const QString number = current_number();
+    if (guarded(this, [this] { keep_as_new_sheet(); }))
+        dialogs::system_message(kDeletedElsewhereMessage.arg(number), dialogs::Icon::Exclamation, dialogs::Buttons::Ok, this);
+}
+
+// What the window shows of a sheet deleted elsewhere becomes a new sheet, whole: its header a new
+// row after the day's records as the file now holds them, its rows new rows. The next 确认
+// stores it as it stores one 新增 began, its number checked again on the day it was first added
+// (none of the rows under it are its own), and 取消 leaves it deleted.
+void ResultSheetWindow::keep_as_new_sheet() {
+    if (body_->is_open()) body_->recordset().make_rows_new();
+    rows_stored_ = false;
+    added_at_ = begin_again_as_new();
+    behaviour_->kept_as_new_sheet();
 }
 
 // The number a new sheet is stored under, its rows made ready to be written there.
@@ -336,7 +361,11 @@ void ResultSheetWindow::discard_edit(bool adding) {
     data()->recordset().cancel_batch();
 }
 
-void ResultSheetWindow::delete_current(db::Recordset&) { store_->delete_sheet(current_number()); }
+// The sheet shown, not one that took over its number or its rowid after another station deleted
+// it; its printed mark may have been set elsewhere meanwhile.
+void ResultSheetWindow::delete_current(db::Recordset& rs) {
+    store_->delete_sheet(rs.current_as_read({QStringLiteral("prt")}));
+}
 
 // ---- 打印
 

@@ -28,6 +28,9 @@ class SheetStore;
 // its header only by 确认. The number stays held for the new sheet, the hold renewed while it is
 // entered, until 确认, 取消 or the window's closing. 取消 drops the new sheet's rows, or puts
 // an edited sheet back as it was stored, since nothing of it was written while it was edited.
+// A sheet deleted at another station while it is edited loses nothing typed: 确认 says so and
+// keeps it, header and rows, as a new sheet, for the next 确认 to store whole or 取消 to give up.
+// 删除 deletes the sheet shown only while its header is stored as it was read.
 //
 // What differs between members is the behaviour of the member's kind (SheetBehaviour), made from
 // the catalogue row; the window offers it the SheetSurface and calls it at each of its moments.
@@ -84,6 +87,8 @@ private:
     bool check_before_saving() override;
     bool save(bool adding) override;
     void save_failed() override;
+    void save_refused() override;
+    void keep_as_new_sheet();  // throws db::DbError
     QString settle_new_sheet(const QString& number);
     bool new_sheet_rows_as_read();
     void store_rows_whole(const QString& number, const QString& free);
@@ -110,6 +115,7 @@ private:
     // The last 新增 stored the new sheet's rows under its number; without, none of the number's
     // stored rows are its own.
     bool rows_stored_ = false;
+    bool deleted_elsewhere_ = false;  // the last refused 确认 found its sheet deleted elsewhere
 };
 
 }  // namespace vellidor::sheets

@@ -1,7 +1,9 @@
 #include "sheets/sheet_as_read.h"
 
+#include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
+#include "platform/db/table_name.h"
 
 #include <QStringList>
 
@@ -18,6 +20,18 @@ void check_sheet_as_read(db::Recordset& header, db::Recordset& rows) {
     if (header_changed || rows_changed)
         throw db::DbError(QStringLiteral("保存记录"), rows_changed ? rows.sql() : header.sql(),
                           QString::fromUtf8(db::kChangedElsewhereSentence));
+}
+
+bool header_still_stored(db::Connection& conn, const db::TableName& table, const db::Recordset& header) {
+    const std::optional<QVector<QVariant>> read = header.row_as_read(header.position());
+    if (!read) return false;
+    const auto as_read = [&](const char* field) { return read->value(header.field_index(QString::fromLatin1(field))); };
+    return conn
+               .scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT jydh FROM %1 WHERE rowid = ? AND jydh IS ? AND "
+                                      "bgrq IS ?) THEN 1 ELSE 0 END")
+                           .arg(table.text()),
+                       {header.rowid(), as_read("jydh"), as_read("bgrq")})
+               .toInt() == 1;
 }
 
 }  // namespace vellidor::sheets

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QString>
+
 namespace vellidor::db {
+class Connection;
 class Recordset;
+class TableName;
 }
 
 namespace vellidor::sheets {
@@ -15,5 +19,16 @@ namespace vellidor::sheets {
 // from the inputs as they will be stored. The header's printed mark prt alone is taken as stored
 // without a refusal. A recordset that is not open is left alone.
 void check_sheet_as_read(db::Recordset& header, db::Recordset& rows);
+
+// Whether the sheet whose header is the current row of header, in that table, is still stored:
+// its rowid with the number and the report time it was read with. Neither is changed once the
+// sheet is added, so a sheet deleted elsewhere, even where a new one took over its rowid or its
+// number, is told from one that was corrected elsewhere. Throws db::DbError.
+bool header_still_stored(db::Connection& conn, const db::TableName& table, const db::Recordset& header);
+
+// 确认 found the record being edited deleted at another station (%1 its number): what the window
+// shows is kept as a new record, for the next 确认 to store whole or 取消 to give up.
+inline const QString kDeletedElsewhereMessage =
+    QStringLiteral("检验单号 %1 已在其他工作站被删除；再按确认将其作为新记录存入，按取消则放弃。");
 
 }  // namespace vellidor::sheets

@@ -136,6 +136,9 @@ public:
     virtual void sheet_added() {}
     // 修改 has put the current sheet into edit mode.
     virtual void editing_began() {}
+    // The sheet being corrected was deleted elsewhere and is kept, as shown, as a new sheet: its
+    // rows are those it was corrected with.
+    virtual void kept_as_new_sheet() {}
     // A pick from the list of the extra box.
     virtual void extra_box_picked() {}
 

@@ -247,6 +247,10 @@ void SheetStore::delete_sheet(const QString& number) {
     vellidor::delete_sheet(conn_, spec_.header_table, spec_.result_table, number);
 }
 
+void SheetStore::delete_sheet(const db::RowMatch& header_as_read) {
+    vellidor::delete_sheet(conn_, spec_.header_table, spec_.result_table, header_as_read);
+}
+
 void SheetStore::drop_new_sheet_rows(const QString& number) {
     conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ? AND NOT EXISTS (SELECT jydh FROM %2 WHERE jydh = ?)")
                    .arg(spec_.result_table.text(), spec_.header_table.text()),

@@ -123,6 +123,9 @@ public:
     // 删除: the header and the result rows of the number and the copy of the header in the
     // consolidated records, together or not at all (sheet_deletion.h).
     void delete_sheet(const QString& number);
+    // The same for the sheet whose header the window read, only while that header is stored as
+    // read; else DbError says it was changed elsewhere, and nothing is deleted.
+    void delete_sheet(const db::RowMatch& header_as_read);
     // The result rows of a new sheet, to be replaced. Rows of a number whose header is stored
     // belong to a saved sheet and are left alone.
     void drop_new_sheet_rows(const QString& number);

@@ -183,6 +183,9 @@ private slots:
     void sheets_saved_since_any_copy_are_found();
     void a_sheet_deleted_elsewhere_ends_its_correction_data();
     void a_sheet_deleted_elsewhere_ends_its_correction();
+    void a_sheet_deleted_elsewhere_whose_number_was_taken_ends_its_correction();
+    void delete_removes_only_the_sheet_shown_data();
+    void delete_removes_only_the_sheet_shown();
 };
 
 void TstRecordQuery::opens_only_with_its_right() {
@@ -964,6 +967,96 @@ void TstRecordQuery::a_sheet_deleted_elsewhere_ends_its_correction() {
     QCOMPARE(test::messages().size(), said + 1);
     // And the close box is taken.
     QVERIFY(w->close());
+}
+
+
+// Another station deletes the sheet being corrected and stores a new sheet under its number: the
+// correction ends as for a sheet deleted elsewhere, and nothing of it lands on the new sheet.
+void TstRecordQuery::a_sheet_deleted_elsewhere_whose_number_was_taken_ends_its_correction() {
+    add(type_of("SB"), "SB0403120001", {{"总蛋白", "60", "60", "80"}, {"白蛋白", "40", "35", "55"}});
+    QWidget* w = open();
+    search(w);
+    pick(w, "SB0403120001");
+    test::click(w, "Cmdedit");
+    test::type(text(w, 1), "李四");
+    test::type_cell(grid_of(w, "TDBGrid1"), 0, 3, "90");
+    test::OtherStation other(f.database_path());
+    other.exec("DELETE FROM sh_ggjy_B WHERE jydh = 'SB0403120001'");
+    other.exec("DELETE FROM sh_ggjy_h WHERE jydh = 'SB0403120001'");
+    other.exec("INSERT INTO sh_ggjy_h (jydh, hzxm, bgrq) VALUES ('SB0403120001', '王五', '2004-03-12 11:00:00')");
+    other.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz) VALUES ('SB0403120001', 1, '总蛋白', '70')");
+    const QStringList file = other.whole_file();
+    const int said = test::messages().size();
+    test::click(w, "CmdOK");
+    QCOMPARE(test::messages().size(), said + 1);
+    QCOMPARE(test::last_message(), QString("检验单号 SB0403120001 已被其他用户删除，本次修改未能保存。"));
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    QCOMPARE(text(w, 1)->text(), QString());
+    QCOMPARE(test::row_count(grid_of(w, "TDBGrid1")), 0);
+    QCOMPARE(other.whole_file(), file);
+}
+
+// 删除 of the sheet shown deletes it only while its header is stored as it was read: where
+// another station deleted or corrected it, even where a new sheet took over its number, nothing is
+// deleted, the user is told, the sheet leaves the window and the list is read again. A printed
+// mark set elsewhere meanwhile does not keep it.
+void TstRecordQuery::delete_removes_only_the_sheet_shown_data() {
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QStringList>("elsewhere");  // the other station's statements, %1 the header table, %2 the rows'
+    QTest::addColumn<bool>("deleted");
+    const QStringList gone{"DELETE FROM %2 WHERE jydh = ?", "DELETE FROM %1 WHERE jydh = ?"};
+    for (const char* prefix : {"SB", "GA"}) {
+        QTest::addRow("%s, deleted elsewhere", prefix) << prefix << gone << false;
+        QTest::addRow("%s, deleted and its number taken by a new sheet", prefix)
+            << prefix
+            << gone + QStringList{"INSERT INTO %1 (jydh, hzxm, bgrq) VALUES (?, '李四', '2004-03-12 11:00:00')",
+                                  "INSERT INTO %2 (jydh, xc, jyxm, cdz) VALUES (?, 1, '白蛋白', '40')"}
+            << false;
+        QTest::addRow("%s, corrected elsewhere", prefix)
+            << prefix << QStringList{"UPDATE %1 SET bmmc = '外科' WHERE jydh = ?"} << false;
+        QTest::addRow("%s, printed elsewhere", prefix)
+            << prefix << QStringList{"UPDATE %1 SET prt = '已印' WHERE jydh = ?"} << true;
+    }
+}
+
+void TstRecordQuery::delete_removes_only_the_sheet_shown() {
+    QFETCH(QString, prefix);
+    QFETCH(QStringList, elsewhere);
+    QFETCH(bool, deleted);
+    const TestType* t = type_of(qPrintable(prefix));
+    const QString jydh = prefix + "0403120001";
+    add(t, jydh, {{"总蛋白", "60", "60", "80"}});
+    QWidget* w = open();
+    search(w);
+    pick(w, jydh);
+    test::OtherStation other(f.database_path());
+    for (QString sql : elsewhere)
+        other.exec(sql.replace("%1", t->header_table.text()).replace("%2", t->result_table.text()), {jydh});
+    const QString sheet = QString("SELECT hzxm || '|' || coalesce(bmmc, '') FROM %1 WHERE jydh = ?").arg(t->header_table.text());
+    const QString rows = QString("SELECT jyxm || '|' || cdz FROM %1 WHERE jydh = ?").arg(t->result_table.text());
+    const QStringList header_held = other.rows(sheet, {jydh});
+    const QStringList rows_held = other.rows(rows, {jydh});
+    const int said = test::messages().size();
+
+    test::answer_next_message(Answer::Yes);
+    test::click(w, "Cmddelete");
+    QCOMPARE(test::messages().size(), said + 2);  // the question, then what happened
+    if (deleted) {
+        QCOMPARE(test::last_message(), jydh);
+        QCOMPARE(f.count_rows(t->header_table.text()), 0);
+        QCOMPARE(f.count_rows(t->result_table.text()), 0);
+        QCOMPARE(text(w, 0)->text(), QString());
+        QCOMPARE(test::row_count(shown_grid(w)), 0);
+        return;
+    }
+    QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+    QCOMPARE(other.rows(sheet, {jydh}), header_held);
+    QCOMPARE(other.rows(rows, {jydh}), rows_held);
+    // The list of 张三's sheets read again: the window shows what the file holds of his under the
+    // number, if anything; not another patient's sheet that took the number over.
+    const bool his = header_held.value(0).startsWith("张三|");
+    QCOMPARE(text(w, 1)->text(), his ? QString("张三") : QString());
+    QCOMPARE(test::row_count(shown_grid(w)), his ? rows_held.size() : 0);
 }
 
 QTEST_MAIN(TstRecordQuery)

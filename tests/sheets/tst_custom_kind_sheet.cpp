@@ -206,6 +206,44 @@ private slots:
         QCOMPARE(f.column("SELECT jyxm FROM qt_zdy_b ORDER BY xc"), QStringList({"层粘连蛋白", "透明质酸"}));
     }
 
+    // A saved sheet deleted at another station while it is corrected is kept as a new sheet of
+    // the kind its rows are of: the next 确认 stores it whole under that kind, without a pick.
+    void a_sheet_deleted_elsewhere_while_corrected_is_stored_again_under_its_kind_data() { add_members(); }
+    void a_sheet_deleted_elsewhere_while_corrected_is_stored_again_under_its_kind() {
+        QFETCH(QString, window);
+        const Member m = member(window);
+        const QString result = window == kImmunology ? "阳性（＋）" : "12";
+        const QString number = today_number(m.prefix, 1);
+        f.exec(QString("INSERT INTO %1 (jydh, jyxm_ms, hzxm, bgrq) VALUES (?, '肝纤维化', '张三', ?)").arg(m.header),
+               {number, today_at(8)});
+        f.exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz) VALUES (?, 1, '层粘连蛋白', ''), (?, 2, '透明质酸', ?)")
+                   .arg(m.rows),
+               {number, number, window == kImmunology ? "阴性（－）" : ""});
+        auto* w = test::open<ResultSheetWindow>(window);
+        QCOMPARE(text1(w, 0)->text(), number);
+        click(w, "Cmdedit");
+        test::type(text1(w, 4), "床12");
+        test::type_cell(rows_grid(w), 0, 3, result);
+        test::OtherStation other(f.database_path());
+        other.exec(QString("DELETE FROM %1").arg(m.rows));
+        other.exec(QString("DELETE FROM %1").arg(m.header));
+        click(w, "CmdOK");
+        QCOMPARE(test::last_message(),
+                 QString("检验单号 %1 已在其他工作站被删除；再按确认将其作为新记录存入，按取消则放弃。").arg(number));
+        QVERIFY(w->in_edit_mode());
+        QCOMPARE(combo(w, 7)->currentText(), QString("肝纤维化"));
+        const int said = test::messages().size();
+        click(w, "CmdOK");
+        QVERIFY2(!w->in_edit_mode(), qPrintable(test::last_message()));
+        QCOMPARE(test::messages().size(), said);
+        QCOMPARE(other.rows(QString("SELECT jydh || '|' || jyxm_ms || '|' || hzxm || '|' || bch FROM %1").arg(m.header)),
+                 QStringList({number + "|肝纤维化|张三|床12"}));
+        QCOMPARE(other.rows(QString("SELECT jydh || '|' || jyxm || '|' || coalesce(cdz, '') FROM %1 ORDER BY xc, jyxm")
+                                .arg(m.rows)),
+                 QStringList({number + "|层粘连蛋白|" + result,
+                              number + "|透明质酸|" + (window == kImmunology ? "阴性（－）" : "")}));
+    }
+
     void a_kind_without_items_cancels_the_new_sheet_data() { add_members(); }
     void a_kind_without_items_cancels_the_new_sheet() {
         QFETCH(QString, window);

@@ -167,6 +167,22 @@ class TestResultSheetWindow : public QObject {
     }
 
     ResultSheetWindow* open_liver() { return test::open<ResultSheetWindow>(kLiver); }
+    // A sheet of the member (its window, header and result tables, number prefix), for tests that
+    // run over the liver sheet and the combination sheet alike.
+    struct Member {
+        QString window, header, rows, prefix;
+    };
+    static Member member(const QString& window) {
+        const sheets::SheetSpec& spec = *sheets::find_sheet(window);
+        return {window, spec.header_table.text(), spec.result_table.text(), spec.prefix};
+    }
+    // A stored sheet of today for 张三 at bed 床1, with two result rows (fees 10 and 12.5).
+    void stored_member_sheet(const Member& m, const QString& number) {
+        f.exec(QString("INSERT INTO %1 (jydh, hzxm, bch, bgrq, sfzj) VALUES (?, '张三', '床1', ?, 22.5)").arg(m.header),
+               {number, today_at(8)});
+        f.exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz, dj) VALUES (?, 1, '谷丙转氨酶', '30', 10)").arg(m.rows), {number});
+        f.exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz, dj) VALUES (?, 2, '总蛋白', '70', 12.5)").arg(m.rows), {number});
+    }
     // A new liver sheet of the patient, being entered.
     ResultSheetWindow* new_liver_sheet(const QString& patient) {
         auto* w = open_liver();
@@ -1148,6 +1164,136 @@ private slots:
         QCOMPARE(test::messages().size(), refused.isEmpty() ? 0 : 1);
         QCOMPARE(held(), stored);
         QCOMPARE(shown(), stored);
+    }
+
+    // A stored sheet being corrected here is deleted at another station (its number perhaps given
+    // to a new sheet there meanwhile): 确认 says so and keeps the header and every row as typed;
+    // the next 确认 stores it whole as a new sheet, under the next free number where its own was
+    // taken, or 取消 leaves it deleted.
+    void a_sheet_deleted_elsewhere_while_corrected_loses_nothing_typed_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("number_taken");
+        QTest::addColumn<bool>("store");  // else 取消
+        for (const QString& window : {kLiver, QString("SH_zHjY_DJB")})
+            for (bool taken : {false, true})
+                for (bool store : {true, false})
+                    QTest::addRow("%s, %s, %s", qPrintable(window), taken ? "number taken" : "number free",
+                                  store ? "stored again" : "cancelled")
+                        << window << taken << store;
+    }
+    void a_sheet_deleted_elsewhere_while_corrected_loses_nothing_typed() {
+        QFETCH(QString, window);
+        QFETCH(bool, number_taken);
+        QFETCH(bool, store);
+        const Member m = member(window);
+        const QString number = today_prefix(m.prefix) + "0001";
+        stored_member_sheet(m, number);
+        auto* w = test::open<ResultSheetWindow>(window);
+        grid::Grid* g = rows_grid(w);
+        click(w, "Cmdedit");
+        test::type(text1(w, 4), "床12");
+        test::type_cell(g, 1, 3, "77");
+        test::OtherStation other(f.database_path());
+        other.exec(QString("DELETE FROM %1 WHERE jydh = ?").arg(m.rows), {number});
+        other.exec(QString("DELETE FROM %1 WHERE jydh = ?").arg(m.header), {number});
+        if (number_taken) {
+            other.exec(QString("INSERT INTO %1 (jydh, hzxm, bch, bgrq) VALUES (?, '李四', '床3', ?)").arg(m.header),
+                       {number, today_at(10)});
+            other.exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz, dj) VALUES (?, 1, '白蛋白', '40', 5)").arg(m.rows),
+                       {number});
+        }
+        const QString headers =
+            QString("SELECT jydh || '|' || hzxm || '|' || bch || '|' || bgrq FROM %1 ORDER BY jydh").arg(m.header);
+        const QString rows = QString("SELECT jydh || '|' || jyxm || '|' || cdz || '|' || dj FROM %1 ORDER BY jydh, xc").arg(m.rows);
+        const QStringList others_headers = number_taken ? QStringList{number + "|李四|床3|" + today_at(10)} : QStringList();
+        const QStringList others_rows = number_taken ? QStringList{number + "|白蛋白|40|5.0"} : QStringList();
+
+        click(w, "CmdOK");
+        QCOMPARE(test::messages().size(), 1);
+        QCOMPARE(test::last_message(),
+                 QString("检验单号 %1 已在其他工作站被删除；再按确认将其作为新记录存入，按取消则放弃。").arg(number));
+        QVERIFY(w->in_edit_mode());
+        QCOMPARE(text1(w, 0)->text(), number);
+        QCOMPARE(text1(w, 1)->text(), QString("张三"));
+        QCOMPARE(text1(w, 4)->text(), QString("床12"));
+        // The combination sheet's grid ends on the row where an item is picked next.
+        QCOMPARE(grid_column(g, 1).mid(0, 2), QStringList({"谷丙转氨酶", "总蛋白"}));
+        QCOMPARE(grid_column(g, 3).mid(0, 2), QStringList({"30", "77"}));
+        QVERIFY(grid_column(g, 1).mid(2).join("").isEmpty());
+        QCOMPARE(other.rows(headers), others_headers);
+        QCOMPARE(other.rows(rows), others_rows);
+
+        click(w, store ? "CmdOK" : "Cmdcancel");
+        QVERIFY2(!w->in_edit_mode(), qPrintable(test::last_message()));
+        // A number taken meanwhile gives way to the next free one, and the user is told.
+        QCOMPARE(test::messages().size(), store && number_taken ? 2 : 1);
+        QStringList expected_headers = others_headers;
+        QStringList expected_rows = others_rows;
+        if (store) {
+            const QString stored_as = today_prefix(m.prefix) + (number_taken ? "0002" : "0001");
+            expected_headers << stored_as + "|张三|床12|" + today_at(8);  // on the day it was first added
+            expected_rows << stored_as + "|谷丙转氨酶|30|10.0" << stored_as + "|总蛋白|77|12.5";
+            QCOMPARE(other.rows(QString("SELECT sfzj FROM %1 WHERE jydh = ?").arg(m.header), {stored_as}),
+                     QStringList({"22.5"}));
+            QCOMPARE(text1(w, 0)->text(), stored_as);
+        }
+        QCOMPARE(other.rows(headers), expected_headers);
+        QCOMPARE(other.rows(rows), expected_rows);
+        QCOMPARE(test::row_count(day_grid(w)), expected_headers.size());
+    }
+
+    // 删除 of the sheet shown deletes it only while its header is stored as it was read: where
+    // another station deleted it, even where a new sheet took over its number, nothing is
+    // deleted, the user is told, and the day's list shows what the file holds. A printed mark set
+    // elsewhere meanwhile does not keep it.
+    void delete_removes_only_the_sheet_shown_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("elsewhere");  // the other station's statements, %1 the header table, %2 the rows'
+        QTest::addColumn<bool>("deleted");
+        const QStringList gone{"DELETE FROM %2 WHERE jydh = ?", "DELETE FROM %1 WHERE jydh = ?"};
+        for (const QString& window : {kLiver, QString("SH_zHjY_DJB")}) {
+            QTest::addRow("%s, deleted elsewhere", qPrintable(window)) << window << gone << false;
+            QTest::addRow("%s, deleted and its number taken by a new sheet", qPrintable(window))
+                << window
+                << gone + QStringList{"INSERT INTO %1 (jydh, hzxm, bgrq) VALUES (?, '李四', '" + today_at(10) + "')",
+                                      "INSERT INTO %2 (jydh, xc, jyxm, cdz) VALUES (?, 1, '白蛋白', '40')"}
+                << false;
+            QTest::addRow("%s, corrected elsewhere", qPrintable(window))
+                << window << QStringList{"UPDATE %1 SET bch = '床9' WHERE jydh = ?"} << false;
+            QTest::addRow("%s, printed elsewhere", qPrintable(window))
+                << window << QStringList{"UPDATE %1 SET prt = '已印' WHERE jydh = ?"} << true;
+        }
+    }
+    void delete_removes_only_the_sheet_shown() {
+        QFETCH(QString, window);
+        QFETCH(QStringList, elsewhere);
+        QFETCH(bool, deleted);
+        const Member m = member(window);
+        const QString number = today_prefix(m.prefix) + "0001";
+        stored_member_sheet(m, number);
+        auto* w = test::open<ResultSheetWindow>(window);
+        QCOMPARE(text1(w, 0)->text(), number);
+        test::OtherStation other(f.database_path());
+        for (QString sql : elsewhere) other.exec(sql.replace("%1", m.header).replace("%2", m.rows), {number});
+        const QStringList file = other.whole_file();
+
+        test::answer_next_message(dialogs::Answer::Yes);
+        click(w, "Cmddelete");
+        QVERIFY(!w->in_edit_mode());
+        if (deleted) {
+            QCOMPARE(test::messages().size(), 1);  // the question alone
+            QCOMPARE(other.rows(QString("SELECT count(*) FROM %1").arg(m.header)), QStringList({"0"}));
+            QCOMPARE(other.rows(QString("SELECT count(*) FROM %1").arg(m.rows)), QStringList({"0"}));
+            QCOMPARE(test::row_count(day_grid(w)), 0);
+            return;
+        }
+        QCOMPARE(test::messages().size(), 2);
+        QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+        QCOMPARE(other.whole_file(), file);
+        // The list read again: the sheet the file now holds under the number, if any, shows.
+        const QStringList names = other.rows(QString("SELECT hzxm FROM %1").arg(m.header));
+        QCOMPARE(grid_column(day_grid(w), 0).size(), names.size());
+        QCOMPARE(text1(w, 1)->text(), names.value(0));
     }
 
     // Seeded sequences of edits on a liver sheet (inputs typed, typed back, emptied, not a
