@@ -310,20 +310,22 @@ void RegisterQueryForm::remove() {
         list_->show_current();
         on_record_moved();
     };
-    bool deleted = true;
     try {
         // A register's numbers may repeat: its one record goes, as it was read, not every record
-        // of the number. A sheet's number is its key, and its result rows go with it.
+        // of the number. A sheet goes with its result rows, also only while its header is as read
+        // (a number or rowid given to a new sheet elsewhere is not this one); another station's
+        // printed mark does not stop it.
         if (type.result_table.isEmpty())
             delete_register_record(*conn_, type.header_table, list_->recordset().current_as_read());
         else
-            deleted = delete_sheet(*conn_, type, jydh) > 0;
+            delete_sheet(*conn_, type.header_table, type.result_table,
+                         list_->recordset().current_as_read({QStringLiteral("prt")}));
     } catch (const db::DbError&) {
         read_again();
         throw;
     }
     read_again();
-    if (deleted) dialogs::message(jydh, QString::fromUtf8(dialogs::kApplicationTitle), dialogs::Icon::None, this);
+    dialogs::message(jydh, QString::fromUtf8(dialogs::kApplicationTitle), dialogs::Icon::None, this);
 }
 
 // ---- Prints

@@ -19,19 +19,6 @@ void delete_copy(db::Connection& conn, const db::TableName& header, const QVaria
 
 }  // namespace
 
-int delete_sheet(db::Connection& conn, const db::TableName& header, const db::TableName& result, const QString& jydh) {
-    db::Transaction tx(conn);
-    if (!result.isEmpty()) conn.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(result.text()), {jydh});
-    const int headers = conn.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(header.text()), {jydh});
-    delete_copy(conn, header, jydh);
-    tx.commit();
-    return headers;
-}
-
-int delete_sheet(db::Connection& conn, const TestType& type, const QString& jydh) {
-    return delete_sheet(conn, type.header_table, type.result_table, jydh);
-}
-
 void delete_sheet(db::Connection& conn, const db::TableName& header, const db::TableName& result,
                   const db::RowMatch& header_as_read) {
     db::Transaction tx(conn);

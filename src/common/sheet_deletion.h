@@ -12,20 +12,12 @@ class Connection;
 
 namespace vellidor {
 
-struct TestType;
-
 // Deleting a registered sheet, whichever window deletes it. What goes is all of the sheet: its
 // result rows, its header row and the copy of that header in the consolidated table its test type
 // copies into (test_types.h, found by the header table), in one transaction (the caller's where
 // one is open) or not at all. So no statistic or record query counts or lists a sheet that is
 // gone, and a number given again is copied afresh, under its new patient. Table names come from
 // the catalogues; every value is bound. Throws db::DbError; nothing is then deleted.
-
-// The sheet of that number; result empty for a one-table register. Returns how many header rows
-// went.
-int delete_sheet(db::Connection& conn, const db::TableName& header, const db::TableName& result, const QString& jydh);
-// The same in the tables of the test type.
-int delete_sheet(db::Connection& conn, const TestType& type, const QString& jydh);
 
 // The sheet whose header the window read, only while that header is stored as read
 // (header_as_read, db::Recordset::current_as_read): a sheet changed or deleted elsewhere, or a

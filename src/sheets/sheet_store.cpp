@@ -243,10 +243,6 @@ std::optional<double> SheetStore::sum_fees(const QString& number) {
     return sum.toDouble();
 }
 
-void SheetStore::delete_sheet(const QString& number) {
-    vellidor::delete_sheet(conn_, spec_.header_table, spec_.result_table, number);
-}
-
 void SheetStore::delete_sheet(const db::RowMatch& header_as_read) {
     vellidor::delete_sheet(conn_, spec_.header_table, spec_.result_table, header_as_read);
 }

@@ -120,11 +120,9 @@ public:
 
     // sfzj: the sum of dj over the sheet's rows; nothing (Null) when it has no row.
     std::optional<double> sum_fees(const QString& number);
-    // 删除: the header and the result rows of the number and the copy of the header in the
-    // consolidated records, together or not at all (sheet_deletion.h).
-    void delete_sheet(const QString& number);
-    // The same for the sheet whose header the window read, only while that header is stored as
-    // read; else DbError says it was changed elsewhere, and nothing is deleted.
+    // 删除: the header the window read, only while it is stored as read, with the result rows of
+    // its number and the copy of the header in the consolidated records, together or not at all
+    // (sheet_deletion.h); else DbError says it was changed elsewhere, and nothing is deleted.
     void delete_sheet(const db::RowMatch& header_as_read);
     // The result rows of a new sheet, to be replaced. Rows of a number whose header is stored
     // belong to a saved sheet and are left alone.

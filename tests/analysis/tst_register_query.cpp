@@ -125,6 +125,8 @@ private slots:
     void delete_takes_the_one_record_of_a_repeated_number();
     void delete_leaves_a_record_that_took_over_the_rowid_data();
     void delete_leaves_a_record_that_took_over_the_rowid();
+    void delete_of_a_sheet_takes_only_the_sheet_shown_data();
+    void delete_of_a_sheet_takes_only_the_sheet_shown();
 };
 
 void TstRegisterQuery::windows_open_under_their_rights() {
@@ -426,6 +428,56 @@ void TstRegisterQuery::delete_leaves_a_record_that_took_over_the_rowid() {
              QStringList({"X0001:李一", "X0003:王三"}));
     QVERIFY(f.column("SELECT jydh FROM vs_ZHTJ_RpT").contains("X0003"));
     QCOMPARE(test::column_of(list, 0), QStringList({"X0001", "X0003"}));
+}
+
+void TstRegisterQuery::delete_of_a_sheet_takes_only_the_sheet_shown_data() {
+    QTest::addColumn<QString>("elsewhere");
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<QStringList>("left");
+    // Deleted there and its number and rowid given to another patient's new sheet: that stays.
+    QTest::newRow("number taken over") << "renumbered" << false << QStringList({"ZB0403120001:王五:2"});
+    QTest::newRow("corrected") << "corrected" << false << QStringList({"ZB0403120001:张叁:2"});
+    // Another station printing it is no reason to keep it.
+    QTest::newRow("printed") << "printed" << true << QStringList();
+}
+
+// A sheet's 删除 in the register query removes the sheet the user sees, only while its header is
+// stored as it was read; otherwise it says so and lists what the file holds.
+void TstRegisterQuery::delete_of_a_sheet_takes_only_the_sheet_shown() {
+    QFETCH(QString, elsewhere);
+    QFETCH(bool, deleted);
+    QFETCH(QStringList, left);
+    custom_sheet("ZB0403120001", "张三", "2004-03-12 09:00:00");
+    QWidget* w = open(kCustom);
+    test::click(w, "CMd_SEARch");
+    QCOMPARE(text(w, 1)->text(), QString("张三"));
+
+    test::OtherStation other(f.database_path());
+    if (elsewhere == "renumbered") {
+        const QStringList rowid = other.rows("SELECT rowid FROM qt_zdy_h");
+        other.exec("DELETE FROM qt_zdy_b");
+        other.exec("DELETE FROM qt_zdy_h");
+        other.exec("INSERT INTO qt_zdy_h (jydh, jyxm_ms, hzxm, bmmc, sjys, xb, blh, bgrq) "
+                   "VALUES ('ZB0403120001', '微量元素', '王五', '外科', '王医生', '女', '7', '2004-03-12 11:00:00')");
+        for (const char* xc : {"1", "2"})
+            other.exec("INSERT INTO qt_zdy_b (jydh, xc, jyxm, cdz) VALUES ('ZB0403120001', ?, '元素', '6')", {QString(xc)});
+        QCOMPARE(other.rows("SELECT rowid FROM qt_zdy_h"), rowid);
+    } else if (elsewhere == "corrected") {
+        other.exec("UPDATE qt_zdy_h SET hzxm = '张叁'");
+    } else {
+        other.exec("UPDATE qt_zdy_h SET prt = 'True'");
+    }
+
+    test::answer_next_message(Answer::Yes);
+    test::click(w, "Cmddelete");
+    if (deleted)
+        QCOMPARE(test::last_message(), QString("ZB0403120001"));
+    else
+        QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+    QCOMPARE(f.column("SELECT h.jydh || ':' || h.hzxm || ':' || (SELECT COUNT(*) FROM qt_zdy_b b WHERE b.jydh = h.jydh) "
+                      "FROM qt_zdy_h h"),
+             left);
+    QCOMPARE(test::column_of(grid_of(w, "TDBGrid3"), 0), deleted ? QStringList() : QStringList({"ZB0403120001"}));
 }
 
 QTEST_MAIN(TstRegisterQuery)

@@ -155,7 +155,8 @@ void TstSheetDeletion::a_deleted_sheet_leaves_no_copy() {
     if (by_record)
         delete_register_record(conn(), type_of(prefix).header_table, {"rowid = ?", {rowid_of(conn(), s, prefix + kFirst)}});
     else
-        QCOMPARE(delete_sheet(conn(), type_of(prefix), prefix + kFirst), 1);
+        delete_sheet(conn(), type_of(prefix).header_table, type_of(prefix).result_table,
+                     {"rowid = ?", {rowid_of(conn(), s, prefix + kFirst)}});
     QCOMPARE(stored(conn(), s, prefix + kFirst), after);
     // The other sheet of the type keeps all of its own.
     QCOMPARE(stored(conn(), s, prefix + kSecond), before);
@@ -190,7 +191,8 @@ void TstSheetDeletion::a_refused_step_leaves_the_sheet_and_its_copy() {
         QVERIFY_THROWS_EXCEPTION(db::DbError,
                                  delete_register_record(conn(), t.header_table, {"rowid = ?", {rowid_of(conn(), s, number)}}));
     else
-        QVERIFY_THROWS_EXCEPTION(db::DbError, delete_sheet(conn(), t, number));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, delete_sheet(conn(), t.header_table, t.result_table,
+                                                           {"rowid = ?", {rowid_of(conn(), s, number)}}));
     QVERIFY(!conn().in_transaction());
     // Another station finds the whole sheet and its copy as they were.
     db::Connection other(f_.path());
@@ -200,7 +202,7 @@ void TstSheetDeletion::a_refused_step_leaves_the_sheet_and_its_copy() {
     if (by_record)
         delete_register_record(conn(), t.header_table, {"rowid = ?", {rowid_of(conn(), s, number)}});
     else
-        QCOMPARE(delete_sheet(conn(), t, number), 1);
+        delete_sheet(conn(), t.header_table, t.result_table, {"rowid = ?", {rowid_of(conn(), s, number)}});
     QCOMPARE(stored(other, s, number), after);
 }
 

@@ -262,12 +262,15 @@ void TstSheetStore::delete_removes_header_and_rows_together() {
         add_row(conn, "sh_ggjy_B", n, 2, 12.5);
     }
     SheetStore store(conn, liver());
-    store.delete_sheet("SB0403120001");
+    const auto header = [&](const QString& number) {
+        return db::RowMatch{"rowid = (SELECT rowid FROM sh_ggjy_h WHERE jydh = ?)", {number}};
+    };
+    store.delete_sheet(header("SB0403120001"));
     QCOMPARE(rows_of(conn, "SELECT jydh FROM sh_ggjy_h"), QStringList{"SB0403120002"});
     QCOMPARE(rows_of(conn, "SELECT DISTINCT jydh FROM sh_ggjy_B"), QStringList{"SB0403120002"});
     // A refused header delete leaves the rows too.
     conn.exec("CREATE TRIGGER keep BEFORE DELETE ON sh_ggjy_h BEGIN SELECT RAISE(ABORT, 'kept'); END");
-    QVERIFY_THROWS_EXCEPTION(db::DbError, store.delete_sheet("SB0403120002"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, store.delete_sheet(header("SB0403120002")));
     QCOMPARE(count(conn, "SELECT COUNT(*) FROM sh_ggjy_B WHERE jydh = 'SB0403120002'"), 2);
 }
 
