@@ -162,12 +162,6 @@ void DayListRecordWindow::remove() {
     move_after_delete(rs, at);
 }
 
-QVariant DayListRecordWindow::value_as_read(const db::Recordset& rs, const QString& field) {
-    const std::optional<QVector<QVariant>> read = rs.row_as_read(rs.position());
-    const int c = rs.field_index(field);
-    return read && c >= 0 ? read->at(c) : QVariant();
-}
-
 QDateTime DayListRecordWindow::begin_again_as_new() {
     db::Recordset& rs = data_->recordset();
     QVector<QVariant> shown(rs.field_count());

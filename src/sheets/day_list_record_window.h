@@ -118,9 +118,6 @@ protected:
     // are read again, so the list shows what the file holds, and the failure goes on to be
     // reported. Throws db::DbError.
     void reading_again_on_failure(const std::function<void()>& step);
-    // The field of the current row of rs as it was read (or last written), pending changes left
-    // out; nothing for a row not stored yet.
-    static QVariant value_as_read(const db::Recordset& rs, const QString& field);
     // The record being edited, as the boxes show it, begun again as a new record after the day's
     // records as the file now holds them, and remembered as 新增's is; the window is then adding.
     // Gives the moment it was first added (its report time bgrq). Throws db::DbError.

@@ -159,13 +159,4 @@ void RegisterStore::mark_printed(const db::RowMatch& record) {
         throw db::DbError(QStringLiteral("保存记录"), sql, QString::fromUtf8(db::kChangedElsewhereSentence));
 }
 
-bool RegisterStore::still_stored(const QVariant& rowid, const QVariant& added) {
-    return conn_
-               .scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT jydh FROM %1 WHERE rowid = ? AND bgrq IS ?) "
-                                      "THEN 1 ELSE 0 END")
-                           .arg(spec_.table.text()),
-                       {rowid, added})
-               .toInt() == 1;
-}
-
 }  // namespace vellidor::sheets

@@ -78,10 +78,6 @@ public:
     void delete_record(const db::RowMatch& record);
     void mark_printed(const db::RowMatch& record);
     bool printed(const QString& number, const QVariant& rowid) override;  // by rowid: numbers may repeat
-    // Whether the record of that rowid, added at that report time, is still stored: no window
-    // changes bgrq once the record is added, so a record deleted elsewhere, even where a new one
-    // took over its rowid, is told from one that was corrected elsewhere.
-    bool still_stored(const QVariant& rowid, const QVariant& added);
 
 private:
     std::optional<QString> last_number(const QDateTime& now);

@@ -141,7 +141,7 @@ bool RegisterWindow::save(bool adding) {
     renumbered_from_.clear();
     deleted_elsewhere_ = false;
     data()->commit_bound();
-    if (!adding && !store_->still_stored(rs.rowid(), value_as_read(rs, QStringLiteral("bgrq")))) {
+    if (!adding && !header_still_stored(rs.connection(), spec_.table, rs)) {
         // Deleted at another station while it was edited: nothing can be written over it.
         deleted_elsewhere_ = true;
         return false;

@@ -25,12 +25,11 @@ void check_sheet_as_read(db::Recordset& header, db::Recordset& rows) {
 bool header_still_stored(db::Connection& conn, const db::TableName& table, const db::Recordset& header) {
     const std::optional<QVector<QVariant>> read = header.row_as_read(header.position());
     if (!read) return false;
-    const auto as_read = [&](const char* field) { return read->value(header.field_index(QString::fromLatin1(field))); };
     return conn
-               .scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT jydh FROM %1 WHERE rowid = ? AND jydh IS ? AND "
-                                      "bgrq IS ?) THEN 1 ELSE 0 END")
+               .scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT jydh FROM %1 WHERE rowid = ? AND bgrq IS ?) "
+                                      "THEN 1 ELSE 0 END")
                            .arg(table.text()),
-                       {header.rowid(), as_read("jydh"), as_read("bgrq")})
+                       {header.rowid(), read->value(header.field_index(QStringLiteral("bgrq")))})
                .toInt() == 1;
 }
 

@@ -20,10 +20,11 @@ namespace vellidor::sheets {
 // without a refusal. A recordset that is not open is left alone.
 void check_sheet_as_read(db::Recordset& header, db::Recordset& rows);
 
-// Whether the sheet whose header is the current row of header, in that table, is still stored:
-// its rowid with the number and the report time it was read with. Neither is changed once the
-// sheet is added, so a sheet deleted elsewhere, even where a new one took over its rowid or its
-// number, is told from one that was corrected elsewhere. Throws db::DbError.
+// Whether the sheet or register record that is the current row of header, in that table, is
+// still stored: its rowid with the report time bgrq it was read with. No window changes bgrq
+// once the record is added (its number may be typed over in a register), so a record deleted
+// elsewhere, even where a new one took over its rowid or its number, is told from one that was
+// corrected elsewhere. Throws db::DbError.
 bool header_still_stored(db::Connection& conn, const db::TableName& table, const db::Recordset& header);
 
 // 确认 found the record being edited deleted at another station (%1 its number): what the window

@@ -285,8 +285,8 @@ void Recordset::delete_current() {
     }
 }
 
-RowMatch Recordset::as_read(const Row& r, const QStringList& leave_out) {
-    const QVector<QVariant>& read = r.state == State::Modified ? r.original : r.values;
+RowMatch Recordset::match_as_read(const Row& r, const QStringList& leave_out) {
+    const QVector<QVariant> read = as_read(r);
     QStringList conditions{QStringLiteral("rowid = ?")};
     RowMatch match{{}, {r.rowid}};
     QStringList seen = leave_out;
@@ -305,13 +305,13 @@ RowMatch Recordset::current_as_read(const QStringList& leave_out) {
     require_updatable("读取记录");
     if (!has_current() || rows_[pos_].state == State::Added || !rows_[pos_].rowid.isValid())
         throw DbError(QStringLiteral("读取记录"), sql_, QStringLiteral("没有当前记录"));
-    return as_read(rows_[pos_], leave_out);
+    return match_as_read(rows_[pos_], leave_out);
 }
 
 int Recordset::delete_from_table(const Row& r, QString* sql) {
     // Only the row as it was read goes: not one that took over its rowid, nor one that someone
     // else changed meanwhile.
-    const RowMatch match = as_read(r, {});
+    const RowMatch match = match_as_read(r, {});
     *sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(table_.text()), match.where);
     return conn_.exec(*sql, match.params);
 }
@@ -460,16 +460,7 @@ QList<Bookmark> Recordset::take_changes_made_elsewhere(bool current_only, const 
             take_quietly(pos_, *fresh, quiet);
             return taken;
         }
-        if (fresh) {
-            Row& r = rows_[pos_];
-            r.values = *fresh;
-            r.original.clear();
-            r.state = State::Clean;
-            emit row_changed(pos_);
-            emit current_changed(pos_);
-        } else {
-            remove_row(pos_);
-        }
+        take_as_stored(pos_, fresh);
         return taken << mark;
     }
 
@@ -496,15 +487,7 @@ QList<Bookmark> Recordset::take_changes_made_elsewhere(bool current_only, const 
             continue;
         }
         taken << Bookmark{r.serial};
-        if (fresh == now.constEnd()) {
-            remove_row(i);
-            continue;
-        }
-        r.values = *fresh;
-        r.original.clear();
-        r.state = State::Clean;
-        emit row_changed(i);
-        if (i == pos_ && !on_gap_) emit current_changed(pos_);
+        take_as_stored(i, fresh == now.constEnd() ? std::nullopt : std::optional(*fresh));
     }
     for (int d = deleted_.size() - 1; d >= 0; --d) {
         const qint64 id = deleted_[d].row.rowid.toLongLong();
@@ -673,17 +656,21 @@ void Recordset::write_row(int row) {
 }
 
 void Recordset::conflict(int row, const QString& doing, const QString& sql) {
-    if (auto fresh = read_again(rows_[row].rowid)) {
-        Row& r = rows_[row];
-        r.values = *fresh;
-        r.original.clear();
-        r.state = State::Clean;
-        emit row_changed(row);
-        if (row == pos_ && !on_gap_) emit current_changed(pos_);
-    } else {
-        remove_row(row);
-    }
+    take_as_stored(row, read_again(rows_[row].rowid));
     throw DbError(doing, sql, QString::fromUtf8(kChangedElsewhereSentence));
+}
+
+void Recordset::take_as_stored(int row, const std::optional<QVector<QVariant>>& fresh) {
+    if (!fresh) {
+        remove_row(row);
+        return;
+    }
+    Row& r = rows_[row];
+    r.values = *fresh;
+    r.original.clear();
+    r.state = State::Clean;
+    emit row_changed(row);
+    if (row == pos_ && !on_gap_) emit current_changed(pos_);
 }
 
 std::optional<QVector<QVariant>> Recordset::read_again(const QVariant& rowid) {
@@ -787,7 +774,7 @@ QVariant Recordset::rowid() const { return has_current() ? rows_[pos_].rowid : Q
 
 std::optional<QVector<QVariant>> Recordset::row_as_read(int row) const {
     if (row < 0 || row >= rows_.size() || rows_[row].state == State::Added) return std::nullopt;
-    return rows_[row].state == State::Modified ? rows_[row].original : rows_[row].values;
+    return as_read(rows_[row]);
 }
 
 bool Recordset::find(const QString& field, const QVariant& v) {

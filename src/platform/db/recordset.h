@@ -213,7 +213,7 @@ private:
     void leave_current();
     void set_position(int pos, bool gap = false);
     void write_row(int row);
-    RowMatch as_read(const Row& row, const QStringList& leave_out);
+    RowMatch match_as_read(const Row& row, const QStringList& leave_out);
     int delete_from_table(const Row& row, QString* sql);
     void write_delete();
     std::optional<QVector<QVariant>> read_again(const QVariant& rowid);
@@ -221,6 +221,9 @@ private:
     bool holds(const Row& row, const QVector<QVariant>& fresh, const QStringList& quiet = {}) const;
     void take_quietly(int row, const QVector<QVariant>& fresh, const QStringList& quiet);
     [[noreturn]] void conflict(int row, const QString& doing, const QString& sql);
+    // The row shows what the table now holds, nothing pending in it; it leaves the snapshot
+    // where the table holds it no more (fresh empty).
+    void take_as_stored(int row, const std::optional<QVector<QVariant>>& fresh);
     void remove_row(int row);
     void insert_row(int at, const Row& row);
     void undo_write(quint64 generation, qint64 serial, State was, const QVector<QVariant>& before,
