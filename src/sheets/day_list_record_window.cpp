@@ -5,10 +5,12 @@
 #include "common/number_holds.h"
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/grid.h"
 #include "platform/grid/grid_view.h"
 #include "sheets/day_list_store.h"
+#include "sheets/sheet_as_read.h"
 #include "sheets/sheet_widgets.h"
 
 #include <QCloseEvent>
@@ -176,6 +178,23 @@ QDateTime DayListRecordWindow::begin_again_as_new() {
     data_->show_current();
     const int bgrq = rs.field_index(QStringLiteral("bgrq"));
     return read_typed_date(shown.value(bgrq).toString()).value_or(QDateTime::currentDateTime());
+}
+
+bool DayListRecordWindow::deleted_elsewhere(const db::TableName& table) {
+    db::Recordset& rs = data_->recordset();
+    deleted_elsewhere_ = !header_still_stored(rs.connection(), table, rs);
+    return deleted_elsewhere_;
+}
+
+bool DayListRecordWindow::keep_if_deleted_elsewhere(const std::function<void()>& keep) {
+    // Taken once: a later refusal of the record kept (a number taken) is that refusal's own.
+    if (!std::exchange(deleted_elsewhere_, false)) return false;
+    const QString number = current_number();
+    if (guarded(this, keep))
+        dialogs::system_message(
+            QStringLiteral("检验单号 %1 已在其他工作站被删除；再按确认将其作为新记录存入，按取消则放弃。").arg(number),
+            dialogs::Icon::Exclamation, dialogs::Buttons::Ok, this);
+    return true;
 }
 
 void DayListRecordWindow::reading_again_on_failure(const std::function<void()>& step) {

@@ -122,6 +122,14 @@ protected:
     // records as the file now holds them, and remembered as 新增's is; the window is then adding.
     // Gives the moment it was first added (its report time bgrq). Throws db::DbError.
     QDateTime begin_again_as_new();
+    // 确认 of a stored record, before anything is written: whether another station deleted it
+    // meanwhile (header_still_stored, in that table), remembered for save_refused. Throws
+    // db::DbError.
+    bool deleted_elsewhere(const db::TableName& table);
+    // save_refused: where the last 确认 found its record deleted elsewhere, keep makes what the
+    // window shows a new record (begin_again_as_new) and the user is told, whole, for the next
+    // 确认 to store or 取消 to give up; false, with nothing done, for any other refusal.
+    bool keep_if_deleted_elsewhere(const std::function<void()>& keep);
 
     // The pieces the frame made.
     QFrame* make_button_frame();  // the frame of the button row, whose buttons go into buttons_
@@ -171,6 +179,7 @@ private:
     RecordEditor* editor_ = nullptr;
     HeaderChecks* checks_ = nullptr;
     bool activated_before_ = false;
+    bool deleted_elsewhere_ = false;  // the last refused 确认 found its record deleted elsewhere
 };
 
 }  // namespace vellidor::sheets

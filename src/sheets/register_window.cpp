@@ -8,7 +8,6 @@
 #include "platform/dialogs/dialogs.h"
 #include "reports/register_print.h"
 #include "sheets/register_store.h"
-#include "sheets/sheet_as_read.h"
 #include "sheets/sheet_widgets.h"
 #include "sheets/sheet_catalogue.h"
 
@@ -139,13 +138,9 @@ bool RegisterWindow::save(bool adding) {
     db::Recordset& rs = data()->recordset();
     QString number = box_text(0);
     renumbered_from_.clear();
-    deleted_elsewhere_ = false;
     data()->commit_bound();
-    if (!adding && !header_still_stored(rs.connection(), spec_.table, rs)) {
-        // Deleted at another station while it was edited: nothing can be written over it.
-        deleted_elsewhere_ = true;
-        return false;
-    }
+    // Deleted at another station while it was edited: nothing can be written over it.
+    if (!adding && deleted_elsewhere(spec_.table)) return false;
     if (!spec_.taken_number_message.isEmpty()) {
         // A number typed over, or one another station has saved meanwhile, that another record
         // holds is refused; a stored number the edit leaves alone is the record's own.
@@ -170,12 +165,7 @@ bool RegisterWindow::save(bool adding) {
 }
 
 void RegisterWindow::save_refused() {
-    if (deleted_elsewhere_) {
-        const QString number = current_number();
-        if (guarded(this, [this] { keep_as_new_record(); }))
-            dialogs::system_message(kDeletedElsewhereMessage.arg(number), dialogs::Icon::Exclamation, dialogs::Buttons::Ok, this);
-        return;
-    }
+    if (keep_if_deleted_elsewhere([this] { keep_as_new_record(); })) return;
     // Nothing was written; the record waits, still being edited, for another number.
     dialogs::system_message(spec_.taken_number_message.arg(refused_number_), dialogs::Icon::Exclamation,
                             dialogs::Buttons::Ok, this);

@@ -72,7 +72,6 @@ private:
     bool number_held_ = false; // the 新增 under way holds a number
     QString number_at_edit_;   // the stored number of the record being edited; empty while adding
     QString refused_number_;   // the number the last refused 确认 found taken
-    bool deleted_elsewhere_ = false;  // the last refused 确认 found its record deleted elsewhere
 };
 
 }  // namespace vellidor::sheets

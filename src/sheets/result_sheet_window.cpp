@@ -252,18 +252,14 @@ bool ResultSheetWindow::check_before_saving() {
 // cancelled.
 bool ResultSheetWindow::save(bool adding) {
     renumbered_from_.clear();
-    deleted_elsewhere_ = false;
     data()->commit_bound();
+    // Deleted at another station while it was edited: nothing can be written over it.
+    if (!adding && deleted_elsewhere(spec_.header_table)) return false;
     db::Recordset& header = data()->recordset();
-    if (!adding && !header_still_stored(connection(), spec_.header_table, header)) {
-        // Deleted at another station while it was edited: nothing can be written over it.
-        deleted_elsewhere_ = true;
-        return false;
-    }
     db::Recordset& rows = body_->recordset();
     // Nothing another station stored in the sheet since it was read is written over: where it
     // changed, the save stops here, that part read again.
-    if (!adding) check_sheet_as_read(data()->recordset(), rows);
+    if (!adding) check_sheet_as_read(header, rows);
     // First, while every row is still the table's row it was read as.
     if (rows.is_open()) behaviour_->saving(rows);
     QString number = current_number();
@@ -272,7 +268,7 @@ bool ResultSheetWindow::save(bool adding) {
     if (adding) store_->release_number(number);
     // The header as the file now holds it (the rows are read again once the edit has ended), so
     // the next 确认 compares with what was stored; a new header was read back as it was added.
-    if (!adding) data()->recordset().read_current_again();
+    if (!adding) header.read_current_again();
     return true;
 }
 
@@ -281,12 +277,7 @@ void ResultSheetWindow::save_failed() {
     if (body_->is_open()) behaviour_->save_failed(body_->recordset());
 }
 
-void ResultSheetWindow::save_refused() {
-    if (!deleted_elsewhere_) return;
-    const QString number = current_number();
-    if (guarded(this, [this] { keep_as_new_sheet(); }))
-        dialogs::system_message(kDeletedElsewhereMessage.arg(number), dialogs::Icon::Exclamation, dialogs::Buttons::Ok, this);
-}
+void ResultSheetWindow::save_refused() { keep_if_deleted_elsewhere([this] { keep_as_new_sheet(); }); }
 
 // What the window shows of a sheet deleted elsewhere becomes a new sheet, whole: its header a new
 // row after the day's records as the file now holds them, its rows new rows. The next 确认

@@ -115,7 +115,6 @@ private:
     // The last 新增 stored the new sheet's rows under its number; without, none of the number's
     // stored rows are its own.
     bool rows_stored_ = false;
-    bool deleted_elsewhere_ = false;  // the last refused 确认 found its sheet deleted elsewhere
 };
 
 }  // namespace vellidor::sheets

@@ -27,9 +27,4 @@ void check_sheet_as_read(db::Recordset& header, db::Recordset& rows);
 // corrected elsewhere. Throws db::DbError.
 bool header_still_stored(db::Connection& conn, const db::TableName& table, const db::Recordset& header);
 
-// 确认 found the record being edited deleted at another station (%1 its number): what the window
-// shows is kept as a new record, for the next 确认 to store whole or 取消 to give up.
-inline const QString kDeletedElsewhereMessage =
-    QStringLiteral("检验单号 %1 已在其他工作站被删除；再按确认将其作为新记录存入，按取消则放弃。");
-
 }  // namespace vellidor::sheets
