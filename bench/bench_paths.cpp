@@ -2,6 +2,7 @@
 
 #include "analysis/consolidation.h"
 #include "analysis/periods.h"
+#include "common/printed_mark.h"
 #include "app/login_dialog.h"
 #include "app/main_frm.h"
 #include "app/startup.h"
@@ -212,7 +213,7 @@ struct PrintedSheet {
         number = test::find<QLineEdit>(window, QStringLiteral("Text1_0"))->text();
         const QVariant was = session::conn().scalar(
             QStringLiteral("SELECT prt FROM ") + header_table + QStringLiteral(" WHERE jydh = ?"), {number});
-        mark = was.toString() == QString::fromUtf8(sheets::kPrintedMark) ? QVariant() : was;
+        mark = was.toString() == kPrintedMark ? QVariant() : was;
     }
 };
 

@@ -4,6 +4,7 @@
 #include "common/date_text.h"
 #include "common/derived_items.h"
 #include "common/numbers.h"
+#include "common/printed_mark.h"
 #include "common/qualitative_results.h"
 #include "common/result_flags.h"
 #include "common/test_numbers.h"
@@ -311,7 +312,7 @@ void SheetWriter::write_header(Member& m, const QString& number, const SheetVisi
     h[H_sjcl] = specimen;
     h[H_jdz] = v.checker;
     h[H_sfzj] = fee;
-    h[H_prt] = v.printed ? QString::fromUtf8(sheets::kPrintedMark) : QString();
+    h[H_prt] = v.printed ? kPrintedMark : QString();
     m.header->run(values_of(h, m.header_map));
 }
 
@@ -587,7 +588,7 @@ int SheetWriter::write(int index, const QString& number, const SheetVisit& v) {
         header[H_jdz] = v.checker;
         header[H_jm] = organism;
         header[H_sfzj] = fee;
-        header[H_prt] = v.printed ? QString::fromUtf8(sheets::kPrintedMark) : QString();
+        header[H_prt] = v.printed ? kPrintedMark : QString();
         m.header->run(values_of(header, m.header_map));
         return int(rows.size());
     }
@@ -615,7 +616,7 @@ int SheetWriter::write(int index, const QString& number, const SheetVisit& v) {
         h[H_sjcl] = random_.pick(item->specimens);
         h[H_jdz] = v.checker;
         h[H_sfzj] = item->fee;  // the item's fee comes with the pick
-        h[H_prt] = v.printed ? QString::fromUtf8(sheets::kPrintedMark) : QString();
+        h[H_prt] = v.printed ? kPrintedMark : QString();
         h[H_btmc] = trim_blanks(item->title);
         h[H_jyjg] = random_.pick(item->results);
         m.header->run(values_of(h, m.header_map));
@@ -643,7 +644,7 @@ int SheetWriter::write(int index, const QString& number, const SheetVisit& v) {
         h[H_jyz] = v.tester;
         h[H_sjrq] = stored_date_time_text(v.submitted);
         h[H_bgrq] = adding_time_text(v.added);
-        h[H_prt] = v.printed ? QString::fromUtf8(sheets::kPrintedMark) : QString();
+        h[H_prt] = v.printed ? kPrintedMark : QString();
         m.header->run(values_of(h, m.header_map));
         return 0;
     }

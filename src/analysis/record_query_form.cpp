@@ -5,15 +5,19 @@
 #include "analysis/form_widgets.h"
 #include "analysis/search_frame.h"
 #include "analysis/statistics_store.h"
+#include "common/date_text.h"
 #include "common/derived_items.h"
 #include "common/editing.h"
 #include "common/hbv_interpretation.h"
+#include "common/header_checks.h"
 #include "common/numbers.h"
 #include "common/qualitative_results.h"
 #include "common/result_flags.h"
 #include "common/session.h"
 #include "common/sheet_deletion.h"
 #include "common/pick_lists.h"
+#include "common/printed_mark.h"
+#include "common/test_numbers.h"
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/db_error.h"
@@ -32,6 +36,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace vellidor::analysis {
 
@@ -87,7 +92,8 @@ RecordQueryForm::RecordQueryForm(QWidget* parent) : WorkWindow(parent) {
 
 RecordQueryForm::~RecordQueryForm() = default;
 
-bool RecordQueryForm::refuses_user_close() const { return editor_ && editor_->editing(); }
+// A correction ends only through 确认, but one of a sheet deleted elsewhere may be given up.
+bool RecordQueryForm::refuses_user_close() const { return editor_ && editor_->editing() && !kept_as_new_; }
 
 void RecordQueryForm::build() {
     list_ = new DataControl(this);
@@ -272,6 +278,7 @@ void RecordQueryForm::show_sheet(const TestType* type, const QString& jydh) {
     rows_->set_record_source(body);
     rows_->refresh();
     const bool found = header_->recordset().has_current();
+    kept_as_new_ = false;
     shown_ = found ? type : nullptr;
     shown_jydh_ = found ? jydh : QString();
     if (!found) header_->show_current();
@@ -279,6 +286,7 @@ void RecordQueryForm::show_sheet(const TestType* type, const QString& jydh) {
 
 void RecordQueryForm::clear_sheet() {
     shown_ = nullptr;
+    kept_as_new_ = false;
     shown_jydh_.clear();
     for (DataControl* d : {header_, rows_}) {
         if (d->is_open()) {
@@ -293,42 +301,95 @@ void RecordQueryForm::clear_sheet() {
 
 bool RecordQueryForm::has_current() const { return shown_ != nullptr; }
 
-bool RecordQueryForm::printed() const { return shown_ && sheet_printed(*conn_, *shown_, shown_jydh_); }
+// The mark of the sheet read, as the file holds it now; a sheet kept to be stored anew has none.
+bool RecordQueryForm::printed() const {
+    return shown_ && !kept_as_new_ && header_->is_open() && header_->recordset().has_current() &&
+           is_printed(header_->recordset().stored_value(kPrintedColumn));
+}
 
 bool RecordQueryForm::check_before_saving() {
     grid::Grid* visible = qualitative_grid_->data_control() == rows_ ? qualitative_grid_ : numeric_grid_;
     if (visible->is_editing() && !visible->commit_edit()) return false;
     if (header_->is_open() && header_->recordset().has_current()) header_->commit_bound();
-    if (shown_ && !sheet_still_stored()) {
-        leave_deleted_sheet();
-        return false;
-    }
     return true;
 }
 
 // The header and its rows land together or not at all (the editor's transaction); on a failure
 // the window stays in edit mode with every change still pending, to be saved again.
 bool RecordQueryForm::save(bool) {
-    try {
-        // Nothing another station stored in the sheet since it was read is written over.
-        sheets::check_sheet_as_read(header_->recordset(), rows_->recordset());
-        if (numeric_grid_->data_control() == rows_) apply_every_derived_row();
-        if (header_->is_open()) header_->recordset().update_batch();
-        if (rows_->is_open()) rows_->recordset().update_batch();
-    } catch (const db::DbError&) {
-        // Deleted at another station while this was being saved: no retry can land it.
-        if (shown_ && !sheet_still_stored()) return false;
-        throw;
+    if (kept_as_new_) {
+        store_kept_sheet();
+        return true;
     }
+    // Deleted at another station (another sheet perhaps under its rowid or number): nothing is
+    // written over it, and save_refused keeps the correction. Asked inside the transaction, which
+    // holds the file.
+    if (!sheet_still_stored()) return false;
+    // Nothing another station stored in the sheet since it was read is written over.
+    sheets::check_sheet_as_read(header_->recordset(), rows_->recordset());
+    if (numeric_grid_->data_control() == rows_) apply_every_derived_row();
+    if (header_->is_open()) header_->recordset().update_batch();
+    if (rows_->is_open()) rows_->recordset().update_batch();
     return true;
 }
 
-void RecordQueryForm::save_refused() { leave_deleted_sheet(); }
+void RecordQueryForm::save_refused() {
+    if (shown_) guarded(this, [this] { keep_as_new_sheet(); });
+}
 
-// The sheet shown, not a new one that took over its number after another station deleted it.
+// The sheet shown, not a new one that took over its rowid or number after another station
+// deleted it.
 bool RecordQueryForm::sheet_still_stored() const {
     return header_->is_open() && header_->recordset().has_current() &&
-           sheets::header_still_stored(*conn_, shown_->header_table, header_->recordset());
+           header_->recordset().current_standing() != db::Recordset::Standing::Gone;
+}
+
+void RecordQueryForm::require_sheet_read() {
+    db::Recordset& header = header_->recordset();
+    if (header.is_open() && header.read_current_again()) header_->show_current();
+    if (header.is_open() && header.has_current()) return;
+    clear_sheet();
+    bring_copies_up_to_date();
+    if (list_->is_open()) list_->refresh();
+    throw db::DbError(QStringLiteral("打印"), header.sql(), QString::fromUtf8(db::kChangedElsewhereSentence));
+}
+
+// Everything shown stays, as typed: the header and every row become rows to be inserted, the
+// printed mark cleared (the new sheet was never printed).
+void RecordQueryForm::keep_as_new_sheet() {
+    for (DataControl* d : {header_, rows_})
+        if (d->is_open()) d->recordset().make_rows_new();
+    db::Recordset& header = header_->recordset();
+    if (header.is_open() && header.has_current()) header.set_value(kPrintedColumn, QString());
+    kept_as_new_ = true;
+    header_->show_current();
+    dialogs::system_message(
+        QStringLiteral("检验单号 %1 已在其他工作站被删除；再按确认将其作为新检验单存入，关闭窗口则放弃。").arg(shown_jydh_),
+        dialogs::Icon::Exclamation, dialogs::Buttons::Ok, this);
+}
+
+// 确认 of a kept sheet, inside its transaction: stored whole under its number, or under the day's
+// next free one where another sheet holds it now.
+void RecordQueryForm::store_kept_sheet() {
+    db::Recordset& header = header_->recordset();
+    db::Recordset& rows = rows_->recordset();
+    const QString number = header.text(QStringLiteral("jydh"));
+    QString free = number;
+    const QString header_table = shown_->header_table.text();
+    const QString result_table = shown_->result_table.text();
+    // The record query holds no number: any live hold is another window's.
+    if (test_number_taken(*conn_, header_table, result_table, number, QString())) {
+        const QDateTime day = read_typed_date(header.text(QStringLiteral("bgrq"))).value_or(QDateTime::currentDateTime());
+        free = first_free_test_number(*conn_, shown_->prefix, header_table, result_table, day, QString());
+        header.set_value(QStringLiteral("jydh"), free);
+        const int jydh = rows.is_open() ? rows.field_index(QStringLiteral("jydh")) : -1;
+        for (int r = 0; jydh >= 0 && r < rows.record_count(); ++r) rows.set_value_at(r, jydh, free);
+    }
+    if (numeric_grid_->data_control() == rows_) apply_every_derived_row();
+    header.update_batch();
+    if (rows.is_open()) rows.update_batch();
+    renumbered_from_ = free == number ? QString() : number;
+    shown_jydh_ = free;
 }
 
 // Rows read again at the refusal: the derived rows follow the inputs as they now stand.
@@ -339,25 +400,22 @@ void RecordQueryForm::save_failed() {
 // The sheet as the file now holds it, the same row current.
 void RecordQueryForm::saved(bool) {
     derived_rows_.reset();
+    if (kept_as_new_) {
+        // Read anew under the number it was stored with.
+        guarded(this, [this] { show_sheet(shown_, shown_jydh_); });
+        if (!renumbered_from_.isEmpty()) tell_renumbered(std::exchange(renumbered_from_, QString()), shown_jydh_, this);
+        return;
+    }
     for (DataControl* d : {header_, rows_})
         if (d->is_open()) d->recordset().requery();
 }
 
 // A correction refused by the editor: the sheet shows as stored again.
 void RecordQueryForm::discard_edit(bool) {
+    kept_as_new_ = false;
     for (DataControl* d : {header_, rows_})
         if (d->is_open()) d->recordset().cancel_batch();
     derived_rows_.reset();
-}
-
-// The sheet being corrected is gone (deleted at another station): nothing of the correction can
-// be stored, so it is dropped, said once, and the window goes back to view mode without a sheet.
-void RecordQueryForm::leave_deleted_sheet() {
-    const QString jydh = shown_jydh_;
-    clear_sheet();
-    derived_rows_.reset();
-    session_->end();
-    show_critical(QStringLiteral("检验单号 %1 已被其他用户删除，本次修改未能保存。").arg(jydh), this);
 }
 
 // The sheet shown goes only while its header is stored as it was read (its printed mark may have
@@ -367,8 +425,7 @@ void RecordQueryForm::leave_deleted_sheet() {
 void RecordQueryForm::remove() {
     const QString jydh = shown_jydh_;
     try {
-        delete_sheet(*conn_, shown_->header_table, shown_->result_table,
-                     header_->recordset().current_as_read({QStringLiteral("prt")}));
+        delete_sheet(header_->recordset(), shown_->result_table);
     } catch (const db::DbError&) {
         clear_sheet();
         bring_copies_up_to_date();
@@ -383,6 +440,8 @@ void RecordQueryForm::remove() {
 
 void RecordQueryForm::on_print() {
     if (!shown_) return;  // nothing picked: nothing to print
+    // The sheet read, or nothing: another sheet under its rowid or number is not printed.
+    if (!guarded(this, [this] { require_sheet_read(); })) return;
     const TestType& type = *shown_;
     const QString jydh = shown_jydh_;
     auto what = sheets::sheet_print<reports::ResultSheetPrint>(type.reprint_report, type.header_table, type.result_table, jydh);

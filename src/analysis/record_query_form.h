@@ -52,8 +52,15 @@ private:
 
     void on_search();
     void on_pick();
-    void leave_deleted_sheet();
     bool sheet_still_stored() const;  // throws db::DbError
+    // The sheet shown read again as the file holds it; where it is gone (another sheet perhaps
+    // under its rowid or number), it leaves the window, the list is read again and DbError says
+    // it was changed or deleted elsewhere. Throws db::DbError.
+    void require_sheet_read();
+    // A correction of a sheet deleted elsewhere: kept, whole, for the next 确认 to store as a new
+    // sheet (store_kept_sheet); closing the window gives it up.
+    void keep_as_new_sheet();
+    void store_kept_sheet();
 
     // The record editor's steps over the sheet shown. There is no 新增 or 取消: a correction
     // ends only through 确认.
@@ -94,6 +101,8 @@ private:
 
     const TestType* shown_ = nullptr;  // the sheet's type while one is shown
     QString shown_jydh_;
+    bool kept_as_new_ = false;  // the sheet shown was deleted elsewhere and is kept to be stored anew
+    QString renumbered_from_;   // the number the kept sheet found taken, once it is stored
     sheets::DerivedRows derived_rows_;
 };
 

@@ -1,16 +1,11 @@
 #include "analysis/record_query_store.h"
 
+#include "common/printed_mark.h"
 #include "common/text.h"
 #include "platform/db/connection.h"
 #include "reports/result_sheet_report.h"
 
 namespace vellidor::analysis {
-
-namespace {
-
-const QString kPrinted = QStringLiteral("已印");
-
-}  // namespace
 
 std::optional<RecordSection> record_section(const QString& display_name) {
     const TestType* type = test_type_by_display_name(trim_blanks(display_name));
@@ -38,23 +33,16 @@ db::Query record_search_query(const RecordSearch& search) {
 }
 
 db::Query sheet_header_query(const TestType& type, const QString& jydh) {
-    return {QStringLiteral("SELECT * FROM ") + type.header_table.text() + QStringLiteral(" WHERE jydh = ?"), {jydh}, type.header_table};
+    return {QStringLiteral("SELECT * FROM ") + type.header_table.text() + QStringLiteral(" WHERE jydh = ?"),
+            {jydh},
+            type.header_table,
+            {},
+            printed_marks()};
 }
 
 db::Query sheet_rows_query(const TestType& type, const QString& jydh) {
     return {QStringLiteral("SELECT * FROM ") + type.result_table.text() + QStringLiteral(" WHERE jydh = ? ORDER BY xc"), {jydh},
             type.result_table};
-}
-
-bool sheet_printed(db::Connection& conn, const TestType& type, const QString& jydh) {
-    return trim_blanks(conn.scalar(QStringLiteral("SELECT prt FROM ") + type.header_table.text() +
-                                       QStringLiteral(" WHERE jydh = ?"),
-                                   {jydh})
-                           .toString()) == kPrinted;
-}
-
-void mark_sheet_printed(db::Connection& conn, const TestType& type, const QString& jydh) {
-    conn.exec(QStringLiteral("UPDATE ") + type.header_table.text() + QStringLiteral(" SET prt = ? WHERE jydh = ?"), {kPrinted, jydh});
 }
 
 int sheet_print_rows(db::Connection& conn, const TestType& type, const QString& jydh) {

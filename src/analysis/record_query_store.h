@@ -38,14 +38,10 @@ struct RecordSearch {
 db::Query record_search_query(const RecordSearch& search);
 
 // A sheet's header row and its result rows, read by test number; the record sources of the
-// window's header and result data controls.
+// window's header and result data controls. The header's printed mark is its mark (db::Query).
 db::Query sheet_header_query(const TestType& type, const QString& jydh);
 db::Query sheet_rows_query(const TestType& type, const QString& jydh);
 
-// Whether the sheet's header row carries the printed mark "已印". Throws db::DbError.
-bool sheet_printed(db::Connection& conn, const TestType& type, const QString& jydh);
-// Marks the sheet printed: its header row's prt becomes "已印". Throws db::DbError.
-void mark_sheet_printed(db::Connection& conn, const TestType& type, const QString& jydh);
 // How many rows the reprint of the sheet would print: its result rows that have the header row.
 int sheet_print_rows(db::Connection& conn, const TestType& type, const QString& jydh);
 

@@ -12,9 +12,11 @@
 #include "common/sheet_deletion.h"
 #include "common/test_types.h"
 #include "common/pick_lists.h"
+#include "common/printed_mark.h"
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/db_error.h"
+#include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "platform/report/registry.h"
@@ -263,7 +265,7 @@ void RegisterQueryForm::on_record_moved() {
         if (rows_->is_open()) rows_->recordset().close();
         return;
     }
-    const db::Query q = sheet_rows_query(kind_type(), jydh);
+    const db::Query q = sheet_rows_query(searched_type(), jydh);
     rows_->recordset().cancel_batch();
     rows_->set_record_source(q);
     rows_->refresh();
@@ -273,7 +275,11 @@ void RegisterQueryForm::on_record_moved() {
 
 bool RegisterQueryForm::has_current() const { return !current_jydh().isEmpty(); }
 
-bool RegisterQueryForm::printed() const { return has_current() && sheet_printed(*conn_, kind_type(), current_jydh()); }
+// The mark of the record read, in the table it was listed from, read as the file holds it now;
+// none where that record is gone (another record under its rowid or number is not it).
+bool RegisterQueryForm::printed() const {
+    return has_current() && is_printed(list_->recordset().stored_value(kPrintedColumn));
+}
 
 // A correction refused by the editor: the record shows as stored again.
 void RegisterQueryForm::discard_edit(bool) {
@@ -298,7 +304,7 @@ bool RegisterQueryForm::save(bool) {
 
 void RegisterQueryForm::remove() {
     const QString jydh = current_jydh();
-    const TestType& type = test_type(spec_.kinds[searched_kind_].prefix, "record query");
+    const TestType& type = searched_type();
     const int position = list_->recordset().position();
     // The list reads the register again and stands on the record after the deleted one, or, where
     // the record was not as read, on what now stands in its place.
@@ -312,14 +318,11 @@ void RegisterQueryForm::remove() {
     };
     try {
         // A register's numbers may repeat: its one record goes, as it was read, not every record
-        // of the number. A sheet goes with its result rows, also only while its header is as read
-        // (a number or rowid given to a new sheet elsewhere is not this one); another station's
-        // printed mark does not stop it.
-        if (type.result_table.isEmpty())
-            delete_register_record(*conn_, type.header_table, list_->recordset().current_as_read());
-        else
-            delete_sheet(*conn_, type.header_table, type.result_table,
-                         list_->recordset().current_as_read({QStringLiteral("prt")}));
+        // of the number. A sheet goes with its result rows, also only while its header is the one
+        // read (a number or rowid given to a new sheet elsewhere is not this one); another
+        // station's printed mark does not stop either.
+        if (type.result_table.isEmpty()) delete_register_record(list_->recordset());
+        else delete_sheet(list_->recordset(), type.result_table);
     } catch (const db::DbError&) {
         read_again();
         throw;
@@ -336,7 +339,17 @@ void RegisterQueryForm::on_print() {
         show_critical(kNoCurrent, this);
         return;
     }
-    const TestType& type = test_type(spec_.kinds[searched_kind_].prefix, "record query");
+    const TestType& type = searched_type();
+    // The record read, or nothing: another record under its rowid or number is not printed.
+    db::Recordset& rs = list_->recordset();
+    if (!guarded(this, [&] {
+            if (rs.read_current_again()) list_->show_current();
+            if (!rs.has_current()) {
+                read_list_again();
+                throw db::DbError(QStringLiteral("打印"), rs.sql(), QString::fromUtf8(db::kChangedElsewhereSentence));
+            }
+        }))
+        return;
     // A record whose rows are gone has nothing to print.
     if (sheet_print_rows(*conn_, type, jydh) == 0) {
         show_critical(kNoCurrent, this);
@@ -363,15 +376,36 @@ void RegisterQueryForm::on_print() {
         d.set_label(QStringLiteral("l_gsmc"), s.hospital_name);
     }
     d.set_connection_string(s.conn_str);
-    const db::Query source = sheet_header_query(type, jydh);
+    // The one record read, whatever number it shares with others.
+    const db::Query source = store_->record_row(type, rs.rowid());
     d.set_record_source(source.sql, source.params);
     d.show_preview(this);
     if (spec_.print != RegisterPrint::Pathology) return;
-    // The pathology sheet counts as printed once its preview was shown.
-    mark_sheet_printed(*conn_, type, jydh);
+    // The pathology sheet counts as printed once its preview was shown: this record, while it is
+    // still the one read.
+    guarded(this, [&] {
+        try {
+            rs.set_value(kPrintedColumn, kPrintedMark);
+            rs.update_batch();
+        } catch (const db::DbError&) {
+            rs.cancel_batch();
+            read_list_again();
+            throw;
+        }
+        list_->show_current();
+    });
+}
+
+// The list as the file holds it now, the searched records again.
+void RegisterQueryForm::read_list_again() {
     list_->recordset().cancel_batch();
     list_->refresh();
-    if (list_->recordset().find(QStringLiteral("jydh"), jydh)) list_->show_current();
+    list_->show_current();
+    on_record_moved();
+}
+
+const TestType& RegisterQueryForm::searched_type() const {
+    return test_type(spec_.kinds[searched_kind_].prefix, "record query");
 }
 
 void RegisterQueryForm::on_statistics() {

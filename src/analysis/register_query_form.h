@@ -51,7 +51,9 @@ private:
     void combo_load();
     void bring_copies_up_to_date();
 
-    const TestType& kind_type() const;
+    const TestType& kind_type() const;      // the kind the option box names now
+    const TestType& searched_type() const;  // the kind the list was searched in
+    void read_list_again();
     int kind_index() const;
     void on_kind(int index);
     void on_search();

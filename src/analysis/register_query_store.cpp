@@ -2,6 +2,7 @@
 
 #include "analysis/register_query_catalogue.h"
 #include "common/pick_lists.h"
+#include "common/printed_mark.h"
 #include "common/text.h"
 #include "platform/db/connection.h"
 
@@ -64,8 +65,10 @@ QStringList RegisterQueryStore::patients_of(const TestType& kind, const QString&
 
 db::Query RegisterQueryStore::search(const TestType& kind, const RecordSearch& search) const {
     db::Query q{QStringLiteral("SELECT * FROM ") + kind.header_table.text() + QStringLiteral(" WHERE bgrq >= ? AND bgrq < ?"),
-            {search.period.from, search.period.until},
-            kind.header_table};
+                {search.period.from, search.period.until},
+                kind.header_table,
+                {},
+                printed_marks()};
     const QPair<QString, const QString*> criteria[] = {{column(Pick::Patient), &search.patient},
                                                        {column(Pick::Ward), &search.ward},
                                                        {column(Pick::Doctor), &search.doctor},
@@ -85,6 +88,10 @@ std::optional<QString> RegisterQueryStore::print_title(const QString& display_na
                                         {display_name});
     if (!title.isValid() || title.isNull()) return std::nullopt;
     return title.toString();
+}
+
+db::Query RegisterQueryStore::record_row(const TestType& kind, const QVariant& rowid) const {
+    return {QStringLiteral("SELECT * FROM ") + kind.header_table.text() + QStringLiteral(" WHERE rowid = ?"), {rowid}};
 }
 
 db::Query RegisterQueryStore::count_by_unit_and_doctor(const TestType& kind, const Period& period) const {

@@ -41,6 +41,8 @@ public:
     // The title of a result-sheet print: btmc of the member's kind settings row named by the
     // record's display name; nothing when no row carries one. Throws db::DbError.
     std::optional<QString> print_title(const QString& display_name);
+    // The one header row of that rowid, for the print of the record read (numbers may repeat).
+    db::Query record_row(const TestType& kind, const QVariant& rowid) const;
 
     // The pathology count: the records reported in the period by sending unit and doctor
     // (bmmc, sjys, zjcs), in that order.

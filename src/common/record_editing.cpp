@@ -213,9 +213,9 @@ void RecordEditor::ok() {
     }
     if (printed_meanwhile) {
         // This user can never save the correction: it is dropped, as 取消 does (some windows have
-        // no 取消 to leave it by), and the record shows as stored, marked.
+        // no 取消 to leave it by), and the record shows as stored, marked, still current.
         refuse(kPrintedRefusal, window_);
-        cancel();
+        end_edit(false);
         return;
     }
     if (!written) {
@@ -241,13 +241,15 @@ bool RecordEditor::save_before_move() {
     return !editing();
 }
 
-void RecordEditor::cancel() {
+void RecordEditor::cancel() { end_edit(true); }
+
+void RecordEditor::end_edit(bool move_after) {
     if (!editing()) return;
     const bool was_adding = adding();
     if (grid_.grid) grid_.grid->cancel_edit();
     guarded(window_, [&] { form_.discard_edit(was_adding); });
     session_->end();
-    guarded(window_, [this] { form_.after_cancel(); });
+    if (move_after) guarded(window_, [this] { form_.after_cancel(); });
     show_current();
 }
 

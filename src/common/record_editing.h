@@ -214,6 +214,8 @@ private:
     void remove_grid_row();
     // The cursor into the grid's first cell to type, after 新增 and 修改.
     void focus_first_cell();
+    // 取消's work; a correction dropped by a refusal keeps its record current (no after_cancel).
+    void end_edit(bool move_after);
 
     QPointer<QWidget> window_;
     DataControl* data_;

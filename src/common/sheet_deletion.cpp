@@ -3,6 +3,7 @@
 #include "common/test_types.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "platform/db/recordset.h"
 
 namespace vellidor {
 
@@ -19,21 +20,18 @@ void delete_copy(db::Connection& conn, const db::TableName& header, const QVaria
 
 }  // namespace
 
-void delete_sheet(db::Connection& conn, const db::TableName& header, const db::TableName& result,
-                  const db::RowMatch& header_as_read) {
+void delete_sheet(db::Recordset& header, const db::TableName& result) {
+    db::Connection& conn = header.connection();
     db::Transaction tx(conn);
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(header.text(), header_as_read.where);
-    const QVariant jydh = conn.scalar(
-        QStringLiteral("SELECT jydh FROM %1 WHERE %2").arg(header.text(), header_as_read.where), header_as_read.params);
-    if (conn.exec(sql, header_as_read.params) != 1)
-        throw db::DbError(QStringLiteral("删除记录"), sql, QString::fromUtf8(db::kChangedElsewhereSentence));
+    // The number as read: the row goes only while it still holds it.
+    const std::optional<QVector<QVariant>> read = header.has_current() ? header.row_as_read(header.position()) : std::nullopt;
+    const QVariant jydh = read ? read->value(header.field_index(QStringLiteral("jydh"))) : QVariant();
+    header.delete_current_now();
     if (!result.isEmpty()) conn.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(result.text()), {jydh});
-    delete_copy(conn, header, jydh);
+    delete_copy(conn, header.table(), jydh);
     tx.commit();
 }
 
-void delete_register_record(db::Connection& conn, const db::TableName& table, const db::RowMatch& record) {
-    delete_sheet(conn, table, db::TableName(), record);
-}
+void delete_register_record(db::Recordset& record) { delete_sheet(record, db::TableName()); }
 
 }  // namespace vellidor

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "platform/db/query.h"
 #include "platform/db/table_name.h"
 
 #include <QString>
 #include <QVariant>
 
 namespace vellidor::db {
-class Connection;
+class Recordset;
 }
 
 namespace vellidor {
@@ -19,18 +18,17 @@ namespace vellidor {
 // gone, and a number given again is copied afresh, under its new patient. Table names come from
 // the catalogues; every value is bound. Throws db::DbError; nothing is then deleted.
 
-// The sheet whose header the window read, only while that header is stored as read
-// (header_as_read, db::Recordset::current_as_read): a sheet changed or deleted elsewhere, or a
-// new one that took over its rowid or its number, stays, and DbError says the record was
-// changed elsewhere. With it go the result rows under its number.
-void delete_sheet(db::Connection& conn, const db::TableName& header, const db::TableName& result,
-                  const db::RowMatch& header_as_read);
+// The sheet whose header is the current row of header (a record set over the header table), only
+// while that row is still the one read (db::Recordset::Standing, its printed mark aside): a sheet
+// changed or deleted elsewhere, or a new one that took over its rowid or its number, stays, the
+// row is read again, and DbError says the record was changed elsewhere. With it go the result
+// rows under its number, in the result table.
+void delete_sheet(db::Recordset& header, const db::TableName& result);
 
-// The one record of a one-table register the window read (a register's numbers may repeat), with
-// the copy of its number, only while it is stored as read: a record changed or deleted elsewhere,
-// or a new one that took over its rowid, stays, and DbError says the record was changed
-// elsewhere. A record of the same number that stays is copied again by the next copy (the
-// consolidated table notes the numbers whose copy leaves it).
-void delete_register_record(db::Connection& conn, const db::TableName& table, const db::RowMatch& record);
+// The one record of a one-table register that is the current row of record (a register's numbers
+// may repeat), with the copy of its number, only while it is still the one read, as above. A
+// record of the same number that stays is copied again by the next copy (the consolidated table
+// notes the numbers whose copy leaves it).
+void delete_register_record(db::Recordset& record);
 
 }  // namespace vellidor

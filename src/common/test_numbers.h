@@ -27,4 +27,14 @@ QString next_test_number(const QString& prefix, const QDateTime& now, const std:
 // Throws db::DbError.
 std::optional<QString> last_test_number_of_day(db::Connection& conn, const QString& header_table, const QDate& day);
 
+// Whether a sheet of the type holds the number: a stored header or result rows under it, or a hold
+// of another holder than `holder` (a sheet being entered elsewhere). Throws db::DbError.
+bool test_number_taken(db::Connection& conn, const QString& header_table, const QString& result_table,
+                       const QString& number, const QString& holder);
+
+// The first number of the day of `now` that test_number_taken leaves free, counted on from the
+// day's last stored header; so a sheet never mixes its rows with another's. Throws db::DbError.
+QString first_free_test_number(db::Connection& conn, const QString& prefix, const QString& header_table,
+                               const QString& result_table, const QDateTime& now, const QString& holder);
+
 }  // namespace vellidor

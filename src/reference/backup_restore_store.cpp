@@ -3,6 +3,7 @@
 #include "common/database_creation.h"
 #include "common/test_types.h"
 #include "platform/db/connection.h"
+#include "platform/db/deletion_log.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -514,6 +515,15 @@ void check_against_schema(RawDatabase& copy) {
     for (const QStringList& row : copy.rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master "
                                                            "WHERE sql IS NOT NULL ORDER BY rowid"))) {
         Object o{row.value(0), row.value(1), ascii_lower(row.value(1)), sql_tokens(row.value(2))};
+        // The deletion log's triggers and index are not trusted as the file has them: they go, and
+        // the program makes them afresh when it opens the file (db::keep_deletion_log).
+        if (db::is_deletion_log_object(o.type, o.name)) {
+            const QString quoted = QLatin1Char('"') + QString(o.name).replace('"', QLatin1String("\"\"")) + QLatin1Char('"');
+            copy.column(QStringLiteral("DROP %1 %2").arg(o.type == QLatin1String("trigger") ? QStringLiteral("TRIGGER")
+                                                                                            : QStringLiteral("INDEX"),
+                                                         quoted));
+            continue;
+        }
         const std::optional<Created> created = created_by(o.tokens);
         // SQLite writes the type and name of what each statement makes beside it; a file whose
         // columns say otherwise was not written by SQLite's own statements.

@@ -12,8 +12,8 @@ report::Designer& prepare_register_sheet(const RegisterPrint& what) {
     report::Designer& d = report::designer(what.report);
     // The row first: when it cannot be read, no caption set here outlives this print.
     db::Connection conn(what.conn_str);
-    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(what.table.text(), what.record.where);
-    QSqlQuery row = conn.query(sql, what.record.params);
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(what.table.text());
+    QSqlQuery row = conn.query(sql, {what.rowid});
     report::RowSet rows = report::RowSet::from_query(row);
     // Another record, or none, where the window's stood: nothing of it is printed.
     if (rows.empty()) throw db::DbError(QStringLiteral("打印"), sql, QString::fromUtf8(db::kChangedElsewhereSentence));

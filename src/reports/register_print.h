@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/db/query.h"
 #include "platform/db/table_name.h"
 
 #include <QString>
@@ -21,9 +20,10 @@ struct RegisterPrint {
     QString report;    // the designer: QT_ZdY_TSJY_Rpt or Qt_BLzd_Rpt
     QString conn_str;  // the database file
     db::TableName table;  // the register table: a name from the caller's catalogue, never typed
-    // The record printed, whatever number it shares with others, as the window read it; its
-    // values always bound.
-    db::RowMatch record;
+    // The record printed, whatever number it shares with others: the table's row of this rowid.
+    // The window asks whether it is still the record it read once the row is laid out (before the
+    // preview shows), since another record may take over a deleted one's rowid.
+    QVariant rowid;
     std::optional<QString> title;           // L_BT for this print only; none keeps the designed one
     std::optional<QString> result_caption;  // L_JYJG for this print only; none keeps the designed one
     QString heading;                        // l_gsmc: the laboratory's name, or the hospital's
@@ -31,8 +31,8 @@ struct RegisterPrint {
 };
 
 // The designer with the record's labels and row set for its next showing. Throws db::DbError
-// when the row cannot be read or is no longer stored as read, std::logic_error for a designer never registered (a fault of the
-// program).
+// when the row cannot be read or is no longer stored, std::logic_error for a designer never
+// registered (a fault of the program).
 report::Designer& prepare_register_sheet(const RegisterPrint& what);
 
 // Shows the record's sheet as the designer's modal print preview, from which the user prints;

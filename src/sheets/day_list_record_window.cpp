@@ -3,14 +3,15 @@
 #include "common/date_text.h"
 #include "common/header_checks.h"
 #include "common/number_holds.h"
+#include "common/printed_mark.h"
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/grid.h"
 #include "platform/grid/grid_view.h"
+#include "platform/db/db_error.h"
 #include "sheets/day_list_store.h"
-#include "sheets/sheet_as_read.h"
 #include "sheets/sheet_widgets.h"
 
 #include <QCloseEvent>
@@ -127,8 +128,9 @@ QString DayListRecordWindow::current_number() const {
 }
 
 // Read from the database: another station may have printed the record since the list was read.
+// The mark is the record's own: a record under its rowid or number since is not it.
 bool DayListRecordWindow::printed() const {
-    return has_current() && store_ && store_->printed(current_number(), data_->recordset().rowid());
+    return has_current() && store_ && is_printed(data_->recordset().stored_value(kPrintedColumn));
 }
 
 // ---- 新增, 修改, 确认, 取消, 删除
@@ -168,6 +170,9 @@ QDateTime DayListRecordWindow::begin_again_as_new() {
     db::Recordset& rs = data_->recordset();
     QVector<QVariant> shown(rs.field_count());
     for (int c = 0; c < rs.field_count(); ++c) shown[c] = rs.value_at(rs.position(), c);
+    // The new record has never been printed.
+    const int mark = rs.field_index(kPrintedColumn);
+    if (mark >= 0) shown[mark] = QString();
     rs.cancel_batch();
     rs.requery();
     if (rs.record_count() > 0) rs.move_last();
@@ -180,10 +185,29 @@ QDateTime DayListRecordWindow::begin_again_as_new() {
     return read_typed_date(shown.value(bgrq).toString()).value_or(QDateTime::currentDateTime());
 }
 
-bool DayListRecordWindow::deleted_elsewhere(const db::TableName& table) {
-    db::Recordset& rs = data_->recordset();
-    deleted_elsewhere_ = !header_still_stored(rs.connection(), table, rs);
+bool DayListRecordWindow::deleted_elsewhere() {
+    deleted_elsewhere_ = data_->recordset().current_standing() == db::Recordset::Standing::Gone;
     return deleted_elsewhere_;
+}
+
+void DayListRecordWindow::require_record_read() {
+    db::Recordset& rs = data_->recordset();
+    if (rs.read_current_again()) data_->show_current();
+    if (rs.has_current()) return;
+    rs.requery();
+    throw db::DbError(QStringLiteral("打印"), rs.sql(), QString::fromUtf8(db::kChangedElsewhereSentence));
+}
+
+void DayListRecordWindow::mark_printed() {
+    db::Recordset& rs = data_->recordset();
+    try {
+        rs.set_value(kPrintedColumn, kPrintedMark);
+        rs.update_batch();
+    } catch (const db::DbError&) {
+        rs.cancel_batch();  // the mark is not shown as stored when it is not
+        rs.requery();
+        throw;
+    }
 }
 
 bool DayListRecordWindow::keep_if_deleted_elsewhere(const std::function<void()>& keep) {

@@ -123,9 +123,17 @@ protected:
     // Gives the moment it was first added (its report time bgrq). Throws db::DbError.
     QDateTime begin_again_as_new();
     // 确认 of a stored record, before anything is written: whether another station deleted it
-    // meanwhile (header_still_stored, in that table), remembered for save_refused. Throws
-    // db::DbError.
-    bool deleted_elsewhere(const db::TableName& table);
+    // meanwhile (db::Recordset::Standing: even where another record took over its rowid or its
+    // number), remembered for save_refused. Throws db::DbError.
+    bool deleted_elsewhere();
+    // 打印 and its printed mark act on the record read: the current record read again as the file
+    // holds it; where it is gone (another record perhaps under its rowid or its number), the
+    // day's records are read again and DbError says it was changed or deleted elsewhere, so
+    // nothing is printed or marked. Throws db::DbError.
+    void require_record_read();
+    // The printed mark 已印 on the current record, only while it is the one read; otherwise
+    // nothing is marked, the day's records are read again and DbError says why. Throws.
+    void mark_printed();
     // save_refused: where the last 确认 found its record deleted elsewhere, keep makes what the
     // window shows a new record (begin_again_as_new) and the user is told, whole, for the next
     // 确认 to store or 取消 to give up; false, with nothing done, for any other refusal.

@@ -20,9 +20,6 @@ public:
     virtual db::Query day_list_of_picked_day(const QDate& day) const = 0;
     // Renews the holds of this store, while a new record is entered. Throws db::DbError.
     virtual void renew_holds() = 0;
-    // Whether the record is marked 已印 as stored now: the one of that number, or, where records
-    // may share a number, the one of that rowid. Throws db::DbError.
-    virtual bool printed(const QString& number, const QVariant& rowid) = 0;
 };
 
 }  // namespace vellidor::sheets

@@ -4,6 +4,7 @@
 #include "common/date_text.h"
 #include "common/number_holds.h"
 #include "common/pick_lists.h"
+#include "common/printed_mark.h"
 #include "common/sheet_deletion.h"
 #include "common/text.h"
 #include "platform/db/connection.h"
@@ -40,7 +41,9 @@ db::Query RegisterStore::day_list_at_load(const QDate& day) const {
     return {QStringLiteral("SELECT %1 FROM %2 WHERE bgrq >= ? AND bgrq < ? ORDER BY jydh")
                 .arg(register_columns(spec_).join(QStringLiteral(", ")), spec_.table.text()),
             {range.from, range.until},
-            spec_.table};
+            spec_.table,
+            {},
+            printed_marks()};
 }
 
 db::Query RegisterStore::day_list_of_picked_day(const QDate& day) const {
@@ -48,7 +51,9 @@ db::Query RegisterStore::day_list_of_picked_day(const QDate& day) const {
     return {QStringLiteral("SELECT %1 FROM %2 WHERE bgrq >= ? AND bgrq < ? ORDER BY hzxm COLLATE %3, jydh")
                 .arg(register_columns(spec_).join(QStringLiteral(", ")), spec_.table.text(), kPinyin),
             {range.from, range.until},
-            spec_.table};
+            spec_.table,
+            {},
+            printed_marks()};
 }
 
 std::optional<QString> RegisterStore::last_number(const QDateTime& now) {
@@ -146,17 +151,6 @@ QStringList RegisterStore::doctors_of_unit(const QString& unit) {
                      {trim_blanks(unit)});
 }
 
-void RegisterStore::delete_record(const db::RowMatch& record) { delete_register_record(conn_, spec_.table, record); }
-
-bool RegisterStore::printed(const QString& /*number*/, const QVariant& rowid) {
-    return conn_.scalar(QStringLiteral("SELECT prt FROM %1 WHERE rowid = ?").arg(spec_.table.text()), {rowid}).toString() ==
-           QString::fromUtf8(kPrintedMark);
-}
-
-void RegisterStore::mark_printed(const db::RowMatch& record) {
-    const QString sql = QStringLiteral("UPDATE %1 SET prt = ? WHERE %2").arg(spec_.table.text(), record.where);
-    if (conn_.exec(sql, QVariantList{QString::fromUtf8(kPrintedMark)} + record.params) != 1)
-        throw db::DbError(QStringLiteral("保存记录"), sql, QString::fromUtf8(db::kChangedElsewhereSentence));
-}
+void RegisterStore::delete_record(db::Recordset& record) { delete_register_record(record); }
 
 }  // namespace vellidor::sheets

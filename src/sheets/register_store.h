@@ -12,6 +12,7 @@
 
 namespace vellidor::db {
 class Connection;
+class Recordset;
 }
 
 namespace vellidor::sheets {
@@ -72,12 +73,10 @@ public:
     QStringList sending_units();                      // sjdw stored in the register
     QStringList doctors_of_unit(const QString& unit);  // sjys stored with the unit trimmed of blanks
 
-    // 删除 (with the record's copy in the consolidated records, sheet_deletion.h) and the printed
-    // mark, on the one record the window read (numbers may repeat), only while it is stored as
-    // read; else DbError says it was changed elsewhere, and nothing is written.
-    void delete_record(const db::RowMatch& record);
-    void mark_printed(const db::RowMatch& record);
-    bool printed(const QString& number, const QVariant& rowid) override;  // by rowid: numbers may repeat
+    // 删除 (with the record's copy in the consolidated records, sheet_deletion.h) of the one
+    // record that is the current row of record (numbers may repeat), only while it is still the
+    // one read; else DbError says it was changed elsewhere, and nothing is written.
+    void delete_record(db::Recordset& record);
 
 private:
     std::optional<QString> last_number(const QDateTime& now);

@@ -6,6 +6,7 @@
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/report/report.h"
 #include "reports/register_print.h"
 #include "sheets/register_store.h"
 #include "sheets/sheet_widgets.h"
@@ -140,7 +141,7 @@ bool RegisterWindow::save(bool adding) {
     renumbered_from_.clear();
     data()->commit_bound();
     // Deleted at another station while it was edited: nothing can be written over it.
-    if (!adding && deleted_elsewhere(spec_.table)) return false;
+    if (!adding && deleted_elsewhere()) return false;
     if (!spec_.taken_number_message.isEmpty()) {
         // A number typed over, or one another station has saved meanwhile, that another record
         // holds is refused; a stored number the edit leaves alone is the record's own.
@@ -187,7 +188,7 @@ void RegisterWindow::discard_edit(bool adding) {
     if (adding) store_->release_holds();
 }
 
-void RegisterWindow::delete_current(db::Recordset& rs) { store_->delete_record(rs.current_as_read()); }
+void RegisterWindow::delete_current(db::Recordset& rs) { store_->delete_record(rs); }
 
 // ---- 打印
 
@@ -198,28 +199,27 @@ bool RegisterWindow::print() {
         return false;
     }
     db::Recordset& rs = data()->recordset();
-    // The record as read, its printed mark aside (another station may have printed it too).
-    db::RowMatch record;
-    if (!guarded(this, [&] { record = rs.current_as_read({QStringLiteral("prt")}); })) return false;
     const auto& s = session::shared();
     reports::RegisterPrint what;
     what.report = spec_.report;
     what.conn_str = s.conn_str;
     what.table = spec_.table;
-    what.record = record;
+    what.rowid = rs.rowid();
     if (spec_.title_from_box) what.title = box_text(9);
     what.result_caption = spec_.result_caption;
     what.heading = spec_.hospital_heading ? s.hospital_name : s.lab_name;
     if (!spec_.hospital_heading) what.telephone = s.hospital_phone.toString();
-    // A record no longer stored as read is neither printed nor marked, and the list is read again.
-    if (!guarded(this, [&] { reading_again_on_failure([&] { reports::print_register_sheet(this, what); }); }))
+    // The record read, or nothing: the row is laid out first, then the record is asked again
+    // whether it is still the one read, so a row another record took over is never shown.
+    if (!guarded(this, [&] {
+            report::Designer& d = reports::prepare_register_sheet(what);
+            require_record_read();
+            d.show_preview(this);
+        }))
         return true;
     // Printed once the preview has closed, whether or not the user printed from it: this record
-    // alone, then the day's records read again with it current.
-    guarded(this, [&] {
-        reading_again_on_failure([&] { store_->mark_printed(record); });
-        rs.requery();
-    });
+    // alone, while it is still the one read.
+    guarded(this, [&] { mark_printed(); });
     return true;
 }
 

@@ -24,7 +24,6 @@ namespace vellidor::sheets {
 namespace {
 
 
-const QString kPrinted = QString::fromUtf8(kPrintedMark);
 
 // The fourteen boxes every member has, the member's own box on a row under them, and the
 // printed mark, which the window lays by its buttons. In this order Tab and Enter walk them.
@@ -254,7 +253,7 @@ bool ResultSheetWindow::save(bool adding) {
     renumbered_from_.clear();
     data()->commit_bound();
     // Deleted at another station while it was edited: nothing can be written over it.
-    if (!adding && deleted_elsewhere(spec_.header_table)) return false;
+    if (!adding && deleted_elsewhere()) return false;
     db::Recordset& header = data()->recordset();
     db::Recordset& rows = body_->recordset();
     // Nothing another station stored in the sheet since it was read is written over: where it
@@ -354,9 +353,7 @@ void ResultSheetWindow::discard_edit(bool adding) {
 
 // The sheet shown, not one that took over its number or its rowid after another station deleted
 // it; its printed mark may have been set elsewhere meanwhile.
-void ResultSheetWindow::delete_current(db::Recordset& rs) {
-    store_->delete_sheet(rs.current_as_read({QStringLiteral("prt")}));
-}
+void ResultSheetWindow::delete_current(db::Recordset& rs) { store_->delete_sheet(rs); }
 
 // ---- 打印
 
@@ -375,26 +372,16 @@ bool ResultSheetWindow::print() {
         return false;
     }
     bool printed_it = false;
-    if (!guarded(this, [&] { printed_it = behaviour_->print(number); }) || !printed_it) return false;
+    // The sheet read, or nothing: another sheet under its number or rowid is not printed.
+    if (!guarded(this, [&] {
+            require_record_read();
+            printed_it = behaviour_->print(number);
+        }) ||
+        !printed_it)
+        return false;
     // Printed once the preview has closed, whether or not the user printed from it.
-    guarded(this, [&] { mark_printed(number); });
+    guarded(this, [&] { mark_printed(); });
     return true;
-}
-
-void ResultSheetWindow::mark_printed(const QString& number) {
-    db::Recordset& rs = data()->recordset();
-    if (spec_.mark_printed == MarkPrinted::UpdateStatement) {
-        store_->mark_printed(number);
-        rs.requery();  // keeps the same sheet current
-        return;
-    }
-    try {
-        rs.set_value(QStringLiteral("prt"), kPrinted);
-        rs.update_batch();
-    } catch (const db::DbError&) {
-        rs.cancel_batch();  // the mark is not shown as stored when it is not
-        throw;
-    }
 }
 
 // ---- Closing, entry rules

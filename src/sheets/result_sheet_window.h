@@ -77,7 +77,6 @@ private:
     void build_header(const SheetHeader& layout);
     void load_rows();
     void on_ward_picked();
-    void mark_printed(const QString& number);  // throws db::DbError
 
     // The sheet's steps, run by the editor.
     bool may_add() override;

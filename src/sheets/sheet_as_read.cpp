@@ -1,36 +1,20 @@
 #include "sheets/sheet_as_read.h"
 
-#include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
-#include "platform/db/table_name.h"
-
-#include <QStringList>
 
 namespace vellidor::sheets {
 
 void check_sheet_as_read(db::Recordset& header, db::Recordset& rows) {
     // The printed mark is 打印's, not the sheet's: a sheet printed elsewhere meanwhile is the
     // editor's to refuse (to a user without the right to correct printed sheets); otherwise the
-    // correction lands and the sheet shows as printed.
-    static const QStringList printed_mark{QStringLiteral("prt")};
-    // Both are read again before the refusal, so that the window shows all another station did.
-    const bool header_changed = !header.take_changes_made_elsewhere(true, printed_mark).isEmpty();
+    // correction lands and the sheet shows as printed. Both are read again before the refusal, so
+    // that the window shows all another station did.
+    const bool header_changed = !header.take_changes_made_elsewhere(true).isEmpty();
     const bool rows_changed = !rows.take_changes_made_elsewhere().isEmpty();
     if (header_changed || rows_changed)
         throw db::DbError(QStringLiteral("保存记录"), rows_changed ? rows.sql() : header.sql(),
                           QString::fromUtf8(db::kChangedElsewhereSentence));
-}
-
-bool header_still_stored(db::Connection& conn, const db::TableName& table, const db::Recordset& header) {
-    const std::optional<QVector<QVariant>> read = header.row_as_read(header.position());
-    if (!read) return false;
-    return conn
-               .scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT jydh FROM %1 WHERE rowid = ? AND bgrq IS ?) "
-                                      "THEN 1 ELSE 0 END")
-                           .arg(table.text()),
-                       {header.rowid(), read->value(header.field_index(QStringLiteral("bgrq")))})
-               .toInt() == 1;
 }
 
 }  // namespace vellidor::sheets

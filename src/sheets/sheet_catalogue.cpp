@@ -159,22 +159,20 @@ SheetSpec susceptibility(SheetSpec s, SusceptibilitySpec group, SheetKind kind =
     s.bad_date_icon = dialogs::Icon::Critical;
     s.result_grid_stored = {};
     s.result_grid_editing = {.add_new = true, .update = true, .del = false};
-    s.mark_printed = MarkPrinted::UpdateStatement;
     s.result_columns = ResultColumns::Susceptibility;
     s.print_needs_rows = true;  // no row, no preview, no message
     return s;
 }
 
 // A sheet of user-defined kinds: a new sheet starts without rows and takes the items of the kind
-// picked in Combo(7) while it is added; its kind's report title heads the print, and the printed
-// mark is written by statement. The Delete key, not the record selector, removes a row.
+// picked in Combo(7) while it is added; its kind's report title heads the print. The Delete key,
+// not the record selector, removes a row.
 SheetSpec custom_kind(SheetSpec s, CustomKindSpec kinds, SheetKind kind) {
     s.kind = kind;
     s.kind_settings = std::move(kinds);
     s.day_list_columns = day_list();
     s.items_in_xc_order = true;
     s.result_grid_editing = {.add_new = false, .update = true, .del = false};
-    s.mark_printed = MarkPrinted::UpdateStatement;
     return s;
 }
 

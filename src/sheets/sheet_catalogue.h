@@ -21,8 +21,6 @@ namespace vellidor::sheets {
 // member and its modality are the main window's dispatch table's (app/tool_dispatch), found there
 // by the window name; the right that governs that tool is the login's rights table's (app/rights).
 
-// The printed mark of the header column prt.
-inline constexpr const char* kPrintedMark = "已印";
 using vellidor::kQualitativeNegative;
 using vellidor::qualitative_results;
 
@@ -61,11 +59,6 @@ enum class DayOrder {
     TestNumber,   // jydh
     PatientName,  // hzxm, in Chinese order
 };
-
-// How 打印 writes the printed mark: through the header data control's current row, or with an
-// UPDATE of the header table by the sheet's number followed by a requery of the day list, which
-// keeps the same row current by its bookmark.
-enum class MarkPrinted { BoundRecord, UpdateStatement };
 
 // What 打印 tests before it prints; a sheet that fails the test gets the member's refusal.
 enum class PrintGuard {
@@ -182,7 +175,6 @@ struct SheetSpec {
     DayOrder picked_day_order = DayOrder::PatientName;  // a day picked in DTPicker1 (at load: TestNumber)
     QString report{};        // the designer that prints the sheet
     QString report_title{};  // set into the designer's title label L_BT; empty: the layout's own title
-    MarkPrinted mark_printed = MarkPrinted::BoundRecord;
     ResultColumns result_columns = ResultColumns::Full;
     // 打印 of a sheet without result rows: false prints the header alone; true refuses, with
     // no_rows_message when it is set and silently otherwise (no preview, no printed mark).

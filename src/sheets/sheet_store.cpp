@@ -3,6 +3,7 @@
 #include "common/date_text.h"
 #include "common/number_holds.h"
 #include "common/pick_lists.h"
+#include "common/printed_mark.h"
 #include "common/sheet_deletion.h"
 #include "common/test_numbers.h"
 #include "common/text.h"
@@ -70,7 +71,9 @@ db::Query SheetStore::day_list_at_load(const QDate& day) const {
     return {QStringLiteral("SELECT %1 FROM %2 WHERE bgrq >= ? AND bgrq < ? ORDER BY jydh")
                 .arg(header_columns_.join(QStringLiteral(", ")), spec_.header_table.text()),
             {range.from, range.until},
-            spec_.header_table};
+            spec_.header_table,
+            {},
+            printed_marks()};
 }
 
 db::Query SheetStore::day_list_of_picked_day(const QDate& day) const {
@@ -81,7 +84,9 @@ db::Query SheetStore::day_list_of_picked_day(const QDate& day) const {
     return {QStringLiteral("SELECT %1 FROM %2 WHERE bgrq >= ? AND bgrq < ? ORDER BY %3")
                 .arg(header_columns_.join(QStringLiteral(", ")), spec_.header_table.text(), order),
             {range.from, range.until},
-            spec_.header_table};
+            spec_.header_table,
+            {},
+            printed_marks()};
 }
 
 db::Query SheetStore::sheet_rows(const QString& number) const {
@@ -99,13 +104,7 @@ db::Query SheetStore::picker_items(const QStringList& fields, const QString& typ
 }
 
 bool SheetStore::number_taken(const QString& number) {
-    return conn_
-               .scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT jydh FROM %1 WHERE jydh = ?) "
-                                      "OR EXISTS (SELECT jydh FROM %2 WHERE jydh = ?) THEN 1 ELSE 0 END")
-                           .arg(spec_.header_table.text(), spec_.result_table.text()),
-                       {number, number})
-               .toInt() == 1 ||
-           number_held_by_another(conn_, spec_.header_table.text(), number, holder_);
+    return test_number_taken(conn_, spec_.header_table.text(), spec_.result_table.text(), number, holder_);
 }
 
 QList<PanelItem> SheetStore::read_items() {
@@ -144,17 +143,11 @@ void SheetStore::insert_rows(const QString& number, const QList<PanelItem>& item
     }
 }
 
+// The day's last saved header gives the serial; a number that a sheet not yet saved holds
+// (another window's, another station's, or rows a crash left) is passed over.
 QString SheetStore::first_free_number(const QDateTime& now) {
-    QString number = next_test_number(spec_.prefix, now, last_test_number_of_day(conn_, spec_.header_table.text(), now.date()));
-    // The day's last saved header gives the serial; a number that a sheet not yet saved holds
-    // (another window's, another station's, or rows a crash left) is passed over, so a new sheet
-    // never mixes its rows with another's.
-    const QString day_part = spec_.prefix + now.date().toString(QStringLiteral("yyMMdd"));
-    while (number_taken(number)) {
-        const qint64 serial = number.mid(day_part.size()).toLongLong() + 1;
-        number = day_part + QString::number(serial).rightJustified(4, QLatin1Char('0'));
-    }
-    return number;
+    return first_free_test_number(conn_, spec_.prefix, spec_.header_table.text(), spec_.result_table.text(), now,
+                                  holder_);
 }
 
 NewSheet SheetStore::add_sheet(const QDateTime& now) { return add_sheet(now, spec_.items_taken); }
@@ -243,9 +236,7 @@ std::optional<double> SheetStore::sum_fees(const QString& number) {
     return sum.toDouble();
 }
 
-void SheetStore::delete_sheet(const db::RowMatch& header_as_read) {
-    vellidor::delete_sheet(conn_, spec_.header_table, spec_.result_table, header_as_read);
-}
+void SheetStore::delete_sheet(db::Recordset& header) { vellidor::delete_sheet(header, spec_.result_table); }
 
 void SheetStore::drop_new_sheet_rows(const QString& number) {
     conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ? AND NOT EXISTS (SELECT jydh FROM %2 WHERE jydh = ?)")
@@ -260,16 +251,6 @@ void SheetStore::give_up_new_sheet(const QString& number) {
     if (!number_held_by_another(conn_, spec_.header_table.text(), number, holder_)) drop_new_sheet_rows(number);
     release_number(number);
     tx.commit();
-}
-
-void SheetStore::mark_printed(const QString& number) {
-    conn_.exec(QStringLiteral("UPDATE %1 SET prt = ? WHERE jydh = ?").arg(spec_.header_table.text()),
-               {QString::fromUtf8(kPrintedMark), number});
-}
-
-bool SheetStore::printed(const QString& number, const QVariant& /*rowid*/) {
-    return conn_.scalar(QStringLiteral("SELECT prt FROM %1 WHERE jydh = ?").arg(spec_.header_table.text()), {number})
-               .toString() == QString::fromUtf8(kPrintedMark);
 }
 
 bool SheetStore::has_units() const {

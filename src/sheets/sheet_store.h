@@ -16,6 +16,7 @@
 
 namespace vellidor::db {
 class Connection;
+class Recordset;
 }
 
 namespace vellidor::sheets {
@@ -120,20 +121,17 @@ public:
 
     // sfzj: the sum of dj over the sheet's rows; nothing (Null) when it has no row.
     std::optional<double> sum_fees(const QString& number);
-    // 删除: the header the window read, only while it is stored as read, with the result rows of
-    // its number and the copy of the header in the consolidated records, together or not at all
-    // (sheet_deletion.h); else DbError says it was changed elsewhere, and nothing is deleted.
-    void delete_sheet(const db::RowMatch& header_as_read);
+    // 删除: the header that is the current row of header, only while it is still the one read,
+    // with the result rows of its number and the copy of the header in the consolidated records,
+    // together or not at all (sheet_deletion.h); else DbError says it was changed elsewhere, and
+    // nothing is deleted.
+    void delete_sheet(db::Recordset& header);
     // The result rows of a new sheet, to be replaced. Rows of a number whose header is stored
     // belong to a saved sheet and are left alone.
     void drop_new_sheet_rows(const QString& number);
     // 取消 of a new sheet, or its window closed: its rows as drop_new_sheet_rows (unless another
     // window holds the number by now) and its number's hold, in one transaction.
     void give_up_new_sheet(const QString& number);
-    // prt := 已印 on the stored header of the number.
-    void mark_printed(const QString& number);
-    // Whether the stored header of the number reads 已印 now.
-    bool printed(const QString& number, const QVariant& rowid) override;  // by number: it is one sheet
 
     // Pick lists, each distinct, without empty entries, in Chinese order.
     QStringList checkers();  // staff whose duty holds 校

@@ -181,9 +181,9 @@ private slots:
     void reprint_refuses_an_empty_source();
     void hepatitis_reprint_interprets_on_request();
     void sheets_saved_since_any_copy_are_found();
-    void a_sheet_deleted_elsewhere_ends_its_correction_data();
-    void a_sheet_deleted_elsewhere_ends_its_correction();
-    void a_sheet_deleted_elsewhere_whose_number_was_taken_ends_its_correction();
+    void a_sheet_deleted_elsewhere_keeps_its_correction_data();
+    void a_sheet_deleted_elsewhere_keeps_its_correction();
+    void a_sheet_deleted_elsewhere_whose_rowid_and_number_were_taken_is_stored_anew();
     void delete_removes_only_the_sheet_shown_data();
     void delete_removes_only_the_sheet_shown();
 };
@@ -913,19 +913,25 @@ void TstRecordQuery::sheets_saved_since_any_copy_are_found() {
     QCOMPARE(f.count_rows("hz_sftj_rpt"), 2);
 }
 
-void TstRecordQuery::a_sheet_deleted_elsewhere_ends_its_correction_data() {
+void TstRecordQuery::a_sheet_deleted_elsewhere_keeps_its_correction_data() {
     QTest::addColumn<bool>("header");
     QTest::addColumn<bool>("result");
-    QTest::newRow("patient corrected") << true << false;
-    QTest::newRow("result corrected") << false << true;
-    QTest::newRow("both corrected") << true << true;
-    QTest::newRow("nothing corrected") << false << false;
+    QTest::addColumn<bool>("close");  // the window closed after the first 确认, giving the sheet up
+    QTest::newRow("patient corrected") << true << false << false;
+    QTest::newRow("result corrected") << false << true << false;
+    QTest::newRow("both corrected") << true << true << false;
+    QTest::newRow("nothing corrected") << false << false << false;
+    QTest::newRow("both corrected, then given up") << true << true << true;
 }
 
-void TstRecordQuery::a_sheet_deleted_elsewhere_ends_its_correction() {
+// Another station deletes the sheet being corrected: 确认 says so and keeps everything typed, the
+// next 确认 stores it whole as a new sheet (never printed), and closing the window gives it up.
+void TstRecordQuery::a_sheet_deleted_elsewhere_keeps_its_correction() {
     QFETCH(bool, header);
     QFETCH(bool, result);
+    QFETCH(bool, close);
     add(type_of("SB"), "SB0403120001", {{"总蛋白", "60", "60", "80"}, {"白蛋白", "40", "35", "55"}});
+    f.exec("UPDATE sh_ggjy_h SET prt = '已印'");
     QWidget* w = open();
     search(w);
     pick(w, "SB0403120001");
@@ -942,37 +948,37 @@ void TstRecordQuery::a_sheet_deleted_elsewhere_ends_its_correction() {
     }
     const int said = test::messages().size();
     test::click(w, "CmdOK");
-    // Said once, and the window is back in view mode with no sheet.
+    // Said once; the window stays in edit mode with everything typed, nothing stored yet.
     QCOMPARE(test::messages().size(), said + 1);
-    QCOMPARE(test::last_message(), QString("检验单号 SB0403120001 已被其他用户删除，本次修改未能保存。"));
-    QVERIFY(!button(w, "CmdOK")->isEnabled());
-    QVERIFY(button(w, "Cmdreturn")->isEnabled());
-    QVERIFY(button(w, "Cmdedit")->isEnabled());
-    QVERIFY(grid_of(w, "TDBGrid3")->isEnabled());
-    QVERIFY(text(w, 1)->isReadOnly());
-    QCOMPARE(text(w, 0)->text(), QString());
-    QCOMPARE(text(w, 1)->text(), QString());
-    QCOMPARE(test::row_count(grid_of(w, "TDBGrid1")), 0);
-    // Nothing of the correction was stored in its place.
+    QCOMPARE(test::last_message(),
+             QString("检验单号 SB0403120001 已在其他工作站被删除；再按确认将其作为新检验单存入，关闭窗口则放弃。"));
+    QVERIFY(button(w, "CmdOK")->isEnabled());
+    const QString patient = header ? "李四" : "张三";
+    QCOMPARE(text(w, 1)->text(), patient);
+    QCOMPARE(test::row_count(grid_of(w, "TDBGrid1")), 2);
     QCOMPARE(f.count_rows("sh_ggjy_h"), 0);
     QCOMPARE(f.count_rows("sh_ggjy_B"), 0);
-    // A sheet of another type is then corrected and stored.
-    add(type_of("SC"), "SC0403120001", {{"尿素", "5", "2", "8"}});
-    search(w);
-    pick(w, "SC0403120001");
-    test::click(w, "Cmdedit");
-    test::type(text(w, 1), "张叁");
+    if (close) {
+        QVERIFY(w->close());
+        QCOMPARE(f.count_rows("sh_ggjy_h"), 0);
+        QCOMPARE(f.count_rows("sh_ggjy_B"), 0);
+        return;
+    }
     test::click(w, "CmdOK");
-    QCOMPARE(f.scalar("SELECT hzxm FROM sh_sgjy_h"), QString("张叁"));
     QCOMPARE(test::messages().size(), said + 1);
-    // And the close box is taken.
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    QCOMPARE(f.column("SELECT jydh || '|' || hzxm || '|' || coalesce(prt, '') FROM sh_ggjy_h"),
+             QStringList{"SB0403120001|" + patient + "|"});
+    QCOMPARE(f.column("SELECT jyxm || '|' || cdz FROM sh_ggjy_B WHERE jydh = 'SB0403120001' ORDER BY xc"),
+             QStringList({QString("总蛋白|") + (result ? "90" : "60"), "白蛋白|40"}));
+    QCOMPARE(text(w, 0)->text(), QString("SB0403120001"));
     QVERIFY(w->close());
 }
 
-
-// Another station deletes the sheet being corrected and stores a new sheet under its number: the
-// correction ends as for a sheet deleted elsewhere, and nothing of it lands on the new sheet.
-void TstRecordQuery::a_sheet_deleted_elsewhere_whose_number_was_taken_ends_its_correction() {
+// Another station deletes the sheet being corrected and stores another patient's sheet under its
+// number, which also takes its rowid: nothing of the correction lands on that sheet; the
+// correction is kept and stored as a new sheet under the day's next number.
+void TstRecordQuery::a_sheet_deleted_elsewhere_whose_rowid_and_number_were_taken_is_stored_anew() {
     add(type_of("SB"), "SB0403120001", {{"总蛋白", "60", "60", "80"}, {"白蛋白", "40", "35", "55"}});
     QWidget* w = open();
     search(w);
@@ -980,20 +986,29 @@ void TstRecordQuery::a_sheet_deleted_elsewhere_whose_number_was_taken_ends_its_c
     test::click(w, "Cmdedit");
     test::type(text(w, 1), "李四");
     test::type_cell(grid_of(w, "TDBGrid1"), 0, 3, "90");
+    const qint64 rowid = f.scalar("SELECT rowid FROM sh_ggjy_h").toLongLong();
     test::OtherStation other(f.database_path());
     other.exec("DELETE FROM sh_ggjy_B WHERE jydh = 'SB0403120001'");
     other.exec("DELETE FROM sh_ggjy_h WHERE jydh = 'SB0403120001'");
     other.exec("INSERT INTO sh_ggjy_h (jydh, hzxm, bgrq) VALUES ('SB0403120001', '王五', '2004-03-12 11:00:00')");
     other.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz) VALUES ('SB0403120001', 1, '总蛋白', '70')");
+    QCOMPARE(f.scalar("SELECT rowid FROM sh_ggjy_h").toLongLong(), rowid);
     const QStringList file = other.whole_file();
     const int said = test::messages().size();
     test::click(w, "CmdOK");
     QCOMPARE(test::messages().size(), said + 1);
-    QCOMPARE(test::last_message(), QString("检验单号 SB0403120001 已被其他用户删除，本次修改未能保存。"));
-    QVERIFY(!button(w, "CmdOK")->isEnabled());
-    QCOMPARE(text(w, 1)->text(), QString());
-    QCOMPARE(test::row_count(grid_of(w, "TDBGrid1")), 0);
+    QCOMPARE(test::last_message(),
+             QString("检验单号 SB0403120001 已在其他工作站被删除；再按确认将其作为新检验单存入，关闭窗口则放弃。"));
     QCOMPARE(other.whole_file(), file);
+    QCOMPARE(text(w, 1)->text(), QString("李四"));
+    test::click(w, "CmdOK");
+    QCOMPARE(test::last_message(), QString("检验单号 SB0403120001 已被其他检验单使用，本单已存为 SB0403120002。"));
+    QCOMPARE(f.column("SELECT jydh || '|' || hzxm FROM sh_ggjy_h ORDER BY jydh"),
+             QStringList({"SB0403120001|王五", "SB0403120002|李四"}));
+    QCOMPARE(f.column("SELECT jydh || '|' || jyxm || '|' || cdz FROM sh_ggjy_B ORDER BY jydh, xc"),
+             QStringList({"SB0403120001|总蛋白|70", "SB0403120002|总蛋白|90", "SB0403120002|白蛋白|40"}));
+    QCOMPARE(text(w, 0)->text(), QString("SB0403120002"));
+    QVERIFY(w->close());
 }
 
 // 删除 of the sheet shown deletes it only while its header is stored as it was read: where

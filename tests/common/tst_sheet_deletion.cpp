@@ -3,6 +3,7 @@
 #include "common/test_types.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "platform/db/recordset.h"
 #include "test_db.h"
 
 #include <QTest>
@@ -87,8 +88,14 @@ QString stored(db::Connection& conn, const Stored& s, const QString& jydh) {
     return rows(s.header) + '/' + rows(s.rows) + '/' + rows(kGeneral) + '/' + rows(kMicrobiology);
 }
 
-QVariant rowid_of(db::Connection& conn, const Stored& s, const QString& jydh) {
-    return conn.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE jydh = ?").arg(s.header), {jydh});
+
+// Deletes the sheet or record of the number as a window showing it does: its header row read into
+// a record set, then deleted as read.
+void delete_shown(db::Connection& conn, const TestType& t, const QString& jydh, bool by_record) {
+    db::Recordset rs(conn);
+    rs.open({QStringLiteral("SELECT * FROM %1 WHERE jydh = ?").arg(t.header_table.text()), {jydh}, t.header_table});
+    if (by_record) delete_register_record(rs);
+    else delete_sheet(rs, t.result_table);
 }
 
 }  // namespace
@@ -152,11 +159,7 @@ void TstSheetDeletion::a_deleted_sheet_leaves_no_copy() {
     add_copied_sheet(conn(), s, prefix + kFirst);
     add_copied_sheet(conn(), s, prefix + kSecond);
     QCOMPARE(stored(conn(), s, prefix + kFirst), before);
-    if (by_record)
-        delete_register_record(conn(), type_of(prefix).header_table, {"rowid = ?", {rowid_of(conn(), s, prefix + kFirst)}});
-    else
-        delete_sheet(conn(), type_of(prefix).header_table, type_of(prefix).result_table,
-                     {"rowid = ?", {rowid_of(conn(), s, prefix + kFirst)}});
+    delete_shown(conn(), type_of(prefix), prefix + kFirst, by_record);
     QCOMPARE(stored(conn(), s, prefix + kFirst), after);
     // The other sheet of the type keeps all of its own.
     QCOMPARE(stored(conn(), s, prefix + kSecond), before);
@@ -187,22 +190,14 @@ void TstSheetDeletion::a_refused_step_leaves_the_sheet_and_its_copy() {
     add_copied_sheet(conn(), s, number);
     QCOMPARE(stored(conn(), s, number), before);
     conn().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'kept'); END").arg(refusing));
-    if (by_record)
-        QVERIFY_THROWS_EXCEPTION(db::DbError,
-                                 delete_register_record(conn(), t.header_table, {"rowid = ?", {rowid_of(conn(), s, number)}}));
-    else
-        QVERIFY_THROWS_EXCEPTION(db::DbError, delete_sheet(conn(), t.header_table, t.result_table,
-                                                           {"rowid = ?", {rowid_of(conn(), s, number)}}));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, delete_shown(conn(), t, number, by_record));
     QVERIFY(!conn().in_transaction());
     // Another station finds the whole sheet and its copy as they were.
     db::Connection other(f_.path());
     QCOMPARE(stored(other, s, number), before);
     // Once nothing refuses, all of it goes.
     conn().exec(QStringLiteral("DROP TRIGGER refuse"));
-    if (by_record)
-        delete_register_record(conn(), t.header_table, {"rowid = ?", {rowid_of(conn(), s, number)}});
-    else
-        delete_sheet(conn(), t.header_table, t.result_table, {"rowid = ?", {rowid_of(conn(), s, number)}});
+    delete_shown(conn(), t, number, by_record);
     QCOMPARE(stored(other, s, number), after);
 }
 

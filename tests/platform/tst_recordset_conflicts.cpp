@@ -1,4 +1,5 @@
 #include "platform/db/connection.h"
+#include "platform/db/deletion_log.h"
 #include "platform/db/recordset.h"
 
 #include <QTemporaryDir>
@@ -57,6 +58,8 @@ private slots:
         ours_->exec("CREATE TABLE samples (code TEXT, result REAL, count INTEGER, note TEXT, flag)");
         ours_->exec("INSERT INTO samples VALUES ('a', 1.5, 7, 'x', NULL), ('b', 2.25, 8, NULL, 'True'), "
                     "('c', 0.1, 9, 'z', NULL)");
+        // As every table of a database file made by the program: its deletions are logged.
+        keep_deletion_log(*ours_);
     }
     void cleanup() {
         other_.reset();
@@ -81,8 +84,9 @@ private slots:
             QTest::addRow("edit: deleted%s", mode) << deleted << false << batch << true << "a:x:7 b:-:8";
             QTest::addRow("edit: same column changed%s", mode)
                 << same_column << false << batch << true << "a:x:7 b:-:8 c:theirs:9";
+            // The row is the one read only while every column holds what was read.
             QTest::addRow("edit: another column changed%s", mode)
-                << other_column << false << batch << false << "a:x:7 b:-:8 c:mine:99";
+                << other_column << false << batch << true << "a:x:7 b:-:8 c:z:99";
             QTest::addRow("edit: nothing changed%s", mode)
                 << QStringList{} << false << batch << false << "a:x:7 b:-:8 c:mine:9";
             QTest::addRow("delete: rowid given to a new row%s", mode)
@@ -102,6 +106,7 @@ private slots:
         rs.set_batch_mode(batch);
         rs.open(kQuery);
         rs.move_last();
+        const Bookmark gone = rs.bookmark();
         const qint64 rowid_before = other_->scalar("SELECT max(rowid) FROM samples").toLongLong();
         for (const QString& sql : others) other_->exec(sql);
         if (others.size() == 2)  // the new row really took the old one's rowid
@@ -125,13 +130,21 @@ private slots:
             return;
         }
         QVERIFY2(error.contains(QString::fromUtf8("记录已被其他用户修改或删除")), qPrintable(error));
-        // The snapshot was read again: it shows what the table holds and claims nothing pending.
+        // The snapshot was read again: it shows what the table holds and claims nothing pending,
+        // but a new row under the gone row's rowid is another row: it is not shown in its place.
         QVERIFY(!rs.has_pending());
         Recordset fresh(*other_);
         fresh.open(kQuery);
-        QCOMPARE(rows_of(rs), rows_of(fresh));
+        QStringList held = rows_of(fresh);
+        if (others.size() == 2) held.removeLast();
+        QCOMPARE(rows_of(rs), held);
         rs.update_batch();  // nothing is left to write
         QCOMPARE(table_text(), table_after);
+        // Read again whole, it shows the new row, under a bookmark of its own.
+        const QList<Bookmark> before{rs.bookmark_at(0), rs.bookmark_at(1)};
+        rs.requery();
+        QCOMPARE(rows_of(rs), rows_of(fresh));
+        if (others.size() == 2) QVERIFY(!before.contains(rs.bookmark_at(2)) && rs.bookmark_at(2) != gone);
     }
 
     void conflict_in_a_batch_rereads_that_row_and_keeps_the_others_pending() {
@@ -163,6 +176,9 @@ private slots:
         QTest::newRow("a row added") << QStringList{"INSERT INTO samples (code) VALUES ('d')"} << false << false;
         QTest::newRow("a row deleted, another added")
             << QStringList{"DELETE FROM samples WHERE code = 'a'", "INSERT INTO samples (code) VALUES ('d')"} << false
+            << false;
+        QTest::newRow("the last row deleted, a new one under its rowid")
+            << QStringList{"DELETE FROM samples WHERE code = 'c'", "INSERT INTO samples (code) VALUES ('d')"} << false
             << false;
         QTest::newRow("our pending delete still there") << QStringList{} << true << true;
         QTest::newRow("our pending delete done by them")
@@ -328,7 +344,7 @@ private slots:
                                        << QStringList{"d"} << QStringList{"a:ours", "c:z", "d:theirs", "e:new"};
         QTest::newRow("a deleted rowid given to a new row")
             << QStringList{"DELETE FROM samples WHERE code = 'c'", "INSERT INTO samples (code, note) VALUES ('d', 'theirs')"}
-            << QStringList{"d"} << QStringList{"a:ours", "d:theirs", "e:new"};
+            << QStringList{"c", "d"} << QStringList{"a:ours", "d:theirs", "e:new"};
     }
     void changes_made_elsewhere_are_taken_and_the_rest_kept() {
         QFETCH(QStringList, others);
@@ -371,24 +387,27 @@ private slots:
         QVERIFY(rs.take_changes_made_elsewhere().isEmpty());
     }
 
-    // A change elsewhere in a quiet field alone is taken into the row, whose pending change in
-    // another field stays; in a field ours changed too, ours stays pending.
-    void a_quiet_field_changed_elsewhere_is_taken_into_the_row() {
+    // A change elsewhere in a mark alone is taken into the row, whose pending change in another
+    // field stays; in a field ours changed too, ours stays pending.
+    void a_mark_changed_elsewhere_is_taken_into_the_row() {
         Recordset rs(*ours_);
         rs.set_batch_mode(true);
-        rs.open(kQuery);
+        rs.open({kQuery.sql, {}, kQuery.table, {}, {"count"}});
         rs.move_to(0);
         rs.set_value("note", "ours");
         rs.move_to(1);
         rs.set_value("count", 80);
         other_->exec("UPDATE samples SET count = 99 WHERE code IN ('a', 'b', 'c')");
-        QVERIFY(rs.take_changes_made_elsewhere(false, {"count"}).isEmpty());
+        QVERIFY(rs.take_changes_made_elsewhere().isEmpty());
         QCOMPARE(rows_of(rs), QStringList({"a|1.5|99|ours|<null>", "b|2.25|80|<null>|True", "c|0.1|99|z|<null>"}));
         rs.update_batch();
         QCOMPARE(table_text(), QString("a:ours:99 b:-:80 c:z:99"));
-        // Not quiet, the same change is taken as a change.
+        // Not a mark, the same change is taken as a change.
+        Recordset plain(*ours_);
+        plain.set_batch_mode(true);
+        plain.open(kQuery);
         other_->exec("UPDATE samples SET count = 1 WHERE code = 'c'");
-        QCOMPARE(rs.take_changes_made_elsewhere().size(), 1);
+        QCOMPARE(plain.take_changes_made_elsewhere().size(), 1);
     }
 };
 

@@ -48,7 +48,7 @@ class TstRegisterReports : public QObject {
         p.report = "QT_ZdY_TSJY_Rpt";
         p.conn_str = db_->path();
         p.table = "qt_Zdy_JyH";
-        p.record = {"rowid = ?", {rowid}};
+        p.rowid = rowid;
         p.title = "真菌培养报告单";
         p.heading = "城东医院检验科";
         p.telephone = "0571-8765432";
@@ -113,7 +113,7 @@ private slots:
         p.report = "Qt_BLzd_Rpt";
         p.conn_str = db_->path();
         p.table = "Qt_BLZD_DjB";
-        p.record = {"rowid = ?", {conn.last_insert_rowid()}};
+        p.rowid = conn.last_insert_rowid();
         p.heading = "城东医院";
         const QStringList lines = printed_lines(p);
         // (pdftotext reads the blanks between the title's large characters as none.)

@@ -1,5 +1,6 @@
 #include "common/date_text.h"
 #include "common/editing.h"
+#include "common/printed_mark.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
@@ -649,10 +650,9 @@ private slots:
         QVERIFY(button(w, "Cmdedit")->isVisibleTo(w));
     }
 
-    void a_member_marking_by_statement_shows_the_same_sheet_marked() {
+    void a_member_under_another_window_name_shows_the_same_sheet_marked() {
         static sheets::SheetSpec spec = *sheets::find_sheet(kLiver);
         spec.window = "statement_marking";
-        spec.mark_printed = sheets::MarkPrinted::UpdateStatement;
         stored_sheet(today_prefix("SB") + "0001", "甲");
         stored_sheet(today_prefix("SB") + "0002", "乙");
         auto* w = new ResultSheetWindow(spec);
@@ -1513,7 +1513,7 @@ private slots:
         const report::Page& page = report::seam::shown().first().document.pages.at(0);
         QCOMPARE(page.text_of("L_BT"), QString("临床化学检验报告单"));
         QCOMPARE(page.text_of("Field57"), QString("生化全项检验"));
-        QCOMPARE(f.scalar("SELECT prt FROM sh_shqx_jyh"), QString(sheets::kPrintedMark));
+        QCOMPARE(f.scalar("SELECT prt FROM sh_shqx_jyh"), kPrintedMark);
     }
 
     // The full panel shows 测定值, 初值 and 终值 as numbers, the amylase sheets as stored; the

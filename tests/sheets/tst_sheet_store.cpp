@@ -1,6 +1,7 @@
 #include "sheets/sheet_store.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "sheets/sheet_catalogue.h"
 #include "test_db.h"
 
@@ -74,7 +75,7 @@ private slots:
     void fee_total();
     void delete_removes_header_and_rows_together();
     void cancelling_a_new_sheet_never_touches_a_saved_one();
-    void printed_mark();
+    void the_printed_mark_set_elsewhere_leaves_the_sheet_the_one_read();
     void day_lists();
     void pick_lists();
     void restore_after_edit_puts_header_and_rows_back();
@@ -262,15 +263,17 @@ void TstSheetStore::delete_removes_header_and_rows_together() {
         add_row(conn, "sh_ggjy_B", n, 2, 12.5);
     }
     SheetStore store(conn, liver());
-    const auto header = [&](const QString& number) {
-        return db::RowMatch{"rowid = (SELECT rowid FROM sh_ggjy_h WHERE jydh = ?)", {number}};
+    db::Recordset header(conn);
+    const auto shown = [&](const QString& number) -> db::Recordset& {
+        header.open({"SELECT * FROM sh_ggjy_h WHERE jydh = ?", {number}, "sh_ggjy_h"});
+        return header;
     };
-    store.delete_sheet(header("SB0403120001"));
+    store.delete_sheet(shown("SB0403120001"));
     QCOMPARE(rows_of(conn, "SELECT jydh FROM sh_ggjy_h"), QStringList{"SB0403120002"});
     QCOMPARE(rows_of(conn, "SELECT DISTINCT jydh FROM sh_ggjy_B"), QStringList{"SB0403120002"});
     // A refused header delete leaves the rows too.
     conn.exec("CREATE TRIGGER keep BEFORE DELETE ON sh_ggjy_h BEGIN SELECT RAISE(ABORT, 'kept'); END");
-    QVERIFY_THROWS_EXCEPTION(db::DbError, store.delete_sheet(header("SB0403120002")));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, store.delete_sheet(shown("SB0403120002")));
     QCOMPARE(count(conn, "SELECT COUNT(*) FROM sh_ggjy_B WHERE jydh = 'SB0403120002'"), 2);
 }
 
@@ -288,16 +291,26 @@ void TstSheetStore::cancelling_a_new_sheet_never_touches_a_saved_one() {
              (QStringList{"SB0403120001", "SB0403120003"}));
 }
 
-void TstSheetStore::printed_mark() {
+// The day list names the printed mark as a mark: another station printing a sheet leaves it the
+// sheet read, while any other change makes it another.
+void TstSheetStore::the_printed_mark_set_elsewhere_leaves_the_sheet_the_one_read() {
     test::TestDatabase db;
     db::Connection conn(db.path());
+    db::Connection other(db.path());
     add_header(conn, "sh_ggjy_h", "SB0403120001", "2004-03-12 08:00:00");
-    add_header(conn, "sh_ggjy_h", "SB0403120002", "2004-03-12 08:00:00");
     SheetStore store(conn, liver());
-    store.mark_printed("SB0403120002");
-    store.mark_printed("SB0403120002");
-    QCOMPARE(rows_of(conn, "SELECT jydh, prt FROM sh_ggjy_h ORDER BY jydh"),
-             (QStringList{"SB0403120001|~", "SB0403120002|已印"}));
+    db::Recordset list(conn);
+    list.open(store.day_list_at_load(QDate(2004, 3, 12)));
+    QCOMPARE(list.current_standing(), db::Recordset::Standing::AsRead);
+    other.exec("UPDATE sh_ggjy_h SET prt = '已印'");
+    QCOMPARE(list.current_standing(), db::Recordset::Standing::AsRead);
+    QCOMPARE(list.stored_value("prt").toString(), QString("已印"));
+    other.exec("UPDATE sh_ggjy_h SET bch = '7'");
+    QCOMPARE(list.current_standing(), db::Recordset::Standing::Changed);
+    other.exec("DELETE FROM sh_ggjy_h");
+    add_header(other, "sh_ggjy_h", "SB0403120001", "2004-03-12 08:00:00");  // the same rowid and number
+    QCOMPARE(list.current_standing(), db::Recordset::Standing::Gone);
+    QVERIFY(!list.stored_value("prt").isValid());
 }
 
 void TstSheetStore::day_lists() {

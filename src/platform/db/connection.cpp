@@ -1,5 +1,7 @@
 #include "platform/db/connection.h"
 
+#include "platform/db/deletion_log.h"
+
 #include <QAtomicInteger>
 #include <QCollator>
 #include <QCursor>
@@ -222,6 +224,7 @@ void Connection::open(const QString& path) {
         // A file that is not a database fails on its first read, here rather than later.
         query(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        keep_deletion_log(*this);
     } catch (...) {
         close();
         throw;

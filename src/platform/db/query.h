@@ -3,6 +3,7 @@
 #include "platform/db/table_name.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 namespace vellidor::db {
@@ -16,17 +17,11 @@ struct Query {
     QVariantList params{};
     TableName table{};
     TableName alias{};  // how the statement calls the table, when not by its name
+    // Columns another station may set on a row without the row ceasing to be the one read (a
+    // printed mark): whether a row is still the one read leaves them aside.
+    QStringList marks{};
 
     bool updatable() const { return !table.isEmpty(); }
-};
-
-// A condition that finds one stored row only while it holds what was read: its rowid, and its
-// columns as read ("rowid = ? AND "c" IS ? ..."), with the values to bind. A statement of a
-// window's own on a row it shows uses it, so that it touches neither a row someone changed
-// meanwhile nor a new row that took over a deleted one's rowid.
-struct RowMatch {
-    QString where;
-    QVariantList params{};
 };
 
 }  // namespace vellidor::db

@@ -1,5 +1,7 @@
 #include "platform/db/recordset.h"
 
+#include "platform/db/deletion_log.h"
+
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
@@ -14,28 +16,47 @@ namespace vellidor::db {
 namespace {
 
 const QString kRowidField = QStringLiteral("__rowid__");
+const QString kSeenField = QStringLiteral("__seen__");
+// The rowid and the deletion log's sequence come before the query's own fields.
+constexpr int kFirstField = 2;
 
 // Names come from the query and the schema, never from input; quoting keeps a column named
 // like a keyword ("Database") a plain name.
 QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace('"', "\"\"") + QLatin1Char('"'); }
 
 // The query with the rowid of its table selected first, so a write finds its row even when the
-// query selects no key. Only the leading SELECT is looked for: the table itself is the query's
-// word, never read out of the text.
-QString with_rowid(const Query& query) {
+// query selects no key, and the deletion log's sequence as the rows are read (the statement reads
+// one state of the file, so the two agree). Only the leading SELECT is looked for: the table
+// itself is the query's word, never read out of the text.
+QString with_rowid(const Query& query, bool deletion_log) {
     static const QRegularExpression select_start(QStringLiteral(R"(^\s*select\b)"),
                                                  QRegularExpression::CaseInsensitiveOption);
     const auto m = select_start.match(query.sql);
     if (!m.hasMatch())
         throw DbError(QStringLiteral("打开记录集"), query.sql, QStringLiteral("可修改的查询须以 SELECT 开头"));
     const TableName& qualifier = query.alias.isEmpty() ? query.table : query.alias;
+    const QString seen = deletion_log ? QStringLiteral("(SELECT COALESCE(MAX(seq), 0) FROM %1)").arg(kDeletionLog)
+                                      : QStringLiteral("0");
     return m.captured(0) + quoted(qualifier.text()) + QStringLiteral(".rowid AS ") + kRowidField + QStringLiteral(", ") +
-           query.sql.mid(m.capturedEnd());
+           seen + QStringLiteral(" AS ") + kSeenField + QStringLiteral(", ") + query.sql.mid(m.capturedEnd());
 }
 
 bool same_text(const QVariant& a, const QVariant& b) {
     if (a.isNull() != b.isNull()) return false;
     return a.toString() == b.toString();
+}
+
+// Whether a stored value is still the value read or written: the same text, or, where the column
+// stored a number, the same number (a text written into a numeric column is stored as its
+// number: "2.50" as 2.5, "08" as 8).
+bool same_stored(const QVariant& read, const QVariant& stored) {
+    if (same_text(read, stored)) return true;
+    if (read.isNull() || stored.isNull()) return false;
+    const int type = stored.typeId();
+    if (type != QMetaType::Double && type != QMetaType::LongLong && type != QMetaType::Int) return false;
+    bool ok = false;
+    const double number = read.toString().trimmed().toDouble(&ok);
+    return ok && number == stored.toDouble();
 }
 
 }  // namespace
@@ -50,7 +71,8 @@ bool Recordset::eof() const { return rows_.isEmpty() ? true : (!on_gap_ && pos_ 
 
 void Recordset::open(const Query& query) {
     // Checked before anything changes, so a query that cannot be run leaves the snapshot alone.
-        const QString run_sql = query.updatable() ? with_rowid(query) : query.sql;
+    const bool deletion_log = query.updatable() && has_deletion_log(conn_);
+    const QString run_sql = query.updatable() ? with_rowid(query, deletion_log) : query.sql;
     if (open_) update_batch();  // nothing typed is lost; a failure leaves the snapshot as it was
     // Opening the same source again keeps each row's identity, so an undo after a rollback
     // still finds the rows it is about.
@@ -62,6 +84,8 @@ void Recordset::open(const Query& query) {
     sql_ = query.sql;
     params_ = query.params;
     table_ = query.table;
+    marks_ = query.marks;
+    deletion_log_ = deletion_log;
     run_sql_ = run_sql;
     table_columns_.clear();
     load(keep);
@@ -75,8 +99,8 @@ void Recordset::load(const Serials& keep) {
     const QSqlRecord rec = q.record();
     fields_.clear();
     index_.clear();
-    // An updatable query selects the rowid first (see open).
-    const int first = table_.isEmpty() ? 0 : 1;
+    // An updatable query selects the rowid and the log's sequence first (see open).
+    const int first = table_.isEmpty() ? 0 : kFirstField;
     origins_.clear();
     for (int i = first; i < rec.count(); ++i) {
         const QString name = rec.fieldName(i);
@@ -86,27 +110,40 @@ void Recordset::load(const Serials& keep) {
     }
     writable_.clear();
     rows_.clear();
-    QSet<qint64> given;
+    QVector<Row> read;
     while (q.next()) {
         Row r;
         r.values.resize(fields_.size());
-        if (first) r.rowid = q.value(0);
+        if (first) {
+            r.rowid = q.value(0);
+            r.seen = q.value(1).toLongLong();
+        }
         for (int c = 0; c < fields_.size(); ++c) r.values[c] = q.value(c + first);
-        r.serial = serial_for(r.rowid, keep, given);
-        rows_.push_back(std::move(r));
+        read.push_back(std::move(r));
     }
+    // The rowids deleted since the rows known before were read: a row now under one of them is
+    // another row, with a bookmark of its own.
+    qint64 oldest = -1;
+    for (const Serials* known : std::initializer_list<const Serials*>{&keep, &known_serials_})
+        for (const Known& k : *known) oldest = oldest < 0 ? k.seen : std::min(oldest, k.seen);
+    const QHash<qint64, qint64> deleted = oldest >= 0 ? deletions_since(oldest) : QHash<qint64, qint64>();
+    QSet<qint64> given;
+    for (Row& r : read) r.serial = serial_for(r.rowid, r.seen, keep, deleted, given);
+    rows_ = std::move(read);
 }
 
 // A stored row keeps the serial it had, as a row of this snapshot (keep) or as the same row of
-// the table read earlier; a serial is given once in a snapshot, even where SQLite handed a gone
-// row's rowid to a new one.
-qint64 Recordset::serial_for(const QVariant& rowid, const Serials& keep, QSet<qint64>& given) {
+// the table read earlier, while no deletion of its rowid was logged since; a serial is given once
+// in a snapshot.
+qint64 Recordset::serial_for(const QVariant& rowid, qint64 seen, const Serials& keep,
+                             const QHash<qint64, qint64>& deleted, QSet<qint64>& given) {
     qint64 serial = 0;
     if (rowid.isValid()) {
         const qint64 id = rowid.toLongLong();
-        serial = keep.value(id, known_serials_.value(id, 0));
+        const Known known = keep.value(id, known_serials_.value(id));
+        if (known.serial != 0 && deleted.value(id, 0) <= known.seen) serial = known.serial;
         if (serial == 0 || given.contains(serial)) serial = next_serial_++;
-        known_serials_.insert(id, serial);
+        known_serials_.insert(id, {serial, seen});
     } else {
         serial = next_serial_++;
     }
@@ -117,8 +154,24 @@ qint64 Recordset::serial_for(const QVariant& rowid, const Serials& keep, QSet<qi
 Recordset::Serials Recordset::serials_by_rowid() const {
     Serials serials;
     for (const Row& r : rows_)
-        if (r.rowid.isValid()) serials.insert(r.rowid.toLongLong(), r.serial);
+        if (r.rowid.isValid()) serials.insert(r.rowid.toLongLong(), {r.serial, r.seen});
     return serials;
+}
+
+// The rowids of table_ whose deletion was logged after seen, each with its last deletion.
+QHash<qint64, qint64> Recordset::deletions_since(qint64 seen) {
+    QHash<qint64, qint64> deleted;
+    if (!deletion_log_) return deleted;
+    QSqlQuery q = conn_.query(
+        QStringLiteral("SELECT row_id, MAX(seq) FROM %1 WHERE tbl = ? AND seq > ? GROUP BY row_id").arg(kDeletionLog),
+        {table_.text(), seen});
+    while (q.next()) deleted.insert(q.value(0).toLongLong(), q.value(1).toLongLong());
+    return deleted;
+}
+
+qint64 Recordset::deletion_seen() {
+    if (!deletion_log_) return 0;
+    return conn_.scalar(QStringLiteral("SELECT COALESCE(MAX(seq), 0) FROM %1").arg(kDeletionLog)).toLongLong();
 }
 
 int Recordset::row_of_rowid(qint64 rowid) const {
@@ -261,22 +314,39 @@ void Recordset::add_new() {
 }
 
 void Recordset::delete_current() {
+    if (!batch_) {
+        delete_current_now();
+        return;
+    }
+    if (!has_current()) throw DbError(QStringLiteral("删除记录"), sql_, QStringLiteral("没有当前记录"));
+    require_updatable("删除记录");
+    const int row = pos_;
+    const bool written = rows_[row].state != State::Added;  // an added row never was: it just goes
+    Row gone = rows_.takeAt(row);
+    emit row_removed(row);
+    pos_ = row;
+    on_gap_ = true;
+    emit current_changed(pos_);
+    if (written) deleted_.push_back({std::move(gone), row});
+}
+
+void Recordset::delete_current_now() {
     if (!has_current()) throw DbError(QStringLiteral("删除记录"), sql_, QStringLiteral("没有当前记录"));
     require_updatable("删除记录");
     const int row = pos_;
     const bool written = rows_[row].state != State::Added;  // an added row never was: it just goes
     std::optional<Transaction> transaction;
-    if (written && !batch_) {
+    if (written) {
         transaction.emplace(conn_);
+        std::optional<QVector<QVariant>> fresh;
         QString sql;
-        if (delete_from_table(rows_[row], &sql) != 1) conflict(row, QStringLiteral("删除记录"), sql);
+        if (!delete_as_read(rows_[row], fresh, sql)) conflict(row, fresh, QStringLiteral("删除记录"), sql);
     }
     Row gone = rows_.takeAt(row);
     emit row_removed(row);
     pos_ = row;
     on_gap_ = true;
     emit current_changed(pos_);
-    if (written && batch_) deleted_.push_back({std::move(gone), row});
     if (transaction) {
         conn_.on_rollback([self = QPointer<Recordset>(this), generation = generation_, gone, row] {
             if (self) self->undo_delete(generation, gone, row, false);
@@ -285,44 +355,56 @@ void Recordset::delete_current() {
     }
 }
 
-RowMatch Recordset::match_as_read(const Row& r, const QStringList& leave_out) {
+bool Recordset::is_mark(int field) const { return marks_.contains(fields_[field], Qt::CaseInsensitive); }
+
+// Whether a row is still the one read: one rule, asked by every write, delete and check. What
+// stands for the row (read_again, read_now) is nothing where a deletion of its rowid was logged
+// since it was read; otherwise every column of the table the query selects must hold what was
+// read, the marks aside.
+Recordset::Standing Recordset::standing(const Row& r, const std::optional<QVector<QVariant>>& stored) {
+    if (r.state == State::Added || !r.rowid.isValid() || !stored) return Standing::Gone;
     const QVector<QVariant> read = as_read(r);
-    QStringList conditions{QStringLiteral("rowid = ?")};
-    RowMatch match{{}, {r.rowid}};
-    QStringList seen = leave_out;
-    for (int c = 0; c < fields_.size(); ++c) {
-        if (!is_writable(c) || seen.contains(fields_[c], Qt::CaseInsensitive))
-            continue;
-        seen << fields_[c];
-        conditions << quoted(fields_[c]) + QStringLiteral(" IS ?");
-        match.params << read[c];
-    }
-    match.where = conditions.join(QStringLiteral(" AND "));
-    return match;
+    for (int c = 0; c < fields_.size(); ++c)
+        if (is_writable(c) && !is_mark(c) && !same_stored(read[c], stored->value(c))) return Standing::Changed;
+    return Standing::AsRead;
 }
 
-RowMatch Recordset::current_as_read(const QStringList& leave_out) {
+Recordset::Standing Recordset::current_standing(QVector<QVariant>* stored) {
     require_updatable("读取记录");
-    if (!has_current() || rows_[pos_].state == State::Added || !rows_[pos_].rowid.isValid())
-        throw DbError(QStringLiteral("读取记录"), sql_, QStringLiteral("没有当前记录"));
-    return match_as_read(rows_[pos_], leave_out);
+    if (!has_current()) throw DbError(QStringLiteral("读取记录"), sql_, QStringLiteral("没有当前记录"));
+    const Row& r = rows_[pos_];
+    const std::optional<QVector<QVariant>> fresh =
+        r.state == State::Added ? std::nullopt : read_again(r);
+    if (stored) *stored = fresh.value_or(QVector<QVariant>());
+    return standing(r, fresh);
 }
 
-int Recordset::delete_from_table(const Row& r, QString* sql) {
+QVariant Recordset::stored_value(const QString& field) {
+    const int c = field_index(field);
+    if (c < 0) throw DbError(QStringLiteral("读取字段"), sql_, QStringLiteral("没有字段 %1").arg(field));
+    QVector<QVariant> stored;
+    if (current_standing(&stored) == Standing::Gone) return {};
+    return stored.value(c);
+}
+
+bool Recordset::delete_as_read(const Row& r, std::optional<QVector<QVariant>>& fresh, QString& sql) {
     // Only the row as it was read goes: not one that took over its rowid, nor one that someone
-    // else changed meanwhile.
-    const RowMatch match = match_as_read(r, {});
-    *sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(table_.text()), match.where);
-    return conn_.exec(*sql, match.params);
+    // else changed meanwhile. The caller's transaction holds the file, so nothing comes between.
+    sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(table_.text()));
+    fresh = read_again(r);
+    if (standing(r, fresh) != Standing::AsRead) return false;
+    conn_.exec(sql, {r.rowid});
+    return true;
 }
 
 void Recordset::write_delete() {
     Transaction transaction(conn_);
+    std::optional<QVector<QVariant>> fresh;
     QString sql;
-    if (delete_from_table(deleted_.first().row, &sql) != 1) {
+    if (!delete_as_read(deleted_.first().row, fresh, sql)) {
         // The delete is dropped and the row shown as it now is, for the user to decide again.
         Deleted refused = deleted_.takeFirst();
-        if (auto fresh = read_again(refused.row.rowid)) {
+        if (fresh) {
             refused.row.values = *fresh;
             refused.row.original.clear();
             refused.row.state = State::Clean;
@@ -410,33 +492,59 @@ void Recordset::update_batch() {
 }
 
 bool Recordset::table_holds_rows_as_read() {
+    if (!open_ || table_.isEmpty()) return true;
+    const Now now = read_now();
     QSet<qint64> read;
+    for (const Row& r : rows_) {
+        if (r.state == State::Added || !r.rowid.isValid()) continue;
+        if (standing(r, now.of(r)) == Standing::Gone) return false;
+        read.insert(r.rowid.toLongLong());
+    }
+    for (const Deleted& d : deleted_) {
+        if (standing(d.row, now.of(d.row)) == Standing::Gone) return false;
+        read.insert(d.row.rowid.toLongLong());
+    }
+    return std::all_of(now.order.begin(), now.order.end(), [&](qint64 id) { return read.contains(id); });
+}
+
+std::optional<QVector<QVariant>> Recordset::Now::of(const Row& r) const {
+    if (!r.rowid.isValid()) return std::nullopt;
+    const qint64 id = r.rowid.toLongLong();
+    const auto row = rows.constFind(id);
+    if (row == rows.constEnd() || deleted.value(id, 0) > r.seen) return std::nullopt;
+    return *row;
+}
+
+Recordset::Now Recordset::read_now() {
+    Now now;
+    qint64 oldest = -1;
     for (const Row& r : rows_)
-        if (r.state != State::Added && r.rowid.isValid()) read.insert(r.rowid.toLongLong());
-    for (const Deleted& d : deleted_) read.insert(d.row.rowid.toLongLong());
-    if (!open_ || table_.isEmpty()) return read.isEmpty();
-    QSet<qint64> held;
+        if (r.state != State::Added && r.rowid.isValid()) oldest = oldest < 0 ? r.seen : std::min(oldest, r.seen);
+    for (const Deleted& d : deleted_) oldest = oldest < 0 ? d.row.seen : std::min(oldest, d.row.seen);
     QSqlQuery q = conn_.query(run_sql_, params_);
-    while (q.next()) held.insert(q.value(0).toLongLong());
-    return held == read;
+    while (q.next()) {
+        QVector<QVariant> values(fields_.size());
+        for (int c = 0; c < fields_.size(); ++c) values[c] = q.value(c + kFirstField);
+        const qint64 id = q.value(0).toLongLong();
+        now.seen = q.value(1).toLongLong();
+        now.order << id;
+        now.rows.insert(id, values);
+    }
+    if (now.order.isEmpty()) now.seen = deletion_seen();
+    if (oldest >= 0) now.deleted = deletions_since(oldest);
+    return now;
 }
 
 QVector<QVariant> Recordset::as_read(const Row& row) const {
     return row.state == State::Modified ? row.original : row.values;
 }
 
-bool Recordset::holds(const Row& row, const QVector<QVariant>& fresh, const QStringList& quiet) const {
-    const QVector<QVariant> read = as_read(row);
-    for (int c = 0; c < fields_.size(); ++c)
-        if (!same_text(read.value(c), fresh.value(c)) && !quiet.contains(fields_[c], Qt::CaseInsensitive)) return false;
-    return true;
-}
-
-void Recordset::take_quietly(int row, const QVector<QVariant>& fresh, const QStringList& quiet) {
+// A change elsewhere in the marks alone is taken into the row as read.
+void Recordset::take_quietly(int row, const QVector<QVariant>& fresh) {
     Row& r = rows_[row];
     bool changed = false;
     for (int c = 0; c < fields_.size(); ++c) {
-        if (!quiet.contains(fields_[c], Qt::CaseInsensitive)) continue;
+        if (!is_mark(c)) continue;
         QVariant& read = r.state == State::Modified ? r.original[c] : r.values[c];
         if (same_text(read, fresh[c])) continue;
         // What this station typed into the field stays; otherwise it shows what is stored.
@@ -449,77 +557,67 @@ void Recordset::take_quietly(int row, const QVector<QVariant>& fresh, const QStr
     if (row == pos_ && !on_gap_) emit current_changed(pos_);
 }
 
-QList<Bookmark> Recordset::take_changes_made_elsewhere(bool current_only, const QStringList& quiet) {
+QList<Bookmark> Recordset::take_changes_made_elsewhere(bool current_only) {
     QList<Bookmark> taken;
     if (!open_ || table_.isEmpty()) return taken;
     if (current_only) {
         if (!has_current() || rows_[pos_].state == State::Added) return taken;
         const Bookmark mark{rows_[pos_].serial};
-        const std::optional<QVector<QVariant>> fresh = read_again(rows_[pos_].rowid);
-        if (fresh && holds(rows_[pos_], *fresh, quiet)) {
-            take_quietly(pos_, *fresh, quiet);
+        const std::optional<QVector<QVariant>> fresh = read_again(rows_[pos_]);
+        if (standing(rows_[pos_], fresh) == Standing::AsRead) {
+            take_quietly(pos_, *fresh);
             return taken;
         }
         take_as_stored(pos_, fresh);
         return taken << mark;
     }
 
-    // The query's rows as the table holds them now, in its order.
-    QVector<qint64> order;
-    QHash<qint64, QVector<QVariant>> now;
-    QSqlQuery q = conn_.query(run_sql_, params_);
-    while (q.next()) {
-        QVector<QVariant> values(fields_.size());
-        for (int c = 0; c < fields_.size(); ++c) values[c] = q.value(c + 1);
-        const qint64 id = q.value(0).toLongLong();
-        order << id;
-        now.insert(id, values);
-    }
+    const Now now = read_now();
     QSet<qint64> known;
     for (int i = rows_.size() - 1; i >= 0; --i) {
         Row& r = rows_[i];
         if (r.state == State::Added || !r.rowid.isValid()) continue;
-        const qint64 id = r.rowid.toLongLong();
-        known.insert(id);
-        const auto fresh = now.constFind(id);
-        if (fresh != now.constEnd() && holds(r, *fresh, quiet)) {
-            take_quietly(i, *fresh, quiet);
+        const std::optional<QVector<QVariant>> fresh = now.of(r);
+        if (fresh) known.insert(r.rowid.toLongLong());
+        if (standing(r, fresh) == Standing::AsRead) {
+            take_quietly(i, *fresh);
             continue;
         }
         taken << Bookmark{r.serial};
-        take_as_stored(i, fresh == now.constEnd() ? std::nullopt : std::optional(*fresh));
+        take_as_stored(i, fresh);
     }
     for (int d = deleted_.size() - 1; d >= 0; --d) {
-        const qint64 id = deleted_[d].row.rowid.toLongLong();
-        known.insert(id);
-        const auto fresh = now.constFind(id);
-        if (fresh != now.constEnd() && holds(deleted_[d].row, *fresh, quiet)) continue;
+        const std::optional<QVector<QVariant>> fresh = now.of(deleted_[d].row);
+        if (fresh) known.insert(deleted_[d].row.rowid.toLongLong());
+        if (standing(deleted_[d].row, fresh) == Standing::AsRead) continue;
         Deleted refused = deleted_.takeAt(d);
         taken << Bookmark{refused.row.serial};
-        if (fresh == now.constEnd()) continue;
+        if (!fresh) continue;
         refused.row.values = *fresh;
         refused.row.original.clear();
         refused.row.state = State::Clean;
         insert_row(std::min(refused.at, int(rows_.size())), refused.row);
     }
-    // Rows come in: each after the row the query gives before it, else first.
+    // Rows come in (a row under a gone row's rowid among them): each after the row the query
+    // gives before it, else first.
     QSet<qint64> given;
     for (const Row& r : rows_) given.insert(r.serial);
-    for (int k = 0; k < order.size(); ++k) {
-        const qint64 id = order[k];
+    for (int k = 0; k < now.order.size(); ++k) {
+        const qint64 id = now.order[k];
         if (known.contains(id)) continue;
         int at = 0;
         for (int before = k - 1; before >= 0; --before) {
-            const int row = row_of_rowid(order[before]);
+            const int row = row_of_rowid(now.order[before]);
             if (row >= 0) {
                 at = row + 1;
                 break;
             }
         }
         Row r;
-        r.values = now.value(id);
+        r.values = now.rows.value(id);
         r.rowid = id;
-        r.serial = serial_for(r.rowid, {}, given);
+        r.seen = now.seen;
+        r.serial = serial_for(r.rowid, r.seen, {}, now.deleted, given);
         taken << Bookmark{r.serial};
         insert_row(at, r);
         known.insert(id);
@@ -540,6 +638,7 @@ void Recordset::make_rows_new() {
             if (row < 0 || was.state == State::Added) continue;
             Row& r = self->rows_[row];
             r.rowid = was.rowid;
+            r.seen = was.seen;
             r.original = was.original;
             r.state = State::Modified;
         }
@@ -600,6 +699,7 @@ void Recordset::write_row(int row) {
     QVariantList values;
     QVector<QVariant> after = r.values;
     QVariant rowid = r.rowid;
+    qint64 seen = r.seen;
     if (r.state == State::Added) {
         for (int c = 0; c < fields_.size(); ++c) {
             if (!is_writable(c) || r.values[c].isNull()) continue;
@@ -612,6 +712,7 @@ void Recordset::write_row(int row) {
                                       .arg(quoted(table_.text()), names.join(','), QStringList(names.size(), "?").join(','));
         conn_.exec(sql, values);
         rowid = conn_.last_insert_rowid();
+        seen = deletion_seen();
         // Read back what the table filled in itself (auto-numbers, defaults).
         QStringList readable;
         QVector<int> at;
@@ -624,21 +725,19 @@ void Recordset::write_row(int row) {
                 for (int i = 0; i < at.size(); ++i) after[at[i]] = q.value(i);
         }
     } else if (r.state == State::Modified) {
-        // The row must still be the one read, at least in the columns being changed; a column
-        // someone else changed and this edit leaves alone does not stop it.
-        QStringList conditions{QStringLiteral("rowid = ?")};
-        QVariantList originals{r.rowid};
+        // Only the row read, as it was read (its marks aside), takes the change; the transaction
+        // holds the file, so nothing comes between the look and the write.
         for (int c = 0; c < fields_.size(); ++c) {
             if (!is_writable(c) || same_text(r.values[c], r.original[c])) continue;
             names << quoted(fields_[c]) + " = ?";
             values << r.values[c];
-            conditions << quoted(fields_[c]) + QStringLiteral(" IS ?");
-            originals << r.original[c];
         }
         if (!names.isEmpty()) {
-            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                    .arg(quoted(table_.text()), names.join(','), conditions.join(QStringLiteral(" AND ")));
-            if (conn_.exec(sql, values + originals) != 1) conflict(row, QStringLiteral("保存记录"), sql);
+            const QString sql =
+                QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(table_.text()), names.join(','));
+            const std::optional<QVector<QVariant>> fresh = read_again(r);
+            if (standing(r, fresh) != Standing::AsRead) conflict(row, fresh, QStringLiteral("保存记录"), sql);
+            conn_.exec(sql, values << r.rowid);
         }
     }
     // Written: the row is clean, and goes back to pending should the transaction roll back.
@@ -648,15 +747,17 @@ void Recordset::write_row(int row) {
     });
     r.values = after;
     r.rowid = rowid;
-    if (rowid.isValid()) known_serials_.insert(rowid.toLongLong(), r.serial);
+    r.seen = seen;
+    if (rowid.isValid()) known_serials_.insert(rowid.toLongLong(), {r.serial, seen});
     r.state = State::Clean;
     r.original.clear();
     emit row_changed(row);
     transaction.commit();
 }
 
-void Recordset::conflict(int row, const QString& doing, const QString& sql) {
-    take_as_stored(row, read_again(rows_[row].rowid));
+void Recordset::conflict(int row, const std::optional<QVector<QVariant>>& fresh, const QString& doing,
+                         const QString& sql) {
+    take_as_stored(row, fresh);
     throw DbError(doing, sql, QString::fromUtf8(kChangedElsewhereSentence));
 }
 
@@ -673,16 +774,23 @@ void Recordset::take_as_stored(int row, const std::optional<QVector<QVariant>>& 
     if (row == pos_ && !on_gap_) emit current_changed(pos_);
 }
 
-std::optional<QVector<QVariant>> Recordset::read_again(const QVariant& rowid) {
-    // Through the query itself, so a row that no longer belongs to it is not brought back.
-    QSqlQuery q = conn_.query(run_sql_, params_);
-    while (q.next()) {
-        if (q.value(0).toLongLong() != rowid.toLongLong()) continue;
-        QVector<QVariant> values(fields_.size());
-        for (int c = 0; c < fields_.size(); ++c) values[c] = q.value(c + 1);
-        return values;
+std::optional<QVector<QVariant>> Recordset::read_again(const Row& r) {
+    if (!r.rowid.isValid()) return std::nullopt;
+    // Through the query itself, so a row that no longer belongs to it is not brought back; not
+    // where its rowid was deleted since it was read, so another row under it is not taken for it.
+    QString sql = QStringLiteral("SELECT * FROM (%1) WHERE %2 = ?").arg(run_sql_, kRowidField);
+    QVariantList params = params_;
+    params << r.rowid;
+    if (deletion_log_) {
+        sql += QStringLiteral(" AND NOT EXISTS (SELECT seq FROM %1 WHERE tbl = ? AND row_id = ? AND seq > ?)")
+                   .arg(kDeletionLog);
+        params << table_.text() << r.rowid << r.seen;
     }
-    return std::nullopt;
+    QSqlQuery q = conn_.query(sql, params);
+    if (!q.next()) return std::nullopt;
+    QVector<QVariant> values(fields_.size());
+    for (int c = 0; c < fields_.size(); ++c) values[c] = q.value(c + kFirstField);
+    return values;
 }
 
 void Recordset::remove_row(int row) {
@@ -745,7 +853,7 @@ void Recordset::undo_delete(quint64 generation, const Row& row, int at, bool bat
 
 bool Recordset::read_current_again() {
     if (!has_current() || rows_[pos_].state != State::Clean || !rows_[pos_].rowid.isValid()) return false;
-    const std::optional<QVector<QVariant>> fresh = read_again(rows_[pos_].rowid);
+    const std::optional<QVector<QVariant>> fresh = read_again(rows_[pos_]);
     if (!fresh) {
         remove_row(pos_);
         return true;

@@ -30,15 +30,17 @@ namespace vellidor::db {
 // in one transaction, or cancel_batch() drops them (deleted rows come back).
 //
 // Writes are optimistic, since another workstation may have changed the table since it was
-// read: a changed row is written only where its rowid and the original values of the changed
-// columns still match, and a delete only where every selected column of the table still holds
-// what was read (SQLite hands a deleted row's rowid to the next new row). When no row matches,
-// the write throws DbError ("记录已被其他用户修改或删除，已重新读取。"), and that row is read
-// again through the query: it shows what the table now holds with nothing pending, or it
-// leaves the snapshot when it is gone (a row whose delete was refused comes back). A change of
-// another column by someone else does not stop a write. Only changed columns are compared, so
-// a reused rowid whose row holds the same values in them cannot be told apart. The window's own
-// statements on the table count as "someone else": requery after running them.
+// read. Whether a row is still the one read is decided by one rule (standing): the table holds a
+// row of its rowid, no deletion of that rowid was logged since the row was read (SQLite hands a
+// deleted row's rowid to the next new row, see db::keep_deletion_log), and every column of the
+// table that the query selects holds what was read, the query's marks aside (Query::marks: a
+// printed mark another station may set meanwhile). A change or a delete is written only while the
+// row stands as read; otherwise nothing is written, the write throws DbError
+// ("记录已被其他用户修改或删除，已重新读取。"), and that row is read again through the query: it
+// shows what the table now holds with nothing pending, or it leaves the snapshot when it is gone
+// (a row whose delete was refused comes back). A row of another record that took over its rowid
+// is never shown in its place. The window's own statements on the table count as "someone else":
+// requery after running them.
 //
 // Every write runs in a db::Transaction on the connection, joining the caller's when one is
 // open. A write inside a transaction registers an undo with it: if the outermost transaction
@@ -104,6 +106,10 @@ public:
     void add_new();            // appends an empty row and makes it current (written later)
     // Deletes the current row from its table at once (in batch mode: on update_batch()).
     void delete_current();
+    // Deletes the current row from its table at once, in batch mode too (a record deleted whole
+    // from a list whose rows are otherwise saved together), in the caller's transaction when one
+    // is open. Nothing else pending is written.
+    void delete_current_now();
     void cancel_update();      // drops the current row's pending change; an added row goes
     void update();             // writes the current row when it is pending, in batch mode too
     // Writes everything pending (batch deletes first, then changed and added rows in their
@@ -118,10 +124,10 @@ public:
     // row_changed / row_removed / row_inserted for each row, then current_changed, so bound
     // boxes show the row as it stands.
     void cancel_batch();
-    // Whether the query, run again now, gives exactly the rows of the table that this snapshot
-    // read (by rowid; rows deleted in batch mode and not yet written count as read): none of
-    // them gone, none come in. Added rows are not the table's yet and do not count. As with
-    // writes, a rowid SQLite handed to a new row cannot be told from the row read. Throws.
+    // Whether the query, run again now, gives the rows of the table that this snapshot read
+    // (rows deleted in batch mode and not yet written count as read): none of them gone (by the
+    // rule of standing, so a new row under a gone row's rowid is not one of them), none come in.
+    // Added rows are not the table's yet and do not count. Throws.
     bool table_holds_rows_as_read();
     // The rows this snapshot read, as against what the table holds now: where another
     // connection changed a row (in any selected column), deleted it or added one to the query's
@@ -130,12 +136,12 @@ public:
     // is dropped, the row coming back as it now is when it is still there; a row come in is
     // inserted after the row read before it in the query's order. Every other row keeps what is
     // pending in it, added rows included. With current_only, the current row alone is compared
-    // (a header among a day's list). A change elsewhere in one of the quiet fields alone is taken
+    // (a header among a day's list). A change elsewhere in one of the query's marks alone is taken
     // into the row without reading it again: the row keeps what is pending in its other fields.
     // Gives the rows read again, gone or come in, by bookmark: none when the table holds the
     // rows as read. For a unit saved as a whole, inside the transaction that writes it and
     // before anything is written; it writes nothing. Throws.
-    QList<Bookmark> take_changes_made_elsewhere(bool current_only = false, const QStringList& quiet = {});
+    QList<Bookmark> take_changes_made_elsewhere(bool current_only = false);
     // Every row becomes an added row holding what it now shows, to be inserted by the next
     // write, and deletes not yet written are dropped: for rows whose stored form is gone, or is
     // to be replaced whole. Nothing is sent: the rows show what they showed. Inside a
@@ -152,10 +158,24 @@ public:
 
     // Reads the current row again through the query when it has nothing pending, so that what
     // another connection stored since shows; a row with a pending change is left as it is. A
-    // row gone from the table leaves the snapshot (the position rests on its gap). True when the
-    // row changed or went: it then sends row_changed (or row_removed and current_changed); a
-    // row read as it was sends nothing. Throws DbError.
+    // row gone from the table (by the rule of standing: another record under its rowid is not
+    // it) leaves the snapshot, the position resting on its gap, so has_current() is then false.
+    // True when the row changed or went: it then sends row_changed (or row_removed and
+    // current_changed); a row read as it was sends nothing. Throws DbError.
     bool read_current_again();
+
+    // How the table holds a row this snapshot read, by the one rule above.
+    enum class Standing {
+        AsRead,   // the row read, holding what was read (its marks aside)
+        Changed,  // the row read, changed elsewhere since
+        Gone,     // deleted elsewhere, even where another row took over its rowid; or never stored
+    };
+    // The current row's standing, read from the table now; with stored, what the table holds in
+    // it (empty when gone). Reads nothing else and changes nothing. Throws DbError.
+    Standing current_standing(QVector<QVariant>* stored = nullptr);
+    // The current row's field as the table holds it now, while the row is still the one read
+    // (its printed mark, say); an invalid value when it is gone. Throws DbError.
+    QVariant stored_value(const QString& field);
 
     Bookmark bookmark() const;                // identity of the current row; none without one
     Bookmark bookmark_at(int row) const;      // identity of any row; none outside the rows
@@ -163,10 +183,6 @@ public:
     // The table's rowid of the current row, for statements about the row as stored; invalid for
     // a row not stored yet, with no current row, or on a query naming no table.
     QVariant rowid() const;
-    // The current row as it was read (or last written): its rowid and every column of the table
-    // the query selects, but those named in leave_out (a column the statement itself sets), for a
-    // statement of the window's own on the row. Throws DbError without a current stored row.
-    RowMatch current_as_read(const QStringList& leave_out = {});
     // The row as it was read (or last written), by field index; nothing for a row not stored yet.
     std::optional<QVector<QVariant>> row_as_read(int row) const;
     // Looks for the first row from the current one on whose field equals value (as text);
@@ -174,6 +190,7 @@ public:
     bool find(const QString& field, const QVariant& value);
 
     bool updatable() const { return !table_.isEmpty(); }
+    const TableName& table() const { return table_; }
     Connection& connection() const { return conn_; }
 
 signals:
@@ -193,6 +210,9 @@ private:
         QVector<QVariant> values;
         QVector<QVariant> original;
         QVariant rowid;
+        // The deletion log's sequence when the row was read or written: a deletion of its rowid
+        // logged after it means the row is gone, whatever now stands under that rowid.
+        qint64 seen = 0;
         State state = State::Clean;
         // The row's bookmark.
         qint64 serial = 0;
@@ -202,10 +222,26 @@ private:
         int at = 0;  // where it was in the snapshot
     };
 
-    using Serials = QHash<qint64, qint64>;  // rowid -> serial
+    struct Known {  // a stored row's bookmark, and when it was read
+        qint64 serial = 0;
+        qint64 seen = 0;
+    };
+    using Serials = QHash<qint64, Known>;  // rowid -> bookmark
+    // The query's rows as the table holds them now, by rowid in the query's order, with the
+    // rowids deleted since (the last deletion of each).
+    struct Now {
+        QVector<qint64> order;
+        QHash<qint64, QVector<QVariant>> rows;
+        QHash<qint64, qint64> deleted;
+        qint64 seen = 0;
+        // What stands for row r: its values, or nothing where it is gone.
+        std::optional<QVector<QVariant>> of(const Row& r) const;
+    };
 
     void load(const Serials& keep);
-    qint64 serial_for(const QVariant& rowid, const Serials& keep, QSet<qint64>& given);
+    qint64 serial_for(const QVariant& rowid, qint64 seen, const Serials& keep, const QHash<qint64, qint64>& deleted,
+                      QSet<qint64>& given);
+    QHash<qint64, qint64> deletions_since(qint64 seen);
     void drop_rows();
     Serials serials_by_rowid() const;
     int row_of_serial(qint64 serial) const;
@@ -213,14 +249,21 @@ private:
     void leave_current();
     void set_position(int pos, bool gap = false);
     void write_row(int row);
-    RowMatch match_as_read(const Row& row, const QStringList& leave_out);
-    int delete_from_table(const Row& row, QString* sql);
+    // The one rule of identity: how the table holds r, given what stands for it there now.
+    Standing standing(const Row& r, const std::optional<QVector<QVariant>>& stored);
+    bool is_mark(int field) const;
+    // Deletes r from the table while it stands as read; false, with nothing deleted, otherwise,
+    // fresh holding what stands for it now. sql gets the statement.
+    bool delete_as_read(const Row& r, std::optional<QVector<QVariant>>& fresh, QString& sql);
     void write_delete();
-    std::optional<QVector<QVariant>> read_again(const QVariant& rowid);
+    // What stands for r in the table now, through the query: nothing where it is gone.
+    std::optional<QVector<QVariant>> read_again(const Row& r);
+    Now read_now();
+    qint64 deletion_seen();
     QVector<QVariant> as_read(const Row& row) const;
-    bool holds(const Row& row, const QVector<QVariant>& fresh, const QStringList& quiet = {}) const;
-    void take_quietly(int row, const QVector<QVariant>& fresh, const QStringList& quiet);
-    [[noreturn]] void conflict(int row, const QString& doing, const QString& sql);
+    void take_quietly(int row, const QVector<QVariant>& fresh);
+    [[noreturn]] void conflict(int row, const std::optional<QVector<QVariant>>& fresh, const QString& doing,
+                               const QString& sql);
     // The row shows what the table now holds, nothing pending in it; it leaves the snapshot
     // where the table holds it no more (fresh empty).
     void take_as_stored(int row, const std::optional<QVector<QVariant>>& fresh);
@@ -236,6 +279,8 @@ private:
     QString sql_;
     QString run_sql_;
     QVariantList params_;
+    QStringList marks_;
+    bool deletion_log_ = false;  // the file logs deletions (see db::keep_deletion_log)
     TableName table_;
     QStringList table_columns_;
     QStringList origins_;      // the table each field comes from, where the engine tells it
