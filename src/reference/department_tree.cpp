@@ -4,6 +4,7 @@
 #include "reference/reference_store.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QSet>
 #include <QStyle>
 #include <QTreeWidget>
@@ -23,8 +24,17 @@ QTreeWidgetItem* add_node(QTreeWidget* tree, QTreeWidgetItem* parent, const QStr
     node->setData(0, kNodeTagRole, tag);
     node->setData(0, kNodePictureRole, picture);
     node->setIcon(0, node_icon(picture));
-    // The user may retype a label in place; a later click reads what the node then shows.
+    // The user may retype a label in place; it is only shown.
     node->setFlags(node->flags() | Qt::ItemIsEditable);
+    return node;
+}
+
+// A department's or person's node: its label, and the name and number it stands for.
+QTreeWidgetItem* add_named_node(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& name,
+                                const QString& number, const QString& separator, const QString& tag, int picture) {
+    QTreeWidgetItem* node = add_node(tree, parent, name + separator + number, tag, picture);
+    node->setData(0, kNodeNameRole, name);
+    node->setData(0, kNodeNumberRole, number);
     return node;
 }
 
@@ -59,7 +69,7 @@ void add_people(QTreeWidget* tree, QTreeWidgetItem* under, db::Connection& conn,
                 std::optional<db::DbError>& failure) {
     build_step(failure, [&] {
         for (const auto& [name, number] : people_of(conn, people, department))
-            add_node(tree, under, name + separator + number, tag, kPersonPicture);
+            add_named_node(tree, under, name, number, separator, tag, kPersonPicture);
     });
 }
 
@@ -87,9 +97,15 @@ QString node_tag(const QTreeWidgetItem* node) { return node ? node->data(0, kNod
 
 int node_picture(const QTreeWidgetItem* node) { return node ? node->data(0, kNodePictureRole).toInt() : 0; }
 
+QString stored_name(const QTreeWidgetItem* node) { return node ? node->data(0, kNodeNameRole).toString() : QString(); }
+
+QString stored_number(const QTreeWidgetItem* node) {
+    return node ? node->data(0, kNodeNumberRole).toString() : QString();
+}
+
 QString node_key(const QTreeWidgetItem* node) {
     const QString tag = node_tag(node);
-    return tag == QStringLiteral("ROOT") ? tag : tag + QLatin1Char('|') + node_number(node->text(0));
+    return tag == QStringLiteral("ROOT") ? tag : tag + QLatin1Char('|') + stored_number(node);
 }
 
 QTreeWidgetItem* find_node(QTreeWidget* tree, const QString& key) {
@@ -102,7 +118,7 @@ QTreeWidgetItem* find_numbered_node(QTreeWidget* tree, bool person, const QStrin
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         const int picture = node_picture(*it);
         if (picture == 1 || (picture == kPersonPicture) != person) continue;  // the root, or another kind
-        if (node_number((*it)->text(0)) == number) return *it;
+        if (stored_number(*it) == number) return *it;
     }
     return nullptr;
 }
@@ -116,6 +132,39 @@ void show_node(QTreeWidget* tree, QTreeWidgetItem* node) {
     for (QTreeWidgetItem* up = node->parent(); up; up = up->parent()) up->setExpanded(true);
     tree->setCurrentItem(node);
     tree->scrollToItem(node);
+}
+
+namespace {
+
+class ChooseByKeys : public QObject {
+public:
+    ChooseByKeys(QTreeWidget* tree, QObject* context, std::function<void(QTreeWidgetItem*)> chosen)
+        : QObject(context), tree_(tree), chosen_(std::move(chosen)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != tree_ || event->type() != QEvent::KeyPress) return false;
+        // A key that a label being retyped passed on is not the tree's.
+        if (!tree_->hasFocus()) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int k = key->key();
+        if (k != Qt::Key_Return && k != Qt::Key_Enter && k != Qt::Key_Space) return false;
+        if (key->modifiers() & ~Qt::KeypadModifier) return false;
+        QTreeWidgetItem* node = tree_->currentItem();
+        if (!node) return false;
+        if (!key->isAutoRepeat()) chosen_(node);
+        return true;
+    }
+
+private:
+    QTreeWidget* tree_;
+    std::function<void(QTreeWidgetItem*)> chosen_;
+};
+
+}  // namespace
+
+void on_node_chosen(QTreeWidget* tree, QObject* context, std::function<void(QTreeWidgetItem*)> chosen) {
+    QObject::connect(tree, &QTreeWidget::itemClicked, context, chosen);
+    tree->installEventFilter(new ChooseByKeys(tree, context, std::move(chosen)));
 }
 
 QString node_number(const QString& text) { return text.right(5); }
@@ -145,11 +194,12 @@ void tree_load(QTreeWidget* tree, db::Connection& conn, const DepartmentTreeSpec
     QList<Department> tops;
     build_step(failure, [&] { tops = first_level_departments(conn); });
     for (const auto& [top_name, top_number] : tops) {
-        QTreeWidgetItem* top = add_node(tree, root, top_name + spec.separator + top_number, spec.top_tag, 3);
+        QTreeWidgetItem* top = add_named_node(tree, root, top_name, top_number, spec.separator, spec.top_tag, 3);
         QList<Department> subs;
         build_step(failure, [&] { subs = departments_under(conn, top_name); });
         for (const auto& [sub_name, sub_number] : subs) {
-            QTreeWidgetItem* sub = add_node(tree, top, sub_name + spec.separator + sub_number, QStringLiteral("bmmc"), 2);
+            QTreeWidgetItem* sub =
+                add_named_node(tree, top, sub_name, sub_number, spec.separator, QStringLiteral("bmmc"), 2);
             if (people)
                 add_people(tree, sub, conn, spec.people, sub_name, QString::fromLatin1(people->sub_tag), spec.separator,
                            failure);

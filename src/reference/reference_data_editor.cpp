@@ -74,7 +74,7 @@ void ReferenceDataEditor::build() {
         tree_->setAccessibleName(QStringLiteral("部门"));
         tree_->setMinimumWidth(windows::twips_to_pixels(2460));
         outer->addWidget(tree_, 27);
-        connect(tree_, &QTreeWidget::itemClicked, this, &ReferenceDataEditor::on_tree_clicked);
+        reference::on_node_chosen(tree_, this, [this](QTreeWidgetItem* node) { on_node_chosen(node); });
     } else if (config_.selector == SelectorKind::List) {
         list_ = new QListWidget(this);
         list_->setObjectName(QStringLiteral("List1"));
@@ -264,6 +264,19 @@ bool ReferenceDataEditor::checks_pass() {
     return !failing;
 }
 
+void ReferenceDataEditor::set_preset_department(const Department& department) {
+    chosen_department_ = department;
+    chosen_preset_ = department.first + config_.tree.separator + department.second;
+    preset_text_->setText(chosen_preset_);
+}
+
+std::optional<Department> ReferenceDataEditor::preset_department(const QString& preset) const {
+    if (!chosen_preset_.isEmpty() && preset == chosen_preset_) return chosen_department_;
+    const auto name = node_name(preset, config_.tree.separator);
+    if (!name) return std::nullopt;
+    return Department{*name, node_number(preset)};
+}
+
 bool ReferenceDataEditor::apply_presets() {
     auto& rs = data_->recordset();
     switch (config_.preset) {
@@ -276,13 +289,13 @@ bool ReferenceDataEditor::apply_presets() {
             box(0)->clear();
             break;
         }
-        const auto name = node_name(preset, QStringLiteral("|"));
-        if (!name) {
+        const auto department = preset_department(preset);
+        if (!department) {
             dialogs::show_error_description(split_failure(preset), this);
             return false;
         }
-        box(0)->setText(*name);
-        rs.set_value(QStringLiteral("bmbh"), node_number(preset));
+        box(0)->setText(department->first);
+        rs.set_value(QStringLiteral("bmbh"), department->second);
         box(2)->setText(preset_combo_->currentText());
         break;
     }
@@ -292,13 +305,13 @@ bool ReferenceDataEditor::apply_presets() {
             box(0)->clear();
             break;
         }
-        const auto name = node_name(preset, QString());
-        if (!name) {
+        const auto department = preset_department(preset);
+        if (!department) {
             dialogs::show_error_description(split_failure(preset), this);
             return false;
         }
-        box(0)->setText(*name);
-        rs.set_value(QStringLiteral("bmbh"), node_number(preset));
+        box(0)->setText(department->first);
+        rs.set_value(QStringLiteral("bmbh"), department->second);
         break;
     }
     case PresetKind::ParentDepartment: {
@@ -461,33 +474,35 @@ void ReferenceDataEditor::remove() {
     if (list_) list_load();
 }
 
-// A click is a move: while a row is edited it is first the row's 确认, which may refuse it (the
-// node of the row being edited is then current again) or build the tree again.
-void ReferenceDataEditor::on_tree_clicked(QTreeWidgetItem* node) {
+// Choosing a node (a click, or Enter or Space on it) is a move: while a row is edited it is first
+// the row's 确认, which may refuse it (the node of the row being edited is then current again) or
+// build the tree again. What the node stands for is read before that, as stored, not from its
+// label, which the user may have retyped.
+void ReferenceDataEditor::on_node_chosen(QTreeWidgetItem* node) {
     const QString tag = node_tag(node);
-    const QString text = config_.click.trim_node_text ? trim_blanks(node->text(0)) : node->text(0);
-    const QString clicked = node_key(node);
+    const Department stands_for{stored_name(node), stored_number(node)};
+    const QString chosen = node_key(node);
     const bool was_editing = editor_->editing();
     if (!editor_->save_before_move()) {
         show_record_in_selector();
         return;
     }
-    if (was_editing) show_node(tree_, find_node(tree_, clicked));
+    if (was_editing) show_node(tree_, find_node(tree_, chosen));
     QString field;
-    std::optional<QString> key;
+    QString key;
     if (tag == QLatin1String("bmmc") || tag == config_.tree.top_tag) {
-        if (config_.click.department_sets_preset && preset_text_) preset_text_->setText(text);
+        if (config_.click.department_sets_preset && preset_text_) set_preset_department(stands_for);
         field = config_.click.department_field;
-        key = config_.click.department_by_name ? node_name(text, QString()) : node_number(text);
+        key = config_.click.department_by_name ? stands_for.first : stands_for.second;
     } else if (is_person_tag(tag)) {
         field = config_.click.person_field;
-        key = node_number(text);
+        key = stands_for.second;
     }
     guarded(this, [&] {
         auto& rs = data_->recordset();
-        if (!field.isEmpty() && key && rs.record_count() > 0) {
+        if (!field.isEmpty() && rs.record_count() > 0) {
             rs.move_first();
-            rs.find(field, *key);
+            rs.find(field, key);
         }
         if (config_.click.report_not_found && rs.eof())
             dialogs::system_message(QStringLiteral("没有查询到相应的记录。"), dialogs::Icon::Exclamation,

@@ -4,6 +4,7 @@
 #include "platform/windows/windows.h"
 #include "reference/editor_buttons.h"
 #include "reference/reference_editor_config.h"
+#include "reference/reference_store.h"
 
 #include <QList>
 #include <QVector>
@@ -62,6 +63,10 @@ private:
     std::optional<ConfirmCheck> failing_check() const;
     void say(const ConfirmCheck& check);
     bool checks_pass();
+    // The department preset Text1 names: the one last chosen in the tree while Text1 still shows
+    // it, else the typed text split into name and number; nothing when it cannot be split.
+    std::optional<Department> preset_department(const QString& preset) const;
+    void set_preset_department(const Department& department);
     bool apply_presets();
     void reload_selectors();
     // The tree node or list entry of the current row becomes the current one and shows; a row
@@ -85,7 +90,7 @@ private:
     bool confirm_removal(QWidget* window) override;
     void remove() override;
 
-    void on_tree_clicked(QTreeWidgetItem* node);
+    void on_node_chosen(QTreeWidgetItem* node);
     void on_list_clicked(QListWidgetItem* entry);
 
     const ReferenceEditorConfig& config_;
@@ -99,6 +104,8 @@ private:
     QListWidget* list_ = nullptr;
     QLineEdit* preset_text_ = nullptr;    // Text1
     QComboBox* preset_combo_ = nullptr;   // Combo1
+    QString chosen_preset_;               // what choosing a department node put in Text1
+    Department chosen_department_;        // and the department that node stands for
     QString proposed_code_;               // what 新增 put in Text(0), if anything
     std::optional<ConfirmCheck> refused_check_;  // what the last save refused, to be said after it
     QString code_given_up_;  // the proposal the save had to store under another code (taken meanwhile)

@@ -43,7 +43,7 @@ ReferenceEditorConfig department() {
     c.button_captions = {"首端", "向前", "向后", "末端", "新增", "删除", "编辑", "确认", "取消", "返回"};
     c.selector = SelectorKind::Tree;
     c.tree = {"部门结构", "|", "sjbm", TreePeople::None};
-    c.click = {"bmbh", false, false, {}, true, true};
+    c.click = {"bmbh", false, false, {}, true};
     c.preset = PresetKind::ParentDepartment;
     c.preset_frame_caption = "预设上级部门";
     c.new_code = NewCode::DepartmentNumber;

@@ -71,7 +71,6 @@ struct TreeClickSpec {
     bool department_sets_preset = false;
     QString person_field;        // what a person node searches
     bool report_not_found = false;
-    bool trim_node_text = false;  // blanks around a node's text are dropped before its number is read
 };
 
 struct ReferenceEditorConfig {

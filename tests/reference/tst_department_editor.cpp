@@ -351,7 +351,7 @@ private slots:
         QCOMPARE(seam::shown().size(), 0);
         click_item(tree(), "部门结构");  // the root on a row: nothing to report
         QCOMPARE(seam::shown().size(), 0);
-        // Blanks around a label retyped in place are dropped before the number is read.
+        // A label retyped in place is only shown: the node still finds its department.
         find_item(tree(), "内科|B0001")->setText(0, " 内科|B0001  ");
         click_item(tree(), " 内科|B0001  ");
         QCOMPARE(box(w_, 1)->text(), QString("内科"));
@@ -365,6 +365,25 @@ private slots:
         QCOMPARE(last_message(), QString("没有查询到相应的记录。"));
         QCOMPARE(seam::shown().last().icon, dialogs::Icon::Exclamation);
         QCOMPARE(box(w_, 1)->text(), QString());
+    }
+
+    // Enter or Space on the node the arrows reached is a click on it.
+    void keys_choose_a_node() {
+        add_department("B0001", "内科", "无");
+        add_department("B0002", "呼吸内科", "内科");
+        open();
+        press(tree(), Qt::Key_Home);
+        press(tree(), Qt::Key_Down);
+        press(tree(), Qt::Key_Right);
+        press(tree(), Qt::Key_Down);
+        QCOMPARE(tree()->currentItem()->text(0), QString("呼吸内科|B0002"));
+        QCOMPARE(box(w_, 1)->text(), QString("内科"));  // arrows alone move nothing
+        press(tree(), Qt::Key_Return);
+        QCOMPARE(box(w_, 1)->text(), QString("呼吸内科"));
+        press(tree(), Qt::Key_Up);
+        press(tree(), Qt::Key_Space);
+        QCOMPARE(box(w_, 1)->text(), QString("内科"));
+        QCOMPARE(seam::shown().size(), 0);
     }
 
     void deleting_last_department_keeps_tree() {

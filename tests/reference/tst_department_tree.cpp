@@ -133,6 +133,32 @@ private slots:
         QCOMPARE(all.mid(at + 1, 2), (QStringList{"    D'Arcy组|B0011 [bmmc/2]", "      郑检|G0010 [name/4]"}));
     }
 
+    // A node keeps the name and number it was built from, whatever its label is retyped to; the
+    // current node is the same department again once the tree is built anew.
+    void nodes_keep_what_they_stand_for() {
+        auto& c = session::conn();
+        add_department("B01", "短号科", "内科");  // a number of other than five characters
+        c.exec("INSERT INTO sys_gzry (bmmc, name, zhwu, ZGBH) VALUES ('短号科', '周检', '检验师', 'G0007')");
+        QTreeWidget tree;
+        const DepartmentTreeSpec spec{"部门图示", "|", "bmmc", TreePeople::Staff};
+        tree_load(&tree, c, spec);
+        QTreeWidgetItem* department = tree.findItems("短号科|B01", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        QVERIFY(department);
+        department->setText(0, "外科|B0004");
+        QCOMPARE(stored_name(department), QString("短号科"));
+        QCOMPARE(stored_number(department), QString("B01"));
+        QCOMPARE(find_numbered_node(&tree, false, "B0004")->text(0), QString("外科|B0004"));
+        QCOMPARE(find_numbered_node(&tree, false, "B0004")->parent(), tree.topLevelItem(0));
+        QCOMPARE(find_numbered_node(&tree, false, "B01"), department);
+        QTreeWidgetItem* person = department->child(0);
+        QCOMPARE(stored_name(person), QString("周检"));
+        QCOMPARE(stored_number(person), QString("G0007"));
+        QCOMPARE(stored_name(tree.topLevelItem(0)), QString());  // the root stands for no one
+        tree.setCurrentItem(department);
+        tree_load(&tree, c, spec);
+        QCOMPARE(tree.currentItem()->text(0), QString("短号科|B01"));
+    }
+
     void node_text_parts_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("separator");

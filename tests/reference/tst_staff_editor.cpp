@@ -171,11 +171,11 @@ private slots:
         click_item(tree(), "部门图示");
         QCOMPARE(box(w_, 1)->text(), QString("王医"));
         QCOMPARE(preset()->text(), QString("内科|B0001"));
-        // A label retyped in place is what a click reads, untrimmed: its last five characters
-        // "0002 " are no staff number, and the boxes show no row.
+        // A label retyped in place is only shown: the node still finds the person it stands for,
+        // though its last five characters "0002 " are no staff number.
         find_item(tree(), "李检|G0002")->setText(0, "李检|G0002 ");
         click_item(tree(), "李检|G0002 ");
-        QCOMPARE(box(w_, 1)->text(), QString());
+        QCOMPARE(box(w_, 1)->text(), QString("李检"));
     }
 
     // A person added without a department preset has no department number: the department
