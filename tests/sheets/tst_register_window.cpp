@@ -526,19 +526,21 @@ private slots:
     // a new record, or 取消 leaves it deleted.
     void a_record_deleted_elsewhere_while_edited_loses_nothing_typed_data() {
         QTest::addColumn<QString>("window");
-        QTest::addColumn<bool>("rowid_taken");
-        QTest::addColumn<bool>("store");  // else 取消
+        QTest::addColumn<int>("taken_at");  // the hour of another patient's record under its rowid; 0: none
+        QTest::addColumn<bool>("store");     // else 取消
         for (const QString& window : {kCulture, kSecretion, kPathology})
-            for (bool taken : {false, true})
+            for (int hour : {0, 10, 9})
                 for (bool store : {true, false})
-                    QTest::addRow("%s, %s, %s", qPrintable(window), taken ? "rowid taken" : "rowid free",
+                    QTest::addRow("%s, %s, %s", qPrintable(window),
+                                  hour == 0 ? "rowid free" : hour == 9 ? "rowid taken in the minute" : "rowid taken",
                                   store ? "stored again" : "cancelled")
-                        << window << taken << store;
+                        << window << hour << store;
     }
     void a_record_deleted_elsewhere_while_edited_loses_nothing_typed() {
         QFETCH(QString, window);
-        QFETCH(bool, rowid_taken);
+        QFETCH(int, taken_at);
         QFETCH(bool, store);
+        const bool rowid_taken = taken_at != 0;
         const QString table = table_of(window);
         auto* w = open_on_the_second_of_two(window, QVariant());
         QVERIFY(w);
@@ -548,7 +550,7 @@ private slots:
         test::OtherStation other(f.database_path());
         other.exec(QString("DELETE FROM %1 WHERE jydh = 'A2'").arg(table));
         if (rowid_taken)
-            other.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq) VALUES ('A3', '丙', ?)").arg(table), {today_at(10)});
+            other.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq) VALUES ('A3', '丙', ?)").arg(table), {today_at(taken_at)});
 
         click(w, "CmdOK");
         QCOMPARE(test::last_message(), QString("检验单号 A2 已在其他工作站被删除；再按确认将其作为新记录存入，按取消则放弃。"));

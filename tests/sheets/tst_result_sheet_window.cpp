@@ -1170,24 +1170,34 @@ private slots:
     // to a new sheet there meanwhile): 确认 says so and keeps the header and every row as typed;
     // the next 确认 stores it whole as a new sheet, under the next free number where its own was
     // taken, or 取消 leaves it deleted.
+    // The other station may store another patient's sheet after the delete: under the same number
+    // or another, in the same minute as the sheet read or later; being the table's last, it takes
+    // the deleted sheet's rowid.
     void a_sheet_deleted_elsewhere_while_corrected_loses_nothing_typed_data() {
         QTest::addColumn<QString>("window");
-        QTest::addColumn<bool>("number_taken");
+        QTest::addColumn<QString>("taken");  // the serial of the other patient's sheet, or none
+        QTest::addColumn<int>("hour");       // its report time
         QTest::addColumn<bool>("store");  // else 取消
         for (const QString& window : {kLiver, QString("SH_zHjY_DJB")})
-            for (bool taken : {false, true})
+            for (const auto& [taken, hour, what] : {std::tuple{QString(), 0, "number free"},
+                                                    std::tuple{QString("0001"), 10, "number taken"},
+                                                    std::tuple{QString("0001"), 8, "number and minute taken"},
+                                                    std::tuple{QString("0005"), 8, "rowid taken in the minute"}})
                 for (bool store : {true, false})
-                    QTest::addRow("%s, %s, %s", qPrintable(window), taken ? "number taken" : "number free",
-                                  store ? "stored again" : "cancelled")
-                        << window << taken << store;
+                    QTest::addRow("%s, %s, %s", qPrintable(window), what, store ? "stored again" : "cancelled")
+                        << window << taken << hour << store;
     }
     void a_sheet_deleted_elsewhere_while_corrected_loses_nothing_typed() {
         QFETCH(QString, window);
-        QFETCH(bool, number_taken);
+        QFETCH(QString, taken);
+        QFETCH(int, hour);
         QFETCH(bool, store);
+        const bool number_taken = taken == "0001";
         const Member m = member(window);
         const QString number = today_prefix(m.prefix) + "0001";
+        const QString theirs = today_prefix(m.prefix) + taken;
         stored_member_sheet(m, number);
+        const QString rowid_read = f.scalar(QString("SELECT rowid FROM %1").arg(m.header));
         auto* w = test::open<ResultSheetWindow>(window);
         grid::Grid* g = rows_grid(w);
         click(w, "Cmdedit");
@@ -1196,17 +1206,19 @@ private slots:
         test::OtherStation other(f.database_path());
         other.exec(QString("DELETE FROM %1 WHERE jydh = ?").arg(m.rows), {number});
         other.exec(QString("DELETE FROM %1 WHERE jydh = ?").arg(m.header), {number});
-        if (number_taken) {
+        if (!taken.isEmpty()) {
             other.exec(QString("INSERT INTO %1 (jydh, hzxm, bch, bgrq) VALUES (?, '李四', '床3', ?)").arg(m.header),
-                       {number, today_at(10)});
+                       {theirs, today_at(hour)});
             other.exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz, dj) VALUES (?, 1, '白蛋白', '40', 5)").arg(m.rows),
-                       {number});
+                       {theirs});
+            QCOMPARE(other.rows(QString("SELECT rowid FROM %1").arg(m.header)), QStringList{rowid_read});
         }
         const QString headers =
             QString("SELECT jydh || '|' || hzxm || '|' || bch || '|' || bgrq FROM %1 ORDER BY jydh").arg(m.header);
         const QString rows = QString("SELECT jydh || '|' || jyxm || '|' || cdz || '|' || dj FROM %1 ORDER BY jydh, xc").arg(m.rows);
-        const QStringList others_headers = number_taken ? QStringList{number + "|李四|床3|" + today_at(10)} : QStringList();
-        const QStringList others_rows = number_taken ? QStringList{number + "|白蛋白|40|5.0"} : QStringList();
+        const QStringList others_headers =
+            taken.isEmpty() ? QStringList() : QStringList{theirs + "|李四|床3|" + today_at(hour)};
+        const QStringList others_rows = taken.isEmpty() ? QStringList() : QStringList{theirs + "|白蛋白|40|5.0"};
 
         click(w, "CmdOK");
         QCOMPARE(test::messages().size(), 1);
@@ -1233,6 +1245,10 @@ private slots:
             const QString stored_as = today_prefix(m.prefix) + (number_taken ? "0002" : "0001");
             expected_headers << stored_as + "|张三|床12|" + today_at(8);  // on the day it was first added
             expected_rows << stored_as + "|谷丙转氨酶|30|10.0" << stored_as + "|总蛋白|77|12.5";
+            // In number order, each sheet's rows in their own order.
+            const auto by_number = [](const QString& a, const QString& b) { return a.section('|', 0, 0) < b.section('|', 0, 0); };
+            std::stable_sort(expected_headers.begin(), expected_headers.end(), by_number);
+            std::stable_sort(expected_rows.begin(), expected_rows.end(), by_number);
             QCOMPARE(other.rows(QString("SELECT sfzj FROM %1 WHERE jydh = ?").arg(m.header), {stored_as}),
                      QStringList({"22.5"}));
             QCOMPARE(text1(w, 0)->text(), stored_as);
@@ -1294,6 +1310,52 @@ private slots:
         const QStringList names = other.rows(QString("SELECT hzxm FROM %1").arg(m.header));
         QCOMPARE(grid_column(day_grid(w), 0).size(), names.size());
         QCOMPARE(text1(w, 1)->text(), names.value(0));
+    }
+
+    // 打印 prints the sheet read, or nothing: where another station deleted it and stored another
+    // patient's sheet under its number in the same minute (which also takes its rowid), nothing
+    // is printed or marked, the user is told and the list shows what the file holds. A sheet
+    // printed or corrected elsewhere is still the sheet read: printed, and marked.
+    void print_acts_on_the_sheet_read_or_on_none_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("elsewhere");  // %1 the header table, %2 the rows'
+        QTest::addColumn<bool>("printed");
+        const QStringList gone{"DELETE FROM %2 WHERE jydh = ?", "DELETE FROM %1 WHERE jydh = ?"};
+        for (const QString& window : {kLiver, QString("SH_zHjY_DJB")}) {
+            QTest::addRow("%s, deleted, its rowid and number taken in the minute", qPrintable(window))
+                << window
+                << gone + QStringList{"INSERT INTO %1 (jydh, hzxm, bgrq) VALUES (?, '李四', '" + today_at(8) + "')",
+                                      "INSERT INTO %2 (jydh, xc, jyxm, cdz) VALUES (?, 1, '白蛋白', '40')"}
+                << false;
+            QTest::addRow("%s, printed elsewhere", qPrintable(window))
+                << window << QStringList{"UPDATE %1 SET prt = '已印' WHERE jydh = ?"} << true;
+            QTest::addRow("%s, corrected elsewhere", qPrintable(window))
+                << window << QStringList{"UPDATE %1 SET bch = '床9' WHERE jydh = ?"} << true;
+        }
+    }
+    void print_acts_on_the_sheet_read_or_on_none() {
+        QFETCH(QString, window);
+        QFETCH(QStringList, elsewhere);
+        QFETCH(bool, printed);
+        const Member m = member(window);
+        const QString number = today_prefix(m.prefix) + "0001";
+        stored_member_sheet(m, number);
+        auto* w = test::open<ResultSheetWindow>(window);
+        test::OtherStation other(f.database_path());
+        for (QString sql : elsewhere) other.exec(sql.replace("%1", m.header).replace("%2", m.rows), {number});
+        const QStringList file = other.whole_file();
+        click(w, "CmdPrint");
+        if (!printed) {
+            QVERIFY(report::seam::shown().isEmpty());
+            QCOMPARE(test::messages().size(), 1);
+            QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+            QCOMPARE(other.whole_file(), file);
+            QCOMPARE(text1(w, 1)->text(), QString("李四"));  // the list read again
+            return;
+        }
+        QCOMPARE(report::seam::shown().size(), 1);
+        QCOMPARE(other.rows(QString("SELECT hzxm || '|' || prt FROM %1").arg(m.header)), QStringList({"张三|已印"}));
+        QCOMPARE(text1(w, 7)->text(), QString("已印"));
     }
 
     // Seeded sequences of edits on a liver sheet (inputs typed, typed back, emptied, not a
