@@ -97,6 +97,8 @@ MainFrm::MainFrm(QWidget* parent) : QMainWindow(parent) {
     resize(windows::twips_to_pixels(11400), windows::twips_to_pixels(8385));
     layout_work_area();
     timer1_->start();
+    // The keys start in the side bar, on the open section's first tool.
+    bar_->focus_side_bar();
 }
 
 MainFrm::~MainFrm() {

@@ -1,4 +1,5 @@
 #include "app/main_frm.h"
+#include "app/main_tools.h"
 #include "app/program_end.h"
 #include "common/session.h"
 #include "app/tool_dispatch.h"
@@ -239,6 +240,54 @@ private slots:
         QVERIFY(main_->isVisible());
         QVERIFY(work->isVisible());
         QCOMPARE(guarded_close_attempts, 0);
+    }
+
+    // At start the keys are in the side bar, on the open section's first tool.
+    void the_keys_start_in_the_side_bar() {
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+        QCOMPARE(QApplication::focusWidget(), main_->bar().widget("Tool8"));
+    }
+
+    // Every tool of every section of the side bar, reached and started by keys alone from where
+    // the keys start: Tab to its section's caption, Enter opens the section, Tab to the tool,
+    // Enter (or Space) opens its window.
+    void every_side_bar_tool_starts_by_keys_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<int>("press");
+        int n = 0;
+        for (const bar::ToolSpec& t : app::main_tools()) {
+            if (!t.band.startsWith("ChildBand") || t.kind != bar::ToolKind::Button) continue;
+            // Space for every third, Enter for the others.
+            const int press = ++n % 3 == 0 ? Qt::Key_Space : Qt::Key_Return;
+            QTest::newRow(qPrintable(t.band + " " + t.name + " " + t.caption)) << t.name << press;
+        }
+    }
+    void every_side_bar_tool_starts_by_keys() {
+        QFETCH(QString, tool);
+        QFETCH(int, press);
+        const app::ToolDispatch* d = app::find_dispatch(tool);
+        QVERIFY(d);
+        const QString window = QString::fromLatin1(d->window);
+        if (!windows::is_registered(window)) register_fake(window);
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+        bar::Bar& b = main_->bar();
+        const QString band = b.band_of(tool);
+        auto tab_to = [](QWidget* target) {
+            for (int i = 0; i < 60 && QApplication::focusWidget() != target; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            return QApplication::focusWidget() == target;
+        };
+        QVERIFY(tab_to(b.section_caption(band)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(b.side_bar()->currentWidget(), b.section(band));
+        QVERIFY(tab_to(b.widget(tool)));
+        QCOMPARE(created.value(window), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(press));
+        QCOMPARE(created.value(window), 1);
+        QVERIFY(windows::instance(window));
+        QVERIFY(windows::instance(window)->isVisible());
     }
 
     void clock_text_data() {
