@@ -7,6 +7,7 @@
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/grid.h"
+#include "platform/grid/grid_view.h"
 #include "platform/windows/windows.h"
 #include "sheets/sheet_widgets.h"
 
@@ -69,6 +70,21 @@ RecordEditor* make_correction_editor(windows::WorkWindow* window, DataControl* d
     session->set_button(c.ok, EditSession::Use::Editing);
     session->set_inputs(c.inputs);
     enter_to_tab(c.inputs);  // Enter moves on from box to box, and from the last into the results
+    // The marks are shown among the boxes but never typed: Enter and Tab pass them by (a click
+    // still reaches one, to read or copy it, and Enter there moves on).
+    for (QWidget* mark : c.marks) {
+        set_input_locked(mark, true);
+        mark->setFocusPolicy(Qt::ClickFocus);
+    }
+    enter_to_tab(c.marks);
+    // The results follow the last box, and 确认 the results: Enter from the last row of results
+    // (and Ctrl+Tab out of them) reaches 确认, not the search criteria placed after them.
+    QWidget* last = c.inputs.isEmpty() ? nullptr : c.inputs.last();
+    for (grid::Grid* r : c.row_grids) {
+        if (last) QWidget::setTabOrder(last, r->view());
+        last = r->view();
+    }
+    confirm_follows(last, c.ok);
     QObject::connect(session, &EditSession::mode_changed, window, [list = c.list, rows = c.row_grids](EditMode mode) {
         const bool editing = mode != EditMode::Browse;
         list->setEnabled(!editing);

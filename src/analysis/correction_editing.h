@@ -27,6 +27,7 @@ struct CorrectionControls {
     QPushButton* ok = nullptr;      // 确认
     QPushButton* ret = nullptr;     // 返回
     QList<QWidget*> inputs;         // locked outside a correction
+    QList<QWidget*> marks;          // the program's own (the printed mark): always locked, passed by
     QWidget* list = nullptr;        // the found records: closed while one is corrected
     // The record's rows: changed and deleted only while correcting; Enter goes down their results.
     QList<grid::Grid*> row_grids;
@@ -37,7 +38,8 @@ struct CorrectionControls {
 // are connected in the order the focus has always moved through them. There is no 新增 or 取消: a
 // correction ends only through 确认. 修改 leaves the cursor in the result of the current row of the
 // rows shown (in the first box when there are none), and Enter moves on from box to box, as on the
-// sheets. The window connects 查询 itself (its search is its own).
+// sheets, down the results and from their last row on to 确认. The window connects 查询 itself
+// (its search is its own).
 RecordEditor* make_correction_editor(windows::WorkWindow* window, DataControl* data, RecordForm& form,
                                      const CorrectionControls& controls);
 

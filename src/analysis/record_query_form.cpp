@@ -181,7 +181,7 @@ void RecordQueryForm::build() {
     editor_ = make_correction_editor(this, header_, *this,
                                      {find, search_->button(QStringLiteral("Cmddelete")),
                                       search_->button(QStringLiteral("Cmdedit")), search_->button(QStringLiteral("CmdOK")),
-                                      search_->button(QStringLiteral("Cmdreturn")), inputs, list_grid_,
+                                      search_->button(QStringLiteral("Cmdreturn")), inputs, {}, list_grid_,
                                       {numeric_grid_, qualitative_grid_}});
     session_ = editor_->session();
 

@@ -76,6 +76,7 @@ void RegisterQueryForm::build() {
     panel->setFrameShape(QFrame::StyledPanel);
     auto* pg = new QGridLayout(panel);
     QList<QWidget*> inputs;
+    QList<QWidget*> marks;
     int slot = 0;
     for (const PanelField& field : spec_.fields) {
         QWidget* box = make_panel_box(panel, field, list_);
@@ -84,7 +85,7 @@ void RegisterQueryForm::build() {
         const bool mark = field.column == QLatin1String("prt");
         // The key and the printed mark are the program's: never typed over.
         if (key) box->setEnabled(false);
-        else if (mark) set_input_locked(box, true);
+        else if (mark) marks << box;
         else inputs << box;
         if (field.column == QLatin1String("jyjg")) {
             result_caption_ = new QLabel(field.caption, panel);
@@ -159,7 +160,7 @@ void RegisterQueryForm::build() {
 
     QList<grid::Grid*> row_grids;
     if (rows_grid_) row_grids << rows_grid_;
-    editor_ = make_correction_editor(this, list_, *this, {find, delete_, edit_, ok, ret, inputs, list_grid_, row_grids});
+    editor_ = make_correction_editor(this, list_, *this, {find, delete_, edit_, ok, ret, inputs, marks, list_grid_, row_grids});
     session_ = editor_->session();
     // The list must keep the register the correction is of.
     connect(session_, &EditSession::mode_changed, this, [this](EditMode mode) {

@@ -97,6 +97,8 @@ MainFrm::MainFrm(QWidget* parent) : QMainWindow(parent) {
     resize(windows::twips_to_pixels(11400), windows::twips_to_pixels(8385));
     layout_work_area();
     timer1_->start();
+    // The keys start in the side bar, on the open section's first tool.
+    bar_->focus_side_bar();
 }
 
 MainFrm::~MainFrm() {
@@ -142,23 +144,40 @@ void MainFrm::resizeEvent(QResizeEvent* event) {
     layout_work_area();
 }
 
-bool MainFrm::ask_exit() {
-    return dialogs::system_message(QStringLiteral("是否真的退出系统？"), dialogs::Icon::Question,
-                                   dialogs::Buttons::YesNo, this) == dialogs::Answer::Yes;
+QString MainFrm::exit_question() {
+    const QString question = QStringLiteral("是否真的退出系统？");
+    QStringList captions;
+    for (const windows::WorkWindow* w : windows::windows_in_edit_mode())
+        captions << QStringLiteral("“%1”").arg(w->windowTitle());
+    if (captions.isEmpty()) return question;
+    return QStringLiteral("%1窗口正在输入或修改记录，尚未确认，退出后输入的内容不会保存。\n")
+               .arg(captions.join(QStringLiteral("、"))) +
+           question;
+}
+
+void MainFrm::exit_if_confirmed() {
+    if (dialogs::system_message(exit_question(), dialogs::Icon::Question, dialogs::Buttons::YesNo, this) !=
+        dialogs::Answer::Yes)
+        return;
+    // What the other windows hold is not left behind: a window entering a record gives it up
+    // (its held number and the rows it stored ahead of 确认) as its closing by the program does.
+    // The windows that browse are not asked: the program ends at once.
+    for (windows::WorkWindow* w : windows::windows_in_edit_mode()) w->close_by_program();
+    end_program(0);
 }
 
 void MainFrm::closeEvent(QCloseEvent* event) {
     // Whatever asks to close the main window gets the exit question; on Yes the program ends at
-    // once, without the close handling of the other windows.
+    // once.
     event->ignore();
-    if (ask_exit()) end_program(0);
+    exit_if_confirmed();
 }
 
 void MainFrm::on_tool_clicked(const QString& tool) {
     const ToolDispatch* entry = find_dispatch(tool);
     if (!entry) return;
     if (entry->is_exit()) {
-        if (ask_exit()) end_program(0);
+        exit_if_confirmed();
         return;
     }
     // A tool switched off at login, or whose right was not granted, opens nothing, however the

@@ -47,7 +47,10 @@ protected:
 private:
     void layout_work_area();
     void tick();
-    bool ask_exit();
+    // The exit question: "是否真的退出系统？", and which windows are entering or correcting a
+    // record that would not be saved. On Yes the program ends.
+    static QString exit_question();
+    void exit_if_confirmed();
 
     bar::Bar* bar_;
     QWidget* picture1_;

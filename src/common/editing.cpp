@@ -290,6 +290,12 @@ void EditSession::apply_buttons() {
         if (button) button->setEnabled((use == Use::Editing) == editing());
 }
 
+void confirm_follows(QWidget* last, QPushButton* ok, QPushButton* cancel) {
+    if (!last || !ok) return;
+    QWidget::setTabOrder(last, ok);
+    if (cancel) QWidget::setTabOrder(ok, cancel);
+}
+
 void enter_to_tab(QWidget* box) {
     if (!box) return;
     static auto* filter = new EnterToTab(qApp);

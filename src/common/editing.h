@@ -182,6 +182,11 @@ bool input_locked(const QWidget* input);
 void enter_to_tab(QWidget* box);
 void enter_to_tab(const QList<QWidget*>& boxes);
 
+// Puts 确认, and 取消 after it, next in the focus order after last (the last box of a window's
+// input array, or its grid of rows), so that Enter through the boxes, and Tab, end on 确认
+// rather than on whatever button was placed next (the navigation, which saves without it).
+void confirm_follows(QWidget* last, QPushButton* ok, QPushButton* cancel = nullptr);
+
 enum class ArrowVariant {
     Wrap,       // Down from the last box goes to the first; Up from the first to the last
     StopAtEnd,  // Down from the last box stays; Up from the first goes to the last

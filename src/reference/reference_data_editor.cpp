@@ -170,6 +170,9 @@ void ReferenceDataEditor::build() {
     session_->set_inputs(inputs_);  // after binding, which would open them again
     enter_to_tab(inputs_);
     arrow_focus(inputs_, ArrowVariant::Wrap);
+    // After the box placed last (the array's order is not always the screen's), 确认.
+    const EditButtons b = buttons_.edit_buttons();
+    if (!config_.boxes.isEmpty()) confirm_follows(box(config_.boxes.last().index), b.ok, b.cancel);
 }
 
 void ReferenceDataEditor::load() {

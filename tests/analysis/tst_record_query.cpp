@@ -8,6 +8,7 @@
 #include "platform/grid/grid.h"
 #include "platform/grid/grid_view.h"
 #include "platform/report/preview.h"
+#include "platform/windows/button_keys.h"
 #include "platform/windows/windows.h"
 #include "reports/register_reports.h"
 #include "other_station.h"
@@ -140,6 +141,7 @@ private slots:
     void initTestCase() {
         app::register_all_windows();
         reports::register_report_designers();
+        windows::install_enter_on_buttons();  // as the program does: Enter presses a focused button
     }
     void init() {
         f.start();
@@ -174,6 +176,7 @@ private slots:
     void a_correction_is_typed_from_the_keyboard_data();
     void a_correction_is_typed_from_the_keyboard();
     void enter_walks_the_header_boxes_into_the_results();
+    void ctrl_tab_leaves_the_results_for_confirm();
     void correction_needs_the_rights();
     void failed_correction_stays_in_edit_mode();
     void delete_is_all_or_nothing();
@@ -659,8 +662,8 @@ void TstRecordQuery::enter_goes_down_the_results_data() {
 }
 
 // While a sheet is corrected, Enter takes each result and goes on to the next row's, as on the
-// sheet itself, from any cell of a row into its result, and from the last result on out of the
-// grid: the results are typed from the keyboard alone.
+// sheet itself, from any cell of a row into its result, and from the last result on to 确认,
+// which Enter presses: the results are typed and saved from the keyboard alone.
 void TstRecordQuery::enter_goes_down_the_results() {
     QFETCH(QString, prefix);
     QFETCH(QString, grid);
@@ -683,10 +686,41 @@ void TstRecordQuery::enter_goes_down_the_results() {
         QCOMPARE(g->view()->currentIndex(), g->view()->model()->index(r, result));
         test::type_in_cell(g, typed[r], test::Commit::Enter);
     }
-    QVERIFY(!g->view()->hasFocus());
     QVERIFY(!g->is_editing());
-    test::click(w, "CmdOK");
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button(w, "CmdOK")));
+    key(Qt::Key_Return);
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
     QCOMPARE(f.column(QString("SELECT cdz FROM %1 ORDER BY xc").arg(type->result_table.text())), typed);
+}
+
+// The results keep Tab for their cells; Ctrl+Tab leaves them for 确认 while a sheet is
+// corrected, and Ctrl+Shift+Tab goes back to the last header box.
+void TstRecordQuery::ctrl_tab_leaves_the_results_for_confirm() {
+    add(type_of("SC"), "SC0403120001", {{"尿素", "5", "2", "8"}, {"肌酐", "80", "40", "120"}});
+    QWidget* w = open();
+    search(w);
+    test::click(w, "Cmdedit");
+    grid::Grid* g = grid_of(w, "TDBGrid1");
+    QCOMPARE(QApplication::focusWidget(), g->view());
+    QCOMPARE(g->view()->currentIndex(), g->view()->model()->index(0, 3));
+    key(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), g->view());
+    QCOMPARE(g->view()->currentIndex(), g->view()->model()->index(0, 4));
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(g->view()->currentIndex(), g->view()->model()->index(0, 3));
+    keys("6");
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button(w, "CmdOK")));
+    key(Qt::Key_Tab, Qt::ShiftModifier);  // back from the button, as from any control
+    QCOMPARE(QApplication::focusWidget(), g->view());
+    key(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("Text1_6"));
+    key(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), g->view());
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    key(Qt::Key_Return);
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    QCOMPARE(f.column("SELECT cdz FROM sh_sgjy_b ORDER BY xc"), QStringList({"6", "80"}));
 }
 
 void TstRecordQuery::a_correction_is_typed_from_the_keyboard_data() {

@@ -12,6 +12,7 @@
 #include "platform/report/layout.h"
 #include "platform/report/preview.h"
 #include "platform/report/registry.h"
+#include "platform/windows/button_keys.h"
 #include "platform/windows/windows.h"
 #include "reports/register_reports.h"
 #include "session_fixture.h"
@@ -121,6 +122,7 @@ private slots:
     void failed_correction_lands_nothing_and_stays_open();
     void a_correction_is_typed_from_the_keyboard();
     void enter_moves_on_through_the_record_panel();
+    void enter_walks_the_custom_panel_into_the_results_and_on_to_confirm();
     void delete_takes_the_one_record_of_a_repeated_number_data();
     void delete_takes_the_one_record_of_a_repeated_number();
     void delete_leaves_a_record_that_took_over_the_rowid_data();
@@ -502,6 +504,38 @@ void TstRegisterQuery::a_correction_is_typed_from_the_keyboard() {
     QCOMPARE(f.column("SELECT cdz FROM qt_zdy_b WHERE jydh = 'ZB0403120001' ORDER BY xc"), QStringList({"7", "8.5"}));
 }
 
+// Enter walks the custom query's boxes from the patient's name on, past the printed mark (the
+// program's, never typed) to the kind, into the results and down them, and from the last on to
+// 确认, which Enter presses: a correction from the keyboard alone.
+void TstRegisterQuery::enter_walks_the_custom_panel_into_the_results_and_on_to_confirm() {
+    windows::install_enter_on_buttons();
+    custom_sheet("ZB0403120001", "张三", "2004-03-12 09:00:00", "已印");
+    QWidget* w = open(kCustom);
+    test::click(w, "CMd_SEARch");
+    test::click(w, "Cmdedit");
+    test::type(text(w, 1), "wang");
+    const QStringList walk{"Text1_2", "Combo_0", "Combo_1", "Combo_2", "Text1_3", "Combo_6", "Combo_3",
+                           "Text1_4", "Text1_5", "Combo_4", "Combo_5", "Text1_6", "Combo_7"};
+    for (const QString& next : walk) {
+        key(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), next);
+    }
+    key(Qt::Key_Return);
+    grid::Grid* g = grid_of(w, "TDBGrid1");
+    QCOMPARE(QApplication::focusWidget(), g->view());
+    QCOMPARE(g->view()->currentIndex(), g->view()->model()->index(0, 3));
+    for (const char* value : {"7", "8.5"}) {
+        keys(QString::fromLatin1(value));
+        key(Qt::Key_Return);
+    }
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button(w, "CmdOK")));
+    key(Qt::Key_Return);
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    QVERIFY(test::messages().isEmpty());
+    QCOMPARE(f.scalar("SELECT hzxm || '|' || prt FROM qt_zdy_h"), QString("wang|已印"));
+    QCOMPARE(f.column("SELECT cdz FROM qt_zdy_b WHERE jydh = 'ZB0403120001' ORDER BY xc"), QStringList({"7", "8.5"}));
+}
+
 // A register without result rows is corrected from its first box on; Enter moves from box to
 // box, through the boxes of several lines too, which keep what was typed as one line.
 void TstRegisterQuery::enter_moves_on_through_the_record_panel() {
@@ -520,6 +554,8 @@ void TstRegisterQuery::enter_moves_on_through_the_record_panel() {
     keys("ok");
     key(Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget()->objectName(), QString("Text1_9"));
+    key(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button(w, "CmdOK")));
     test::click(w, "CmdOK");
     QCOMPARE(f.scalar("SELECT hzxm || '|' || jyjg FROM Qt_BLZD_DjB"), QString("陈一chen|ok慢性炎症"));
 }

@@ -1,4 +1,5 @@
 #include "app/main_frm.h"
+#include "app/main_tools.h"
 #include "app/program_end.h"
 #include "common/session.h"
 #include "app/tool_dispatch.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -24,16 +26,17 @@ namespace seam = dialogs::seam;
 namespace {
 
 QHash<QString, int> created;
-int guarded_close_attempts = 0;
+int close_events = 0;  // closes that reached a work window, whoever asked
 
 class FakeWindow : public windows::WorkWindow {
 public:
     bool editing = false;
 
 protected:
-    bool refuses_user_close() const override {
-        ++guarded_close_attempts;
-        return editing;
+    bool refuses_user_close() const override { return editing; }
+    void closeEvent(QCloseEvent* event) override {
+        ++close_events;
+        WorkWindow::closeEvent(event);
     }
 };
 
@@ -97,7 +100,7 @@ private slots:
         windows::close_all_by_program();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         created.clear();
-        guarded_close_attempts = 0;
+        close_events = 0;
         seam::deactivate();
         app::set_program_end_handler(nullptr);
     }
@@ -221,11 +224,10 @@ private slots:
         QFETCH(bool, by_close_box);
         QFETCH(bool, yes);
         main_->show();
-        // An open work window that is editing keeps neither answer from working.
+        // An open work window that browses is not asked to close, whichever the answer.
         click(*main_, "Tool11");
         auto* work = static_cast<FakeWindow*>(windows::instance("SH_GGJY_DJb"));
-        work->editing = true;
-        guarded_close_attempts = 0;
+        close_events = 0;
         seam::answer(yes ? dialogs::Answer::Yes : dialogs::Answer::No);
         if (by_close_box) main_->close();
         else click(*main_, "Tool19");
@@ -238,7 +240,89 @@ private slots:
         QCOMPARE(ended_, yes ? 0 : -1);
         QVERIFY(main_->isVisible());
         QVERIFY(work->isVisible());
-        QCOMPARE(guarded_close_attempts, 0);
+        QCOMPARE(close_events, 0);
+    }
+
+    // Windows entering or correcting a record are named in the question, since what they hold
+    // is not saved; their close guard does not hold the exit back. On Yes they are closed by the
+    // program (which gives up what a record being added holds), the browsing ones are left
+    // alone; on No every window stays as it was.
+    void the_exit_question_names_the_windows_editing_data() { the_exit_question_data(); }
+    void the_exit_question_names_the_windows_editing() {
+        QFETCH(bool, by_close_box);
+        QFETCH(bool, yes);
+        main_->show();
+        click(*main_, "Tool11");
+        click(*main_, "Tool12");
+        click(*main_, "Tool109");
+        QPointer<FakeWindow> liver = static_cast<FakeWindow*>(windows::instance("SH_GGJY_DJb"));
+        QPointer<FakeWindow> kidney = static_cast<FakeWindow*>(windows::instance("SH_SGJY_DJB"));
+        QPointer<FakeWindow> query = static_cast<FakeWindow*>(windows::instance("VS_Dj_Cx"));
+        liver->setWindowTitle("肝功");
+        kidney->setWindowTitle("肾功");
+        liver->editing = true;
+        kidney->editing = true;
+        close_events = 0;
+        seam::answer(yes ? dialogs::Answer::Yes : dialogs::Answer::No);
+        if (by_close_box) main_->close();
+        else click(*main_, "Tool19");
+        QCOMPARE(seam::shown().size(), 1);
+        QCOMPARE(seam::shown().first().text,
+                 QString("“肝功”、“肾功”窗口正在输入或修改记录，尚未确认，退出后输入的内容不会保存。\n是否真的退出系统？"));
+        QCOMPARE(seam::shown().first().buttons, dialogs::Buttons::YesNo);
+        QCOMPARE(ended_, yes ? 0 : -1);
+        QCOMPARE(close_events, yes ? 2 : 0);
+        QCOMPARE(liver->isVisible(), !yes);
+        QCOMPARE(kidney->isVisible(), !yes);
+        QVERIFY(query->isVisible());
+    }
+
+    // At start the keys are in the side bar, on the open section's first tool.
+    void the_keys_start_in_the_side_bar() {
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+        QCOMPARE(QApplication::focusWidget(), main_->bar().widget("Tool8"));
+    }
+
+    // Every tool of every section of the side bar, reached and started by keys alone from where
+    // the keys start: Tab to its section's caption, Enter opens the section, Tab to the tool,
+    // Enter (or Space) opens its window.
+    void every_side_bar_tool_starts_by_keys_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<int>("press");
+        int n = 0;
+        for (const bar::ToolSpec& t : app::main_tools()) {
+            if (!t.band.startsWith("ChildBand") || t.kind != bar::ToolKind::Button) continue;
+            // Space for every third, Enter for the others.
+            const int press = ++n % 3 == 0 ? Qt::Key_Space : Qt::Key_Return;
+            QTest::newRow(qPrintable(t.band + " " + t.name + " " + t.caption)) << t.name << press;
+        }
+    }
+    void every_side_bar_tool_starts_by_keys() {
+        QFETCH(QString, tool);
+        QFETCH(int, press);
+        const app::ToolDispatch* d = app::find_dispatch(tool);
+        QVERIFY(d);
+        const QString window = QString::fromLatin1(d->window);
+        if (!windows::is_registered(window)) register_fake(window);
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+        bar::Bar& b = main_->bar();
+        const QString band = b.band_of(tool);
+        auto tab_to = [](QWidget* target) {
+            for (int i = 0; i < 60 && QApplication::focusWidget() != target; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            return QApplication::focusWidget() == target;
+        };
+        QVERIFY(tab_to(b.section_caption(band)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(b.side_bar()->currentWidget(), b.section(band));
+        QVERIFY(tab_to(b.widget(tool)));
+        QCOMPARE(created.value(window), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(press));
+        QCOMPARE(created.value(window), 1);
+        QVERIFY(windows::instance(window));
+        QVERIFY(windows::instance(window)->isVisible());
     }
 
     void clock_text_data() {

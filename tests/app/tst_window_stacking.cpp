@@ -6,6 +6,7 @@
 #include "app/main_frm.h"
 #include "app/window_catalogue.h"
 #include "platform/bar/bar.h"
+#include "platform/windows/button_keys.h"
 #include "platform/windows/windows.h"
 #include "session_fixture.h"
 #include "ui_driver.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -220,6 +222,7 @@ class TestWindowStacking : public QObject {
 private slots:
     void initTestCase() {
         app::register_all_windows();
+        windows::install_enter_on_buttons();  // as the program does: Enter presses a focused button
         QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
         // openbox has taken the screen once it names itself on the root window.
         QTRY_VERIFY_WITH_TIMEOUT(!windows_of("_NET_SUPPORTING_WM_CHECK").isEmpty(), kWait);
@@ -248,7 +251,8 @@ private slots:
         QTest::newRow("status bar clicked") << "status bar";
         QTest::newRow("menu used") << "menu";
         QTest::newRow("main window activated") << "activate";
-        QTest::newRow("record query closed") << "query closed";
+        QTest::newRow("record query closed, the sheet active again") << "query closed";
+        QTest::newRow("record query returned, the sheet active again") << "query returned";
     }
     void a_work_window_stays_in_front_of_the_main_window() {
         QFETCH(QString, use);
@@ -283,14 +287,27 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), kWait);
             QVERIFY(key("Escape"));
             QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), kWait);
-        } else if (use == "query closed") {
-            // Closed from its title bar (the window manager's close), whereupon the program hands
-            // the activation back to the main window.
+        } else if (use == "query closed" || use == "query returned") {
+            // Closed from its title bar (the window manager's close) or by its 返回 pressed with
+            // Enter, whereupon the program hands the activation to the work window left in
+            // front, the sheet, with the keys.
             QWidget* query = open_by_click("Tool83", "ZH_JYjL_CXxG");
             QVERIFY(query);
             const WId gone = query->winId();
-            QVERIFY(xdotool({"key", "alt+F4"}));
+            if (use == "query closed") {
+                QVERIFY(xdotool({"key", "alt+F4"}));
+            } else {
+                auto* ret = query->findChild<QPushButton*>("Cmdreturn");
+                QVERIFY(ret);
+                ret->setFocus();
+                QVERIFY(xdotool({"key", "Return"}));
+            }
             QTRY_VERIFY_WITH_TIMEOUT(!windows_of("_NET_CLIENT_LIST").contains(gone), kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(active_window(), work, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), sheet, kWait);
+            QVERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
+            QVERIFY2(above(work, main), describe_stacking(main, work));
+            return;
         } else {
             // As a task bar or pager asks the window manager.
             QVERIFY(xdotool({"windowactivate", QString::number(main)}));

@@ -1,7 +1,9 @@
 #include "platform/bar/bar.h"
 #include "platform/windows/windows.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -162,6 +164,74 @@ private slots:
         QVERIFY(!bar_->widget("Tool8")->isVisible());
         bar_->set_visible("Tool8", true);
         QVERIFY(bar_->widget("Tool8")->isVisible());
+    }
+
+    // From the open section's first tool, by keys alone: down its tools, on to the next caption,
+    // that section opened, and its tool started.
+    void the_side_bar_is_worked_by_keys_data() {
+        QTest::addColumn<int>("press");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+        QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+    }
+    void the_side_bar_is_worked_by_keys() {
+        QFETCH(int, press);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QVERIFY(QTest::qWaitForWindowActive(host_.get()));
+        QSignalSpy spy(bar_, &bar::Bar::tool_clicked);
+        QToolBox* box = bar_->side_bar();
+        QCOMPARE(box->currentIndex(), 0);
+        bar_->focus_side_bar();
+        QCOMPARE(QApplication::focusWidget(), bar_->widget("Tool8"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), bar_->widget("Tool14"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), bar_->section_caption("ChildBand2"));
+        QCOMPARE(bar_->section_caption("ChildBand2")->text(), QString("系统设置"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(press), modifiers);
+        QCOMPARE(box->currentIndex(), 1);
+        QCOMPARE(spy.count(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), bar_->widget("Tool54"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(press), modifiers);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QString("Tool54"));
+        // Back to the first section: its caption, then its tools again.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), bar_->section_caption("ChildBand1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(press), modifiers);
+        QCOMPARE(box->currentIndex(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), bar_->widget("Tool8"));
+    }
+
+    void arrows_step_through_the_side_bar() {
+        QVERIFY(QTest::qWaitForWindowActive(host_.get()));
+        bar_->focus_side_bar();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), bar_->widget("Tool14"));
+        // A closed section's tools are passed over.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), bar_->section_caption("ChildBand2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), bar_->widget("Tool8"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), bar_->section_caption("ChildBand1"));
+    }
+
+    void a_switched_off_tool_is_not_started_by_keys() {
+        QVERIFY(QTest::qWaitForWindowActive(host_.get()));
+        QSignalSpy spy(bar_, &bar::Bar::tool_clicked);
+        bar_->set_enabled("Tool8", false);
+        bar_->focus_side_bar();
+        QCOMPARE(QApplication::focusWidget(), bar_->widget("Tool14"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), bar_->section_caption("ChildBand1"));
+        bar_->widget("Tool8")->setFocus();  // however it got there
+        QTest::keyClick(bar_->widget("Tool8"), Qt::Key_Return);
+        QCOMPARE(spy.count(), 0);
     }
 
     void band_sizes_are_reported_in_twips() {

@@ -503,6 +503,73 @@ private slots:
         grid_->cancel_edit();
     }
 
+    // Tab keeps moving among the cells; Ctrl+Tab and Ctrl+Shift+Tab leave the grid for the
+    // controls after and before it, browsing or typing (the typed text handed in first).
+    void ctrl_tab_leaves_the_grid_data() {
+        QTest::addColumn<bool>("typing");
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<bool>("real_backtab");  // a desktop gives Shift+Tab as Backtab
+        QTest::newRow("browsing, Ctrl+Tab") << false << false << false;
+        QTest::newRow("browsing, Ctrl+Shift+Tab") << false << true << false;
+        QTest::newRow("browsing, Ctrl+Backtab") << false << true << true;
+        QTest::newRow("typing, Ctrl+Tab") << true << false << false;
+        QTest::newRow("typing, Ctrl+Shift+Tab") << true << true << false;
+    }
+    void ctrl_tab_leaves_the_grid() {
+        QFETCH(bool, typing);
+        QFETCH(bool, back);
+        QFETCH(bool, real_backtab);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* before = new QLineEdit(&window);
+        before->setObjectName("before");
+        layout->addWidget(before);
+        grid_->setParent(&window);
+        auto give_back = qScopeGuard([this] { grid_->setParent(nullptr); });  // the fixture deletes it
+        layout->addWidget(grid_.get());
+        auto* after = new QLineEdit(&window);
+        after->setObjectName("after");
+        layout->addWidget(after);
+        window.resize(700, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        grid_->set_allow_update(true);
+        click_cell(0, 1);
+        QTest::keyClick(grid_->view(), Qt::Key_Tab);
+        QCOMPARE(grid_->view()->currentIndex(), grid_->view()->model()->index(0, 2));
+        QCOMPARE(QApplication::focusWidget(), grid_->view());
+        if (typing) type_into_current("15", false);
+        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier | (back ? Qt::ShiftModifier : Qt::NoModifier);
+        QTest::keyClick(QApplication::focusWidget(), real_backtab ? Qt::Key_Backtab : Qt::Key_Tab, ctrl);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), back ? before : after);
+        QVERIFY(!grid_->is_editing());
+        QCOMPARE(grid_->text(2), QString(typing ? "15" : "5"));
+        QCOMPARE(grid_->view()->currentIndex(), grid_->view()->model()->index(0, 2));
+    }
+
+    void ctrl_tab_keeps_a_refused_number_in_its_cell() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        grid_->setParent(&window);
+        auto give_back = qScopeGuard([this] { grid_->setParent(nullptr); });  // the fixture deletes it
+        layout->addWidget(grid_.get());
+        layout->addWidget(new QLineEdit(&window));
+        window.resize(700, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        grid_->set_allow_update(true);
+        click_cell(0, 2);
+        type_into_current("x", false);
+        QWidget* editor = QApplication::focusWidget();
+        QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs::seam::last_text(), QString::fromUtf8("单价只能填数字，请重新输入！"));
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QVERIFY(grid_->is_editing());
+        grid_->cancel_edit();
+    }
+
     void drop_down_pick_writes_the_cell_and_moves_its_list() {
         show_grid_with_drop_down();
         QSignalSpy picked(grid_.get(), &Grid::row_picked);

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -50,6 +51,8 @@ private:
 class TestWindows : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<QWidget> owner_;
+
 private slots:
     void initTestCase() {
         windows::install_enter_on_buttons();
@@ -61,10 +64,50 @@ private slots:
             new QLineEdit(w);
             return w;
         });
+        // Work windows with a box and 返回, as the editing windows have.
+        for (const char* name : {"First", "Second", "Third"}) {
+            windows::register_window(name, [name] {
+                auto* w = new GuardedWindow;
+                w->setWindowTitle(name);
+                auto* layout = new QVBoxLayout(w);
+                auto* box = new QLineEdit(w);
+                box->setObjectName("box");
+                layout->addWidget(box);
+                auto* ret = new QPushButton("返回", w);
+                ret->setObjectName("Cmdreturn");
+                ret->setAutoDefault(false);
+                layout->addWidget(ret);
+                QObject::connect(ret, &QPushButton::clicked, w, &windows::WorkWindow::close_by_program);
+                return w;
+            });
+        }
+    }
+
+    // Until the window is the application's active one (a window owned by the active one counts
+    // as active to its QWindow before the activation has reached it).
+    static bool becomes_active(QWidget* w) {
+        return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; });
+    }
+
+    // The work windows opened over their owner, each then active in turn; the last is active.
+    QList<QPointer<QWidget>> open_over_owner(const QStringList& names) {
+        owner_ = std::make_unique<QWidget>();
+        owner_->resize(800, 600);
+        owner_->show();
+        if (!QTest::qWaitForWindowActive(owner_.get())) qFatal("the owner did not become active");
+        QList<QPointer<QWidget>> opened;
+        for (const QString& name : names) {
+            QWidget* w = windows::open_window(name, false, owner_.get());
+            if (!w || !becomes_active(w)) qFatal("%s did not become active", qPrintable(name));
+            w->findChild<QLineEdit*>("box")->setFocus();
+            opened << w;
+        }
+        return opened;
     }
     void cleanup() {
         windows::close_all_by_program();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        owner_.reset();
         windows::set_work_area_provider(nullptr);
         windows::set_tool_bar_height_provider(nullptr);
         created = 0;
@@ -186,6 +229,47 @@ private slots:
         QCOMPARE(windows::instance("Counted"), nullptr);
         QVERIFY(windows::open_window("Counted", false));
         QCOMPARE(created, 2);
+    }
+
+    // 返回 by keys on the window in front: the keys go to the work window that was active before
+    // it and is still shown, not to the owner behind them all.
+    void a_closed_window_hands_the_keys_to_the_one_left_in_front_data() {
+        QTest::addColumn<QString>("reactivated");  // made active again before the last one
+        QTest::addColumn<QString>("hidden");       // hidden meanwhile
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the one opened before") << "" << "" << "Second";
+        QTest::newRow("the one last active") << "First" << "" << "First";
+        QTest::newRow("a hidden one passed over") << "" << "Second" << "First";
+    }
+    void a_closed_window_hands_the_keys_to_the_one_left_in_front() {
+        QFETCH(QString, reactivated);
+        QFETCH(QString, hidden);
+        QFETCH(QString, expected);
+        open_over_owner({"First", "Second"});
+        if (!reactivated.isEmpty()) {
+            QWidget* w = windows::instance(reactivated);
+            w->activateWindow();
+            QVERIFY(becomes_active(w));
+        }
+        if (!hidden.isEmpty()) windows::instance(hidden)->hide();
+        QWidget* last = windows::open_window("Third", false, owner_.get());
+        QVERIFY(becomes_active(last));
+        auto* ret = last->findChild<QPushButton*>("Cmdreturn");
+        ret->setFocus();
+        QTest::keyClick(ret, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::activeWindow(), windows::instance(expected));
+        QCOMPARE(QApplication::focusWidget(), windows::instance(expected)->findChild<QLineEdit*>("box"));
+        QCOMPARE(windows::instance("Third"), nullptr);
+    }
+
+    // A window closed while another is active leaves the activation where it is.
+    void a_window_closed_behind_takes_nothing() {
+        const QList<QPointer<QWidget>> opened = open_over_owner({"First", "Second"});
+        opened[0]->activateWindow();
+        QVERIFY(becomes_active(opened[0]));
+        static_cast<windows::WorkWindow*>(opened[1].data())->close_by_program();
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activeWindow(), opened[0].data());
     }
 
     void unknown_names_open_nothing() {

@@ -1,4 +1,5 @@
 #include "editor_test_util.h"
+#include "platform/windows/button_keys.h"
 #include "reference/reference_data_editor.h"
 
 #include <QApplication>
@@ -224,6 +225,69 @@ private slots:
         QCOMPARE(box(w_, first)->text(), proposed + "abc");
         QCOMPARE(seam::shown().size(), 0);
         if (member == ReferenceEditor::Department) QCOMPARE(box(w_, 0)->text(), QString("B0003"));
+    }
+
+    // Enter walks the boxes from the first to the last and on to 确认, never to a navigation
+    // button (which would save without it); Enter there saves, as its click does.
+    void enter_through_the_boxes_ends_on_confirm_data() {
+        QTest::addColumn<ReferenceEditor>("member");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("query");  // a value of the saved row ...
+        QTest::addColumn<QString>("key");    // ... found by this
+        QTest::addColumn<QString>("expected");
+        using M = ReferenceEditor;
+        QTest::newRow("staff, 添加") << M::Staff << "Cmdadd" << QStringList{"0:检验科", "1:Zhao", "2:检验师", "3:G0003"}
+                                   << "SELECT ZGBH FROM sys_gzry WHERE name = ?" << "Zhao" << "G0003";
+        QTest::newRow("staff, 修改") << M::Staff << "Cmdedit" << QStringList{"1:Wang"}
+                                   << "SELECT ZGBH FROM sys_gzry WHERE name = ?" << "Wang" << "G0001";
+        QTest::newRow("departments, 添加") << M::Department << "Cmdadd" << QStringList{"1:外科"}
+                                        << "SELECT bmbh FROM sys_bmsz WHERE bmmc = ?" << "外科" << "B0003";
+        QTest::newRow("departments, 修改") << M::Department << "Cmdedit" << QStringList{"1:儿科"}
+                                        << "SELECT bmbh FROM sys_bmsz WHERE bmmc = ?" << "儿科" << "B0001";
+        QTest::newRow("doctors, 添加") << M::Doctor << "Cmdadd" << QStringList{"0:内科", "1:D0003", "2:郑医生"}
+                                    << "SELECT ysbh FROM sys_sjys WHERE ysmc = ?" << "郑医生" << "D0003";
+        QTest::newRow("doctors, 修改") << M::Doctor << "Cmdedit" << QStringList{"2:钱医生"}
+                                    << "SELECT ysbh FROM sys_sjys WHERE ysmc = ?" << "钱医生" << "D0001";
+        QTest::newRow("materials, 添加") << M::Material << "Cmdadd" << QStringList{"1:痰"}
+                                      << "SELECT clbh FROM SYS_CLSZ WHERE clmc = ?" << "痰" << "CL0003";
+        QTest::newRow("materials, 修改") << M::Material << "Cmdedit" << QStringList{"1:血浆"}
+                                      << "SELECT clbh FROM SYS_CLSZ WHERE clmc = ?" << "血浆" << "CL0001";
+        QTest::newRow("header, 修改") << M::Header << "Cmdedit" << QStringList{"0:二院"}
+                                   << "SELECT jybm FROM sys_gsmc WHERE yymc = ?" << "二院" << "检验科";
+        QTest::newRow("header, 添加") << M::Header << "Cmdadd" << QStringList{"0:三院", "1:化验室"}
+                                   << "SELECT jybm FROM sys_gsmc WHERE yymc = ?" << "三院" << "化验室";
+    }
+    void enter_through_the_boxes_ends_on_confirm() {
+        QFETCH(ReferenceEditor, member);
+        QFETCH(QString, mode);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, query);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        windows::install_enter_on_buttons();
+        open(member);
+        click(w_, mode);
+        type_boxes(typed);
+        seam::clear();
+        // The boxes in the order they stand on the screen, those open to typing.
+        QList<QWidget*> walk;
+        for (const BoxSpec& spec : w_->config().boxes)
+            if (box(w_, spec.index)->isEnabled()) walk << box(w_, spec.index);
+        QVERIFY(walk.size() >= 2);
+        walk.first()->setFocus();
+        for (qsizetype i = 1; i < walk.size(); ++i) {
+            test::key(Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), walk.at(i));
+        }
+        test::key(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(find<QAbstractButton>(w_, "CmdOK")));
+        QVERIFY(editing());
+        QCOMPARE(session::conn().scalar(query, {key}).toString(), QString());  // nothing saved on the way
+        test::key(Qt::Key_Return);
+        QCOMPARE(seam::shown().size(), 0);
+        QVERIFY(!editing());
+        QCOMPARE(session::conn().scalar(query, {key}).toString(), expected);
     }
 
     // A refused 确认 says why once and puts the cursor in the box its message is about, the

@@ -2,11 +2,13 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "platform/grid/grid_view.h"
+#include "platform/windows/button_keys.h"
 #include "platform/windows/windows.h"
 #include "session_fixture.h"
 #include "settings/window_registration.h"
 #include "ui_driver.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -171,6 +173,35 @@ private slots:
         QCOMPARE(test::cell_text(g, row, first), QString("ALT"));
         QCOMPARE(test::cell_text(g, row, second), QString("X"));
         QCOMPARE(g->view()->currentIndex().column(), column_after(g, second));
+    }
+
+    // Tab walks the cells; Ctrl+Tab leaves the grid with what was typed taken, and the buttons
+    // are reached by Tab from there: the row is confirmed by keys alone.
+    void ctrl_tab_leaves_the_grid_for_the_buttons_data() { windows_data(false); }
+    void ctrl_tab_leaves_the_grid_for_the_buttons() {
+        QFETCH(QString, window);
+        QFETCH(QString, add);
+        QFETCH(QString, name);
+        QFETCH(QString, table);
+        windows::install_enter_on_buttons();
+        QWidget* w = begin_row(window, add, name);
+        grid::Grid* g = grid_of(w);
+        const int row = g->view()->currentIndex().row();
+        type_keys("ALT");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QVERIFY(QApplication::focusWidget());
+        QVERIFY(!g->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(!g->view()->is_editing());
+        QCOMPARE(test::cell_text(g, row, g->column_of_field(name)), QString("ALT"));
+        auto* ok = test::find<QAbstractButton>(w, "CmdOK");
+        for (int i = 0; i < 20 && QApplication::focusWidget() != ok; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ok));
+        QTest::keyClick(ok, Qt::Key_Return);
+        QVERIFY(test::messages().isEmpty());
+        QVERIFY(!ok->isEnabled());
+        QCOMPARE(f.scalar(QString("SELECT COUNT(*) FROM %1 WHERE %2 = 'ALT'").arg(table, name)), QString("1"));
     }
 
     void enter_in_the_last_cell_goes_on_to_the_next_row() {

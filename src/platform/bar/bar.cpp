@@ -2,12 +2,16 @@
 
 #include "platform/windows/windows.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -26,6 +30,35 @@ QFrame* make_line(QFrame::Shape shape, const QString& name, QWidget* parent) {
     line->setFrameShadow(QFrame::Sunken);
     return line;
 }
+
+// The keys of the side bar's captions and tools: Enter (and the keypad's) clicks the button as
+// Space does, Down and Up step the focus on and back as Tab and Shift+Tab do.
+class SideBarKeys : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier) return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button) return false;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // A held key clicks once; a tool that opens a modal window returns only when it closes.
+            if (!key->isAutoRepeat() && button->isEnabled()) button->click();
+            return true;
+        case Qt::Key_Down:
+        case Qt::Key_Up: {
+            QKeyEvent tab(QEvent::KeyPress, key->key() == Qt::Key_Down ? Qt::Key_Tab : Qt::Key_Backtab, Qt::NoModifier);
+            QApplication::sendEvent(button, &tab);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+};
 
 }  // namespace
 
@@ -88,7 +121,34 @@ Bar::Bar(QMainWindow* host, const QList<BandSpec>& bands, const QList<ToolSpec>&
         }
         const int scroll = side_bar_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         side_bar_->setFixedWidth(widest + scroll + 2 * side_bar_->frameWidth() + 8);
+        make_side_bar_keyable();
     }
+}
+
+// The tool box takes no keys of its own: its captions are buttons the focus never stops on, and
+// the focus stops on the scroll area of the open section, where the keys do nothing. The
+// captions become stops and the scroll areas do not; the order is each caption followed by its
+// section's tools, so that Tab from a closed section's caption goes on to the next caption.
+void Bar::make_side_bar_keyable() {
+    auto* keys = new SideBarKeys(this);
+    for (QScrollArea* area : side_bar_->findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
+        area->setFocusPolicy(Qt::NoFocus);
+    QList<QWidget*> order;
+    for (int i = 0; i < side_bar_->count(); ++i) {
+        QWidget* page = side_bar_->widget(i);
+        QAbstractButton* caption = section_caption(page->objectName());
+        if (!caption) continue;
+        caption->setFocusPolicy(Qt::TabFocus);
+        caption->installEventFilter(keys);
+        order << caption;
+        for (const Tool& t : tools_) {
+            if (t.spec.band != page->objectName() || t.spec.kind != ToolKind::Button || !t.widget) continue;
+            t.widget->setFocusPolicy(Qt::TabFocus);
+            t.widget->installEventFilter(keys);
+            order << t.widget;
+        }
+    }
+    for (qsizetype k = 0; k + 1 < order.size(); ++k) QWidget::setTabOrder(order.at(k), order.at(k + 1));
 }
 
 QWidget* Bar::band_widget(const QString& band) const { return band_widgets_.value(band).data(); }
@@ -247,6 +307,30 @@ QAction* Bar::action(const QString& name) const {
 QWidget* Bar::widget(const QString& name) const {
     const Tool* t = find(name);
     return t ? t->widget.data() : nullptr;
+}
+
+QAbstractButton* Bar::section_caption(const QString& band) const {
+    QWidget* page = section(band);
+    if (!page || !side_bar_) return nullptr;
+    const int index = side_bar_->indexOf(page);
+    if (index < 0) return nullptr;
+    // The tool box makes one caption button for each section, in the sections' order.
+    const QList<QAbstractButton*> captions =
+        side_bar_->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    return index < captions.size() ? captions.at(index) : nullptr;
+}
+
+void Bar::focus_side_bar() {
+    if (!side_bar_ || side_bar_->count() == 0) return;
+    QWidget* page = side_bar_->currentWidget();
+    for (const Tool& t : tools_) {
+        if (t.spec.band == page->objectName() && t.spec.kind == ToolKind::Button && t.widget &&
+            t.widget->isEnabled() && !t.widget->isHidden()) {
+            t.widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    if (QAbstractButton* caption = section_caption(page->objectName())) caption->setFocus(Qt::OtherFocusReason);
 }
 
 QMenu* Bar::menu(const QString& band) const { return qobject_cast<QMenu*>(band_widget(band)); }

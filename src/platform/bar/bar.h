@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+class QAbstractButton;
 class QAction;
 class QLabel;
 class QMainWindow;
@@ -52,6 +53,10 @@ struct ToolSpec {
 // drop-downs, tool bar, side bar of sections and status bar. Every tool is addressed by its
 // name; clicking an enabled tool emits tool_clicked(name) (menu titles and status panes only do
 // what the bar itself does).
+//
+// The side bar is worked by keys as well as by the mouse: Tab and Shift+Tab, Down and Up step
+// through the section captions and the open section's tools; Space or Enter on a caption opens
+// its section, on a tool clicks it.
 class Bar : public QObject {
     Q_OBJECT
 public:
@@ -80,6 +85,11 @@ public:
     QToolBar* tool_bar() const { return tool_bar_; }
     QToolBox* side_bar() const { return side_bar_; }
     QWidget* section(const QString& band) const;
+    // The caption of a section, as a button the keys reach.
+    QAbstractButton* section_caption(const QString& band) const;
+
+    // Gives the side bar the focus: the open section's first enabled tool, else its caption.
+    void focus_side_bar();
 
 signals:
     void tool_clicked(const QString& name);
@@ -94,6 +104,7 @@ private:
     QWidget* band_widget(const QString& band) const;
     void add_tool(const ToolSpec& spec, BandKind kind, QWidget* band);
     const Tool* find(const QString& name) const;
+    void make_side_bar_keyable();
 
     QMainWindow* host_;
     QHash<QString, BandSpec> bands_;

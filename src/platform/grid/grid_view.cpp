@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <optional>
 
 namespace vellidor::grid {
 
@@ -90,9 +91,31 @@ bool is_enter(const QKeyEvent* key) {
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & ~Qt::KeypadModifier);
 }
 
+// Ctrl+Tab (forward) and Ctrl+Shift+Tab (back): the keys that leave a widget whose Tab is its own.
+std::optional<bool> leaving_forward(const QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (!(mods & Qt::ControlModifier) || (mods & ~(Qt::ControlModifier | Qt::ShiftModifier))) return std::nullopt;
+    if (key->key() == Qt::Key_Backtab) return false;
+    if (key->key() == Qt::Key_Tab) return !(mods & Qt::ShiftModifier);
+    return std::nullopt;
+}
+
 }  // namespace
 
+// The table keeps Tab to move among its cells, so that a list is typed cell after cell; the
+// focus leaves it by Ctrl+Tab and Ctrl+Shift+Tab, with the open cell's text handed in first (a
+// refused text keeps the focus in its cell).
+void GridView::leave(bool forward) {
+    if (!commit_open_editor(Refusal::SaidOnce)) return;
+    QWidget::focusNextPrevChild(forward);
+}
+
 void GridView::keyPressEvent(QKeyEvent* event) {
+    if (const std::optional<bool> forward = leaving_forward(event)) {
+        leave(*forward);
+        event->accept();
+        return;
+    }
     if (key_hook && key_hook(event)) {
         event->accept();
         return;
@@ -108,8 +131,8 @@ void GridView::keyPressEvent(QKeyEvent* event) {
 
 bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     const bool opened = QTableView::edit(index, trigger, event);
-    // Installed after the delegate's own filter, so Enter is seen here first.
-    if (QWidget* editor = open_editor(); opened && editor && enter_acts()) {
+    // Installed after the delegate's own filter, so Enter and Ctrl+Tab are seen here first.
+    if (QWidget* editor = open_editor(); opened && editor) {
         editor->removeEventFilter(this);
         editor->installEventFilter(this);
     }
@@ -117,6 +140,12 @@ bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
 }
 
 bool GridView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched == open_editor()) {
+        if (const std::optional<bool> forward = leaving_forward(static_cast<QKeyEvent*>(event))) {
+            leave(*forward);
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && enter_acts() && watched == open_editor() &&
         is_enter(static_cast<QKeyEvent*>(event))) {
         // An open list takes Enter as the choice of its line.

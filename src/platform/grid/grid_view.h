@@ -10,7 +10,8 @@ namespace vellidor::grid {
 class GridDelegate;
 
 // The table part of a grid: tells its owner when the current cell moves and lets it see keys
-// first, and can hand in or drop the cell editor that is open.
+// first, and can hand in or drop the cell editor that is open. Tab moves among the cells;
+// Ctrl+Tab and Ctrl+Shift+Tab leave the table for the next or the previous control.
 class GridView : public QTableView {
     Q_OBJECT
 public:
@@ -65,6 +66,9 @@ private:
     // Enter as set_enter_walks_cells says; false when an open editor refused its text.
     bool enter_walks_on();
     bool enter_acts() const { return enter_column_ >= 0 || walk_cells_; }
+    // Ctrl+Tab and Ctrl+Shift+Tab: the open cell's text handed in, the focus on to the next
+    // (forward) or previous control; a refused text keeps it in its cell.
+    void leave(bool forward);
     // A cell of a column that picks from a list, open to changes: a click opens its list.
     bool opens_list_on_click(const QModelIndex& index) const;
     int row_count_of_records() const;

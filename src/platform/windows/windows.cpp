@@ -8,7 +8,10 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHash>
+#include <QHideEvent>
 #include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
 #include <algorithm>
 
 namespace vellidor::windows {
@@ -102,6 +105,23 @@ void center_on_screen(QWidget* window) {
     window->move(r.topLeft());
 }
 
+namespace {
+
+// The work windows in the order they were last active, the latest first.
+QList<QPointer<WorkWindow>>& activation_order() {
+    static QList<QPointer<WorkWindow>> order;
+    return order;
+}
+
+// Counts the work windows shown or brought to the front: a window shown after another closed
+// has the keys, and the closed one's hand-over gives way to it.
+int& windows_brought_up() {
+    static int count = 0;
+    return count;
+}
+
+}  // namespace
+
 WorkWindow::WorkWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
 }
@@ -118,6 +138,51 @@ void WorkWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     QWidget::closeEvent(event);
+}
+
+bool WorkWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        auto& order = activation_order();
+        order.removeIf([this](const QPointer<WorkWindow>& w) { return !w || w == this; });
+        order.prepend(this);
+    }
+    return QWidget::event(event);
+}
+
+void WorkWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) ++windows_brought_up();
+}
+
+void WorkWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A window minimized is hidden by the window system; one closed or hidden by the program is
+    // gone from the screen, and the window left in front takes the keys.
+    if (event->spontaneous()) return;
+    auto& order = activation_order();
+    const bool was_last_active = !order.isEmpty() && order.first() == this;
+    order.removeIf([this](const QPointer<WorkWindow>& w) { return !w || w == this; });
+    // Only the window that had the keys hands them on: not one hidden behind another, nor while
+    // the user has gone on to the main window. (The window system may have taken the activation
+    // from this window already, as it hid: then none is active.)
+    QWidget* active = QApplication::activeWindow();
+    if (!was_last_active || (active && active != this)) return;
+    QPointer<WorkWindow> next;
+    for (const QPointer<WorkWindow>& w : order) {
+        if (w && w->isVisible() && !w->isMinimized()) {
+            next = w;
+            break;
+        }
+    }
+    if (!next) return;
+    // Queued: the window system hands the activation on as the window goes (to its owner, the
+    // main window); this request follows that.
+    const int brought_up = windows_brought_up();
+    QTimer::singleShot(0, next, [next, brought_up] {
+        if (!next || !next->isVisible() || windows_brought_up() != brought_up) return;
+        next->raise();
+        next->activateWindow();
+    });
 }
 
 void register_window(const QString& name, Factory factory) { registry().factories.insert(name, std::move(factory)); }
@@ -147,6 +212,7 @@ QWidget* open_window(const QString& name, bool modal, QWidget* owner) {
     }
     if (owner && w != owner && w->parentWidget() != owner) w->setParent(owner, owned_window_flags(w->windowFlags()));
     if (modal) w->setWindowModality(Qt::ApplicationModal);
+    ++windows_brought_up();
     w->show();
     w->raise();
     w->activateWindow();

@@ -30,7 +30,9 @@ void place_in_work_area(QWidget* window, int height_cut_twips = 400);
 void center_on_screen(QWidget* window);
 
 // A top-level work window: closing it by the user can be refused while it is editing (the
-// close guard); a close requested by the program always passes.
+// close guard); a close requested by the program always passes. The active work window that
+// closes or hides hands the activation, with the keys, to the work window active before it
+// that is still shown (the one left in front), rather than to the main window behind them all.
 class WorkWindow : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +45,9 @@ protected:
     // True while the window is editing and must not be closed by the user.
     virtual bool refuses_user_close() const { return false; }
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     bool closing_by_program_ = false;
