@@ -11,6 +11,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/button_keys.h"
 #include "platform/windows/locked_look.h"
+#include "platform/windows/wait_cursor.h"
 #include "platform/windows/windows.h"
 #include "reports/register_reports.h"
 
@@ -55,6 +56,7 @@ Startup start_up(const QString& database_path, const StartupOptions& options) {
     Startup result;
     windows::install_enter_on_buttons();
     windows::install_locked_look();
+    windows::install_wait_cursor();
     session::shared().can_edit_printed = false;
 
     auto* splash = new SplashWindow;
