@@ -281,13 +281,17 @@ QString unused_name(const QString& path, const QString& tag) {
 // Makes path, empty, with the database file's own permissions, before anything is copied into
 // it: a copy of the laboratory's records is readable by no more accounts than the database
 // itself, and SQLite gives the copy's journal the same. The owner keeps reading and writing it,
-// which the copy needs.
+// which the copy needs. A file the disk refuses to make (full, not writable, failing) is a
+// refused write: nothing was written, and the system's words and the path are the details.
 void create_like(const QString& path, const QString& database, const QString& doing) {
     const QFileDevice::Permissions permissions =
         QFile::permissions(database) | QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions) || !file.setPermissions(permissions))
-        throw db::DbError(doing, path, file.errorString() + QStringLiteral("：") + path);
+    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions);
+    if (opened && file.setPermissions(permissions)) return;
+    const QString why = file.errorString() + QStringLiteral("：") + QDir::toNativeSeparators(path);
+    if (opened) file.remove();
+    throw db::DbError(doing, path, why, db::DbError::Kind::WriteFailed);
 }
 
 enum class Writing { No, Yes, Unknown };
