@@ -282,7 +282,7 @@ void RegisterQueryForm::discard_edit(bool) {
 }
 
 bool RegisterQueryForm::check_before_saving() {
-    if (rows_grid_ && rows_grid_->is_editing() && !rows_grid_->commit_edit()) return false;
+    if (rows_grid_ && rows_grid_->is_editing() && !rows_grid_->commit_edit(grid::Refusal::SaidEveryTime)) return false;
     if (list_->is_open()) list_->commit_bound();
     return true;
 }
