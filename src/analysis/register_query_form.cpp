@@ -10,7 +10,7 @@
 #include "common/editing.h"
 #include "common/session.h"
 #include "common/sheet_deletion.h"
-#include "common/test_types.h"
+#include "common/examination_types.h"
 #include "common/pick_lists.h"
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"

@@ -1,7 +1,7 @@
 #include "reference/backup_restore_store.h"
 
 #include "common/database_creation.h"
-#include "common/test_types.h"
+#include "common/examination_types.h"
 #include "platform/db/connection.h"
 
 #include <QCryptographicHash>
