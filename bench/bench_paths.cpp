@@ -8,7 +8,7 @@
 #include "app/startup.h"
 #include "common/database_creation.h"
 #include "common/session.h"
-#include "common/test_types.h"
+#include "common/examination_types.h"
 #include "platform/db/connection.h"
 #include "platform/report/designer.h"
 #include "platform/report/preview.h"

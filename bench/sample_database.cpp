@@ -2,7 +2,7 @@
 
 #include "analysis/consolidation.h"
 #include "common/database_creation.h"
-#include "common/test_types.h"
+#include "common/examination_types.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "sample_items.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/test_types.h"
+#include "common/examination_types.h"
 
 #include <QString>
 #include <QStringList>

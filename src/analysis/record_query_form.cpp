@@ -309,7 +309,7 @@ bool RecordQueryForm::printed() const {
 
 bool RecordQueryForm::check_before_saving() {
     grid::Grid* visible = qualitative_grid_->data_control() == rows_ ? qualitative_grid_ : numeric_grid_;
-    if (visible->is_editing() && !visible->commit_edit()) return false;
+    if (visible->is_editing() && !visible->commit_edit(grid::Refusal::SaidEveryTime)) return false;
     if (header_->is_open() && header_->recordset().has_current()) header_->commit_bound();
     return true;
 }

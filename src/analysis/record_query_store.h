@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/periods.h"
-#include "common/test_types.h"
+#include "common/examination_types.h"
 #include "platform/db/query.h"
 
 #include <QString>

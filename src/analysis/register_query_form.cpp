@@ -10,7 +10,7 @@
 #include "common/editing.h"
 #include "common/session.h"
 #include "common/sheet_deletion.h"
-#include "common/test_types.h"
+#include "common/examination_types.h"
 #include "common/pick_lists.h"
 #include "common/printed_mark.h"
 #include "common/text.h"
@@ -289,7 +289,7 @@ void RegisterQueryForm::discard_edit(bool) {
 }
 
 bool RegisterQueryForm::check_before_saving() {
-    if (rows_grid_ && rows_grid_->is_editing() && !rows_grid_->commit_edit()) return false;
+    if (rows_grid_ && rows_grid_->is_editing() && !rows_grid_->commit_edit(grid::Refusal::SaidEveryTime)) return false;
     if (list_->is_open()) list_->commit_bound();
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/statistics_store.h"
-#include "common/test_types.h"
+#include "common/examination_types.h"
 
 #include <QList>
 #include <QString>

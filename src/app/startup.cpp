@@ -11,6 +11,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/button_keys.h"
 #include "platform/windows/locked_look.h"
+#include "platform/windows/wait_cursor.h"
 #include "platform/windows/windows.h"
 #include "reports/register_reports.h"
 
@@ -40,12 +41,23 @@ void busy_delay(int ms) {
 
 void paint_now() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
+// Why the database could not be opened, in words that fit a start-up: the file opened, but the
+// disk refused what opening it writes (the log beside it), or another station held it.
+QString why_not_opened(const db::DbError& e) {
+    if (e.write_failed())
+        return QStringLiteral("不能在数据库所在的文件夹中建立或写入数据库的日志文件"
+                              "（磁盘已满、没有写入权限或读写错误）。\n"
+                              "请检查该文件夹所在磁盘的剩余空间和写入权限，然后重新启动程序。");
+    return e.description();
+}
+
 // The failure is written to the terminal and, where a person can see a window, shown in a box.
-int fail(const QString& text) {
+int fail(const QString& text, const QString& details) {
     QTextStream(stderr) << text << "\n";
+    if (!details.isEmpty()) QTextStream(stderr) << details << "\n";
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
-        dialogs::show_error_description(text);
+        dialogs::show_error_description(text, nullptr, details);
     return 1;
 }
 
@@ -55,6 +67,7 @@ Startup start_up(const QString& database_path, const StartupOptions& options) {
     Startup result;
     windows::install_enter_on_buttons();
     windows::install_locked_look();
+    windows::install_wait_cursor();
     session::shared().can_edit_printed = false;
 
     auto* splash = new SplashWindow;
@@ -76,7 +89,8 @@ Startup start_up(const QString& database_path, const StartupOptions& options) {
         session::read_hospital_header();
     } catch (const db::DbError& e) {
         delete splash;
-        result.error = QStringLiteral("不能打开数据库 %1：\n%2").arg(database_path, e.description());
+        result.error = QStringLiteral("不能打开数据库 %1：\n%2").arg(database_path, why_not_opened(e));
+        result.details = e.details();
         return result;
     }
 
@@ -133,7 +147,7 @@ int run(int argc, char* argv[]) {
     register_all_windows();
     reports::register_report_designers();
     Startup started = start_up(path);
-    if (!started.main) return fail(started.error);
+    if (!started.main) return fail(started.error, started.details);
 
     const bool logged_in = log_in(*started.main);
     if (program_ending()) return program_end_status();

@@ -16,6 +16,7 @@ struct StartupOptions {
 struct Startup {
     std::unique_ptr<MainFrm> main;  // shown maximized; nullptr when the start-up failed
     QString error;                  // what went wrong, for the person starting the program
+    QString details;                // the engine's or the system's own words, when error is plainer
 };
 
 // The start-up up to the login: splash shown, database opened, first row of sys_gsmc read, the

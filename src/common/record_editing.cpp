@@ -190,7 +190,7 @@ void RecordEditor::ok() {
     if (!editing()) return;
     // The checks come first: until they pass, the window stays in edit mode and nothing is written.
     // A cell still being typed is taken first; a refused text stays in it to be corrected.
-    if (grid_.grid && !grid_.grid->commit_edit()) return;
+    if (grid_.grid && !grid_.grid->commit_edit(grid::Refusal::SaidEveryTime)) return;
     if (!form_.check_before_saving()) return;
     const bool was_adding = adding();
     bool written = false;

@@ -1,6 +1,6 @@
 #include "common/sheet_deletion.h"
 
-#include "common/test_types.h"
+#include "common/examination_types.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/db/recordset.h"

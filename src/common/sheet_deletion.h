@@ -13,7 +13,7 @@ namespace vellidor {
 
 // Deleting a registered sheet, whichever window deletes it. What goes is all of the sheet: its
 // result rows, its header row and the copy of that header in the consolidated table its test type
-// copies into (test_types.h, found by the header table), in one transaction (the caller's where
+// copies into (examination_types.h, found by the header table), in one transaction (the caller's where
 // one is open) or not at all. So no statistic or record query counts or lists a sheet that is
 // gone, and a number given again is copied afresh, under its new patient. Table names come from
 // the catalogues; every value is bound. Throws db::DbError; nothing is then deleted.

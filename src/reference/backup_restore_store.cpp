@@ -1,7 +1,7 @@
 #include "reference/backup_restore_store.h"
 
 #include "common/database_creation.h"
-#include "common/test_types.h"
+#include "common/examination_types.h"
 #include "platform/db/connection.h"
 #include "platform/db/deletion_log.h"
 
@@ -13,7 +13,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlDriver>
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
@@ -56,9 +55,10 @@ public:
     // Runs one statement with its text parameters bound in order and returns the first column
     // of every row it gives.
     QStringList column(const QString& sql, const QStringList& params = {}) const {
+        const db::StatementRun run(h_);
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-            throw db::DbError(doing_, sql, error());
+            throw db::DbError(doing_, sql, error(), db::failure_kind(sqlite3_extended_errcode(h_)));
         for (int i = 0; i < params.size(); ++i) {
             const QByteArray value = params.at(i).toUtf8();
             sqlite3_bind_text(stmt, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
@@ -68,16 +68,16 @@ public:
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
             values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
         sqlite3_finalize(stmt);
-        db::end_busy_wait();
         if (rc != SQLITE_DONE) throw db::DbError(doing_, sql, error(), db::failure_kind(sqlite3_extended_errcode(h_)));
         return values;
     }
 
     // Runs one statement and returns every row it gives, each column as text.
     QList<QStringList> rows(const QString& sql) const {
+        const db::StatementRun run(h_);
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-            throw db::DbError(doing_, sql, error());
+            throw db::DbError(doing_, sql, error(), db::failure_kind(sqlite3_extended_errcode(h_)));
         QList<QStringList> values;
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -87,7 +87,6 @@ public:
             values << row;
         }
         sqlite3_finalize(stmt);
-        db::end_busy_wait();
         if (rc != SQLITE_DONE) throw db::DbError(doing_, sql, error(), db::failure_kind(sqlite3_extended_errcode(h_)));
         return values;
     }
@@ -97,15 +96,11 @@ private:
     QString doing_;
 };
 
-sqlite3* handle_of(db::Connection& conn) {
-    const QVariant handle = conn.database().driver()->handle();
-    return handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
-}
-
 // Copies every page of the source's main database into the destination's, in one write
 // transaction on the destination (it rolls back on failure). Returns SQLITE_OK, or the failing
 // code with its text in error.
 int try_copy_pages(sqlite3* source, sqlite3* destination, QString& error) {
+    const db::StatementRun run(destination);
     sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main");
     if (!backup) {
         error = QString::fromUtf8(sqlite3_errmsg(destination));
@@ -113,7 +108,6 @@ int try_copy_pages(sqlite3* source, sqlite3* destination, QString& error) {
     }
     const int step = sqlite3_backup_step(backup, -1);
     const int finish = sqlite3_backup_finish(backup);
-    db::end_busy_wait();
     if (step == SQLITE_DONE && finish == SQLITE_OK) return SQLITE_OK;
     const int code = step != SQLITE_DONE ? step : finish;
     error = QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral("：") +
@@ -147,15 +141,18 @@ public:
     LockedPageCopy& operator=(const LockedPageCopy&) = delete;
 
     void lock() {
-        const int code = sqlite3_backup_step(backup_, 0);
-        db::end_busy_wait();
+        const int code = [this] {
+            const db::StatementRun run(destination_);
+            return sqlite3_backup_step(backup_, 0);
+        }();
         if (code == SQLITE_OK) return;
-        if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+        if (db::failure_kind(code) == db::DbError::Kind::Busy)
             throw db::DbError(doing_, {}, QString::fromUtf8(sqlite3_errstr(code)), db::DbError::Kind::Busy);
         fail(code);
     }
 
     void finish() {
+        const db::StatementRun run(destination_);
         const int step = sqlite3_backup_step(backup_, -1);
         const int finish = sqlite3_backup_finish(backup_);
         backup_ = nullptr;
@@ -213,9 +210,11 @@ void remove_with_companions(const QString& path) {
 QByteArray contents_digest(const RawDatabase& db) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     const auto add_rows = [&](const QString& sql) {
+        const db::StatementRun run(db.handle());
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-            throw db::DbError(QStringLiteral("读取数据库"), sql, db.error());
+            throw db::DbError(QStringLiteral("读取数据库"), sql, db.error(),
+                              db::failure_kind(sqlite3_extended_errcode(db.handle())));
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
@@ -229,7 +228,9 @@ QByteArray contents_digest(const RawDatabase& db) {
             hash.addData(QByteArrayView("\n", 1));
         }
         sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) throw db::DbError(QStringLiteral("读取数据库"), sql, db.error());
+        if (rc != SQLITE_DONE)
+            throw db::DbError(QStringLiteral("读取数据库"), sql, db.error(),
+                              db::failure_kind(sqlite3_extended_errcode(db.handle())));
     };
     const QString catalogue = QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
     add_rows(catalogue);
@@ -281,13 +282,17 @@ QString unused_name(const QString& path, const QString& tag) {
 // Makes path, empty, with the database file's own permissions, before anything is copied into
 // it: a copy of the laboratory's records is readable by no more accounts than the database
 // itself, and SQLite gives the copy's journal the same. The owner keeps reading and writing it,
-// which the copy needs.
+// which the copy needs. A file the disk refuses to make (full, not writable, failing) is a
+// refused write: nothing was written, and the system's words and the path are the details.
 void create_like(const QString& path, const QString& database, const QString& doing) {
     const QFileDevice::Permissions permissions =
         QFile::permissions(database) | QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions) || !file.setPermissions(permissions))
-        throw db::DbError(doing, path, file.errorString() + QStringLiteral("：") + path);
+    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions);
+    if (opened && file.setPermissions(permissions)) return;
+    const QString why = file.errorString() + QStringLiteral("：") + QDir::toNativeSeparators(path);
+    if (opened) file.remove();
+    throw db::DbError(doing, path, why, db::DbError::Kind::WriteFailed);
 }
 
 enum class Writing { No, Yes, Unknown };
@@ -302,13 +307,11 @@ Writing being_written(const QString& path, std::optional<db::DbError>& why) {
         RawDatabase probe(path, SQLITE_OPEN_READWRITE, doing);
         sqlite3_busy_timeout(probe.handle(), 0);
         const int code = sqlite3_exec(probe.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK && db::failure_kind(code) == db::DbError::Kind::Busy) return Writing::Yes;
         switch (code & 0xff) {
         case SQLITE_OK:
             sqlite3_exec(probe.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
             return Writing::No;
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return Writing::Yes;
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
             // Not a database SQLite could be writing: what a stopped copy left unfinished.
@@ -621,7 +624,7 @@ QList<db::DbError> backup_database(db::Connection& conn, const QString& target) 
     const QString doing = QStringLiteral("备份数据库");
     if (is_database_file(conn.path(), target))
         throw db::DbError(doing, {}, QStringLiteral("不能备份到正在使用的数据库文件上"));
-    sqlite3* source = handle_of(conn);
+    sqlite3* source = db::handle_of(conn.database());
     if (!source) throw db::DbError(doing, {}, QStringLiteral("数据库没有打开"));
     // Written beside the target and renamed over it, so an existing file is only replaced by a
     // complete copy.

@@ -115,7 +115,13 @@ void TidyUpWindow::run() {
             // What ran before stays done; nothing after the failing statement runs, and the
             // window must not look as if the run had finished.
             L1_->setText(QStringLiteral("系统优化未完成：第 %1 条语句出错，后面的语句没有执行。").arg(i + 1));
-            if (e.write_failed()) {
+            if (e.busy()) {
+                // Refused before it changed anything; a second run repeats the statements done.
+                dialogs::show_error_description(
+                    QString::fromUtf8(db::kBusySentence) + u'\n' +
+                        QStringLiteral("系统优化在第 %1 条语句处停止，后面的语句没有执行。").arg(i + 1),
+                    this, sql + QLatin1Char('\n') + e.what_failed());
+            } else if (e.write_failed()) {
                 // Each statement commits by itself: the failing one changed nothing.
                 dialogs::show_error_description(
                     QStringLiteral("系统优化在第 %1 条语句处停止：数据写入失败（磁盘已满或读写错误），"

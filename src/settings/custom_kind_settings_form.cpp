@@ -73,7 +73,7 @@ bool CustomKindSettingsForm::has_current() const { return !current_code().isEmpt
 bool CustomKindSettingsForm::may_remove() const { return can_edit() && header()->recordset().has_current(); }
 
 bool CustomKindSettingsForm::may_add() {
-    if (!can_edit() || !grid()->commit_edit()) return false;
+    if (!can_edit() || !grid()->commit_edit(grid::Refusal::SaidEveryTime)) return false;
     return guarded(this, [this] { new_code_ = free_kind_code(connection(), spec_.layout); });
 }
 

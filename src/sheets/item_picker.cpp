@@ -57,7 +57,7 @@ bool ItemPicker::pick() {
     if (!surface_.in_edit_mode() || !list_->is_open()) return false;
     grid::Grid* rows_grid = surface_.result_grid();
     // A number still being typed is taken first: it makes the row that the item fills.
-    if (!rows_grid->commit_edit()) return false;
+    if (!rows_grid->commit_edit(grid::Refusal::SaidEveryTime)) return false;
     db::Recordset& item = list_->recordset();
     db::Recordset* rows = rows_grid->recordset();
     if (!item.has_current() || !rows || !rows->has_current()) return false;

@@ -1,6 +1,6 @@
 #include "sheets/register_catalogue.h"
 
-#include "common/test_types.h"
+#include "common/examination_types.h"
 #include "reports/register_reports.h"
 #include "sheets/sheet_catalogue.h"
 

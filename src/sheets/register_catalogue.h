@@ -31,7 +31,7 @@ using RegisterBox = HeaderBox;
 struct RegisterSpec {
     QString window{};
     QString caption{};
-    // The member's test type (its prefix in test_types.h); the catalogue fills table and prefix
+    // The member's test type (its prefix in examination_types.h); the catalogue fills table and prefix
     // from it, as from_test_type does for the sheets.
     QString type{};
     db::TableName table{};  // the type's header table

@@ -243,7 +243,7 @@ void ResultSheetWindow::editing_begun(EditMode mode) {
 
 bool ResultSheetWindow::check_before_saving() {
     behaviour_->edit_closing();
-    if (!result_grid_->commit_edit()) return false;  // the cell refused its text and stays open
+    if (!result_grid_->commit_edit(grid::Refusal::SaidEveryTime)) return false;  // the cell refused its text and stays open
     return DayListRecordWindow::check_before_saving() && behaviour_->checks_passed();
 }
 

@@ -2,7 +2,7 @@
 
 #include "common/date_text.h"
 #include "common/qualitative_results.h"
-#include "common/test_types.h"
+#include "common/examination_types.h"
 #include "platform/db/table_name.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid_column.h"
@@ -152,7 +152,7 @@ struct SheetSpec {
     QString caption{};       // window caption
     QString grid_caption{};  // caption bar of the result grid
     int height_cut_twips = 400;  // taken off the work area's height when the window is placed
-    // The member's test type (its prefix in test_types.h). The catalogue fills prefix,
+    // The member's test type (its prefix in examination_types.h). The catalogue fills prefix,
     // display_name, header_table and result_table from it; a row sets one of them only where its
     // value differs from the type's.
     QString type{};

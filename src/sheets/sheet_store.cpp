@@ -5,7 +5,7 @@
 #include "common/pick_lists.h"
 #include "common/printed_mark.h"
 #include "common/sheet_deletion.h"
-#include "common/test_numbers.h"
+#include "common/examination_numbers.h"
 #include "common/text.h"
 #include "platform/db/connection.h"
 #include "platform/db/prepared.h"

@@ -1,6 +1,6 @@
 #include "analysis/consolidation.h"
 
-#include "common/test_types.h"
+#include "common/examination_types.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "test_db.h"

@@ -1,7 +1,7 @@
 #include "analysis/consolidation.h"
 #include "app/window_catalogue.h"
 #include "common/session.h"
-#include "common/test_types.h"
+#include "common/examination_types.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"

@@ -5,7 +5,7 @@
 #include "common/date_text.h"
 #include "common/password.h"
 #include "common/session.h"
-#include "common/test_types.h"
+#include "common/examination_types.h"
 #include "failing_disk.h"
 #include "other_station.h"
 #include "platform/datacontrol/datacontrol.h"

@@ -6,6 +6,7 @@
 #include "platform/bar/bar.h"
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
+#include "failing_disk.h"
 #include "test_db.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <sqlite3.h>
 
 using namespace vellidor;
 
@@ -102,6 +104,8 @@ class TestStartup : public QObject {
     Q_OBJECT
 
 private slots:
+    // Every connection of the test goes through a disk the test can make fail.
+    void initTestCase() { test::FailingDisk::instance(); }
     void init() { session::reset_shared_state(); }
     void cleanup() { session::reset_shared_state(); }
 
@@ -176,6 +180,27 @@ private slots:
         app::Startup started = app::start_up(path, {0});
         QVERIFY(!started.main);
         QVERIFY(started.error.contains(path));
+    }
+
+    // The file opens, but the disk refuses to make its log beside it: the start-up says that the
+    // database cannot be opened, why, and what to check, with SQLite's words in the details;
+    // nothing of a save's failure is said, since nothing was being saved.
+    void a_database_whose_log_cannot_be_made_stops_the_start_up_in_words_that_fit() {
+        test::TestDatabase db;
+        test::FailingDisk& disk = test::FailingDisk::instance();
+        app::Startup started;
+        QVERIFY(disk.refusing(test::FailingDisk::NewFiles, SQLITE_CANTOPEN,
+                              [&] { started = app::start_up(db.path(), {0}); }) > 0);
+        QVERIFY(!started.main);
+        QVERIFY2(started.error.startsWith("不能打开数据库 " + db.path()), qPrintable(started.error));
+        QVERIFY2(started.error.contains("日志文件") && started.error.contains("请检查"), qPrintable(started.error));
+        QVERIFY2(!started.error.contains(QString::fromUtf8(db::kWriteFailedSentence)), qPrintable(started.error));
+        QVERIFY2(!started.error.contains("unable to open"), qPrintable(started.error));
+        QVERIFY2(started.details.contains("unable to open database file"), qPrintable(started.details));
+
+        session::reset_shared_state();
+        started = app::start_up(db.path(), {0});
+        QVERIFY2(started.main, qPrintable(started.error));
     }
 
     // No empty database is left behind where the file was missing: the next start must still

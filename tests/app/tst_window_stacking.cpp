@@ -22,9 +22,12 @@
 #include <QTest>
 #include <QToolBox>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -60,15 +63,22 @@ public:
         const std::string fd = std::to_string(fds[1]);
         server_ = spawn({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, fds[0]);
         close(fds[1]);
+        if (server_ <= 0) {
+            close(fds[0]);
+            return missing("Xvfb", spawn_error_, "xvfb");
+        }
         std::string number;
         char c = 0;
         while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
-        if (number.empty()) return fail("Xvfb did not start (is the xvfb package installed?)");
+        if (number.empty()) return fail("Xvfb started but named no display");
         display_ = ":" + number;
         setenv("DISPLAY", display_.c_str(), 1);
         wm_ = spawn({"openbox", "--sm-disable"}, -1);
-        if (wm_ <= 0) return fail("openbox did not start (is the openbox package installed?)");
+        if (wm_ <= 0) return missing("openbox", spawn_error_, "openbox");
+        // The clicks and the window manager's view are read with these.
+        for (const char* tool : {"xdotool", "xprop"})
+            if (!on_path(tool)) return missing(tool, "not found on the PATH", tool == std::string("xprop") ? "x11-utils" : tool);
         return display_;
     }
     const std::string& error() const { return error_; }
@@ -78,22 +88,65 @@ private:
         error_ = why;
         return {};
     }
+    // A program that could not be started: its name, why, and the package to install.
+    std::string missing(const char* program, const std::string& why, const std::string& package) {
+        error_ = std::string(program) + " could not be started (" + why + "); install the " + package + " package";
+        return {};
+    }
+    static bool on_path(const char* program) {
+        const char* path = std::getenv("PATH");
+        std::string dirs = path ? path : "";
+        for (std::size_t start = 0; start <= dirs.size();) {
+            const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+            const std::string file = (end > start ? dirs.substr(start, end - start) : ".") + "/" + program;
+            if (access(file.c_str(), X_OK) == 0) return true;
+            start = end + 1;
+        }
+        return false;
+    }
     // Runs the program with its output silenced; it dies with this one. not_inherited: a
-    // descriptor the child must not hold (the pipe's reading end).
-    static pid_t spawn(std::initializer_list<const char*> args, int not_inherited) {
+    // descriptor the child must not hold (the pipe's reading end). Returns its pid, or -1 with
+    // the reason in spawn_error_ when it could not be started (not installed, say): the child
+    // tells the exec's failure through a pipe that a successful exec closes.
+    pid_t spawn(std::initializer_list<const char*> args, int not_inherited) {
         std::vector<char*> argv;
         for (const char* a : args) argv.push_back(const_cast<char*>(a));
         argv.push_back(nullptr);
+        int told[2];
+        if (pipe2(told, O_CLOEXEC) != 0) {
+            spawn_error_ = std::strerror(errno);
+            return -1;
+        }
         const pid_t pid = fork();
-        if (pid != 0) return pid;
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (not_inherited >= 0) close(not_inherited);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        if (pid < 0) {
+            spawn_error_ = std::strerror(errno);
+            close(told[0]);
+            close(told[1]);
+            return -1;
+        }
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            close(told[0]);
+            if (not_inherited >= 0) close(not_inherited);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execvp(argv[0], argv.data());
+            const int error = errno;
+            (void)!write(told[1], &error, sizeof error);
+            _exit(127);
+        }
+        close(told[1]);
+        int error = 0;
+        ssize_t got;
+        while ((got = read(told[0], &error, sizeof error)) < 0 && errno == EINTR) {
+        }
+        close(told[0]);
+        if (got <= 0) return pid;
+        waitpid(pid, nullptr, 0);
+        spawn_error_ = std::strerror(error);
+        return -1;
     }
     static void stop(pid_t pid) {
         if (pid <= 0) return;
@@ -105,6 +158,7 @@ private:
     pid_t wm_ = -1;
     std::string display_;
     std::string error_;
+    std::string spawn_error_;
 };
 
 // Runs one of the X utilities; what it printed, or nothing when it failed.

@@ -1,7 +1,7 @@
 #include "analysis/case_analysis_catalogue.h"
 #include "analysis/register_query_catalogue.h"
 #include "analysis/statistics_catalogue.h"
-#include "common/test_types.h"
+#include "common/examination_types.h"
 #include "platform/db/connection.h"
 #include "platform/db/table_name.h"
 #include "platform/report/registry.h"

@@ -454,7 +454,7 @@ private slots:
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                               QPoint(header->width() / 2, header->sectionViewportPosition(2) + header->sectionSize(2) / 2));
         } else {
-            QVERIFY(!grid_->commit_edit());
+            QVERIFY(!grid_->commit_edit(grid::Refusal::SaidEveryTime));
         }
         QCoreApplication::processEvents();
         QCOMPARE(dialogs::seam::shown().size(), 1);
@@ -498,7 +498,7 @@ private slots:
         QVERIFY(grid_->is_editing());  // kept, to be corrected or dropped
         QCOMPARE(dialogs::seam::shown().size(), 0);
         QCOMPARE(grid_->text(2), QString("6"));
-        QVERIFY(!grid_->commit_edit());  // a save button handing the cell in is told
+        QVERIFY(!grid_->commit_edit(grid::Refusal::SaidEveryTime));  // a save button handing the cell in is told
         QCOMPARE(dialogs::seam::shown().size(), 1);
         grid_->cancel_edit();
     }

@@ -310,6 +310,9 @@ private slots:
         QCOMPARE(departments_in(session_.database_path()), QStringList{"内科"});
     }
 
+    // The file the copy is written to first cannot be made: one plain sentence says that nothing
+    // was written and the database is unchanged, naming the file chosen; the system's words and
+    // the working file's name wait in the details.
     void a_failed_backup_says_so() {
         QWidget* w = open_backup_window();
         const QString target = out_.filePath("no-such-folder/copy.db");
@@ -317,9 +320,10 @@ private slots:
         click(w, "cmdback");
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
-        QVERIFY2(messages().first().text.startsWith("数据库备份失败"), qPrintable(messages().first().text));
-        // The user is told which file could not be written.
-        QVERIFY2(messages().first().text.contains(target), qPrintable(messages().first().text));
+        QCOMPARE(messages().first().text,
+                 "数据库备份失败！磁盘已满或读写错误，没有写成备份文件，数据库没有改变。\n" + target);
+        const QString details = messages().first().details;
+        QVERIFY2(details.contains("No such file or directory") && details.contains("copy.db.part-"), qPrintable(details));
         QCOMPARE(departments(), QStringList{"内科"});
     }
 

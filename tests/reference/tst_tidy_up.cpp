@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
+#include "other_station.h"
 #include "reference/tidy_up.h"
 #include "reference/tidy_up_store.h"
 #include "reference/upkeep_windows.h"
@@ -323,6 +324,50 @@ private slots:
         QVERIFY(row_exists("sys_gzry", nameless));
         QVERIFY2(find<QLabel>(w, "L1")->text().contains("第 1 条"), qPrintable(find<QLabel>(w, "L1")->text()));
 
+        click(w, "Command1");
+        QCOMPARE(dialogs::seam::shown().size(), 1);
+        QVERIFY(!row_exists("sys_gzry", nameless));
+        QCOMPARE(find<QLabel>(w, "L1")->text(), QString("系统优化处理完毕！欢迎使用。"));
+        w->close();
+    }
+
+    // Another station holds the write lock past the wait: the run stops at its first statement
+    // with the sentence every window gives for a busy file, the statement and the engine's words
+    // in the details; the wait cursor is gone before it is said, and the run goes through once the
+    // other station lets go.
+    void a_run_while_another_station_writes_says_the_database_is_busy() {
+        test::SessionFixture session;
+        session.start();
+        const qint64 nameless = insert("sys_gzry", {{"name", ""}, {"bmmc", "内科"}});  // statement 1
+        auto* w = open_tidy_up();
+        test::OtherStation other(session.database_path());
+        other.hold_write_lock();
+        const int timeout = db::busy_timeout();
+        db::set_busy_timeout(50);
+        bool waited = false;
+        db::test_seam::set_busy_wait_turn([&](int) { waited = waited || QGuiApplication::overrideCursor(); });
+        bool cursor_at_message = true;
+        dialogs::seam::answer_with([&](const dialogs::seam::Shown&) {
+            cursor_at_message = QGuiApplication::overrideCursor() != nullptr;
+            return dialogs::Answer::Ok;
+        });
+        click(w, "Command1");
+        db::test_seam::set_busy_wait_turn({});
+        db::set_busy_timeout(timeout);
+
+        QVERIFY(waited);
+        QVERIFY(!cursor_at_message);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(dialogs::seam::shown().size(), 1);
+        const dialogs::seam::Shown said = dialogs::seam::shown().first();
+        QCOMPARE(said.text, QString::fromUtf8(db::kBusySentence) + "\n系统优化在第 1 条语句处停止，后面的语句没有执行。");
+        QVERIFY2(said.details.contains(QString::fromUtf8(reference::tidy_up_statements().first().sql)) &&
+                     said.details.contains("database is locked"),
+                 qPrintable(said.details));
+        QVERIFY(row_exists("sys_gzry", nameless));
+        QVERIFY2(find<QLabel>(w, "L1")->text().contains("第 1 条"), qPrintable(find<QLabel>(w, "L1")->text()));
+
+        other.release();
         click(w, "Command1");
         QCOMPARE(dialogs::seam::shown().size(), 1);
         QVERIFY(!row_exists("sys_gzry", nameless));

@@ -30,14 +30,22 @@ sqlite3_vfs* g_real = nullptr;
 // A write-ahead log begins with a header of this size, synced on its own before any frame.
 constexpr sqlite3_int64 kLogHeader = 32;
 
-// A file of the wrapping layer: its own header, then the system's file.
+// A file of the wrapping layer: its own header, then the system's file. SQLite keeps the name it
+// opened the file by unchanged until the file is closed, so the path is that name, whatever its
+// length; a file without a name (a temporary one) has none.
 struct File {
     sqlite3_file base;
     sqlite3_file* real;
-    char path[512];
+    const char* path;
 };
 
 sqlite3_file* real_of(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+// True when f is the log whose commit's sync is to fail.
+bool is_sync_target(sqlite3_file* f) {
+    const char* path = reinterpret_cast<File*>(f)->path;
+    return path && !state().sync_path.isEmpty() && state().sync_path == path;
+}
 
 int refuse(int what) {
     State& s = state();
@@ -57,8 +65,7 @@ int x_read(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) {
 int x_write(sqlite3_file* f, const void* buf, int n, sqlite3_int64 off) {
     if (const int rc = refuse(FailingDisk::Writes)) return rc;
     State& s = state();
-    if (off >= kLogHeader && !s.sync_path.isEmpty() && s.sync_path == reinterpret_cast<File*>(f)->path)
-        s.frames_written = true;
+    if (off >= kLogHeader && is_sync_target(f)) s.frames_written = true;
     return real_of(f)->pMethods->xWrite(real_of(f), buf, n, off);
 }
 int x_truncate(sqlite3_file* f, sqlite3_int64 size) {
@@ -67,7 +74,7 @@ int x_truncate(sqlite3_file* f, sqlite3_int64 size) {
 }
 int x_sync(sqlite3_file* f, int flags) {
     State& s = state();
-    if (s.frames_written && s.sync_path == reinterpret_cast<File*>(f)->path) {
+    if (s.frames_written && is_sync_target(f)) {
         const int code = s.sync_code;
         s.sync_path.clear();
         s.frames_written = false;
@@ -112,7 +119,7 @@ int x_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int*
     File* file = reinterpret_cast<File*>(f);
     std::memset(file, 0, sizeof(File));
     file->real = reinterpret_cast<sqlite3_file*>(file + 1);
-    if (name) std::strncpy(file->path, name, sizeof(file->path) - 1);
+    file->path = name;
     const bool is_new = !name || !QFileInfo::exists(QFile::decodeName(name));
     if (is_new && (flags & SQLITE_OPEN_CREATE)) {
         if (refuse(FailingDisk::NewFiles)) return SQLITE_CANTOPEN;
@@ -192,7 +199,14 @@ void FailingDisk::heal() { state() = State{}; }
 
 int FailingDisk::refusing(int refused, int code, const std::function<void()>& act) {
     fail(refused, code);
-    act();
+    try {
+        act();
+    } catch (...) {
+        // The disk is healed whatever the action does: a test that fails on its way out must not
+        // leave the next one a failing disk.
+        heal();
+        throw;
+    }
     const int count = refusals();
     heal();
     return count;

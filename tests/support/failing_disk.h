@@ -26,8 +26,8 @@ public:
     // call goes through until then.
     void fail_sync_of(const QString& path, int code, bool lasting = false);
     void heal();
-    // Runs act with what is named in refused failing with code, then heals the disk; returns
-    // how many calls were refused meanwhile.
+    // Runs act with what is named in refused failing with code, then heals the disk, also when
+    // act throws; returns how many calls were refused meanwhile.
     int refusing(int refused, int code, const std::function<void()>& act);
     // How many calls were refused since the disk was last healed.
     int refusals() const;

@@ -4,17 +4,13 @@
 
 #include <QAtomicInteger>
 #include <QCollator>
-#include <QCursor>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QThread>
 #include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <unordered_map>
@@ -53,36 +49,17 @@ std::unordered_map<void*, std::chrono::steady_clock::time_point>& statement_star
 }
 
 int g_busy_timeout_ms = 10000;
-// The handle whose statement is waiting with the wait cursor shown; null when none is. Set and
-// cleared on the program's own thread only; read from any (a statement of another thread ends).
-std::atomic<sqlite3*> g_waiting{nullptr};
+// The handle whose statement waits on this thread, told to the wait listener; null when none does.
+thread_local sqlite3* t_waiting = nullptr;
 
-bool on_screen_thread() {
-    const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    return app && QThread::currentThread() == app->thread();
+WaitListener& wait_listener() {
+    static WaitListener listener;
+    return listener;
 }
 
 std::function<void(int)>& busy_wait_turn() {
     static std::function<void(int)> hook;
     return hook;
-}
-
-void show_wait_cursor(sqlite3* handle) {
-    // Only the program's own thread owns the screen.
-    if (!on_screen_thread() || g_waiting) return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    g_waiting = handle;
-}
-
-// A statement of handle ended: the wait cursor goes if it was this handle's wait. Statements of
-// other connections (one run while this one waits) leave it.
-void end_wait_of(sqlite3* handle) {
-    if (handle && handle == g_waiting) end_busy_wait();
-}
-
-sqlite3* handle_of(const QSqlDatabase& db) {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    return handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
 }
 
 // Called by SQLite while another connection holds the lock a statement needs: turn counts the
@@ -92,7 +69,12 @@ int wait_for_lock(void* handle, int turn) {
     thread_local QElapsedTimer since;
     if (turn == 0) {
         since.start();
-        show_wait_cursor(static_cast<sqlite3*>(handle));
+        // A statement of another connection run while one waits (a test's turn hook) starts no
+        // wait of its own.
+        if (!t_waiting) {
+            t_waiting = static_cast<sqlite3*>(handle);
+            if (wait_listener().started) wait_listener().started();
+        }
     }
     if (busy_wait_turn()) busy_wait_turn()(turn);
     const qint64 left = g_busy_timeout_ms - since.elapsed();
@@ -106,8 +88,6 @@ int wait_for_lock(void* handle, int turn) {
 int trace_statement(unsigned event, void*, void* stmt, void* detail) {
     const StatementTracer& t = tracer();
     if (event == SQLITE_TRACE_PROFILE) {
-        // The statement ended, whether it got its lock or was refused.
-        end_wait_of(sqlite3_db_handle(static_cast<sqlite3_stmt*>(stmt)));
         if (!t.finished) return 0;
         const auto start = statement_starts().find(stmt);
         if (start == statement_starts().end()) return 0;
@@ -140,7 +120,8 @@ void register_collations(sqlite3* handle) {
 
 DbError::Kind failure_kind(int sqlite_code) {
     switch (sqlite_code & 0xff) {
-    case SQLITE_BUSY: return DbError::Kind::Busy;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return DbError::Kind::Busy;
     case SQLITE_FULL:
     case SQLITE_CANTOPEN: return DbError::Kind::WriteFailed;
     case SQLITE_IOERR:
@@ -163,10 +144,17 @@ int busy_timeout() { return g_busy_timeout_ms; }
 
 void wait_when_busy(sqlite3* handle) { sqlite3_busy_handler(handle, &wait_for_lock, handle); }
 
-void end_busy_wait() {
-    if (!g_waiting || !on_screen_thread()) return;
-    g_waiting = nullptr;
-    QGuiApplication::restoreOverrideCursor();
+void set_wait_listener(WaitListener listener) { wait_listener() = std::move(listener); }
+
+StatementRun::~StatementRun() {
+    if (!handle_ || handle_ != t_waiting) return;
+    t_waiting = nullptr;
+    if (wait_listener().ended) wait_listener().ended();
+}
+
+sqlite3* handle_of(const QSqlDatabase& db) {
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    return handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
 }
 
 void set_statement_tracer(StatementTracer t) {
@@ -251,12 +239,10 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& params) {
     if (!is_open()) throw DbError(QStringLiteral("执行查询"), sql, QStringLiteral("数据库没有打开"));
     QSqlQuery q(database());
     q.setForwardOnly(true);
+    const StatementRun run(handle_of(database()));
     if (!q.prepare(sql)) throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
     bind_all(q, params);
-    const bool done = q.exec();
-    // A statement that waited and failed ends here even when SQLite does not report its end.
-    end_wait_of(handle_of(database()));
-    if (!done) throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
+    if (!q.exec()) throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
     return q;
 }
 

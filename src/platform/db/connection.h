@@ -26,7 +26,9 @@ void register_collations(sqlite3* handle);
 // connection held the file's write lock until the busy timeout ran out is a busy one, and one
 // whose write the disk refused (full, an input/output error, a file not made) a failed write.
 DbError statement_failure(const QString& doing, const QString& sql, const QSqlError& error);
-// The kind of failure an SQLite result code (primary or extended) stands for.
+// The kind of failure an SQLite result code (primary or extended) stands for: the one sorting of
+// codes into kinds, for statements, backups and raw handles alike. A lock another connection
+// holds (busy) or one held in the same file by another statement (locked) is busy.
 DbError::Kind failure_kind(int sqlite_code);
 
 // How long a statement waits for another connection's lock before it is refused as busy, in
@@ -34,12 +36,36 @@ DbError::Kind failure_kind(int sqlite_code);
 void set_busy_timeout(int milliseconds);
 int busy_timeout();
 // Makes a handle wait for another connection's lock as every Connection does: in short sleeps up
-// to the busy timeout, with the wait cursor shown from the first sleep until the statement
-// that waited ends (end_busy_wait).
+// to the busy timeout, the wait told to the wait listener from its first sleep until the
+// statement that waited ends (its StatementRun goes).
 void wait_when_busy(sqlite3* handle);
-// Takes the wait cursor away, if a wait showed it; a statement's end does this, and so does
-// every message before it shows, so the cursor never stays behind a message.
-void end_busy_wait();
+
+// Hears the waits for another connection's lock, for the layer that owns the screen to show
+// them: started when a statement begins to wait, ended once that statement is over, whether it
+// got the lock or was refused. Both are called on the thread whose statement waits, once each
+// per wait; a statement run while one waits (on another connection) starts no second wait.
+// Empty functions (the default) hear nothing.
+struct WaitListener {
+    std::function<void()> started;
+    std::function<void()> ended;
+};
+void set_wait_listener(WaitListener listener);
+
+// One run of a statement, a script or a page copy on a handle, from before its first step until
+// it is done: when it waited for a lock, the wait ends as the guard goes, whether the run
+// succeeded or threw. Every path that steps SQLite holds one, so every wait ends the same way.
+class StatementRun {
+public:
+    explicit StatementRun(sqlite3* handle) : handle_(handle) {}
+    ~StatementRun();
+    StatementRun(const StatementRun&) = delete;
+    StatementRun& operator=(const StatementRun&) = delete;
+
+private:
+    sqlite3* handle_;
+};
+// The raw handle under a connection, for a StatementRun; null when it is not open.
+sqlite3* handle_of(const QSqlDatabase& db);
 
 // Hears the statements run on any connection, for measuring the program against the engine:
 // started gets each statement as SQLite starts it, with its values put in; finished gets the
@@ -128,9 +154,9 @@ bool write_lock_held();
 // Test seam: a wait for another connection's lock cannot be seen from outside, since it sleeps on
 // the program's one thread.
 namespace test_seam {
-// Called at each turn of a wait (0 first), once the wait cursor is shown and before the sleep: a
-// test may look at the screen or release the other connection's lock then. An empty function
-// (the default, and the program's) is not called.
+// Called at each turn of a wait (0 first), once the wait listener has heard it start and before
+// the sleep: a test may look at the screen or release the other connection's lock then. An empty
+// function (the default, and the program's) is not called.
 void set_busy_wait_turn(std::function<void(int turn)> hook);
 }  // namespace test_seam
 

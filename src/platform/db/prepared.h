@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantList>
 
+struct sqlite3;
+
 namespace vellidor::db {
 
 class Connection;
@@ -17,6 +19,7 @@ public:
 
 private:
     QSqlQuery q_;
+    sqlite3* handle_;
     QString sql_;
     QString doing_;
 };

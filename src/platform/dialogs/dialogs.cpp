@@ -74,8 +74,6 @@ int title_width(const QString& title) {
 
 Answer show_box(const QString& title, const QString& text, Icon icon, Buttons buttons, QWidget* parent,
                 const QString& details = {}) {
-    // A wait for another station's lock is over once its outcome is told.
-    db::end_busy_wait();
     if (state().active) {
         const seam::Shown shown{QStringLiteral("message"), title, text, icon, buttons, details};
         record(shown);

@@ -101,7 +101,7 @@ public:
     // An open cell editor's text is taken, with the cell events; false when a number column
     // refused it (the user was told, and the editor stays open with the text). An action of its
     // own (确认) tells the user every time; a move about the grid says it once for a text.
-    bool commit_edit(Refusal said = Refusal::SaidEveryTime);
+    bool commit_edit(Refusal said);
     void cancel_edit();  // an open cell editor's text is dropped
     void refresh_display();
     // Makes the column's cell of the current row (of the new-row line when the recordset stands

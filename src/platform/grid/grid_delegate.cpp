@@ -252,7 +252,7 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
 }
 
 void GridDelegate::take_pick(QComboBox* combo, int column, int list_row) {
-    if (!accept_text(combo)) return;
+    if (!accept_text(combo, Refusal::SaidOnce)) return;
     combo->setProperty(kPickingProperty, true);
     emit pick_started(column, list_row);
     emit commitData(combo);
@@ -295,7 +295,7 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         // A refused text stays in its editor, which stays open; the keys that hand it in are
         // swallowed.
-        if ((enter || key == Qt::Key_Tab || key == Qt::Key_Backtab) && !accept_text(editor)) return true;
+        if ((enter || key == Qt::Key_Tab || key == Qt::Key_Backtab) && !accept_text(editor, Refusal::SaidOnce)) return true;
         if (enter && combo) {
             // Enter hands a drop-down's text in here, once: left to the combo box and to the
             // base, the box's own activation would take a name of the list and then the base's

@@ -37,7 +37,7 @@ public:
     // through dialogs::system_message, and the editor gets the focus back, keeping the text.
     // As said says: once for a text (handing the same text in again refuses it silently, another
     // text that is no number is said again), or every time.
-    bool accept_text(QWidget* editor, Refusal said = Refusal::SaidOnce);
+    bool accept_text(QWidget* editor, Refusal said);
     bool refuses(const QWidget* editor) const;  // the same test, telling no one
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -45,7 +45,7 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
         return;
     }
     QWidget* editor = open_editor();
-    if (editor && current != previous && !delegate_->accept_text(editor)) {
+    if (editor && current != previous && !delegate_->accept_text(editor, Refusal::SaidOnce)) {
         // The selection model has moved already: it is moved back, and nobody hears of either.
         const QScopedValueRollback<bool> back(turning_back_, true);
         selectionModel()->setCurrentIndex(previous, QItemSelectionModel::ClearAndSelect);
@@ -62,7 +62,7 @@ void GridView::mousePressEvent(QMouseEvent* event) {
     // so neither the current cell nor the selection moves.
     const QModelIndex at = indexAt(event->position().toPoint());
     QWidget* editor = open_editor();
-    if (editor && at.isValid() && at != currentIndex() && !delegate_->accept_text(editor)) {
+    if (editor && at.isValid() && at != currentIndex() && !delegate_->accept_text(editor, Refusal::SaidOnce)) {
         event->accept();
         return;
     }

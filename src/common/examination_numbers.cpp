@@ -1,4 +1,4 @@
-#include "common/test_numbers.h"
+#include "common/examination_numbers.h"
 
 #include "common/codes.h"
 #include "common/date_text.h"

@@ -1,4 +1,4 @@
-#include "common/test_types.h"
+#include "common/examination_types.h"
 
 #include <algorithm>
 #include <stdexcept>

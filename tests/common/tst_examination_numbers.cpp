@@ -1,4 +1,4 @@
-#include "common/test_numbers.h"
+#include "common/examination_numbers.h"
 
 #include "platform/db/connection.h"
 #include "test_db.h"
@@ -93,4 +93,4 @@ void TstTestNumbers::header_table_is_the_callers() {
 }
 
 QTEST_MAIN(TstTestNumbers)
-#include "tst_test_numbers.moc"
+#include "tst_examination_numbers.moc"

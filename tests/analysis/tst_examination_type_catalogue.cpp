@@ -1,4 +1,4 @@
-#include "common/test_types.h"
+#include "common/examination_types.h"
 
 #include "app/tool_dispatch.h"
 #include "platform/db/connection.h"
@@ -140,4 +140,4 @@ void TstTestTypeCatalogue::lookups() {
 }
 
 QTEST_GUILESS_MAIN(TstTestTypeCatalogue)
-#include "tst_test_type_catalogue.moc"
+#include "tst_examination_type_catalogue.moc"
