@@ -17,7 +17,7 @@
 #include "common/sheet_deletion.h"
 #include "common/pick_lists.h"
 #include "common/printed_mark.h"
-#include "common/test_numbers.h"
+#include "common/examination_numbers.h"
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/db_error.h"
