@@ -624,6 +624,41 @@ private slots:
                  derived);
     }
 
+    // A sheet without 白蛋白, whose 球蛋白 its inputs give no value for, corrected by hand: what
+    // 确认 stores is what was typed, also where another station deleted the sheet meanwhile and
+    // the next 确认 stores it whole as a new sheet.
+    void a_globulin_typed_by_hand_is_stored_as_typed_data() {
+        QTest::addColumn<bool>("deleted_elsewhere");
+        QTest::newRow("stored as corrected") << false;
+        QTest::newRow("deleted elsewhere, stored anew") << true;
+    }
+    void a_globulin_typed_by_hand_is_stored_as_typed() {
+        QFETCH(bool, deleted_elsewhere);
+        const QString number = today_number(1);
+        f.exec("INSERT INTO SH_ZHJY_H (jydh, hzxm, bgrq, sfzj) VALUES (?, '张三', ?, 2)", {number, today_at(8)});
+        f.exec("INSERT INTO SH_ZHJY_B (jydh, xc, jyxm, cdz, bqts, bz_st, bz_en, dj) VALUES "
+               "(?, 1, '总蛋白', '70', ' ', '60', '80', 1), (?, 2, '球蛋白', '28', ' ', '20', '30', 1)",
+               {number, number});
+        auto* w = open_sheet();
+        grid::Grid* g = rows_grid(w);
+        click(w, "Cmdedit");
+        test::type_cell(g, 0, Result, "75");
+        test::type_cell(g, 1, Result, "33");
+        if (deleted_elsewhere) {
+            test::OtherStation other(f.database_path());
+            other.exec("DELETE FROM SH_ZHJY_B");
+            other.exec("DELETE FROM SH_ZHJY_H");
+            click(w, "CmdOK");
+            QCOMPARE(test::messages().size(), 1);
+            QVERIFY(w->in_edit_mode());
+            QCOMPARE(f.count_rows("SH_ZHJY_H"), 0);
+        }
+        click(w, "CmdOK");
+        QVERIFY2(!w->in_edit_mode(), qPrintable(test::last_message()));
+        QCOMPARE(f.column("SELECT jyxm || '|' || cdz || '|' || bqts FROM SH_ZHJY_B ORDER BY xc"),
+                 QStringList({"总蛋白|75| ", "球蛋白|33|↑"}));
+    }
+
     // 修改 of a stored sheet, 白蛋白 corrected, while another station changes the sheet: 确认 is
     // refused once where it changed anything, the window then showing the sheet as the file holds
     // it with 白蛋白 as typed and the derived rows from the inputs as they now stand; the next
