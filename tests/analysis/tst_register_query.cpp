@@ -123,6 +123,9 @@ private slots:
     void a_correction_is_typed_from_the_keyboard();
     void enter_moves_on_through_the_record_panel();
     void enter_walks_the_custom_panel_into_the_results_and_on_to_confirm();
+    void the_printed_right_reads_the_mark_of_the_record_read_data();
+    void the_printed_right_reads_the_mark_of_the_record_read();
+    void the_printed_right_reads_the_kind_searched_in();
     void delete_takes_the_one_record_of_a_repeated_number_data();
     void delete_takes_the_one_record_of_a_repeated_number();
     void delete_leaves_a_record_that_took_over_the_rowid_data();
@@ -349,6 +352,78 @@ void TstRegisterQuery::failed_correction_lands_nothing_and_stays_open() {
     QCOMPARE(f.scalar("SELECT hzxm FROM qt_zdy_h"), QString("李四"));
     QCOMPARE(f.scalar("SELECT cdz FROM qt_zdy_b WHERE xc = 1"), QString("7"));
     QVERIFY(w->close());
+}
+
+void TstRegisterQuery::the_printed_right_reads_the_mark_of_the_record_read_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("secretion") << kCulture << "Option1" << "VS_FmW_JYdjb";
+    QTest::newRow("culture") << kCulture << "Option2" << "qt_Zdy_JyH";
+    QTest::newRow("pathology") << kPathology << QString() << "Qt_BLZD_DjB";
+}
+
+// Two records share a number (typed numbers may repeat), the first unprinted, the second printed:
+// a user without the right to correct printed records may correct the first and not the second.
+// Then the first is deleted elsewhere and a printed record of another patient takes its rowid and
+// number: 确认 writes nothing on it, nor refuses it as printed; the correction is refused as a
+// record changed or deleted elsewhere.
+void TstRegisterQuery::the_printed_right_reads_the_mark_of_the_record_read() {
+    QFETCH(QString, window);
+    QFETCH(QString, option);
+    QFETCH(QString, table);
+    session::shared().can_edit_printed = false;
+    const QString insert =
+        QString("INSERT INTO %1 (jydh, hzxm, sjys, bgrq, jyjg, prt) VALUES (?, ?, '赵医生', ?, '未见异常', ?)").arg(table);
+    f.exec(insert, {"X0001", "王二", "2004-03-12 10:00:00", "已印"});
+    f.exec(insert, {"X0001", "李一", "2004-03-12 11:00:00", QString()});
+    QWidget* w = open(window);
+    if (!option.isEmpty()) test::click(w, option);
+    test::click(w, "CMd_SEARch");
+    grid::Grid* list = grid_of(w, "TDBGrid3");
+    const int printed_row = test::column_of(list, 1).indexOf("王二");
+    const int unprinted_row = 1 - printed_row;
+    test::click_cell(list, printed_row, 0);
+    test::click(w, "Cmdedit");
+    QCOMPARE(test::last_message(), QString("该检验单已印，您没有修改已印检验单的权限。"));
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+
+    test::click_cell(list, unprinted_row, 0);
+    QCOMPARE(text(w, 1)->text(), QString("李一"));
+    const int said = test::messages().size();
+    test::click(w, "Cmdedit");
+    QCOMPARE(test::messages().size(), said);
+    QVERIFY(button(w, "CmdOK")->isEnabled());
+    test::type(text(w, 1), "李壹");
+    test::OtherStation other(f.database_path());
+    other.exec(QString("DELETE FROM %1 WHERE hzxm = '李一'").arg(table));
+    other.exec(insert, {"X0001", "赵六", "2004-03-12 11:00:00", "已印"});
+    const QStringList file = other.whole_file();
+    test::click(w, "CmdOK");
+    QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除"), qPrintable(test::last_message()));
+    QCOMPARE(other.whole_file(), file);
+    session::shared().can_edit_printed = true;
+}
+
+// The printed mark checked is read in the register the list was searched in, not in the one the
+// option box names after a search was refused.
+void TstRegisterQuery::the_printed_right_reads_the_kind_searched_in() {
+    session::shared().can_edit_printed = false;
+    register_row("VS_FmW_JYdjb", "VY0403120001", "2004-03-12 09:00:00");
+    f.exec("UPDATE VS_FmW_JYdjb SET prt = '已印'");
+    register_row("qt_Zdy_JyH", "VY0403120001", "2004-03-12 09:00:00");  // unprinted, the same number
+    QWidget* w = open(kCulture);
+    test::click(w, "Option1");
+    test::click(w, "CMd_SEARch");
+    QCOMPARE(test::row_count(grid_of(w, "TDBGrid3")), 1);
+    // A start after the end: the search is refused and the list keeps the secretion records.
+    test::find<QDateEdit>(w, "DTP_AS")->setDate(QDate(2005, 1, 1));
+    test::click(w, "Option2");
+    QCOMPARE(test::row_count(grid_of(w, "TDBGrid3")), 1);
+    test::click(w, "Cmdedit");
+    QCOMPARE(test::last_message(), QString("该检验单已印，您没有修改已印检验单的权限。"));
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    session::shared().can_edit_printed = true;
 }
 
 void TstRegisterQuery::delete_takes_the_one_record_of_a_repeated_number_data() {
