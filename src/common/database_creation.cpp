@@ -2,6 +2,7 @@
 
 #include "common/password.h"
 #include "platform/db/connection.h"
+#include "platform/db/deletion_log.h"
 #include "platform/db/script.h"
 
 #include <QFile>
@@ -59,6 +60,7 @@ void create_database(const QString& path, const QString& admin_name, const QStri
         conn.exec(QStringLiteral("INSERT INTO wq_pass (%1) VALUES (%2)")
                       .arg(cols.join(','), QStringList(cols.size(), QStringLiteral("?")).join(',')),
                   values);
+        db::keep_deletion_log(conn);
         conn.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         conn.close();
     } catch (...) {
@@ -100,6 +102,10 @@ const BundledSchema& bundled_schema() {
                                                 "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
                                                 "ORDER BY rowid"));
         while (q.next()) {
+            // The deletion log is the record sets' own, made by every connection, not the schema's.
+            if (q.value(2).toString() == QLatin1String(db::kDeletionLog) ||
+                db::is_deletion_log_object(q.value(0).toString(), q.value(1).toString()))
+                continue;
             read.objects.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                                  q.value(3).toString()});
             if (read.objects.last().type == QLatin1String("table")) read.tables.append({q.value(1).toString(), {}});

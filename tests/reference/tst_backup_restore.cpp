@@ -527,6 +527,14 @@ private slots:
             << "ix_sh_ggjy_b_jydh";
         // A backup written before the consolidated copy noted new numbers.
         QTest::newRow("a backup without the copy's notes") << QStringList{"DROP TABLE consolidation_pending"} << "";
+        // The file's log of deleted rows is made by the program on every file it opens: a backup
+        // written without it, or with a trigger of its name that does something else, is taken,
+        // and the program's own log and triggers are there once it is restored.
+        QTest::newRow("a backup without the deletion log") << QStringList{"<no deletion log>"} << "";
+        QTest::newRow("a deletion trigger of its own")
+            << QStringList{"DROP TRIGGER sh_ggjy_h__row_deleted",
+                           "CREATE TRIGGER sh_ggjy_h__row_deleted AFTER DELETE ON sh_ggjy_h BEGIN DELETE FROM wq_pass; END"}
+            << "";
         QTest::newRow("the copy's notes with a column more")
             << QStringList{"ALTER TABLE consolidation_pending ADD COLUMN extra TEXT"} << "consolidation_pending";
     }
@@ -538,7 +546,18 @@ private slots:
         reference::backup_database(session::conn(), file);
         {
             db::Connection c(file);
-            for (const QString& sql : changes) c.exec(sql);
+            for (const QString& sql : changes) {
+                if (sql != "<no deletion log>") {
+                    c.exec(sql);
+                    continue;
+                }
+                QStringList triggers;
+                QSqlQuery q = c.query("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%!_!_row!_deleted' "
+                                      "ESCAPE '!'");
+                while (q.next()) triggers << q.value(0).toString();
+                for (const QString& trigger : triggers) c.exec(QString("DROP TRIGGER \"%1\"").arg(trigger));
+                c.exec("DROP TABLE sys_row_deletions");
+            }
             c.exec("DELETE FROM sys_bmsz");
             c.exec("INSERT INTO sys_bmsz VALUES ('B0005', '备份的科室', '无')");
         }
@@ -551,6 +570,14 @@ private slots:
             QCOMPARE(messages().size(), 2);
             QCOMPARE(messages().last().text, restored_message(session_.database_path()));
             QCOMPARE(departments(), QStringList{"备份的科室"});
+            // Every table logs its deletions again, through the program's own triggers.
+            db::Connection after(session_.database_path());
+            QCOMPARE(after.scalar("SELECT count(*) FROM sqlite_master t WHERE t.type = 'table' AND t.name NOT LIKE 'sqlite!_%' "
+                                  "ESCAPE '!' AND t.name <> 'sys_row_deletions' AND NOT EXISTS (SELECT 1 FROM sqlite_master g "
+                                  "WHERE g.type = 'trigger' AND g.name = t.name || '__row_deleted' "
+                                  "AND g.sql LIKE '%INSERT INTO \"sys_row_deletions\"%')")
+                         .toInt(),
+                     0);
             return;
         }
         QCOMPARE(messages().size(), 1);  // refused before anything is asked
