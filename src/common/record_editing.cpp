@@ -249,7 +249,9 @@ void RecordEditor::end_edit(bool move_after) {
     if (grid_.grid) grid_.grid->cancel_edit();
     guarded(window_, [&] { form_.discard_edit(was_adding); });
     session_->end();
+    // Moved back where 取消 leads, or read again where it stands, so it shows as stored.
     if (move_after) guarded(window_, [this] { form_.after_cancel(); });
+    else guarded(window_, [this] { form_.current_changed(); });
     show_current();
 }
 

@@ -620,6 +620,49 @@ private slots:
         QCOMPARE(text1(w, 1)->text(), QString("安"));
     }
 
+    // A user without the right to correct printed sheets corrects the day's last sheet, which
+    // another station prints meanwhile: 确认 refuses it and drops the correction, and the window
+    // stays on that sheet, shown as stored.
+    void a_correction_refused_as_printed_stays_on_its_sheet() {
+        f.finish();
+        test::Login login;
+        login.can_edit_printed = false;
+        f.start(login);
+        stored_sheet(today_prefix("SB") + "0001", "甲");
+        stored_sheet(today_prefix("SB") + "0002", "乙");
+        auto* w = open_liver();
+        click(w, "cmdmd");
+        QCOMPARE(text1(w, 1)->text(), QString("乙"));
+        click(w, "Cmdedit");
+        test::type(text1(w, 4), "床12");
+        test::OtherStation other(f.database_path());
+        other.exec("UPDATE sh_ggjy_h SET prt = '已印' WHERE hzxm = '乙'");
+        click(w, "CmdOK");
+        QCOMPARE(test::last_message(), QString("该检验单已印，您没有修改已印检验单的权限。"));
+        QVERIFY(!w->in_edit_mode());
+        QCOMPARE(text1(w, 1)->text(), QString("乙"));
+        QCOMPARE(text1(w, 7)->text(), QString("已印"));
+        QCOMPARE(f.column("SELECT coalesce(bch, '~') FROM sh_ggjy_h ORDER BY jydh"), QStringList({"~", "~"}));
+    }
+
+    // A printed sheet corrected with the right to, deleted elsewhere and stored as new: the new
+    // sheet was never printed.
+    void a_printed_sheet_kept_as_new_is_stored_unprinted() {
+        stored_sheet(today_prefix("SB") + "0001", "甲", 8, "已印");
+        auto* w = open_liver();
+        click(w, "Cmdedit");
+        test::type(text1(w, 4), "床12");
+        test::OtherStation other(f.database_path());
+        other.exec("DELETE FROM sh_ggjy_B");
+        other.exec("DELETE FROM sh_ggjy_h");
+        click(w, "CmdOK");
+        QVERIFY(w->in_edit_mode());
+        click(w, "CmdOK");
+        QVERIFY2(!w->in_edit_mode(), qPrintable(test::last_message()));
+        QCOMPARE(f.column("SELECT hzxm || '|' || bch || '|' || coalesce(prt, '') FROM sh_ggjy_h"), QStringList({"甲|床12|"}));
+        QCOMPARE(text1(w, 7)->text(), QString());
+    }
+
     void print_marks_the_sheet_and_guards_editing_data() {
         QTest::addColumn<bool>("can_edit_printed");
         QTest::newRow("with the right to edit printed sheets") << true;
