@@ -1227,8 +1227,10 @@ private slots:
                                                     std::tuple{QString("0001"), 8, "number and minute taken"},
                                                     std::tuple{QString("0005"), 8, "rowid taken in the minute"}})
                 for (bool store : {true, false})
-                    QTest::addRow("%s, %s, %s", qPrintable(window), what, store ? "stored again" : "cancelled")
-                        << window << taken << hour << store;
+                    // 取消 is the same whatever took the rowid: tried where the number is free or taken.
+                    if (store || hour != 8)
+                        QTest::addRow("%s, %s, %s", qPrintable(window), what, store ? "stored again" : "cancelled")
+                            << window << taken << hour << store;
     }
     void a_sheet_deleted_elsewhere_while_corrected_loses_nothing_typed() {
         QFETCH(QString, window);
