@@ -162,9 +162,11 @@ Recordset::Serials Recordset::serials_by_rowid() const {
 QHash<qint64, qint64> Recordset::deletions_since(qint64 seen) {
     QHash<qint64, qint64> deleted;
     if (!deletion_log_) return deleted;
+    // By the sequence (the log's row key), not the table's index: the deletions since a recent
+    // read are few, those of a table over the years many.
     QSqlQuery q = conn_.query(
-        QStringLiteral("SELECT row_id, MAX(seq) FROM %1 WHERE tbl = ? AND seq > ? GROUP BY row_id").arg(kDeletionLog),
-        {table_.text(), seen});
+        QStringLiteral("SELECT row_id, MAX(seq) FROM %1 WHERE seq > ? AND +tbl = ? GROUP BY row_id").arg(kDeletionLog),
+        {seen, table_.text()});
     while (q.next()) deleted.insert(q.value(0).toLongLong(), q.value(1).toLongLong());
     return deleted;
 }
