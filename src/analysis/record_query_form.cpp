@@ -388,7 +388,8 @@ void RecordQueryForm::store_kept_sheet() {
     if (numeric_grid_->data_control() == rows_) apply_every_derived_row();
     header.update_batch();
     if (rows.is_open()) rows.update_batch();
-    renumbered_from_ = free == number ? QString() : number;
+    // Against the number the sheet was read under: a first try that failed may have moved it.
+    renumbered_from_ = free == shown_jydh_ ? QString() : shown_jydh_;
     shown_jydh_ = free;
 }
 

@@ -130,6 +130,15 @@ private slots:
             return;
         }
         QVERIFY2(error.contains(QString::fromUtf8("记录已被其他用户修改或删除")), qPrintable(error));
+        if (!deleting && others == QStringList{"UPDATE samples SET count = 99 WHERE code = 'c'"}) {
+            // The record read, changed in another column: it shows that column as stored and
+            // keeps what ours typed, which the next write stores.
+            QCOMPARE(rows_of(rs).last(), QString("c|0.1|99|mine|<null>"));
+            QVERIFY(rs.has_pending());
+            rs.update_batch();
+            QCOMPARE(table_text(), QString("a:x:7 b:-:8 c:mine:99"));
+            return;
+        }
         // The snapshot was read again: it shows what the table holds and claims nothing pending,
         // but a new row under the gone row's rowid is another row: it is not shown in its place.
         QVERIFY(!rs.has_pending());

@@ -524,6 +524,32 @@ private slots:
     // The record being edited is deleted at another station (its rowid perhaps taken by a new
     // record there): 确认 says so and keeps every box as typed; the next 确认 stores it whole as
     // a new record, or 取消 leaves it deleted.
+    // Another station corrects another box of the record being edited: 确认 says the record was
+    // read again and shows that box as stored, keeping what was typed; the next 确认 stores both.
+    void a_record_corrected_elsewhere_keeps_what_was_typed_data() {
+        QTest::addColumn<QString>("window");
+        for (const QString& window : {kCulture, kSecretion, kPathology}) QTest::newRow(qPrintable(window)) << window;
+    }
+    void a_record_corrected_elsewhere_keeps_what_was_typed() {
+        QFETCH(QString, window);
+        const QString table = table_of(window);
+        auto* w = open_on_the_second_of_two(window, QVariant());
+        QVERIFY(w);
+        click(w, "Cmdedit");
+        test::type(memo(w, 8), "白色念珠菌生长");
+        test::OtherStation other(f.database_path());
+        other.exec(QString("UPDATE %1 SET hzxm = '乙二' WHERE jydh = 'A2'").arg(table));
+        click(w, "CmdOK");
+        QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+        QVERIFY(w->in_edit_mode());
+        QCOMPARE(text1(w, 1)->text(), QString("乙二"));
+        QCOMPARE(memo(w, 8)->toPlainText(), QString("白色念珠菌生长"));
+        click(w, "CmdOK");
+        QVERIFY2(!w->in_edit_mode(), qPrintable(test::last_message()));
+        QCOMPARE(f.column(QString("SELECT hzxm || ':' || jyjg FROM %1 WHERE jydh = 'A2'").arg(table)),
+                 QStringList{"乙二:白色念珠菌生长"});
+    }
+
     void a_record_deleted_elsewhere_while_edited_loses_nothing_typed_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<int>("taken_at");  // the hour of another patient's record under its rowid; 0: none

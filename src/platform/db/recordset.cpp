@@ -759,8 +759,30 @@ void Recordset::write_row(int row) {
 
 void Recordset::conflict(int row, const std::optional<QVector<QVariant>>& fresh, const QString& doing,
                          const QString& sql) {
-    take_as_stored(row, fresh);
+    Row& r = rows_[row];
+    if (fresh && r.state == State::Modified) keep_typed(row, *fresh);
+    else take_as_stored(row, fresh);
     throw DbError(doing, sql, QString::fromUtf8(kChangedElsewhereSentence));
+}
+
+// The record read, changed elsewhere: it shows what the table holds, but what this station typed
+// into a column the other station left alone stays, pending against the row as it now stands, so
+// the next write stores it and nothing typed is lost; a column both changed shows the other's.
+void Recordset::keep_typed(int row, const QVector<QVariant>& fresh) {
+    Row& r = rows_[row];
+    QVector<QVariant> shown = fresh;
+    bool typed = false;
+    for (int c = 0; c < fields_.size(); ++c) {
+        if (same_text(r.values[c], r.original[c]) || !same_stored(r.original[c], fresh.value(c))) continue;
+        shown[c] = r.values[c];
+        typed = true;
+    }
+    r.values = shown;
+    r.original = fresh;
+    r.state = typed ? State::Modified : State::Clean;
+    if (!typed) r.original.clear();
+    emit row_changed(row);
+    if (row == pos_ && !on_gap_) emit current_changed(pos_);
 }
 
 void Recordset::take_as_stored(int row, const std::optional<QVector<QVariant>>& fresh) {

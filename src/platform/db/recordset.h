@@ -38,7 +38,9 @@ namespace vellidor::db {
 // row stands as read; otherwise nothing is written, the write throws DbError
 // ("记录已被其他用户修改或删除，已重新读取。"), and that row is read again through the query: it
 // shows what the table now holds with nothing pending, or it leaves the snapshot when it is gone
-// (a row whose delete was refused comes back). A row of another record that took over its rowid
+// (a row whose delete was refused comes back); a changed row of the record read keeps what was
+// typed into the columns the other station left alone, pending for the next write. A row of
+// another record that took over its rowid
 // is never shown in its place. The window's own statements on the table count as "someone else":
 // requery after running them.
 //
@@ -264,6 +266,7 @@ private:
     void take_quietly(int row, const QVector<QVariant>& fresh);
     [[noreturn]] void conflict(int row, const std::optional<QVector<QVariant>>& fresh, const QString& doing,
                                const QString& sql);
+    void keep_typed(int row, const QVector<QVariant>& fresh);
     // The row shows what the table now holds, nothing pending in it; it leaves the snapshot
     // where the table holds it no more (fresh empty).
     void take_as_stored(int row, const std::optional<QVector<QVariant>>& fresh);
