@@ -707,6 +707,15 @@ QString prepare_restore(const QString& database, const QString& file) {
                 copy.column(QStringLiteral("PRAGMA page_size=%1").arg(size.toInt()));
                 copy.column(QStringLiteral("VACUUM"));
             }
+            // The file goes in place with the program's own deletion log, so no station's first
+            // open has to make it while the others wait, and a log of another definition is the
+            // program's before any record set reads it.
+            try {
+                db::make_deletion_log(copy.handle());
+            } catch (const db::DbError& e) {
+                if (e.busy() || e.write_failed()) throw;
+                throw not_ours(QStringLiteral("不能建立删除记录：%1").arg(e.driver_text()));
+            }
         }
         return copy_path;
     } catch (...) {
@@ -726,13 +735,20 @@ QString replace_database(const QString& database, const QString& checked_copy) {
     std::optional<db::DbError> failed;
     {
         RawDatabase live(database, SQLITE_OPEN_READWRITE, doing);
-        const std::unique_ptr<RawDatabase> restored = open_read_only(checked_copy, doing);
+        // The checked copy is the restore's own working file: it takes the mark of the replacement.
+        const auto restored = std::make_unique<RawDatabase>(checked_copy, SQLITE_OPEN_READWRITE, doing);
         // The database's write lock is taken before its present contents are read for keeping
         // and held until the chosen contents are in place: another station's write lands before
         // it (and is kept) or after it (in the restored database), or waits, and is refused at
         // its station when its wait runs out; none falls between the two copies and is lost.
         LockedPageCopy restoring(restored->handle(), live.handle(), doing);
         restoring.lock();
+        {
+            // Under the lock, so no deletion falls between the clock read and the file replaced:
+            // the restored file's log goes on above every sequence a station may have read at.
+            RawDatabase present(database, SQLITE_OPEN_READONLY, doing);
+            db::mark_file_replaced(restored->handle(), db::deletion_log_clock(present.handle()));
+        }
         create_like(keeping, database, doing);
         try {
             {
@@ -776,7 +792,14 @@ void put_back(const QString& database, const QString& kept) {
     const QString doing = QStringLiteral("放回原来的数据库");
     RawDatabase live(database, SQLITE_OPEN_READWRITE, doing);
     const std::unique_ptr<RawDatabase> old = open_read_only(kept, doing);
+    const qint64 clock = db::deletion_log_clock(live.handle());
     copy_pages(old->handle(), live.handle(), doing);
+    try {
+        db::mark_file_replaced(live.handle(), clock);
+    } catch (const db::DbError&) {
+        // The old contents are back all the same; a record set that read the restored file still
+        // finds the file's clock behind its read, and holds its rows to what they were read as.
+    }
 }
 
 void discard_copy(const QString& path) { remove_with_companions(path); }

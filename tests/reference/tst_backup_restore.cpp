@@ -4,6 +4,7 @@
 #include "platform/grid/grid.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/connection.h"
+#include "platform/db/deletion_log.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "reference/backup_restore.h"
@@ -535,6 +536,24 @@ private slots:
             << QStringList{"DROP TRIGGER sh_ggjy_h__row_deleted",
                            "CREATE TRIGGER sh_ggjy_h__row_deleted AFTER DELETE ON sh_ggjy_h BEGIN DELETE FROM wq_pass; END"}
             << "";
+        // A log of another definition is made the program's own, and a table that takes no
+        // trigger stops no other from logging.
+        QTest::newRow("a deletion log of other columns")
+            << QStringList{"<no deletion log>", "CREATE TABLE sys_row_deletions (id INTEGER PRIMARY KEY, note TEXT)"} << "";
+        QTest::newRow("a deletion log with a column more")
+            << QStringList{"<no deletion log>", "CREATE TABLE sys_row_deletions (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                                "tbl TEXT NOT NULL, row_id INTEGER NOT NULL, station TEXT NOT NULL)"}
+            << "";
+        QTest::newRow("a deletion log at the end of its sequence")
+            << QStringList{"INSERT INTO sys_row_deletions VALUES (9223372036854775807, 'x', 1)"} << "";
+        QTest::newRow("a deletion log without its sequence")
+            << QStringList{"<no deletion log>", "CREATE TABLE sys_row_deletions (seq INTEGER, tbl TEXT NOT NULL, "
+                                                "row_id INTEGER NOT NULL)"}
+            << "";
+        QTest::newRow("a virtual table besides") << QStringList{"CREATE VIRTUAL TABLE notes USING fts5(body)"} << "";
+        QTest::newRow("tables named in capitals")
+            << QStringList{"ALTER TABLE sys_bmsz RENAME TO bmsz_renamed", "ALTER TABLE bmsz_renamed RENAME TO SYS_BMSZ"}
+            << "";
         QTest::newRow("the copy's notes with a column more")
             << QStringList{"ALTER TABLE consolidation_pending ADD COLUMN extra TEXT"} << "consolidation_pending";
     }
@@ -546,6 +565,8 @@ private slots:
         reference::backup_database(session::conn(), file);
         {
             db::Connection c(file);
+            c.exec("DELETE FROM sys_bmsz");
+            c.exec("INSERT INTO sys_bmsz VALUES ('B0005', '备份的科室', '无')");
             for (const QString& sql : changes) {
                 if (sql != "<no deletion log>") {
                     c.exec(sql);
@@ -558,9 +579,12 @@ private slots:
                 for (const QString& trigger : triggers) c.exec(QString("DROP TRIGGER \"%1\"").arg(trigger));
                 c.exec("DROP TABLE sys_row_deletions");
             }
-            c.exec("DELETE FROM sys_bmsz");
-            c.exec("INSERT INTO sys_bmsz VALUES ('B0005', '备份的科室', '无')");
         }
+        // Deletions the live file logged, whose sequence the restored file's log goes on above.
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc) VALUES ('B0009', '临时')");
+        session::conn().exec("DELETE FROM sys_bmsz WHERE bmbh = 'B0009'");
+        const qint64 clock_before = db::deletion_log_clock(db::handle_of(session::conn().database()));
+        QVERIFY(clock_before > 0);
         const QByteArray live_before = digest(session_.database_path());
         QPointer<QWidget> other = test::open("test_departments");
         QWidget* w = open_backup_window();
@@ -570,10 +594,22 @@ private slots:
             QCOMPARE(messages().size(), 2);
             QCOMPARE(messages().last().text, restored_message(session_.database_path()));
             QCOMPARE(departments(), QStringList{"备份的科室"});
-            // Every table logs its deletions again, through the program's own triggers.
+            // The restored file's log goes on above every sequence the replaced file gave, and
+            // logs a delete under the name the record sets look for.
+            db::Connection after_log(session_.database_path());
+            QVERIFY(after_log.scalar("SELECT min(seq) FROM sys_row_deletions WHERE tbl = '' AND row_id = 0").toLongLong() >
+                    clock_before);
+            after_log.exec("DELETE FROM sys_bmsz");
+            QCOMPARE(after_log.scalar("SELECT count(*) FROM sys_row_deletions WHERE tbl = 'sys_bmsz'").toInt(), 1);
+            QVERIFY(after_log.scalar("SELECT max(seq) FROM sys_row_deletions").toLongLong() < (qint64(1) << 62));
+            // Every table of records logs its deletions again, through the program's own triggers;
+            // the working notes of numbers held and still to copy log none, nor do tables that
+            // take no trigger (virtual) or have no rowids.
             db::Connection after(session_.database_path());
             QCOMPARE(after.scalar("SELECT count(*) FROM sqlite_master t WHERE t.type = 'table' AND t.name NOT LIKE 'sqlite!_%' "
-                                  "ESCAPE '!' AND t.name <> 'sys_row_deletions' AND NOT EXISTS (SELECT 1 FROM sqlite_master g "
+                                  "ESCAPE '!' AND t.name NOT IN ('sys_row_deletions', 'sys_jydh_hold', "
+                                  "'consolidation_pending') AND t.sql NOT LIKE 'CREATE VIRTUAL%' "
+                                  "AND t.sql NOT LIKE '%WITHOUT ROWID%' AND NOT EXISTS (SELECT 1 FROM sqlite_master g "
                                   "WHERE g.type = 'trigger' AND g.name = t.name || '__row_deleted' "
                                   "AND g.sql LIKE '%INSERT INTO \"sys_row_deletions\"%')")
                          .toInt(),

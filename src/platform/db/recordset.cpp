@@ -85,6 +85,7 @@ void Recordset::open(const Query& query) {
     params_ = query.params;
     table_ = query.table;
     marks_ = query.marks;
+    alias_ = query.alias;
     deletion_log_ = deletion_log;
     run_sql_ = run_sql;
     table_columns_.clear();
@@ -141,7 +142,8 @@ qint64 Recordset::serial_for(const QVariant& rowid, qint64 seen, const Serials& 
     if (rowid.isValid()) {
         const qint64 id = rowid.toLongLong();
         const Known known = keep.value(id, known_serials_.value(id));
-        if (known.serial != 0 && deleted.value(id, 0) <= known.seen) serial = known.serial;
+        if (known.serial != 0 && deleted.value(id, 0) <= known.seen && !replaced_since(known.seen, seen))
+            serial = known.serial;
         if (serial == 0 || given.contains(serial)) serial = next_serial_++;
         known_serials_.insert(id, {serial, seen});
     } else {
@@ -158,22 +160,47 @@ Recordset::Serials Recordset::serials_by_rowid() const {
     return serials;
 }
 
-// The rowids of table_ whose deletion was logged after seen, each with its last deletion.
+// The rowids of table_ whose deletion was logged after seen, each with its last deletion; a
+// replacement of the file logged after seen is kept in replaced_.
 QHash<qint64, qint64> Recordset::deletions_since(qint64 seen) {
     QHash<qint64, qint64> deleted;
-    if (!deletion_log_) return deleted;
+    if (!log_in_use()) return deleted;
     // By the sequence (the log's row key), not the table's index: the deletions since a recent
     // read are few, those of a table over the years many.
-    QSqlQuery q = conn_.query(
-        QStringLiteral("SELECT row_id, MAX(seq) FROM %1 WHERE seq > ? AND +tbl = ? GROUP BY row_id").arg(kDeletionLog),
-        {seen, table_.text()});
-    while (q.next()) deleted.insert(q.value(0).toLongLong(), q.value(1).toLongLong());
+    QSqlQuery q = conn_.query(QStringLiteral("SELECT tbl = '', row_id, MAX(seq) FROM %1 WHERE seq > ? AND +tbl IN (?, '') "
+                                             "GROUP BY 1, 2")
+                                  .arg(kDeletionLog),
+                              {seen, logged_table_name(table_.text())});
+    while (q.next()) {
+        if (q.value(0).toBool()) replaced_ = std::max(replaced_, q.value(2).toLongLong());
+        else deleted.insert(q.value(1).toLongLong(), q.value(2).toLongLong());
+    }
     return deleted;
 }
 
 qint64 Recordset::deletion_seen() {
-    if (!deletion_log_) return 0;
+    if (!log_in_use()) return 0;
     return conn_.scalar(QStringLiteral("SELECT COALESCE(MAX(seq), 0) FROM %1").arg(kDeletionLog)).toLongLong();
+}
+
+// A record set opened while the file kept no log (written before it, or its log not yet made)
+// takes to the log as soon as the file has it: its rows count as read before every entry, so a
+// delete logged after the log was made is never taken for one made before the read.
+bool Recordset::log_in_use() {
+    if (deletion_log_) return true;
+    if (!open_ || table_.isEmpty() || !has_deletion_log(conn_)) return false;
+    run_sql_ = with_rowid(Query{sql_, params_, table_, alias_, marks_}, true);
+    deletion_log_ = true;
+    return true;
+}
+
+bool Recordset::replaced_since(qint64 seen, qint64 clock) const { return replaced_ > seen || clock < seen; }
+
+bool Recordset::holds_exactly(const Row& r, const QVector<QVariant>& stored) {
+    const QVector<QVariant> read = as_read(r);
+    for (int c = 0; c < fields_.size(); ++c)
+        if (is_writable(c) && !same_stored(read[c], stored.value(c))) return false;
+    return true;
 }
 
 int Recordset::row_of_rowid(qint64 rowid) const {
@@ -514,11 +541,15 @@ std::optional<QVector<QVariant>> Recordset::Now::of(const Row& r) const {
     const qint64 id = r.rowid.toLongLong();
     const auto row = rows.constFind(id);
     if (row == rows.constEnd() || deleted.value(id, 0) > r.seen) return std::nullopt;
+    // Since a replacement of the file, only the row exactly as read is the row read.
+    if ((replaced > r.seen || seen < r.seen) && !set->holds_exactly(r, *row)) return std::nullopt;
     return *row;
 }
 
 Recordset::Now Recordset::read_now() {
+    log_in_use();
     Now now;
+    now.set = this;
     qint64 oldest = -1;
     for (const Row& r : rows_)
         if (r.state != State::Added && r.rowid.isValid()) oldest = oldest < 0 ? r.seen : std::min(oldest, r.seen);
@@ -534,6 +565,7 @@ Recordset::Now Recordset::read_now() {
     }
     if (now.order.isEmpty()) now.seen = deletion_seen();
     if (oldest >= 0) now.deleted = deletions_since(oldest);
+    now.replaced = replaced_;
     return now;
 }
 
@@ -802,18 +834,26 @@ std::optional<QVector<QVariant>> Recordset::read_again(const Row& r) {
     if (!r.rowid.isValid()) return std::nullopt;
     // Through the query itself, so a row that no longer belongs to it is not brought back; not
     // where its rowid was deleted since it was read, so another row under it is not taken for it.
-    QString sql = QStringLiteral("SELECT * FROM (%1) WHERE %2 = ?").arg(run_sql_, kRowidField);
+    const bool log = log_in_use();
+    // With the latest replacement of the file, which makes only the row exactly as read the row read.
+    QString sql = QStringLiteral("SELECT *, %1 FROM (%2) WHERE %3 = ?")
+                      .arg(log ? QStringLiteral("(SELECT COALESCE(MAX(seq), 0) FROM %1 WHERE tbl = '' AND row_id = 0)")
+                                     .arg(kDeletionLog)
+                               : QStringLiteral("0"),
+                           run_sql_, kRowidField);
     QVariantList params = params_;
     params << r.rowid;
-    if (deletion_log_) {
+    if (log) {
         sql += QStringLiteral(" AND NOT EXISTS (SELECT seq FROM %1 WHERE tbl = ? AND row_id = ? AND seq > ?)")
                    .arg(kDeletionLog);
-        params << table_.text() << r.rowid << r.seen;
+        params << logged_table_name(table_.text()) << r.rowid << r.seen;
     }
     QSqlQuery q = conn_.query(sql, params);
     if (!q.next()) return std::nullopt;
     QVector<QVariant> values(fields_.size());
     for (int c = 0; c < fields_.size(); ++c) values[c] = q.value(c + kFirstField);
+    replaced_ = std::max(replaced_, q.value(kFirstField + int(fields_.size())).toLongLong());
+    if (replaced_since(r.seen, q.value(1).toLongLong()) && !holds_exactly(r, values)) return std::nullopt;
     return values;
 }
 

@@ -236,6 +236,8 @@ private:
         QHash<qint64, QVector<QVariant>> rows;
         QHash<qint64, qint64> deleted;
         qint64 seen = 0;
+        qint64 replaced = 0;  // the latest replacement of the file logged
+        Recordset* set = nullptr;
         // What stands for row r: its values, or nothing where it is gone.
         std::optional<QVector<QVariant>> of(const Row& r) const;
     };
@@ -262,6 +264,13 @@ private:
     std::optional<QVector<QVariant>> read_again(const Row& r);
     Now read_now();
     qint64 deletion_seen();
+    bool log_in_use();
+    // Whether the file may have been replaced (restored) since a row was read at seen: a
+    // replacement was logged after it, or the file's clock, now at clock, stands behind it.
+    bool replaced_since(qint64 seen, qint64 clock) const;
+    // Whether the table holds r exactly as read, marks and all: after a replacement of the file
+    // nothing else tells the row read from another record under its rowid.
+    bool holds_exactly(const Row& r, const QVector<QVariant>& stored);
     QVector<QVariant> as_read(const Row& row) const;
     void take_quietly(int row, const QVector<QVariant>& fresh);
     [[noreturn]] void conflict(int row, const std::optional<QVector<QVariant>>& fresh, const QString& doing,
@@ -283,6 +292,8 @@ private:
     QString run_sql_;
     QVariantList params_;
     QStringList marks_;
+    TableName alias_;
+    qint64 replaced_ = 0;  // the latest replacement of the file seen in its log
     bool deletion_log_ = false;  // the file logs deletions (see db::keep_deletion_log)
     TableName table_;
     QStringList table_columns_;

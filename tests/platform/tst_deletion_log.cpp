@@ -1,0 +1,265 @@
+#include "platform/db/connection.h"
+#include "platform/db/db_error.h"
+#include "platform/db/deletion_log.h"
+#include "platform/db/recordset.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sqlite3.h>
+
+using namespace vellidor::db;
+
+namespace {
+
+// A file written by hand, as another program (or an older one) leaves it: no log of ours.
+void write_file(const QString& path, const QStringList& statements) {
+    sqlite3* h = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+    for (const QString& sql : statements) {
+        char* error = nullptr;
+        const int rc = sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &error);
+        const QString text = error ? QString::fromUtf8(error) : QString();
+        sqlite3_free(error);
+        QVERIFY2(rc == SQLITE_OK, qPrintable(sql + ": " + text));
+    }
+    sqlite3_close(h);
+}
+
+void exec_raw(Connection& conn, const QString& sql) {
+    char* error = nullptr;
+    const int rc = sqlite3_exec(handle_of(conn.database()), sql.toUtf8().constData(), nullptr, nullptr, &error);
+    const QString text = error ? QString::fromUtf8(error) : QString();
+    sqlite3_free(error);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(sql + ": " + text));
+}
+
+QStringList rows_of(const Recordset& rs) {
+    QStringList rows;
+    for (int r = 0; r < rs.record_count(); ++r) rows << rs.value_at(r, 0).toString() + ':' + rs.value_at(r, 1).toString();
+    return rows;
+}
+
+const QStringList kSamples{"CREATE TABLE samples (code TEXT, note TEXT)",
+                           "INSERT INTO samples VALUES ('a', 'x'), ('b', 'y'), ('c', 'z')"};
+
+}  // namespace
+
+// The file's log of deleted rows, which tells a row read from another record put under its rowid:
+// it must hold in every file a connection opens (tables spelled in any case, a log of another
+// definition, a table that takes no trigger), for a record set that read before the file had it,
+// and across a replacement of the file that turns its clock back.
+class TestDeletionLog : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    int n_ = 0;
+
+    QString new_path() { return dir_.filePath(QString("d%1.db").arg(++n_)); }
+
+    // Another station deletes the last row and stores another patient's under its rowid.
+    static void take_over_the_last_row(Connection& other, const QString& table = "samples") {
+        const qint64 last = other.scalar(QString("SELECT max(rowid) FROM %1").arg(table)).toLongLong();
+        other.exec(QString("DELETE FROM %1 WHERE rowid = ?").arg(table), {last});
+        other.exec(QString("INSERT INTO %1 (code, note) VALUES ('w', 'theirs')").arg(table));
+        QCOMPARE(other.scalar(QString("SELECT rowid FROM %1 WHERE code = 'w'").arg(table)).toLongLong(), last);
+    }
+
+    // Ours types a note into the current row and writes it: whether it was refused as changed or
+    // deleted elsewhere.
+    static bool correction_refused(Recordset& rs) {
+        rs.set_value("note", "mine");
+        try {
+            rs.update();
+        } catch (const DbError& e) {
+            return e.driver_text() == QString::fromUtf8(kChangedElsewhereSentence);
+        }
+        return false;
+    }
+
+    // Ours corrects the last row read; the write must be refused and the row leave the snapshot,
+    // the other record never shown in its place nor written into.
+    static void correction_of_the_last_row_finds_it_gone(Recordset& rs, Connection& other,
+                                                         const QString& table = "samples") {
+        rs.move_last();
+        const bool refused = correction_refused(rs);
+        QVERIFY(refused);
+        QCOMPARE(rows_of(rs), QStringList({"a:x", "b:y"}));
+        QCOMPARE(other.scalar(QString("SELECT note FROM %1 WHERE code = 'w'").arg(table)).toString(), QString("theirs"));
+    }
+
+private slots:
+    // SQLite matches table names whatever their case: so must the log, whether the file spells a
+    // table in capitals and the program in small letters or the other way, and where an earlier
+    // trigger logged the name in capitals.
+    void a_table_spelled_in_any_case_logs_its_deletions_data() {
+        QTest::addColumn<QString>("in_file");
+        QTest::addColumn<QString>("in_query");
+        QTest::addColumn<bool>("old_trigger");
+        QTest::addRow("file in capitals") << "SAMPLES" << "samples" << false;
+        QTest::addRow("query in capitals") << "samples" << "SAMPLES" << false;
+        QTest::addRow("mixed") << "Samples" << "sAMPLES" << false;
+        QTest::addRow("a trigger logging capitals") << "SAMPLES" << "samples" << true;
+    }
+    void a_table_spelled_in_any_case_logs_its_deletions() {
+        QFETCH(QString, in_file);
+        QFETCH(QString, in_query);
+        QFETCH(bool, old_trigger);
+        const QString path = new_path();
+        QStringList made{QString("CREATE TABLE %1 (code TEXT, note TEXT)").arg(in_file),
+                         QString("INSERT INTO %1 VALUES ('a', 'x'), ('b', 'y'), ('c', 'z')").arg(in_file)};
+        if (old_trigger)
+            made << "CREATE TABLE \"sys_row_deletions\" (seq INTEGER PRIMARY KEY AUTOINCREMENT, tbl TEXT NOT NULL, "
+                    "row_id INTEGER NOT NULL)"
+                 << QString("CREATE TRIGGER \"%1__row_deleted\" AFTER DELETE ON \"%1\" BEGIN INSERT INTO "
+                            "\"sys_row_deletions\" (tbl, row_id) VALUES ('%1', OLD.rowid); END")
+                        .arg(in_file);
+        write_file(path, made);
+        Connection ours(path);
+        Connection other(path);
+        Recordset rs(ours);
+        rs.open({QString("SELECT code, note FROM %1 ORDER BY rowid").arg(in_query), {}, TableName(in_query)});
+        take_over_the_last_row(other, in_file);
+        correction_of_the_last_row_finds_it_gone(rs, other, in_file);
+        QCOMPARE(other.scalar("SELECT group_concat(DISTINCT tbl) FROM sys_row_deletions").toString(), QString("samples"));
+    }
+
+    // A log of another definition, or one at the end of its sequence, is replaced by the
+    // program's when a connection opens the file; a table that takes no trigger stops no other
+    // from logging. Every delete then works and is logged, and a record set reads as usual.
+    void a_log_not_the_programs_is_made_its_own_data() {
+        QTest::addColumn<QStringList>("made");
+        QTest::addRow("other columns") << QStringList{"CREATE TABLE sys_row_deletions (id INTEGER PRIMARY KEY, note TEXT)",
+                                                      "INSERT INTO sys_row_deletions VALUES (1, 'kept by another')"};
+        QTest::addRow("a column more, not null")
+            << QStringList{"CREATE TABLE sys_row_deletions (seq INTEGER PRIMARY KEY AUTOINCREMENT, tbl TEXT NOT NULL, "
+                           "row_id INTEGER NOT NULL, station TEXT NOT NULL)"};
+        QTest::addRow("sequence at its end")
+            << QStringList{"CREATE TABLE \"sys_row_deletions\" (seq INTEGER PRIMARY KEY AUTOINCREMENT, tbl TEXT NOT NULL, "
+                           "row_id INTEGER NOT NULL)",
+                           "INSERT INTO sys_row_deletions VALUES (9223372036854775807, 'samples', 9)"};
+        QTest::addRow("a plain integer sequence")
+            << QStringList{"CREATE TABLE sys_row_deletions (seq INTEGER, tbl TEXT NOT NULL, row_id INTEGER NOT NULL)",
+                           "INSERT INTO sys_row_deletions VALUES (5, 'samples', 3)"};
+        QTest::addRow("a view") << QStringList{"CREATE VIEW sys_row_deletions AS SELECT 1 AS seq"};
+        QTest::addRow("a virtual table beside") << QStringList{"CREATE VIRTUAL TABLE notes USING fts5(body)",
+                                                                "INSERT INTO notes VALUES ('one'), ('two')"};
+        QTest::addRow("log in capitals") << QStringList{
+            "CREATE TABLE SYS_ROW_DELETIONS (seq INTEGER PRIMARY KEY AUTOINCREMENT, tbl TEXT NOT NULL, row_id INTEGER)"};
+    }
+    void a_log_not_the_programs_is_made_its_own() {
+        QFETCH(QStringList, made);
+        const QString path = new_path();
+        write_file(path, kSamples + made);
+        Connection ours(path);
+        Connection other(path);
+        Recordset rs(ours);
+        rs.open({"SELECT code, note FROM samples ORDER BY rowid", {}, "samples"});
+        take_over_the_last_row(other);
+        correction_of_the_last_row_finds_it_gone(rs, other);
+        QCOMPARE(other.scalar("SELECT count(*) FROM sys_row_deletions WHERE tbl = 'samples'").toInt(), 1);
+        // A later delete still works and is logged above what any reader saw.
+        other.exec("DELETE FROM samples WHERE code = 'a'");
+        QCOMPARE(other.scalar("SELECT count(*) FROM sys_row_deletions WHERE tbl = 'samples'").toInt(), 2);
+        QVERIFY(other.scalar("SELECT max(seq) FROM sys_row_deletions").toLongLong() < (qint64(1) << 62));
+        if (other.table_exists("notes")) {
+            other.exec("DELETE FROM notes WHERE body = 'one'");
+            QCOMPARE(other.scalar("SELECT count(*) FROM notes").toInt(), 1);
+        }
+    }
+
+    // A record set that read while the file had no log (another station held the write lock as
+    // this one opened the file) takes to the log once another station has made it: the rowid
+    // taken over after that is never taken for the row read.
+    void a_record_set_read_before_the_file_had_its_log_takes_to_it() {
+        const QString path = new_path();
+        write_file(path, kSamples);
+        const int timeout = busy_timeout();
+        set_busy_timeout(50);
+        std::unique_ptr<Connection> ours;
+        {
+            Connection holder(path);  // it makes the log as it opens: take it away again
+            exec_raw(holder, "DROP TABLE sys_row_deletions");
+            exec_raw(holder, "DROP TRIGGER IF EXISTS samples__row_deleted");
+            exec_raw(holder, "BEGIN IMMEDIATE");
+            ours = std::make_unique<Connection>(path);
+            exec_raw(holder, "ROLLBACK");
+        }
+        set_busy_timeout(timeout);
+        QVERIFY(!has_deletion_log(*ours));
+        Recordset rs(*ours);
+        rs.open({"SELECT code, note FROM samples ORDER BY rowid", {}, "samples"});
+        Connection other(path);  // makes the log
+        QVERIFY(has_deletion_log(other));
+        take_over_the_last_row(other);
+        correction_of_the_last_row_finds_it_gone(rs, other);
+    }
+
+    // A file replaced under a record set (a restore, a copy put back) turns the log's clock back:
+    // a row read before it is the row read only while the file holds it exactly as read, whether
+    // the replacement logged itself or the clock alone stands behind the read.
+    void a_replaced_file_holds_rows_to_what_they_were_read_as_data() {
+        QTest::addColumn<QString>("under_the_rowid");  // what the replaced file holds there
+        QTest::addColumn<bool>("logged");              // the replacement logged, else the clock went back
+        QTest::addColumn<bool>("written");
+        for (bool logged : {true, false}) {
+            const char* how = logged ? "logged" : "clock back";
+            QTest::addRow("another record, %s", how) << "('w', 'theirs')" << logged << false;
+            QTest::addRow("the record, older, %s", how) << "('c', 'older')" << logged << false;
+            QTest::addRow("the record as read, %s", how) << "('c', 'z')" << logged << true;
+        }
+    }
+    void a_replaced_file_holds_rows_to_what_they_were_read_as() {
+        QFETCH(QString, under_the_rowid);
+        QFETCH(bool, logged);
+        QFETCH(bool, written);
+        const QString path = new_path();
+        write_file(path, kSamples + QStringList{"INSERT INTO samples VALUES ('d', 'gone')"});
+        Connection ours(path);
+        Connection other(path);
+        other.exec("DELETE FROM samples WHERE code = 'd'");  // the clock stands at 1 as ours reads
+        Recordset rs(ours);
+        rs.open({"SELECT code, note FROM samples ORDER BY rowid", {}, "samples"});
+        const qint64 clock = deletion_log_clock(handle_of(other.database()));
+        QCOMPARE(clock, qint64(1));
+        // The replacement writes its rows without logging them, as a page copy does.
+        exec_raw(other, "DROP TRIGGER samples__row_deleted");
+        exec_raw(other, "DELETE FROM samples WHERE code = 'c'");
+        exec_raw(other, QString("INSERT INTO samples (rowid, code, note) VALUES (3, %1)").arg(under_the_rowid.mid(1, under_the_rowid.size() - 2)));
+        exec_raw(other, "DELETE FROM sys_row_deletions");
+        exec_raw(other, "UPDATE sqlite_sequence SET seq = 0 WHERE name = 'sys_row_deletions'");
+        make_deletion_log(handle_of(other.database()));
+        if (logged) mark_file_replaced(handle_of(other.database()), clock);
+        QCOMPARE(deletion_log_clock(handle_of(other.database())), logged ? clock + 1 : qint64(0));
+
+        rs.move_last();
+        QCOMPARE(rs.current_standing() == Recordset::Standing::AsRead, written);
+        const bool refused = correction_refused(rs);
+        QCOMPARE(refused, !written);
+        const QString expected = written ? "mine" : under_the_rowid.section('\'', 3, 3);
+        QCOMPARE(other.scalar("SELECT note FROM samples WHERE rowid = 3").toString(), expected);
+        if (!written) QCOMPARE(rows_of(rs), QStringList({"a:x", "b:y"}));
+    }
+
+    // Working notes of the program's own are not logged, so the log grows with records alone; a
+    // trigger an earlier program gave them goes, with what it logged.
+    void working_notes_are_not_logged() {
+        const QString path = new_path();
+        write_file(path, kSamples + QStringList{
+            "CREATE TABLE sys_jydh_hold (tbl TEXT NOT NULL, jydh TEXT NOT NULL, holder TEXT, beat INTEGER)",
+            "CREATE TABLE \"sys_row_deletions\" (seq INTEGER PRIMARY KEY AUTOINCREMENT, tbl TEXT NOT NULL, "
+            "row_id INTEGER NOT NULL)",
+            "CREATE TRIGGER \"sys_jydh_hold__row_deleted\" AFTER DELETE ON \"sys_jydh_hold\" BEGIN INSERT INTO "
+            "\"sys_row_deletions\" (tbl, row_id) VALUES ('sys_jydh_hold', OLD.rowid); END",
+            "INSERT INTO sys_jydh_hold VALUES ('h', '1', 'me', 0)", "DELETE FROM sys_jydh_hold"});
+        Connection conn(path);
+        QCOMPARE(conn.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'sys_jydh_hold__row_deleted'").toInt(), 0);
+        QCOMPARE(conn.scalar("SELECT count(*) FROM sys_row_deletions").toInt(), 0);
+        conn.exec("INSERT INTO sys_jydh_hold VALUES ('h', '2', 'me', 0)");
+        conn.exec("DELETE FROM sys_jydh_hold");
+        conn.exec("DELETE FROM samples WHERE code = 'a'");
+        QCOMPARE(conn.scalar("SELECT group_concat(tbl) FROM sys_row_deletions").toString(), QString("samples"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeletionLog)
+#include "tst_deletion_log.moc"
