@@ -6,6 +6,7 @@
 #include "reference/backup_restore_store.h"
 #include "reports/register_reports.h"
 #include "session_fixture.h"
+#include "sheets/register_window.h"
 #include "sheets/result_sheet_window.h"
 #include "sheets/sheet_catalogue.h"
 #include "sheets/window_registration.h"
@@ -13,6 +14,7 @@
 #include "ui_driver.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -206,6 +208,62 @@ private slots:
         QCOMPARE(other.rows(results, {number}), results_before);
         QCOMPARE(other.rows(record, {next}), QStringList{"张三|床12|"});
         QCOMPARE(other.rows(results, {next}), QStringList{"30,66"});
+    }
+
+    // The registers likewise: a record read before the restore, whose rowid another patient's
+    // record takes after it, is neither corrected nor printed.
+    void a_restore_never_lets_another_register_record_pass_for_the_one_read_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("print");
+        for (const auto& [window, table] : {std::pair{"VS_FMW_JYDJB", "VS_FmW_JYdjb"}, std::pair{"VS_ZJPY_DjB", "qt_Zdy_JyH"}})
+            for (bool print : {false, true})
+                QTest::addRow("%s, %s", window, print ? "打印" : "确认") << QString(window) << QString(table) << print;
+    }
+    void a_restore_never_lets_another_register_record_pass_for_the_one_read() {
+        QFETCH(QString, window);
+        QFETCH(QString, table);
+        QFETCH(bool, print);
+        f.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq, jyjg) VALUES ('Y1', '赵六', ?, '阴性'), ('A1', '甲', ?, '阴性'), "
+                       "('A2', '乙', ?, '阴性')")
+                   .arg(table),
+               {at(1, 8), at(0, 8), at(0, 9)});
+        const QString file = backup(false);
+        test::OtherStation other(f.database_path());
+        other.exec(QString("DELETE FROM %1 WHERE jydh = 'Y1'").arg(table));
+        auto* w = test::open<sheets::RegisterWindow>(window);
+        test::click_cell(test::find<grid::Grid>(w, "TDBGrid3"), 1, 1);
+        QCOMPARE(text1(w, 1)->text(), QString("乙"));
+        auto* result = test::find<QPlainTextEdit>(w, "Text1_8");
+        if (!print) {
+            click(w, "Cmdedit");
+            test::type(result, "白色念珠菌生长");
+        }
+        restore(file);
+        const QStringList rowid = other.rows(QString("SELECT rowid FROM %1 WHERE jydh = 'A2'").arg(table));
+        other.exec(QString("DELETE FROM %1 WHERE jydh = 'A2'").arg(table));
+        other.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq, jyjg) VALUES ('A3', '丙', ?, '阳性')").arg(table), {at(0, 9)});
+        QCOMPARE(other.rows(QString("SELECT rowid FROM %1 WHERE jydh = 'A3'").arg(table)), rowid);
+        const QString records =
+            QString("SELECT jydh || ':' || hzxm || ':' || coalesce(jyjg, '~') || ':' || coalesce(prt, '') FROM %1 ORDER BY jydh")
+                .arg(table);
+        const QStringList others{"A1:甲:阴性:", "A3:丙:阳性:", "Y1:赵六:阴性:"};
+        QCOMPARE(other.rows(records), others);
+
+        if (print) {
+            click(w, "CmdPrint");
+            QVERIFY(report::seam::shown().isEmpty());
+            QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+            QCOMPARE(other.rows(records), others);
+            return;
+        }
+        click(w, "CmdOK");
+        QCOMPARE(test::last_message(), QString("检验单号 A2 已在其他工作站被删除；再按确认将其作为新记录存入，按取消则放弃。"));
+        QCOMPARE(result->toPlainText(), QString("白色念珠菌生长"));
+        QCOMPARE(other.rows(records), others);
+        click(w, "CmdOK");
+        QVERIFY2(!w->in_edit_mode(), qPrintable(test::last_message()));
+        QCOMPARE(other.rows(records), QStringList({"A1:甲:阴性:", "A2:乙:白色念珠菌生长:", "A3:丙:阳性:", "Y1:赵六:阴性:"}));
     }
 };
 
