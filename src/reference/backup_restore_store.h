@@ -56,6 +56,7 @@ private:
 // statement split into tokens and names matched as SQLite does), and holds no index, view or
 // trigger the schema lacks; those of the schema that it lacks are made in the copy. Returns the
 // checked copy's path; the chosen file is opened read-only and it and its log stay as they were.
+// A file with the journal of an unfinished write beside it is torn, and refused as Unfinished.
 // First removes what a stopped restore left beside the database. Throws RestoreRefused, or
 // db::DbError when the copy cannot be made.
 QString prepare_restore(const QString& database, const QString& file);

@@ -178,7 +178,7 @@ void Bar::make_keyable() {
         auto* keys = new BarKeys(Qt::Vertical, this);
         for (QScrollArea* area : side_bar_->findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
             area->setFocusPolicy(Qt::NoFocus);
-        // Made after the captions, so they go before it.
+        // A child of the side bar made after its captions: they are destroyed before it.
         auto* caption_style = new CaptionStyle(side_bar_);
         for (int i = 0; i < side_bar_->count(); ++i) {
             QWidget* page = side_bar_->widget(i);
