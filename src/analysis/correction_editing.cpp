@@ -103,7 +103,14 @@ RecordEditor* make_correction_editor(windows::WorkWindow* window, DataControl* d
             if (editor->editing()) put_cursor_where_typed(c);
         });
     });
-    QObject::connect(c.ok, &QPushButton::clicked, window, [window, editor] { guarded(window, [&] { editor->ok(); }); });
+    QObject::connect(c.ok, &QPushButton::clicked, window, [window, editor, next = c.edit] {
+        guarded(window, [&] {
+            editor->ok();
+            // A correction ended: the focus goes on to 修改, where the next one starts, not back
+            // into the boxes, which browsing locks.
+            if (!editor->editing() && next->isEnabled() && next->isVisible()) next->setFocus(Qt::OtherFocusReason);
+        });
+    });
     QObject::connect(c.ret, &QPushButton::clicked, window, &windows::WorkWindow::close_by_program);
     return editor;
 }

@@ -28,6 +28,15 @@ QString native_path(const QString& path) { return QDir::toNativeSeparators(QFile
 // the box's details), anything else as the failure describes itself.
 QString told(const db::DbError& e) { return e.write_failed() ? QStringLiteral("磁盘已满或读写错误。") : e.description(); }
 
+// What a person is told of a file not restored: why, and that nothing was changed. A file that
+// was copied in the middle of a write is said to be that in one sentence (the engine's words,
+// which tell a person nothing, go to the details).
+QString refusal_message(const RestoreRefused& e) {
+    if (e.why() == RestoreRefused::Why::Unfinished)
+        return QStringLiteral("所选文件没有写完（旁边留有一次未完成写入的日志），没有使用，数据库没有改变。");
+    return QStringLiteral("所选文件不能用来恢复数据库，数据库没有改变。\n%1").arg(e.reason());
+}
+
 // What a person is told of a restore whose last step failed: what the database holds now, as
 // the next opening of it will find it, and where its contents from before are, while kept.
 QString failed_restore_message(const RestoreFailed& e) {
@@ -163,8 +172,7 @@ void BackupRestoreWindow::restore() {
     try {
         checked = prepare_restore(database, *chosen);
     } catch (const RestoreRefused& e) {
-        dialogs::system_message(QStringLiteral("所选文件不能用来恢复数据库，数据库没有改变。\n%1").arg(e.reason()),
-                                dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
+        dialogs::system_message(refusal_message(e), dialogs::Icon::Critical, dialogs::Buttons::Ok, this, e.details());
         return;
     } catch (const db::DbError& e) {
         dialogs::system_message(QStringLiteral("数据库恢复失败，数据库没有改变。\n%1").arg(told(e)),

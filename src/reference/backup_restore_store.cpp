@@ -677,6 +677,13 @@ QString prepare_restore(const QString& database, const QString& file) {
                     throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（%1）。").arg(error));
                 if ((code & 0xff) == SQLITE_CORRUPT)
                     throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(error));
+                // A journal beside the file says a write to it never finished: its pages may be
+                // half old, half new, and only rolling the journal back (a write, which the
+                // chosen file never gets) would make it whole.
+                if (code == SQLITE_READONLY_ROLLBACK)
+                    throw RestoreRefused(QStringLiteral("所选文件没有写完。"), RestoreRefused::Why::Unfinished,
+                                         db::DbError(doing, file, error).what_failed() + QStringLiteral("\n") +
+                                             QDir::toNativeSeparators(file + QStringLiteral("-journal")));
                 if (code != SQLITE_OK) throw db::DbError(doing, file, error, db::failure_kind(code));
             }
             QStringList tables;

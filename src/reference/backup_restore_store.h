@@ -33,12 +33,21 @@ QList<db::DbError> backup_database(db::Connection& conn, const QString& target);
 // A file that is not a database of this program; what() is the reason, for the user.
 class RestoreRefused : public std::runtime_error {
 public:
-    explicit RestoreRefused(const QString& reason)
-        : std::runtime_error(reason.toStdString()), reason_(reason) {}
+    enum class Why {
+        Unusable,    // not a database of this program, damaged, missing, or the database itself
+        Unfinished,  // copied with the journal of a write it never finished: its pages are torn
+    };
+    explicit RestoreRefused(const QString& reason, Why why = Why::Unusable, QString details = {})
+        : std::runtime_error(reason.toStdString()), reason_(reason), why_(why), details_(std::move(details)) {}
     const QString& reason() const { return reason_; }
+    Why why() const { return why_; }
+    // The engine's own words, where the reason is put plainly; else nothing.
+    const QString& details() const { return details_; }
 
 private:
     QString reason_;
+    Why why_;
+    QString details_;
 };
 
 // Reads file through SQLite (with the commits still in its write-ahead log) into a copy beside
@@ -47,6 +56,7 @@ private:
 // statement split into tokens and names matched as SQLite does), and holds no index, view or
 // trigger the schema lacks; those of the schema that it lacks are made in the copy. Returns the
 // checked copy's path; the chosen file is opened read-only and it and its log stay as they were.
+// A file with the journal of an unfinished write beside it is torn, and refused as Unfinished.
 // First removes what a stopped restore left beside the database. Throws RestoreRefused, or
 // db::DbError when the copy cannot be made.
 QString prepare_restore(const QString& database, const QString& file);

@@ -165,7 +165,7 @@ void ReferenceDataEditor::build() {
     data_->set_record_source(editor_record_source(config_.table));
     for (const BoxSpec& spec : config_.boxes) data_->bind(box(spec.index), spec.field);
     editor_ = new RecordEditor(this, buttons_, data_, *this,
-                               {.record_rights = false, .navigation_rests_while_editing = false, .saving_focuses_add = false});
+                               {.record_rights = false, .navigation_rests_while_editing = false});
     session_ = editor_->session();
     session_->set_inputs(inputs_);  // after binding, which would open them again
     enter_to_tab(inputs_);

@@ -177,6 +177,8 @@ private slots:
     void a_correction_is_typed_from_the_keyboard();
     void enter_walks_the_header_boxes_into_the_results();
     void ctrl_tab_leaves_the_results_for_confirm();
+    void confirm_leaves_the_focus_on_edit_data();
+    void confirm_leaves_the_focus_on_edit();
     void correction_needs_the_rights();
     void failed_correction_stays_in_edit_mode();
     void delete_is_all_or_nothing();
@@ -721,6 +723,40 @@ void TstRecordQuery::ctrl_tab_leaves_the_results_for_confirm() {
     key(Qt::Key_Return);
     QVERIFY(!button(w, "CmdOK")->isEnabled());
     QCOMPARE(f.column("SELECT cdz FROM sh_sgjy_b ORDER BY xc"), QStringList({"6", "80"}));
+}
+
+void TstRecordQuery::confirm_leaves_the_focus_on_edit_data() {
+    QTest::addColumn<bool>("by_keys");  // 确认 reached by Ctrl+Tab and pressed by Enter, or clicked
+    QTest::newRow("Enter on 确认") << true;
+    QTest::newRow("确认 clicked") << false;
+}
+
+// A correction saved: the focus waits on 修改, where the next correction starts, never in a box
+// that browsing locks; Enter there starts it, the cursor in the results again.
+void TstRecordQuery::confirm_leaves_the_focus_on_edit() {
+    QFETCH(bool, by_keys);
+    add(type_of("SC"), "SC0403120001", {{"尿素", "5", "2", "8"}, {"肌酐", "80", "40", "120"}});
+    QWidget* w = open();
+    search(w);
+    test::click(w, "Cmdedit");
+    grid::Grid* g = grid_of(w, "TDBGrid1");
+    QCOMPARE(QApplication::focusWidget(), g->view());
+    keys("6");
+    key(Qt::Key_Return);
+    if (by_keys) {
+        key(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button(w, "CmdOK")));
+        key(Qt::Key_Return);
+    } else {
+        test::click(w, "CmdOK");
+    }
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    QCOMPARE(f.column("SELECT cdz FROM sh_sgjy_b ORDER BY xc"), QStringList({"6", "80"}));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button(w, "Cmdedit")));
+    key(Qt::Key_Return);
+    QVERIFY(button(w, "CmdOK")->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), g->view());
+    QCOMPARE(g->view()->currentIndex().column(), g->column_of_field("cdz"));
 }
 
 void TstRecordQuery::a_correction_is_typed_from_the_keyboard_data() {

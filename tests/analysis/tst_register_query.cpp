@@ -609,6 +609,8 @@ void TstRegisterQuery::enter_walks_the_custom_panel_into_the_results_and_on_to_c
     QVERIFY(test::messages().isEmpty());
     QCOMPARE(f.scalar("SELECT hzxm || '|' || prt FROM qt_zdy_h"), QString("wang|已印"));
     QCOMPARE(f.column("SELECT cdz FROM qt_zdy_b WHERE jydh = 'ZB0403120001' ORDER BY xc"), QStringList({"7", "8.5"}));
+    // The focus waits on 修改, where the next correction starts, not in a box browsing locks.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button(w, "Cmdedit")));
 }
 
 // A register without result rows is corrected from its first box on; Enter moves from box to
@@ -633,4 +635,5 @@ void TstRegisterQuery::enter_moves_on_through_the_record_panel() {
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button(w, "CmdOK")));
     test::click(w, "CmdOK");
     QCOMPARE(f.scalar("SELECT hzxm || '|' || jyjg FROM Qt_BLZD_DjB"), QString("陈一chen|ok慢性炎症"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button(w, "Cmdedit")));
 }

@@ -325,6 +325,54 @@ private slots:
         QVERIFY(windows::instance(window)->isVisible());
     }
 
+    // Every tool of the tool bar, reached and started by keys alone from where the keys start:
+    // Shift+Tab back from the side bar, or Tab on round the side bar, to its button, then Enter
+    // or Space. The exit tool asks its question; the tool bar's content and order stay.
+    void every_tool_bar_tool_starts_by_keys_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("press");
+        for (const char* tool : {"Tool5", "Tool6", "Tool19"}) {
+            QTest::newRow(qPrintable(QString("%1, Shift+Tab, Enter").arg(tool))) << tool << int(Qt::Key_Backtab)
+                                                                                 << int(Qt::Key_Return);
+            QTest::newRow(qPrintable(QString("%1, Tab, Space").arg(tool))) << tool << int(Qt::Key_Tab)
+                                                                           << int(Qt::Key_Space);
+        }
+    }
+    void every_tool_bar_tool_starts_by_keys() {
+        QFETCH(QString, tool);
+        QFETCH(int, step);
+        QFETCH(int, press);
+        const app::ToolDispatch* d = app::find_dispatch(tool);
+        QVERIFY(d);
+        const QString window = QString::fromLatin1(d->window);
+        if (!d->is_exit() && !windows::is_registered(window)) register_fake(window);
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+        bar::Bar& b = main_->bar();
+        QWidget* target = b.widget(tool);
+        QVERIFY(b.tool_bar()->isAncestorOf(target));
+        for (int i = 0; i < 60 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(step),
+                            step == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(QApplication::focusWidget(), target);
+        QCOMPARE(seam::shown().size(), 0);
+        if (d->is_exit()) seam::answer(dialogs::Answer::No);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(press));
+        if (d->is_exit()) {
+            QCOMPARE(seam::shown().size(), 1);
+            QCOMPARE(seam::shown().first().text, QString("是否真的退出系统？"));
+            QCOMPARE(ended_, -1);
+        } else {
+            QCOMPARE(created.value(window), 1);
+            QVERIFY(windows::instance(window));
+        }
+        QStringList shown;
+        for (QAction* a : b.tool_bar()->actions()) shown << a->objectName();
+        QCOMPARE(shown, (QStringList{"Tool21", "Tool5", "Tool20", "Tool6", "Tool22", "Tool7", "Tool25", "Tool19",
+                                     "Tool24", "Tool23"}));
+    }
+
     void clock_text_data() {
         QTest::addColumn<QTime>("time");
         QTest::addColumn<QString>("text");

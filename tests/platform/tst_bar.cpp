@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QToolBox>
 #include <QToolButton>
+#include <QSet>
 
 using namespace vellidor;
 using bar::BandKind;
@@ -197,7 +198,9 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(press), modifiers);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toString(), QString("Tool54"));
-        // Back to the first section: its caption, then its tools again.
+        // Round through the tool bar, back to the first section: its caption, then its tools again.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), bar_->widget("Tool5"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), bar_->section_caption("ChildBand1"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(press), modifiers);
@@ -219,6 +222,74 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), bar_->widget("Tool8"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QCOMPARE(QApplication::focusWidget(), bar_->section_caption("ChildBand1"));
+    }
+
+    // The tool bar's buttons are stops of the same chain, before the side bar: reached by Tab and
+    // Shift+Tab, stepped along by Right and Left, clicked by Enter or Space. The clock, a text
+    // the program writes, is no stop.
+    void the_tool_bar_is_worked_by_keys_data() { the_side_bar_is_worked_by_keys_data(); }
+    void the_tool_bar_is_worked_by_keys() {
+        QFETCH(int, press);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QVERIFY(QTest::qWaitForWindowActive(host_.get()));
+        QSignalSpy spy(bar_, &bar::Bar::tool_clicked);
+        bar_->focus_side_bar();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), bar_->section_caption("ChildBand1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), bar_->widget("Tool5"));
+        QCOMPARE(bar_->widget("Tool5")->parentWidget(), static_cast<QWidget*>(bar_->tool_bar()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), bar_->section_caption("ChildBand1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), bar_->widget("Tool5"));
+        QCOMPARE(bar_->widget("Tool23")->focusPolicy(), Qt::NoFocus);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(press), modifiers);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QString("Tool5"));
+        // Nothing of the tool bar moved: its tools stand in their places, and the clock too.
+        QCOMPARE(bar_->tool_bar()->actions(), (QList<QAction*>{bar_->action("Tool21"), bar_->action("Tool5"),
+                                                               bar_->action("Tool23")}));
+    }
+
+    // A section caption that holds the focus is framed, as a tool holding it is: moving the
+    // focus from one caption to the next changes both, and the one holding it is the one framed.
+    void a_focused_caption_is_framed() {
+        QVERIFY(QTest::qWaitForWindowActive(host_.get()));
+        QAbstractButton* first = bar_->section_caption("ChildBand1");
+        QAbstractButton* second = bar_->section_caption("ChildBand2");
+        // Open the second section, so that the first caption's next stop is a tool.
+        bar_->side_bar()->setCurrentIndex(1);
+        bar_->widget("Tool5")->setFocus();
+        const QImage first_plain = first->grab().toImage();
+        const QImage second_plain = second->grab().toImage();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), first);
+        const QImage first_focused = first->grab().toImage();
+        QVERIFY(first_focused != first_plain);
+        QCOMPARE(second->grab().toImage(), second_plain);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), second);
+        QCOMPARE(first->grab().toImage(), first_plain);
+        QVERIFY(second->grab().toImage() != second_plain);
+        // The same frame as a focused tool's: drawn in the colour the tool's frame is drawn in.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), bar_->widget("Tool54"));
+        const QImage tool_focused = bar_->widget("Tool54")->grab().toImage();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        const QImage second_focused = second->grab().toImage();
+        const auto colours_added = [](const QImage& focused, const QImage& plain) {
+            QSet<QRgb> added;
+            for (int y = 0; y < focused.height(); ++y)
+                for (int x = 0; x < focused.width(); ++x)
+                    if (focused.pixel(x, y) != plain.pixel(x, y)) added.insert(focused.pixel(x, y));
+            return added;
+        };
+        bar_->widget("Tool5")->setFocus();
+        const QImage tool_plain = bar_->widget("Tool54")->grab().toImage();
+        const QSet<QRgb> tool_frame = colours_added(tool_focused, tool_plain);
+        QVERIFY(!tool_frame.isEmpty());
+        QVERIFY(tool_frame.intersects(colours_added(second_focused, second_plain)));
     }
 
     void a_switched_off_tool_is_not_started_by_keys() {

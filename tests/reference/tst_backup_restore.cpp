@@ -878,6 +878,65 @@ private slots:
         QCOMPARE(digest(chosen + "-wal"), log_before);
     }
 
+    // A backup copied while a program was writing it, together with the journal of that
+    // unfinished write (SQLite's journal of the old pages, beside it): the file's pages are torn,
+    // half written, and it is not used. The user is told so in one plain sentence, the engine's
+    // words wait in the details, and nothing changes: the database, the chosen file, its journal.
+    void a_backup_copied_with_its_unfinished_journal_is_refused_plainly_data() {
+        QTest::addColumn<bool>("journal_cut_short");
+        QTest::newRow("copied in the middle of a write") << false;
+        QTest::newRow("its journal cut short as well") << true;
+    }
+    void a_backup_copied_with_its_unfinished_journal_is_refused_plainly() {
+        QFETCH(bool, journal_cut_short);
+        const QString source = out_.filePath("being-written.db");
+        const QString chosen = out_.filePath("copied-mid-write.db");
+        for (const QString& f : {source, chosen})
+            for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(f + suffix);
+        reference::backup_database(session::conn(), source);
+        {
+            // A program writing the backup with a rollback journal, more than its cache holds, so
+            // that pages of the unfinished write reach the file: copied then, file and journal.
+            sqlite3* h = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(source).constData(), &h, SQLITE_OPEN_READWRITE, nullptr),
+                     SQLITE_OK);
+            const auto run = [h](const char* sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr); };
+            QCOMPARE(run("PRAGMA journal_mode=DELETE; PRAGMA cache_size=2; BEGIN;"), SQLITE_OK);
+            QCOMPARE(run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                         "INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) SELECT 'B9' || i, hex(randomblob(500)), '无' FROM n"),
+                     SQLITE_OK);
+            QVERIFY(QFileInfo(source + "-journal").size() > 0);
+            QVERIFY(QFile::copy(source, chosen));
+            QVERIFY(QFile::copy(source + "-journal", chosen + "-journal"));
+            run("ROLLBACK");
+            sqlite3_close(h);
+        }
+        if (journal_cut_short) {
+            QFile journal(chosen + "-journal");
+            QVERIFY(journal.resize(journal.size() / 2));
+        }
+        const QByteArray chosen_before = digest(chosen);
+        const QByteArray journal_before = digest(chosen + "-journal");
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        answer_file_dialog(chosen);
+        click(w, "cmdrestore");
+
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QCOMPARE(messages().first().text,
+                 QString("所选文件没有写完（旁边留有一次未完成写入的日志），没有使用，数据库没有改变。"));
+        const QString details = messages().first().details;
+        QVERIFY2(details.contains("attempt to write a readonly database"), qPrintable(details));
+        QVERIFY2(details.contains(QDir::toNativeSeparators(chosen + "-journal")), qPrintable(details));
+        QVERIFY(other);  // nothing was closed
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(kept_copies(session_.database_path()), QStringList());
+        QCOMPARE(leftovers(QFileInfo(session_.database_path()).path()), QStringList());
+        QCOMPARE(digest(chosen), chosen_before);
+        QCOMPARE(digest(chosen + "-journal"), journal_before);
+    }
+
     // A restore stopped midway (power cut, killed) leaves its working files; the next one clears
     // them away.
     void a_restore_clears_what_a_stopped_one_left() {

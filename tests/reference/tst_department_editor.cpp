@@ -250,13 +250,13 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("focus");  // refused: the box the message is about
+        QTest::addColumn<QString>("focus");  // refused: the box the message is about; saved: 新增
         QTest::newRow("no number") << "" << "内科" << "部门编号不能为空" << "Text_0";
         QTest::newRow("four characters") << "B001" << "内科" << "部门编号约定5位" << "Text_0";
         QTest::newRow("five with a blank") << "B0001 " << "内科" << "部门编号约定5位" << "Text_0";
         QTest::newRow("number before name") << "B01" << "" << "部门编号约定5位" << "Text_0";
         QTest::newRow("no name") << "B0001" << "" << "部门名称不能为空." << "Text_1";
-        QTest::newRow("blank name passes") << "B0001" << " " << QString() << "Text_0";
+        QTest::newRow("blank name passes") << "B0001" << " " << QString() << "Cmdadd";
     }
     void confirm_checks() {
         QFETCH(QString, number);

@@ -91,7 +91,7 @@ private slots:
         QTest::addColumn<QStringList>("values");  // Text(0) .. Text(2)
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("icon");
-        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("focus");  // refused: the box the message is about; saved: 添加
         const int info = int(dialogs::Icon::Information);
         const int excl = int(dialogs::Icon::Exclamation);
         QTest::newRow("four characters, all else empty") << QStringList{"", "D001", ""} << "送检医生编号是5位" << info
@@ -101,7 +101,7 @@ private slots:
         QTest::newRow("no department") << QStringList{"", "D0005", "甲"} << "部门不能为空" << excl << "Text_0";
         QTest::newRow("five blanks pass the number check")
             << QStringList{"内科", "     ", ""} << "医生姓名不能为空" << excl << "Text_2";
-        QTest::newRow("all there") << QStringList{"内科", "D0005", "甲"} << QString() << 0 << "Text_0";
+        QTest::newRow("all there") << QStringList{"内科", "D0005", "甲"} << QString() << 0 << "Cmdadd";
     }
     void confirm_checks() {
         QFETCH(QStringList, values);

@@ -56,11 +56,11 @@ private slots:
         QTest::addColumn<QString>("hospital");
         QTest::addColumn<QString>("lab");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("focus");  // refused: the box the message is about
+        QTest::addColumn<int>("focus");  // refused: the box the message is about; saved (-1): 新增
         QTest::newRow("no hospital") << "" << "检验科" << QStringLiteral("医院名称不能为空") + QChar(0xE024) << 0;
         QTest::newRow("neither") << "" << "" << QStringLiteral("医院名称不能为空") + QChar(0xE024) << 0;
         QTest::newRow("no lab") << "市医院" << "" << "检验部门不能为空" << 1;
-        QTest::newRow("blank hospital passes") << "   " << "检验科" << QString() << 0;
+        QTest::newRow("blank hospital passes") << "   " << "检验科" << QString() << -1;
     }
     void confirm_checks() {
         QFETCH(QString, hospital);
@@ -72,7 +72,7 @@ private slots:
         type(box(w_, 0), hospital);
         type(box(w_, 1), lab);
         click(w_, "CmdOK");
-        QCOMPARE(w_->focusWidget(), box(w_, focus));
+        QCOMPARE(w_->focusWidget(), focus < 0 ? static_cast<QWidget*>(find<QAbstractButton>(w_, "Cmdadd")) : box(w_, focus));
         if (message.isEmpty()) {
             QCOMPARE(seam::shown().size(), 0);
             QCOMPARE(session::conn().scalar("SELECT yymc FROM sys_gsmc").toString(), hospital);

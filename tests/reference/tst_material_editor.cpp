@@ -82,11 +82,11 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("focus");  // refused: the box the message is about
+        QTest::addColumn<int>("focus");  // refused: the box the message is about; saved (-1): 添加
         QTest::newRow("no code") << "" << "血清" << "编号不能为空" << 0;
         QTest::newRow("no name") << "CL0001" << "" << "材料名称不能为空" << 1;
         QTest::newRow("neither") << "" << "" << "编号不能为空" << 0;
-        QTest::newRow("blank name passes") << "CL0001" << "  " << QString() << 0;
+        QTest::newRow("blank name passes") << "CL0001" << "  " << QString() << -1;
     }
     void confirm_checks() {
         QFETCH(QString, code);
@@ -99,7 +99,7 @@ private slots:
         type(box(w_, 1), name);
         box(w_, 1)->setFocus();
         click(w_, "CmdOK");
-        QCOMPARE(w_->focusWidget(), box(w_, focus));
+        QCOMPARE(w_->focusWidget(), focus < 0 ? static_cast<QWidget*>(find<QAbstractButton>(w_, "Cmdadd")) : box(w_, focus));
         if (message.isEmpty()) {
             QCOMPARE(seam::shown().size(), 0);
             QCOMPARE(entries(), QStringList{"  CL0001"});

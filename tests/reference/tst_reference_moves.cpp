@@ -229,6 +229,8 @@ private slots:
 
     // Enter walks the boxes from the first to the last and on to 确认, never to a navigation
     // button (which would save without it); Enter there saves, as its click does.
+    // Enter from box to box reaches 确认, and Enter there saves the row and leaves the focus on
+    // 新增.
     void enter_through_the_boxes_ends_on_confirm_data() {
         QTest::addColumn<ReferenceEditor>("member");
         QTest::addColumn<QString>("mode");
@@ -288,6 +290,12 @@ private slots:
         QCOMPARE(seam::shown().size(), 0);
         QVERIFY(!editing());
         QCOMPARE(session::conn().scalar(query, {key}).toString(), expected);
+        // The focus waits on 新增, where the next row starts, not in a box locked again: Enter
+        // there begins the next row, the cursor in its first box.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(find<QAbstractButton>(w_, "Cmdadd")));
+        test::key(Qt::Key_Return);
+        QVERIFY(editing());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box(w_, w_->config().first_input)));
     }
 
     // A refused 确认 says why once and puts the cursor in the box its message is about, the

@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(person->parent()->text(0), QString("检验科|B0002"));
         QCOMPARE(box(w_, 1)->text(), QString("赵新"));
         QVERIFY(box(w_, 1)->isReadOnly());
-        QCOMPARE(w_->focusWidget(), box(w_, 0));
+        QCOMPARE(w_->focusWidget(), static_cast<QWidget*>(find<QAbstractButton>(w_, "Cmdadd")));
     }
 
     // 添加 puts the cursor in the number box, with or without presets: what is typed next is the
@@ -121,7 +121,7 @@ private slots:
     void confirm_checks_data() {
         QTest::addColumn<QStringList>("values");  // Text(0) .. Text(3)
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("focus");  // refused: the box the message is about; saved: 添加
         QTest::newRow("no department") << QStringList{"", "张", "检验师", "G0009"} << "部门不能为空" << "Text_0";
         QTest::newRow("no name") << QStringList{"内科", "", "检验师", "G0009"} << "姓名不能为空" << "Text_1";
         QTest::newRow("no job") << QStringList{"内科", "张", "", "G0009"} << "职务不能为空" << "Text_2";
@@ -134,7 +134,7 @@ private slots:
         QTest::newRow("ideographic space counts") << QStringList{"内科", "张", "检验师", "G0009\u3000"}
                                                   << "编号必须是5位,请核对." << "Text_3";
         QTest::newRow("blanks pass, five with blanks around pass")
-            << QStringList{" ", " ", " ", " G0009 "} << QString() << "Text_0";
+            << QStringList{" ", " ", " ", " G0009 "} << QString() << "Cmdadd";
     }
     void confirm_checks() {
         QFETCH(QStringList, values);

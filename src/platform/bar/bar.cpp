@@ -11,9 +11,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionFocusRect>
 #include <QToolBar>
 #include <QToolBox>
 #include <QToolButton>
@@ -31,11 +34,12 @@ QFrame* make_line(QFrame::Shape shape, const QString& name, QWidget* parent) {
     return line;
 }
 
-// The keys of the side bar's captions and tools: Enter (and the keypad's) clicks the button as
-// Space does, Down and Up step the focus on and back as Tab and Shift+Tab do.
-class SideBarKeys : public QObject {
+// The keys of the bar's buttons that take the focus: Enter (and the keypad's) clicks the button as
+// Space does; along the bar (Down and Up in the side bar's column, Right and Left in the tool
+// bar's row) the arrows step the focus on and back as Tab and Shift+Tab do.
+class BarKeys : public QObject {
 public:
-    using QObject::QObject;
+    BarKeys(Qt::Orientation along, QObject* parent) : QObject(parent), along_(along) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -48,15 +52,40 @@ public:
             // A held key clicks once; a tool that opens a modal window returns only when it closes.
             if (!key->isAutoRepeat() && button->isEnabled()) button->click();
             return true;
-        case Qt::Key_Down:
-        case Qt::Key_Up: {
-            QKeyEvent tab(QEvent::KeyPress, key->key() == Qt::Key_Down ? Qt::Key_Tab : Qt::Key_Backtab, Qt::NoModifier);
-            QApplication::sendEvent(button, &tab);
-            return true;
-        }
         default:
-            return false;
+            break;
         }
+        const bool vertical = along_ == Qt::Vertical;
+        const int on = vertical ? Qt::Key_Down : Qt::Key_Right;
+        const int back = vertical ? Qt::Key_Up : Qt::Key_Left;
+        if (key->key() != on && key->key() != back) return false;
+        QKeyEvent tab(QEvent::KeyPress, key->key() == on ? Qt::Key_Tab : Qt::Key_Backtab, Qt::NoModifier);
+        QApplication::sendEvent(button, &tab);
+        return true;
+    }
+
+private:
+    Qt::Orientation along_;
+};
+
+// The look of the side bar's section captions, with the focus frame the tools draw when they hold
+// the focus: the style draws a caption without one, since a caption takes no focus of its own.
+class CaptionStyle : public QProxyStyle {
+public:
+    // Over a style of the application's own kind, so the captions look as everything else does.
+    explicit CaptionStyle(QObject* parent) : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {
+        setParent(parent);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (element != CE_ToolBoxTab || !(option->state & State_HasFocus)) return;
+        // Drawn as a focused tool button's: its frame, as far inside its edge.
+        QStyleOptionFocusRect frame;
+        frame.QStyleOption::operator=(*option);
+        frame.rect = option->rect.adjusted(3, 3, -3, -3);
+        frame.backgroundColor = option->palette.color(QPalette::Button);
+        drawPrimitive(PE_FrameFocusRect, &frame, painter, widget);
     }
 };
 
@@ -121,31 +150,45 @@ Bar::Bar(QMainWindow* host, const QList<BandSpec>& bands, const QList<ToolSpec>&
         }
         const int scroll = side_bar_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         side_bar_->setFixedWidth(widest + scroll + 2 * side_bar_->frameWidth() + 8);
-        make_side_bar_keyable();
     }
+    make_keyable();
 }
 
-// The tool box takes no keys of its own: its captions are buttons the focus never stops on, and
-// the focus stops on the scroll area of the open section, where the keys do nothing. The
-// captions become stops and the scroll areas do not; the order is each caption followed by its
-// section's tools, so that Tab from a closed section's caption goes on to the next caption.
-void Bar::make_side_bar_keyable() {
-    auto* keys = new SideBarKeys(this);
-    for (QScrollArea* area : side_bar_->findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
-        area->setFocusPolicy(Qt::NoFocus);
+// Neither bar takes keys of its own: a tool bar's buttons never take the focus, and the tool
+// box's captions are buttons the focus never stops on, while it stops on the scroll area of the
+// open section, where the keys do nothing. The tool bar's buttons become stops, then the side
+// bar's captions, each followed by its section's tools (so that Tab from a closed section's
+// caption goes on to the next caption); the scroll areas do not. A tool whose caption the
+// program writes (a clock) shows a text, and is no stop.
+void Bar::make_keyable() {
     QList<QWidget*> order;
-    for (int i = 0; i < side_bar_->count(); ++i) {
-        QWidget* page = side_bar_->widget(i);
-        QAbstractButton* caption = section_caption(page->objectName());
-        if (!caption) continue;
-        caption->setFocusPolicy(Qt::TabFocus);
-        caption->installEventFilter(keys);
-        order << caption;
-        for (const Tool& t : tools_) {
-            if (t.spec.band != page->objectName() || t.spec.kind != ToolKind::Button || !t.widget) continue;
-            t.widget->setFocusPolicy(Qt::TabFocus);
-            t.widget->installEventFilter(keys);
-            order << t.widget;
+    const auto add_stop = [&order](QWidget* stop, QObject* keys) {
+        stop->setFocusPolicy(Qt::TabFocus);
+        stop->installEventFilter(keys);
+        order << stop;
+    };
+    if (tool_bar_) {
+        auto* keys = new BarKeys(Qt::Horizontal, this);
+        for (const Tool& t : tools_)
+            if (t.widget && t.spec.kind == ToolKind::Button && !t.spec.caption.isEmpty() &&
+                bands_.value(t.spec.band).kind == BandKind::ToolBar)
+                add_stop(t.widget, keys);
+    }
+    if (side_bar_) {
+        auto* keys = new BarKeys(Qt::Vertical, this);
+        for (QScrollArea* area : side_bar_->findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
+            area->setFocusPolicy(Qt::NoFocus);
+        // A child of the side bar made after its captions: they are destroyed before it.
+        auto* caption_style = new CaptionStyle(side_bar_);
+        for (int i = 0; i < side_bar_->count(); ++i) {
+            QWidget* page = side_bar_->widget(i);
+            QAbstractButton* caption = section_caption(page->objectName());
+            if (!caption) continue;
+            caption->setStyle(caption_style);
+            add_stop(caption, keys);
+            for (const Tool& t : tools_)
+                if (t.spec.band == page->objectName() && t.spec.kind == ToolKind::Button && t.widget)
+                    add_stop(t.widget, keys);
         }
     }
     for (qsizetype k = 0; k + 1 < order.size(); ++k) QWidget::setTabOrder(order.at(k), order.at(k + 1));

@@ -54,9 +54,11 @@ struct ToolSpec {
 // name; clicking an enabled tool emits tool_clicked(name) (menu titles and status panes only do
 // what the bar itself does).
 //
-// The side bar is worked by keys as well as by the mouse: Tab and Shift+Tab, Down and Up step
-// through the section captions and the open section's tools; Space or Enter on a caption opens
-// its section, on a tool clicks it.
+// The tool bar and the side bar are worked by keys as well as by the mouse: Tab and Shift+Tab
+// step through the tool bar's buttons, then the side bar's section captions and the open
+// section's tools (Right and Left along the tool bar, Down and Up along the side bar do the same);
+// Space or Enter on a caption opens its section, on a tool clicks it. A caption that holds the
+// focus is framed as a tool that holds it is.
 class Bar : public QObject {
     Q_OBJECT
 public:
@@ -104,7 +106,7 @@ private:
     QWidget* band_widget(const QString& band) const;
     void add_tool(const ToolSpec& spec, BandKind kind, QWidget* band);
     const Tool* find(const QString& name) const;
-    void make_side_bar_keyable();
+    void make_keyable();
 
     QMainWindow* host_;
     QHash<QString, BandSpec> bands_;
