@@ -17,6 +17,7 @@
 #include "common/sheet_deletion.h"
 #include "common/pick_lists.h"
 #include "common/printed_mark.h"
+#include "common/record_read.h"
 #include "common/examination_numbers.h"
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
@@ -368,13 +369,11 @@ bool RecordQueryForm::sheet_still_stored() const {
 }
 
 void RecordQueryForm::require_sheet_read() {
-    db::Recordset& header = header_->recordset();
-    if (header.is_open() && header.read_current_again()) header_->show_current();
-    if (header.is_open() && header.has_current()) return;
-    clear_sheet();
-    bring_copies_up_to_date();
-    if (list_->is_open()) list_->refresh();
-    throw db::DbError(QStringLiteral("打印"), header.sql(), QString::fromUtf8(db::kChangedElsewhereSentence));
+    require_record_read(header_->recordset(), [this] { header_->show_current(); }, [this] {
+        clear_sheet();
+        bring_copies_up_to_date();
+        if (list_->is_open()) list_->refresh();
+    });
 }
 
 // Everything shown stays, as typed: the header and every row become rows to be inserted, the
