@@ -17,6 +17,7 @@
 #include "common/sheet_deletion.h"
 #include "common/pick_lists.h"
 #include "common/printed_mark.h"
+#include "common/record_read.h"
 #include "common/examination_numbers.h"
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
@@ -26,6 +27,7 @@
 #include "platform/grid/grid.h"
 #include "reports/result_sheet_print.h"
 #include "sheets/derived_rows.h"
+#include "sheets/sheet_catalogue.h"
 #include "sheets/sheet_as_read.h"
 #include "sheets/sheet_print.h"
 
@@ -83,7 +85,7 @@ enum NumericColumn { Result = 3, Flag = 5, Lower = 6, Upper = 7 };
 
 }  // namespace
 
-RecordQueryForm::RecordQueryForm(QWidget* parent) : WorkWindow(parent) {
+RecordQueryForm::RecordQueryForm(MayOpen may_open, QWidget* parent) : WorkWindow(parent), may_open_(std::move(may_open)) {
     setObjectName(QStringLiteral("ZH_JYjL_CXxG"));
     setWindowTitle(QStringLiteral("检验记录查询修改"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -93,7 +95,9 @@ RecordQueryForm::RecordQueryForm(QWidget* parent) : WorkWindow(parent) {
 RecordQueryForm::~RecordQueryForm() = default;
 
 // A correction ends only through 确认, but one of a sheet deleted elsewhere may be given up.
-bool RecordQueryForm::refuses_user_close() const { return editor_ && editor_->editing() && !kept_as_new_; }
+bool RecordQueryForm::refuses_user_close() const {
+    return editor_ && editor_->editing() && !kept_as_new_ && !kept_on_screen_;
+}
 
 void RecordQueryForm::build() {
     list_ = new DataControl(this);
@@ -279,6 +283,7 @@ void RecordQueryForm::show_sheet(const TestType* type, const QString& jydh) {
     rows_->refresh();
     const bool found = header_->recordset().has_current();
     kept_as_new_ = false;
+    kept_on_screen_ = false;
     shown_ = found ? type : nullptr;
     shown_jydh_ = found ? jydh : QString();
     if (!found) header_->show_current();
@@ -287,6 +292,7 @@ void RecordQueryForm::show_sheet(const TestType* type, const QString& jydh) {
 void RecordQueryForm::clear_sheet() {
     shown_ = nullptr;
     kept_as_new_ = false;
+    kept_on_screen_ = false;
     shown_jydh_.clear();
     for (DataControl* d : {header_, rows_}) {
         if (d->is_open()) {
@@ -334,7 +340,25 @@ bool RecordQueryForm::save(bool) {
 }
 
 void RecordQueryForm::save_refused() {
-    if (shown_) guarded(this, [this] { keep_as_new_sheet(); });
+    if (!shown_) return;
+    if (may_enter(*shown_)) guarded(this, [this] { keep_as_new_sheet(); });
+    else keep_on_screen();
+}
+
+bool RecordQueryForm::may_enter(const TestType& type) const {
+    if (!may_open_) return false;
+    for (const QString& window : sheets::windows_entering(type.prefix))
+        if (may_open_(window)) return true;
+    return false;
+}
+
+// Nothing is made new: every later 确认 finds the sheet still gone and says so again.
+void RecordQueryForm::keep_on_screen() {
+    kept_on_screen_ = true;
+    dialogs::system_message(QStringLiteral("检验单号 %1 已在其他工作站被删除；您没有录入该类检验单的权限，"
+                                           "不能将其作为新检验单存入。关闭窗口则放弃修改。")
+                                .arg(shown_jydh_),
+                            dialogs::Icon::Exclamation, dialogs::Buttons::Ok, this);
 }
 
 // The sheet shown, not a new one that took over its rowid or number after another station
@@ -345,13 +369,11 @@ bool RecordQueryForm::sheet_still_stored() const {
 }
 
 void RecordQueryForm::require_sheet_read() {
-    db::Recordset& header = header_->recordset();
-    if (header.is_open() && header.read_current_again()) header_->show_current();
-    if (header.is_open() && header.has_current()) return;
-    clear_sheet();
-    bring_copies_up_to_date();
-    if (list_->is_open()) list_->refresh();
-    throw db::DbError(QStringLiteral("打印"), header.sql(), QString::fromUtf8(db::kChangedElsewhereSentence));
+    require_record_read(header_->recordset(), [this] { header_->show_current(); }, [this] {
+        clear_sheet();
+        bring_copies_up_to_date();
+        if (list_->is_open()) list_->refresh();
+    });
 }
 
 // Everything shown stays, as typed: the header and every row become rows to be inserted, the
@@ -414,6 +436,7 @@ void RecordQueryForm::saved(bool) {
 // A correction refused by the editor: the sheet shows as stored again.
 void RecordQueryForm::discard_edit(bool) {
     kept_as_new_ = false;
+    kept_on_screen_ = false;
     for (DataControl* d : {header_, rows_})
         if (d->is_open()) d->recordset().cancel_batch();
     derived_rows_.reset();

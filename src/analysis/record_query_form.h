@@ -2,6 +2,7 @@
 
 #include "analysis/record_query_store.h"
 #include "analysis/register_query_catalogue.h"
+#include "analysis/window_registration.h"
 #include "common/record_editing.h"
 #include "platform/windows/windows.h"
 #include "sheets/derived_rows.h"
@@ -33,10 +34,12 @@ class StatisticsStore;
 // header and result rows in its own tables, and corrects, deletes and reprints it. Correcting
 // and deleting are checked against the user's rights when the button is pressed, the refusal
 // said; the record editor then runs 修改, 确认 (one transaction, one failure report) and 删除.
+// may_open tells which sheet windows the user may open: a correction of a sheet deleted elsewhere
+// is stored as a new sheet only for a user who may enter that kind of sheet.
 class RecordQueryForm : public windows::WorkWindow, private RecordForm {
     Q_OBJECT
 public:
-    explicit RecordQueryForm(QWidget* parent = nullptr);
+    explicit RecordQueryForm(MayOpen may_open, QWidget* parent = nullptr);
     ~RecordQueryForm() override;
 
     // Places the window, sets the period and fills the pick lists. Throws db::DbError.
@@ -61,6 +64,12 @@ private:
     // sheet (store_kept_sheet); closing the window gives it up.
     void keep_as_new_sheet();
     void store_kept_sheet();
+    // Whether the user may enter sheets of the type in its own window (the right of the tool that
+    // opens one), and so store a new one.
+    bool may_enter(const TestType& type) const;
+    // A correction of a sheet deleted elsewhere that the user may not store as a new sheet: said,
+    // and kept on screen as typed, in edit mode, until the window is left.
+    void keep_on_screen();
 
     // The record editor's steps over the sheet shown. There is no 新增 or 取消: a correction
     // ends only through 确认.
@@ -86,6 +95,7 @@ private:
     void compute_derived_items();
     static void write_derived_value(db::Recordset& rows, int row, double value);
 
+    MayOpen may_open_;
     std::shared_ptr<db::Connection> conn_;
     std::unique_ptr<StatisticsStore> lists_;
     RecordEditor* editor_ = nullptr;
@@ -102,6 +112,7 @@ private:
     const TestType* shown_ = nullptr;  // the sheet's type while one is shown
     QString shown_jydh_;
     bool kept_as_new_ = false;  // the sheet shown was deleted elsewhere and is kept to be stored anew
+    bool kept_on_screen_ = false;  // deleted elsewhere, and kept only to be seen (keep_on_screen)
     QString renumbered_from_;   // the number the kept sheet found taken, once it is stored
     sheets::DerivedRows derived_rows_;
 };

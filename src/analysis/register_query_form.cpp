@@ -13,6 +13,7 @@
 #include "common/examination_types.h"
 #include "common/pick_lists.h"
 #include "common/printed_mark.h"
+#include "common/record_read.h"
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/db_error.h"
@@ -341,14 +342,15 @@ void RegisterQueryForm::on_print() {
         return;
     }
     const TestType& type = searched_type();
-    // The record read, or nothing: another record under its rowid or number is not printed.
+    // The record read, or nothing: another record under its rowid or number is not printed. A
+    // register's one row (numbers may repeat) is read for its print first, and only then is the
+    // record asked whether it is still the one read, as the register window prints it, so that a
+    // row another record took over meanwhile is never shown.
     db::Recordset& rs = list_->recordset();
+    report::RowSet row;
     if (!guarded(this, [&] {
-            if (rs.read_current_again()) list_->show_current();
-            if (!rs.has_current()) {
-                read_list_again();
-                throw db::DbError(QStringLiteral("打印"), rs.sql(), QString::fromUtf8(db::kChangedElsewhereSentence));
-            }
+            if (spec_.print != RegisterPrint::ResultSheet) row = store_->record_row(type, rs.rowid());
+            require_record_read(rs, [this] { list_->show_current(); }, [this] { read_list_again(); });
         }))
         return;
     // A record whose rows are gone has nothing to print.
@@ -377,9 +379,7 @@ void RegisterQueryForm::on_print() {
         d.set_label(QStringLiteral("l_gsmc"), s.hospital_name);
     }
     d.set_connection_string(s.conn_str);
-    // The one record read, whatever number it shares with others.
-    const db::Query source = store_->record_row(type, rs.rowid());
-    d.set_record_source(source.sql, source.params);
+    d.set_rows(std::move(row));
     d.show_preview(this);
     if (spec_.print != RegisterPrint::Pathology) return;
     // The pathology sheet counts as printed once its preview was shown: this record, while it is

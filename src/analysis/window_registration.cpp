@@ -37,7 +37,7 @@ void register_analysis_windows(MayOpen may_open) {
     const QString record_query = QStringLiteral("ZH_JYjL_CXxG");
     windows::register_window(record_query, [record_query, may_open]() -> QWidget* {
         if (may_open && !may_open(record_query)) return nullptr;
-        auto window = std::make_unique<RecordQueryForm>();
+        auto window = std::make_unique<RecordQueryForm>(may_open);
         window->load();
         return window.release();
     });

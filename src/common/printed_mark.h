@@ -1,7 +1,5 @@
 #pragma once
 
-#include "common/text.h"
-
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -17,7 +15,8 @@ inline const QString kPrintedMark = QStringLiteral("已印");
 // The marks of a header row's query.
 inline QStringList printed_marks() { return {kPrintedColumn}; }
 
-// Whether a stored printed mark says 已印.
-inline bool is_printed(const QVariant& mark) { return trim_blanks(mark.toString()) == kPrintedMark; }
+// Whether a stored printed mark says 已印: exactly that text, a blank before or after it not
+// counting, as 修改's rule compares it.
+inline bool is_printed(const QVariant& mark) { return mark.toString() == kPrintedMark; }
 
 }  // namespace vellidor

@@ -4,6 +4,8 @@
 #include "common/editing.h"
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
+#include "platform/db/db_error.h"
+#include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
 #include "reference/place_reference_editor.h"
 #include "reference/deletion_guard.h"
@@ -404,10 +406,24 @@ void ReferenceDataEditor::save_refused() {
     if (refused_check_) say(*refused_check_);
 }
 
-// The proposal shows again, to be settled anew by the next 确认.
+// The proposal shows again, to be settled anew by the next 确认. A row deleted elsewhere (another
+// row perhaps under its rowid since) has left the rows: what was typed has no row to go into, so
+// the window browses the rows as the file holds them; the failure has said why.
 void ReferenceDataEditor::save_failed() {
     if (!code_given_up_.isEmpty()) box(0)->setText(code_given_up_);
     code_given_up_.clear();
+    if (data_->recordset().has_current()) return;
+    session_->end();
+    read_again();
+}
+
+void ReferenceDataEditor::read_again() {
+    auto& rs = data_->recordset();
+    rs.requery();
+    data_->show_current();
+    reload_selectors();
+    list_load();
+    show_record_in_selector();
 }
 
 void ReferenceDataEditor::saved(bool) {
@@ -450,10 +466,14 @@ void ReferenceDataEditor::discard_edit(bool) {
 
 void ReferenceDataEditor::after_cancel() { data_->recordset().move_first(); }
 
-// Departments still holding staff or doctors stay; materials ask first; the others delete at once.
+// A row changed or deleted elsewhere since it was read is not deleted, and the rows are read
+// again; departments still holding staff or doctors stay; materials ask first; the others delete
+// at once.
 bool ReferenceDataEditor::confirm_removal(QWidget* window) {
-    if (config_.delete_check == DeleteCheck::DepartmentHolds && deletion_refused(window, [this] {
-            return department_deletion_refusal(data_->connection(), data_->recordset().rowid());
+    auto& rs = data_->recordset();
+    if (deletion_refused(window, rs, [this] { read_again(); }, [this, &rs]() -> std::optional<QString> {
+            if (config_.delete_check != DeleteCheck::DepartmentHolds) return std::nullopt;
+            return department_deletion_refusal(data_->connection(), rs.rowid());
         }))
         return false;
     return config_.delete_question.isEmpty() ||
@@ -464,7 +484,13 @@ bool ReferenceDataEditor::confirm_removal(QWidget* window) {
 void ReferenceDataEditor::remove() {
     auto& rs = data_->recordset();
     if (rs.record_count() <= 0) return;
-    rs.delete_current();
+    try {
+        rs.delete_current();
+    } catch (const db::DbError&) {
+        // Changed or deleted elsewhere since 删除 asked (or the file refused): what it holds shows.
+        read_again();
+        throw;
+    }
     if (!rs.eof()) rs.requery();
     if (rs.record_count() > 0) {
         rs.move_last();

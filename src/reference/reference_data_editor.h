@@ -69,6 +69,10 @@ private:
     void set_preset_department(const Department& department);
     bool apply_presets();
     void reload_selectors();
+    // After a refusal because the row shown was changed or deleted elsewhere: the rows as the file
+    // holds them (the same row current where it is still there, else the first), the tree, the
+    // lists. Throws db::DbError.
+    void read_again();
     // The tree node or list entry of the current row becomes the current one and shows; a row
     // that has none (a new row) leaves none current.
     void show_record_in_selector();

@@ -201,10 +201,12 @@ void UsersRightsEditor::discard_edit(bool) {
 
 void UsersRightsEditor::after_cancel() { data_->recordset().move_first(); }
 
-// No question; the user logged in, and the last administrator, stay.
+// No question; the user logged in, and the last administrator, stay. A user changed or deleted
+// elsewhere since it was read is not judged by whatever holds its rowid now: the users are read again.
 bool UsersRightsEditor::confirm_removal(QWidget* window) {
-    return !deletion_refused(window, [this] {
-        return user_deletion_refusal(data_->connection(), data_->recordset().rowid(), session::shared().login_name);
+    auto& rs = data_->recordset();
+    return !deletion_refused(window, rs, [&rs] { rs.requery(); }, [this, &rs] {
+        return user_deletion_refusal(data_->connection(), rs.rowid(), session::shared().login_name);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "common/header_checks.h"
 #include "common/number_holds.h"
 #include "common/printed_mark.h"
+#include "common/record_read.h"
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/dialogs/dialogs.h"
@@ -192,10 +193,7 @@ bool DayListRecordWindow::deleted_elsewhere() {
 
 void DayListRecordWindow::require_record_read() {
     db::Recordset& rs = data_->recordset();
-    if (rs.read_current_again()) data_->show_current();
-    if (rs.has_current()) return;
-    rs.requery();
-    throw db::DbError(QStringLiteral("打印"), rs.sql(), QString::fromUtf8(db::kChangedElsewhereSentence));
+    vellidor::require_record_read(rs, [this] { data_->show_current(); }, [&rs] { rs.requery(); });
 }
 
 void DayListRecordWindow::mark_printed() {

@@ -491,4 +491,11 @@ const SheetSpec* find_sheet(const QString& window) {
     return nullptr;
 }
 
+QStringList windows_entering(const QString& prefix) {
+    QStringList out;
+    for (const SheetSpec& s : sheet_catalogue())
+        if (s.prefix == prefix) out << s.window;
+    return out;
+}
+
 }  // namespace vellidor::sheets

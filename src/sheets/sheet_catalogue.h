@@ -229,5 +229,7 @@ const QList<SheetSpec>& sheet_catalogue();
 // The member whose window name equals window (letter case counts, as the dispatch compares), or
 // nullptr.
 const SheetSpec* find_sheet(const QString& window);
+// The windows of the members that enter sheets of the test type with this prefix (exact letters).
+QStringList windows_entering(const QString& prefix);
 
 }  // namespace vellidor::sheets

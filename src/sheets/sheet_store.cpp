@@ -36,17 +36,6 @@ QString placeholders(int count) {
     return marks.join(QStringLiteral(", "));
 }
 
-// Every row of a query as value lists.
-QList<QVariantList> all_rows(QSqlQuery&& q) {
-    QList<QVariantList> rows;
-    const int columns = q.record().count();
-    while (q.next()) {
-        QVariantList row;
-        for (int i = 0; i < columns; ++i) row << q.value(i);
-        rows << row;
-    }
-    return rows;
-}
 
 // The item tables have always given an empty text, never a missing one, to the new rows.
 QString text_of(const QSqlQuery& q, const QSqlRecord& record, const char* field) {
@@ -315,31 +304,6 @@ void SheetStore::insert_kind_rows(const QString& number, const QList<PanelItem>&
     for (const PanelItem& item : items)
         insert.run({number, item.xc, item.jyxm, item.bsfh, item.jydj,
                     units ? QVariant(item.dw) : QVariant(QString::fromUtf8(kQualitativeNegative))});
-}
-
-SheetSnapshot SheetStore::snapshot(const QString& number) {
-    SheetSnapshot s;
-    s.number = number;
-    const QString columns = header_columns_.join(QStringLiteral(", "));
-    s.header_rows = all_rows(
-        conn_.query(QStringLiteral("SELECT %1 FROM %2 WHERE jydh = ?").arg(columns, spec_.header_table.text()), {number}));
-    s.result_rows = all_rows(conn_.query(sheet_rows(number).sql, {number}));
-    return s;
-}
-
-void SheetStore::restore(const SheetSnapshot& snapshot) {
-    const QStringList rows = result_table_columns(spec_.result_columns);
-    db::Transaction tx(conn_);
-    conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.result_table.text()), {snapshot.number});
-    conn_.exec(QStringLiteral("DELETE FROM %1 WHERE jydh = ?").arg(spec_.header_table.text()), {snapshot.number});
-    db::Prepared header(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(spec_.header_table.text(), header_columns_.join(QStringLiteral(", ")),
-                                    placeholders(int(header_columns_.size()))));
-    for (const QVariantList& values : snapshot.header_rows) header.run(values);
-    db::Prepared result(conn_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(spec_.result_table.text(), rows.join(QStringLiteral(", ")), placeholders(int(rows.size()))));
-    for (const QVariantList& values : snapshot.result_rows) result.run(values);
-    tx.commit();
 }
 
 }  // namespace vellidor::sheets

@@ -40,13 +40,6 @@ struct NewSheet {
     bool refused = false;    // nothing to copy into the new sheet: nothing was stored, the set-up message follows
 };
 
-// A sheet's stored header and result rows, taken when 修改 begins so that 取消 can put them back.
-struct SheetSnapshot {
-    QString number;
-    QList<QVariantList> header_rows;  // values of the store's header columns
-    QList<QVariantList> result_rows;  // values of result_table_columns() of the member
-};
-
 // The statements of one member of the result-sheet family, on the window's connection. Table
 // names come from the member's catalogue row only; every value is bound. Shows no window:
 // every failure throws db::DbError.
@@ -153,11 +146,6 @@ public:
     // One result row per item under the number: item number, name, symbol and fee, with the unit
     // where the rows have units, or the result 阴性（－） where they are qualitative.
     void insert_kind_rows(const QString& number, const QList<PanelItem>& items);
-
-    // 修改 begins: the sheet as stored. 取消: everything of that number back as it was then, in
-    // one transaction, so the stored fee total sfzj matches the rows again.
-    SheetSnapshot snapshot(const QString& number);
-    void restore(const SheetSnapshot& snapshot);
 
 private:
     bool number_taken(const QString& number);

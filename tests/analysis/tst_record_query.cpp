@@ -189,6 +189,8 @@ private slots:
     void a_sheet_deleted_elsewhere_keeps_its_correction_data();
     void a_sheet_deleted_elsewhere_keeps_its_correction();
     void a_sheet_deleted_elsewhere_whose_rowid_and_number_were_taken_is_stored_anew();
+    void a_sheet_deleted_elsewhere_is_kept_as_new_only_for_a_user_who_may_enter_it_data();
+    void a_sheet_deleted_elsewhere_is_kept_as_new_only_for_a_user_who_may_enter_it();
     void delete_removes_only_the_sheet_shown_data();
     void delete_removes_only_the_sheet_shown();
 };
@@ -1000,6 +1002,7 @@ void TstRecordQuery::a_sheet_deleted_elsewhere_keeps_its_correction() {
     QFETCH(bool, header);
     QFETCH(bool, result);
     QFETCH(bool, close);
+    session::shared().granted_rights = {"t30", "t6"};  // and the liver sheet's: it may enter one
     add(type_of("SB"), "SB0403120001", {{"总蛋白", "60", "60", "80"}, {"白蛋白", "40", "35", "55"}});
     f.exec("UPDATE sh_ggjy_h SET prt = '已印'");
     QWidget* w = open();
@@ -1049,6 +1052,7 @@ void TstRecordQuery::a_sheet_deleted_elsewhere_keeps_its_correction() {
 // number, which also takes its rowid: nothing of the correction lands on that sheet; the
 // correction is kept and stored as a new sheet under the day's next number.
 void TstRecordQuery::a_sheet_deleted_elsewhere_whose_rowid_and_number_were_taken_is_stored_anew() {
+    session::shared().granted_rights = {"t30", "t6"};  // and the liver sheet's: it may enter one
     add(type_of("SB"), "SB0403120001", {{"总蛋白", "60", "60", "80"}, {"白蛋白", "40", "35", "55"}});
     QWidget* w = open();
     search(w);
@@ -1079,6 +1083,76 @@ void TstRecordQuery::a_sheet_deleted_elsewhere_whose_rowid_and_number_were_taken
              QStringList({"SB0403120001|总蛋白|70", "SB0403120002|总蛋白|90", "SB0403120002|白蛋白|40"}));
     QCOMPARE(text(w, 0)->text(), QString("SB0403120002"));
     QVERIFY(w->close());
+}
+
+void TstRecordQuery::a_sheet_deleted_elsewhere_is_kept_as_new_only_for_a_user_who_may_enter_it_data() {
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QStringList>("rights");
+    QTest::addColumn<bool>("kept");
+    // 肝功检验 is entered under t6, 生化组合检验 under t13.
+    QTest::newRow("liver sheet, with its right") << "SB" << QStringList{"t30", "t6"} << true;
+    QTest::newRow("liver sheet, with another sheet's right") << "SB" << QStringList{"t30", "t13"} << false;
+    QTest::newRow("liver sheet, with the query's right alone") << "SB" << QStringList{"t30"} << false;
+    QTest::newRow("combination sheet, with its right") << "SZ" << QStringList{"t30", "t13"} << true;
+    QTest::newRow("combination sheet, with another sheet's right") << "SZ" << QStringList{"t30", "t6"} << false;
+}
+
+// A correction of a sheet another station deleted is stored as a new sheet only for a user who may
+// enter that kind of sheet. Any other user is told so at every 确认, nothing is stored, the typing
+// stays on screen, and the window may be left, giving it up.
+void TstRecordQuery::a_sheet_deleted_elsewhere_is_kept_as_new_only_for_a_user_who_may_enter_it() {
+    QFETCH(QString, prefix);
+    QFETCH(QStringList, rights);
+    QFETCH(bool, kept);
+    session::shared().granted_rights = QSet<QString>(rights.begin(), rights.end());
+    const TestType* t = type_of(qPrintable(prefix));
+    const QString jydh = prefix + "0403120001";
+    add(t, jydh, {{"总蛋白", "60", "60", "80"}});
+    QWidget* w = open();
+    search(w);
+    pick(w, jydh);
+    test::click(w, "Cmdedit");
+    test::type(text(w, 1), "李四");
+    test::type_cell(grid_of(w, "TDBGrid1"), 0, 3, "90");
+    test::OtherStation other(f.database_path());
+    other.exec(QString("DELETE FROM %1").arg(t->result_table.text()));
+    other.exec(QString("DELETE FROM %1").arg(t->header_table.text()));
+    const QStringList file = other.whole_file();
+    const int said = test::messages().size();
+
+    test::click(w, "CmdOK");
+    QCOMPARE(test::messages().size(), said + 1);
+    QCOMPARE(other.whole_file(), file);
+    QVERIFY(button(w, "CmdOK")->isEnabled());
+    QCOMPARE(text(w, 1)->text(), QString("李四"));
+    QCOMPARE(test::cell_text(grid_of(w, "TDBGrid1"), 0, 3), QString("90"));
+    const QString header = QString("SELECT jydh || '|' || hzxm FROM %1").arg(t->header_table.text());
+    const QString rows = QString("SELECT jyxm || '|' || cdz FROM %1").arg(t->result_table.text());
+    if (kept) {
+        QCOMPARE(test::last_message(),
+                 QString("检验单号 %1 已在其他工作站被删除；再按确认将其作为新检验单存入，关闭窗口则放弃。").arg(jydh));
+        test::click(w, "CmdOK");
+        QCOMPARE(test::messages().size(), said + 1);
+        QVERIFY(!button(w, "CmdOK")->isEnabled());
+        QCOMPARE(other.rows(header), QStringList{jydh + "|李四"});
+        QCOMPARE(other.rows(rows), QStringList{"总蛋白|90"});
+        QVERIFY(w->close());
+        return;
+    }
+    const QString refusal =
+        QString("检验单号 %1 已在其他工作站被删除；您没有录入该类检验单的权限，不能将其作为新检验单存入。关闭窗口则放弃修改。")
+            .arg(jydh);
+    QCOMPARE(test::last_message(), refusal);
+    // Again at the next 确认: nothing stored, the typing still shown.
+    test::click(w, "CmdOK");
+    QCOMPARE(test::messages().size(), said + 2);
+    QCOMPARE(test::last_message(), refusal);
+    QCOMPARE(other.whole_file(), file);
+    QVERIFY(button(w, "CmdOK")->isEnabled());
+    QCOMPARE(text(w, 1)->text(), QString("李四"));
+    QCOMPARE(test::cell_text(grid_of(w, "TDBGrid1"), 0, 3), QString("90"));
+    QVERIFY(w->close());
+    QCOMPARE(other.whole_file(), file);
 }
 
 // 删除 of the sheet shown deletes it only while its header is stored as it was read: where

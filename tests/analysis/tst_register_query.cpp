@@ -132,6 +132,8 @@ private slots:
     void delete_leaves_a_record_that_took_over_the_rowid();
     void delete_of_a_sheet_takes_only_the_sheet_shown_data();
     void delete_of_a_sheet_takes_only_the_sheet_shown();
+    void print_acts_on_the_record_read_or_on_none_data();
+    void print_acts_on_the_record_read_or_on_none();
 };
 
 void TstRegisterQuery::windows_open_under_their_rights() {
@@ -555,6 +557,81 @@ void TstRegisterQuery::delete_of_a_sheet_takes_only_the_sheet_shown() {
                       "FROM qt_zdy_h h"),
              left);
     QCOMPARE(test::column_of(grid_of(w, "TDBGrid3"), 0), deleted ? QStringList() : QStringList({"ZB0403120001"}));
+}
+
+void TstRegisterQuery::print_acts_on_the_record_read_or_on_none_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("rows");  // the result table, where the record has rows
+    QTest::addColumn<QString>("elsewhere");
+    const struct {
+        const char* name;
+        QString window, option, table, rows;
+    } kinds[] = {{"custom sheet", kCustom, {}, "qt_zdy_h", "qt_zdy_b"},
+                 {"secretion", kCulture, "Option1", "VS_FmW_JYdjb", {}},
+                 {"pathology", kPathology, {}, "Qt_BLZD_DjB", {}}};
+    for (const auto& k : kinds)
+        for (const char* elsewhere : {"deleted, another record under its rowid and number", "corrected", "printed"})
+            QTest::addRow("%s, %s", k.name, elsewhere) << k.window << k.option << k.table << k.rows << QString(elsewhere);
+}
+
+// 打印 prints the record read, as the file now holds it, or nothing: where another station deleted
+// it and stored another patient's record under its rowid and number, the user is told, nothing is
+// previewed or marked, and the list is read again; a record corrected or printed there is printed
+// as it now stands (the pathology register marking it).
+void TstRegisterQuery::print_acts_on_the_record_read_or_on_none() {
+    QFETCH(QString, window);
+    QFETCH(QString, option);
+    QFETCH(QString, table);
+    QFETCH(QString, rows);
+    QFETCH(QString, elsewhere);
+    const QString jydh = "X0403120001";
+    const QString insert = QString("INSERT INTO %1 (jydh, hzxm, bgrq) VALUES (?, ?, '2004-03-12 09:00:00')").arg(table);
+    f.exec(insert, {jydh, "张三"});
+    if (!rows.isEmpty())
+        f.exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz) VALUES (?, 1, '元素', '5')").arg(rows), {jydh});
+    QWidget* w = open(window);
+    if (!option.isEmpty()) test::click(w, option);
+    test::click(w, "CMd_SEARch");
+    QCOMPARE(text(w, 1)->text(), QString("张三"));
+
+    test::OtherStation other(f.database_path());
+    const bool gone = elsewhere.startsWith("deleted");
+    if (gone) {
+        const QStringList rowid = other.rows(QString("SELECT rowid FROM %1").arg(table));
+        if (!rows.isEmpty()) other.exec(QString("DELETE FROM %1").arg(rows));
+        other.exec(QString("DELETE FROM %1").arg(table));
+        other.exec(insert, {jydh, "王五"});
+        if (!rows.isEmpty())
+            other.exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz) VALUES (?, 1, '元素', '9')").arg(rows), {jydh});
+        QCOMPARE(other.rows(QString("SELECT rowid FROM %1").arg(table)), rowid);
+    } else if (elsewhere == "corrected") {
+        other.exec(QString("UPDATE %1 SET hzxm = '张叁'").arg(table));
+    } else {
+        other.exec(QString("UPDATE %1 SET prt = '已印'").arg(table));
+    }
+    const QStringList file = other.whole_file();
+    const int said = test::messages().size();
+
+    test::click(w, "CmdPrint");
+    const QString marks = QString("SELECT hzxm || '|' || coalesce(prt, '') FROM %1").arg(table);
+    if (gone) {
+        QCOMPARE(test::messages().size(), said + 1);
+        QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+        QVERIFY(report::seam::shown().isEmpty());
+        QCOMPARE(other.whole_file(), file);
+        // The list read again: what the file holds now, the other patient's record a record of its own.
+        QCOMPARE(test::column_of(grid_of(w, "TDBGrid3"), 0), QStringList{jydh});
+        QCOMPARE(text(w, 1)->text(), QString("王五"));
+        return;
+    }
+    QCOMPARE(test::messages().size(), said);
+    QCOMPARE(report::seam::shown().size(), 1);
+    const QString name = elsewhere == "corrected" ? "张叁" : "张三";
+    QCOMPARE(text(w, 1)->text(), name);
+    const bool marked = window == kPathology || elsewhere == "printed";
+    QCOMPARE(other.rows(marks), QStringList{name + "|" + (marked ? "已印" : "")});
 }
 
 QTEST_MAIN(TstRegisterQuery)

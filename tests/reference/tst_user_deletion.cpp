@@ -1,4 +1,5 @@
 #include "editor_test_util.h"
+#include "other_station.h"
 #include "reference/users_rights_editor.h"
 
 #include <QLineEdit>
@@ -65,6 +66,41 @@ private slots:
         QVERIFY(stored(deleted));
         QCOMPARE(count_rows("wq_pass"), 2);
         QCOMPARE(name()->text(), deleted);  // the window still shows the user
+    }
+
+    // bob, shown, is changed or deleted at another station, perhaps with a new user under his
+    // rowid who alone may assign rights: 删除 judges and deletes nothing, says bob changed, and
+    // the users are read again.
+    void a_user_changed_or_deleted_elsewhere_is_not_judged_data() {
+        QTest::addColumn<QStringList>("elsewhere");
+        QTest::addColumn<QString>("shown");  // the name the window shows after
+        QTest::newRow("deleted") << QStringList{"DELETE FROM wq_pass WHERE name = 'bob'"} << "admin";
+        QTest::newRow("deleted, a new user under his rowid")
+            << QStringList{"DELETE FROM wq_pass WHERE name = 'bob'", "UPDATE wq_pass SET t28 = 'False'",
+                           "INSERT INTO wq_pass (name, t28) VALUES ('carl', 'True')"}
+            << "admin";
+        QTest::newRow("changed") << QStringList{"UPDATE wq_pass SET t28 = 'True' WHERE name = 'bob'"} << "bob";
+    }
+    void a_user_changed_or_deleted_elsewhere_is_not_judged() {
+        QFETCH(QStringList, elsewhere);
+        QFETCH(QString, shown);
+        add_user("bob", "False");
+        session::shared().login_name = "admin";
+        open();
+        click(w_, "cmdmd");
+        QCOMPARE(name()->text(), QString("bob"));
+        OtherStation other(session_.database_path());
+        const QStringList rowid = other.rows("SELECT rowid FROM wq_pass WHERE name = 'bob'");
+        for (const QString& sql : elsewhere) other.exec(sql);
+        if (elsewhere.size() > 1) QCOMPARE(other.rows("SELECT rowid FROM wq_pass WHERE name = 'carl'"), rowid);
+        const QStringList file = other.whole_file();
+        const int said = seam::shown().size();
+        seam::answer(dialogs::Answer::Yes);
+        click(w_, "Cmddelete");
+        QCOMPARE(seam::shown().size(), said + 1);
+        QVERIFY2(last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(last_message()));
+        QCOMPARE(other.whole_file(), file);
+        QCOMPARE(name()->text(), shown);
     }
 };
 

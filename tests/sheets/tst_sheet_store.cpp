@@ -78,7 +78,6 @@ private slots:
     void the_printed_mark_set_elsewhere_leaves_the_sheet_the_one_read();
     void day_lists();
     void pick_lists();
-    void restore_after_edit_puts_header_and_rows_back();
     void qualitative_result_tables();
     void table_names_must_be_plain();
 };
@@ -358,34 +357,6 @@ void TstSheetStore::pick_lists() {
     QCOMPARE(store.doctors_of_ward("O'Brien ward"), QStringList{});
 }
 
-void TstSheetStore::restore_after_edit_puts_header_and_rows_back() {
-    test::TestDatabase db;
-    db::Connection conn(db.path());
-    conn.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, bgrq, sfzj, prt) VALUES "
-              "('SB0403120001', '肝功检验', '张三', '2004-03-12 09:30:00', 22.5, '已印'), "
-              "('SB0403120002', '肝功检验', '李四', '2004-03-12 09:40:00', 10, NULL)");
-    conn.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, dj, jyxm_sm) VALUES "
-              "('SB0403120001', 1, '总蛋白', '70', 10, '肝功检验'), ('SB0403120001', 2, '白蛋白', NULL, 12.5, '肝功检验'), "
-              "('SB0403120002', 1, '总蛋白', '66', 10, '肝功检验')");
-    const QString everything = "SELECT h.*, '#', b.* FROM sh_ggjy_h h LEFT JOIN sh_ggjy_B b ON b.jydh = h.jydh "
-                               "ORDER BY h.jydh, b.xc";
-    const QStringList before = rows_of(conn, everything);
-    const QStringList types_before = rows_of(conn, "SELECT typeof(cdz), typeof(dj) FROM sh_ggjy_B ORDER BY jydh, xc");
-    SheetStore store(conn, liver());
-    const SheetSnapshot snapshot = store.snapshot("SB0403120001");
-
-    // The edit: a result typed, a row deleted, a header box changed and saved with a new total.
-    conn.exec("UPDATE sh_ggjy_B SET cdz = '80', bqts = '↑' WHERE jydh = 'SB0403120001' AND xc = 1");
-    conn.exec("DELETE FROM sh_ggjy_B WHERE jydh = 'SB0403120001' AND xc = 2");
-    conn.exec("UPDATE sh_ggjy_h SET hzxm = '张三丰', sfzj = 10 WHERE jydh = 'SB0403120001'");
-    store.restore(snapshot);
-
-    QCOMPARE(rows_of(conn, everything), before);
-    QCOMPARE(rows_of(conn, "SELECT typeof(cdz), typeof(dj) FROM sh_ggjy_B ORDER BY jydh, xc"), types_before);
-    QCOMPARE(store.sum_fees("SB0403120001"),
-             std::optional<double>(conn.scalar("SELECT sfzj FROM sh_ggjy_h WHERE jydh = 'SB0403120001'").toDouble()));
-}
-
 void TstSheetStore::qualitative_result_tables() {
     // A qualitative member's tables: no unit, flag, basis or bounds; rows start negative.
     SheetSpec five_items = liver();
@@ -405,11 +376,6 @@ void TstSheetStore::qualitative_result_tables() {
     QCOMPARE(n, QString("GA0403120001"));
     QCOMPARE(rows_of(conn, store.sheet_rows(n)),
              (QStringList{n + "|1|HBsAg|HBsAg|6|乙肝五项|阴性（－）", n + "|2|抗-HBs|HBsAb|8|乙肝五项|阴性（－）"}));
-    add_header(conn, "gy_ygwx_h", n, "2004-03-12 09:30:00");
-    const SheetSnapshot snapshot = store.snapshot(n);
-    conn.exec("UPDATE gy_ygwx_b SET cdz = '阳性（＋）'");
-    store.restore(snapshot);
-    QCOMPARE(count(conn, "SELECT COUNT(*) FROM gy_ygwx_b WHERE cdz = '阴性（－）'"), 2);
 }
 
 void TstSheetStore::table_names_must_be_plain() {

@@ -1,0 +1,226 @@
+#include "editor_test_util.h"
+#include "other_station.h"
+#include "reference/reference_data_editor.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace vellidor;
+using namespace vellidor::reference;
+using namespace vellidor::test;
+
+namespace {
+
+const QString kChangedElsewhere = QStringLiteral("记录已被其他用户修改或删除，已重新读取。");
+
+// A member of the reference editors with two stored rows; the window stands on the second (末端),
+// which another station changes or deletes, perhaps storing a new row under its rowid.
+struct Member {
+    ReferenceEditor editor;
+    QString table;
+    QStringList seed;       // statements that store the two rows, the second last
+    int typed_box = 0;      // the box 编辑 types into
+    QString first_shown;    // what that box shows of the first row
+    QString second_shown;   // and of the second
+    QStringList replace;    // another station's new row under the second's rowid (and what it holds)
+    QString new_node;       // the tree's node of the new row; empty without a tree
+    QString change;         // another station changes a column of the second row the user leaves alone
+    int changed_box = 0;    // the box showing that column
+    QString changed_text;
+    QString stored_sql;     // the second row, as 确认 stores it after the change
+};
+
+QMap<QString, Member> members() {
+    QMap<QString, Member> all;
+    all["staff"] = {ReferenceEditor::Staff, "sys_gzry",
+                    {"INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无'), ('B0002', '检验科', '内科')",
+                     "INSERT INTO sys_gzry (bmmc, name, zhwu, ZGBH, bmbh) VALUES "
+                     "('内科', '王医', '主任', 'G0001', 'B0001'), ('检验科', '李检', '检验师', 'G0002', 'B0002')"},
+                    1, "王医", "李检",
+                    {"INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '外科', '无')",
+                     "INSERT INTO sys_gzry (bmmc, name, zhwu, ZGBH, bmbh) VALUES ('外科', '赵六', '医师', 'G0003', 'B0003')"},
+                    "赵六|G0003",
+                    "UPDATE sys_gzry SET zhwu = '主任' WHERE ZGBH = 'G0002'", 2, "主任",
+                    "SELECT name || '|' || zhwu FROM sys_gzry WHERE ZGBH = 'G0002'"};
+    all["departments"] = {ReferenceEditor::Department, "sys_bmsz",
+                          {"INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无'), ('B0002', '检验科', '内科')"},
+                          1, "内科", "检验科",
+                          // The new department has staff: 删除 must not speak of them.
+                          {"INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '外科', '无')",
+                           "INSERT INTO sys_gzry (bmmc, name, zhwu, ZGBH) VALUES ('外科', '赵六', '医师', 'G0003')"},
+                          "外科|B0003",
+                          "UPDATE sys_bmsz SET sjbm = '无' WHERE bmbh = 'B0002'", 2, "无",
+                          "SELECT bmmc || '|' || sjbm FROM sys_bmsz WHERE bmbh = 'B0002'"};
+    all["doctors"] = {ReferenceEditor::Doctor, "sys_sjys",
+                      {"INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无')",
+                       "INSERT INTO sys_sjys (bmmc, ysbh, ysmc) VALUES ('内科', 'D0001', '王医生'), ('内科', 'D0002', '李医生')"},
+                      2, "王医生", "李医生",
+                      {"INSERT INTO sys_sjys (bmmc, ysbh, ysmc) VALUES ('内科', 'D0003', '赵医生')"},
+                      "",
+                      "UPDATE sys_sjys SET bmmc = '外科' WHERE ysbh = 'D0002'", 0, "外科",
+                      "SELECT ysmc || '|' || bmmc FROM sys_sjys WHERE ysbh = 'D0002'"};
+    all["materials"] = {ReferenceEditor::Material, "SYS_CLSZ",
+                        {"INSERT INTO SYS_CLSZ (clbh, clmc) VALUES ('CL0001', '血清'), ('CL0002', '尿液')"},
+                        1, "血清", "尿液",
+                        {"INSERT INTO SYS_CLSZ (clbh, clmc) VALUES ('CL0003', '胸水')"},
+                        "",
+                        "UPDATE SYS_CLSZ SET clbh = 'CL0009' WHERE clbh = 'CL0002'", 0, "CL0009",
+                        "SELECT clmc || '|' || clbh FROM SYS_CLSZ WHERE clbh = 'CL0009'"};
+    all["hospital header"] = {ReferenceEditor::Header, "sys_gsmc",
+                              {"INSERT INTO sys_gsmc (yymc, jybm) VALUES ('一院', '检验科'), ('二院', '检验科')"},
+                              0, "一院", "二院",
+                              {"INSERT INTO sys_gsmc (yymc, jybm) VALUES ('三院', '化验室')"},
+                              "",
+                              "UPDATE sys_gsmc SET jybm = '化验室' WHERE yymc = '二院'", 1, "化验室",
+                              "SELECT yymc || '|' || jybm FROM sys_gsmc WHERE jybm = '化验室'"};
+    return all;
+}
+
+const QString kTyped = QStringLiteral("改过");
+
+}  // namespace
+
+// The reference editors when another station changed or deleted the row shown, perhaps storing a
+// new row under its rowid: 确认 and 删除 say so and read the rows again; neither writes into nor
+// deletes nor judges another row; a change elsewhere keeps what was typed into the other columns.
+class TstReferenceChangedElsewhere : public EditorFixture<ReferenceDataEditor> {
+    Q_OBJECT
+
+    Member m_;
+
+    ReferenceDataEditor* open_on_second(const QString& name) {
+        m_ = members().value(name);
+        for (const QString& sql : m_.seed) session_.exec(sql);
+        EditorFixture::open(reference_editor_config(m_.editor));
+        click(w_, "cmdmd");
+        if (box(w_, m_.typed_box)->text() != m_.second_shown) return nullptr;
+        return w_;
+    }
+    // The second row deleted elsewhere; with replaced, a new row stored in its place takes its rowid.
+    void delete_second(OtherStation& other, bool replaced) {
+        const QString rowid = other.rows(QString("SELECT max(rowid) FROM %1").arg(m_.table)).value(0);
+        other.exec(QString("DELETE FROM %1 WHERE rowid = ?").arg(m_.table), {rowid});
+        if (!replaced) return;
+        for (const QString& sql : m_.replace) other.exec(sql);
+        QCOMPARE(other.rows(QString("SELECT max(rowid) FROM %1").arg(m_.table)), QStringList{rowid});
+    }
+    // For members with a tree: whether the new row's node shows, and the deleted row's does not.
+    void tree_shows_what_is_stored(bool replaced) {
+        auto* tree = w_->findChild<QTreeWidget*>("TreeView1");
+        if (!tree || m_.new_node.isEmpty()) return;
+        QCOMPARE(find_item(tree, m_.new_node) != nullptr, replaced);
+        for (QTreeWidgetItem* item : tree->findItems(m_.second_shown, Qt::MatchStartsWith | Qt::MatchRecursive))
+            QFAIL(qPrintable("still shown: " + item->text(0)));
+    }
+
+private slots:
+    void init() { start(); }
+    void cleanup() { finish(); }
+
+    void confirm_of_a_row_deleted_elsewhere_reads_again_data() {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<bool>("replaced");
+        for (const QString& name : members().keys()) {
+            QTest::addRow("%s, deleted", qPrintable(name)) << name << false;
+            QTest::addRow("%s, deleted, a new row under its rowid", qPrintable(name)) << name << true;
+        }
+    }
+    // 确认 says so once, leaves edit mode and shows the rows as stored (the first row, the row
+    // edited being gone); no box is left empty in edit mode, and the file is as the other station
+    // left it. The window then edits and saves the row shown as usual.
+    void confirm_of_a_row_deleted_elsewhere_reads_again() {
+        QFETCH(QString, member);
+        QFETCH(bool, replaced);
+        QVERIFY(open_on_second(member));
+        click(w_, "Cmdedit");
+        QVERIFY(editing());
+        type(box(w_, m_.typed_box), kTyped);
+        OtherStation other(session_.database_path());
+        delete_second(other, replaced);
+        const QStringList file = other.whole_file();
+        const int said = messages().size();
+
+        click(w_, "CmdOK");
+        QCOMPARE(messages().size(), said + 1);
+        QVERIFY2(last_message().contains(kChangedElsewhere), qPrintable(last_message()));
+        QVERIFY(!editing());
+        QCOMPARE(box(w_, m_.typed_box)->text(), m_.first_shown);
+        QCOMPARE(other.whole_file(), file);
+        tree_shows_what_is_stored(replaced);
+
+        click(w_, "Cmdedit");
+        click(w_, "CmdOK");
+        QVERIFY2(!editing(), qPrintable(last_message()));
+        QCOMPARE(messages().size(), said + 1);
+    }
+
+    // 确认 of a row another station changed: said once, the row read again keeps what was typed,
+    // with the other station's column as it left it; the next 确认 stores both.
+    void confirm_of_a_row_changed_elsewhere_keeps_the_typing_data() {
+        QTest::addColumn<QString>("member");
+        for (const QString& name : members().keys()) QTest::newRow(qPrintable(name)) << name;
+    }
+    void confirm_of_a_row_changed_elsewhere_keeps_the_typing() {
+        QFETCH(QString, member);
+        QVERIFY(open_on_second(member));
+        click(w_, "Cmdedit");
+        type(box(w_, m_.typed_box), kTyped);
+        OtherStation other(session_.database_path());
+        other.exec(m_.change);
+        const QStringList file = other.whole_file();
+        const int said = messages().size();
+
+        click(w_, "CmdOK");
+        QCOMPARE(messages().size(), said + 1);
+        QVERIFY2(last_message().contains(kChangedElsewhere), qPrintable(last_message()));
+        QVERIFY(editing());
+        QCOMPARE(box(w_, m_.typed_box)->text(), kTyped);
+        QCOMPARE(box(w_, m_.changed_box)->text(), m_.changed_text);
+        QCOMPARE(other.whole_file(), file);
+
+        click(w_, "CmdOK");
+        QVERIFY2(!editing(), qPrintable(last_message()));
+        QCOMPARE(messages().size(), said + 1);
+        QCOMPARE(other.rows(m_.stored_sql), QStringList{kTyped + "|" + m_.changed_text});
+    }
+
+    // 删除 of a row changed or deleted elsewhere deletes nothing, judges nothing of a row that took
+    // over its rowid (a new department's staff), says the row changed and shows the rows as stored.
+    void delete_of_a_row_changed_or_deleted_elsewhere_reads_again_data() {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("elsewhere");
+        for (const QString& name : members().keys())
+            for (const char* elsewhere : {"deleted", "deleted, a new row under its rowid", "changed"})
+                QTest::addRow("%s, %s", qPrintable(name), elsewhere) << name << QString(elsewhere);
+    }
+    void delete_of_a_row_changed_or_deleted_elsewhere_reads_again() {
+        QFETCH(QString, member);
+        QFETCH(QString, elsewhere);
+        QVERIFY(open_on_second(member));
+        OtherStation other(session_.database_path());
+        const bool changed = elsewhere == "changed";
+        if (changed) other.exec(m_.change);
+        else delete_second(other, elsewhere != "deleted");
+        const QStringList file = other.whole_file();
+        const int said = messages().size();
+
+        answer_next_message(dialogs::Answer::Yes);  // where the member asks first
+        click(w_, "Cmddelete");
+        QCOMPARE(messages().size(), said + 1);
+        QVERIFY2(last_message().contains(kChangedElsewhere), qPrintable(last_message()));
+        QVERIFY2(!last_message().contains("不能删除"), qPrintable(last_message()));
+        QCOMPARE(other.whole_file(), file);
+        QVERIFY(!editing());
+        if (changed) {
+            QCOMPARE(box(w_, m_.typed_box)->text(), m_.second_shown);
+            QCOMPARE(box(w_, m_.changed_box)->text(), m_.changed_text);
+        } else {
+            QCOMPARE(box(w_, m_.typed_box)->text(), m_.first_shown);
+            tree_shows_what_is_stored(elsewhere != "deleted");
+        }
+    }
+};
+
+QTEST_MAIN(TstReferenceChangedElsewhere)
+#include "tst_reference_changed_elsewhere.moc"

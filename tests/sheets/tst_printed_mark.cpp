@@ -1,0 +1,108 @@
+#include "common/date_text.h"
+#include "platform/dialogs/dialogs.h"
+#include "reports/register_reports.h"
+#include "session_fixture.h"
+#include "sheets/day_list_record_window.h"
+#include "sheets/register_catalogue.h"
+#include "sheets/sheet_catalogue.h"
+#include "sheets/window_registration.h"
+#include "ui_driver.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QtTest>
+
+using namespace vellidor;
+using sheets::DayListRecordWindow;
+
+namespace {
+
+const QString kPrintedRefusal = QStringLiteral("该检验单已印，您没有修改已印检验单的权限。");
+
+// A window of records with a printed mark, and the header table its records are stored in.
+struct Member {
+    QString window;
+    QString table;
+    QString prefix;
+};
+
+// A sheet window of each kind, and every register.
+QList<Member> members() {
+    QList<Member> out;
+    QSet<sheets::SheetKind> kinds;
+    for (const sheets::SheetSpec& s : sheets::sheet_catalogue())
+        if (!kinds.contains(s.kind)) {
+            kinds.insert(s.kind);
+            out << Member{s.window, s.header_table.text(), s.prefix};
+        }
+    for (const sheets::RegisterSpec& r : sheets::register_catalogue()) out << Member{r.window, r.table.text(), r.prefix};
+    return out;
+}
+
+}  // namespace
+
+// The printed mark as every sheet and register window reads it: a record is printed when its mark
+// is exactly "已印"; a blank before or after it, or any other text, leaves it unprinted, so a user
+// without the right to correct printed records sees 修改 on it, and 修改 and 确认 let the
+// correction through.
+class TestPrintedMark : public QObject {
+    Q_OBJECT
+
+    test::SessionFixture f;
+
+private slots:
+    void initTestCase() {
+        sheets::register_sheet_windows();
+        reports::register_report_designers();
+    }
+    void init() { f.start({.name = "user", .can_edit = true, .can_delete = true, .can_edit_printed = false}); }
+    void cleanup() { f.finish(); }
+
+    void only_the_exact_mark_counts_as_printed_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<bool>("printed");
+        const QList<std::pair<QString, bool>> marks{{"已印", true}, {"已印 ", false}, {" 已印", false}};
+        for (const Member& m : members())
+            for (const auto& [mark, printed] : marks)
+                QTest::addRow("%s, \"%s\"", qPrintable(m.window), qPrintable(mark))
+                    << m.window << m.table << m.prefix << mark << printed;
+    }
+    void only_the_exact_mark_counts_as_printed() {
+        QFETCH(QString, window);
+        QFETCH(QString, table);
+        QFETCH(QString, prefix);
+        QFETCH(QString, mark);
+        QFETCH(bool, printed);
+        const QString jydh = prefix + QDate::currentDate().toString("yyMMdd") + "0001";
+        const QString bgrq = stored_date_time_text(QDateTime(QDate::currentDate(), QTime(8, 0)));
+        f.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq, prt) VALUES (?, '张三', ?, ?)").arg(table), {jydh, bgrq, mark});
+        auto* w = test::open<DayListRecordWindow>(window);
+        QCOMPARE(test::find<QLineEdit>(w, "Text1_1")->text(), QString("张三"));
+        QCOMPARE(test::find<QLineEdit>(w, "Text1_7")->text(), mark);
+        auto* edit = test::find<QPushButton>(w, "Cmdedit");
+        QCOMPARE(edit->isVisibleTo(w), !printed);
+
+        const int said = test::messages().size();
+        edit->click();  // the handler itself, whatever the button shows
+        QCOMPARE(w->in_edit_mode(), !printed);
+        if (printed) {
+            QCOMPARE(test::messages().size(), said + 1);
+            QCOMPARE(test::last_message(), kPrintedRefusal);
+            return;
+        }
+        // 确认 reads the mark again, as stored, and lets the correction through.
+        test::type(test::find<QLineEdit>(w, "Text1_1"), "李四");
+        test::click(w, "CmdOK");
+        QVERIFY2(!w->in_edit_mode(), qPrintable(test::last_message()));
+        QCOMPARE(test::messages().size(), said);
+        QCOMPARE(f.column(QString("SELECT hzxm || '|' || prt FROM %1").arg(table)), QStringList{"李四|" + mark});
+        QVERIFY(edit->isVisibleTo(w));
+    }
+};
+
+QTEST_MAIN(TestPrintedMark)
+#include "tst_printed_mark.moc"
