@@ -529,8 +529,8 @@ void TstRecordQuery::a_sheet_changed_elsewhere_is_refused_once_and_then_stored_f
     QTest::addColumn<QStringList>("here");       // "bch=text" for the bed number, "row=result"
     QTest::addColumn<QStringList>("elsewhere");  // the other station's statements
     QTest::addColumn<bool>("refused");
-    QTest::addColumn<QStringList>("stored");  // the bed number, then item|result|flag
-    const QStringList albumin_45{"", "总蛋白|70| ", "白蛋白|45| ", "球蛋白|25| ", "白蛋白/球蛋白| 1.8| ",
+    QTest::addColumn<QStringList>("stored");  // the name|the bed number, then item|result|flag
+    const QStringList albumin_45{"张三|", "总蛋白|70| ", "白蛋白|45| ", "球蛋白|25| ", "白蛋白/球蛋白| 1.8| ",
                                  "总胆红素|17.1| ", "直接胆红素|6.8| ", "间接胆红素|10.3| "};
     QTest::newRow("nothing elsewhere") << QStringList{"1=45"} << QStringList() << false << albumin_45;
     QStringList total_80 = albumin_45;
@@ -544,11 +544,11 @@ void TstRecordQuery::a_sheet_changed_elsewhere_is_refused_once_and_then_stored_f
                        "UPDATE sh_ggjy_B SET cdz = '1' WHERE jyxm = '白蛋白/球蛋白'"}
         << true << total_80;
     QStringList bed_19 = albumin_45;
-    bed_19[0] = "床19";
+    bed_19[0] = "张三|床19";
     QTest::newRow("the header changed") << QStringList{"1=45"} << QStringList{"UPDATE sh_ggjy_h SET bch = '床19'"} << true
                                         << bed_19;
     QStringList both = albumin_45;
-    both[0] = "床19";
+    both[0] = "张三|床19";
     both[1] = "总蛋白|66| ";
     both[2] = "白蛋白|77| ";
     both[3] = "球蛋白|-11|↓";
@@ -565,6 +565,18 @@ void TstRecordQuery::a_sheet_changed_elsewhere_is_refused_once_and_then_stored_f
                                  << QStringList{"INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, bqts) "
                                                 "VALUES ('SB0403120001', 8, '谷丙转氨酶', '30', ' ')"}
                                  << true << albumin_45 + QStringList{"谷丙转氨酶|30| "};
+    // What was typed stays where the other station changed other columns of the header or the row.
+    QStringList renamed = albumin_45;
+    renamed[0] = "李四|床12";
+    QTest::newRow("the header typed here, its name changed")
+        << QStringList{"bch=床12", "1=45"} << QStringList{"UPDATE sh_ggjy_h SET hzxm = '李四'"} << true << renamed;
+    QTest::newRow("the row typed into, its unit changed")
+        << QStringList{"1=45"} << QStringList{"UPDATE sh_ggjy_B SET dw = 'g/L' WHERE jyxm = '白蛋白'"} << true << albumin_45;
+    // A result both changed shows the other station's, and the flag stored with it.
+    const QStringList albumin_42{"张三|", "总蛋白|70| ", "白蛋白|42| ", "球蛋白| 30| ", "白蛋白/球蛋白| 1.33| ",
+                                 "总胆红素|17.1| ", "直接胆红素|6.8| ", "间接胆红素|10.3| "};
+    QTest::newRow("the result typed changed, its flag with it")
+        << QStringList{"1=60"} << QStringList{"UPDATE sh_ggjy_B SET cdz = '42' WHERE jyxm = '白蛋白'"} << true << albumin_42;
 }
 
 // A correction while another station changes the sheet (a row, the header, a row deleted or
@@ -582,7 +594,7 @@ void TstRecordQuery::a_sheet_changed_elsewhere_is_refused_once_and_then_stored_f
     pick(w, "SB0403120001");
     grid::Grid* g = grid_of(w, "TDBGrid1");
     const auto shown = [&] {
-        QStringList out{text(w, 4)->text()};
+        QStringList out{text(w, 1)->text() + '|' + text(w, 4)->text()};
         for (int r = 0; r < test::row_count(g); ++r)
             out << test::cell_text(g, r, 1) + '|' + test::cell_text(g, r, 3) + '|' + test::cell_text(g, r, 5);
         return out;
@@ -607,7 +619,7 @@ void TstRecordQuery::a_sheet_changed_elsewhere_is_refused_once_and_then_stored_f
     }
     QVERIFY2(!button(w, "CmdOK")->isEnabled(), qPrintable(test::last_message()));
     QCOMPARE(test::messages().size(), refused ? 1 : 0);
-    QCOMPARE(other.rows("SELECT coalesce(bch, '') FROM sh_ggjy_h") +
+    QCOMPARE(other.rows("SELECT hzxm || '|' || coalesce(bch, '') FROM sh_ggjy_h") +
                  other.rows("SELECT jyxm || '|' || cdz || '|' || bqts FROM sh_ggjy_B ORDER BY xc"),
              stored);
     QCOMPARE(shown(), stored);
