@@ -189,6 +189,8 @@ private slots:
     void a_sheet_deleted_elsewhere_whose_rowid_and_number_were_taken_is_stored_anew();
     void delete_removes_only_the_sheet_shown_data();
     void delete_removes_only_the_sheet_shown();
+    void a_listed_sheet_deleted_elsewhere_is_not_taken_for_another_data();
+    void a_listed_sheet_deleted_elsewhere_is_not_taken_for_another();
 };
 
 void TstRecordQuery::opens_only_with_its_right() {
@@ -1118,6 +1120,60 @@ void TstRecordQuery::delete_removes_only_the_sheet_shown() {
     const bool his = header_held.value(0).startsWith("张三|");
     QCOMPARE(text(w, 1)->text(), his ? QString("张三") : QString());
     QCOMPARE(test::row_count(shown_grid(w)), his ? rows_held.size() : 0);
+}
+
+void TstRecordQuery::a_listed_sheet_deleted_elsewhere_is_not_taken_for_another_data() {
+    QTest::addColumn<bool>("with_copy");  // deleted with its copy, as the program deletes; else by other means
+    QTest::addColumn<QString>("bgrq");    // the report time of the other patient's sheet
+    QTest::addColumn<QString>("ward");    // its ward: listed in the search or not
+    for (const char* ward : {"内科", "外科"}) {
+        QTest::addRow("deleted with its copy, the same report time, %s", ward) << true << "2004-03-12 09:00:00" << ward;
+        QTest::addRow("deleted by other means, a later report time, %s", ward) << false << "2004-03-12 11:00:00" << ward;
+    }
+}
+
+// The sheets of a ward are listed; another station deletes 张三's and stores 王五's under its
+// number. Clicking 张三's entry shows nothing of 王五's sheet for it: the user is told, and the
+// list is read again, 王五's sheet listed where the search finds it.
+void TstRecordQuery::a_listed_sheet_deleted_elsewhere_is_not_taken_for_another() {
+    QFETCH(bool, with_copy);
+    QFETCH(QString, bgrq);
+    QFETCH(QString, ward);
+    const TestType* liver = type_of("SB");
+    add({liver, "SB0403120001", "张三", "内科", "李医生", "男", "2004-03-12 09:00:00", "", {{"总蛋白", "60", "60", "80"}}});
+    add({liver, "SB0403120002", "李四", "内科", "李医生", "男", "2004-03-12 10:00:00", "", {{"白蛋白", "40", "35", "55"}}});
+    QWidget* w = open();
+    test::pick(test::find<QComboBox>(w, "A_Bmmc"), "内科");
+    test::click(w, "CMd_SEARch");
+    grid::Grid* list = grid_of(w, "TDBGrid3");
+    grid::Grid* rows = grid_of(w, "TDBGrid1");
+    QCOMPARE(test::column_of(list, 1), QStringList({"李四", "张三"}));
+
+    test::OtherStation other(f.database_path());
+    other.exec("DELETE FROM sh_ggjy_B WHERE jydh = 'SB0403120001'");
+    other.exec("DELETE FROM sh_ggjy_h WHERE jydh = 'SB0403120001'");
+    if (with_copy) other.exec("DELETE FROM hz_sftj_rpt WHERE jydh = 'SB0403120001'");
+    other.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, bmmc, bgrq) VALUES ('SB0403120001', '肝功检验', '王五', ?, ?)",
+               {ward, bgrq});
+    other.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz) VALUES ('SB0403120001', 1, '总蛋白', '99')");
+    const QStringList sheets = other.rows("SELECT jydh || '|' || hzxm FROM sh_ggjy_h ORDER BY jydh");
+    const int said = test::messages().size();
+
+    test::click_cell(list, 1, 1);
+    QCOMPARE(test::messages().size(), said + 1);
+    QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+    const QStringList listed = ward == "内科" ? QStringList{"李四", "王五"} : QStringList{"李四"};
+    QCOMPARE(test::column_of(list, 1), listed);
+    // The entry the list now stands on shows, and its sheet.
+    QCOMPARE(text(w, 1)->text(), QString("李四"));
+    QCOMPARE(test::column_of(rows, 3), QStringList{"40"});
+    QCOMPARE(other.rows("SELECT jydh || '|' || hzxm FROM sh_ggjy_h ORDER BY jydh"), sheets);
+    if (ward != "内科") return;
+    // 王五's sheet, listed as his, is his to see.
+    test::click_cell(list, 1, 1);
+    QCOMPARE(test::messages().size(), said + 1);
+    QCOMPARE(text(w, 1)->text(), QString("王五"));
+    QCOMPARE(test::column_of(rows, 3), QStringList{"99"});
 }
 
 QTEST_MAIN(TstRecordQuery)
