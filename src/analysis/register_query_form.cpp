@@ -299,10 +299,8 @@ bool RegisterQueryForm::check_before_saving() {
 // changed elsewhere is refused by the write, read again with what was typed into the rest kept.
 bool RegisterQueryForm::save(bool) {
     if (!record_still_stored()) return false;
-    if (list_->is_open()) {
-        list_->recordset().update_batch();
-        if (rows_->is_open()) rows_->recordset().update_batch();
-    }
+    list_->recordset().update_batch();
+    if (rows_->is_open()) rows_->recordset().update_batch();
     return true;
 }
 
@@ -340,7 +338,6 @@ void RegisterQueryForm::remove() {
     const int position = list_->recordset().position();
     // The list reads the register again and stands on the record after the deleted one, or, where
     // the record was not as read, on what now stands in its place.
-    const auto read_again = [&] { read_list_again_at(position); };
     try {
         // A register's numbers may repeat: its one record goes, as it was read, not every record
         // of the number. A sheet goes with its result rows, also only while its header is the one
@@ -349,10 +346,10 @@ void RegisterQueryForm::remove() {
         if (type.result_table.isEmpty()) delete_register_record(list_->recordset());
         else delete_sheet(list_->recordset(), type.result_table);
     } catch (const db::DbError&) {
-        read_again();
+        read_list_again_at(position);
         throw;
     }
-    read_again();
+    read_list_again_at(position);
     dialogs::message(jydh, QString::fromUtf8(dialogs::kApplicationTitle), dialogs::Icon::None, this);
 }
 
