@@ -37,6 +37,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -252,7 +253,7 @@ void RecordQueryForm::on_search() {
 
 void RecordQueryForm::on_pick() {
     if (!list_->is_open() || !list_->recordset().has_current()) return;
-    const db::Recordset& rs = list_->recordset();
+    db::Recordset& rs = list_->recordset();
     const QString name = trim_blanks(rs.text(QStringLiteral("jyxm_ms")));
     const QString caption = name + QStringLiteral("结果");
     numeric_grid_->set_caption(caption);
@@ -265,11 +266,29 @@ void RecordQueryForm::on_pick() {
         return;
     }
     show_sheet(section->type, trim_blanks(rs.text(QStringLiteral("jydh"))));
+    if (listed_sheet_replaced()) {
+        // Deleted elsewhere, perhaps another patient's sheet stored under its number since: that
+        // one is not shown for it.
+        clear_sheet();
+        if (rereading_list_) return;  // a copy not yet brought up to date: said once
+        const QScopedValueRollback rereading(rereading_list_, true);
+        bring_copies_up_to_date();
+        list_->refresh();
+        throw db::DbError(QStringLiteral("读取记录"), rs.sql(), QString::fromUtf8(db::kChangedElsewhereSentence));
+    }
     const bool q = section->qualitative;
     numeric_grid_->setVisible(!q);
     qualitative_grid_->setVisible(q);
     numeric_grid_->set_data_control(q ? nullptr : rows_);
     qualitative_grid_->set_data_control(q ? rows_ : nullptr);
+}
+
+// The list's entry is the copy of one sheet, made when it was stored and deleted with it; the sheet
+// is known by its number and its report time, which is written once.
+bool RecordQueryForm::listed_sheet_replaced() {
+    db::Recordset& entry = list_->recordset();
+    if (entry.current_standing() == db::Recordset::Standing::Gone) return true;
+    return shown_ && header_->recordset().text(QStringLiteral("bgrq")) != entry.text(QStringLiteral("bgrq"));
 }
 
 void RecordQueryForm::show_sheet(const TestType* type, const QString& jydh) {

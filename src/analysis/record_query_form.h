@@ -54,7 +54,12 @@ private:
     void bring_copies_up_to_date();
 
     void on_search();
+    // Shows the sheet of the entry picked; where it was deleted elsewhere (another sheet perhaps
+    // under its number), nothing shows, the list is read again and DbError says so. Throws.
     void on_pick();
+    // Whether the current entry's sheet was deleted (its copy with it) or another sheet stands
+    // under its number. Throws db::DbError.
+    bool listed_sheet_replaced();
     bool sheet_still_stored() const;  // throws db::DbError
     // The sheet shown read again as the file holds it; where it is gone (another sheet perhaps
     // under its rowid or number), it leaves the window, the list is read again and DbError says
@@ -111,6 +116,7 @@ private:
 
     const TestType* shown_ = nullptr;  // the sheet's type while one is shown
     QString shown_jydh_;
+    bool rereading_list_ = false;  // the list is read again after a pick of a deleted sheet
     bool kept_as_new_ = false;  // the sheet shown was deleted elsewhere and is kept to be stored anew
     bool kept_on_screen_ = false;  // deleted elsewhere, and kept only to be seen (keep_on_screen)
     QString renumbered_from_;   // the number the kept sheet found taken, once it is stored

@@ -29,6 +29,9 @@ db::Query record_search_query(const RecordSearch& search) {
         q.params << *value;
     }
     q.sql += QStringLiteral(" ORDER BY jyxm_ms, hzxm COLLATE %1, bgrq, jydh").arg(QString::fromLatin1(db::kPinyinCollation));
+    // Each entry known as the copy it is, so an entry whose sheet was deleted (and its copy with
+    // it) is told from another sheet's copied under the same number since.
+    q.table = db::TableName(consolidated_table(Consolidated::General));
     return q;
 }
 

@@ -295,13 +295,42 @@ bool RegisterQueryForm::check_before_saving() {
     return true;
 }
 
-// The record and its rows land together or not at all (the editor's transaction).
+// The record and its rows land together or not at all (the editor's transaction). A record
+// deleted elsewhere (another perhaps under its rowid or number) takes nothing: save_refused. One
+// changed elsewhere is refused by the write, read again with what was typed into the rest kept.
 bool RegisterQueryForm::save(bool) {
-    if (list_->is_open()) {
-        list_->recordset().update_batch();
-        if (rows_->is_open()) rows_->recordset().update_batch();
-    }
+    if (!record_still_stored()) return false;
+    list_->recordset().update_batch();
+    if (rows_->is_open()) rows_->recordset().update_batch();
     return true;
+}
+
+// Asked inside the transaction, which holds the file.
+bool RegisterQueryForm::record_still_stored() {
+    db::Recordset& rs = list_->recordset();
+    return list_->is_open() && rs.has_current() && rs.current_standing() != db::Recordset::Standing::Gone;
+}
+
+// Nothing of the record deleted elsewhere stays on screen: the correction ends, and the list and
+// the record read again, as after a refused 删除.
+void RegisterQueryForm::save_refused() {
+    const int position = list_->recordset().position();
+    editor_->cancel();
+    guarded(this, [&] {
+        read_list_again_at(position);
+        throw db::DbError(QStringLiteral("保存记录"), list_->recordset().sql(),
+                          QString::fromUtf8(db::kChangedElsewhereSentence));
+    });
+}
+
+// The list reads the register again and stands on the record at position, or on the first.
+void RegisterQueryForm::read_list_again_at(int position) {
+    list_->recordset().cancel_batch();
+    list_->refresh();
+    db::Recordset& rs = list_->recordset();
+    if (rs.record_count() > 0) rs.move_to(position < rs.record_count() ? position : 0);
+    list_->show_current();
+    on_record_moved();
 }
 
 void RegisterQueryForm::remove() {
@@ -310,14 +339,6 @@ void RegisterQueryForm::remove() {
     const int position = list_->recordset().position();
     // The list reads the register again and stands on the record after the deleted one, or, where
     // the record was not as read, on what now stands in its place.
-    const auto read_again = [&] {
-        list_->recordset().cancel_batch();
-        list_->refresh();
-        db::Recordset& rs = list_->recordset();
-        if (rs.record_count() > 0) rs.move_to(position < rs.record_count() ? position : 0);
-        list_->show_current();
-        on_record_moved();
-    };
     try {
         // A register's numbers may repeat: its one record goes, as it was read, not every record
         // of the number. A sheet goes with its result rows, also only while its header is the one
@@ -326,10 +347,10 @@ void RegisterQueryForm::remove() {
         if (type.result_table.isEmpty()) delete_register_record(list_->recordset());
         else delete_sheet(list_->recordset(), type.result_table);
     } catch (const db::DbError&) {
-        read_again();
+        read_list_again_at(position);
         throw;
     }
-    read_again();
+    read_list_again_at(position);
     dialogs::message(jydh, QString::fromUtf8(dialogs::kApplicationTitle), dialogs::Icon::None, this);
 }
 

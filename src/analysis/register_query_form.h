@@ -66,6 +66,9 @@ private:
     void begin_adding() override {}
     bool check_before_saving() override;
     bool save(bool adding) override;
+    void save_refused() override;
+    bool record_still_stored();  // throws db::DbError
+    void read_list_again_at(int position);
     void discard_edit(bool) override;
     void remove() override;
     void current_changed() override { on_record_moved(); }

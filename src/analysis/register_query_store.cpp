@@ -80,6 +80,8 @@ db::Query RegisterQueryStore::search(const TestType& kind, const RecordSearch& s
         q.params << *value;
     }
     q.sql += QStringLiteral(" ORDER BY ") + member_.order;
+    // A record corrected elsewhere out of the search (its patient's name, say) is still the one read.
+    q.search = true;
     return q;
 }
 

@@ -26,9 +26,14 @@ void DerivedRows::apply(db::Recordset& rows, int row, const WriteComputed& write
     const std::optional<QVector<QVariant>> read = rows.row_as_read(row);
     const ResultAndFlag own_as_read = read ? ResultAndFlag{read->value(result), read->value(flag)} : ResultAndFlag{};
     const auto typed = typed_by_hand_.constFind(rows.bookmark_at(row));
-    // What was typed goes where the row was read again as another station left it; a row made
-    // new (its stored form gone elsewhere, the sheet kept as typed) keeps it.
-    const bool still_typed = typed != typed_by_hand_.constEnd() && (!read || typed->row_as_read == read);
+    // What was typed goes where the row was read again with another station's result or flag in
+    // it, as the row's own columns go; a row read again with only its other columns changed, and
+    // a row made new (its stored form gone elsewhere, the sheet kept as typed), keep it.
+    const auto result_and_flag = [&](const std::optional<QVector<QVariant>>& r) {
+        return r ? ResultAndFlag{r->value(result), r->value(flag)} : ResultAndFlag{};
+    };
+    const bool still_typed = typed != typed_by_hand_.constEnd() &&
+                             (!read || (typed->row_as_read && result_and_flag(typed->row_as_read) == own_as_read));
     const DerivedOutcome outcome = decide_derived_row(
         name, now, as_read, own_as_read, still_typed ? std::optional<ResultAndFlag>(typed->value) : std::nullopt);
     if (outcome.computed) {

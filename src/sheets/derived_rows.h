@@ -39,8 +39,8 @@ public:
     using WriteComputed = std::function<void(db::Recordset& rows, int row, double value)>;
 
     // The user typed the current row's result (and it was flagged): on a derived row, the value
-    // typed by hand, kept until the edit ends, or until the row is read again as another station
-    // left it (what was typed into it went with that).
+    // typed by hand, kept until the edit ends, or until the row is read again with another
+    // station's result or flag in it (what was typed into those went with that).
     void result_typed(const db::Recordset& rows);
 
     // The row takes what the rule gives it; a row that is not derived is left as it is. Throws

@@ -193,6 +193,8 @@ private slots:
     void a_sheet_deleted_elsewhere_is_kept_as_new_only_for_a_user_who_may_enter_it();
     void delete_removes_only_the_sheet_shown_data();
     void delete_removes_only_the_sheet_shown();
+    void a_listed_sheet_deleted_elsewhere_is_not_taken_for_another_data();
+    void a_listed_sheet_deleted_elsewhere_is_not_taken_for_another();
 };
 
 void TstRecordQuery::opens_only_with_its_right() {
@@ -533,8 +535,8 @@ void TstRecordQuery::a_sheet_changed_elsewhere_is_refused_once_and_then_stored_f
     QTest::addColumn<QStringList>("here");       // "bch=text" for the bed number, "row=result"
     QTest::addColumn<QStringList>("elsewhere");  // the other station's statements
     QTest::addColumn<bool>("refused");
-    QTest::addColumn<QStringList>("stored");  // the bed number, then item|result|flag
-    const QStringList albumin_45{"", "总蛋白|70| ", "白蛋白|45| ", "球蛋白|25| ", "白蛋白/球蛋白| 1.8| ",
+    QTest::addColumn<QStringList>("stored");  // the name|the bed number, then item|result|flag
+    const QStringList albumin_45{"张三|", "总蛋白|70| ", "白蛋白|45| ", "球蛋白|25| ", "白蛋白/球蛋白| 1.8| ",
                                  "总胆红素|17.1| ", "直接胆红素|6.8| ", "间接胆红素|10.3| "};
     QTest::newRow("nothing elsewhere") << QStringList{"1=45"} << QStringList() << false << albumin_45;
     QStringList total_80 = albumin_45;
@@ -548,11 +550,11 @@ void TstRecordQuery::a_sheet_changed_elsewhere_is_refused_once_and_then_stored_f
                        "UPDATE sh_ggjy_B SET cdz = '1' WHERE jyxm = '白蛋白/球蛋白'"}
         << true << total_80;
     QStringList bed_19 = albumin_45;
-    bed_19[0] = "床19";
+    bed_19[0] = "张三|床19";
     QTest::newRow("the header changed") << QStringList{"1=45"} << QStringList{"UPDATE sh_ggjy_h SET bch = '床19'"} << true
                                         << bed_19;
     QStringList both = albumin_45;
-    both[0] = "床19";
+    both[0] = "张三|床19";
     both[1] = "总蛋白|66| ";
     both[2] = "白蛋白|77| ";
     both[3] = "球蛋白|-11|↓";
@@ -569,6 +571,18 @@ void TstRecordQuery::a_sheet_changed_elsewhere_is_refused_once_and_then_stored_f
                                  << QStringList{"INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, bqts) "
                                                 "VALUES ('SB0403120001', 8, '谷丙转氨酶', '30', ' ')"}
                                  << true << albumin_45 + QStringList{"谷丙转氨酶|30| "};
+    // What was typed stays where the other station changed other columns of the header or the row.
+    QStringList renamed = albumin_45;
+    renamed[0] = "李四|床12";
+    QTest::newRow("the header typed here, its name changed")
+        << QStringList{"bch=床12", "1=45"} << QStringList{"UPDATE sh_ggjy_h SET hzxm = '李四'"} << true << renamed;
+    QTest::newRow("the row typed into, its unit changed")
+        << QStringList{"1=45"} << QStringList{"UPDATE sh_ggjy_B SET dw = 'g/L' WHERE jyxm = '白蛋白'"} << true << albumin_45;
+    // A result both changed shows the other station's, and the flag stored with it.
+    const QStringList albumin_42{"张三|", "总蛋白|70| ", "白蛋白|42| ", "球蛋白| 30| ", "白蛋白/球蛋白| 1.33| ",
+                                 "总胆红素|17.1| ", "直接胆红素|6.8| ", "间接胆红素|10.3| "};
+    QTest::newRow("the result typed changed, its flag with it")
+        << QStringList{"1=60"} << QStringList{"UPDATE sh_ggjy_B SET cdz = '42' WHERE jyxm = '白蛋白'"} << true << albumin_42;
 }
 
 // A correction while another station changes the sheet (a row, the header, a row deleted or
@@ -586,7 +600,7 @@ void TstRecordQuery::a_sheet_changed_elsewhere_is_refused_once_and_then_stored_f
     pick(w, "SB0403120001");
     grid::Grid* g = grid_of(w, "TDBGrid1");
     const auto shown = [&] {
-        QStringList out{text(w, 4)->text()};
+        QStringList out{text(w, 1)->text() + '|' + text(w, 4)->text()};
         for (int r = 0; r < test::row_count(g); ++r)
             out << test::cell_text(g, r, 1) + '|' + test::cell_text(g, r, 3) + '|' + test::cell_text(g, r, 5);
         return out;
@@ -611,7 +625,7 @@ void TstRecordQuery::a_sheet_changed_elsewhere_is_refused_once_and_then_stored_f
     }
     QVERIFY2(!button(w, "CmdOK")->isEnabled(), qPrintable(test::last_message()));
     QCOMPARE(test::messages().size(), refused ? 1 : 0);
-    QCOMPARE(other.rows("SELECT coalesce(bch, '') FROM sh_ggjy_h") +
+    QCOMPARE(other.rows("SELECT hzxm || '|' || coalesce(bch, '') FROM sh_ggjy_h") +
                  other.rows("SELECT jyxm || '|' || cdz || '|' || bqts FROM sh_ggjy_B ORDER BY xc"),
              stored);
     QCOMPARE(shown(), stored);
@@ -1216,6 +1230,60 @@ void TstRecordQuery::delete_removes_only_the_sheet_shown() {
     const bool his = header_held.value(0).startsWith("张三|");
     QCOMPARE(text(w, 1)->text(), his ? QString("张三") : QString());
     QCOMPARE(test::row_count(shown_grid(w)), his ? rows_held.size() : 0);
+}
+
+void TstRecordQuery::a_listed_sheet_deleted_elsewhere_is_not_taken_for_another_data() {
+    QTest::addColumn<bool>("with_copy");  // deleted with its copy, as the program deletes; else by other means
+    QTest::addColumn<QString>("bgrq");    // the report time of the other patient's sheet
+    QTest::addColumn<QString>("ward");    // its ward: listed in the search or not
+    for (const char* ward : {"内科", "外科"}) {
+        QTest::addRow("deleted with its copy, the same report time, %s", ward) << true << "2004-03-12 09:00:00" << ward;
+        QTest::addRow("deleted by other means, a later report time, %s", ward) << false << "2004-03-12 11:00:00" << ward;
+    }
+}
+
+// The sheets of a ward are listed; another station deletes 张三's and stores 王五's under its
+// number. Clicking 张三's entry shows nothing of 王五's sheet for it: the user is told, and the
+// list is read again, 王五's sheet listed where the search finds it.
+void TstRecordQuery::a_listed_sheet_deleted_elsewhere_is_not_taken_for_another() {
+    QFETCH(bool, with_copy);
+    QFETCH(QString, bgrq);
+    QFETCH(QString, ward);
+    const TestType* liver = type_of("SB");
+    add({liver, "SB0403120001", "张三", "内科", "李医生", "男", "2004-03-12 09:00:00", "", {{"总蛋白", "60", "60", "80"}}});
+    add({liver, "SB0403120002", "李四", "内科", "李医生", "男", "2004-03-12 10:00:00", "", {{"白蛋白", "40", "35", "55"}}});
+    QWidget* w = open();
+    test::pick(test::find<QComboBox>(w, "A_Bmmc"), "内科");
+    test::click(w, "CMd_SEARch");
+    grid::Grid* list = grid_of(w, "TDBGrid3");
+    grid::Grid* rows = grid_of(w, "TDBGrid1");
+    QCOMPARE(test::column_of(list, 1), QStringList({"李四", "张三"}));
+
+    test::OtherStation other(f.database_path());
+    other.exec("DELETE FROM sh_ggjy_B WHERE jydh = 'SB0403120001'");
+    other.exec("DELETE FROM sh_ggjy_h WHERE jydh = 'SB0403120001'");
+    if (with_copy) other.exec("DELETE FROM hz_sftj_rpt WHERE jydh = 'SB0403120001'");
+    other.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, bmmc, bgrq) VALUES ('SB0403120001', '肝功检验', '王五', ?, ?)",
+               {ward, bgrq});
+    other.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz) VALUES ('SB0403120001', 1, '总蛋白', '99')");
+    const QStringList sheets = other.rows("SELECT jydh || '|' || hzxm FROM sh_ggjy_h ORDER BY jydh");
+    const int said = test::messages().size();
+
+    test::click_cell(list, 1, 1);
+    QCOMPARE(test::messages().size(), said + 1);
+    QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+    const QStringList listed = ward == "内科" ? QStringList{"李四", "王五"} : QStringList{"李四"};
+    QCOMPARE(test::column_of(list, 1), listed);
+    // The entry the list now stands on shows, and its sheet.
+    QCOMPARE(text(w, 1)->text(), QString("李四"));
+    QCOMPARE(test::column_of(rows, 3), QStringList{"40"});
+    QCOMPARE(other.rows("SELECT jydh || '|' || hzxm FROM sh_ggjy_h ORDER BY jydh"), sheets);
+    if (ward != "内科") return;
+    // 王五's sheet, listed as his, is his to see.
+    test::click_cell(list, 1, 1);
+    QCOMPARE(test::messages().size(), said + 1);
+    QCOMPARE(text(w, 1)->text(), QString("王五"));
+    QCOMPARE(test::column_of(rows, 3), QStringList{"99"});
 }
 
 QTEST_MAIN(TstRecordQuery)

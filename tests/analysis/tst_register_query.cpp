@@ -23,6 +23,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -75,6 +76,49 @@ class TstRegisterQuery : public QObject {
     void pathology(const QString& jydh, const QString& unit, const QVariant& doctor, const QString& bgrq) {
         f.exec("INSERT INTO Qt_BLZD_DjB (jydh, hzxm, xb, sjdw, sjys, jyjg, bgrq) VALUES (?, '陈一', '男', ?, ?, '慢性炎症', ?)",
                {jydh, unit, doctor, bgrq});
+    }
+    // The five record queries of one record each: the window, the register option, the header
+    // table, the result rows' table (none for a one-table register) and the bed number's box.
+    static void add_members() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("bed");
+    }
+    static QList<QList<QString>> members() {
+        return {{"custom", kCustom, "", "qt_zdy_h", "qt_zdy_b", "Text1_4"},
+                {"immunology", kImmunology, "", "MY_Zdy_JYH", "MY_Zdy_JYB", "Text1_4"},
+                {"secretion", kCulture, "Option1", "VS_FmW_JYdjb", "", "Text1_4"},
+                {"culture", kCulture, "Option2", "qt_Zdy_JyH", "", "Text1_4"},
+                {"pathology", kPathology, "", "Qt_BLZD_DjB", "", "Text1_5"}};
+    }
+    // A record of a member, its result a text of the register or the first of two result rows.
+    void member_record(const QString& header, const QString& rows, const QString& jydh, const QString& patient,
+                       const QString& bed, const QString& bgrq, const QString& result, test::OtherStation* other = nullptr) {
+        const auto exec = [&](const QString& sql, const QVariantList& params) {
+            if (other) other->exec(sql, params);
+            else f.exec(sql, params);
+        };
+        if (rows.isEmpty()) {
+            exec(QString("INSERT INTO %1 (jydh, hzxm, sjys, bch, bgrq, jyjg) VALUES (?, ?, '赵医生', ?, ?, ?)").arg(header),
+                 {jydh, patient, bed, bgrq, result});
+            return;
+        }
+        exec(QString("INSERT INTO %1 (jydh, hzxm, sjys, bch, bgrq) VALUES (?, ?, '赵医生', ?, ?)").arg(header),
+             {jydh, patient, bed, bgrq});
+        for (int xc = 1; xc <= 2; ++xc)
+            exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz) VALUES (?, ?, ?, ?)").arg(rows),
+                 {jydh, xc, QString("项目%1").arg(xc), result});
+    }
+    // The record's result as shown: the register's result box, or the first result row.
+    static QString shown_result(QWidget* w, const QString& rows) {
+        if (rows.isEmpty()) return test::find<QPlainTextEdit>(w, "Text1_8")->toPlainText();
+        return test::row_count(grid_of(w, "TDBGrid1")) ? test::cell_text(grid_of(w, "TDBGrid1"), 0, 3) : QString();
+    }
+    static void type_result(QWidget* w, const QString& rows, const QString& result) {
+        if (rows.isEmpty()) test::type(test::find<QPlainTextEdit>(w, "Text1_8"), result);
+        else test::type_cell(grid_of(w, "TDBGrid1"), 0, 3, result);
     }
     QWidget* open(const QString& name, QDate from = QDate(2004, 1, 1), QDate to = QDate(2004, 12, 31)) {
         QWidget* w = test::open(name);
@@ -134,6 +178,10 @@ private slots:
     void delete_of_a_sheet_takes_only_the_sheet_shown();
     void print_acts_on_the_record_read_or_on_none_data();
     void print_acts_on_the_record_read_or_on_none();
+    void a_correction_of_a_record_changed_elsewhere_keeps_what_was_typed_data();
+    void a_correction_of_a_record_changed_elsewhere_keeps_what_was_typed();
+    void a_correction_of_a_record_deleted_elsewhere_is_refused_once_data();
+    void a_correction_of_a_record_deleted_elsewhere_is_refused_once();
 };
 
 void TstRegisterQuery::windows_open_under_their_rights() {
@@ -632,6 +680,117 @@ void TstRegisterQuery::print_acts_on_the_record_read_or_on_none() {
     QCOMPARE(text(w, 1)->text(), name);
     const bool marked = window == kPathology || elsewhere == "printed";
     QCOMPARE(other.rows(marks), QStringList{name + "|" + (marked ? "已印" : "")});
+}
+
+void TstRegisterQuery::a_correction_of_a_record_changed_elsewhere_keeps_what_was_typed_data() {
+    add_members();
+    QTest::addColumn<QString>("elsewhere");  // the other station's correction, %1 the header table
+    QTest::addColumn<QString>("shown");      // name|bed after the refusal, and stored by the next 确认
+    for (const QList<QString>& m : members()) {
+        // Out of the search for 张三: still the record read.
+        QTest::addRow("%s, the name corrected", qPrintable(m[0]))
+            << m[1] << m[2] << m[3] << m[4] << m[5] << "UPDATE %1 SET hzxm = '张叁'" << "张叁|床12";
+        // A column both changed shows the other station's.
+        QTest::addRow("%s, the bed corrected", qPrintable(m[0]))
+            << m[1] << m[2] << m[3] << m[4] << m[5] << "UPDATE %1 SET bch = '床19'" << "张三|床19";
+    }
+}
+
+// 修改 of 张三's record found by his name, the bed and the result typed; another station corrects the
+// same record. 确认 is refused once, the window still on the record in edit mode: the other
+// station's columns show, and what was typed into the rest stays, to be stored by the next 确认.
+void TstRegisterQuery::a_correction_of_a_record_changed_elsewhere_keeps_what_was_typed() {
+    QFETCH(QString, window);
+    QFETCH(QString, option);
+    QFETCH(QString, header);
+    QFETCH(QString, rows);
+    QFETCH(QString, bed);
+    QFETCH(QString, elsewhere);
+    QFETCH(QString, shown);
+    member_record(header, rows, "X0001", "张三", "床1", "2004-03-12 09:00:00", "5");
+    QWidget* w = open(window);
+    if (!option.isEmpty()) test::click(w, option);
+    test::type(test::find<QComboBox>(w, "A_Hzxm"), "张三");
+    test::click(w, "CMd_SEARch");
+    QCOMPARE(test::column_of(grid_of(w, "TDBGrid3"), 1), QStringList{"张三"});
+    test::click(w, "Cmdedit");
+    auto* bed_box = test::find<QLineEdit>(w, bed);
+    test::type(bed_box, "床12");
+    type_result(w, rows, "7");
+    test::OtherStation other(f.database_path());
+    other.exec(elsewhere.arg(header));
+    const QStringList file = other.whole_file();
+    const int said = test::messages().size();
+
+    test::click(w, "CmdOK");
+    QCOMPARE(test::messages().size(), said + 1);
+    QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+    QCOMPARE(other.whole_file(), file);
+    QVERIFY(button(w, "CmdOK")->isEnabled());
+    QCOMPARE(test::column_of(grid_of(w, "TDBGrid3"), 0), QStringList{"X0001"});
+    QCOMPARE(text(w, 1)->text() + '|' + bed_box->text(), shown);
+    QCOMPARE(shown_result(w, rows), QString("7"));
+
+    test::click(w, "CmdOK");
+    QCOMPARE(test::messages().size(), said + 1);
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    QCOMPARE(other.rows(QString("SELECT hzxm || '|' || bch FROM %1").arg(header)), QStringList{shown});
+    const QString result = rows.isEmpty() ? QString("SELECT jyjg FROM %1").arg(header)
+                                          : QString("SELECT cdz FROM %1 WHERE xc = 1").arg(rows);
+    QCOMPARE(other.rows(result), QStringList{"7"});
+}
+
+void TstRegisterQuery::a_correction_of_a_record_deleted_elsewhere_is_refused_once_data() {
+    add_members();
+    for (const QList<QString>& m : members()) QTest::newRow(qPrintable(m[0])) << m[1] << m[2] << m[3] << m[4] << m[5];
+}
+
+// 修改 of 张三's record, the bed and the result typed; another station deletes it and enters 王五's
+// under its number (taking its rowid). 确认 is refused once: the correction ends, the list and the
+// record are read again, and nothing of 张三's record nor of the typing stays on screen.
+void TstRegisterQuery::a_correction_of_a_record_deleted_elsewhere_is_refused_once() {
+    QFETCH(QString, window);
+    QFETCH(QString, option);
+    QFETCH(QString, header);
+    QFETCH(QString, rows);
+    QFETCH(QString, bed);
+    member_record(header, rows, "X0001", "李四", "床1", "2004-03-12 09:00:00", "5");
+    member_record(header, rows, "X0002", "张三", "床2", "2004-03-12 10:00:00", "5");
+    QWidget* w = open(window);
+    if (!option.isEmpty()) test::click(w, option);
+    test::click(w, "CMd_SEARch");
+    grid::Grid* list = grid_of(w, "TDBGrid3");
+    test::click_cell(list, int(test::column_of(list, 1).indexOf("张三")), 0);
+    QCOMPARE(text(w, 1)->text(), QString("张三"));
+    test::click(w, "Cmdedit");
+    auto* bed_box = test::find<QLineEdit>(w, bed);
+    test::type(bed_box, "床12");
+    type_result(w, rows, "66");
+    test::OtherStation other(f.database_path());
+    const QStringList rowid = other.rows(QString("SELECT rowid FROM %1 WHERE jydh = 'X0002'").arg(header));
+    other.exec(QString("DELETE FROM %1 WHERE jydh = 'X0002'").arg(header));
+    if (!rows.isEmpty()) other.exec(QString("DELETE FROM %1 WHERE jydh = 'X0002'").arg(rows));
+    member_record(header, rows, "X0002", "王五", "床3", "2004-03-12 10:00:00", "6", &other);
+    QCOMPARE(other.rows(QString("SELECT rowid FROM %1 WHERE jydh = 'X0002'").arg(header)), rowid);
+    const QStringList file = other.whole_file();
+    const int said = test::messages().size();
+
+    test::click(w, "CmdOK");
+    QCOMPARE(test::messages().size(), said + 1);
+    QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+    QCOMPARE(other.whole_file(), file);
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    // The list as the file holds it, 王五's record found without another 查询.
+    QStringList names = test::column_of(list, 1);
+    names.sort();
+    QCOMPARE(names, QStringList({"李四", "王五"}));
+    // The record shown is one the list holds, as stored, with its own rows.
+    const QString name = text(w, 1)->text();
+    QVERIFY2(names.contains(name), qPrintable(name));
+    QCOMPARE(bed_box->text(), name == "李四" ? QString("床1") : QString("床3"));
+    QCOMPARE(shown_result(w, rows), name == "李四" ? QString("5") : QString("6"));
+    if (!rows.isEmpty()) QCOMPARE(test::row_count(grid_of(w, "TDBGrid1")), 2);
+    QVERIFY(w->close());
 }
 
 QTEST_MAIN(TstRegisterQuery)

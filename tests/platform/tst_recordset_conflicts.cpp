@@ -330,8 +330,9 @@ private slots:
     }
 
     // A unit saved whole: ours changes a's note, deletes b (batch) and adds e; the other
-    // workstation does something meanwhile. Every row it touched is taken as the table holds it
-    // (what ours did to that row goes), the rest keeps what ours did; nothing is written.
+    // workstation does something meanwhile. Every row it touched is read again as the table holds
+    // it, as a refused write reads it: what ours typed into a column it left alone stays, a column
+    // both changed shows theirs. The rest keeps what ours did; nothing is written.
     void changes_made_elsewhere_are_taken_and_the_rest_kept_data() {
         QTest::addColumn<QStringList>("others");
         QTest::addColumn<QStringList>("taken");  // codes of the rows read again, gone or come in
@@ -340,9 +341,12 @@ private slots:
         QTest::newRow("a row ours did not touch changed, in a column")
             << QStringList{"UPDATE samples SET count = 99 WHERE code = 'c'"} << QStringList{"c"}
             << QStringList{"a:ours", "c:z", "e:new"};
-        QTest::newRow("the row ours changed, changed too")
+        QTest::newRow("the row ours changed, changed too in another column")
             << QStringList{"UPDATE samples SET count = 99 WHERE code = 'a'"} << QStringList{"a"}
-            << QStringList{"a:x", "c:z", "e:new"};
+            << QStringList{"a:ours", "c:z", "e:new"};
+        QTest::newRow("the row ours changed, changed too in the same column")
+            << QStringList{"UPDATE samples SET note = 'theirs' WHERE code = 'a'"} << QStringList{"a"}
+            << QStringList{"a:theirs", "c:z", "e:new"};
         QTest::newRow("the row ours deleted, changed") << QStringList{"UPDATE samples SET note = 'theirs' WHERE code = 'b'"}
                                                        << QStringList{"b"} << QStringList{"a:ours", "b:theirs", "c:z", "e:new"};
         QTest::newRow("the row ours deleted, deleted too") << QStringList{"DELETE FROM samples WHERE code = 'b'"}
@@ -387,6 +391,9 @@ private slots:
         QStringList now;
         for (int r = 0; r < rs.record_count(); ++r) now << rs.value_at(r, 0).toString() + ':' + rs.value_at(r, 3).toString();
         QCOMPARE(now, shown);
+        // What the other station stored stays.
+        if (others.size() == 1 && others.first().contains("count = 99 WHERE code = 'a'"))
+            QCOMPARE(rows_of(rs).first(), QString("a|1.5|99|ours|<null>"));
         // The rows ours still holds pending are written as they stand, and only they.
         rs.update_batch();
         QCOMPARE(other_->scalar("SELECT count(*) FROM samples WHERE code = 'b'").toInt(), shown.contains("b:theirs") ? 1 : 0);
@@ -394,6 +401,53 @@ private slots:
         QCOMPARE(other_->scalar("SELECT count(*) FROM samples WHERE code = 'e'").toInt(), 1);
         // What ours wrote is what the table holds: nothing to take afterwards.
         QVERIFY(rs.take_changes_made_elsewhere().isEmpty());
+    }
+
+    // A search's row corrected elsewhere out of the search is still the row read: the refused
+    // write keeps what ours typed into the columns left alone, and the next write stores it. A
+    // query that is not a search, or a row deleted there (another perhaps under its rowid), loses
+    // it from the snapshot; nothing is written over another row.
+    void a_search_reads_its_row_again_from_the_table_data() {
+        QTest::addColumn<bool>("search");
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QStringList>("shown");  // the snapshot after the refused write
+        QTest::addColumn<QString>("table_after");  // after a second write
+        const QStringList out_of_it{"UPDATE samples SET note = 'y' WHERE code = 'a'"};
+        const QStringList deleted{"DELETE FROM samples WHERE code = 'c'",
+                                  "INSERT INTO samples (code, result, count, note) VALUES ('d', 5.5, 1, 'x')"};
+        const QStringList only_deleted{"DELETE FROM samples WHERE code = 'c'"};
+        QTest::newRow("a search, out of it") << true << out_of_it << QStringList{"a|1.5|70|y|<null>", "c|0.1|9|x|<null>"}
+                                            << "a:y:70 b:-:8 c:x:9";
+        QTest::newRow("not a search, out of it") << false << out_of_it << QStringList{"c|0.1|9|x|<null>"}
+                                                << "a:y:7 b:-:8 c:x:9";
+        QTest::newRow("a search, deleted") << true << only_deleted << QStringList{"a|1.5|7|x|<null>"} << "a:x:7 b:-:8";
+        QTest::newRow("a search, deleted and its rowid taken")
+            << true << deleted << QStringList{"a|1.5|7|x|<null>"} << "a:x:7 b:-:8 d:x:1";
+    }
+    void a_search_reads_its_row_again_from_the_table() {
+        QFETCH(bool, search);
+        QFETCH(QStringList, others);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, table_after);
+        other_->exec("UPDATE samples SET note = 'x' WHERE code = 'c'");
+        Query query{"SELECT * FROM samples WHERE note = ? ORDER BY rowid", {"x"}, "samples"};
+        query.search = search;
+        Recordset rs(*ours_);
+        rs.set_batch_mode(true);
+        rs.open(query);
+        QCOMPARE(rs.record_count(), 2);
+        // Ours corrects the row the other station touches: a, corrected there, or c, deleted.
+        const bool on_a = others.first().startsWith("UPDATE");
+        rs.move_to(on_a ? 0 : 1);
+        rs.set_value("count", 70);
+        if (!on_a) rs.move_to(0);
+        for (const QString& sql : others) other_->exec(sql);
+        const QString before = table_text();
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.update_batch());
+        QCOMPARE(table_text(), before);
+        QCOMPARE(rows_of(rs), shown);
+        rs.update_batch();
+        QCOMPARE(table_text(), table_after);
     }
 
     // A change elsewhere in a mark alone is taken into the row, whose pending change in another

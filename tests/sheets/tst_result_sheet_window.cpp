@@ -1076,17 +1076,18 @@ private slots:
     // 修改 of a stored liver sheet while another station changes it (a row, the header, a row
     // deleted or added): 确认 stores nothing over what the other station stored. Where it changed
     // anything, 确认 is refused once: the window then shows the sheet as the file holds it, with
-    // what was typed here into the rest kept and the derived rows following the inputs as they
-    // now stand; the next 确认 stores that, and the window shows what the file holds.
+    // what was typed here into the columns the other station left alone kept (a column both
+    // changed shows theirs) and the derived rows following the inputs as they now stand; the next
+    // 确认 stores that, and the window shows what the file holds.
     void a_sheet_changed_elsewhere_is_refused_once_and_then_stored_from_its_stored_inputs_data() {
         QTest::addColumn<QStringList>("here");       // "bch=text" for the bed number, "item=result" for a row
         QTest::addColumn<QStringList>("elsewhere");  // the other station's statements
         QTest::addColumn<QStringList>("refused");    // shown after the refused 确认; empty: not refused
         QTest::addColumn<QStringList>("stored");     // stored by the 确认 that lands, and shown then
 
-        const QStringList albumin_45{"床1", "谷丙转氨酶|30| ", "总蛋白|70| ", "白蛋白|45| ", "球蛋白| 25| ",
+        const QStringList albumin_45{"张三|床1", "谷丙转氨酶|30| ", "总蛋白|70| ", "白蛋白|45| ", "球蛋白| 25| ",
                                      "白蛋白/球蛋白| 1.8| "};
-        const QStringList total_80{"床1", "谷丙转氨酶|30| ", "总蛋白|80| ", "白蛋白|45| ", "球蛋白| 35| ",
+        const QStringList total_80{"张三|床1", "谷丙转氨酶|30| ", "总蛋白|80| ", "白蛋白|45| ", "球蛋白| 35| ",
                                    "白蛋白/球蛋白| 1.29|↓"};
         QTest::newRow("nothing elsewhere") << QStringList{"白蛋白=45"} << QStringList() << QStringList() << albumin_45;
         QTest::newRow("an input and its derived rows changed")
@@ -1102,32 +1103,36 @@ private slots:
             << QStringList{"白蛋白=45"} << QStringList{"UPDATE sh_ggjy_B SET cdz = '33' WHERE jyxm = '球蛋白'"}
             << albumin_45 << albumin_45;
         QStringList bed_19 = albumin_45;
-        bed_19[0] = "床19";
+        bed_19[0] = "张三|床19";
         QTest::newRow("the header changed")
             << QStringList{"白蛋白=45"} << QStringList{"UPDATE sh_ggjy_h SET bch = '床19'"} << bed_19 << bed_19;
         QStringList bed_12 = total_80;
-        bed_12[0] = "床12";
+        bed_12[0] = "张三|床12";
         QTest::newRow("the header typed here, an input changed")
             << QStringList{"bch=床12", "白蛋白=45"} << QStringList{"UPDATE sh_ggjy_B SET cdz = '80' WHERE jyxm = '总蛋白'"}
             << bed_12 << bed_12;
-        const QStringList both{"床19", "谷丙转氨酶|30| ", "总蛋白|66| ", "白蛋白|77| ", "球蛋白|-11|↓",
+        const QStringList both{"张三|床19", "谷丙转氨酶|30| ", "总蛋白|66| ", "白蛋白|77| ", "球蛋白|-11|↓",
                                "白蛋白/球蛋白|-7|↓"};
         QTest::newRow("the header and an input changed, the header typed here too")
             << QStringList{"bch=床12", "总蛋白=66"}
             << QStringList{"UPDATE sh_ggjy_h SET bch = '床19'", "UPDATE sh_ggjy_B SET cdz = '77' WHERE jyxm = '白蛋白'"}
             << both << both;
         // Read again as the other station left it: no input differs from the sheet as read now.
-        const QStringList albumin_42{"床1", "谷丙转氨酶|30| ", "总蛋白|70| ", "白蛋白|42| ", "球蛋白|30| ",
+        const QStringList albumin_42{"张三|床1", "谷丙转氨酶|30| ", "总蛋白|70| ", "白蛋白|42| ", "球蛋白|30| ",
                                      "白蛋白/球蛋白|1.33|↓"};
         QTest::newRow("the row typed into changed")
             << QStringList{"白蛋白=45"} << QStringList{"UPDATE sh_ggjy_B SET cdz = '42' WHERE jyxm = '白蛋白'"}
+            << albumin_42 << albumin_42;
+        // The flag typed with the result goes with it.
+        QTest::newRow("the row typed into changed, its flag with it")
+            << QStringList{"白蛋白=120"} << QStringList{"UPDATE sh_ggjy_B SET cdz = '42' WHERE jyxm = '白蛋白'"}
             << albumin_42 << albumin_42;
         QStringList without_alt = albumin_45;
         without_alt.removeAt(1);
         QTest::newRow("another row deleted")
             << QStringList{"白蛋白=45"} << QStringList{"DELETE FROM sh_ggjy_B WHERE jyxm = '谷丙转氨酶'"} << without_alt
             << without_alt;
-        const QStringList without_total{"床1", "谷丙转氨酶|30| ", "白蛋白|45| ", "球蛋白||", "白蛋白/球蛋白||"};
+        const QStringList without_total{"张三|床1", "谷丙转氨酶|30| ", "白蛋白|45| ", "球蛋白||", "白蛋白/球蛋白||"};
         QTest::newRow("an input deleted")
             << QStringList{"白蛋白=45"} << QStringList{"DELETE FROM sh_ggjy_B WHERE jyxm = '总蛋白'"} << without_total
             << without_total;
@@ -1139,7 +1144,7 @@ private slots:
             << with_ast << with_ast;
         // A value typed by hand into a derived row goes when that row is read again, and stays
         // when another row is.
-        QStringList globulin_40{"床1", "谷丙转氨酶|30| ", "总蛋白|70| ", "白蛋白|40| ", "球蛋白|40| ",
+        QStringList globulin_40{"张三|床1", "谷丙转氨酶|30| ", "总蛋白|70| ", "白蛋白|40| ", "球蛋白|40| ",
                                 "白蛋白/球蛋白|1.33|↓"};
         QTest::newRow("a derived row typed by hand changed")
             << QStringList{"球蛋白=33"} << QStringList{"UPDATE sh_ggjy_B SET cdz = '40' WHERE jyxm = '球蛋白'"}
@@ -1150,6 +1155,20 @@ private slots:
         QTest::newRow("a derived row typed by hand, another row changed")
             << QStringList{"球蛋白=33"} << QStringList{"UPDATE sh_ggjy_B SET cdz = '50' WHERE jyxm = '谷丙转氨酶'"}
             << globulin_33 << globulin_33;
+        // What was typed into the header or a row stays where the other station changed other columns.
+        QStringList renamed = albumin_45;
+        renamed[0] = "李四|床12";
+        QTest::newRow("the header typed here, its name changed")
+            << QStringList{"bch=床12", "白蛋白=45"} << QStringList{"UPDATE sh_ggjy_h SET hzxm = '李四'"} << renamed
+            << renamed;
+        QTest::newRow("the row typed into, its unit changed")
+            << QStringList{"白蛋白=45"} << QStringList{"UPDATE sh_ggjy_B SET dw = 'g/L' WHERE jyxm = '白蛋白'"}
+            << albumin_45 << albumin_45;
+        QStringList globulin_typed = globulin_40;
+        globulin_typed[4] = "球蛋白|33| ";
+        QTest::newRow("a derived row typed by hand, its unit changed")
+            << QStringList{"球蛋白=33"} << QStringList{"UPDATE sh_ggjy_B SET dw = 'g/L' WHERE jyxm = '球蛋白'"}
+            << globulin_typed << globulin_typed;
     }
 
     void a_sheet_changed_elsewhere_is_refused_once_and_then_stored_from_its_stored_inputs() {
@@ -1172,14 +1191,14 @@ private slots:
         // The bed number, then each result row as item|result|flag: what the window shows, and
         // what the file holds.
         const auto shown = [&] {
-            QStringList out{text1(w, 4)->text()};
+            QStringList out{text1(w, 1)->text() + '|' + text1(w, 4)->text()};
             for (int r = 0; r < test::row_count(g); ++r)
                 out << test::cell_text(g, r, 1) + '|' + test::cell_text(g, r, 3) + '|' + test::cell_text(g, r, 5);
             return out;
         };
         test::OtherStation other(f.database_path());
         const auto held = [&] {
-            return other.rows("SELECT bch FROM sh_ggjy_h") +
+            return other.rows("SELECT hzxm || '|' || bch FROM sh_ggjy_h") +
                    other.rows("SELECT jyxm || '|' || coalesce(cdz, '') || '|' || coalesce(bqts, '') FROM sh_ggjy_B "
                               "ORDER BY xc");
         };

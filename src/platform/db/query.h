@@ -20,6 +20,10 @@ struct Query {
     // Columns another station may set on a row without the row ceasing to be the one read (a
     // printed mark): whether a row is still the one read leaves them aside.
     QStringList marks{};
+    // The statement's conditions are a search (a patient, a ward, a period), not what makes a row
+    // one of the set: a row that a correction elsewhere takes out of the search is still the row
+    // read, read again from its table alone, not taken for gone.
+    bool search = false;
 
     bool updatable() const { return !table.isEmpty(); }
 };

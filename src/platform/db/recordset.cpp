@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlField>
@@ -86,6 +87,7 @@ void Recordset::open(const Query& query) {
     table_ = query.table;
     marks_ = query.marks;
     alias_ = query.alias;
+    search_ = query.search;
     deletion_log_ = deletion_log;
     run_sql_ = run_sql;
     table_columns_.clear();
@@ -402,8 +404,7 @@ Recordset::Standing Recordset::current_standing(QVector<QVariant>* stored) {
     require_updatable("读取记录");
     if (!has_current()) throw DbError(QStringLiteral("读取记录"), sql_, QStringLiteral("没有当前记录"));
     const Row& r = rows_[pos_];
-    const std::optional<QVector<QVariant>> fresh =
-        r.state == State::Added ? std::nullopt : read_again(r);
+    const std::optional<QVector<QVariant>> fresh = r.state == State::Added ? std::nullopt : read_record(r);
     if (stored) *stored = fresh.value_or(QVector<QVariant>());
     return standing(r, fresh);
 }
@@ -420,7 +421,7 @@ bool Recordset::delete_as_read(const Row& r, std::optional<QVector<QVariant>>& f
     // Only the row as it was read goes: not one that took over its rowid, nor one that someone
     // else changed meanwhile. The caller's transaction holds the file, so nothing comes between.
     sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(table_.text()));
-    fresh = read_again(r);
+    fresh = read_record(r);
     if (standing(r, fresh) != Standing::AsRead) return false;
     conn_.exec(sql, {r.rowid});
     return true;
@@ -602,7 +603,7 @@ QList<Bookmark> Recordset::take_changes_made_elsewhere(bool current_only) {
             take_quietly(pos_, *fresh);
             return taken;
         }
-        take_as_stored(pos_, fresh);
+        take_stored(pos_, fresh);
         return taken << mark;
     }
 
@@ -618,7 +619,7 @@ QList<Bookmark> Recordset::take_changes_made_elsewhere(bool current_only) {
             continue;
         }
         taken << Bookmark{r.serial};
-        take_as_stored(i, fresh);
+        take_stored(i, fresh);
     }
     for (int d = deleted_.size() - 1; d >= 0; --d) {
         const std::optional<QVector<QVariant>> fresh = now.of(deleted_[d].row);
@@ -769,7 +770,7 @@ void Recordset::write_row(int row) {
         if (!names.isEmpty()) {
             const QString sql =
                 QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(table_.text()), names.join(','));
-            const std::optional<QVector<QVariant>> fresh = read_again(r);
+            const std::optional<QVector<QVariant>> fresh = read_record(r);
             if (standing(r, fresh) != Standing::AsRead) conflict(row, fresh, QStringLiteral("保存记录"), sql);
             conn_.exec(sql, values << r.rowid);
         }
@@ -791,43 +792,51 @@ void Recordset::write_row(int row) {
 
 void Recordset::conflict(int row, const std::optional<QVector<QVariant>>& fresh, const QString& doing,
                          const QString& sql) {
-    Row& r = rows_[row];
-    if (fresh && r.state == State::Modified) keep_typed(row, *fresh);
-    else take_as_stored(row, fresh);
+    take_stored(row, fresh);
     throw DbError(doing, sql, QString::fromUtf8(kChangedElsewhereSentence));
 }
 
-// The record read, changed elsewhere: it shows what the table holds, but what this station typed
-// into a column the other station left alone stays, pending against the row as it now stands, so
-// the next write stores it and nothing typed is lost; a column both changed shows the other's.
-void Recordset::keep_typed(int row, const QVector<QVariant>& fresh) {
-    Row& r = rows_[row];
-    QVector<QVariant> shown = fresh;
-    bool typed = false;
-    for (int c = 0; c < fields_.size(); ++c) {
-        if (same_text(r.values[c], r.original[c]) || !same_stored(r.original[c], fresh.value(c))) continue;
-        shown[c] = r.values[c];
-        typed = true;
-    }
-    r.values = shown;
-    r.original = fresh;
-    r.state = typed ? State::Modified : State::Clean;
-    if (!typed) r.original.clear();
-    emit row_changed(row);
-    if (row == pos_ && !on_gap_) emit current_changed(pos_);
-}
-
-void Recordset::take_as_stored(int row, const std::optional<QVector<QVariant>>& fresh) {
+// The one way a row found changed or deleted elsewhere is read again, whatever found it (a write,
+// a delete, a unit's check): what this station typed into a column the other station left alone
+// stays, pending against the row as it now stands, so the next write stores it and nothing typed
+// is lost; a column both changed shows the other's.
+void Recordset::take_stored(int row, const std::optional<QVector<QVariant>>& fresh) {
     if (!fresh) {
         remove_row(row);
         return;
     }
     Row& r = rows_[row];
-    r.values = *fresh;
-    r.original.clear();
-    r.state = State::Clean;
+    QVector<QVariant> shown = *fresh;
+    bool typed = false;
+    if (r.state == State::Modified) {
+        for (int c = 0; c < fields_.size(); ++c) {
+            if (same_text(r.values[c], r.original[c]) || !same_stored(r.original[c], fresh->value(c))) continue;
+            shown[c] = r.values[c];
+            typed = true;
+        }
+    }
+    r.values = shown;
+    r.original = typed ? *fresh : QVector<QVariant>();
+    r.state = typed ? State::Modified : State::Clean;
     emit row_changed(row);
     if (row == pos_ && !on_gap_) emit current_changed(pos_);
+}
+
+std::optional<QVector<QVariant>> Recordset::read_record(const Row& r) {
+    std::optional<QVector<QVariant>> fresh = read_again(r);
+    if (fresh || !search_ || !r.rowid.isValid()) return fresh;
+    // By the same rule, over the table alone: the fields that are its columns, the rest as read.
+    QStringList columns;
+    for (int c = 0; c < fields_.size(); ++c) columns << (is_writable(c) ? quoted(fields_[c]) : QStringLiteral("NULL"));
+    const Query alone{QStringLiteral("SELECT %1 FROM %2").arg(columns.join(','), quoted(table_.text())), {}, table_};
+    const QScopedValueRollback sql(run_sql_, with_rowid(alone, deletion_log_));
+    const QScopedValueRollback params(params_, QVariantList());
+    fresh = read_again(r);
+    if (!fresh) return fresh;
+    const QVector<QVariant> read = as_read(r);
+    for (int c = 0; c < fields_.size(); ++c)
+        if (!is_writable(c)) (*fresh)[c] = read[c];
+    return fresh;
 }
 
 std::optional<QVector<QVariant>> Recordset::read_again(const Row& r) {

@@ -37,12 +37,14 @@ namespace vellidor::db {
 // printed mark another station may set meanwhile). A change or a delete is written only while the
 // row stands as read; otherwise nothing is written, the write throws DbError
 // ("记录已被其他用户修改或删除，已重新读取。"), and that row is read again through the query: it
-// shows what the table now holds with nothing pending, or it leaves the snapshot when it is gone
-// (a row whose delete was refused comes back); a changed row of the record read keeps what was
-// typed into the columns the other station left alone, pending for the next write. A row of
-// another record that took over its rowid
-// is never shown in its place. The window's own statements on the table count as "someone else":
-// requery after running them.
+// leaves the snapshot when it is gone (a row whose delete was refused comes back); otherwise it
+// shows what the table now holds, keeping what was typed into the columns the other station left
+// alone, pending for the next write (a column both changed shows the other's). Every refusal and
+// every check of a unit (take_changes_made_elsewhere) reads a row again this one way. A query that
+// is a search (Query::search) reads a row it no longer gives from its table alone, by the same
+// rule: a correction elsewhere that takes the record out of the search leaves it the record read.
+// A row of another record that took over its rowid is never shown in its place. The window's own
+// statements on the table count as "someone else": requery after running them.
 //
 // Every write runs in a db::Transaction on the connection, joining the caller's when one is
 // open. A write inside a transaction registers an undo with it: if the outermost transaction
@@ -133,8 +135,9 @@ public:
     bool table_holds_rows_as_read();
     // The rows this snapshot read, as against what the table holds now: where another
     // connection changed a row (in any selected column), deleted it or added one to the query's
-    // rows since, the table wins. A row changed or deleted elsewhere is read again with nothing
-    // pending (what was typed into it goes) or leaves the snapshot; a batch delete of such a row
+    // rows since, the table wins. A row changed elsewhere is read again as a refused write reads
+    // it (what was typed into the columns the other left alone stays pending), a row deleted
+    // elsewhere leaves the snapshot; a batch delete of such a row
     // is dropped, the row coming back as it now is when it is still there; a row come in is
     // inserted after the row read before it in the query's order. Every other row keeps what is
     // pending in it, added rows included. With current_only, the current row alone is compared
@@ -275,10 +278,12 @@ private:
     void take_quietly(int row, const QVector<QVariant>& fresh);
     [[noreturn]] void conflict(int row, const std::optional<QVector<QVariant>>& fresh, const QString& doing,
                                const QString& sql);
-    void keep_typed(int row, const QVector<QVariant>& fresh);
-    // The row shows what the table now holds, nothing pending in it; it leaves the snapshot
-    // where the table holds it no more (fresh empty).
-    void take_as_stored(int row, const std::optional<QVector<QVariant>>& fresh);
+    // Row row, found not as read, as the table now holds it (fresh; empty where it is gone, and it
+    // then leaves the snapshot), what was typed into the columns the other left alone kept pending.
+    void take_stored(int row, const std::optional<QVector<QVariant>>& fresh);
+    // What stands for r now (read_again); for a search's row the query no longer gives, its
+    // table's row read alone.
+    std::optional<QVector<QVariant>> read_record(const Row& r);
     void remove_row(int row);
     void insert_row(int at, const Row& row);
     void undo_write(quint64 generation, qint64 serial, State was, const QVector<QVariant>& before,
@@ -294,6 +299,7 @@ private:
     QStringList marks_;
     TableName alias_;
     qint64 replaced_ = 0;  // the latest replacement of the file seen in its log
+    bool search_ = false;        // Query::search
     bool deletion_log_ = false;  // the file logs deletions (see db::keep_deletion_log)
     TableName table_;
     QStringList table_columns_;
