@@ -1,6 +1,7 @@
 #include "common/date_text.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/connection.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "platform/report/preview.h"
 #include "reference/backup_restore_store.h"
@@ -101,19 +102,19 @@ private slots:
     void a_restore_never_lets_another_sheet_pass_for_the_one_read_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("how");
-        QTest::addColumn<bool>("print");  // else 确认, twice where the first is refused
+        QTest::addColumn<QString>("action");  // 确认 (twice where the first is refused), 打印 or 删除
         for (const QString& window : {QString("SH_GGJY_DJb"), QString("SH_zHjY_DJB")})
             for (const char* how : {"restored, then taken over", "restored from a backup without the log, then taken over",
                                     "the restore puts another back", "the restore puts an older form back",
                                     "the restore puts it back as read"})
-                for (bool print : {false, true})
-                    QTest::addRow("%s, %s, %s", qPrintable(window), how, print ? "打印" : "确认")
-                        << window << QString(how) << print;
+                for (const char* action : {"确认", "打印", "删除"})
+                    QTest::addRow("%s, %s, %s", qPrintable(window), how, action) << window << QString(how) << QString(action);
     }
     void a_restore_never_lets_another_sheet_pass_for_the_one_read() {
         QFETCH(QString, window);
         QFETCH(QString, how);
-        QFETCH(bool, print);
+        QFETCH(QString, action);
+        const bool print = action == "打印";
         const Member m = member(window);
         const QString number = today_prefix(m.prefix) + "0001";
         const QString next = today_prefix(m.prefix) + "0002";
@@ -146,7 +147,7 @@ private slots:
         auto* w = test::open<ResultSheetWindow>(window);
         QCOMPARE(text1(w, 0)->text(), number);
         QCOMPARE(text1(w, 1)->text(), QString("张三"));
-        if (!print) {
+        if (action == "确认") {
             click(w, "Cmdedit");
             test::type(text1(w, 4), "床12");
             test::type_cell(rows_grid(w), 1, 3, "66");
@@ -169,6 +170,20 @@ private slots:
         const QStringList results_before = other.rows(results, {number});
         const bool as_read = how == "the restore puts it back as read";
 
+        if (action == "删除") {
+            const QStringList file_before = other.whole_file();
+            test::answer_next_message(dialogs::Answer::Yes);
+            click(w, "Cmddelete");
+            if (as_read) {
+                QCOMPARE(other.rows(record, {number}), QStringList());
+                return;
+            }
+            QCOMPARE(test::messages().size(), 2);  // the question, then the refusal
+            QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+            QCOMPARE(other.whole_file(), file_before);
+            QCOMPARE(text1(w, 1)->text(), theirs);  // the list read again
+            return;
+        }
         if (print) {
             click(w, "CmdPrint");
             if (as_read) {
