@@ -10,6 +10,7 @@
 #include "platform/report/preview.h"
 #include "platform/windows/button_keys.h"
 #include "platform/windows/windows.h"
+#include "reference/backup_restore_store.h"
 #include "reports/register_reports.h"
 #include "other_station.h"
 #include "session_fixture.h"
@@ -20,6 +21,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace vellidor;
@@ -195,6 +197,8 @@ private slots:
     void delete_removes_only_the_sheet_shown();
     void a_listed_sheet_deleted_elsewhere_is_not_taken_for_another_data();
     void a_listed_sheet_deleted_elsewhere_is_not_taken_for_another();
+    void a_restore_lets_no_other_sheet_pass_for_the_one_corrected_data();
+    void a_restore_lets_no_other_sheet_pass_for_the_one_corrected();
 };
 
 void TstRecordQuery::opens_only_with_its_right() {
@@ -1284,6 +1288,68 @@ void TstRecordQuery::a_listed_sheet_deleted_elsewhere_is_not_taken_for_another()
     QCOMPARE(test::messages().size(), said + 1);
     QCOMPARE(text(w, 1)->text(), QString("王五"));
     QCOMPARE(test::column_of(rows, 3), QStringList{"99"});
+}
+
+void TstRecordQuery::a_restore_lets_no_other_sheet_pass_for_the_one_corrected_data() {
+    QTest::addColumn<bool>("put_back");  // the restore itself puts 王五's sheet back, else it is entered after
+    QTest::newRow("another sheet entered after the restore") << false;
+    QTest::newRow("the restore puts another sheet back") << true;
+}
+
+// A third station restores a backup while a sheet read before the restore is corrected here: a
+// sheet of another patient's under the rowid and number read, entered after the restore or put
+// back by it, is never taken for the one read. The correction is kept and stored as a new sheet.
+void TstRecordQuery::a_restore_lets_no_other_sheet_pass_for_the_one_corrected() {
+    QFETCH(bool, put_back);
+    session::shared().granted_rights = {"t30", "t6"};
+    QTemporaryDir dir;
+    const QString backup = dir.filePath("backup.db");
+    test::OtherStation other(f.database_path());
+    const auto enter_wang = [&other] {
+        other.exec("DELETE FROM sh_ggjy_B WHERE jydh = 'SB0403120001'");
+        other.exec("DELETE FROM sh_ggjy_h WHERE jydh = 'SB0403120001'");
+        other.exec("INSERT INTO sh_ggjy_h (jydh, hzxm, bgrq) VALUES ('SB0403120001', '王五', '2004-03-12 08:00:00')");
+        other.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz) VALUES ('SB0403120001', 1, '总蛋白', '70')");
+    };
+    add(type_of("SB"), "SB0403110001", {{"总蛋白", "65", "60", "80"}});  // deleted after the backup
+    add(type_of("SB"), "SB0403120001", {{"总蛋白", "60", "60", "80"}, {"白蛋白", "40", "35", "55"}});
+    if (put_back) {
+        enter_wang();
+        reference::backup_database(f.conn(), backup);
+        other.exec("DELETE FROM sh_ggjy_B WHERE jydh = 'SB0403120001'");
+        other.exec("DELETE FROM sh_ggjy_h WHERE jydh = 'SB0403120001'");
+        add(type_of("SB"), "SB0403120001", {{"总蛋白", "60", "60", "80"}, {"白蛋白", "40", "35", "55"}});
+    } else {
+        reference::backup_database(f.conn(), backup);
+    }
+    other.exec("DELETE FROM sh_ggjy_B WHERE jydh = 'SB0403110001'");
+    other.exec("DELETE FROM sh_ggjy_h WHERE jydh = 'SB0403110001'");
+    const qint64 rowid = f.scalar("SELECT rowid FROM sh_ggjy_h WHERE jydh = 'SB0403120001'").toLongLong();
+    QWidget* w = open();
+    search(w);
+    pick(w, "SB0403120001");
+    test::click(w, "Cmdedit");
+    test::type(text(w, 1), "李四");
+    test::type_cell(grid_of(w, "TDBGrid1"), 0, 3, "90");
+    reference::replace_database(f.database_path(), reference::prepare_restore(f.database_path(), backup));
+    if (!put_back) enter_wang();
+    QCOMPARE(f.scalar("SELECT rowid FROM sh_ggjy_h WHERE jydh = 'SB0403120001'").toLongLong(), rowid);
+    const QString wang = "SELECT h.hzxm || '|' || b.cdz FROM sh_ggjy_h h JOIN sh_ggjy_B b ON b.jydh = h.jydh "
+                         "WHERE h.jydh = 'SB0403120001'";
+    QCOMPARE(other.rows(wang), QStringList{"王五|70"});
+    const int said = test::messages().size();
+    test::click(w, "CmdOK");
+    QCOMPARE(test::messages().size(), said + 1);
+    QCOMPARE(test::last_message(),
+             QString("检验单号 SB0403120001 已在其他工作站被删除；再按确认将其作为新检验单存入，关闭窗口则放弃。"));
+    QCOMPARE(other.rows(wang), QStringList{"王五|70"});
+    QCOMPARE(text(w, 1)->text(), QString("李四"));
+    test::click(w, "CmdOK");
+    QCOMPARE(test::last_message(), QString("检验单号 SB0403120001 已被其他检验单使用，本单已存为 SB0403120002。"));
+    QCOMPARE(other.rows(wang), QStringList{"王五|70"});
+    QCOMPARE(f.column("SELECT jydh || '|' || jyxm || '|' || cdz FROM sh_ggjy_B WHERE jydh = 'SB0403120002' ORDER BY xc"),
+             QStringList({"SB0403120002|总蛋白|90", "SB0403120002|白蛋白|40"}));
+    QVERIFY(w->close());
 }
 
 QTEST_MAIN(TstRecordQuery)
