@@ -317,6 +317,7 @@ void keep_deletion_log(Connection& conn) {
         if (head.value(1).toBool() && checked_versions().value(conn.path(), -1) == head.value(0).toLongLong()) return;
     }
     const Lacking lacking = what_lacks(s);
+    qint64 now = head.value(0).toLongLong();
     if (!lacking.nothing()) {
         try {
             make(handle, lacking);
@@ -325,8 +326,8 @@ void keep_deletion_log(Connection& conn) {
             // hold: the next open makes what is missing. Nothing of it was made.
             return;
         }
+        now = s.rows(QStringLiteral("PRAGMA schema_version")).value(0).value(0).toLongLong();
     }
-    const qint64 now = s.rows(QStringLiteral("PRAGMA schema_version")).value(0).value(0).toLongLong();
     const QMutexLocker lock(&checked_mutex());
     checked_versions().insert(conn.path(), now);
 }

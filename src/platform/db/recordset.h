@@ -34,7 +34,10 @@ namespace vellidor::db {
 // row of its rowid, no deletion of that rowid was logged since the row was read (SQLite hands a
 // deleted row's rowid to the next new row, see db::keep_deletion_log), and every column of the
 // table that the query selects holds what was read, the query's marks aside (Query::marks: a
-// printed mark another station may set meanwhile). A change or a delete is written only while the
+// printed mark another station may set meanwhile). Where the file was replaced since the row was
+// read (a restore, which turns the log's clock back), nothing tells the row read from another
+// record put under its rowid: it is the row read only while it holds exactly what was read, marks
+// included, and gone otherwise. A change or a delete is written only while the
 // row stands as read; otherwise nothing is written, the write throws DbError
 // ("记录已被其他用户修改或删除，已重新读取。"), and that row is read again through the query: it
 // leaves the snapshot when it is gone (a row whose delete was refused comes back); otherwise it
