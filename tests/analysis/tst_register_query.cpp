@@ -620,14 +620,16 @@ void TstRegisterQuery::print_acts_on_the_record_read_or_on_none_data() {
                  {"secretion", kCulture, "Option1", "VS_FmW_JYdjb", {}},
                  {"pathology", kPathology, {}, "Qt_BLZD_DjB", {}}};
     for (const auto& k : kinds)
-        for (const char* elsewhere : {"deleted, another record under its rowid and number", "corrected", "printed"})
+        for (const char* elsewhere : {"deleted, another record under its rowid and number", "corrected",
+                                      "corrected out of the search", "printed"})
             QTest::addRow("%s, %s", k.name, elsewhere) << k.window << k.option << k.table << k.rows << QString(elsewhere);
 }
 
 // 打印 prints the record read, as the file now holds it, or nothing: where another station deleted
 // it and stored another patient's record under its rowid and number, the user is told, nothing is
 // previewed or marked, and the list is read again; a record corrected or printed there is printed
-// as it now stands (the pathology register marking it).
+// as it now stands (the pathology register marking it), even where the correction takes it out of
+// the patient searched for.
 void TstRegisterQuery::print_acts_on_the_record_read_or_on_none() {
     QFETCH(QString, window);
     QFETCH(QString, option);
@@ -641,6 +643,7 @@ void TstRegisterQuery::print_acts_on_the_record_read_or_on_none() {
         f.exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz) VALUES (?, 1, '元素', '5')").arg(rows), {jydh});
     QWidget* w = open(window);
     if (!option.isEmpty()) test::click(w, option);
+    if (elsewhere == "corrected out of the search") test::type(test::find<QComboBox>(w, "A_Hzxm"), "张三");
     test::click(w, "CMd_SEARch");
     QCOMPARE(text(w, 1)->text(), QString("张三"));
 
@@ -654,7 +657,7 @@ void TstRegisterQuery::print_acts_on_the_record_read_or_on_none() {
         if (!rows.isEmpty())
             other.exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz) VALUES (?, 1, '元素', '9')").arg(rows), {jydh});
         QCOMPARE(other.rows(QString("SELECT rowid FROM %1").arg(table)), rowid);
-    } else if (elsewhere == "corrected") {
+    } else if (elsewhere.startsWith("corrected")) {
         other.exec(QString("UPDATE %1 SET hzxm = '张叁'").arg(table));
     } else {
         other.exec(QString("UPDATE %1 SET prt = '已印'").arg(table));
@@ -676,7 +679,7 @@ void TstRegisterQuery::print_acts_on_the_record_read_or_on_none() {
     }
     QCOMPARE(test::messages().size(), said);
     QCOMPARE(report::seam::shown().size(), 1);
-    const QString name = elsewhere == "corrected" ? "张叁" : "张三";
+    const QString name = elsewhere.startsWith("corrected") ? "张叁" : "张三";
     QCOMPARE(text(w, 1)->text(), name);
     const bool marked = window == kPathology || elsewhere == "printed";
     QCOMPARE(other.rows(marks), QStringList{name + "|" + (marked ? "已印" : "")});

@@ -4,7 +4,6 @@
 
 #include <QPointer>
 #include <QRegularExpression>
-#include <QScopedValueRollback>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlField>
@@ -389,7 +388,7 @@ void Recordset::delete_current_now() {
 bool Recordset::is_mark(int field) const { return marks_.contains(fields_[field], Qt::CaseInsensitive); }
 
 // Whether a row is still the one read: one rule, asked by every write, delete and check. What
-// stands for the row (read_again, read_now) is nothing where a deletion of its rowid was logged
+// stands for the row (read_record, read_now) is nothing where a deletion of its rowid was logged
 // since it was read; otherwise every column of the table the query selects must hold what was
 // read, the marks aside.
 Recordset::Standing Recordset::standing(const Row& r, const std::optional<QVector<QVariant>>& stored) {
@@ -598,7 +597,7 @@ QList<Bookmark> Recordset::take_changes_made_elsewhere(bool current_only) {
     if (current_only) {
         if (!has_current() || rows_[pos_].state == State::Added) return taken;
         const Bookmark mark{rows_[pos_].serial};
-        const std::optional<QVector<QVariant>> fresh = read_again(rows_[pos_]);
+        const std::optional<QVector<QVariant>> fresh = read_record(rows_[pos_]);
         if (standing(rows_[pos_], fresh) == Standing::AsRead) {
             take_quietly(pos_, *fresh);
             return taken;
@@ -823,15 +822,15 @@ void Recordset::take_stored(int row, const std::optional<QVector<QVariant>>& fre
 }
 
 std::optional<QVector<QVariant>> Recordset::read_record(const Row& r) {
-    std::optional<QVector<QVariant>> fresh = read_again(r);
-    if (fresh || !search_ || !r.rowid.isValid()) return fresh;
+    if (!r.rowid.isValid()) return std::nullopt;
+    const bool log = log_in_use();
+    std::optional<QVector<QVariant>> fresh = read_through(r, run_sql_, params_, log);
+    if (fresh || !search_) return fresh;
     // By the same rule, over the table alone: the fields that are its columns, the rest as read.
     QStringList columns;
     for (int c = 0; c < fields_.size(); ++c) columns << (is_writable(c) ? quoted(fields_[c]) : QStringLiteral("NULL"));
     const Query alone{QStringLiteral("SELECT %1 FROM %2").arg(columns.join(','), quoted(table_.text())), {}, table_};
-    const QScopedValueRollback sql(run_sql_, with_rowid(alone, deletion_log_));
-    const QScopedValueRollback params(params_, QVariantList());
-    fresh = read_again(r);
+    fresh = read_through(r, with_rowid(alone, log), {}, log);
     if (!fresh) return fresh;
     const QVector<QVariant> read = as_read(r);
     for (int c = 0; c < fields_.size(); ++c)
@@ -839,18 +838,17 @@ std::optional<QVector<QVariant>> Recordset::read_record(const Row& r) {
     return fresh;
 }
 
-std::optional<QVector<QVariant>> Recordset::read_again(const Row& r) {
-    if (!r.rowid.isValid()) return std::nullopt;
-    // Through the query itself, so a row that no longer belongs to it is not brought back; not
-    // where its rowid was deleted since it was read, so another row under it is not taken for it.
-    const bool log = log_in_use();
-    // With the latest replacement of the file, which makes only the row exactly as read the row read.
+std::optional<QVector<QVariant>> Recordset::read_through(const Row& r, const QString& source,
+                                                        const QVariantList& source_params, bool log) {
+    // Through the source, so a row that no longer belongs to it is not brought back; not where its
+    // rowid was deleted since it was read, so another row under it is not taken for it; with the
+    // latest replacement of the file, which makes only the row exactly as read the row read.
     QString sql = QStringLiteral("SELECT *, %1 FROM (%2) WHERE %3 = ?")
                       .arg(log ? QStringLiteral("(SELECT COALESCE(MAX(seq), 0) FROM %1 WHERE tbl = '' AND row_id = 0)")
                                      .arg(kDeletionLog)
                                : QStringLiteral("0"),
-                           run_sql_, kRowidField);
-    QVariantList params = params_;
+                           source, kRowidField);
+    QVariantList params = source_params;
     params << r.rowid;
     if (log) {
         sql += QStringLiteral(" AND NOT EXISTS (SELECT seq FROM %1 WHERE tbl = ? AND row_id = ? AND seq > ?)")
@@ -926,7 +924,7 @@ void Recordset::undo_delete(quint64 generation, const Row& row, int at, bool bat
 
 bool Recordset::read_current_again() {
     if (!has_current() || rows_[pos_].state != State::Clean || !rows_[pos_].rowid.isValid()) return false;
-    const std::optional<QVector<QVariant>> fresh = read_again(rows_[pos_]);
+    const std::optional<QVector<QVariant>> fresh = read_record(rows_[pos_]);
     if (!fresh) {
         remove_row(pos_);
         return true;

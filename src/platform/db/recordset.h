@@ -164,8 +164,9 @@ public:
     bool is_added(int row) const;
     bool has_pending() const;  // any row changed or added, or a batch delete not yet written
 
-    // Reads the current row again through the query when it has nothing pending, so that what
-    // another connection stored since shows; a row with a pending change is left as it is. A
+    // Reads the current row again when it has nothing pending (through the query, or from its
+    // table alone for a search's row the query no longer gives), so that what another connection
+    // stored since shows; a row with a pending change is left as it is. A
     // row gone from the table (by the rule of standing: another record under its rowid is not
     // it) leaves the snapshot, the position resting on its gap, so has_current() is then false.
     // True when the row changed or went: it then sends row_changed (or row_removed and
@@ -266,8 +267,10 @@ private:
     // fresh holding what stands for it now. sql gets the statement.
     bool delete_as_read(const Row& r, std::optional<QVector<QVariant>>& fresh, QString& sql);
     void write_delete();
-    // What stands for r in the table now, through the query: nothing where it is gone.
-    std::optional<QVector<QVariant>> read_again(const Row& r);
+    // What stands for r in the table now, read through source (the query, with the rowid and the
+    // log's sequence selected first): nothing where it is gone.
+    std::optional<QVector<QVariant>> read_through(const Row& r, const QString& source, const QVariantList& params,
+                                                  bool log);
     Now read_now();
     qint64 deletion_seen();
     bool log_in_use();
@@ -284,8 +287,8 @@ private:
     // Row row, found not as read, as the table now holds it (fresh; empty where it is gone, and it
     // then leaves the snapshot), what was typed into the columns the other left alone kept pending.
     void take_stored(int row, const std::optional<QVector<QVariant>>& fresh);
-    // What stands for r now (read_again); for a search's row the query no longer gives, its
-    // table's row read alone.
+    // What stands for r now, by the one rule: through the query; for a search's row the query no
+    // longer gives, its table's row read alone. Every write, delete and check reads it so.
     std::optional<QVector<QVariant>> read_record(const Row& r);
     void remove_row(int row);
     void insert_row(int at, const Row& row);
