@@ -11,7 +11,7 @@ using namespace vellidor::db;
 
 namespace {
 
-// A file written by hand, as another program (or an older one) leaves it: no log of ours.
+// A file written by hand, with no log of the program's own.
 void write_file(const QString& path, const QStringList& statements) {
     sqlite3* h = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
@@ -89,8 +89,8 @@ class TestDeletionLog : public QObject {
 
 private slots:
     // SQLite matches table names whatever their case: so must the log, whether the file spells a
-    // table in capitals and the program in small letters or the other way, and where an earlier
-    // trigger logged the name in capitals.
+    // table in capitals and the program in small letters or the other way, and where a
+    // trigger in the file logs the name in capitals.
     void a_table_spelled_in_any_case_logs_its_deletions_data() {
         QTest::addColumn<QString>("in_file");
         QTest::addColumn<QString>("in_query");
@@ -241,7 +241,7 @@ private slots:
     }
 
     // Working notes of the program's own are not logged, so the log grows with records alone; a
-    // trigger an earlier program gave them goes, with what it logged.
+    // trigger found on them in a file is dropped, and the entries it logged are removed.
     void working_notes_are_not_logged() {
         const QString path = new_path();
         write_file(path, kSamples + QStringList{

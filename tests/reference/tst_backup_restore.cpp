@@ -572,12 +572,7 @@ private slots:
                     c.exec(sql);
                     continue;
                 }
-                QStringList triggers;
-                QSqlQuery q = c.query("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%!_!_row!_deleted' "
-                                      "ESCAPE '!'");
-                while (q.next()) triggers << q.value(0).toString();
-                for (const QString& trigger : triggers) c.exec(QString("DROP TRIGGER \"%1\"").arg(trigger));
-                c.exec("DROP TABLE sys_row_deletions");
+                test::remove_deletion_log(c);
             }
         }
         // Deletions the live file logged, whose sequence the restored file's log goes on above.

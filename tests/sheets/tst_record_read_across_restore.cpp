@@ -7,6 +7,7 @@
 #include "reference/backup_restore_store.h"
 #include "reports/register_reports.h"
 #include "session_fixture.h"
+#include "test_db.h"
 #include "sheets/register_window.h"
 #include "sheets/result_sheet_window.h"
 #include "sheets/sheet_catalogue.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -74,12 +74,7 @@ class TestRecordReadAcrossRestore : public QObject {
         reference::backup_database(f.conn(), file);
         if (without_log) {  // made before the file kept its log
             db::Connection c(file);
-            QStringList triggers;
-            QSqlQuery q = c.query("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%!_!_row!_deleted' "
-                                  "ESCAPE '!'");
-            while (q.next()) triggers << q.value(0).toString();
-            for (const QString& trigger : triggers) c.exec(QString("DROP TRIGGER \"%1\"").arg(trigger));
-            c.exec("DROP TABLE sys_row_deletions");
+            test::remove_deletion_log(c);
         }
         return file;
     }

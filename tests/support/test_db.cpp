@@ -4,6 +4,8 @@
 #include "common/database_creation.h"
 #include "platform/db/connection.h"
 
+#include <QSqlQuery>
+
 namespace vellidor::test {
 
 TestDatabase::TestDatabase() : dir_(std::make_unique<QTemporaryDir>()) {
@@ -37,6 +39,15 @@ db::Connection& DatabaseFixture::conn() {
 const QString& DatabaseFixture::path() const {
     if (!db_) qFatal("the database fixture has not started");
     return db_->path();
+}
+
+void remove_deletion_log(db::Connection& conn) {
+    QStringList triggers;
+    QSqlQuery q = conn.query("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%!_!_row!_deleted' "
+                             "ESCAPE '!'");
+    while (q.next()) triggers << q.value(0).toString();
+    for (const QString& trigger : triggers) conn.exec(QString("DROP TRIGGER \"%1\"").arg(trigger));
+    conn.exec("DROP TABLE sys_row_deletions");
 }
 
 }  // namespace vellidor::test

@@ -43,4 +43,8 @@ private:
     std::unique_ptr<db::Connection> conn_;
 };
 
+// Takes the deletion log and its triggers out of the file behind conn, as a file written before the
+// program kept one has it.
+void remove_deletion_log(db::Connection& conn);
+
 }  // namespace vellidor::test

@@ -256,7 +256,7 @@ void make_within(const Statements& s, const Lacking& lacking) {
         }
         s.exec(QStringLiteral("RELEASE one_trigger"));
     }
-    // Entries an earlier trigger logged under a name in capitals are the same table's.
+    // Entries a remade trigger logged under a name in capitals belong to the table it logs now.
     if (renamed && !lacking.log)
         s.exec(QStringLiteral("UPDATE %1 SET tbl = lower(tbl) WHERE tbl <> lower(tbl)").arg(log));
 }
