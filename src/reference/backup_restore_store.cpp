@@ -4,6 +4,7 @@
 #include "common/examination_types.h"
 #include "platform/db/connection.h"
 #include "platform/db/deletion_log.h"
+#include "platform/db/raw_database.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -33,68 +34,7 @@ const char* const kKeepingTag = ".keep-";
 // A backup is written beside its target under this tag and renamed over it once complete.
 const char* const kPartTag = ".part-";
 
-// A plain SQLite handle: backup and checks work below Qt's driver, on files no window uses.
-class RawDatabase {
-public:
-    RawDatabase(const QString& path, int flags, const QString& doing) : doing_(doing) {
-        if (const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, flags, nullptr); rc != SQLITE_OK) {
-            const QString text = h_ ? QString::fromUtf8(sqlite3_errmsg(h_)) : QStringLiteral("out of memory");
-            sqlite3_close(h_);
-            h_ = nullptr;
-            throw db::DbError(doing_, path, text, db::failure_kind(rc));
-        }
-        db::wait_when_busy(h_);
-    }
-    ~RawDatabase() { sqlite3_close(h_); }
-    RawDatabase(const RawDatabase&) = delete;
-    RawDatabase& operator=(const RawDatabase&) = delete;
-
-    sqlite3* handle() const { return h_; }
-    QString error() const { return QString::fromUtf8(sqlite3_errmsg(h_)); }
-
-    // Runs one statement with its text parameters bound in order and returns the first column
-    // of every row it gives.
-    QStringList column(const QString& sql, const QStringList& params = {}) const {
-        const db::StatementRun run(h_);
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-            throw db::DbError(doing_, sql, error(), db::failure_kind(sqlite3_extended_errcode(h_)));
-        for (int i = 0; i < params.size(); ++i) {
-            const QByteArray value = params.at(i).toUtf8();
-            sqlite3_bind_text(stmt, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
-        }
-        QStringList values;
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-            values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) throw db::DbError(doing_, sql, error(), db::failure_kind(sqlite3_extended_errcode(h_)));
-        return values;
-    }
-
-    // Runs one statement and returns every row it gives, each column as text.
-    QList<QStringList> rows(const QString& sql) const {
-        const db::StatementRun run(h_);
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-            throw db::DbError(doing_, sql, error(), db::failure_kind(sqlite3_extended_errcode(h_)));
-        QList<QStringList> values;
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            QStringList row;
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)));
-            values << row;
-        }
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) throw db::DbError(doing_, sql, error(), db::failure_kind(sqlite3_extended_errcode(h_)));
-        return values;
-    }
-
-private:
-    sqlite3* h_ = nullptr;
-    QString doing_;
-};
+using db::RawDatabase;
 
 // Copies every page of the source's main database into the destination's, in one write
 // transaction on the destination (it rolls back on failure). Returns SQLITE_OK, or the failing
@@ -238,7 +178,7 @@ QByteArray contents_digest(const RawDatabase& db) {
          db.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"))) {
         // Names come from the file's own catalogue.
         hash.addData(table.toUtf8());
-        add_rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
+        add_rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(db::quoted_name(table)));
     }
     return hash.result();
 }
@@ -256,9 +196,9 @@ AfterFailedRestore read_after_failure(const QString& database, const QString& ke
         RawDatabase fresh(database, SQLITE_OPEN_READWRITE, doing);
         bool log_empty = false;
         try {
-            const QList<QStringList> done = fresh.rows(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-            log_empty = !done.isEmpty() && done.first().value(0) == QLatin1String("0") &&
-                        done.first().value(1) == QLatin1String("0");
+            const QList<QVariantList> done = fresh.rows(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            log_empty = !done.isEmpty() && done.first().value(0) == QVariant(qint64(0)) &&
+                        done.first().value(1) == QVariant(qint64(0));
         } catch (const db::DbError&) {
             // The disk refused the write: the log stays as it is.
         }
@@ -362,15 +302,6 @@ void remove_stale_working_files(const QString& database, const QString& chosen) 
         if (!is_database_file(chosen, dir.filePath(name))) QFile::remove(dir.filePath(name));
 }
 
-QString ascii_lower(QString text) {
-    for (QChar& c : text)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
-    return text;
-}
-
-// SQLite matches names with only A to Z folded: 'ſ' is not 's' to it, nor 'K' (Kelvin) 'k'.
-bool same_name(const QString& a, const QString& b) { return ascii_lower(a) == ascii_lower(b); }
-
 // The only characters SQLite's tokenizer takes for space; a no-break space is part of a name.
 bool is_sql_space(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\f') ||
@@ -417,12 +348,12 @@ QStringList sql_tokens(const QString& sql) {
                     break;
                 }
             }
-            tokens << (c == QLatin1Char('\'') ? QLatin1Char('\'') + inner + QLatin1Char('\'') : ascii_lower(inner));
+            tokens << (c == QLatin1Char('\'') ? QLatin1Char('\'') + inner + QLatin1Char('\'') : db::folded_name(inner));
             i = j + 1;
         } else if (is_word_char(c)) {
             qsizetype j = i;
             while (j < n && is_word_char(sql.at(j))) ++j;
-            tokens << ascii_lower(sql.mid(i, j - i));
+            tokens << db::folded_name(sql.mid(i, j - i));
             i = j;
         } else {
             tokens << QString(c);
@@ -443,7 +374,7 @@ QString kind_name(const QString& type) {
 const QString kCopyNotes = QStringLiteral("consolidation_pending");
 
 bool is_working_table(const QString& name) {
-    return same_name(name, kCopyNotes) || same_name(name, QStringLiteral("sys_jydh_hold"));
+    return db::same_sql_name(name, kCopyNotes) || db::same_sql_name(name, QStringLiteral("sys_jydh_hold"));
 }
 
 // A backup written before the consolidated copy noted new numbers may hold sheets it never
@@ -493,7 +424,7 @@ std::optional<Created> created_by(const QStringList& tokens) {
     QString name = tokens.at(i);
     // A name written as a string literal is still a name to SQLite.
     if (name.size() >= 2 && name.startsWith(QLatin1Char('\'')))
-        name = ascii_lower(name.mid(1, name.size() - 2).replace(QLatin1String("''"), QLatin1String("'")));
+        name = db::folded_name(name.mid(1, name.size() - 2).replace(QLatin1String("''"), QLatin1String("'")));
     return Created{type, name};
 }
 
@@ -515,16 +446,16 @@ void check_against_schema(RawDatabase& copy) {
     QList<Object> found;
     // Objects without a statement are SQLite's own indexes of key and unique constraints, which
     // the tables' statements define.
-    for (const QStringList& row : copy.rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master "
-                                                           "WHERE sql IS NOT NULL ORDER BY rowid"))) {
-        Object o{row.value(0), row.value(1), ascii_lower(row.value(1)), sql_tokens(row.value(2))};
+    for (const QVariantList& row : copy.rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master "
+                                                            "WHERE sql IS NOT NULL ORDER BY rowid"))) {
+        Object o{row.value(0).toString(), row.value(1).toString(), db::folded_name(row.value(1).toString()),
+                 sql_tokens(row.value(2).toString())};
         // The deletion log's triggers and index are not trusted as the file has them: they go, and
         // the program makes them afresh when it opens the file (db::keep_deletion_log).
         if (db::is_deletion_log_object(o.type, o.name)) {
-            const QString quoted = QLatin1Char('"') + QString(o.name).replace('"', QLatin1String("\"\"")) + QLatin1Char('"');
             copy.column(QStringLiteral("DROP %1 %2").arg(o.type == QLatin1String("trigger") ? QStringLiteral("TRIGGER")
                                                                                             : QStringLiteral("INDEX"),
-                                                         quoted));
+                                                         db::quoted_name(o.name)));
             continue;
         }
         const std::optional<Created> created = created_by(o.tokens);
@@ -537,7 +468,7 @@ void check_against_schema(RawDatabase& copy) {
     const auto is_trigger = [](const QString& type) { return type == QLatin1String("trigger"); };
     // Triggers have names of their own; tables, indexes and views share theirs.
     const auto same_space = [&](const Object& o, const SchemaObject& w) {
-        return is_trigger(o.type) == is_trigger(w.type) && o.key == ascii_lower(w.name);
+        return is_trigger(o.type) == is_trigger(w.type) && o.key == db::folded_name(w.name);
     };
 
     QList<const SchemaObject*> missing;
@@ -554,8 +485,8 @@ void check_against_schema(RawDatabase& copy) {
             QStringList wanted_columns;
             for (const SchemaTable& t : schema_tables())
                 if (t.name == wanted.name) wanted_columns = t.columns;
-            for (QString& c : columns) c = ascii_lower(c);
-            for (QString& c : wanted_columns) c = ascii_lower(c);
+            for (QString& c : columns) c = db::folded_name(c);
+            for (QString& c : wanted_columns) c = db::folded_name(c);
             throw not_ours(have.type == wanted.type && columns != wanted_columns
                                ? QStringLiteral("表 %1 的列与本系统不同").arg(wanted.name)
                                : QStringLiteral("表 %1 的定义（列的类型、键或约束）与本系统不同").arg(wanted.name));
@@ -582,7 +513,7 @@ void check_against_schema(RawDatabase& copy) {
         }
     }
     const bool notes_made = std::any_of(missing.begin(), missing.end(), [](const SchemaObject* o) {
-        return o->type == QLatin1String("table") && same_name(o->name, kCopyNotes);
+        return o->type == QLatin1String("table") && db::same_sql_name(o->name, kCopyNotes);
     });
     if (notes_made) note_every_number(copy);
 }
@@ -701,7 +632,7 @@ QString prepare_restore(const QString& database, const QString& file) {
             if (check != QStringList{QStringLiteral("ok")})
                 throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(check.value(0)));
             for (const QString& t : system_tables())
-                if (std::none_of(tables.begin(), tables.end(), [&t](const QString& have) { return same_name(have, t); }))
+                if (std::none_of(tables.begin(), tables.end(), [&t](const QString& have) { return db::same_sql_name(have, t); }))
                     throw not_ours(QStringLiteral("缺少表 %1").arg(t));
             check_against_schema(copy);
 

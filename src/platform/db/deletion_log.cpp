@@ -1,6 +1,8 @@
 #include "platform/db/deletion_log.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/raw_database.h"
+#include "platform/db/table_name.h"
 
 #include <QHash>
 #include <QMutex>
@@ -26,16 +28,6 @@ constexpr qint64 kLastUsableSequence = qint64(1) << 62;
 // The entry that stands for every row of every table: no table is logged under an empty name.
 const QString kReplacedTable = QString();
 
-// Names come from the file's own catalogue, never from input; quoting keeps every name a name.
-QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace('"', "\"\"") + QLatin1Char('"'); }
-QString literal(const QString& text) { return QLatin1Char('\'') + QString(text).replace('\'', "''") + QLatin1Char('\''); }
-
-QString ascii_lower(QString text) {
-    for (QChar& c : text)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
-    return text;
-}
-
 QString log_name() { return QString::fromLatin1(kDeletionLog); }
 QString trigger_of(const QString& table) { return table + QStringLiteral("__row_deleted"); }
 
@@ -44,70 +36,17 @@ QString trigger_of(const QString& table) { return table + QStringLiteral("__row_
 QString log_sql() {
     return QStringLiteral("CREATE TABLE %1 (seq INTEGER PRIMARY KEY AUTOINCREMENT, tbl TEXT NOT NULL, "
                           "row_id INTEGER NOT NULL)")
-        .arg(quoted(log_name()));
+        .arg(quoted_name(log_name()));
 }
 QString index_name() { return log_name() + QStringLiteral("_row"); }
 QString index_sql() {
-    return QStringLiteral("CREATE INDEX %1 ON %2 (tbl, row_id, seq)").arg(quoted(index_name()), quoted(log_name()));
+    return QStringLiteral("CREATE INDEX %1 ON %2 (tbl, row_id, seq)").arg(quoted_name(index_name()), quoted_name(log_name()));
 }
 QString trigger_sql(const QString& table) {
     return QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN INSERT INTO %3 (tbl, row_id) VALUES (%4, "
                           "OLD.rowid); END")
-        .arg(quoted(trigger_of(table)), quoted(table), quoted(log_name()), literal(logged_table_name(table)));
+        .arg(quoted_name(trigger_of(table)), quoted_name(table), quoted_name(log_name()), sql_literal(logged_table_name(table)));
 }
-
-// Statements on a raw handle, waiting for another connection's lock as every Connection does.
-class Statements {
-public:
-    explicit Statements(sqlite3* h) : h_(h) {}
-
-    QList<QVariantList> rows(const QString& sql, const QVariantList& params = {}) const {
-        const StatementRun run(h_);
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) fail(sql);
-        for (int i = 0; i < params.size(); ++i) {
-            const QVariant& v = params.at(i);
-            if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
-                sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-            } else {
-                const QByteArray text = v.toString().toUtf8();
-                sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-        }
-        QList<QVariantList> result;
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            QVariantList row;
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                switch (sqlite3_column_type(stmt, c)) {
-                case SQLITE_NULL: row << QVariant(); break;
-                case SQLITE_INTEGER: row << QVariant(qint64(sqlite3_column_int64(stmt, c))); break;
-                default: row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)));
-                }
-            }
-            result << row;
-        }
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) fail(sql);
-        return result;
-    }
-    void exec(const QString& sql, const QVariantList& params = {}) const { rows(sql, params); }
-    // The first value of the first row, or nothing where the statement cannot be run at all.
-    QVariant value_or_nothing(const QString& sql) const {
-        try {
-            return rows(sql).value(0).value(0);
-        } catch (const DbError&) {
-            return {};
-        }
-    }
-
-private:
-    [[noreturn]] void fail(const QString& sql) const {
-        throw DbError(kDoing, sql, QString::fromUtf8(sqlite3_errmsg(h_)),
-                      failure_kind(sqlite3_extended_errcode(h_)));
-    }
-    sqlite3* h_;
-};
 
 struct CatalogueEntry {
     QString type;
@@ -116,7 +55,7 @@ struct CatalogueEntry {
     QString sql;
 };
 
-QList<CatalogueEntry> catalogue(const Statements& s) {
+QList<CatalogueEntry> catalogue(const RawStatements& s) {
     QList<CatalogueEntry> entries;
     for (const QVariantList& row : s.rows(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master")))
         entries.append({row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
@@ -127,9 +66,8 @@ QList<CatalogueEntry> catalogue(const Statements& s) {
 // Only tables a record set can name are logged: a plain name (db::TableName), a table of rows
 // (not a virtual one, nor one without rowids), not SQLite's own, not the log, not a working note.
 bool is_logged(const CatalogueEntry& t) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (t.type != QLatin1String("table") || !plain.match(t.name).hasMatch()) return false;
-    const QString key = ascii_lower(t.name);
+    if (t.type != QLatin1String("table") || !TableName::is_plain(t.name)) return false;
+    const QString key = folded_name(t.name);
     if (key.startsWith(QLatin1String("sqlite_")) || key == log_name()) return false;
     for (const QString& unlogged : kUnloggedTables)
         if (key == unlogged) return false;
@@ -141,11 +79,11 @@ bool is_logged(const CatalogueEntry& t) {
 }
 
 // The highest sequence a log of whatever definition holds, where it can be read and goes on.
-qint64 readable_sequence(const Statements& s) {
+qint64 readable_sequence(const RawStatements& s) {
     qint64 highest = 0;
     for (const QString& sql :
-         {QStringLiteral("SELECT MAX(seq) FROM %1").arg(quoted(log_name())),
-          QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = %1 COLLATE NOCASE").arg(literal(log_name()))}) {
+         {QStringLiteral("SELECT MAX(seq) FROM %1").arg(quoted_name(log_name())),
+          QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = %1 COLLATE NOCASE").arg(sql_literal(log_name()))}) {
         const QVariant v = s.value_or_nothing(sql);
         if (v.typeId() == QMetaType::LongLong && v.toLongLong() < kLastUsableSequence)
             highest = std::max(highest, v.toLongLong());
@@ -166,14 +104,14 @@ struct Lacking {
     bool nothing() const { return !log && !index && triggers.isEmpty() && stray.isEmpty(); }
 };
 
-Lacking what_lacks(const Statements& s) {
+Lacking what_lacks(const RawStatements& s) {
     const QList<CatalogueEntry> entries = catalogue(s);
     Lacking lacking;
     QHash<QString, const CatalogueEntry*> triggers;  // by name as SQLite matches it
     bool have_log = false;
     bool have_index = false;
     for (const CatalogueEntry& e : entries) {
-        const QString key = ascii_lower(e.name);
+        const QString key = folded_name(e.name);
         if (e.type == QLatin1String("trigger")) {
             triggers.insert(key, &e);
         } else if (key == log_name() && (e.type == QLatin1String("table") || e.type == QLatin1String("view"))) {
@@ -190,7 +128,7 @@ Lacking what_lacks(const Statements& s) {
     }
     if (have_log) {
         const QVariant sequence = s.value_or_nothing(
-            QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = %1").arg(literal(log_name())));
+            QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = %1").arg(sql_literal(log_name())));
         if (sequence.isValid() && sequence.toLongLong() >= kLastUsableSequence) {
             have_log = false;
             lacking.foreign_log = true;
@@ -202,20 +140,20 @@ Lacking what_lacks(const Statements& s) {
     lacking.index = !have_log || !have_index;
     for (const CatalogueEntry& e : entries) {
         if (e.type != QLatin1String("table")) continue;
-        const CatalogueEntry* trigger = triggers.value(ascii_lower(trigger_of(e.name)));
+        const CatalogueEntry* trigger = triggers.value(folded_name(trigger_of(e.name)));
         if (is_logged(e)) {
             if (!have_log || !trigger || trigger->sql != trigger_sql(e.name)) lacking.triggers << e.name;
-        } else if (trigger && ascii_lower(trigger->table) == ascii_lower(e.name)) {
+        } else if (trigger && folded_name(trigger->table) == folded_name(e.name)) {
             lacking.stray << trigger->name;
-            if (kUnloggedTables.contains(ascii_lower(e.name))) lacking.unlogged_entries = true;
+            if (kUnloggedTables.contains(folded_name(e.name))) lacking.unlogged_entries = true;
         }
     }
     return lacking;
 }
 
 // Brings the file's log to the program's own inside the caller's transaction.
-void make_within(const Statements& s, const Lacking& lacking) {
-    const QString log = quoted(log_name());
+void make_within(const RawStatements& s, const Lacking& lacking) {
+    const QString log = quoted_name(log_name());
     if (lacking.log) {
         qint64 went_on_to = 0;
         if (lacking.foreign_log) {
@@ -224,9 +162,9 @@ void make_within(const Statements& s, const Lacking& lacking) {
             went_on_to = readable_sequence(s);
             s.exec(QStringLiteral("DROP %1 %2")
                        .arg(lacking.foreign_type == QLatin1String("view") ? QStringLiteral("VIEW") : QStringLiteral("TABLE"),
-                            quoted(lacking.foreign_name)));
+                            quoted_name(lacking.foreign_name)));
             if (s.value_or_nothing(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'")).isValid())
-                s.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = %1 COLLATE NOCASE").arg(literal(log_name())));
+                s.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = %1 COLLATE NOCASE").arg(sql_literal(log_name())));
         }
         s.exec(log_sql());
         if (lacking.foreign_log)
@@ -234,10 +172,10 @@ void make_within(const Statements& s, const Lacking& lacking) {
                    {qint64(went_on_to + 1), kReplacedTable});
     }
     if (lacking.index) {
-        s.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoted(index_name())));
+        s.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoted_name(index_name())));
         s.exec(index_sql());
     }
-    for (const QString& trigger : lacking.stray) s.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quoted(trigger)));
+    for (const QString& trigger : lacking.stray) s.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quoted_name(trigger)));
     if (lacking.unlogged_entries)
         for (const QString& table : kUnloggedTables)
             s.exec(QStringLiteral("DELETE FROM %1 WHERE tbl = ?").arg(log), {table});
@@ -247,7 +185,7 @@ void make_within(const Statements& s, const Lacking& lacking) {
         // say) keeps none, and every other table still logs.
         s.exec(QStringLiteral("SAVEPOINT one_trigger"));
         try {
-            s.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quoted(trigger_of(table))));
+            s.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quoted_name(trigger_of(table))));
             s.exec(trigger_sql(table));
             renamed = renamed || table != logged_table_name(table);
         } catch (const DbError& e) {
@@ -262,7 +200,7 @@ void make_within(const Statements& s, const Lacking& lacking) {
 }
 
 void make(sqlite3* handle, const Lacking& lacking) {
-    const Statements s(handle);
+    const RawStatements s(handle, kDoing);
     s.exec(QStringLiteral("BEGIN IMMEDIATE"));
     try {
         make_within(s, lacking);
@@ -287,7 +225,7 @@ QHash<QString, qint64>& checked_versions() {
 
 }  // namespace
 
-QString logged_table_name(const QString& table) { return ascii_lower(table); }
+QString logged_table_name(const QString& table) { return folded_name(table); }
 
 bool is_deletion_log_object(const QString& type, const QString& name) {
     if (type == QLatin1String("trigger")) return name.endsWith(QStringLiteral("__row_deleted"), Qt::CaseInsensitive);
@@ -297,7 +235,7 @@ bool is_deletion_log_object(const QString& type, const QString& name) {
 bool has_deletion_log(Connection& conn) { return conn.table_exists(log_name()); }
 
 void make_deletion_log(sqlite3* handle) {
-    const Statements s(handle);
+    const RawStatements s(handle, kDoing);
     const Lacking lacking = what_lacks(s);
     if (!lacking.nothing()) make(handle, lacking);
 }
@@ -305,12 +243,12 @@ void make_deletion_log(sqlite3* handle) {
 void keep_deletion_log(Connection& conn) {
     sqlite3* handle = handle_of(conn.database());
     if (!handle) return;
-    const Statements s(handle);
+    const RawStatements s(handle, kDoing);
     // A file put in place of another under the same name keeps no log by chance: one without the
     // log's table is looked at whatever its version.
     const QVariantList head = s.rows(QStringLiteral("SELECT (SELECT schema_version FROM pragma_schema_version), "
                                                     "EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = %1)")
-                                         .arg(literal(log_name())))
+                                         .arg(sql_literal(log_name())))
                                   .value(0);
     {
         const QMutexLocker lock(&checked_mutex());
@@ -333,17 +271,17 @@ void keep_deletion_log(Connection& conn) {
 }
 
 qint64 deletion_log_clock(sqlite3* handle) {
-    const Statements s(handle);
+    const RawStatements s(handle, kDoing);
     const QVariant own = s.value_or_nothing(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = %1")
-                                                .arg(literal(log_name())));
+                                                .arg(sql_literal(log_name())));
     if (own.toString() != log_sql()) return 0;
     return readable_sequence(s);
 }
 
 void mark_file_replaced(sqlite3* handle, qint64 above) {
     make_deletion_log(handle);
-    const Statements s(handle);
-    const QString log = quoted(log_name());
+    const RawStatements s(handle, kDoing);
+    const QString log = quoted_name(log_name());
     s.exec(QStringLiteral("BEGIN IMMEDIATE"));
     try {
         const qint64 own = readable_sequence(s);

@@ -1,6 +1,7 @@
 #include "platform/db/recordset.h"
 
 #include "platform/db/deletion_log.h"
+#include "platform/db/raw_database.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -20,10 +21,6 @@ const QString kSeenField = QStringLiteral("__seen__");
 // The rowid and the deletion log's sequence come before the query's own fields.
 constexpr int kFirstField = 2;
 
-// Names come from the query and the schema, never from input; quoting keeps a column named
-// like a keyword ("Database") a plain name.
-QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace('"', "\"\"") + QLatin1Char('"'); }
-
 // The query with the rowid of its table selected first, so a write finds its row even when the
 // query selects no key, and the deletion log's sequence as the rows are read (the statement reads
 // one state of the file, so the two agree). Only the leading SELECT is looked for: the table
@@ -37,7 +34,7 @@ QString with_rowid(const Query& query, bool deletion_log) {
     const TableName& qualifier = query.alias.isEmpty() ? query.table : query.alias;
     const QString seen = deletion_log ? QStringLiteral("(SELECT COALESCE(MAX(seq), 0) FROM %1)").arg(kDeletionLog)
                                       : QStringLiteral("0");
-    return m.captured(0) + quoted(qualifier.text()) + QStringLiteral(".rowid AS ") + kRowidField + QStringLiteral(", ") +
+    return m.captured(0) + quoted_name(qualifier.text()) + QStringLiteral(".rowid AS ") + kRowidField + QStringLiteral(", ") +
            seen + QStringLiteral(" AS ") + kSeenField + QStringLiteral(", ") + query.sql.mid(m.capturedEnd());
 }
 
@@ -419,7 +416,7 @@ QVariant Recordset::stored_value(const QString& field) {
 bool Recordset::delete_as_read(const Row& r, std::optional<QVector<QVariant>>& fresh, QString& sql) {
     // Only the row as it was read goes: not one that took over its rowid, nor one that someone
     // else changed meanwhile. The caller's transaction holds the file, so nothing comes between.
-    sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(table_.text()));
+    sql = QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted_name(table_.text()));
     fresh = read_record(r);
     if (standing(r, fresh) != Standing::AsRead) return false;
     conn_.exec(sql, {r.rowid});
@@ -737,13 +734,13 @@ void Recordset::write_row(int row) {
     if (r.state == State::Added) {
         for (int c = 0; c < fields_.size(); ++c) {
             if (!is_writable(c) || r.values[c].isNull()) continue;
-            names << quoted(fields_[c]);
+            names << quoted_name(fields_[c]);
             values << r.values[c];
         }
         const QString sql = names.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table_.text()))
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted_name(table_.text()))
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(quoted(table_.text()), names.join(','), QStringList(names.size(), "?").join(','));
+                                      .arg(quoted_name(table_.text()), names.join(','), QStringList(names.size(), "?").join(','));
         conn_.exec(sql, values);
         rowid = conn_.last_insert_rowid();
         seen = deletion_seen();
@@ -751,9 +748,9 @@ void Recordset::write_row(int row) {
         QStringList readable;
         QVector<int> at;
         for (int c = 0; c < fields_.size(); ++c)
-            if (is_writable(c)) { readable << quoted(fields_[c]); at << c; }
+            if (is_writable(c)) { readable << quoted_name(fields_[c]); at << c; }
         if (!readable.isEmpty()) {
-            QSqlQuery q = conn_.query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(readable.join(','), quoted(table_.text())),
+            QSqlQuery q = conn_.query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(readable.join(','), quoted_name(table_.text())),
                                       {rowid});
             if (q.next())
                 for (int i = 0; i < at.size(); ++i) after[at[i]] = q.value(i);
@@ -763,12 +760,12 @@ void Recordset::write_row(int row) {
         // holds the file, so nothing comes between the look and the write.
         for (int c = 0; c < fields_.size(); ++c) {
             if (!is_writable(c) || same_text(r.values[c], r.original[c])) continue;
-            names << quoted(fields_[c]) + " = ?";
+            names << quoted_name(fields_[c]) + " = ?";
             values << r.values[c];
         }
         if (!names.isEmpty()) {
             const QString sql =
-                QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(table_.text()), names.join(','));
+                QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted_name(table_.text()), names.join(','));
             const std::optional<QVector<QVariant>> fresh = read_record(r);
             if (standing(r, fresh) != Standing::AsRead) conflict(row, fresh, QStringLiteral("保存记录"), sql);
             conn_.exec(sql, values << r.rowid);
@@ -828,8 +825,8 @@ std::optional<QVector<QVariant>> Recordset::read_record(const Row& r) {
     if (fresh || !search_) return fresh;
     // By the same rule, over the table alone: the fields that are its columns, the rest as read.
     QStringList columns;
-    for (int c = 0; c < fields_.size(); ++c) columns << (is_writable(c) ? quoted(fields_[c]) : QStringLiteral("NULL"));
-    const Query alone{QStringLiteral("SELECT %1 FROM %2").arg(columns.join(','), quoted(table_.text())), {}, table_};
+    for (int c = 0; c < fields_.size(); ++c) columns << (is_writable(c) ? quoted_name(fields_[c]) : QStringLiteral("NULL"));
+    const Query alone{QStringLiteral("SELECT %1 FROM %2").arg(columns.join(','), quoted_name(table_.text())), {}, table_};
     fresh = read_through(r, with_rowid(alone, log), {}, log);
     if (!fresh) return fresh;
     const QVector<QVariant> read = as_read(r);

@@ -6,9 +6,13 @@
 
 namespace vellidor::db {
 
-TableName::TableName(const QString& name) : name_(name) {
+bool TableName::is_plain(const QString& name) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!name_.isEmpty() && !plain.match(name_).hasMatch())
+    return plain.match(name).hasMatch();
+}
+
+TableName::TableName(const QString& name) : name_(name) {
+    if (!name_.isEmpty() && !is_plain(name_))
         throw DbError(QStringLiteral("检查表名"), {}, QStringLiteral("表名不合法：“%1”").arg(name_));
 }
 

@@ -22,6 +22,9 @@ public:
     TableName& operator=(const QString& name) { return *this = TableName(name); }
     TableName& operator=(const char* name) { return *this = TableName(name); }
 
+    // Whether name is such a plain identifier (a TableName can be made of it).
+    static bool is_plain(const QString& name);
+
     const QString& text() const { return name_; }
     bool isEmpty() const { return name_.isEmpty(); }
     int compare(const QString& other, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {

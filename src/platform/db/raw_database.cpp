@@ -1,0 +1,105 @@
+#include "platform/db/raw_database.h"
+
+#include "platform/db/connection.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
+namespace vellidor::db {
+
+QString quoted_name(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+QString sql_literal(const QString& text) {
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+QString folded_name(QString name) {
+    for (QChar& c : name)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
+    return name;
+}
+
+bool same_sql_name(const QString& a, const QString& b) { return folded_name(a) == folded_name(b); }
+
+QString RawStatements::error() const { return QString::fromUtf8(sqlite3_errmsg(h_)); }
+
+void RawStatements::fail(const QString& sql) const {
+    throw DbError(doing_, sql, error(), failure_kind(sqlite3_extended_errcode(h_)));
+}
+
+QList<QVariantList> RawStatements::rows(const QString& sql, const QVariantList& params) const {
+    const StatementRun run(h_);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) fail(sql);
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params.at(i);
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+            sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+        } else {
+            const QByteArray text = v.toString().toUtf8();
+            sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+    }
+    QList<QVariantList> result;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QVariantList row;
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_NULL: row << QVariant(); break;
+            case SQLITE_INTEGER: row << QVariant(qint64(sqlite3_column_int64(stmt, c))); break;
+            case SQLITE_FLOAT: row << QVariant(sqlite3_column_double(stmt, c)); break;
+            default: row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)));
+            }
+        }
+        result << row;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) fail(sql);
+    return result;
+}
+
+QStringList RawStatements::column(const QString& sql, const QVariantList& params) const {
+    const StatementRun run(h_);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) fail(sql);
+    for (int i = 0; i < params.size(); ++i) {
+        const QByteArray text = params.at(i).toString().toUtf8();
+        sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    QStringList values;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) fail(sql);
+    return values;
+}
+
+QVariant RawStatements::value_or_nothing(const QString& sql, const QVariantList& params) const {
+    try {
+        return rows(sql, params).value(0).value(0);
+    } catch (const DbError&) {
+        return {};
+    }
+}
+
+sqlite3* RawDatabase::open(const QString& path, int flags, const QString& doing) {
+    sqlite3* h = nullptr;
+    if (const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, flags, nullptr); rc != SQLITE_OK) {
+        const QString text = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("out of memory");
+        sqlite3_close(h);
+        throw DbError(doing, path, text, failure_kind(rc));
+    }
+    wait_when_busy(h);
+    return h;
+}
+
+RawDatabase::RawDatabase(const QString& path, int flags, const QString& doing)
+    : RawStatements(open(path, flags, doing), doing) {}
+
+RawDatabase::~RawDatabase() { sqlite3_close(handle()); }
+
+}  // namespace vellidor::db

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/db/db_error.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+struct sqlite3;
+
+namespace vellidor::db {
+
+// Names in statement text (identifiers cannot be bound). They come from the program's catalogues
+// or a file's own catalogue, never from input; quoting keeps every name a name, one spelt like a
+// keyword ("Database") included.
+QString quoted_name(const QString& name);
+// A text as an SQL literal, for the few statements that cannot take a bound value (a trigger's
+// body, a catalogue text compared as written).
+QString sql_literal(const QString& text);
+// A name as SQLite matches names: A to Z folded to a to z and nothing else ('ſ' is not 's' to it,
+// nor 'K' (Kelvin) 'k').
+QString folded_name(QString name);
+bool same_sql_name(const QString& a, const QString& b);
+
+// Statements on a raw SQLite handle, below Qt's driver: for the work done on a file no window
+// reads through a Connection (a backup, a restore's copies) and for the catalogue work a
+// connection does on its own handle. Each statement waits for another connection's lock as the
+// handle was told to (wait_when_busy), and a failure throws DbError with doing, the statement and
+// the engine's words, of the kind its result code gives.
+class RawStatements {
+public:
+    RawStatements(sqlite3* handle, QString doing) : h_(handle), doing_(std::move(doing)) {}
+
+    sqlite3* handle() const { return h_; }
+    const QString& doing() const { return doing_; }
+    // The engine's words for the last failure on the handle.
+    QString error() const;
+
+    // Every row the statement gives, its values bound in order (whole numbers as integers, the
+    // rest as text): NULL as an invalid value, an integer as qint64, a real as double, a text or
+    // blob as its text.
+    QList<QVariantList> rows(const QString& sql, const QVariantList& params = {}) const;
+    void exec(const QString& sql, const QVariantList& params = {}) const { rows(sql, params); }
+    // The first column of every row, as the engine gives it as text.
+    QStringList column(const QString& sql, const QVariantList& params = {}) const;
+    // The first value of the first row, or nothing where the statement gives no row or cannot be
+    // run at all (a table that is not there, say).
+    QVariant value_or_nothing(const QString& sql, const QVariantList& params = {}) const;
+
+private:
+    [[noreturn]] void fail(const QString& sql) const;
+
+    sqlite3* h_;
+    QString doing_;
+};
+
+// A handle of its own on a file, opened with SQLite's flags (SQLITE_OPEN_READONLY, ...) and
+// waiting for locks as every Connection does; closed when it goes. Throws DbError when the file
+// cannot be opened.
+class RawDatabase : public RawStatements {
+public:
+    RawDatabase(const QString& path, int flags, const QString& doing);
+    ~RawDatabase();
+    RawDatabase(const RawDatabase&) = delete;
+    RawDatabase& operator=(const RawDatabase&) = delete;
+
+private:
+    static sqlite3* open(const QString& path, int flags, const QString& doing);
+};
+
+}  // namespace vellidor::db
