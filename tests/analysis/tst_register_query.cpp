@@ -809,7 +809,6 @@ void TstRegisterQuery::a_correction_shows_a_row_another_station_changed_meanwhil
 // the record as the file holds it: the typing and the other station's result.
 void TstRegisterQuery::a_correction_shows_a_row_another_station_changed_meanwhile() {
     QFETCH(QString, window);
-    QFETCH(QString, option);
     QFETCH(QString, header);
     QFETCH(QString, rows);
     QFETCH(QString, bed);
