@@ -5,16 +5,18 @@
 #include "common/editing.h"
 #include "common/hbv_interpretation.h"
 #include "common/pick_lists.h"
+#include "common/record_read.h"
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/db_error.h"
+#include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
-#include "platform/report/designer.h"
 #include "platform/report/registry.h"
 #include "platform/windows/locked_look.h"
 #include "reports/comparison_reports.h"
 #include "reports/result_sheet_print.h"
+#include "reports/susceptibility_report.h"
 #include "sheets/sheet_print.h"
 
 #include <QColor>
@@ -27,6 +29,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <numeric>
 
 namespace vellidor::analysis {
 
@@ -102,6 +106,21 @@ QDateEdit* make_picker(QWidget* parent, const char* name) {
 }
 
 QString as_text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+// The results of a sheet's rows in item order, as the interpretation reads them, whatever order
+// the rows are shown in.
+QVariantList results_in_item_order(const db::Recordset& rows) {
+    const int xc = rows.field_index(QStringLiteral("xc"));
+    const int cdz = rows.field_index(QStringLiteral("cdz"));
+    QList<int> order(rows.record_count());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return rows.value_at(a, xc).toLongLong() < rows.value_at(b, xc).toLongLong();
+    });
+    QVariantList results;
+    for (int r : order) results << rows.value_at(r, cdz);
+    return results;
+}
 
 }  // namespace
 
@@ -361,47 +380,59 @@ void CaseAnalysisForm::on_compare() {
 void CaseAnalysisForm::on_reprint() {
     const CaseAnalysisType* type = spec_.find_type(type_->currentText());
     if (!type) return;
-    const QString jydh = number_->text();
-    if (jydh.trimmed().isEmpty()) return refuse(kNoCurrentRecord);
-    if (spec_.kind == CaseAnalysisKind::Susceptibility) reprint_susceptibility(*type, jydh);
-    else reprint_result_sheet(*type, jydh);
+    if (number_->text().trimmed().isEmpty()) return refuse(kNoCurrentRecord);
+    if (spec_.kind == CaseAnalysisKind::Susceptibility) reprint_susceptibility(*type);
+    else reprint_result_sheet(*type);
+}
+
+// The rows shown: none where the type chosen is not the one listed (the sheet shown is not of it).
+bool CaseAnalysisForm::shows_rows_of(const CaseAnalysisType& type) const {
+    return listed_ == &type && rows_->is_open() && rows_->recordset().record_count() > 0;
+}
+
+// Right before the preview, after the last question: the sheet shown and its rows as the file
+// holds them, or nothing is printed and the list is read again.
+void CaseAnalysisForm::require_sheet_as_shown() {
+    require_record_as_shown(header_->recordset(), rows_->recordset(), [this] {
+        // Its move shows the sheet now current with its rows (on_sheet_moved).
+        header_->recordset().requery();
+    });
 }
 
 // Never marks the sheet printed.
-void CaseAnalysisForm::reprint_result_sheet(const CaseAnalysisType& type, const QString& jydh) {
-    // Nothing to print (no rows, or a number looked for in another type's tables) is said so.
-    if (!case_analysis::has_print_rows(*conn_, type, jydh)) return refuse(kNoResults);
+void CaseAnalysisForm::reprint_result_sheet(const CaseAnalysisType& type) {
+    // Nothing to print (no rows, or a type chosen that is not the one listed) is said so.
+    if (!shows_rows_of(type)) return refuse(kNoResults);
     const TestType& t = type.test_type();
-    auto what = sheets::sheet_print<reports::ResultSheetPrint>(t.reprint_report, t.header_table, t.result_table, jydh);
+    auto what = sheets::sheet_print<reports::ResultSheetPrint>(t.reprint_report, t.header_table, t.result_table,
+                                                               number_->text());
     what.title = type.reprint_title;
     what.clinical_meaning = type.fixed_clinical_line;
-    if (type.interpretation) {
-        const bool wanted = dialogs::system_message(kHbvInterpretationQuestion, Icon::Question, dialogs::Buttons::YesNo,
-                                                    this) == dialogs::Answer::Yes;
-        if (!wanted) {
-            what.clinical_meaning = kHbvInterpretationDeclined;
-        } else {
-            const HbvReading reading = read_hbv_sheet(*conn_, t.result_table.text(), jydh, *type.interpretation);
-            if (reading.check != HbvCheck::Passed) return refuse(hbv_check_message(reading.check));
-            what.clinical_meaning = reading.text;
-        }
+    const bool interpreted = type.interpretation &&
+                             dialogs::system_message(kHbvInterpretationQuestion, Icon::Question, dialogs::Buttons::YesNo,
+                                                     this) == dialogs::Answer::Yes;
+    if (type.interpretation && !interpreted) what.clinical_meaning = kHbvInterpretationDeclined;
+    require_sheet_as_shown();
+    if (interpreted) {
+        const HbvReading reading = read_hbv_results(results_in_item_order(rows_->recordset()), *type.interpretation);
+        if (reading.check != HbvCheck::Passed) return refuse(hbv_check_message(reading.check));
+        what.clinical_meaning = reading.text;
     }
+    what.rows = report::RowSet::from_record(header_->recordset(), rows_->recordset());
     reports::print_result_sheet(this, what);
 }
 
-void CaseAnalysisForm::reprint_susceptibility(const CaseAnalysisType& type, const QString& jydh) {
+void CaseAnalysisForm::reprint_susceptibility(const CaseAnalysisType& type) {
     // A sheet without a patient name is not reprinted from here.
     if (as_text(header_->recordset().value(QStringLiteral("hzxm"))).trimmed().isEmpty()) return;
-    if (!case_analysis::has_print_rows(*conn_, type, jydh)) return refuse(kNoResults);
+    if (!shows_rows_of(type)) return refuse(kNoResults);
     if (!report::is_designer_registered(type.susceptibility_report)) return refuse(kNoReport);
-    report::Designer& d = report::designer(type.susceptibility_report);
-    const auto& s = session::shared();
-    d.set_label(QStringLiteral("l_gsmc"), s.lab_name);
-    d.set_label(QStringLiteral("L_phone"), as_text(s.hospital_phone));
-    d.set_connection_string(s.conn_str);
-    const db::Query q = case_analysis::susceptibility_print(type, jydh);
-    d.set_record_source(q.sql, q.params);
-    d.show_preview(this);
+    const TestType& t = type.test_type();
+    auto what = sheets::sheet_print<reports::SusceptibilityPrint>(type.susceptibility_report, t.header_table,
+                                                                  t.result_table, number_->text());
+    require_sheet_as_shown();
+    what.rows = report::RowSet::from_record(header_->recordset(), rows_->recordset());
+    reports::print_susceptibility_sheet(this, what);
 }
 
 }  // namespace vellidor::analysis

@@ -53,8 +53,10 @@ private:
     void show_sheet();
     void on_compare();
     void on_reprint();
-    void reprint_result_sheet(const CaseAnalysisType& type, const QString& jydh);
-    void reprint_susceptibility(const CaseAnalysisType& type, const QString& jydh);
+    bool shows_rows_of(const CaseAnalysisType& type) const;
+    void require_sheet_as_shown();  // throws db::DbError
+    void reprint_result_sheet(const CaseAnalysisType& type);
+    void reprint_susceptibility(const CaseAnalysisType& type);
 
     // Lists the type's sheets with the filters; shows the caption.
     void list(const CaseAnalysisType& type, const QString& caption, const CaseFilters& filters);

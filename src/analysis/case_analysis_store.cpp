@@ -1,7 +1,9 @@
 #include "analysis/case_analysis_store.h"
 
 #include "common/antibiotic_classes.h"
+#include "common/printed_mark.h"
 #include "platform/db/connection.h"
+#include "reports/result_sheet_report.h"
 
 #include <QSqlQuery>
 
@@ -40,9 +42,13 @@ QVariantList patient_params(const Period& period, const ComparedPatient& p) {
 }  // namespace
 
 db::Query listing(const CaseAnalysisType& type, const Period& period, const CaseFilters& filters) {
-    const QString& h = type.test_type().header_table.text();
-    db::Query q{QStringLiteral("SELECT * FROM ") + h + QStringLiteral(" WHERE bgrq >= ? AND bgrq < ?"),
-            {period.from, period.until}};
+    const db::TableName& table = type.test_type().header_table;
+    db::Query q{QStringLiteral("SELECT * FROM ") + table.text() + QStringLiteral(" WHERE bgrq >= ? AND bgrq < ?"),
+                {period.from, period.until},
+                table,
+                {},
+                printed_marks()};
+    q.search = true;
     // In the order name, ward, doctor.
     const QList<QPair<const char*, QString>> clauses{{"hzxm", filters.name}, {"bmmc", filters.ward}, {"sjys", filters.doctor}};
     for (const auto& [column, value] : clauses) {
@@ -55,8 +61,18 @@ db::Query listing(const CaseAnalysisType& type, const Period& period, const Case
 }
 
 db::Query sheet_rows(const CaseAnalysisType& type, const QString& jydh) {
-    return {QStringLiteral("SELECT * FROM ") + type.test_type().result_table.text() + QStringLiteral(" WHERE jydh = ? ORDER BY xc"),
-            {jydh}};
+    const TestType& t = type.test_type();
+    QString order = QStringLiteral("xc, rowid");
+    if (!type.susceptibility_report.isEmpty()) {
+        order = type.by_place_first ? QStringLiteral("xc, ") + antibiotic_class_order() + QStringLiteral(", rowid")
+                                    : antibiotic_class_order() + QStringLiteral(", xc, rowid");
+    } else if (const reports::ResultSheetMember* m = reports::find_result_sheet_member(t.reprint_report);
+               m && m->order == reports::RowOrder::Stored) {
+        order = QStringLiteral("rowid");
+    }
+    return {QStringLiteral("SELECT * FROM ") + t.result_table.text() + QStringLiteral(" WHERE jydh = ? ORDER BY ") + order,
+            {jydh},
+            t.result_table};
 }
 
 db::Query comparison_rows(CaseAnalysisKind kind, const CaseAnalysisType& type, const Period& period,
@@ -79,27 +95,5 @@ int comparison_count(db::Connection& conn, const CaseAnalysisType& type, const P
 }
 
 QString count_text(int count) { return QStringLiteral("共 ") + QString::number(count) + QStringLiteral("  次"); }
-
-bool has_print_rows(db::Connection& conn, const CaseAnalysisType& type, const QString& jydh) {
-    const QString& h = type.test_type().header_table.text();
-    const QString& b = type.test_type().result_table.text();
-    QSqlQuery q = conn.query(QStringLiteral("SELECT COUNT(*) FROM ") + h + QStringLiteral(" INNER JOIN ") + b +
-                                 QStringLiteral(" ON ") + h + QStringLiteral(".jydh = ") + b + QStringLiteral(".jydh WHERE ") +
-                                 b + QStringLiteral(".jydh = ?"),
-                             {jydh});
-    return q.next() && q.value(0).toInt() > 0;
-}
-
-db::Query susceptibility_print(const CaseAnalysisType& type, const QString& jydh) {
-    const QString& h = type.test_type().header_table.text();
-    const QString& b = type.test_type().result_table.text();
-    const QString order = type.by_place_first ? b + QStringLiteral(".xc, ") + antibiotic_class_order(b)
-                                              : antibiotic_class_order(b) + QStringLiteral(", ") + b + QStringLiteral(".xc");
-    return {QStringLiteral("SELECT ") + h + QStringLiteral(".*, ") +
-                qualified(b, {"ksszl", "cdz", "dj", "pd_st", "pd_en", "kss", "xc"}) + QStringLiteral(" FROM ") + h +
-                QStringLiteral(" INNER JOIN ") + b + QStringLiteral(" ON ") + h + QStringLiteral(".jydh = ") + b +
-                QStringLiteral(".jydh WHERE ") + b + QStringLiteral(".jydh = ? ORDER BY ") + order,
-            {jydh}};
-}
 
 }  // namespace vellidor::analysis::case_analysis

@@ -34,9 +34,12 @@ struct ComparedPatient {
 namespace case_analysis {
 
 // The type's sheets reported in the period, narrowed by the filters (name, ward, doctor), in the
-// order they were saved.
+// order they were saved; a search over the header table, whose rows a record set can tell (the
+// printed mark aside).
 db::Query listing(const CaseAnalysisType& type, const Period& period, const CaseFilters& filters = {});
-// The result rows of one sheet, in item order.
+// The result rows of one sheet over its result table, in the order its reprint prints them (the
+// result-sheet member's, or the group's antibiotic classes), so that a row stands in the same
+// place on the screen as on paper and the reprint lays out the rows shown.
 db::Query sheet_rows(const CaseAnalysisType& type, const QString& jydh);
 
 // The comparison rows: one per result row of each of the patient's sheets in the period, by
@@ -48,13 +51,6 @@ int comparison_count(db::Connection& conn, const CaseAnalysisType& type, const P
                      const ComparedPatient& patient);
 // "共 3  次".
 QString count_text(int count);
-
-// Whether a reprint of the sheet has anything to print: result rows joined with their header.
-// Throws db::DbError.
-bool has_print_rows(db::Connection& conn, const CaseAnalysisType& type, const QString& jydh);
-
-// The susceptibility reprint: the header and the antibiotic rows, in the group's order.
-db::Query susceptibility_print(const CaseAnalysisType& type, const QString& jydh);
 
 }  // namespace case_analysis
 

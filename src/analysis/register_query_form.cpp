@@ -305,6 +305,14 @@ bool RegisterQueryForm::save(bool) {
     return true;
 }
 
+// The record as the file holds it now: what this correction left alone (a result another station
+// corrected meanwhile) shows as stored, not as it was read. The rows follow the list's record.
+void RegisterQueryForm::saved(bool) {
+    guarded(this, [this] {
+        if (list_->is_open()) list_->recordset().requery();
+    });
+}
+
 // Asked inside the transaction, which holds the file.
 bool RegisterQueryForm::record_still_stored() {
     db::Recordset& rs = list_->recordset();

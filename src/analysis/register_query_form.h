@@ -67,6 +67,7 @@ private:
     bool check_before_saving() override;
     bool save(bool adding) override;
     void save_refused() override;
+    void saved(bool) override;
     bool record_still_stored();  // throws db::DbError
     void read_list_again_at(int position);
     void discard_edit(bool) override;

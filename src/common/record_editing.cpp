@@ -209,6 +209,11 @@ void RecordEditor::ok() {
     // A failure rolled everything back: the record is pending again, to be saved or cancelled.
     if (!ran) {
         guarded(window_, [this] { form_.save_failed(); });
+        if (options_.record_gone_ends_edit && editing() && !(data_->is_open() && data_->recordset().has_current())) {
+            session_->end();
+            guarded(window_, [this] { form_.record_gone(); });
+            show_current();
+        }
         return;
     }
     if (printed_meanwhile) {

@@ -91,6 +91,12 @@ public:
     // After a failed save, once the transaction has rolled back: what the window shows is put
     // right (rows read inside the transaction read again). Throws.
     virtual void save_failed() {}
+    // After save_failed(), where the record edited has left the main data control: deleted
+    // elsewhere (perhaps another record under its rowid since), the refused write took it out.
+    // With RecordEditorOptions::record_gone_ends_edit the edit has then ended, what was typed
+    // having no record to go into, and the form reads its records again as the file holds them;
+    // the editor shows the current one. Throws.
+    virtual void record_gone() {}
     // After a committed save, back in browsing with the record shown.
     virtual void saved(bool /*was_adding*/) {}
 
@@ -138,6 +144,10 @@ struct RecordEditorOptions {
     // A committed 确认 leaves the focus on 新增, where the next record starts. Off: where the edit
     // session puts it on the way back to browsing.
     bool saving_focuses_add = true;
+    // A 确认 refused because the record edited was deleted elsewhere ends the edit, and the
+    // records are read again (RecordForm::record_gone). Off: save_failed() decides what follows
+    // (a sheet keeps the typing, to be stored as a new record).
+    bool record_gone_ends_edit = false;
     // 删除 acts while editing, on the grid given to edit_in_grid: it takes the grid's current row
     // out, to be deleted by 确认 (the user needs the right to delete). Off: 删除 deletes the
     // record, in browsing.

@@ -167,7 +167,9 @@ void ReferenceDataEditor::build() {
     data_->set_record_source(editor_record_source(config_.table));
     for (const BoxSpec& spec : config_.boxes) data_->bind(box(spec.index), spec.field);
     editor_ = new RecordEditor(this, buttons_, data_, *this,
-                               {.record_rights = false, .navigation_rests_while_editing = false});
+                               {.record_rights = false,
+                                .navigation_rests_while_editing = false,
+                                .record_gone_ends_edit = true});
     session_ = editor_->session();
     session_->set_inputs(inputs_);  // after binding, which would open them again
     enter_to_tab(inputs_);
@@ -406,16 +408,14 @@ void ReferenceDataEditor::save_refused() {
     if (refused_check_) say(*refused_check_);
 }
 
-// The proposal shows again, to be settled anew by the next 确认. A row deleted elsewhere (another
-// row perhaps under its rowid since) has left the rows: what was typed has no row to go into, so
-// the window browses the rows as the file holds them; the failure has said why.
+// The proposal shows again, to be settled anew by the next 确认.
 void ReferenceDataEditor::save_failed() {
     if (!code_given_up_.isEmpty()) box(0)->setText(code_given_up_);
     code_given_up_.clear();
-    if (data_->recordset().has_current()) return;
-    session_->end();
-    read_again();
 }
+
+// The row edited was deleted elsewhere: the window browses the rows as the file holds them.
+void ReferenceDataEditor::record_gone() { read_again(); }
 
 void ReferenceDataEditor::read_again() {
     auto& rs = data_->recordset();

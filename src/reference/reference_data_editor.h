@@ -88,6 +88,7 @@ private:
     bool save(bool adding) override;
     void save_refused() override;
     void save_failed() override;
+    void record_gone() override;
     void saved(bool was_adding) override;
     void discard_edit(bool adding) override;
     void after_cancel() override;

@@ -117,7 +117,10 @@ void UsersRightsEditor::build() {
     data_->bind(name_, QStringLiteral("name"));
     for (int i = 0; i < checks_.size(); ++i) data_->bind(checks_[i], right_column(i + 1));
     editor_ = new RecordEditor(this, buttons_, data_, *this,
-                               {.record_rights = false, .navigation_rests_while_editing = false, .saving_focuses_add = false});
+                               {.record_rights = false,
+                                .navigation_rests_while_editing = false,
+                                .saving_focuses_add = false,
+                                .record_gone_ends_edit = true});
     session_ = editor_->session();
     session_->set_inputs({name_, password_}, EditSession::BrowseFocus::Stays);  // after binding
     // Enter moves on from the name to the password and on, as in the other editors, so that a
@@ -193,6 +196,9 @@ bool UsersRightsEditor::save(bool) {
     data_->recordset().update_batch();
     return true;
 }
+
+// The user edited was deleted elsewhere: the users as the file holds them, the first by name.
+void UsersRightsEditor::record_gone() { data_->recordset().requery(); }
 
 void UsersRightsEditor::discard_edit(bool) {
     data_->recordset().cancel_update();

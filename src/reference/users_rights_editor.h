@@ -47,6 +47,7 @@ private:
     void editing_changed(bool editing) override;
     bool check_before_saving() override;
     bool save(bool adding) override;
+    void record_gone() override;
     void discard_edit(bool adding) override;
     void after_cancel() override;
     bool confirm_removal(QWidget* window) override;

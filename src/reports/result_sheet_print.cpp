@@ -76,7 +76,7 @@ QString result_sheet_print_query(const ResultSheetMember& member, const db::Tabl
 report::Designer& prepare_result_sheet(const ResultSheetPrint& what) {
     report::Designer& d = report::designer(what.report);
     // Rows first: when they cannot be read, no caption set here outlives this print.
-    report::RowSet rows = read_print_rows(what);
+    report::RowSet rows = what.rows ? *what.rows : read_print_rows(what);
     if (what.title) d.set_label(QStringLiteral("L_BT"), *what.title);
     if (what.clinical_meaning) d.set_label(QStringLiteral("Ls_YY"), *what.clinical_meaning);
     d.set_label(QStringLiteral("l_gsmc"), what.lab_name);

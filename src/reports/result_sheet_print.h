@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/table_name.h"
+#include "platform/report/rowset.h"
 #include "reports/result_sheet_report.h"
 
 #include <QString>
@@ -28,6 +29,10 @@ struct ResultSheetPrint {
     // The line of the clinical meaning (Ls_YY) of the hepatitis sheet, for this print only:
     // the text the caller chose, " " or empty for an empty line; none leaves the line empty.
     std::optional<QString> clinical_meaning;
+    // The sheet's rows as the window holds them (report::RowSet::from_record), in the member's
+    // order, laid out as they are: the window has checked them against the file right before.
+    // None reads sheet jydh from its tables.
+    std::optional<report::RowSet> rows;
 };
 
 // The print query of a member's sheet: the 16 header columns and the member's result columns,

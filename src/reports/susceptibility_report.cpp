@@ -482,10 +482,15 @@ QString susceptibility_print_query(const QString& report, const db::TableName& h
 report::Designer& prepare_susceptibility_sheet(const SusceptibilityPrint& what) {
     report::Designer& d = report::designer(what.report);
     // Rows first: when they cannot be read, no caption set here outlives this print.
-    db::Connection conn(what.conn_str);
-    QSqlQuery query =
-        conn.query(susceptibility_print_query(what.report, what.header_table, what.result_table), {what.jydh});
-    report::RowSet rows = report::RowSet::from_query(query);
+    report::RowSet rows;
+    if (what.rows) {
+        rows = *what.rows;
+    } else {
+        db::Connection conn(what.conn_str);
+        QSqlQuery query =
+            conn.query(susceptibility_print_query(what.report, what.header_table, what.result_table), {what.jydh});
+        rows = report::RowSet::from_query(query);
+    }
     d.set_label(QStringLiteral("l_gsmc"), what.lab_name);
     d.set_label(QStringLiteral("L_phone"), what.telephone);
     d.set_connection_string(what.conn_str);

@@ -2,9 +2,11 @@
 
 #include "platform/db/table_name.h"
 #include "platform/report/layout.h"
+#include "platform/report/rowset.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QWidget;
 
@@ -46,6 +48,10 @@ struct SusceptibilityPrint {
     QString jydh;  // the test number; always bound, never joined into the SQL text
     QString lab_name;
     QString telephone;
+    // The sheet's rows as the window holds them (report::RowSet::from_record), in the group's
+    // order, laid out as they are: the window has checked them against the file right before.
+    // None reads sheet jydh from its tables.
+    std::optional<report::RowSet> rows;
 };
 
 // The print query: every header column of the sheet and the class, judgement, fee, both

@@ -10,7 +10,9 @@
 #include "report_pdf_text.h"
 #include "analysis/case_analysis_catalogue.h"
 #include "platform/report/registry.h"
+#include "reference/backup_restore_store.h"
 #include "reports/register_reports.h"
+#include "other_station.h"
 #include "session_fixture.h"
 #include "statement_log.h"
 #include "ui_driver.h"
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace vellidor;
@@ -40,6 +43,13 @@ const report::seam::Showing* last_print() {
 QStringList printed(const report::seam::Showing* s, const QString& element) {
     QStringList out;
     for (const report::Page& p : s->document.pages) out << p.texts_of(element);
+    return out;
+}
+
+// Every text a print lays out, page after page.
+QStringList printed_texts(const report::seam::Showing* s) {
+    QStringList out;
+    for (const report::Page& p : s->document.pages) out << p.texts();
     return out;
 }
 
@@ -109,6 +119,8 @@ private slots:
     void susceptibility_reprint_heads_the_classes_in_chinese_order();
     void a_sheet_saved_elsewhere_while_open_is_found_data();
     void a_sheet_saved_elsewhere_while_open_is_found();
+    void reprint_prints_the_sheet_shown_or_nothing_data();
+    void reprint_prints_the_sheet_shown_or_nothing();
 };
 
 void TstCaseAnalysisWindow::tools_open_their_windows_under_their_rights_data() {
@@ -498,6 +510,127 @@ void TstCaseAnalysisWindow::a_sheet_saved_elsewhere_while_open_is_found() {
     test::type(test::find<QLineEdit>(w, "HzXM"), "王五");
     test::click(w, "CmdFIND");
     QCOMPARE(test::column_of(sheets(w), 0), QStringList{"XX0403120001"});
+}
+
+void TstCaseAnalysisWindow::reprint_prints_the_sheet_shown_or_nothing_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("elsewhere");
+    for (const analysis::CaseAnalysisMember& m : analysis::case_analysis_members()) {
+        for (const analysis::CaseAnalysisType& t : m.types)
+            for (const char* elsewhere : {"deleted, another patient's sheet under its number", "a result corrected",
+                                          "put back in an earlier form by a restore", "unchanged"})
+                QTest::addRow("%s, %s, %s", qPrintable(m.window), qPrintable(t.entry), elsewhere)
+                    << m.window << t.entry << QString(elsewhere);
+        // The printed mark is not the sheet's: a sheet printed elsewhere meanwhile is still the one shown.
+        const QString first = m.types.first().entry;
+        QTest::addRow("%s, %s, printed elsewhere", qPrintable(m.window), qPrintable(first))
+            << m.window << first << QString("printed elsewhere");
+    }
+}
+
+// 张三's sheet of every type is shown with its rows; another station deletes it and stores 王五's
+// under its number (taking its rowid), corrects a result of it, or a third station's restore puts
+// it back as it was before a correction. 印当前页, after its question where the type asks one,
+// previews the sheet shown, or nothing: then it says the sheet changed, and the list is read
+// again, showing what the file holds.
+void TstCaseAnalysisWindow::reprint_prints_the_sheet_shown_or_nothing() {
+    QFETCH(QString, window);
+    QFETCH(QString, type);
+    QFETCH(QString, elsewhere);
+    const analysis::CaseAnalysisMember& member = *analysis::find_case_analysis_member(window);
+    const analysis::CaseAnalysisType& entry = *member.find_type(type);
+    const QString header = entry.test_type().header_table.text();
+    const QString rows = entry.test_type().result_table.text();
+    const bool susceptibility = member.kind == analysis::CaseAnalysisKind::Susceptibility;
+    const QString number = "XX0403120001";
+    test::OtherStation other(f.database_path());
+    const auto store = [&](const QString& patient, const QString& result, test::OtherStation* at) {
+        const auto exec = [&](const QString& sql, const QVariantList& params) {
+            if (at) at->exec(sql, params);
+            else f.exec(sql, params);
+        };
+        exec(QString("INSERT INTO %1 (jydh, hzxm, nl, sy, xb, bmmc, sjys, bch, bgrq, sjrq) "
+                     "VALUES (?, ?, '45', '岁', '男', '内科', '李医生', '床1', '2004-03-12 11:00:00', '2004-03-12 10:05:00')")
+                 .arg(header),
+             {number, patient});
+        // Five rows: the five hepatitis-B markers where the type interprets them.
+        for (int xc = 1; xc <= 5; ++xc) {
+            if (susceptibility)
+                exec(QString("INSERT INTO %1 (jydh, xc, kss, ksszl, cdz) VALUES (?, ?, ?, '青霉素类', ?)").arg(rows),
+                     {number, xc, QString("抗生素%1").arg(xc), result});
+            else
+                exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz) VALUES (?, ?, ?, ?)").arg(rows),
+                     {number, xc, QString("项目%1").arg(xc), result});
+        }
+    };
+    store("张三", "3.1", nullptr);
+    QTemporaryDir dir;
+    const QString backup = dir.filePath("backup.db");
+    if (elsewhere.startsWith("put back")) {
+        reference::backup_database(f.conn(), backup);
+        other.exec(QString("UPDATE %1 SET cdz = '4.4' WHERE jydh = ? AND xc = 1").arg(rows), {number});
+    }
+    QWidget* w = open_window(window);
+    pick_type(w, type);
+    QCOMPARE(test::find<QLineEdit>(w, "Text1_1")->text(), QString("张三"));
+    const QString first_result = elsewhere.startsWith("put back") ? "4.4" : "3.1";
+    QCOMPARE(test::cell_text(results(w), 0, 2 + int(!susceptibility)), first_result);
+
+    QString theirs = "张三";
+    QString their_result = first_result;
+    QStringList file;  // what the file holds once the others have acted: the reprint writes nothing
+    const auto act_elsewhere = [&] {
+        if (elsewhere.startsWith("deleted")) {
+            const QStringList rowid = other.rows(QString("SELECT rowid FROM %1").arg(header));
+            other.exec(QString("DELETE FROM %1").arg(rows));
+            other.exec(QString("DELETE FROM %1").arg(header));
+            store("王五", "8.8", &other);
+            QCOMPARE(other.rows(QString("SELECT rowid FROM %1").arg(header)), rowid);
+            theirs = "王五";
+            their_result = "8.8";
+        } else if (elsewhere == "a result corrected") {
+            other.exec(QString("UPDATE %1 SET cdz = '5.5' WHERE xc = 1").arg(rows));
+            their_result = "5.5";
+        } else if (elsewhere.startsWith("put back")) {
+            reference::replace_database(f.database_path(), reference::prepare_restore(f.database_path(), backup));
+            their_result = "3.1";
+        } else if (elsewhere == "printed elsewhere") {
+            other.exec(QString("UPDATE %1 SET prt = '已印'").arg(header));
+        }
+        file = other.whole_file();
+    };
+    // The other station acts while the question waits, where the type asks one.
+    const bool asked = entry.interpretation.has_value();
+    if (asked) {
+        dialogs::seam::answer_with([&](const dialogs::seam::Shown&) {
+            act_elsewhere();
+            return Answer::No;
+        });
+    } else {
+        act_elsewhere();
+    }
+
+    test::click(w, "CUR_PrT");
+    const QList<dialogs::seam::Shown> said = test::messages();
+    if (asked) QCOMPARE(said.value(0).text, kHbvInterpretationQuestion);
+    QCOMPARE(other.whole_file(), file);
+    if (elsewhere == "unchanged" || elsewhere == "printed elsewhere") {
+        QCOMPARE(said.size(), int(asked));
+        QVERIFY(last_print());
+        const QStringList texts = printed_texts(last_print());
+        QVERIFY2(texts.contains("张三"), qPrintable(texts.join('|')));
+        QVERIFY2(texts.contains("3.1"), qPrintable(texts.join('|')));
+        return;
+    }
+    QVERIFY(!last_print());
+    QCOMPARE(said.size(), int(asked) + 1);
+    QCOMPARE(said.last().text.contains("记录已被其他用户修改或删除，已重新读取。"), true);
+    // The list read again: the sheet as the file holds it, with its own rows.
+    QCOMPARE(test::column_of(sheets(w), 0), QStringList{number});
+    QCOMPARE(test::find<QLineEdit>(w, "Text1_1")->text(), theirs);
+    QCOMPARE(test::row_count(results(w)), 5);
+    QCOMPARE(test::cell_text(results(w), 0, 2 + int(!susceptibility)), their_result);
 }
 
 QTEST_MAIN(TstCaseAnalysisWindow)

@@ -182,6 +182,8 @@ private slots:
     void a_correction_of_a_record_changed_elsewhere_keeps_what_was_typed();
     void a_correction_of_a_record_deleted_elsewhere_is_refused_once_data();
     void a_correction_of_a_record_deleted_elsewhere_is_refused_once();
+    void a_correction_shows_a_row_another_station_changed_meanwhile_data();
+    void a_correction_shows_a_row_another_station_changed_meanwhile();
 };
 
 void TstRegisterQuery::windows_open_under_their_rights() {
@@ -794,6 +796,41 @@ void TstRegisterQuery::a_correction_of_a_record_deleted_elsewhere_is_refused_onc
     QCOMPARE(shown_result(w, rows), name == "李四" ? QString("5") : QString("6"));
     if (!rows.isEmpty()) QCOMPARE(test::row_count(grid_of(w, "TDBGrid1")), 2);
     QVERIFY(w->close());
+}
+
+void TstRegisterQuery::a_correction_shows_a_row_another_station_changed_meanwhile_data() {
+    add_members();
+    for (const QList<QString>& m : members())
+        if (!m[4].isEmpty()) QTest::newRow(qPrintable(m[0])) << m[1] << m[2] << m[3] << m[4] << m[5];
+}
+
+// 修改 of 张三's record, the bed and the first result typed; another station corrects the second
+// result, which this correction leaves alone. 确认 stores without a word, and the window then shows
+// the record as the file holds it: the typing and the other station's result.
+void TstRegisterQuery::a_correction_shows_a_row_another_station_changed_meanwhile() {
+    QFETCH(QString, window);
+    QFETCH(QString, header);
+    QFETCH(QString, rows);
+    QFETCH(QString, bed);
+    member_record(header, rows, "X0001", "张三", "床1", "2004-03-12 09:00:00", "6");
+    QWidget* w = open(window);
+    test::click(w, "CMd_SEARch");
+    grid::Grid* results = grid_of(w, "TDBGrid1");
+    QCOMPARE(test::column_of(results, 3), QStringList({"6", "6"}));
+    test::click(w, "Cmdedit");
+    auto* bed_box = test::find<QLineEdit>(w, bed);
+    test::type(bed_box, "床12");
+    type_result(w, rows, "66");
+    test::OtherStation other(f.database_path());
+    other.exec(QString("UPDATE %1 SET cdz = '9.9' WHERE xc = 2").arg(rows));
+
+    test::click(w, "CmdOK");
+    QCOMPARE(test::messages().size(), 0);
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    QCOMPARE(other.rows(QString("SELECT bch FROM %1").arg(header)), QStringList{"床12"});
+    QCOMPARE(other.rows(QString("SELECT cdz FROM %1 ORDER BY xc").arg(rows)), QStringList({"66", "9.9"}));
+    QCOMPARE(bed_box->text(), QString("床12"));
+    QCOMPARE(test::column_of(results, 3), QStringList({"66", "9.9"}));
 }
 
 QTEST_MAIN(TstRegisterQuery)

@@ -2,6 +2,7 @@
 #include "app/main_frm.h"
 #include "common/password.h"
 #include "editor_test_util.h"
+#include "other_station.h"
 #include "reference/rights.h"
 #include "reference/users_rights_editor.h"
 #include "platform/windows/windows.h"
@@ -305,6 +306,51 @@ private slots:
         QVERIFY(!editing());
         QVERIFY(name()->isReadOnly());
         QCOMPARE(count_rows("wq_pass"), 0);
+    }
+
+    // 修改 of bob, a right ticked; another station deletes bob, perhaps adding carl under his
+    // rowid: 确认 says so once, the edit ends and the users are read again, nothing written into
+    // carl; the next 修改 and 确认 store as usual, without a word.
+    void confirm_of_a_user_deleted_elsewhere_ends_the_edit_data() {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("deleted, a new user under his rowid") << true;
+    }
+    void confirm_of_a_user_deleted_elsewhere_ends_the_edit() {
+        QFETCH(bool, replaced);
+        session::conn().exec("INSERT INTO wq_pass (name, t28) VALUES ('bob', 'False')");
+        open();
+        click(w_, "cmdmd");
+        QCOMPARE(name()->text(), QString("bob"));
+        click(w_, "Cmdedit");
+        tick(right(5), true);
+        OtherStation other(session_.database_path());
+        const QStringList rowid = other.rows("SELECT rowid FROM wq_pass WHERE name = 'bob'");
+        other.exec("DELETE FROM wq_pass WHERE name = 'bob'");
+        if (replaced) {
+            other.exec("INSERT INTO wq_pass (name, t6) VALUES ('carl', 'False')");
+            QCOMPARE(other.rows("SELECT rowid FROM wq_pass WHERE name = 'carl'"), rowid);
+        }
+        const QStringList file = other.whole_file();
+
+        click(w_, "CmdOK");
+        QCOMPARE(seam::shown().size(), 1);
+        QVERIFY2(last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(last_message()));
+        QVERIFY(!editing());
+        QCOMPARE(other.whole_file(), file);
+        QCOMPARE(name()->text(), QString("admin"));
+        QVERIFY(name()->isReadOnly());
+        QVERIFY(!right(5)->isEnabled());
+        click(w_, "cmdmd");
+        QCOMPARE(name()->text(), replaced ? QString("carl") : QString("admin"));
+
+        click(w_, "Cmdedit");
+        tick(right(0), !right(0)->isChecked());
+        const QString t1 = right(0)->isChecked() ? "True" : "False";
+        click(w_, "CmdOK");
+        QVERIFY2(!editing(), qPrintable(last_message()));
+        QCOMPARE(seam::shown().size(), 1);
+        QCOMPARE(stored(name()->text(), "t1"), t1);
     }
 
     void close_refused_while_editing() {

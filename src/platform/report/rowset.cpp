@@ -25,6 +25,23 @@ RowSet RowSet::from_recordset(const db::Recordset& rs) {
     return out;
 }
 
+RowSet RowSet::from_record(const db::Recordset& header, const db::Recordset& rows) {
+    RowSet out;
+    out.columns_ = header.field_names() + rows.field_names();
+    out.index_columns();
+    if (!header.has_current()) return out;
+    QVariantList head;
+    head.reserve(header.field_count());
+    for (int c = 0; c < header.field_count(); ++c) head.append(header.value_at(header.position(), c));
+    out.rows_.reserve(rows.record_count());
+    for (int r = 0; r < rows.record_count(); ++r) {
+        QVariantList row = head;
+        for (int c = 0; c < rows.field_count(); ++c) row.append(rows.value_at(r, c));
+        out.rows_.append(row);
+    }
+    return out;
+}
+
 RowSet RowSet::from_query(QSqlQuery& query) {
     RowSet out;
     const QSqlRecord rec = query.record();

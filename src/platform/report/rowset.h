@@ -21,6 +21,10 @@ public:
     RowSet(QStringList columns, QVector<QVariantList> rows);
     // A snapshot of every row of a recordset, without moving its cursor.
     static RowSet from_recordset(const db::Recordset& rs);
+    // A record's print rows as a window holds them: the current row of header beside each row of
+    // rows, in rows' order, header's columns first (as a join of the two, where the header's
+    // column is read of a name both have); none without a current header row.
+    static RowSet from_record(const db::Recordset& header, const db::Recordset& rows);
     // Every row a query still has to deliver.
     static RowSet from_query(QSqlQuery& query);
 
