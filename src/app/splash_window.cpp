@@ -3,9 +3,11 @@
 #include "app/vellidor_mark.h"
 #include "platform/windows/windows.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace vellidor::app {
 
@@ -17,6 +19,8 @@ public:
     explicit SplashPicture(SplashWindow* window) : QWidget(window), window_(window) {
         setObjectName(QStringLiteral("Picture1"));
         setCursor(Qt::PointingHandCursor);
+        // All there is of the window: it takes the window's keys, which the window acts on.
+        setFocusPolicy(Qt::StrongFocus);
     }
 
 protected:
@@ -46,6 +50,25 @@ SplashWindow::SplashWindow(QWidget* parent)
     layout->addWidget(picture_);
     resize(windows::twips_to_pixels(7650), windows::twips_to_pixels(4740));
     windows::center_on_screen(this);
+}
+
+void SplashWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Qt counts a window as active while its owner is, and asks the window manager for nothing
+    // then: the version window asks for the keys itself, so that Esc and Enter reach it whether or
+    // not the window manager activates a tool window it maps.
+    if (closes_on_click_ && windowHandle()) windowHandle()->requestActivate();
+}
+
+void SplashWindow::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool closing_key = key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
+    // A held key closes nothing: the Enter that opened the window repeats into it.
+    if (closes_on_click_ && closing_key && !(event->modifiers() & ~Qt::KeypadModifier) && !event->isAutoRepeat()) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 }  // namespace vellidor::app

@@ -10,6 +10,7 @@
 #include "platform/report/fonts.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/button_keys.h"
+#include "platform/windows/focus_marks.h"
 #include "platform/windows/locked_look.h"
 #include "platform/windows/wait_cursor.h"
 #include "platform/windows/windows.h"
@@ -66,6 +67,7 @@ int fail(const QString& text, const QString& details) {
 Startup start_up(const QString& database_path, const StartupOptions& options) {
     Startup result;
     windows::install_enter_on_buttons();
+    windows::install_focus_marks();
     windows::install_locked_look();
     windows::install_wait_cursor();
     session::shared().can_edit_printed = false;

@@ -54,6 +54,13 @@ public:
     }
 };
 
+// A box of several lines shows neither a caret nor a frame while it takes no typing: locked, Tab and
+// Enter pass it by, as they pass the printed marks (a click still reaches it, to read it through or
+// copy from it); open, it is a stop again.
+void pass_by_while_locked(QWidget* box, bool locked) {
+    box->setFocusPolicy(locked ? Qt::ClickFocus : Qt::StrongFocus);
+}
+
 LockFilter* lock_filter() {
     static auto* filter = new LockFilter(qApp);
     return filter;
@@ -182,10 +189,15 @@ void set_input_locked(QWidget* input, bool locked) {
     input->setProperty(kLockedProperty, locked);
     windows::show_locked(input, locked);
     if (auto* e = qobject_cast<QLineEdit*>(input)) e->setReadOnly(locked);
-    else if (auto* p = qobject_cast<QPlainTextEdit*>(input)) p->setReadOnly(locked);
-    else if (auto* t = qobject_cast<QTextEdit*>(input)) t->setReadOnly(locked);
-    else if (auto* s = qobject_cast<QAbstractSpinBox*>(input)) s->setReadOnly(locked);
-    else {
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(input)) {
+        p->setReadOnly(locked);
+        pass_by_while_locked(p, locked);
+    } else if (auto* t = qobject_cast<QTextEdit*>(input)) {
+        t->setReadOnly(locked);
+        pass_by_while_locked(t, locked);
+    } else if (auto* s = qobject_cast<QAbstractSpinBox*>(input)) {
+        s->setReadOnly(locked);
+    } else {
         input->removeEventFilter(lock_filter());
         input->installEventFilter(lock_filter());
         if (auto* c = qobject_cast<QComboBox*>(input); c && c->lineEdit()) c->lineEdit()->setReadOnly(locked);

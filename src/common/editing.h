@@ -174,7 +174,8 @@ private:
     BrowseFocus focus_ = BrowseFocus::FirstInput;
 };
 
-// Locked inputs take the focus and show their text but refuse changes.
+// Locked inputs take the focus and show their text but refuse changes; a locked box of several
+// lines, which would show the focus nowhere, is passed by Tab and Enter and taken by a click alone.
 void set_input_locked(QWidget* input, bool locked);
 bool input_locked(const QWidget* input);
 

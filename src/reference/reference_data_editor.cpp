@@ -7,6 +7,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/windows/focus_marks.h"
 #include "reference/place_reference_editor.h"
 #include "reference/deletion_guard.h"
 #include "reference/reference_rules.h"
@@ -71,14 +72,14 @@ void ReferenceDataEditor::build() {
     setFont(song_font(11.25));
     auto* outer = new QHBoxLayout(this);
     if (config_.selector == SelectorKind::Tree) {
-        tree_ = new QTreeWidget(this);
+        tree_ = new windows::FocusMarkedView<QTreeWidget>(this);
         tree_->setObjectName(QStringLiteral("TreeView1"));
         tree_->setAccessibleName(QStringLiteral("部门"));
         tree_->setMinimumWidth(windows::twips_to_pixels(2460));
         outer->addWidget(tree_, 27);
         reference::on_node_chosen(tree_, this, [this](QTreeWidgetItem* node) { on_node_chosen(node); });
     } else if (config_.selector == SelectorKind::List) {
-        list_ = new QListWidget(this);
+        list_ = new windows::FocusMarkedView<QListWidget>(this);
         list_->setObjectName(QStringLiteral("List1"));
         list_->setAccessibleName(QStringLiteral("材料"));
         list_->setMinimumWidth(windows::twips_to_pixels(2460));

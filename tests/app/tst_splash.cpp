@@ -5,7 +5,10 @@
 #include "platform/bar/bar.h"
 #include "platform/windows/windows.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QPointer>
+#include <QWindow>
 #include <QTest>
 #include <QToolButton>
 
@@ -66,12 +69,49 @@ private slots:
         QCOMPARE(windows::instance("frmSplash"), nullptr);
     }
 
-    void the_start_up_splash_ignores_clicks() {
+    // Opened by keys from the tool bar, the version window takes the keys: Esc or Enter closes
+    // it, as a click on the picture does.
+    void the_version_window_opened_by_keys_closes_by_keys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers();
+        QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    }
+    void the_version_window_opened_by_keys_closes_by_keys() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        session::reset_shared_state();
+        app::MainFrm main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QWidget* tool = main.bar().widget("Tool6");
+        for (int i = 0; i < 20 && QApplication::focusWidget() != tool; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), tool);
+        QTest::keyClick(tool, Qt::Key_Return);
+        auto* splash = qobject_cast<app::SplashWindow*>(windows::instance("frmSplash"));
+        QVERIFY(splash);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(splash));
+        QTRY_COMPARE(QApplication::focusWidget(), splash->picture());
+        QPointer<QWidget> guard(splash);
+        // As the keyboard gives it, to whatever of the window holds the keys.
+        QTest::keyClick(splash->windowHandle(), Qt::Key(key), modifiers);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(guard.isNull());
+        QCOMPARE(windows::instance("frmSplash"), nullptr);
+    }
+
+    void the_start_up_splash_ignores_clicks_and_keys() {
         app::SplashWindow splash;
         splash.set_closes_on_click(false);
         splash.show();
         QTest::mouseClick(splash.picture(), Qt::LeftButton, {}, QPoint(30, 20));
         QVERIFY(splash.isVisible());
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+            QTest::keyClick(&splash, key);
+            QVERIFY(splash.isVisible());
+        }
     }
 };
 

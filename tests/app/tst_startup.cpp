@@ -8,6 +8,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "failing_disk.h"
 #include "test_db.h"
+#include "ui_driver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -262,6 +263,13 @@ private slots:
         QCOMPARE(ended, cancel ? 0 : -1);
         QCOMPARE(session::shared().login_name, cancel ? QString() : QString("admin"));
         QCOMPARE(started.main->bar().caption("Tool27").isEmpty(), cancel);
+        if (cancel) return;
+        // The keys start in the side bar, on its first tool, which shows that it holds them
+        // before any key has been pressed.
+        QWidget* first_tool = started.main->bar().widget("Tool8");
+        test::take_back_activation(started.main.get());  // as the desktop does when the login goes
+        QCOMPARE(QApplication::focusWidget(), first_tool);
+        QVERIFY(test::shows_focus(first_tool));
     }
 
     void the_program_without_a_usable_database_says_so_and_stops_data() {

@@ -408,6 +408,24 @@ private slots:
         }
     }
 
+    // The version window, a tool window, opened by Enter on its tool takes the keys: the window
+    // manager makes it the active window, and Esc typed there closes it and gives the keys back to
+    // the main window.
+    void the_version_window_takes_the_keys() {
+        QWidget* tool = main_->bar().widget("Tool6");
+        tool->setFocus();
+        QVERIFY(key("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(windows::instance("frmSplash") && windows::instance("frmSplash")->isVisible(), kWait);
+        QPointer<QWidget> version = windows::instance("frmSplash");
+        const WId shown = version->winId();
+        QTRY_COMPARE_WITH_TIMEOUT(active_window(), shown, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), version.data(), kWait);
+        QVERIFY(key("Escape"));
+        QTRY_VERIFY_WITH_TIMEOUT(version.isNull() || !version->isVisible(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(active_window(), main_->winId(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), tool, kWait);
+    }
+
     // A work window goes with the main window: minimised with it, closed by the program's close of
     // all windows, and gone with it.
     void a_work_window_goes_with_the_main_window() {

@@ -4,6 +4,8 @@
 #include "platform/grid/grid.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/recordset_model.h"
+#include "platform/windows/focus_marks.h"
+#include "ui_driver.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -91,7 +93,10 @@ class TestGrid : public QObject {
     }
 
 private slots:
-    void initTestCase() { dialogs::seam::activate(); }
+    void initTestCase() {
+        dialogs::seam::activate();
+        windows::install_focus_marks();  // as the program does
+    }
 
     void init() {
         dialogs::seam::clear();
@@ -127,6 +132,29 @@ private slots:
         grid_.reset();
         list_.reset();
         dc_.reset();
+    }
+
+    // A grid holding the focus is marked whether or not it has rows: one with rows on its current
+    // cell, an empty one (the first day's) all over, one with only the new-row line on that line.
+    void a_focused_grid_is_marked_data() {
+        QTest::addColumn<bool>("rows");
+        QTest::addColumn<bool>("new_row_line");
+        QTest::newRow("rows") << true << false;
+        QTest::newRow("no rows") << false << false;
+        QTest::newRow("no rows, the new-row line") << false << true;
+    }
+    void a_focused_grid_is_marked() {
+        QFETCH(bool, rows);
+        QFETCH(bool, new_row_line);
+        if (!rows) {
+            db::Connection(path_).exec("DELETE FROM items");
+            dc_->refresh();
+        }
+        grid_->set_allow_add_new(new_row_line);
+        show_grid();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid_->view()));
+        QCOMPARE(grid_->view()->currentIndex().isValid(), rows || new_row_line);
+        QVERIFY(test::shows_focus(grid_->view()));
     }
 
     void shows_caption_bar_columns_and_rows() {

@@ -1,6 +1,7 @@
 #include "platform/db/db_error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/button_keys.h"
+#include "platform/windows/focus_marks.h"
 #include "platform/windows/locked_look.h"
 #include "platform/windows/windows.h"
 #include "ui_driver.h"
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -56,6 +58,7 @@ class TestWindows : public QObject {
 private slots:
     void initTestCase() {
         windows::install_enter_on_buttons();
+        windows::install_focus_marks();
         windows::install_locked_look();
         windows::set_modal_blocking(false);
         windows::register_window("Counted", [] {
@@ -81,6 +84,17 @@ private slots:
                 return w;
             });
         }
+        // A window of buttons alone, as the tidy-up is.
+        windows::register_window("Buttons", [] {
+            auto* w = new GuardedWindow;
+            auto* layout = new QHBoxLayout(w);
+            for (const char* caption : {"优化", "退出"}) {
+                auto* b = new QPushButton(caption, w);
+                b->setAutoDefault(false);
+                layout->addWidget(b);
+            }
+            return w;
+        });
     }
 
     // Until the window is the application's active one (a window owned by the active one counts
@@ -180,6 +194,38 @@ private slots:
         QTest::keyClick(ok, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(ok_clicked.count(), 1);
         QCOMPARE(other_clicked.count() + cancel_clicked.count(), 2);
+    }
+
+    // The widget holding the focus shows it from the window's first paint, before any key has
+    // moved it: in a window opened by the registry, on the stop its activation chose, and in a
+    // window whose program put it somewhere.
+    void a_window_shows_its_focus_before_any_key_data() {
+        QTest::addColumn<bool>("by_registry");
+        QTest::newRow("opened by the registry") << true;
+        QTest::newRow("put by the program") << false;
+    }
+    void a_window_shows_its_focus_before_any_key() {
+        QFETCH(bool, by_registry);
+        QWidget* w = nullptr;
+        std::unique_ptr<QWidget> plain;
+        if (by_registry) {
+            open_over_owner({});  // the owner alone, active
+            w = windows::open_window("Buttons", false, owner_.get());
+            QVERIFY(w && becomes_active(w));
+        } else {
+            plain = std::make_unique<QWidget>();
+            auto* layout = new QHBoxLayout(plain.get());
+            layout->addWidget(new QPushButton("查询", plain.get()));
+            layout->addWidget(new QPushButton("打印", plain.get()));
+            w = plain.get();
+            w->show();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            w->findChildren<QPushButton*>().last()->setFocus(Qt::OtherFocusReason);
+        }
+        QWidget* held = QApplication::focusWidget();
+        QVERIFY(qobject_cast<QPushButton*>(held));
+        QVERIFY(w->isAncestorOf(held));
+        QVERIFY(test::shows_focus(held));
     }
 
     void twips_and_pixels_convert_both_ways() {

@@ -2,6 +2,7 @@
 
 #include "common/session.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/windows/focus_marks.h"
 #include "platform/windows/locked_look.h"
 #include "platform/windows/wait_cursor.h"
 #include "platform/windows/windows.h"
@@ -26,6 +27,7 @@ void SessionFixture::start(const Login& login) {
     dialogs::seam::activate();
     dialogs::seam::clear();
     windows::set_modal_blocking(false);
+    windows::install_focus_marks();
     windows::install_locked_look();
     windows::install_wait_cursor();
     db_ = std::make_unique<TestDatabase>();

@@ -344,4 +344,16 @@ Painted painted(QWidget* box) {
     return p;
 }
 
+bool shows_focus(QWidget* focused) {
+    if (!focused || !focused->hasFocus()) {
+        fail(QStringLiteral("%1 holds no focus to show").arg(describe(focused)));
+        return false;
+    }
+    const QImage with = focused->grab().toImage();
+    focused->clearFocus();
+    const QImage without = focused->grab().toImage();
+    focused->setFocus(Qt::OtherFocusReason);
+    return with != without;
+}
+
 }  // namespace vellidor::test

@@ -126,6 +126,11 @@ struct Painted {
 Painted painted(QWidget* box);
 double contrast(const QColor& a, const QColor& b);
 
+// Whether the widget holding the focus shows it: its picture while it holds the focus differs
+// from its picture once the focus has left it (a widget can hold the focus and show nothing).
+// The focus is given back to it.
+bool shows_focus(QWidget* focused);
+
 // ---- Messages and dialogs
 
 // The answer the next message box gets (with none given: OK, or No where it asks).

@@ -3,6 +3,7 @@
 #include "platform/db/recordset.h"
 #include "platform/grid/grid_delegate.h"
 #include "platform/grid/recordset_model.h"
+#include "platform/windows/focus_marks.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -203,6 +204,11 @@ void GridView::focusInEvent(QFocusEvent* event) {
         if (!cur.isValid() || cur.column() != enter_column_) setCurrentIndex(model()->index(row, enter_column_));
     }
     QTableView::focusInEvent(event);
+}
+
+void GridView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    windows::mark_focus_without_current(this);
 }
 
 }  // namespace vellidor::grid

@@ -56,6 +56,8 @@ protected:
     // See set_click_opens_list.
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    // A table holding the focus with no current cell (no rows yet) is marked all over.
+    void paintEvent(QPaintEvent* event) override;
     using QTableView::edit;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
