@@ -60,6 +60,13 @@ QWidget* open_window(const QString& name) {
 // The window opened last by before(), for run() to work on.
 QWidget* g_window = nullptr;
 
+// 新增, a patient's name, 确认, in the sheet window opened last.
+void add_and_confirm() {
+    test::click(g_window, QStringLiteral("Cmdadd"));
+    test::type(test::find<QLineEdit>(g_window, QStringLiteral("Text1_1")), QStringLiteral("测试患者"));
+    test::click(g_window, QStringLiteral("CmdOK"));
+}
+
 void set_period(QWidget* w, const char* from_box, const char* to_box, const QDate& from, const QDate& to) {
     test::find<QDateEdit>(w, QString::fromLatin1(from_box))->setDate(from);
     test::find<QDateEdit>(w, QString::fromLatin1(to_box))->setDate(to);
@@ -263,12 +270,7 @@ std::vector<Path> make_paths(const Workload& w) {
                      .fresh_connection = true,
                      .iterations = 30,
                      .before = [window = w.add_window] { g_window = open_window(window); },
-                     .run =
-                         [] {
-                             test::click(g_window, QStringLiteral("Cmdadd"));
-                             test::type(test::find<QLineEdit>(g_window, QStringLiteral("Text1_1")), QStringLiteral("测试患者"));
-                             test::click(g_window, QStringLiteral("CmdOK"));
-                         },
+                     .run = add_and_confirm,
                      .after = close_windows,
                      .raw_before = [added_by_engine] { added_by_engine->mark(); },
                      .raw_after = [added_by_engine] { added_by_engine->take_away(); },
@@ -622,12 +624,7 @@ std::vector<Path> make_paths(const Workload& w) {
                                  throw std::runtime_error("the restore failed: " + said.toStdString());
                              g_window = open_window(window);
                          },
-                     .run =
-                         [] {
-                             test::click(g_window, QStringLiteral("Cmdadd"));
-                             test::type(test::find<QLineEdit>(g_window, QStringLiteral("Text1_1")), QStringLiteral("测试患者"));
-                             test::click(g_window, QStringLiteral("CmdOK"));
-                         },
+                     .run = add_and_confirm,
                      .after = close_windows,
                      .raw_before =
                          [make_restore_file, restore_file, database = w.database] {
