@@ -13,6 +13,7 @@
 #include "platform/report/designer.h"
 #include "platform/report/preview.h"
 #include "platform/windows/windows.h"
+#include "reference/backup_restore_store.h"
 #include "reports/statistics_print.h"
 #include "reports/statistics_reports.h"
 #include "sheets/sheet_catalogue.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <sqlite3.h>
@@ -57,6 +59,13 @@ QWidget* open_window(const QString& name) {
 
 // The window opened last by before(), for run() to work on.
 QWidget* g_window = nullptr;
+
+// 新增, a patient's name, 确认, in the sheet window opened last.
+void add_and_confirm() {
+    test::click(g_window, QStringLiteral("Cmdadd"));
+    test::type(test::find<QLineEdit>(g_window, QStringLiteral("Text1_1")), QStringLiteral("测试患者"));
+    test::click(g_window, QStringLiteral("CmdOK"));
+}
 
 void set_period(QWidget* w, const char* from_box, const char* to_box, const QDate& from, const QDate& to) {
     test::find<QDateEdit>(w, QString::fromLatin1(from_box))->setDate(from);
@@ -143,6 +152,13 @@ void engine_backup(const QString& database, const QString& target) {
 
 void remove_file(const QString& path) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+}
+
+// The copies of the replaced contents a restore keeps beside the database, each as large as it.
+void remove_kept_copies(const QString& database) {
+    const QFileInfo db(database);
+    for (const QString& name : db.dir().entryList({db.fileName() + QStringLiteral(".bak-*")}, QDir::Files))
+        QFile::remove(db.dir().filePath(name));
 }
 
 // A program of the build folder, copied beside the working copy: the program finds its
@@ -254,12 +270,7 @@ std::vector<Path> make_paths(const Workload& w) {
                      .fresh_connection = true,
                      .iterations = 30,
                      .before = [window = w.add_window] { g_window = open_window(window); },
-                     .run =
-                         [] {
-                             test::click(g_window, QStringLiteral("Cmdadd"));
-                             test::type(test::find<QLineEdit>(g_window, QStringLiteral("Text1_1")), QStringLiteral("测试患者"));
-                             test::click(g_window, QStringLiteral("CmdOK"));
-                         },
+                     .run = add_and_confirm,
                      .after = close_windows,
                      .raw_before = [added_by_engine] { added_by_engine->mark(); },
                      .raw_after = [added_by_engine] { added_by_engine->take_away(); },
@@ -581,6 +592,46 @@ std::vector<Path> make_paths(const Workload& w) {
                          },
                      .raw_before = [backup_file] { remove_file(backup_file); },
                      .engine_whole = [backup_file, database = w.database] { engine_backup(database, backup_file); }});
+
+    // The first write after a restore of the whole file, at the station that restored it: the
+    // restore (数据库恢复, 恢复, not timed) puts a backup of the working copy in its place, then
+    // the sheet window opens on the restored file. The engine's runs follow a restore too.
+    const QString restore_file = QDir(w.work_dir).filePath(QStringLiteral("restore-source.db"));
+    const auto make_restore_file = [restore_file] {
+        if (!QFileInfo::exists(restore_file)) reference::backup_database(session::conn(), restore_file);
+    };
+    paths.push_back({.name = "first_confirm_after_restore",
+                     .what = QStringLiteral("新增 then 确认 of a %1-item sheet (%2), the first write after a restore "
+                                            "of the whole file")
+                                 .arg(w.add_items)
+                                 .arg(w.add_window)
+                                 .toStdString(),
+                     .target_ms = 50,
+                     .fresh_connection = true,
+                     .iterations = 3,
+                     .before =
+                         [make_restore_file, restore_file, window = w.add_window, database = w.database] {
+                             make_restore_file();
+                             QWidget* restoring = open_window(QStringLiteral("sYS_ReS_BaK"));
+                             dialogs::seam::clear();
+                             test::answer_file_dialog(restore_file);
+                             test::answer_next_message(dialogs::Answer::Yes);
+                             test::click(restoring, QStringLiteral("cmdrestore"));
+                             const QString said = test::last_message();
+                             remove_kept_copies(database);
+                             close_windows();
+                             if (!said.startsWith(QStringLiteral("数据库恢复完毕！")))
+                                 throw std::runtime_error("the restore failed: " + said.toStdString());
+                             g_window = open_window(window);
+                         },
+                     .run = add_and_confirm,
+                     .after = close_windows,
+                     .raw_before =
+                         [make_restore_file, restore_file, database = w.database] {
+                             make_restore_file();
+                             reference::replace_database(database, reference::prepare_restore(database, restore_file));
+                             remove_kept_copies(database);
+                         }});
     return paths;
 }
 

@@ -224,16 +224,21 @@ void BackupRestoreWindow::restore() {
         } else {
             // The restored contents passed the checks, yet the program cannot work on them: the
             // old contents go back.
+            bool back = false;
             try {
                 if (session::shared().conn) session::shared().conn->close();
                 put_back(database, kept);
+                back = true;
                 reopen();
                 failure = QStringLiteral("恢复后的数据库不能打开，已放回恢复前的数据库，数据库没有改变。\n%1")
                               .arg(e.description());
             } catch (const db::DbError& again) {
-                failure = QStringLiteral("恢复后的数据库不能打开：\n%1\n放回恢复前的数据库也失败了，"
-                                         "恢复前的数据库保存在 %2。\n%3")
-                              .arg(e.description(), kept, again.description());
+                failure = back ? QStringLiteral("恢复后的数据库不能打开：\n%1\n已放回恢复前的数据库，但不能重新打开：\n%2")
+                                     .arg(e.description(), again.description())
+                               : QStringLiteral("恢复后的数据库不能打开：\n%1\n放回恢复前的数据库也失败了，"
+                                                "恢复前的数据库保存在：%2，请勿删除。\n%3")
+                                     .arg(e.description(), native_path(kept), told(again));
+                details = again.details();
             }
         }
     }

@@ -35,6 +35,7 @@ const char* const kKeepingTag = ".keep-";
 const char* const kPartTag = ".part-";
 
 using db::RawDatabase;
+using db::RawStatements;
 
 // Copies every page of the source's main database into the destination's, in one write
 // transaction on the destination (it rolls back on failure). Returns SQLITE_OK, or the failing
@@ -113,6 +114,55 @@ private:
     QString doing_;
 };
 
+// How long the checkpoint after a replacement waits for a station that is reading at that moment.
+constexpr int kCheckpointWaitMs = 500;
+
+// The pages of a working file of the restore's own (the checked copy, or on the way back a copy
+// of the kept contents) put in place of the database's, in one transaction on the database.
+// lock() takes the database's write lock (as LockedPageCopy does); finish() marks the working file
+// as put in place of a file whose clock stands where the database's stands now, read under the
+// lock so that no deletion falls between the clock read and the file replaced, copies it in and
+// leaves the database checkpointed. A mark that fails throws before the database is written.
+// Dropped without finish(), the database stays as it was.
+class Replacement {
+public:
+    Replacement(const QString& database, const QString& working, const QString& doing)
+        : database_(database),
+          doing_(doing),
+          live_(database, SQLITE_OPEN_READWRITE, doing),
+          working_(working, SQLITE_OPEN_READWRITE, doing),
+          copy_(working_.handle(), live_.handle(), doing) {}
+
+    void lock() { copy_.lock(); }
+
+    void finish() {
+        {
+            RawDatabase present(database_, SQLITE_OPEN_READONLY, doing_);
+            db::mark_file_replaced(working_.handle(), db::deletion_log_clock(present.handle()));
+        }
+        copy_.finish();
+        checkpoint();
+    }
+
+private:
+    // The replaced pages stand in the database's write-ahead log until a checkpoint copies them
+    // into the file; left there, the next write at any station would pay for copying the whole
+    // file. They are copied now, while the user of the restore waits anyway. A station reading at
+    // this moment keeps what it reads: once the short wait for it runs out, the checkpoint copies
+    // what it can without it, later checkpoints copy the rest as after any write, and the
+    // replacement, committed already, stands either way; so the checkpoint's answer is not asked.
+    void checkpoint() {
+        sqlite3_busy_timeout(live_.handle(), kCheckpointWaitMs);
+        sqlite3_wal_checkpoint_v2(live_.handle(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
+
+    QString database_;
+    QString doing_;
+    RawDatabase live_;
+    RawDatabase working_;
+    LockedPageCopy copy_;
+};
+
 // True when the file's header says write-ahead logging (file format versions 2).
 bool header_says_wal(const QString& path) {
     QFile f(path);
@@ -145,40 +195,52 @@ void remove_with_companions(const QString& path) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
 }
 
+// Adds every row the statement gives to hash, each value with its type.
+void add_rows(QCryptographicHash& hash, const RawStatements& db, const QString& sql) {
+    const db::StatementRun run(db.handle());
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        throw db::DbError(QStringLiteral("读取数据库"), sql, db.error(),
+                          db::failure_kind(sqlite3_extended_errcode(db.handle())));
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+            const char type = char(sqlite3_column_type(stmt, c));
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, c));
+            const int size = sqlite3_column_bytes(stmt, c);
+            hash.addData(QByteArrayView(&type, 1));
+            hash.addData(QByteArray::number(size) + ':');
+            if (bytes) hash.addData(QByteArrayView(bytes, size));
+        }
+        hash.addData(QByteArrayView("\n", 1));
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        throw db::DbError(QStringLiteral("读取数据库"), sql, db.error(),
+                          db::failure_kind(sqlite3_extended_errcode(db.handle())));
+}
+
 // What a database holds, as one value: its catalogue and every row of every table, each value
 // with its type, so that two files compare equal only when a reader finds the same in both.
-QByteArray contents_digest(const RawDatabase& db) {
+QByteArray contents_digest(const RawStatements& db) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    const auto add_rows = [&](const QString& sql) {
-        const db::StatementRun run(db.handle());
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-            throw db::DbError(QStringLiteral("读取数据库"), sql, db.error(),
-                              db::failure_kind(sqlite3_extended_errcode(db.handle())));
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                const char type = char(sqlite3_column_type(stmt, c));
-                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, c));
-                const int size = sqlite3_column_bytes(stmt, c);
-                hash.addData(QByteArrayView(&type, 1));
-                hash.addData(QByteArray::number(size) + ':');
-                if (bytes) hash.addData(QByteArrayView(bytes, size));
-            }
-            hash.addData(QByteArrayView("\n", 1));
-        }
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE)
-            throw db::DbError(QStringLiteral("读取数据库"), sql, db.error(),
-                              db::failure_kind(sqlite3_extended_errcode(db.handle())));
-    };
-    const QString catalogue = QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
-    add_rows(catalogue);
+    add_rows(hash, db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"));
     for (const QString& table :
          db.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"))) {
         // Names come from the file's own catalogue.
         hash.addData(table.toUtf8());
-        add_rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(db::quoted_name(table)));
+        add_rows(hash, db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(db::quoted_name(table)));
+    }
+    return hash.result();
+}
+
+// The rows of every table of the schema, each with its rowid, as one value: two files compare
+// equal only when a station finds every record of the program's under the rowid it had.
+QByteArray rows_by_rowid_digest(const RawStatements& db) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const SchemaTable& table : schema_tables()) {
+        hash.addData(table.name.toUtf8());
+        add_rows(hash, db, QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(db::quoted_name(table.name)));
     }
     return hash.result();
 }
@@ -518,6 +580,29 @@ void check_against_schema(RawDatabase& copy) {
     if (notes_made) note_every_number(copy);
 }
 
+// A copy of the checked copy at the database's page size, beside the database: pages are copied
+// one for one into the database, which in WAL mode cannot change its page size. A station that
+// read a record under its rowid must find it under the same one, and a plain VACUUM renumbers
+// the rows of tables without an INTEGER PRIMARY KEY; VACUUM INTO writes them under the rowids
+// they had, and the copy is compared with the checked one, row by row with each rowid, before
+// it is used: a conversion that moved any row is refused.
+QString at_page_size(const RawDatabase& copy, const QString& database, int page_size, const QString& doing) {
+    const QString converted = unused_name(database, QLatin1String(kCheckedTag));
+    create_like(converted, database, doing);
+    try {
+        copy.exec(QStringLiteral("PRAGMA page_size=%1").arg(page_size));
+        copy.exec(QStringLiteral("VACUUM INTO ?"), {converted});
+        const RawDatabase out(converted, SQLITE_OPEN_READWRITE, doing);
+        if (out.column(QStringLiteral("PRAGMA page_size")).value(0).toInt() != page_size ||
+            rows_by_rowid_digest(out) != rows_by_rowid_digest(copy))
+            throw RestoreRefused(QStringLiteral("所选数据库的页面大小与本系统的数据库不同，转换时不能保持每条记录的编号。"));
+    } catch (...) {
+        remove_with_companions(converted);
+        throw;
+    }
+    return converted;
+}
+
 std::filesystem::path native(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // True when both names lead to one file (same device and inode), as a hard link to it does.
@@ -595,65 +680,75 @@ QString prepare_restore(const QString& database, const QString& file) {
     remove_stale_working_files(database, file);
     // The checks run on a copy read through SQLite, so the chosen file's log counts, the file
     // itself is never changed, and it cannot change between the check and the restore.
-    const QString copy_path = unused_name(database, QLatin1String(kCheckedTag));
+    QString copy_path = unused_name(database, QLatin1String(kCheckedTag));
     create_like(copy_path, database, doing);
     try {
+        auto copy = std::make_unique<RawDatabase>(copy_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
         {
-            RawDatabase copy(copy_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
-            {
-                const std::unique_ptr<RawDatabase> chosen = open_read_only(file, doing);
-                QString error;
-                const int code = try_copy_pages(chosen->handle(), copy.handle(), error);
-                if ((code & 0xff) == SQLITE_NOTADB)
-                    throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（%1）。").arg(error));
-                if ((code & 0xff) == SQLITE_CORRUPT)
-                    throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(error));
-                // A journal beside the file says a write to it never finished: its pages may be
-                // half old, half new, and only rolling the journal back (a write, which the
-                // chosen file never gets) would make it whole.
-                if (code == SQLITE_READONLY_ROLLBACK)
-                    throw RestoreRefused(QStringLiteral("所选文件没有写完。"), RestoreRefused::Why::Unfinished,
-                                         db::DbError(doing, file, error).what_failed() + QStringLiteral("\n") +
-                                             QDir::toNativeSeparators(file + QStringLiteral("-journal")));
-                if (code != SQLITE_OK) throw db::DbError(doing, file, error, db::failure_kind(code));
-            }
-            QStringList tables;
-            try {
-                tables = copy.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
-            } catch (const db::DbError& e) {
-                throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（%1）。").arg(e.driver_text()));
-            }
-            QStringList check;
-            try {
-                check = copy.column(QStringLiteral("PRAGMA integrity_check"));
-            } catch (const db::DbError& e) {
-                throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(e.driver_text()));
-            }
-            if (check != QStringList{QStringLiteral("ok")})
-                throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(check.value(0)));
-            for (const QString& t : system_tables())
-                if (std::none_of(tables.begin(), tables.end(), [&t](const QString& have) { return db::same_sql_name(have, t); }))
-                    throw not_ours(QStringLiteral("缺少表 %1").arg(t));
-            check_against_schema(copy);
-
-            // Pages are copied one for one into the database, which in WAL mode cannot change
-            // its page size: bring the copy to the database's size first.
+            const std::unique_ptr<RawDatabase> chosen = open_read_only(file, doing);
+            QString error;
+            const int code = try_copy_pages(chosen->handle(), copy->handle(), error);
+            if ((code & 0xff) == SQLITE_NOTADB)
+                throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（%1）。").arg(error));
+            if ((code & 0xff) == SQLITE_CORRUPT)
+                throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(error));
+            // A journal beside the file says a write to it never finished: its pages may be
+            // half old, half new, and only rolling the journal back (a write, which the
+            // chosen file never gets) would make it whole.
+            if (code == SQLITE_READONLY_ROLLBACK)
+                throw RestoreRefused(QStringLiteral("所选文件没有写完。"), RestoreRefused::Why::Unfinished,
+                                     db::DbError(doing, file, error).what_failed() + QStringLiteral("\n") +
+                                         QDir::toNativeSeparators(file + QStringLiteral("-journal")));
+            if (code != SQLITE_OK) throw db::DbError(doing, file, error, db::failure_kind(code));
+        }
+        QStringList tables;
+        try {
+            tables = copy->column(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+        } catch (const db::DbError& e) {
+            throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（%1）。").arg(e.driver_text()));
+        }
+        QStringList check;
+        try {
+            check = copy->column(QStringLiteral("PRAGMA integrity_check"));
+        } catch (const db::DbError& e) {
+            throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(e.driver_text()));
+        }
+        if (check != QStringList{QStringLiteral("ok")})
+            throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(check.value(0)));
+        for (const QString& t : system_tables())
+            if (std::none_of(tables.begin(), tables.end(), [&t](const QString& have) { return db::same_sql_name(have, t); }))
+                throw not_ours(QStringLiteral("缺少表 %1").arg(t));
+        int page_size = 0;
+        {
             RawDatabase live(database, SQLITE_OPEN_READONLY, doing);
-            const QString size = live.column(QStringLiteral("PRAGMA page_size")).value(0);
-            if (copy.column(QStringLiteral("PRAGMA page_size")).value(0) != size) {
-                copy.column(QStringLiteral("PRAGMA journal_mode=DELETE"));
-                copy.column(QStringLiteral("PRAGMA page_size=%1").arg(size.toInt()));
-                copy.column(QStringLiteral("VACUUM"));
-            }
-            // The file goes in place with the program's own deletion log, so no station's first
-            // open has to make it while the others wait, and a log of another definition is the
-            // program's before any record set reads it.
-            try {
-                db::make_deletion_log(copy.handle());
-            } catch (const db::DbError& e) {
-                if (e.busy() || e.write_failed()) throw;
-                throw not_ours(QStringLiteral("不能建立删除记录：%1").arg(e.driver_text()));
-            }
+            // A file's text encoding is fixed when it is made, and the page copy keeps it: a
+            // station that opened the database in one encoding cannot go on in another (SQLite
+            // refuses its every statement then), and nothing short of writing every row afresh
+            // through two connections converts it.
+            const QString encoding = copy->column(QStringLiteral("PRAGMA encoding")).value(0);
+            const QString ours = live.column(QStringLiteral("PRAGMA encoding")).value(0);
+            if (encoding != ours)
+                throw RestoreRefused(
+                    QStringLiteral("所选数据库的文字编码（%1）与本系统的数据库（%2）不同。").arg(encoding, ours));
+            page_size = live.column(QStringLiteral("PRAGMA page_size")).value(0).toInt();
+        }
+        check_against_schema(*copy);
+
+        if (copy->column(QStringLiteral("PRAGMA page_size")).value(0).toInt() != page_size) {
+            const QString converted = at_page_size(*copy, database, page_size, doing);
+            copy.reset();
+            remove_with_companions(copy_path);
+            copy_path = converted;
+            copy = std::make_unique<RawDatabase>(copy_path, SQLITE_OPEN_READWRITE, doing);
+        }
+        // The file goes in place with the program's own deletion log, so no station's first
+        // open has to make it while the others wait, and a log of another definition is the
+        // program's before any record set reads it.
+        try {
+            db::make_deletion_log(copy->handle());
+        } catch (const db::DbError& e) {
+            if (e.busy() || e.write_failed()) throw;
+            throw not_ours(QStringLiteral("不能建立删除记录：%1").arg(e.driver_text()));
         }
         return copy_path;
     } catch (...) {
@@ -672,21 +767,12 @@ QString replace_database(const QString& database, const QString& checked_copy) {
 
     std::optional<db::DbError> failed;
     {
-        RawDatabase live(database, SQLITE_OPEN_READWRITE, doing);
-        // The checked copy is the restore's own working file: it takes the mark of the replacement.
-        const auto restored = std::make_unique<RawDatabase>(checked_copy, SQLITE_OPEN_READWRITE, doing);
         // The database's write lock is taken before its present contents are read for keeping
         // and held until the chosen contents are in place: another station's write lands before
         // it (and is kept) or after it (in the restored database), or waits, and is refused at
         // its station when its wait runs out; none falls between the two copies and is lost.
-        LockedPageCopy restoring(restored->handle(), live.handle(), doing);
+        Replacement restoring(database, checked_copy, doing);
         restoring.lock();
-        {
-            // Under the lock, so no deletion falls between the clock read and the file replaced:
-            // the restored file's log goes on above every sequence a station may have read at.
-            RawDatabase present(database, SQLITE_OPEN_READONLY, doing);
-            db::mark_file_replaced(restored->handle(), db::deletion_log_clock(present.handle()));
-        }
         create_like(keeping, database, doing);
         try {
             {
@@ -728,16 +814,24 @@ QString replace_database(const QString& database, const QString& checked_copy) {
 
 void put_back(const QString& database, const QString& kept) {
     const QString doing = QStringLiteral("放回原来的数据库");
-    RawDatabase live(database, SQLITE_OPEN_READWRITE, doing);
-    const std::unique_ptr<RawDatabase> old = open_read_only(kept, doing);
-    const qint64 clock = db::deletion_log_clock(live.handle());
-    copy_pages(old->handle(), live.handle(), doing);
+    // The way back is a restore of the kept contents: a copy of them takes the mark, so the kept
+    // file stays as it was whatever happens.
+    const QString copy_path = unused_name(database, QLatin1String(kCheckedTag));
+    create_like(copy_path, database, doing);
     try {
-        db::mark_file_replaced(live.handle(), clock);
-    } catch (const db::DbError&) {
-        // The old contents are back all the same; a record set that read the restored file still
-        // finds the file's clock behind its read, and holds its rows to what they were read as.
+        {
+            RawDatabase copy(copy_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
+            copy_pages(open_read_only(kept, doing)->handle(), copy.handle(), doing);
+        }
+        Replacement back(database, copy_path, doing);
+        back.lock();
+        test_seam::between_copies(kept);
+        back.finish();
+    } catch (...) {
+        remove_with_companions(copy_path);
+        throw;
     }
+    remove_with_companions(copy_path);
 }
 
 void discard_copy(const QString& path) { remove_with_companions(path); }

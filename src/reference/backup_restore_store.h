@@ -54,7 +54,9 @@ private:
 // the database and checks the copy: it is a database, passes the integrity check, holds the
 // system tables and defines every table of the bundled schema as the schema does (every
 // statement split into tokens and names matched as SQLite does), and holds no index, view or
-// trigger the schema lacks; those of the schema that it lacks are made in the copy. Returns the
+// trigger the schema lacks; those of the schema that it lacks are made in the copy. A file in
+// another text encoding than the database's is refused (no station could go on with it); one of
+// another page size is brought to the database's, every row under the rowid it had. Returns the
 // checked copy's path; the chosen file is opened read-only and it and its log stay as they were.
 // A file with the journal of an unfinished write beside it is torn, and refused as Unfinished.
 // First removes what a stopped restore left beside the database. Throws RestoreRefused, or
@@ -90,17 +92,24 @@ private:
 // old rows or the new ones. The database's write lock is held from before the present contents
 // are read until the new ones are in place: another connection's write lands before (and is
 // in the kept file) or after (in the restored contents), or waits for the lock and is refused
-// when its busy timeout runs out. Removes the checked copy. Returns the kept file's path.
-// Throws db::DbError when it fails before it writes the database (also when another station
-// holds the write lock longer than the busy timeout), leaving the database as it was. Once the
-// replacing transaction has failed, its own report does not say what the file holds: the
-// database is read afresh, by a connection of its own after the restore's are closed, and
-// RestoreFailed says what it holds; the kept file is removed only when that is the old contents
-// and no commit is left in the log that a later opening could bring back.
+// when its busy timeout runs out. Under the lock the checked copy is marked as put in place of
+// the database as it stands then (db::mark_file_replaced), so every row a station read before
+// counts as read before the replacement. Leaves the database checkpointed: the restored pages
+// are in the file, not in its log for the next write at any station to copy. Removes the checked
+// copy. Returns the kept file's path.
+// Throws db::DbError when it fails before it keeps the present contents (also when another
+// station holds the write lock longer than the busy timeout), leaving the database as it was.
+// Once the mark or the replacing transaction has failed, its own report does not say what the
+// file holds: the database is read afresh, by a connection of its own after the restore's are
+// closed, and RestoreFailed says what it holds; the kept file is removed only when that is the
+// old contents and no commit is left in the log that a later opening could bring back.
 QString replace_database(const QString& database, const QString& checked_copy);
 
-// Puts contents kept by replace_database back into the database, in one transaction.
-// Throws db::DbError; the kept file is left as it is either way.
+// Puts contents kept by replace_database back into the database, as replace_database puts a
+// checked copy in place: under the database's write lock, a copy of the kept contents is marked
+// as put in place of the database as it stands then and replaces it in one transaction. Throws
+// db::DbError, also when the mark cannot be written (the database is then as it was); the kept
+// file is left as it is either way.
 void put_back(const QString& database, const QString& kept);
 
 // Removes a checked copy that will not be used, with SQLite's companion files.
@@ -110,9 +119,11 @@ void discard_copy(const QString& path);
 // its two copies.
 namespace test_seam {
 
-// Called by replace_database with the kept file's path once the present contents are kept and
-// before the chosen ones replace them, while it holds the write lock: a test may try another
-// connection's write then. An empty function (the default, and the program's) is not called.
+// Called by replace_database and put_back with the kept file's path while they hold the
+// database's write lock, before the contents that replace the database's are marked and copied
+// in (in replace_database, once the present contents are kept): a test may try another
+// connection's write then, or fail the disk. An empty function (the default, and the program's)
+// is not called.
 void set_between_copies(std::function<void(const QString& kept)> hook);
 // Runs the function set, if any; replace_database's one call.
 void between_copies(const QString& kept);

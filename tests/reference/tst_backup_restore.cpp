@@ -10,6 +10,7 @@
 #include "reference/backup_restore.h"
 #include "reference/backup_restore_store.h"
 #include "reference/upkeep_windows.h"
+#include "other_station.h"
 #include "session_fixture.h"
 #include "sheets/window_registration.h"
 #include "ui_driver.h"
@@ -805,8 +806,15 @@ private slots:
     }
 
     // The checks cannot foresee everything the program needs of a database: when the restored
-    // one does not open, the old contents go back.
+    // one does not open, the old contents go back, marked as put in place of the restored ones as
+    // a restore marks its file. A mark the full disk refuses stops the way back, which says so.
+    void a_restored_database_that_does_not_open_is_put_back_data() {
+        QTest::addColumn<bool>("mark_refused");
+        QTest::newRow("put back") << false;
+        QTest::newRow("the disk refuses the mark") << true;
+    }
     void a_restored_database_that_does_not_open_is_put_back() {
+        QFETCH(bool, mark_refused);
         const QString file = out_.filePath("unreadable-header.db");
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
         reference::backup_database(session::conn(), file);
@@ -830,15 +838,38 @@ private slots:
             }();
             return dialogs::Answer::Yes;
         });
+        // The restore and its way back each hold the write lock before they mark what goes in.
+        int locked = 0;
+        reference::test_seam::set_between_copies([&](const QString&) {
+            if (++locked == 2 && mark_refused) test::FailingDisk::instance().fail(test::FailingDisk::Writes, SQLITE_FULL);
+        });
         click(w, "cmdrestore");
+        test::FailingDisk::instance().heal();
 
+        QCOMPARE(locked, 2);
         QCOMPARE(messages().size(), 2);
         QCOMPARE(messages().last().icon, dialogs::Icon::Critical);
-        QVERIFY2(messages().last().text.contains("已放回"), qPrintable(messages().last().text));
+        const QString said = messages().last().text;
+        QCOMPARE(leftovers(db.path()), QStringList());
+        if (mark_refused) {
+            const QStringList kept = kept_copies(session_.database_path());
+            QCOMPARE(kept.size(), 1);
+            const QString kept_path = db.dir().filePath(kept.first());
+            QVERIFY2(said.contains("放回恢复前的数据库也失败了，恢复前的数据库保存在：" + QDir::toNativeSeparators(kept_path)),
+                     qPrintable(said));
+            QVERIFY2(said.endsWith("磁盘已满或读写错误。"), qPrintable(said));
+            // Nothing of the way back went in: the file holds what the restore put there, and the
+            // contents from before wait in the kept file.
+            db::Connection now(session_.database_path());
+            QCOMPARE(now.scalar("SELECT yymc FROM sys_gsmc").toString(), QString("别的医院"));
+            db::Connection before(kept_path);
+            QCOMPARE(before.scalar("SELECT yymc FROM sys_gsmc").toString(), QString("本院"));
+            return;
+        }
+        QVERIFY2(said.contains("已放回"), qPrintable(said));
         QCOMPARE(departments(), QStringList{"内科"});
         QCOMPARE(session::shared().hospital_name, QString("本院"));
         QCOMPARE(departments_in(session_.database_path()), QStringList{"内科"});
-        QCOMPARE(leftovers(QFileInfo(session_.database_path()).path()), QStringList());
         // Work goes on on the old contents.
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
         QCOMPARE(departments(), (QStringList{"内科", "儿科"}));
@@ -1087,6 +1118,138 @@ private slots:
         session::conn().exec("INSERT INTO sh_ggjy_h (jydh, hzxm, bgrq) VALUES ('SB0403130001', '李四', '2004-03-13')");
         QCOMPARE(session::conn().scalar("SELECT count(*) FROM consolidation_pending WHERE jydh = 'SB0403130001'").toInt(),
                  1);
+    }
+
+    // A backup at another page size is brought to the database's: every row of the program's
+    // tables stands under the rowid it had in the backup, also in the tables without an INTEGER
+    // PRIMARY KEY and past a gap a deletion left.
+    void a_backup_at_another_page_size_keeps_every_rowid() {
+        const QString file = out_.filePath("other-page-size.db");
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+        reference::backup_database(session::conn(), file);
+        const QString rows = "SELECT group_concat(rowid || ':' || %2, ',') FROM (SELECT rowid, * FROM %1 ORDER BY rowid)";
+        const QList<std::pair<QString, QString>> tables{
+            {"sys_bmsz", "bmmc"}, {"sys_gzry", "name"}, {"sys_sjys", "ysmc"}, {"SYS_CLSZ", "clmc"}, {"sys_gsmc", "yymc"},
+            {"wq_pass", "name"}};
+        QStringList in_backup;
+        {
+            db::Connection c(file);
+            const int size = c.scalar("PRAGMA page_size").toInt() == 4096 ? 8192 : 4096;
+            c.exec("PRAGMA journal_mode=DELETE");
+            c.exec(QString("PRAGMA page_size=%1").arg(size));
+            c.exec("VACUUM");
+            QCOMPARE(c.scalar("PRAGMA page_size").toInt(), size);
+            for (const auto& [table, column] : tables) {
+                for (const char* name : {"甲", "乙", "丙"})
+                    c.exec(QString("INSERT INTO %1 (%2) VALUES (?)").arg(table, column), {QString(name)});
+                c.exec(QString("DELETE FROM %1 WHERE %2 = '乙'").arg(table, column));
+                in_backup << c.scalar(rows.arg(table, column)).toString();
+            }
+        }
+        QWidget* w = open_backup_window();
+        restore_from(w, file);
+
+        QCOMPARE(messages().last().text, restored_message(session_.database_path()));
+        QStringList restored;
+        for (const auto& [table, column] : tables) restored << session::conn().scalar(rows.arg(table, column)).toString();
+        QCOMPARE(restored, in_backup);
+    }
+
+    // A backup written in another text encoding cannot go in place: the page copy keeps a file's
+    // encoding, and every station that opened the database in its own would fail each statement
+    // after. It is refused in plain words before anything changes, and another station's window
+    // goes on storing what is typed into it.
+    void a_backup_in_another_text_encoding_is_refused_data() {
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("UTF-16le") << "UTF-16le";
+        QTest::newRow("UTF-16be") << "UTF-16be";
+    }
+    void a_backup_in_another_text_encoding_is_refused() {
+        QFETCH(QString, encoding);
+        const QString file = out_.filePath(QString("encoded-%1.db").arg(encoding));
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+        {
+            // Made by SQLite in that encoding, with every table, index and trigger of the database.
+            sqlite3* h = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                     nullptr),
+                     SQLITE_OK);
+            QStringList statements{QString("PRAGMA encoding = '%1'").arg(encoding)};
+            QSqlQuery q = session::conn().query("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE "
+                                                "'sqlite_%' ORDER BY type <> 'table', rowid");
+            while (q.next()) statements << q.value(0).toString();
+            statements << "INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0005', '备份的科室', '无')";
+            for (const QString& sql : statements)
+                QVERIFY2(sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK,
+                         sqlite3_errmsg(h));
+            sqlite3_close(h);
+        }
+        const QString database = session_.database_path();
+        const QString refusal =
+            QString("所选数据库的文字编码（%1）与本系统的数据库（UTF-8）不同。").arg(encoding);
+        // Another station is entering a sheet while a third restores the backup.
+        session::conn().exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, bsfh, jydj, dw, ts_yj) VALUES "
+                             "(1, '谷丙转氨酶', 'ALT', 10, 'U/L', '正常')");
+        QPointer<QWidget> sheet = test::open("SH_GGJY_DJb");
+        click(sheet, "Cmdadd");
+        const QString number = find<QLineEdit>(sheet, "Text1_0")->text();
+        test::type(find<QLineEdit>(sheet, "Text1_1"), "李四");
+        try {
+            reference::replace_database(database, reference::prepare_restore(database, file));
+            QFAIL("restored");
+        } catch (const reference::RestoreRefused& e) {
+            QCOMPARE(e.reason(), refusal);
+        }
+        click(sheet, "CmdOK");
+        QVERIFY2(messages().isEmpty(), qPrintable(test::last_message()));
+        QCOMPARE(session_.scalar("SELECT hzxm FROM sh_ggjy_h WHERE jydh = ?", {number}), QString("李四"));
+
+        // The restoring station is told why, and keeps its windows.
+        QWidget* w = open_backup_window();
+        answer_file_dialog(file);
+        click(w, "cmdrestore");
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().last().text, "所选文件不能用来恢复数据库，数据库没有改变。\n" + refusal);
+        QVERIFY(sheet);
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(kept_copies(database), QStringList());
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+    }
+
+    // The restored pages go into the file while the restoring user waits, not into the log for
+    // the first write at any station to copy; a station reading meanwhile neither stops the
+    // restore nor loses what it reads.
+    void a_restore_leaves_the_file_checkpointed_data() {
+        QTest::addColumn<bool>("reading");
+        QTest::newRow("another station has the file open") << false;
+        QTest::newRow("another station is reading") << true;
+    }
+    void a_restore_leaves_the_file_checkpointed() {
+        QFETCH(bool, reading);
+        const QString backup = out_.filePath("to-checkpoint.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        const QString database = session_.database_path();
+        test::OtherStation other(database);
+        if (reading) {
+            other.exec("BEGIN");
+            QCOMPARE(other.rows("SELECT bmmc FROM sys_bmsz ORDER BY rowid"), (QStringList{"内科", "外科"}));
+        }
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(departments(), QStringList{"内科"});
+        if (reading) {
+            QCOMPARE(other.rows("SELECT bmmc FROM sys_bmsz ORDER BY rowid"), (QStringList{"内科", "外科"}));
+            other.exec("COMMIT");
+        } else {
+            QCOMPARE(QFileInfo(database + "-wal").size(), 0);
+        }
+        QCOMPARE(other.rows("SELECT bmmc FROM sys_bmsz ORDER BY rowid"), QStringList{"内科"});
+        other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
+        QCOMPARE(departments(), (QStringList{"内科", "儿科"}));
     }
 
     // Patient data is readable by no more accounts in a copy than in the database itself.

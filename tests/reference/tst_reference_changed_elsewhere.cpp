@@ -1,8 +1,12 @@
 #include "editor_test_util.h"
 #include "other_station.h"
+#include "platform/db/connection.h"
+#include "reference/backup_restore_store.h"
 #include "reference/reference_data_editor.h"
 
 #include <QLineEdit>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -89,9 +93,12 @@ class TstReferenceChangedElsewhere : public EditorFixture<ReferenceDataEditor> {
 
     Member m_;
 
-    ReferenceDataEditor* open_on_second(const QString& name) {
+    // With a gap, the second row stands under a rowid above the first's next one, as after a
+    // deletion between them.
+    ReferenceDataEditor* open_on_second(const QString& name, bool gap = false) {
         m_ = members().value(name);
         for (const QString& sql : m_.seed) session_.exec(sql);
+        if (gap) session_.exec(QString("UPDATE %1 SET rowid = rowid + 10 WHERE rowid = (SELECT max(rowid) FROM %1)").arg(m_.table));
         EditorFixture::open(reference_editor_config(m_.editor));
         click(w_, "cmdmd");
         if (box(w_, m_.typed_box)->text() != m_.second_shown) return nullptr;
@@ -113,6 +120,33 @@ class TstReferenceChangedElsewhere : public EditorFixture<ReferenceDataEditor> {
         for (QTreeWidgetItem* item : tree->findItems(m_.second_shown, Qt::MatchStartsWith | Qt::MatchRecursive))
             QFAIL(qPrintable("still shown: " + item->text(0)));
     }
+
+    // A backup of the file at another page size than the database's that holds the member's
+    // rows as the database does, each under its rowid: the program's backup, its page size
+    // changed by VACUUM (which renumbers the rows), the member's rows then written back under
+    // the rowids they have in the database.
+    QString backup_at_another_page_size() {
+        const QString file = dir_.filePath(QString("page-size-%1.db").arg(++backups_));
+        reference::backup_database(session_.conn(), file);
+        db::Connection c(file);
+        const int size = c.scalar("PRAGMA page_size").toInt() == 4096 ? 8192 : 4096;
+        c.exec("PRAGMA journal_mode=DELETE");
+        c.exec(QString("PRAGMA page_size=%1").arg(size));
+        c.exec("VACUUM");
+        QStringList columns;
+        QSqlQuery q = c.query("SELECT name FROM pragma_table_info(?)", {m_.table});
+        while (q.next()) columns << q.value(0).toString();
+        const QString list = "rowid, " + columns.join(", ");
+        c.exec("ATTACH ? AS live", {session_.database_path()});
+        c.exec(QString("DELETE FROM main.%1").arg(m_.table));
+        c.exec(QString("INSERT INTO main.%1 (%2) SELECT %2 FROM live.%1").arg(m_.table, list));
+        c.exec("DETACH live");
+        if (c.scalar("PRAGMA page_size").toInt() != size) return {};
+        return file;
+    }
+
+    QTemporaryDir dir_;
+    int backups_ = 0;
 
 private slots:
     void init() { start(); }
@@ -219,6 +253,48 @@ private slots:
             QCOMPARE(box(w_, m_.typed_box)->text(), m_.first_shown);
             tree_shows_what_is_stored(elsewhere != "deleted");
         }
+    }
+
+    // A third station restores a backup at another page size that holds the row shown exactly as
+    // it was read: the row read is still the row, and 确认 stores what was typed into it, 删除
+    // deletes it, as with no restore.
+    void a_row_put_back_as_read_at_another_page_size_is_corrected_and_deleted_data() {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<bool>("confirm");
+        for (const QString& name : members().keys()) {
+            QTest::addRow("%s, 确认", qPrintable(name)) << name << true;
+            QTest::addRow("%s, 删除", qPrintable(name)) << name << false;
+        }
+    }
+    void a_row_put_back_as_read_at_another_page_size_is_corrected_and_deleted() {
+        QFETCH(QString, member);
+        QFETCH(bool, confirm);
+        QVERIFY(open_on_second(member, true));
+        const QString rowid = session_.scalar(QString("SELECT max(rowid) FROM %1").arg(m_.table));
+        if (confirm) {
+            click(w_, "Cmdedit");
+            type(box(w_, m_.typed_box), kTyped);
+        }
+        const QString file = backup_at_another_page_size();
+        QVERIFY(!file.isEmpty());
+        reference::replace_database(session_.database_path(),
+                                    reference::prepare_restore(session_.database_path(), file));
+        OtherStation other(session_.database_path());
+        const QString row = QString("SELECT * FROM %1 WHERE rowid = ?").arg(m_.table);
+        const int said = messages().size();
+
+        if (confirm) {
+            click(w_, "CmdOK");
+            QVERIFY2(!editing(), qPrintable(last_message()));
+            QCOMPARE(messages().size(), said);
+            QVERIFY2(other.rows(row, {rowid}).value(0).contains(kTyped), qPrintable(other.rows(row, {rowid}).value(0)));
+            return;
+        }
+        answer_next_message(dialogs::Answer::Yes);  // where the member asks first
+        click(w_, "Cmddelete");
+        QVERIFY2(!last_message().contains(kChangedElsewhere), qPrintable(last_message()));
+        QCOMPARE(other.rows(row, {rowid}), QStringList());
+        QCOMPARE(box(w_, m_.typed_box)->text(), m_.first_shown);
     }
 };
 

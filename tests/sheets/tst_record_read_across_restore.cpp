@@ -220,6 +220,49 @@ private slots:
         QCOMPARE(other.rows(results, {next}), QStringList{"30,66"});
     }
 
+    // The way back of a restore (its file put in place could not be opened) is a restore too: a
+    // station that read the restored file in between finds another patient's sheet under the
+    // rowid and number it read (李四's, in the file put back, where the restore had put 王五's),
+    // and corrects nothing of it: 确认 takes the sheet read for one deleted elsewhere, keeps the
+    // typing and stores it as a new sheet at the next 确认.
+    void the_way_back_of_a_restore_lets_no_other_sheet_pass_for_the_one_read() {
+        const Member m = member("SH_GGJY_DJb");
+        const QString number = today_prefix(m.prefix) + "0001";
+        const QString next = today_prefix(m.prefix) + "0002";
+        test::OtherStation other(f.database_path());
+        store_sheet(m, number, "王五", "床7", at(0, 8));
+        const QString file = backup(false);
+        const QString rowid = f.scalar(QString("SELECT rowid FROM %1 WHERE jydh = ?").arg(m.header), {number});
+        delete_sheet(other, m, number);
+        store_sheet(m, number, "李四", "床1", at(0, 8));
+        QCOMPARE(f.scalar(QString("SELECT rowid FROM %1 WHERE jydh = ?").arg(m.header), {number}), rowid);
+        const QString kept = reference::replace_database(f.database_path(), reference::prepare_restore(f.database_path(), file));
+
+        auto* w = test::open<ResultSheetWindow>(m.window);
+        QCOMPARE(text1(w, 0)->text(), number);
+        QCOMPARE(text1(w, 1)->text(), QString("王五"));
+        click(w, "Cmdedit");
+        test::type(text1(w, 2), "45");
+        reference::put_back(f.database_path(), kept);
+        const QString record = QString("SELECT hzxm || '|' || coalesce(nl, '') || '|' || bch FROM %1 WHERE jydh = ?").arg(m.header);
+        QCOMPARE(other.rows(record, {number}), QStringList{"李四||床1"});
+        const QStringList file_before = other.whole_file();
+
+        click(w, "CmdOK");
+        QCOMPARE(test::messages().size(), 1);
+        QCOMPARE(test::last_message(),
+                 QString("检验单号 %1 已在其他工作站被删除；再按确认将其作为新记录存入，按取消则放弃。").arg(number));
+        QVERIFY(w->in_edit_mode());
+        QCOMPARE(text1(w, 1)->text(), QString("王五"));
+        QCOMPARE(text1(w, 2)->text(), QString("45"));
+        QCOMPARE(other.whole_file(), file_before);
+
+        click(w, "CmdOK");
+        QVERIFY2(!w->in_edit_mode(), qPrintable(test::last_message()));
+        QCOMPARE(other.rows(record, {number}), QStringList{"李四||床1"});
+        QCOMPARE(other.rows(record, {next}), QStringList{"王五|45|床7"});
+    }
+
     // The registers likewise: a record read before the restore, whose rowid another patient's
     // record takes after it, is neither corrected nor printed.
     void a_restore_never_lets_another_register_record_pass_for_the_one_read_data() {
