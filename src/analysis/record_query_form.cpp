@@ -26,6 +26,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "reports/result_sheet_print.h"
+#include "sheets/clinical_meaning.h"
 #include "sheets/derived_rows.h"
 #include "sheets/sheet_catalogue.h"
 #include "sheets/sheet_as_read.h"
@@ -80,6 +81,16 @@ const PanelBox kPanel[] = {
     {"Combo_5", "校 对 者", "jdz", List::Checkers, 3, 1},
     {"Text1_6", "送检时间", "sjrq", List::None, 3, 2},
 };
+
+// The line of clinical meaning a reprint carries: the hepatitis-B five items and the hepatitis
+// series ask for their interpretation, the other sheets of the hepatitis designer print an empty
+// line, the rest have none.
+sheets::ClinicalMeaning reprint_meaning(const TestType& type) {
+    if (type.reprint_report != QLatin1String(reports::kHepatitisSheetReport)) return sheets::ClinicalMeaning::None;
+    if (type.prefix == QLatin1String("GA")) return sheets::ClinicalMeaning::FiveItems;
+    if (type.prefix == QLatin1String("GB")) return sheets::ClinicalMeaning::Series;
+    return sheets::ClinicalMeaning::Blank;
+}
 
 // Columns of the numeric result grid read by the recomputation.
 enum NumericColumn { Result = 3, Flag = 5, Lower = 6, Upper = 7 };
@@ -387,12 +398,15 @@ bool RecordQueryForm::sheet_still_stored() const {
            header_->recordset().current_standing() != db::Recordset::Standing::Gone;
 }
 
-void RecordQueryForm::require_sheet_read() {
-    require_record_read(header_->recordset(), [this] { header_->show_current(); }, [this] {
-        clear_sheet();
-        bring_copies_up_to_date();
-        if (list_->is_open()) list_->refresh();
-    });
+void RecordQueryForm::read_sheet_for_print(
+    const std::function<void(db::Connection& conn, const QVariant& header)>& read) {
+    read_record_for_print(header_->recordset(), [this] { header_->show_current(); },
+                          [this] {
+                              clear_sheet();
+                              bring_copies_up_to_date();
+                              if (list_->is_open()) list_->refresh();
+                          },
+                          read);
 }
 
 // Everything shown stays, as typed: the header and every row become rows to be inserted, the
@@ -483,34 +497,25 @@ void RecordQueryForm::remove() {
 
 void RecordQueryForm::on_print() {
     if (!shown_) return;  // nothing picked: nothing to print
-    // The sheet read, or nothing: another sheet under its rowid or number is not printed.
-    if (!guarded(this, [this] { require_sheet_read(); })) return;
     const TestType& type = *shown_;
-    const QString jydh = shown_jydh_;
-    auto what = sheets::sheet_print<reports::ResultSheetPrint>(type.reprint_report, type.header_table, type.result_table, jydh);
-    if (type.reprint_report == QLatin1String(reports::kHepatitisSheetReport)) {
-        const bool five = type.prefix == QLatin1String("GA");
-        const bool series = type.prefix == QLatin1String("GB");
-        if (five || series) {
-            if (dialogs::system_message(kHbvInterpretationQuestion, dialogs::Icon::Question, dialogs::Buttons::YesNo,
-                                        this) == dialogs::Answer::Yes) {
-                const HbvReading reading = read_hbv_sheet(*conn_, type.result_table.text(), jydh,
-                                                          five ? HbvRowCount::ExactlyFive : HbvRowCount::AtLeastFive);
-                if (reading.check != HbvCheck::Passed) {
-                    show_critical(hbv_check_message(reading.check), this);
-                    return;
-                }
-                what.clinical_meaning = reading.text;
-            } else {
-                what.clinical_meaning = kHbvInterpretationDeclined;
-            }
-        } else {
-            what.clinical_meaning = kHbvInterpretationDeclined;
-        }
-        if (!five) what.title = QStringLiteral("肝炎系列检验报告单");
-    }
-    // A sheet whose rows are gone (or that lost its header) has nothing to print.
-    if (sheet_print_rows(*conn_, type, jydh) == 0) {
+    auto what = sheets::sheet_print<reports::ResultSheetPrint>(type.reprint_report, type.header_table, type.result_table,
+                                                               shown_jydh_);
+    const bool hepatitis = type.reprint_report == QLatin1String(reports::kHepatitisSheetReport);
+    if (hepatitis && type.prefix != QLatin1String("GA")) what.title = QStringLiteral("肝炎系列检验报告单");
+    const sheets::ClinicalMeaningAnswer meaning = sheets::ask_clinical_meaning(reprint_meaning(type), this);
+    // Then the sheet read, or nothing: another sheet under its rowid or number is not printed.
+    int lines = 0;
+    HbvReading reading;
+    read_sheet_for_print([&](db::Connection& conn, const QVariant& header) {
+        what.rows = reports::read_result_sheet_rows(conn, what, header);
+        lines = sheet_print_rows(conn, type, header);
+        if (meaning.interpret)
+            reading = read_hbv_sheet(conn, type.header_table, type.result_table, header, *meaning.interpret);
+    });
+    what.clinical_meaning = meaning.interpret ? sheets::interpreted_line(reading, this) : meaning.text;
+    if (meaning.interpret && !what.clinical_meaning) return;
+    // A sheet whose rows are gone has nothing to print.
+    if (lines == 0) {
         show_critical(kNoCurrent, this);
         return;
     }

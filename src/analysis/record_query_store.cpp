@@ -48,15 +48,15 @@ db::Query sheet_rows_query(const TestType& type, const QString& jydh) {
             type.result_table};
 }
 
-int sheet_print_rows(db::Connection& conn, const TestType& type, const QString& jydh) {
+int sheet_print_rows(db::Connection& conn, const TestType& type, const QVariant& header_rowid) {
+    const QString& h = type.header_table.text();
     if (type.result_table.isEmpty())
-        return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + type.header_table.text() + QStringLiteral(" WHERE jydh = ?"),
-                           {jydh})
+        return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + h + QStringLiteral(" WHERE rowid = ?"), {header_rowid})
             .toInt();
     return conn
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + type.result_table.text() + QStringLiteral(" b JOIN ") +
-                    type.header_table.text() + QStringLiteral(" h ON h.jydh = b.jydh WHERE b.jydh = ?"),
-                {jydh})
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + type.result_table.text() + QStringLiteral(" b JOIN ") + h +
+                    QStringLiteral(" h ON h.jydh = b.jydh WHERE h.rowid = ?"),
+                {header_rowid})
         .toInt();
 }
 

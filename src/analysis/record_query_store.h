@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 #include <optional>
 
@@ -42,7 +43,9 @@ db::Query record_search_query(const RecordSearch& search);
 db::Query sheet_header_query(const TestType& type, const QString& jydh);
 db::Query sheet_rows_query(const TestType& type, const QString& jydh);
 
-// How many rows the reprint of the sheet would print: its result rows that have the header row.
-int sheet_print_rows(db::Connection& conn, const TestType& type, const QString& jydh);
+// How many rows the reprint of the sheet whose header row is the row header_rowid would print:
+// its result rows (a register's record, which has none, its one row). Read with the print's rows
+// (read_record_for_print). Throws db::DbError.
+int sheet_print_rows(db::Connection& conn, const TestType& type, const QVariant& header_rowid);
 
 }  // namespace vellidor::analysis
