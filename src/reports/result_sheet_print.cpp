@@ -58,6 +58,12 @@ report::RowSet read_print_rows(db::Connection& conn, const ResultSheetPrint& wha
     return report::RowSet(heads.columns(), {first});
 }
 
+// The rows of sheet jydh, read by number on a connection of the designer's own.
+report::RowSet read_print_rows(const ResultSheetPrint& what) {
+    db::Connection conn(what.conn_str);
+    return read_print_rows(conn, what, PrintedSheet::ByNumber, what.jydh);
+}
+
 }  // namespace
 
 QString result_sheet_print_query(const ResultSheetMember& member, const db::TableName& header_table,
@@ -83,13 +89,7 @@ report::RowSet read_result_sheet_rows(db::Connection& conn, const ResultSheetPri
 report::Designer& prepare_result_sheet(const ResultSheetPrint& what) {
     report::Designer& d = report::designer(what.report);
     // Rows first: when they cannot be read, no caption set here outlives this print.
-    report::RowSet rows;
-    if (what.rows) {
-        rows = *what.rows;
-    } else {
-        db::Connection conn(what.conn_str);
-        rows = read_print_rows(conn, what, PrintedSheet::ByNumber, what.jydh);
-    }
+    report::RowSet rows = what.rows ? *what.rows : read_print_rows(what);
     if (what.title) d.set_label(QStringLiteral("L_BT"), *what.title);
     if (what.clinical_meaning) d.set_label(QStringLiteral("Ls_YY"), *what.clinical_meaning);
     d.set_label(QStringLiteral("l_gsmc"), what.lab_name);

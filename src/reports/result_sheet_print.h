@@ -27,15 +27,16 @@ struct ResultSheetPrint {
     db::TableName header_table;
     db::TableName result_table;
     QString jydh;  // the test number exactly as the window holds it; always bound, never joined in
-    // The rows to lay out, as a window read them for the sheet its record set holds
-    // (read_result_sheet_rows). None: the designer reads its own source, the sheet of number jydh.
-    std::optional<report::RowSet> rows;
     QString lab_name;
     QString telephone;  // empty prints an empty telephone
     std::optional<QString> title;  // for this print only; none keeps the designed title
     // The line of the clinical meaning (Ls_YY) of the hepatitis sheet, for this print only:
     // the text the caller chose, " " or empty for an empty line; none leaves the line empty.
     std::optional<QString> clinical_meaning;
+    // The sheet's rows as the window holds them (report::RowSet::from_record), in the member's
+    // order, laid out as they are: the window has checked them against the file right before.
+    // None reads sheet jydh from its tables.
+    std::optional<report::RowSet> rows;
 };
 
 // What the one parameter of a print query names: the sheet's test number, or the rowid of its

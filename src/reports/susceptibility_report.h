@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QWidget;
 
@@ -48,8 +49,9 @@ struct SusceptibilityPrint {
     QString jydh;  // the test number; always bound, never joined into the SQL text
     QString lab_name;
     QString telephone;
-    // The rows to lay out, as the window read them for the sheet its record set holds
-    // (read_susceptibility_rows). None: the designer reads its own source, the sheet of number jydh.
+    // The sheet's rows as the window holds them (report::RowSet::from_record), in the group's
+    // order, laid out as they are: the window has checked them against the file right before.
+    // None reads sheet jydh from its tables.
     std::optional<report::RowSet> rows;
 };
 
