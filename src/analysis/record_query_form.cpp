@@ -3,6 +3,7 @@
 #include "analysis/consolidation.h"
 #include "analysis/correction_editing.h"
 #include "analysis/form_widgets.h"
+#include "analysis/listed_sheets.h"
 #include "analysis/search_frame.h"
 #include "analysis/statistics_store.h"
 #include "common/date_text.h"
@@ -229,6 +230,7 @@ void RecordQueryForm::load() {
     header_->set_connection(conn_);
     rows_->set_connection(conn_);
     lists_ = std::make_unique<StatisticsStore>(*conn_, Consolidated::General);
+    listed_ = std::make_unique<ListedSheets>(*conn_);
     bring_copies_up_to_date();
     search_->set_recent_period();
     combo_load();
@@ -259,13 +261,19 @@ void RecordQueryForm::on_search() {
     bring_copies_up_to_date();
     const db::Query q = record_search_query(*search);
     list_->set_record_source(q);
+    read_list();
+}
+
+void RecordQueryForm::read_list() {
+    // The sheets first: an entry is the copy of the sheet that held its number then.
+    listed_->read(list_->record_source());
     list_->refresh();
 }
 
 void RecordQueryForm::on_pick() {
     if (!list_->is_open() || !list_->recordset().has_current()) return;
-    db::Recordset& rs = list_->recordset();
-    const QString name = trim_blanks(rs.text(QStringLiteral("jyxm_ms")));
+    db::Recordset& entry = list_->recordset();
+    const QString name = trim_blanks(entry.text(QStringLiteral("jyxm_ms")));
     const QString caption = name + QStringLiteral("结果");
     numeric_grid_->set_caption(caption);
     qualitative_grid_->set_caption(caption);
@@ -276,16 +284,25 @@ void RecordQueryForm::on_pick() {
         clear_sheet();
         return;
     }
-    show_sheet(section->type, trim_blanks(rs.text(QStringLiteral("jydh"))));
-    if (listed_sheet_replaced()) {
+    // The sheet the entry named when the list was read, by its header row, shown only while that
+    // row still stands as that sheet.
+    db::Recordset* listed = listed_->sheet(*section->type, trim_blanks(entry.text(QStringLiteral("jydh"))));
+    if (!listed) {
+        // No such sheet was stored when the list was read: nothing shows.
+        clear_sheet();
+        return;
+    }
+    show_sheet(section->type, sheet_header_row_query(*section->type, listed->rowid()));
+    if (listed->current_standing() == db::Recordset::Standing::Gone) {
         // Deleted elsewhere, perhaps another patient's sheet stored under its number since: that
         // one is not shown for it.
         clear_sheet();
         if (rereading_list_) return;  // a copy not yet brought up to date: said once
         const QScopedValueRollback rereading(rereading_list_, true);
+        drop_copy_of_sheet_gone();
         bring_copies_up_to_date();
-        list_->refresh();
-        throw db::DbError(QStringLiteral("读取记录"), rs.sql(), QString::fromUtf8(db::kChangedElsewhereSentence));
+        read_list();
+        throw db::DbError(QStringLiteral("读取记录"), entry.sql(), QString::fromUtf8(db::kChangedElsewhereSentence));
     }
     const bool q = section->qualitative;
     numeric_grid_->setVisible(!q);
@@ -294,28 +311,32 @@ void RecordQueryForm::on_pick() {
     qualitative_grid_->set_data_control(q ? rows_ : nullptr);
 }
 
-// The list's entry is the copy of one sheet, made when it was stored and deleted with it; the sheet
-// is known by its number and its report time, which is written once.
-bool RecordQueryForm::listed_sheet_replaced() {
+// The current entry's copy, while it is as read, goes the way a deleted sheet's copy goes: its
+// number is noted, so the sheet that holds the number now is copied in its place.
+void RecordQueryForm::drop_copy_of_sheet_gone() {
     db::Recordset& entry = list_->recordset();
-    if (entry.current_standing() == db::Recordset::Standing::Gone) return true;
-    return shown_ && header_->recordset().text(QStringLiteral("bgrq")) != entry.text(QStringLiteral("bgrq"));
+    if (!entry.has_current() || entry.current_standing() != db::Recordset::Standing::AsRead) return;
+    try {
+        entry.delete_current_now();
+    } catch (const db::DbError&) {
+        // Changed or taken away meanwhile: the list read again shows what stands.
+    }
 }
 
-void RecordQueryForm::show_sheet(const TestType* type, const QString& jydh) {
-    const db::Query head = sheet_header_query(*type, jydh);
+void RecordQueryForm::show_sheet(const TestType* type, const db::Query& head) {
     header_->recordset().cancel_batch();
     header_->set_record_source(head);
     header_->refresh();
+    const bool found = header_->recordset().has_current();
+    const QString jydh = found ? header_->recordset().text(QStringLiteral("jydh")) : QString();
     const db::Query body = sheet_rows_query(*type, jydh);
     rows_->recordset().cancel_batch();
     rows_->set_record_source(body);
     rows_->refresh();
-    const bool found = header_->recordset().has_current();
     kept_as_new_ = false;
     kept_on_screen_ = false;
     shown_ = found ? type : nullptr;
-    shown_jydh_ = found ? jydh : QString();
+    shown_jydh_ = jydh;
     if (!found) header_->show_current();
 }
 
@@ -404,7 +425,7 @@ void RecordQueryForm::read_sheet_for_print(
                           [this] {
                               clear_sheet();
                               bring_copies_up_to_date();
-                              if (list_->is_open()) list_->refresh();
+                              if (list_->is_open()) read_list();
                           },
                           read);
 }
@@ -458,7 +479,7 @@ void RecordQueryForm::saved(bool) {
     derived_rows_.reset();
     if (kept_as_new_) {
         // Read anew under the number it was stored with.
-        guarded(this, [this] { show_sheet(shown_, shown_jydh_); });
+        guarded(this, [this] { show_sheet(shown_, sheet_header_query(*shown_, shown_jydh_)); });
         if (!renumbered_from_.isEmpty()) tell_renumbered(std::exchange(renumbered_from_, QString()), shown_jydh_, this);
         return;
     }
@@ -486,7 +507,7 @@ void RecordQueryForm::remove() {
     } catch (const db::DbError&) {
         clear_sheet();
         bring_copies_up_to_date();
-        if (list_->is_open()) list_->refresh();
+        if (list_->is_open()) read_list();
         throw;
     }
     clear_sheet();

@@ -43,6 +43,14 @@ db::Query sheet_header_query(const TestType& type, const QString& jydh) {
             printed_marks()};
 }
 
+db::Query sheet_header_row_query(const TestType& type, const QVariant& rowid) {
+    return {QStringLiteral("SELECT * FROM ") + type.header_table.text() + QStringLiteral(" WHERE rowid = ?"),
+            {rowid},
+            type.header_table,
+            {},
+            printed_marks()};
+}
+
 db::Query sheet_rows_query(const TestType& type, const QString& jydh) {
     return {QStringLiteral("SELECT * FROM ") + type.result_table.text() + QStringLiteral(" WHERE jydh = ? ORDER BY xc"), {jydh},
             type.result_table};

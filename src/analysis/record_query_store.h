@@ -41,6 +41,9 @@ db::Query record_search_query(const RecordSearch& search);
 // A sheet's header row and its result rows, read by test number; the record sources of the
 // window's header and result data controls. The header's printed mark is its mark (db::Query).
 db::Query sheet_header_query(const TestType& type, const QString& jydh);
+// A sheet's header row by the rowid a record set that read it holds, once that record set has
+// found it still the sheet it read (ListedSheets).
+db::Query sheet_header_row_query(const TestType& type, const QVariant& rowid);
 db::Query sheet_rows_query(const TestType& type, const QString& jydh);
 
 // How many rows the reprint of the sheet whose header row is the row header_rowid would print:
