@@ -9,7 +9,6 @@
 #include "common/date_text.h"
 #include "common/derived_items.h"
 #include "common/editing.h"
-#include "common/hbv_interpretation.h"
 #include "common/header_checks.h"
 #include "common/numbers.h"
 #include "common/qualitative_results.h"
@@ -523,18 +522,15 @@ void RecordQueryForm::on_print() {
                                                                shown_jydh_);
     const bool hepatitis = type.reprint_report == QLatin1String(reports::kHepatitisSheetReport);
     if (hepatitis && type.prefix != QLatin1String("GA")) what.title = QStringLiteral("肝炎系列检验报告单");
-    const sheets::ClinicalMeaningAnswer meaning = sheets::ask_clinical_meaning(reprint_meaning(type), this);
+    sheets::ClinicalMeaningLine meaning = sheets::ClinicalMeaningLine::ask(reprint_meaning(type), this);
     // Then the sheet read, or nothing: another sheet under its rowid or number is not printed.
     int lines = 0;
-    HbvReading reading;
     read_sheet_for_print([&](db::Connection& conn, const QVariant& header) {
         what.rows = reports::read_result_sheet_rows(conn, what, header);
         lines = sheet_print_rows(conn, type, header);
-        if (meaning.interpret)
-            reading = read_hbv_sheet(conn, type.header_table, type.result_table, header, *meaning.interpret);
+        meaning.read(conn, type.header_table, type.result_table, header);
     });
-    what.clinical_meaning = meaning.interpret ? sheets::interpreted_line(reading, this) : meaning.text;
-    if (meaning.interpret && !what.clinical_meaning) return;
+    if (!meaning.take(what.clinical_meaning, this)) return;
     // A sheet whose rows are gone has nothing to print.
     if (lines == 0) {
         show_critical(kNoCurrent, this);

@@ -5,24 +5,38 @@
 
 namespace vellidor::sheets {
 
-ClinicalMeaningAnswer ask_clinical_meaning(ClinicalMeaning member, QWidget* parent) {
+ClinicalMeaningLine ClinicalMeaningLine::ask(ClinicalMeaning member, QWidget* parent) {
+    ClinicalMeaningLine line;
     switch (member) {
-    case ClinicalMeaning::None: return {};
-    case ClinicalMeaning::Blank: return {.text = kHbvInterpretationDeclined, .interpret = std::nullopt};
+    case ClinicalMeaning::None: return line;
+    case ClinicalMeaning::Blank: line.text_ = kHbvInterpretationDeclined; return line;
     case ClinicalMeaning::FiveItems:
     case ClinicalMeaning::Series: break;
     }
     if (dialogs::system_message(kHbvInterpretationQuestion, dialogs::Icon::Question, dialogs::Buttons::YesNo,
-                                parent) != dialogs::Answer::Yes)
-        return {.text = kHbvInterpretationDeclined, .interpret = std::nullopt};
-    return {.text = std::nullopt,
-            .interpret = member == ClinicalMeaning::FiveItems ? HbvRowCount::ExactlyFive : HbvRowCount::AtLeastFive};
+                                parent) == dialogs::Answer::Yes)
+        line.interpret_ = member == ClinicalMeaning::FiveItems ? HbvRowCount::ExactlyFive : HbvRowCount::AtLeastFive;
+    else
+        line.text_ = kHbvInterpretationDeclined;
+    return line;
 }
 
-std::optional<QString> interpreted_line(const HbvReading& reading, QWidget* parent) {
-    if (reading.check == HbvCheck::Passed) return reading.text;
-    dialogs::system_message(hbv_check_message(reading.check), dialogs::Icon::Critical, dialogs::Buttons::Ok, parent);
-    return std::nullopt;
+void ClinicalMeaningLine::read(db::Connection& conn, const db::TableName& header_table,
+                               const db::TableName& result_table, const QVariant& header_rowid) {
+    if (interpret_) reading_ = read_hbv_sheet(conn, header_table, result_table, header_rowid, *interpret_);
+}
+
+bool ClinicalMeaningLine::take(std::optional<QString>& line, QWidget* parent) const {
+    if (!interpret_) {
+        line = text_;
+        return true;
+    }
+    if (reading_.check == HbvCheck::Passed) {
+        line = reading_.text;
+        return true;
+    }
+    dialogs::system_message(hbv_check_message(reading_.check), dialogs::Icon::Critical, dialogs::Buttons::Ok, parent);
+    return false;
 }
 
 }  // namespace vellidor::sheets

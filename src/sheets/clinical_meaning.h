@@ -3,31 +3,44 @@
 #include "common/hbv_interpretation.h"
 
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 class QWidget;
+
+namespace vellidor::db {
+class Connection;
+class TableName;
+}  // namespace vellidor::db
 
 namespace vellidor::sheets {
 
 enum class ClinicalMeaning;
 
-// The line of clinical meaning (Ls_YY) of a print, as far as the user decides it before the
-// sheet is read: a print asks its question first and reads the sheet after, with the rows it lays
-// out (read_record_for_print).
-struct ClinicalMeaningAnswer {
-    std::optional<QString> text;  // the line where no reading decides it; none: the designer has no such line
-    // The user asked for the interpretation: the line is read from the sheet's results, so counted.
-    std::optional<HbvRowCount> interpret;
+// The line of clinical meaning (Ls_YY) of one print. The print asks its question first and reads
+// the sheet after, with the rows it lays out (read_record_for_print): ask, then read inside that
+// read, then take once it is done.
+class ClinicalMeaningLine {
+public:
+    // A member's line: an empty line (one blank) where the member prints one without asking, none
+    // where its designer has no such line; on the hepatitis sheets the question "是否打印临床意义？ "
+    // first: No gives the empty line, whatever the rows hold, Yes the interpretation of the first
+    // five rows of the sheet read.
+    static ClinicalMeaningLine ask(ClinicalMeaning member, QWidget* parent);
+
+    // Where the interpretation was asked for: the results of the sheet whose header row is the row
+    // header_rowid of header_table, read on the print's connection in its transaction. Throws
+    // db::DbError.
+    void read(db::Connection& conn, const db::TableName& header_table, const db::TableName& result_table,
+              const QVariant& header_rowid);
+    // The line into line; false, with the user told why (critical message), where the sheet read
+    // has the wrong number of rows or a result that is Null: the print stops before its preview.
+    bool take(std::optional<QString>& line, QWidget* parent) const;
+
+private:
+    std::optional<QString> text_;        // the line where no reading decides it
+    std::optional<HbvRowCount> interpret_;  // the interpretation asked for, of rows so counted
+    HbvReading reading_;
 };
-
-// A member's line: an empty line (one blank) where the member prints one without asking; on the
-// hepatitis sheets the question "是否打印临床意义？ " first: No gives the empty line, whatever the
-// rows hold, Yes the interpretation of the sheet's first five rows.
-ClinicalMeaningAnswer ask_clinical_meaning(ClinicalMeaning member, QWidget* parent);
-
-// The line once the sheet's results were read for an interpretation asked for: its text; or,
-// where the sheet has the wrong number of rows or a result that is Null, nothing, the user told
-// why (critical message) and the print stopped.
-std::optional<QString> interpreted_line(const HbvReading& reading, QWidget* parent);
 
 }  // namespace vellidor::sheets

@@ -42,16 +42,13 @@ void SheetBehaviour::write_fee(db::Recordset& header, const QString& number) {
 }
 
 bool SheetBehaviour::print() {
-    const ClinicalMeaningAnswer meaning = ask_clinical_meaning(spec().clinical_meaning, host());
+    ClinicalMeaningLine meaning = ClinicalMeaningLine::ask(spec().clinical_meaning, host());
     auto what = print_of<reports::ResultSheetPrint>(surface().current_number());
-    HbvReading reading;
     surface().read_for_print([&](db::Connection& conn, const QVariant& header) {
         what.rows = reports::read_result_sheet_rows(conn, what, header);
-        if (meaning.interpret)
-            reading = read_hbv_sheet(conn, spec().header_table, spec().result_table, header, *meaning.interpret);
+        meaning.read(conn, spec().header_table, spec().result_table, header);
     });
-    what.clinical_meaning = meaning.interpret ? interpreted_line(reading, host()) : meaning.text;
-    if (meaning.interpret && !what.clinical_meaning) return false;
+    if (!meaning.take(what.clinical_meaning, host())) return false;
     what.title = print_title();
     reports::print_result_sheet(host(), what);
     return true;
