@@ -2,7 +2,6 @@
 
 #include "analysis/record_query_store.h"
 #include "common/examination_types.h"
-#include "common/printed_mark.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
@@ -14,22 +13,23 @@ ListedSheets::ListedSheets(db::Connection& conn) : conn_(conn) {}
 
 ListedSheets::~ListedSheets() = default;
 
-void ListedSheets::read(const db::Query& list) {
+void ListedSheets::read(const RecordSearch& search) {
     headers_.clear();
-    const QString listed = QStringLiteral("(") + list.sql + QStringLiteral(")");
-    QSqlQuery names = conn_.query(QStringLiteral("SELECT DISTINCT TRIM(jyxm_ms) FROM ") + listed, list.params);
-    while (names.next()) {
-        const QString name = names.value(0).toString();
+    const db::Query names = record_search_copies(search, QStringLiteral("DISTINCT TRIM(jyxm_ms)"));
+    QSqlQuery listed = conn_.query(names.sql, names.params);
+    while (listed.next()) {
+        const QString name = listed.value(0).toString();
         const std::optional<RecordSection> section = record_section(name);
         if (!section || headers_.count(section->type)) continue;
         const TestType& type = *section->type;
+        const db::Query numbers = record_search_copies(search, QStringLiteral("TRIM(jydh)"));
         db::Query headers;
-        headers.sql = QStringLiteral("SELECT * FROM ") + type.header_table.text() +
-                      QStringLiteral(" WHERE jydh IN (SELECT TRIM(jydh) FROM ") + listed +
-                      QStringLiteral(" WHERE TRIM(jyxm_ms) = ?) ORDER BY rowid");
-        headers.params = list.params + QVariantList{name};
+        // Its number is all a header row needs to hold here: whether the row is still the one
+        // read is its rowid's and the deletion log's to say.
+        headers.sql = QStringLiteral("SELECT jydh FROM ") + type.header_table.text() + QStringLiteral(" WHERE jydh IN (") +
+                      numbers.sql + QStringLiteral(" AND TRIM(jyxm_ms) = ?) ORDER BY rowid");
+        headers.params = numbers.params + QVariantList{name};
         headers.table = type.header_table;
-        headers.marks = printed_marks();
         // Whether a sheet still stands is its header row's own: the list's copies do not say.
         headers.search = true;
         auto rs = std::make_unique<db::Recordset>(conn_);

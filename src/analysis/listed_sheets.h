@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/db/query.h"
 
 #include <QString>
 #include <map>
@@ -16,6 +15,8 @@ class Recordset;
 
 namespace vellidor::analysis {
 
+struct RecordSearch;
+
 // The sheets the record query's list names, read just before the list, one record set of header
 // rows per section it lists. An entry of the list is the copy of one sheet: the header row that
 // held the entry's number when the list was read. Whether that sheet still stands, or was deleted
@@ -28,9 +29,9 @@ public:
     ListedSheets(const ListedSheets&) = delete;
     ListedSheets& operator=(const ListedSheets&) = delete;
 
-    // Reads the header rows of the sheets that list (the record query's search) names, before the
-    // list itself is read with it. Throws db::DbError.
-    void read(const db::Query& list);
+    // Reads the header rows of the sheets the copies of search name, before the list of those
+    // copies is read. Throws db::DbError.
+    void read(const RecordSearch& search);
     // The header row read with the list for the sheet of the type and the number an entry names,
     // current in its record set; nullptr where no such sheet was stored when the list was read.
     db::Recordset* sheet(const TestType& type, const QString& jydh);

@@ -258,14 +258,14 @@ void RecordQueryForm::on_search() {
         return;
     }
     bring_copies_up_to_date();
-    const db::Query q = record_search_query(*search);
-    list_->set_record_source(q);
+    searched_ = *search;
+    list_->set_record_source(record_search_query(*search));
     read_list();
 }
 
 void RecordQueryForm::read_list() {
     // The sheets first: an entry is the copy of the sheet that held its number then.
-    listed_->read(list_->record_source());
+    listed_->read(searched_);
     list_->refresh();
 }
 

@@ -111,6 +111,7 @@ private:
     MayOpen may_open_;
     std::shared_ptr<db::Connection> conn_;
     std::unique_ptr<StatisticsStore> lists_;
+    RecordSearch searched_;                 // what the list holds
     std::unique_ptr<ListedSheets> listed_;  // the sheets the list names
     RecordEditor* editor_ = nullptr;
     EditSession* session_ = nullptr;  // the editor's

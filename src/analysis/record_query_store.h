@@ -37,6 +37,8 @@ struct RecordSearch {
 // The statement listing the copied sheets of hz_sftj_rpt that meet the search, in display name,
 // patient and report-time order.
 db::Query record_search_query(const RecordSearch& search);
+// The same copies, their columns given, in no order: the statement to read beside the list.
+db::Query record_search_copies(const RecordSearch& search, const QString& columns);
 
 // A sheet's header row and its result rows, read by test number; the record sources of the
 // window's header and result data controls. The header's printed mark is its mark (db::Query).
