@@ -16,13 +16,13 @@ ListedSheets::~ListedSheets() = default;
 void ListedSheets::read(const RecordSearch& search) {
     headers_.clear();
     const db::Query names = record_search_copies(search, QStringLiteral("DISTINCT TRIM(jyxm_ms)"));
+    const db::Query numbers = record_search_copies(search, QStringLiteral("TRIM(jydh)"));
     QSqlQuery listed = conn_.query(names.sql, names.params);
     while (listed.next()) {
         const QString name = listed.value(0).toString();
         const std::optional<RecordSection> section = record_section(name);
         if (!section || headers_.count(section->type)) continue;
         const TestType& type = *section->type;
-        const db::Query numbers = record_search_copies(search, QStringLiteral("TRIM(jydh)"));
         db::Query headers;
         // Its number is all a header row needs to hold here: whether the row is still the one
         // read is its rowid's and the deletion log's to say.
