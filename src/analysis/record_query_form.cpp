@@ -3,12 +3,12 @@
 #include "analysis/consolidation.h"
 #include "analysis/correction_editing.h"
 #include "analysis/form_widgets.h"
+#include "analysis/listed_sheets.h"
 #include "analysis/search_frame.h"
 #include "analysis/statistics_store.h"
 #include "common/date_text.h"
 #include "common/derived_items.h"
 #include "common/editing.h"
-#include "common/hbv_interpretation.h"
 #include "common/header_checks.h"
 #include "common/numbers.h"
 #include "common/qualitative_results.h"
@@ -26,6 +26,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "reports/result_sheet_print.h"
+#include "sheets/clinical_meaning.h"
 #include "sheets/derived_rows.h"
 #include "sheets/sheet_catalogue.h"
 #include "sheets/sheet_as_read.h"
@@ -80,6 +81,16 @@ const PanelBox kPanel[] = {
     {"Combo_5", "校 对 者", "jdz", List::Checkers, 3, 1},
     {"Text1_6", "送检时间", "sjrq", List::None, 3, 2},
 };
+
+// The line of clinical meaning a reprint carries: the hepatitis-B five items and the hepatitis
+// series ask for their interpretation, the other sheets of the hepatitis designer print an empty
+// line, the rest have none.
+sheets::ClinicalMeaning reprint_meaning(const TestType& type) {
+    if (type.reprint_report != QLatin1String(reports::kHepatitisSheetReport)) return sheets::ClinicalMeaning::None;
+    if (type.prefix == QLatin1String("GA")) return sheets::ClinicalMeaning::FiveItems;
+    if (type.prefix == QLatin1String("GB")) return sheets::ClinicalMeaning::Series;
+    return sheets::ClinicalMeaning::Blank;
+}
 
 // Columns of the numeric result grid read by the recomputation.
 enum NumericColumn { Result = 3, Flag = 5, Lower = 6, Upper = 7 };
@@ -218,6 +229,7 @@ void RecordQueryForm::load() {
     header_->set_connection(conn_);
     rows_->set_connection(conn_);
     lists_ = std::make_unique<StatisticsStore>(*conn_, Consolidated::General);
+    listed_ = std::make_unique<ListedSheets>(*conn_);
     bring_copies_up_to_date();
     search_->set_recent_period();
     combo_load();
@@ -246,15 +258,21 @@ void RecordQueryForm::on_search() {
         return;
     }
     bring_copies_up_to_date();
-    const db::Query q = record_search_query(*search);
-    list_->set_record_source(q);
+    searched_ = *search;
+    list_->set_record_source(record_search_query(*search));
+    read_list();
+}
+
+void RecordQueryForm::read_list() {
+    // The sheets first: an entry is the copy of the sheet that held its number then.
+    listed_->read(searched_);
     list_->refresh();
 }
 
 void RecordQueryForm::on_pick() {
     if (!list_->is_open() || !list_->recordset().has_current()) return;
-    db::Recordset& rs = list_->recordset();
-    const QString name = trim_blanks(rs.text(QStringLiteral("jyxm_ms")));
+    db::Recordset& entry = list_->recordset();
+    const QString name = trim_blanks(entry.text(QStringLiteral("jyxm_ms")));
     const QString caption = name + QStringLiteral("结果");
     numeric_grid_->set_caption(caption);
     qualitative_grid_->set_caption(caption);
@@ -265,16 +283,25 @@ void RecordQueryForm::on_pick() {
         clear_sheet();
         return;
     }
-    show_sheet(section->type, trim_blanks(rs.text(QStringLiteral("jydh"))));
-    if (listed_sheet_replaced()) {
+    // The sheet the entry named when the list was read, by its header row, shown only while that
+    // row still stands as that sheet.
+    db::Recordset* listed = listed_->sheet(*section->type, trim_blanks(entry.text(QStringLiteral("jydh"))));
+    if (!listed) {
+        // No such sheet was stored when the list was read: nothing shows.
+        clear_sheet();
+        return;
+    }
+    show_sheet(section->type, sheet_header_row_query(*section->type, listed->rowid()));
+    if (listed->current_standing() == db::Recordset::Standing::Gone) {
         // Deleted elsewhere, perhaps another patient's sheet stored under its number since: that
         // one is not shown for it.
         clear_sheet();
         if (rereading_list_) return;  // a copy not yet brought up to date: said once
         const QScopedValueRollback rereading(rereading_list_, true);
+        drop_copy_of_sheet_gone();
         bring_copies_up_to_date();
-        list_->refresh();
-        throw db::DbError(QStringLiteral("读取记录"), rs.sql(), QString::fromUtf8(db::kChangedElsewhereSentence));
+        read_list();
+        throw db::DbError(QStringLiteral("读取记录"), entry.sql(), QString::fromUtf8(db::kChangedElsewhereSentence));
     }
     const bool q = section->qualitative;
     numeric_grid_->setVisible(!q);
@@ -283,28 +310,32 @@ void RecordQueryForm::on_pick() {
     qualitative_grid_->set_data_control(q ? rows_ : nullptr);
 }
 
-// The list's entry is the copy of one sheet, made when it was stored and deleted with it; the sheet
-// is known by its number and its report time, which is written once.
-bool RecordQueryForm::listed_sheet_replaced() {
+// The current entry's copy, while it is as read, goes the way a deleted sheet's copy goes: its
+// number is noted, so the sheet that holds the number now is copied in its place.
+void RecordQueryForm::drop_copy_of_sheet_gone() {
     db::Recordset& entry = list_->recordset();
-    if (entry.current_standing() == db::Recordset::Standing::Gone) return true;
-    return shown_ && header_->recordset().text(QStringLiteral("bgrq")) != entry.text(QStringLiteral("bgrq"));
+    if (!entry.has_current() || entry.current_standing() != db::Recordset::Standing::AsRead) return;
+    try {
+        entry.delete_current_now();
+    } catch (const db::DbError&) {
+        // Changed or taken away meanwhile: the list read again shows what stands.
+    }
 }
 
-void RecordQueryForm::show_sheet(const TestType* type, const QString& jydh) {
-    const db::Query head = sheet_header_query(*type, jydh);
+void RecordQueryForm::show_sheet(const TestType* type, const db::Query& head) {
     header_->recordset().cancel_batch();
     header_->set_record_source(head);
     header_->refresh();
+    const bool found = header_->recordset().has_current();
+    const QString jydh = found ? header_->recordset().text(QStringLiteral("jydh")) : QString();
     const db::Query body = sheet_rows_query(*type, jydh);
     rows_->recordset().cancel_batch();
     rows_->set_record_source(body);
     rows_->refresh();
-    const bool found = header_->recordset().has_current();
     kept_as_new_ = false;
     kept_on_screen_ = false;
     shown_ = found ? type : nullptr;
-    shown_jydh_ = found ? jydh : QString();
+    shown_jydh_ = jydh;
     if (!found) header_->show_current();
 }
 
@@ -387,12 +418,15 @@ bool RecordQueryForm::sheet_still_stored() const {
            header_->recordset().current_standing() != db::Recordset::Standing::Gone;
 }
 
-void RecordQueryForm::require_sheet_read() {
-    require_record_read(header_->recordset(), [this] { header_->show_current(); }, [this] {
-        clear_sheet();
-        bring_copies_up_to_date();
-        if (list_->is_open()) list_->refresh();
-    });
+void RecordQueryForm::read_sheet_for_print(
+    const std::function<void(db::Connection& conn, const QVariant& header)>& read) {
+    read_record_for_print(header_->recordset(), [this] { header_->show_current(); },
+                          [this] {
+                              clear_sheet();
+                              bring_copies_up_to_date();
+                              if (list_->is_open()) read_list();
+                          },
+                          read);
 }
 
 // Everything shown stays, as typed: the header and every row become rows to be inserted, the
@@ -444,7 +478,7 @@ void RecordQueryForm::saved(bool) {
     derived_rows_.reset();
     if (kept_as_new_) {
         // Read anew under the number it was stored with.
-        guarded(this, [this] { show_sheet(shown_, shown_jydh_); });
+        guarded(this, [this] { show_sheet(shown_, sheet_header_query(*shown_, shown_jydh_)); });
         if (!renumbered_from_.isEmpty()) tell_renumbered(std::exchange(renumbered_from_, QString()), shown_jydh_, this);
         return;
     }
@@ -472,7 +506,7 @@ void RecordQueryForm::remove() {
     } catch (const db::DbError&) {
         clear_sheet();
         bring_copies_up_to_date();
-        if (list_->is_open()) list_->refresh();
+        if (list_->is_open()) read_list();
         throw;
     }
     clear_sheet();
@@ -483,34 +517,22 @@ void RecordQueryForm::remove() {
 
 void RecordQueryForm::on_print() {
     if (!shown_) return;  // nothing picked: nothing to print
-    // The sheet read, or nothing: another sheet under its rowid or number is not printed.
-    if (!guarded(this, [this] { require_sheet_read(); })) return;
     const TestType& type = *shown_;
-    const QString jydh = shown_jydh_;
-    auto what = sheets::sheet_print<reports::ResultSheetPrint>(type.reprint_report, type.header_table, type.result_table, jydh);
-    if (type.reprint_report == QLatin1String(reports::kHepatitisSheetReport)) {
-        const bool five = type.prefix == QLatin1String("GA");
-        const bool series = type.prefix == QLatin1String("GB");
-        if (five || series) {
-            if (dialogs::system_message(kHbvInterpretationQuestion, dialogs::Icon::Question, dialogs::Buttons::YesNo,
-                                        this) == dialogs::Answer::Yes) {
-                const HbvReading reading = read_hbv_sheet(*conn_, type.result_table.text(), jydh,
-                                                          five ? HbvRowCount::ExactlyFive : HbvRowCount::AtLeastFive);
-                if (reading.check != HbvCheck::Passed) {
-                    show_critical(hbv_check_message(reading.check), this);
-                    return;
-                }
-                what.clinical_meaning = reading.text;
-            } else {
-                what.clinical_meaning = kHbvInterpretationDeclined;
-            }
-        } else {
-            what.clinical_meaning = kHbvInterpretationDeclined;
-        }
-        if (!five) what.title = QStringLiteral("肝炎系列检验报告单");
-    }
-    // A sheet whose rows are gone (or that lost its header) has nothing to print.
-    if (sheet_print_rows(*conn_, type, jydh) == 0) {
+    auto what = sheets::sheet_print<reports::ResultSheetPrint>(type.reprint_report, type.header_table, type.result_table,
+                                                               shown_jydh_);
+    const bool hepatitis = type.reprint_report == QLatin1String(reports::kHepatitisSheetReport);
+    if (hepatitis && type.prefix != QLatin1String("GA")) what.title = QStringLiteral("肝炎系列检验报告单");
+    sheets::ClinicalMeaningLine meaning = sheets::ClinicalMeaningLine::ask(reprint_meaning(type), this);
+    // Then the sheet read, or nothing: another sheet under its rowid or number is not printed.
+    int lines = 0;
+    read_sheet_for_print([&](db::Connection& conn, const QVariant& header) {
+        what.rows = reports::read_result_sheet_rows(conn, what, header);
+        lines = sheet_print_rows(conn, type, header);
+        meaning.read(conn, type.header_table, type.result_table, header);
+    });
+    if (!meaning.take(what.clinical_meaning, this)) return;
+    // A sheet whose rows are gone has nothing to print.
+    if (lines == 0) {
         show_critical(kNoCurrent, this);
         return;
     }

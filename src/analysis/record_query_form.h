@@ -8,6 +8,8 @@
 #include "sheets/derived_rows.h"
 
 #include <QMap>
+#include <QVariant>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -27,6 +29,7 @@ class Grid;
 
 namespace vellidor::analysis {
 
+class ListedSheets;
 class SearchFrame;
 class StatisticsStore;
 
@@ -54,17 +57,21 @@ private:
     void bring_copies_up_to_date();
 
     void on_search();
-    // Shows the sheet of the entry picked; where it was deleted elsewhere (another sheet perhaps
-    // under its number), nothing shows, the list is read again and DbError says so. Throws.
+    // The list read again with the search it holds, the sheets its entries name first
+    // (ListedSheets). Throws db::DbError.
+    void read_list();
+    // Shows the sheet of the entry picked, the one its number named when the list was read; where
+    // that sheet was deleted elsewhere (another sheet perhaps under its number, its report time
+    // and its rowid since), nothing shows, the entry's copy goes with it, the list is read again
+    // and DbError says so. Throws.
     void on_pick();
-    // Whether the current entry's sheet was deleted (its copy with it) or another sheet stands
-    // under its number. Throws db::DbError.
-    bool listed_sheet_replaced();
+    void drop_copy_of_sheet_gone();
     bool sheet_still_stored() const;  // throws db::DbError
-    // The sheet shown read again as the file holds it; where it is gone (another sheet perhaps
-    // under its rowid or number), it leaves the window, the list is read again and DbError says
-    // it was changed or deleted elsewhere. Throws db::DbError.
-    void require_sheet_read();
+    // 打印, once every question is answered: the sheet shown read again as the file holds it, and
+    // read with it through its header's rowid in one transaction (read_record_for_print); where
+    // it is gone (another sheet perhaps under its rowid or number), it leaves the window, the list
+    // is read again and DbError says it was changed or deleted elsewhere. Throws db::DbError.
+    void read_sheet_for_print(const std::function<void(db::Connection& conn, const QVariant& header)>& read);
     // A correction of a sheet deleted elsewhere: kept, whole, for the next 确认 to store as a new
     // sheet (store_kept_sheet); closing the window gives it up.
     void keep_as_new_sheet();
@@ -90,8 +97,9 @@ private:
     void remove() override;
     void on_print();
 
-    // The sheet shown, or nothing (no pick yet, a kind the window opens nothing of, or deleted).
-    void show_sheet(const TestType* type, const QString& jydh);
+    // The sheet whose header row head reads, with its result rows, or nothing (no pick yet, a kind
+    // the window opens nothing of, or deleted).
+    void show_sheet(const TestType* type, const db::Query& head);
     void clear_sheet();
 
     // The recomputation while results are corrected.
@@ -103,6 +111,8 @@ private:
     MayOpen may_open_;
     std::shared_ptr<db::Connection> conn_;
     std::unique_ptr<StatisticsStore> lists_;
+    RecordSearch searched_;                 // what the list holds
+    std::unique_ptr<ListedSheets> listed_;  // the sheets the list names
     RecordEditor* editor_ = nullptr;
     EditSession* session_ = nullptr;  // the editor's
     DataControl* list_ = nullptr;    // Ado_Hz

@@ -16,9 +16,9 @@ std::optional<RecordSection> record_section(const QString& display_name) {
     return RecordSection{.type = type, .qualitative = member && member->qualitative.has_value()};
 }
 
-db::Query record_search_query(const RecordSearch& search) {
+db::Query record_search_copies(const RecordSearch& search, const QString& columns) {
     db::Query q;
-    q.sql = QStringLiteral("SELECT * FROM ") + consolidated_table(Consolidated::General) +
+    q.sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + consolidated_table(Consolidated::General) +
             QStringLiteral(" WHERE bgrq >= ? AND bgrq < ?");
     q.params << search.period.from << search.period.until;
     const std::pair<const char*, const QString*> conditions[] = {
@@ -28,6 +28,11 @@ db::Query record_search_query(const RecordSearch& search) {
         q.sql += QStringLiteral(" AND ") + QString::fromLatin1(column) + QStringLiteral(" = ?");
         q.params << *value;
     }
+    return q;
+}
+
+db::Query record_search_query(const RecordSearch& search) {
+    db::Query q = record_search_copies(search, QStringLiteral("*"));
     q.sql += QStringLiteral(" ORDER BY jyxm_ms, hzxm COLLATE %1, bgrq, jydh").arg(QString::fromLatin1(db::kPinyinCollation));
     // Each entry known as the copy it is, so an entry whose sheet was deleted (and its copy with
     // it) is told from another sheet's copied under the same number since.
@@ -43,20 +48,28 @@ db::Query sheet_header_query(const TestType& type, const QString& jydh) {
             printed_marks()};
 }
 
+db::Query sheet_header_row_query(const TestType& type, const QVariant& rowid) {
+    return {QStringLiteral("SELECT * FROM ") + type.header_table.text() + QStringLiteral(" WHERE rowid = ?"),
+            {rowid},
+            type.header_table,
+            {},
+            printed_marks()};
+}
+
 db::Query sheet_rows_query(const TestType& type, const QString& jydh) {
     return {QStringLiteral("SELECT * FROM ") + type.result_table.text() + QStringLiteral(" WHERE jydh = ? ORDER BY xc"), {jydh},
             type.result_table};
 }
 
-int sheet_print_rows(db::Connection& conn, const TestType& type, const QString& jydh) {
+int sheet_print_rows(db::Connection& conn, const TestType& type, const QVariant& header_rowid) {
+    const QString& h = type.header_table.text();
     if (type.result_table.isEmpty())
-        return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + type.header_table.text() + QStringLiteral(" WHERE jydh = ?"),
-                           {jydh})
+        return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + h + QStringLiteral(" WHERE rowid = ?"), {header_rowid})
             .toInt();
     return conn
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + type.result_table.text() + QStringLiteral(" b JOIN ") +
-                    type.header_table.text() + QStringLiteral(" h ON h.jydh = b.jydh WHERE b.jydh = ?"),
-                {jydh})
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + type.result_table.text() + QStringLiteral(" b JOIN ") + h +
+                    QStringLiteral(" h ON h.jydh = b.jydh WHERE h.rowid = ?"),
+                {header_rowid})
         .toInt();
 }
 

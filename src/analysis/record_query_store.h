@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 #include <optional>
 
@@ -36,13 +37,20 @@ struct RecordSearch {
 // The statement listing the copied sheets of hz_sftj_rpt that meet the search, in display name,
 // patient and report-time order.
 db::Query record_search_query(const RecordSearch& search);
+// The same copies, their columns given, in no order: the statement to read beside the list.
+db::Query record_search_copies(const RecordSearch& search, const QString& columns);
 
 // A sheet's header row and its result rows, read by test number; the record sources of the
 // window's header and result data controls. The header's printed mark is its mark (db::Query).
 db::Query sheet_header_query(const TestType& type, const QString& jydh);
+// A sheet's header row by the rowid a record set that read it holds, once that record set has
+// found it still the sheet it read (ListedSheets).
+db::Query sheet_header_row_query(const TestType& type, const QVariant& rowid);
 db::Query sheet_rows_query(const TestType& type, const QString& jydh);
 
-// How many rows the reprint of the sheet would print: its result rows that have the header row.
-int sheet_print_rows(db::Connection& conn, const TestType& type, const QString& jydh);
+// How many rows the reprint of the sheet whose header row is the row header_rowid would print:
+// its result rows (a register's record, which has none, its one row). Read with the print's rows
+// (read_record_for_print). Throws db::DbError.
+int sheet_print_rows(db::Connection& conn, const TestType& type, const QVariant& header_rowid);
 
 }  // namespace vellidor::analysis

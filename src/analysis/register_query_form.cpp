@@ -21,6 +21,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "platform/report/registry.h"
+#include "reports/register_print.h"
 #include "reports/result_sheet_print.h"
 #include "reports/statistics_print.h"
 #include "reports/statistics_reports.h"
@@ -371,26 +372,27 @@ void RegisterQueryForm::on_print() {
         return;
     }
     const TestType& type = searched_type();
+    const bool sheet = spec_.print == RegisterPrint::ResultSheet;
+    auto what = sheets::sheet_print<reports::ResultSheetPrint>(spec_.report, type.header_table, type.result_table, jydh);
     // The record read, or nothing: another record under its rowid or number is not printed. A
-    // register's one row (numbers may repeat) is read for its print first, and only then is the
-    // record asked whether it is still the one read, as the register window prints it, so that a
-    // row another record took over meanwhile is never shown.
+    // register's numbers may repeat: its one row is printed.
     db::Recordset& rs = list_->recordset();
     report::RowSet row;
-    if (!guarded(this, [&] {
-            if (spec_.print != RegisterPrint::ResultSheet) row = store_->record_row(type, rs.rowid());
-            require_record_read(rs, [this] { list_->show_current(); }, [this] { read_list_again(); });
-        }))
-        return;
+    int lines = 0;
+    read_record_for_print(rs, [this] { list_->show_current(); }, [this] { read_list_again(); },
+                          [&](db::Connection& conn, const QVariant& rowid) {
+                              if (sheet) what.rows = reports::read_result_sheet_rows(conn, what, rowid);
+                              else row = reports::read_register_record(conn, type.header_table, rowid);
+                              lines = sheet_print_rows(conn, type, rowid);
+                          });
     // A record whose rows are gone has nothing to print.
-    if (sheet_print_rows(*conn_, type, jydh) == 0) {
+    if (lines == 0) {
         show_critical(kNoCurrent, this);
         return;
     }
     const auto& s = session::shared();
-    if (spec_.print == RegisterPrint::ResultSheet) {
-        auto what = sheets::sheet_print<reports::ResultSheetPrint>(spec_.report, type.header_table, type.result_table, jydh);
-        what.title = store_->print_title(list_->recordset().text(QStringLiteral("jyxm_ms"))).value_or(kDefaultTitle);
+    if (sheet) {
+        what.title = store_->print_title(rs.text(QStringLiteral("jyxm_ms"))).value_or(kDefaultTitle);
         reports::print_result_sheet(this, what);
         return;
     }

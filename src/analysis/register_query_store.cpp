@@ -6,7 +6,6 @@
 #include "common/text.h"
 #include "platform/db/connection.h"
 
-#include <QSqlQuery>
 #include <stdexcept>
 
 namespace vellidor::analysis {
@@ -91,12 +90,6 @@ std::optional<QString> RegisterQueryStore::print_title(const QString& display_na
                                         {display_name});
     if (!title.isValid() || title.isNull()) return std::nullopt;
     return title.toString();
-}
-
-report::RowSet RegisterQueryStore::record_row(const TestType& kind, const QVariant& rowid) {
-    QSqlQuery q = conn_.query(QStringLiteral("SELECT * FROM ") + kind.header_table.text() + QStringLiteral(" WHERE rowid = ?"),
-                              {rowid});
-    return report::RowSet::from_query(q);
 }
 
 db::Query RegisterQueryStore::count_by_unit_and_doctor(const TestType& kind, const Period& period) const {

@@ -2,7 +2,6 @@
 
 #include "analysis/record_query_store.h"
 #include "platform/db/query.h"
-#include "platform/report/rowset.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,9 +41,6 @@ public:
     // The title of a result-sheet print: btmc of the member's kind settings row named by the
     // record's display name; nothing when no row carries one. Throws db::DbError.
     std::optional<QString> print_title(const QString& display_name);
-    // The one header row of that rowid, read for the print of the record read (numbers may
-    // repeat). Throws db::DbError.
-    report::RowSet record_row(const TestType& kind, const QVariant& rowid);
 
     // The pathology count: the records reported in the period by sending unit and doctor
     // (bmmc, sjys, zjcs), in that order.

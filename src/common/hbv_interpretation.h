@@ -10,7 +10,8 @@ namespace vellidor {
 
 namespace db {
 class Connection;
-}
+class TableName;
+}  // namespace db
 
 // The clinical interpretation (临床意义) of the hepatitis-B five items, printed under the results
 // of the five-item and hepatitis-series sheets, by their own print and by the record query's
@@ -85,5 +86,10 @@ HbvReading read_hbv_results(const QVariantList& results, HbvRowCount rule);
 // from the caller's constants (gy_ygwx_b, gy_xljy_b). Throws db::DbError.
 HbvReading read_hbv_sheet(db::Connection& conn, const QString& result_table, const QString& test_number,
                           HbvRowCount rule);
+// The same for the sheet whose header row is the row header_rowid of header_table, as a window's
+// record set holds it: the rows of that sheet alone, read on the window's connection inside the
+// transaction that found the header still the one read (read_record_for_print).
+HbvReading read_hbv_sheet(db::Connection& conn, const db::TableName& header_table, const db::TableName& result_table,
+                          const QVariant& header_rowid, HbvRowCount rule);
 
 }  // namespace vellidor

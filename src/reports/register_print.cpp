@@ -8,15 +8,30 @@
 
 namespace vellidor::reports {
 
+namespace {
+
+QString record_sql(const db::TableName& table) { return QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(table.text()); }
+
+}  // namespace
+
+report::RowSet read_register_record(db::Connection& conn, const db::TableName& table, const QVariant& rowid) {
+    QSqlQuery row = conn.query(record_sql(table), {rowid});
+    return report::RowSet::from_query(row);
+}
+
 report::Designer& prepare_register_sheet(const RegisterPrint& what) {
     report::Designer& d = report::designer(what.report);
     // The row first: when it cannot be read, no caption set here outlives this print.
-    db::Connection conn(what.conn_str);
-    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(what.table.text());
-    QSqlQuery row = conn.query(sql, {what.rowid});
-    report::RowSet rows = report::RowSet::from_query(row);
-    // Another record, or none, where the window's stood: nothing of it is printed.
-    if (rows.empty()) throw db::DbError(QStringLiteral("打印"), sql, QString::fromUtf8(db::kChangedElsewhereSentence));
+    report::RowSet rows;
+    if (what.rows) {
+        rows = *what.rows;
+    } else {
+        db::Connection conn(what.conn_str);
+        rows = read_register_record(conn, what.table, what.rowid);
+    }
+    // None where the window's record stood: nothing is printed.
+    if (rows.empty())
+        throw db::DbError(QStringLiteral("打印"), record_sql(what.table), QString::fromUtf8(db::kChangedElsewhereSentence));
     if (what.title) d.set_label(QStringLiteral("L_BT"), *what.title);
     if (what.result_caption) d.set_label(QStringLiteral("L_JYJG"), *what.result_caption);
     d.set_label(QStringLiteral("l_gsmc"), what.heading);

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "platform/db/table_name.h"
+#include "platform/report/rowset.h"
 
 #include <QString>
 #include <QVariant>
 #include <optional>
 
 class QWidget;
+
+namespace vellidor::db {
+class Connection;
+}
 
 namespace vellidor::report {
 class Designer;
@@ -20,15 +25,21 @@ struct RegisterPrint {
     QString report;    // the designer: QT_ZdY_TSJY_Rpt or Qt_BLzd_Rpt
     QString conn_str;  // the database file
     db::TableName table;  // the register table: a name from the caller's catalogue, never typed
-    // The record printed, whatever number it shares with others: the table's row of this rowid.
-    // The window asks whether it is still the record it read once the row is laid out (before the
-    // preview shows), since another record may take over a deleted one's rowid.
+    // The record printed, whatever number it shares with others: the row the window read for the
+    // record its record set holds (read_register_record). None: the designer reads the table's
+    // row of rowid itself.
+    std::optional<report::RowSet> rows;
     QVariant rowid;
     std::optional<QString> title;           // L_BT for this print only; none keeps the designed one
     std::optional<QString> result_caption;  // L_JYJG for this print only; none keeps the designed one
     QString heading;                        // l_gsmc: the laboratory's name, or the hospital's
     std::optional<QString> telephone;       // L_phone, where the designer prints one
 };
+
+// The row of a register table that the window's record set holds, read on conn inside the
+// transaction in which the record set found it still the record read (read_record_for_print).
+// Throws db::DbError.
+report::RowSet read_register_record(db::Connection& conn, const db::TableName& table, const QVariant& rowid);
 
 // The designer with the record's labels and row set for its next showing. Throws db::DbError
 // when the row cannot be read or is no longer stored, std::logic_error for a designer never

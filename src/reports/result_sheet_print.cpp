@@ -35,20 +35,22 @@ const ResultSheetMember& print_member(const QString& report) {
     return member ? *member : *find_result_sheet_member(QString::fromLatin1(kBiochemistrySheetReport));
 }
 
-// The print-data rows; for a sheet without result rows its header row alone, whose missing
-// result columns tell the layout that there is no line to print, unless the member prints the
-// empty query as it is.
-report::RowSet read_print_rows(const ResultSheetPrint& what) {
+// The print-data rows of the sheet the key names; for a sheet without result rows its header row
+// alone, whose missing result columns tell the layout that there is no line to print, unless the
+// member prints the empty query as it is.
+report::RowSet read_print_rows(db::Connection& conn, const ResultSheetPrint& what, PrintedSheet key,
+                               const QVariant& sheet) {
     const ResultSheetMember& member = print_member(what.report);
-    db::Connection conn(what.conn_str);
-    QSqlQuery rows = conn.query(result_sheet_print_query(member, what.header_table, what.result_table), {what.jydh});
+    QSqlQuery rows = conn.query(result_sheet_print_query(member, what.header_table, what.result_table, key), {sheet});
     report::RowSet set = report::RowSet::from_query(rows);
     if (!set.empty() || !member.header_without_rows) return set;
 
     const QString& header = required_table(what.header_table);
+    const QString which = key == PrintedSheet::ByNumber ? QStringLiteral("jydh") : QStringLiteral("rowid");
     QSqlQuery head = conn.query(QStringLiteral("SELECT ") + header_columns().join(QStringLiteral(", ")) +
-                                    QStringLiteral(" FROM ") + header + QStringLiteral(" WHERE jydh = ?"),
-                                {what.jydh});
+                                    QStringLiteral(" FROM ") + header + QStringLiteral(" WHERE ") + which +
+                                    QStringLiteral(" = ?"),
+                                {sheet});
     const report::RowSet heads = report::RowSet::from_query(head);
     if (heads.empty()) return set;
     QVariantList first;
@@ -56,21 +58,32 @@ report::RowSet read_print_rows(const ResultSheetPrint& what) {
     return report::RowSet(heads.columns(), {first});
 }
 
+// The rows of sheet jydh, read by number on a connection of the designer's own.
+report::RowSet read_print_rows(const ResultSheetPrint& what) {
+    db::Connection conn(what.conn_str);
+    return read_print_rows(conn, what, PrintedSheet::ByNumber, what.jydh);
+}
+
 }  // namespace
 
 QString result_sheet_print_query(const ResultSheetMember& member, const db::TableName& header_table,
-                                 const db::TableName& result_table) {
+                                 const db::TableName& result_table, PrintedSheet key) {
     const QString& h = required_table(header_table);
     const QString& b = required_table(result_table);
-    // The result table leads where its rows print even without their header row.
-    const QString tables = member.rows_without_header ? b + QStringLiteral(" LEFT JOIN ") + h
-                                                      : h + QStringLiteral(" INNER JOIN ") + b;
+    // By number, the result table leads where its rows print even without their header row.
+    const bool from_rows = key == PrintedSheet::ByNumber && member.rows_without_header;
+    const QString tables = from_rows ? b + QStringLiteral(" LEFT JOIN ") + h : h + QStringLiteral(" INNER JOIN ") + b;
+    const QString sheet = key == PrintedSheet::ByNumber ? b + QStringLiteral(".jydh") : h + QStringLiteral(".rowid");
     // The order the rows were written in is the table's own row order.
     const QString order = member.order == RowOrder::Item ? QStringLiteral(".xc") : QStringLiteral(".rowid");
     return QStringLiteral("SELECT ") + qualified(h, header_columns()) + QStringLiteral(", ") +
            qualified(b, member.result_columns) + QStringLiteral(" FROM ") + tables + QStringLiteral(" ON ") + h +
-           QStringLiteral(".jydh = ") + b + QStringLiteral(".jydh WHERE ") + b + QStringLiteral(".jydh = ? ORDER BY ") +
+           QStringLiteral(".jydh = ") + b + QStringLiteral(".jydh WHERE ") + sheet + QStringLiteral(" = ? ORDER BY ") +
            b + order;
+}
+
+report::RowSet read_result_sheet_rows(db::Connection& conn, const ResultSheetPrint& what, const QVariant& header_rowid) {
+    return read_print_rows(conn, what, PrintedSheet::ByHeaderRow, header_rowid);
 }
 
 report::Designer& prepare_result_sheet(const ResultSheetPrint& what) {

@@ -461,7 +461,7 @@ report::Layout susceptibility_layout(const QString& designer) {
 }
 
 QString susceptibility_print_query(const QString& report, const db::TableName& header_table,
-                                   const db::TableName& result_table) {
+                                   const db::TableName& result_table, PrintedSheet key) {
     const Member& m = member(report);
     const QString& h = header_table.text();
     const QString& b = result_table.text();
@@ -475,8 +475,17 @@ QString susceptibility_print_query(const QString& report, const db::TableName& h
     const QString klass = antibiotic_class_order(b);
     const QString order = m.number_then_class ? QStringLiteral("%1.xc, %2, %1.rowid").arg(b, klass)
                                               : QStringLiteral("%2, %1.xc, %1.rowid").arg(b, klass);
-    return QStringLiteral("SELECT %1 FROM %2 INNER JOIN %3 ON %2.jydh = %3.jydh WHERE %3.jydh = ? ORDER BY %4")
-        .arg(columns.join(QStringLiteral(", ")), h, b, order);
+    const QString sheet = key == PrintedSheet::ByNumber ? b + QStringLiteral(".jydh") : h + QStringLiteral(".rowid");
+    return QStringLiteral("SELECT %1 FROM %2 INNER JOIN %3 ON %2.jydh = %3.jydh WHERE %4 = ? ORDER BY %5")
+        .arg(columns.join(QStringLiteral(", ")), h, b, sheet, order);
+}
+
+report::RowSet read_susceptibility_rows(db::Connection& conn, const SusceptibilityPrint& what,
+                                        const QVariant& header_rowid) {
+    QSqlQuery query = conn.query(
+        susceptibility_print_query(what.report, what.header_table, what.result_table, PrintedSheet::ByHeaderRow),
+        {header_rowid});
+    return report::RowSet::from_query(query);
 }
 
 report::Designer& prepare_susceptibility_sheet(const SusceptibilityPrint& what) {

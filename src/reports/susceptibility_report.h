@@ -3,6 +3,7 @@
 #include "platform/db/table_name.h"
 #include "platform/report/layout.h"
 #include "platform/report/rowset.h"
+#include "reports/result_sheet_print.h"
 
 #include <QString>
 #include <QStringList>
@@ -55,14 +56,21 @@ struct SusceptibilityPrint {
 };
 
 // The print query: every header column of the sheet and the class, judgement, fee, both
-// breakpoints, antibiotic and row number of each of its result rows, the number being the one
-// parameter, ordered by class and then row number (the enterococci sheet: row number, then
-// class). Throws std::invalid_argument for a designer that is not one of the five.
+// breakpoints, antibiotic and row number of each of its result rows, the sheet named by the one
+// parameter (its number, or its header row's rowid), ordered by class and then row number (the
+// enterococci sheet: row number, then class). Throws std::invalid_argument for a designer that is
+// not one of the five.
 QString susceptibility_print_query(const QString& report, const db::TableName& header_table,
-                                   const db::TableName& result_table);
+                                   const db::TableName& result_table, PrintedSheet key = PrintedSheet::ByNumber);
 
-// The designer with the sheet's labels and rows set for its next showing. Throws db::DbError
-// when the rows cannot be read.
+// The print rows of the sheet whose header row is the row header_rowid of what.header_table, read
+// on conn inside the transaction in which the window's record set found that row still the sheet
+// it read (as read_result_sheet_rows). Throws db::DbError.
+report::RowSet read_susceptibility_rows(db::Connection& conn, const SusceptibilityPrint& what,
+                                        const QVariant& header_rowid);
+
+// The designer with the sheet's labels and rows (what.rows, else read by number) set for its next
+// showing. Throws db::DbError when the rows cannot be read.
 report::Designer& prepare_susceptibility_sheet(const SusceptibilityPrint& what);
 // Shows the sheet as its designer's modal print preview; returns when the preview is closed.
 void print_susceptibility_sheet(QWidget* parent, const SusceptibilityPrint& what);

@@ -1,31 +1,42 @@
 #include "sheets/clinical_meaning.h"
 
-#include "common/hbv_interpretation.h"
 #include "platform/dialogs/dialogs.h"
 #include "sheets/sheet_catalogue.h"
 
 namespace vellidor::sheets {
 
-ClinicalMeaningLine clinical_meaning_line(const SheetSpec& spec, db::Connection& conn, const QString& number,
-                                          QWidget* parent) {
-    switch (spec.clinical_meaning) {
-    case ClinicalMeaning::None: return {};
-    case ClinicalMeaning::Blank: return {.stop = false, .text = kHbvInterpretationDeclined};
+ClinicalMeaningLine ClinicalMeaningLine::ask(ClinicalMeaning member, QWidget* parent) {
+    ClinicalMeaningLine line;
+    switch (member) {
+    case ClinicalMeaning::None: return line;
+    case ClinicalMeaning::Blank: line.text_ = kHbvInterpretationDeclined; return line;
     case ClinicalMeaning::FiveItems:
     case ClinicalMeaning::Series: break;
     }
     if (dialogs::system_message(kHbvInterpretationQuestion, dialogs::Icon::Question, dialogs::Buttons::YesNo,
-                                parent) != dialogs::Answer::Yes)
-        return {.stop = false, .text = kHbvInterpretationDeclined};
-    const HbvRowCount rule =
-        spec.clinical_meaning == ClinicalMeaning::FiveItems ? HbvRowCount::ExactlyFive : HbvRowCount::AtLeastFive;
-    const HbvReading reading = read_hbv_sheet(conn, spec.result_table.text(), number, rule);
-    if (reading.check != HbvCheck::Passed) {
-        dialogs::system_message(hbv_check_message(reading.check), dialogs::Icon::Critical, dialogs::Buttons::Ok,
-                                parent);
-        return {.stop = true, .text = std::nullopt};
+                                parent) == dialogs::Answer::Yes)
+        line.interpret_ = member == ClinicalMeaning::FiveItems ? HbvRowCount::ExactlyFive : HbvRowCount::AtLeastFive;
+    else
+        line.text_ = kHbvInterpretationDeclined;
+    return line;
+}
+
+void ClinicalMeaningLine::read(db::Connection& conn, const db::TableName& header_table,
+                               const db::TableName& result_table, const QVariant& header_rowid) {
+    if (interpret_) reading_ = read_hbv_sheet(conn, header_table, result_table, header_rowid, *interpret_);
+}
+
+bool ClinicalMeaningLine::take(std::optional<QString>& line, QWidget* parent) const {
+    if (!interpret_) {
+        line = text_;
+        return true;
     }
-    return {.stop = false, .text = reading.text};
+    if (reading_.check == HbvCheck::Passed) {
+        line = reading_.text;
+        return true;
+    }
+    dialogs::system_message(hbv_check_message(reading_.check), dialogs::Icon::Critical, dialogs::Buttons::Ok, parent);
+    return false;
 }
 
 }  // namespace vellidor::sheets

@@ -1,31 +1,46 @@
 #pragma once
 
+#include "common/hbv_interpretation.h"
+
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 class QWidget;
 
 namespace vellidor::db {
 class Connection;
-}
+class TableName;
+}  // namespace vellidor::db
 
 namespace vellidor::sheets {
 
-struct SheetSpec;
+enum class ClinicalMeaning;
 
-// What a print hands to the designer's line of clinical meaning (Ls_YY).
-struct ClinicalMeaningLine {
-    bool stop = false;            // the print stops before its preview; the user was told why
-    std::optional<QString> text;  // none: the member's designer has no such line
+// The line of clinical meaning (Ls_YY) of one print. The print asks its question first and reads
+// the sheet after, with the rows it lays out (read_record_for_print): ask, then read inside that
+// read, then take once it is done.
+class ClinicalMeaningLine {
+public:
+    // A member's line: an empty line (one blank) where the member prints one without asking, none
+    // where its designer has no such line; on the hepatitis sheets the question "是否打印临床意义？ "
+    // first: No gives the empty line, whatever the rows hold, Yes the interpretation of the first
+    // five rows of the sheet read.
+    static ClinicalMeaningLine ask(ClinicalMeaning member, QWidget* parent);
+
+    // Where the interpretation was asked for: the results of the sheet whose header row is the row
+    // header_rowid of header_table, read on the print's connection in its transaction. Throws
+    // db::DbError.
+    void read(db::Connection& conn, const db::TableName& header_table, const db::TableName& result_table,
+              const QVariant& header_rowid);
+    // The line into line; false, with the user told why (critical message), where the sheet read
+    // has the wrong number of rows or a result that is Null: the print stops before its preview.
+    bool take(std::optional<QString>& line, QWidget* parent) const;
+
+private:
+    std::optional<QString> text_;        // the line where no reading decides it
+    std::optional<HbvRowCount> interpret_;  // the interpretation asked for, of rows so counted
+    HbvReading reading_;
 };
-
-// The line of clinical meaning for a print of the sheet number (exactly as the window holds it):
-// an empty line (one blank) where the member prints none; on the hepatitis sheets the question
-// "是否打印临床意义？ " first: No gives the empty line, whatever the rows hold; Yes reads the
-// sheet's results in item order, refuses a sheet with the wrong number of rows or a result that
-// is Null (critical message, stop), and gives the interpretation of its first five rows.
-// Throws db::DbError when the rows cannot be read.
-ClinicalMeaningLine clinical_meaning_line(const SheetSpec& spec, db::Connection& conn, const QString& number,
-                                          QWidget* parent);
 
 }  // namespace vellidor::sheets

@@ -82,13 +82,12 @@ bool CustomKindSheet::checks_passed() {
     return false;
 }
 
-bool CustomKindSheet::prepare_print(reports::ResultSheetPrint& what) {
+std::optional<QString> CustomKindSheet::print_title() {
     // The title of the sheet's kind, found by the name it was saved under.
-    what.title = surface()
-                     .store()
-                     .kind_title(surface().header_value(QStringLiteral("jyxm_ms")).toString())
-                     .value_or(QStringLiteral("临床化学检验报告单"));
-    return SheetBehaviour::prepare_print(what);
+    return surface()
+        .store()
+        .kind_title(surface().header_value(QStringLiteral("jyxm_ms")).toString())
+        .value_or(QStringLiteral("临床化学检验报告单"));
 }
 
 }  // namespace vellidor::sheets

@@ -32,7 +32,7 @@ public:
     bool checks_passed() override;
 
 protected:
-    bool prepare_print(reports::ResultSheetPrint& what) override;
+    std::optional<QString> print_title() override;
 
 private:
     // The kind a pick stored the new sheet's rows from; empty until one did.

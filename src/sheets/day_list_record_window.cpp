@@ -191,9 +191,10 @@ bool DayListRecordWindow::deleted_elsewhere() {
     return deleted_elsewhere_;
 }
 
-void DayListRecordWindow::require_record_read() {
+void DayListRecordWindow::read_record_for_print(
+    const std::function<void(db::Connection& conn, const QVariant& rowid)>& read) {
     db::Recordset& rs = data_->recordset();
-    vellidor::require_record_read(rs, [this] { data_->show_current(); }, [&rs] { rs.requery(); });
+    vellidor::read_record_for_print(rs, [this] { data_->show_current(); }, [&rs] { rs.requery(); }, read);
 }
 
 void DayListRecordWindow::mark_printed() {

@@ -126,11 +126,14 @@ protected:
     // meanwhile (db::Recordset::Standing: even where another record took over its rowid or its
     // number), remembered for save_refused. Throws db::DbError.
     bool deleted_elsewhere();
-    // 打印 and its printed mark act on the record read: the current record read again as the file
-    // holds it; where it is gone (another record perhaps under its rowid or its number), the
-    // day's records are read again and DbError says it was changed or deleted elsewhere, so
-    // nothing is printed or marked. Throws db::DbError.
-    void require_record_read();
+    // 打印 and its printed mark act on the record read. Once every question is answered, right
+    // before the preview: the current record read again as the file holds it and shown, and what
+    // read lays out read with it, in one transaction, on the window's connection through the
+    // record's rowid (vellidor::read_record_for_print); where it is gone (another record perhaps
+    // under its rowid or its number), nothing is read, the day's records are read again and
+    // DbError says it was changed or deleted elsewhere, so nothing is printed or marked. Throws
+    // db::DbError.
+    void read_record_for_print(const std::function<void(db::Connection& conn, const QVariant& rowid)>& read);
     // The printed mark 已印 on the current record, only while it is the one read; otherwise
     // nothing is marked, the day's records are read again and DbError says why. Throws.
     void mark_printed();

@@ -198,23 +198,22 @@ bool RegisterWindow::print() {
                                 dialogs::Buttons::Ok, this);
         return false;
     }
-    db::Recordset& rs = data()->recordset();
     const auto& s = session::shared();
     reports::RegisterPrint what;
     what.report = spec_.report;
     what.conn_str = s.conn_str;
     what.table = spec_.table;
-    what.rowid = rs.rowid();
-    if (spec_.title_from_box) what.title = box_text(9);
     what.result_caption = spec_.result_caption;
     what.heading = spec_.hospital_heading ? s.hospital_name : s.lab_name;
     if (!spec_.hospital_heading) what.telephone = s.hospital_phone.toString();
-    // The record read, or nothing: the row is laid out first, then the record is asked again
-    // whether it is still the one read, so a row another record took over is never shown.
+    // The record read, or nothing: a row another record took over is never shown.
     if (!guarded(this, [&] {
-            report::Designer& d = reports::prepare_register_sheet(what);
-            require_record_read();
-            d.show_preview(this);
+            read_record_for_print([&](db::Connection& conn, const QVariant& rowid) {
+                what.rows = reports::read_register_record(conn, what.table, rowid);
+            });
+            // The title as the record read holds it now.
+            if (spec_.title_from_box) what.title = box_text(9);
+            reports::print_register_sheet(this, what);
         }))
         return true;
     // Printed once the preview has closed, whether or not the user printed from it: this record

@@ -335,6 +335,10 @@ void ResultSheetWindow::write_sheet(const QString& number) {
     rs.update_batch();
 }
 
+void ResultSheetWindow::read_for_print(const std::function<void(db::Connection& conn, const QVariant& header)>& read) {
+    read_record_for_print(read);
+}
+
 void ResultSheetWindow::cancel_sheet() { editor()->cancel(); }
 
 void ResultSheetWindow::discard_edit(bool adding) {
@@ -365,7 +369,6 @@ bool ResultSheetWindow::print() {
         dialogs::system_message(spec_.print_refusal, dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
         return false;
     }
-    const QString number = boxes_.line(0)->text();
     if (spec_.print_needs_rows && (!body_->is_open() || body_->recordset().record_count() == 0)) {
         if (!spec_.no_rows_message.isEmpty())
             dialogs::system_message(spec_.no_rows_message, dialogs::Icon::Information, dialogs::Buttons::Ok, this);
@@ -373,12 +376,7 @@ bool ResultSheetWindow::print() {
     }
     bool printed_it = false;
     // The sheet read, or nothing: another sheet under its number or rowid is not printed.
-    if (!guarded(this, [&] {
-            require_record_read();
-            printed_it = behaviour_->print(number);
-        }) ||
-        !printed_it)
-        return false;
+    if (!guarded(this, [&] { printed_it = behaviour_->print(); }) || !printed_it) return false;
     // Printed once the preview has closed, whether or not the user printed from it.
     guarded(this, [&] { mark_printed(); });
     return true;

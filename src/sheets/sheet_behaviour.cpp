@@ -41,20 +41,22 @@ void SheetBehaviour::write_fee(db::Recordset& header, const QString& number) {
     header.set_value(QStringLiteral("sfzj"), fees ? QVariant(*fees) : QVariant());
 }
 
-bool SheetBehaviour::print(const QString& number) {
-    auto what = print_of<reports::ResultSheetPrint>(number);
-    if (!spec().report_title.isEmpty()) what.title = spec().report_title;
-    if (!prepare_print(what)) return false;
+bool SheetBehaviour::print() {
+    ClinicalMeaningLine meaning = ClinicalMeaningLine::ask(spec().clinical_meaning, host());
+    auto what = print_of<reports::ResultSheetPrint>(surface().current_number());
+    surface().read_for_print([&](db::Connection& conn, const QVariant& header) {
+        what.rows = reports::read_result_sheet_rows(conn, what, header);
+        meaning.read(conn, spec().header_table, spec().result_table, header);
+    });
+    if (!meaning.take(what.clinical_meaning, host())) return false;
+    what.title = print_title();
     reports::print_result_sheet(host(), what);
     return true;
 }
 
-bool SheetBehaviour::prepare_print(reports::ResultSheetPrint& what) {
-    // The line of clinical meaning, for this print only; the hepatitis sheets ask for it.
-    const ClinicalMeaningLine meaning = clinical_meaning_line(spec(), surface().connection(), what.jydh, host());
-    if (meaning.stop) return false;
-    what.clinical_meaning = meaning.text;
-    return true;
+std::optional<QString> SheetBehaviour::print_title() {
+    if (spec().report_title.isEmpty()) return std::nullopt;
+    return spec().report_title;
 }
 
 }  // namespace vellidor::sheets

@@ -64,6 +64,13 @@ public:
     // says so). Rows typed into are dropped; what the header boxes hold is kept. False, with the
     // failure shown, when nothing changed: the rows shown stay, with what was typed into them.
     virtual bool replace_new_sheet_rows(const std::function<void(const QString& number)>& insert) = 0;
+    // 打印, once every question is answered, right before the preview: the current sheet's header
+    // read again as the file holds it now and shown, and read, handed the window's connection and
+    // that header row's rowid, run in one transaction with the check that it is still the sheet
+    // read, so that what read lays out is that sheet. Where it is gone (another sheet perhaps under
+    // its rowid or number), read does not run, the day's sheets are read again and db::DbError
+    // says so. Throws db::DbError.
+    virtual void read_for_print(const std::function<void(db::Connection& conn, const QVariant& header)>& read) = 0;
     // 取消, as the button does it.
     virtual void cancel_sheet() = 0;
     // A widget laid over the header boxes (the item picker), shown there only while
@@ -174,16 +181,17 @@ public:
     virtual void write_fee(db::Recordset& header, const QString& number);
 
     // ---- 打印
-    // The preview of a sheet that may print; false when the print stopped before it (the user
-    // was told why; the sheet is not marked printed). Returns when the preview is closed.
-    // Throws db::DbError.
-    virtual bool print(const QString& number);
+    // The preview of the current sheet, which may print: every question asked first, then the
+    // sheet read (SheetSurface::read_for_print) and laid out as the file then holds it. False
+    // when the print stopped before the preview (the user was told why; the sheet is not marked
+    // printed). Returns when the preview is closed. Throws db::DbError.
+    virtual bool print();
 
 protected:
     SheetBehaviour() = default;
-    // The family's print: the result-sheet designer, with the member's title and line of
-    // clinical meaning; false when the print stops before its preview. Throws db::DbError.
-    virtual bool prepare_print(reports::ResultSheetPrint& what);
+    // The title the family's print sets into the designer's L_BT, once the sheet is read again;
+    // none keeps the layout's own. Throws db::DbError.
+    virtual std::optional<QString> print_title();
 
     // A print of the sheet number on the member's designer and tables (see sheet_print).
     template <class Print>

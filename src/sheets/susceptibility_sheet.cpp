@@ -98,8 +98,12 @@ void SusceptibilitySheet::saving(db::Recordset& rows) {
     for (int r = 0; xc >= 0 && r < rows.record_count(); ++r) rows.set_value_at(r, xc, r + 1);
 }
 
-bool SusceptibilitySheet::print(const QString& number) {
-    reports::print_susceptibility_sheet(host(), print_of<reports::SusceptibilityPrint>(number));
+bool SusceptibilitySheet::print() {
+    auto what = print_of<reports::SusceptibilityPrint>(surface().current_number());
+    surface().read_for_print([&](db::Connection& conn, const QVariant& header) {
+        what.rows = reports::read_susceptibility_rows(conn, what, header);
+    });
+    reports::print_susceptibility_sheet(host(), what);
     return true;
 }
 

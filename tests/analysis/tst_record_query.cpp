@@ -1243,6 +1243,8 @@ void TstRecordQuery::a_listed_sheet_deleted_elsewhere_is_not_taken_for_another_d
     for (const char* ward : {"内科", "外科"}) {
         QTest::addRow("deleted with its copy, the same report time, %s", ward) << true << "2004-03-12 09:00:00" << ward;
         QTest::addRow("deleted by other means, a later report time, %s", ward) << false << "2004-03-12 11:00:00" << ward;
+        // Nothing but the sheet read tells it from the other: not its copy, its number or its time.
+        QTest::addRow("deleted by other means, the same report time, %s", ward) << false << "2004-03-12 09:00:00" << ward;
     }
 }
 

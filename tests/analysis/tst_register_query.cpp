@@ -5,6 +5,7 @@
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/connection.h"
+#include "statement_log.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "other_station.h"
@@ -178,6 +179,8 @@ private slots:
     void delete_of_a_sheet_takes_only_the_sheet_shown();
     void print_acts_on_the_record_read_or_on_none_data();
     void print_acts_on_the_record_read_or_on_none();
+    void a_sheet_replaced_right_after_its_check_is_not_printed_data();
+    void a_sheet_replaced_right_after_its_check_is_not_printed();
     void a_correction_of_a_record_changed_elsewhere_keeps_what_was_typed_data();
     void a_correction_of_a_record_changed_elsewhere_keeps_what_was_typed();
     void a_correction_of_a_record_deleted_elsewhere_is_refused_once_data();
@@ -685,6 +688,45 @@ void TstRegisterQuery::print_acts_on_the_record_read_or_on_none() {
     QCOMPARE(text(w, 1)->text(), name);
     const bool marked = window == kPathology || elsewhere == "printed";
     QCOMPARE(other.rows(marks), QStringList{name + "|" + (marked ? "已印" : "")});
+}
+
+void TstRegisterQuery::a_sheet_replaced_right_after_its_check_is_not_printed_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("rows");
+    QTest::addRow("custom") << kCustom << "qt_zdy_h" << "qt_zdy_b";
+    QTest::addRow("immunology") << kImmunology << "MY_Zdy_JYH" << "MY_Zdy_JYB";
+}
+
+// 打印 of a user-defined sheet: another station deletes 张三's sheet and stores 王五's under its
+// number the moment the program has first read 张三's header again for the print. 王五's sheet is
+// never laid out for it: the rows printed are read with the check that the sheet is the one read.
+void TstRegisterQuery::a_sheet_replaced_right_after_its_check_is_not_printed() {
+    QFETCH(QString, window);
+    QFETCH(QString, header);
+    QFETCH(QString, rows);
+    const QString jydh = "ZB0403120001";
+    member_record(header, rows, jydh, "张三", "床12", "2004-03-12 09:00:00", "5");
+    QWidget* w = open(window);
+    test::type(test::find<QComboBox>(w, "A_Hzxm"), "张三");
+    test::click(w, "CMd_SEARch");
+    QCOMPARE(text(w, 1)->text(), QString("张三"));
+
+    test::OtherStation other(f.database_path());
+    bool replaced = false;
+    db::set_statement_tracer({.started = {}, .finished = [&](const char* sql, qint64) {
+                                  if (replaced || !QString::fromUtf8(sql).contains(header, Qt::CaseInsensitive)) return;
+                                  replaced = true;
+                                  other.exec(QString("DELETE FROM %1").arg(rows));
+                                  other.exec(QString("DELETE FROM %1").arg(header));
+                                  member_record(header, rows, jydh, "王五", "床9", "2004-03-12 09:00:00", "9", &other);
+                              }});
+    test::click(w, "CmdPrint");
+    db::set_statement_tracer({});
+    QVERIFY(replaced);
+    QVERIFY(report::seam::shown().isEmpty());
+    QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+    QCOMPARE(other.rows(QString("SELECT hzxm || '|' || coalesce(prt, '') FROM %1").arg(header)), QStringList{"王五|"});
 }
 
 void TstRegisterQuery::a_correction_of_a_record_changed_elsewhere_keeps_what_was_typed_data() {
