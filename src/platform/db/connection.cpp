@@ -124,6 +124,7 @@ DbError::Kind failure_kind(int sqlite_code) {
     case SQLITE_LOCKED: return DbError::Kind::Busy;
     case SQLITE_FULL:
     case SQLITE_CANTOPEN: return DbError::Kind::WriteFailed;
+    case SQLITE_READONLY: return DbError::Kind::ReadOnly;
     case SQLITE_IOERR:
         // A read the disk refused is no write.
         return sqlite_code == SQLITE_IOERR_READ || sqlite_code == SQLITE_IOERR_SHORT_READ ? DbError::Kind::Failed
@@ -200,6 +201,10 @@ void Connection::open(const QString& path) {
         };
         if (!db.open()) refuse(db.lastError().text(), DbError::Kind::Failed);
         sqlite3* h = handle_of(db);
+        // SQLite opens a file it may not write for reading alone, without a word; the program
+        // writes wherever it works, so such a file is refused here, in the engine's own words.
+        if (h && sqlite3_db_readonly(h, "main") == 1)
+            refuse(QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)), DbError::Kind::ReadOnly);
         if (h) {
             register_collations(h);
             // Codes say which write failed (a sync, a full disk), so a refused write is told apart.
