@@ -1,10 +1,13 @@
 #include "editor_test_util.h"
 #include "other_station.h"
+#include "platform/db/connection.h"
+#include "platform/db/deletion_log.h"
 #include "reference/reference_data_editor.h"
 
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
+#include <sqlite3.h>
 
 using namespace vellidor;
 using namespace vellidor::reference;
@@ -78,6 +81,38 @@ QMap<QString, Member> members() {
 }
 
 const QString kTyped = QStringLiteral("改过");
+
+// A station running a program that keeps no deletion log: its deletes log nothing, and its open
+// makes no log.
+class StationWithoutTheLog {
+public:
+    explicit StationWithoutTheLog(const QString& path) { sqlite3_open(QFile::encodeName(path).constData(), &h_); }
+    ~StationWithoutTheLog() { sqlite3_close(h_); }
+    StationWithoutTheLog(const StationWithoutTheLog&) = delete;
+    StationWithoutTheLog& operator=(const StationWithoutTheLog&) = delete;
+
+    bool exec(const QString& sql) { return sqlite3_exec(h_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+    // The first column of each row.
+    QStringList column(const QString& sql) {
+        QStringList values;
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        return values;
+    }
+    // Every row of the table, each with its rowid, in rowid order.
+    QStringList rows(const QString& table) {
+        QStringList values{QStringLiteral("quote(rowid)")};
+        for (const QString& name : column(QString("SELECT name FROM pragma_table_info('%1')").arg(table)))
+            values << QString("quote(\"%1\")").arg(name);
+        return column(QString("SELECT %1 FROM %2 ORDER BY rowid").arg(values.join(" || '|' || "), table));
+    }
+
+private:
+    sqlite3* h_ = nullptr;
+};
 
 }  // namespace
 
@@ -183,6 +218,63 @@ private slots:
         QVERIFY2(!editing(), qPrintable(last_message()));
         QCOMPARE(messages().size(), said + 1);
         QCOMPARE(other.rows(m_.stored_sql), QStringList{kTyped + "|" + m_.changed_text});
+    }
+
+    // This station's open could not make the file's log (another station held the write lock past
+    // the wait) as it opened the editor on the second row; another station, running a program that
+    // keeps no log, changes that row, or deletes it and stores a new row under its rowid. With no
+    // log to tell, a row that differs from what was read is gone: 确认 says so once, leaves edit
+    // mode and shows the rows as stored; the other station's row stays as it left it, also through
+    // the next 编辑 and 确认.
+    void without_the_log_a_row_that_differs_is_gone_data() {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<bool>("replaced");
+        for (const QString& name : members().keys()) {
+            QTest::addRow("%s, changed", qPrintable(name)) << name << false;
+            QTest::addRow("%s, a new row under its rowid", qPrintable(name)) << name << true;
+        }
+    }
+    void without_the_log_a_row_that_differs_is_gone() {
+        QFETCH(QString, member);
+        QFETCH(bool, replaced);
+        m_ = members().value(member);
+        for (const QString& sql : m_.seed) session_.exec(sql);
+        remove_deletion_log(session_.conn());
+        StationWithoutTheLog other(session_.database_path());
+        QVERIFY(other.exec("BEGIN IMMEDIATE"));
+        const int timeout = db::busy_timeout();
+        db::set_busy_timeout(50);
+        EditorFixture::open(reference_editor_config(m_.editor));
+        db::set_busy_timeout(timeout);
+        QVERIFY(other.exec("ROLLBACK"));
+        click(w_, "cmdmd");
+        QCOMPARE(box(w_, m_.typed_box)->text(), m_.second_shown);
+        click(w_, "Cmdedit");
+        type(box(w_, m_.typed_box), kTyped);
+        if (replaced) {
+            const QString rowid = other.column(QString("SELECT max(rowid) FROM %1").arg(m_.table)).value(0);
+            QVERIFY(other.exec(QString("DELETE FROM %1 WHERE rowid = %2").arg(m_.table, rowid)));
+            for (const QString& sql : m_.replace) QVERIFY(other.exec(sql));
+            QCOMPARE(other.column(QString("SELECT max(rowid) FROM %1").arg(m_.table)), QStringList{rowid});
+        } else {
+            QVERIFY(other.exec(m_.change));
+        }
+        const QStringList stored = other.rows(m_.table);
+        const int said = messages().size();
+
+        click(w_, "CmdOK");
+        QCOMPARE(messages().size(), said + 1);
+        QVERIFY2(last_message().contains(kChangedElsewhere), qPrintable(last_message()));
+        QVERIFY(!editing());
+        QCOMPARE(box(w_, m_.typed_box)->text(), m_.first_shown);
+        QCOMPARE(other.rows(m_.table), stored);
+        click(w_, "Cmdedit");
+        click(w_, "CmdOK");
+        QVERIFY2(!editing(), qPrintable(last_message()));
+        QCOMPARE(messages().size(), said + 1);
+        // The first row is the one the window shows and saved; the other station's stays.
+        QCOMPARE(other.rows(m_.table).mid(1), stored.mid(1));
+        QVERIFY(!db::has_deletion_log(session_.conn()));
     }
 
     // 删除 of a row changed or deleted elsewhere deletes nothing, judges nothing of a row that took
