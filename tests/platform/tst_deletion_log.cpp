@@ -11,7 +11,8 @@ using namespace vellidor::db;
 
 namespace {
 
-// A file written by hand, with no log of the program's own.
+// A file written by hand, or statements run on it by a program that keeps no log: they log
+// nothing, and make no log of the program's own.
 void write_file(const QString& path, const QStringList& statements) {
     sqlite3* h = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
@@ -31,20 +32,6 @@ void exec_raw(Connection& conn, const QString& sql) {
     const QString text = error ? QString::fromUtf8(error) : QString();
     sqlite3_free(error);
     QVERIFY2(rc == SQLITE_OK, qPrintable(sql + ": " + text));
-}
-
-// Statements of a station running a program that keeps no log: they log nothing, and make no log.
-void exec_without_the_log(const QString& path, const QStringList& statements) {
-    sqlite3* h = nullptr;
-    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
-    for (const QString& sql : statements) {
-        char* error = nullptr;
-        const int rc = sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &error);
-        const QString text = error ? QString::fromUtf8(error) : QString();
-        sqlite3_free(error);
-        QVERIFY2(rc == SQLITE_OK, qPrintable(sql + ": " + text));
-    }
-    sqlite3_close(h);
 }
 
 QStringList rows_of(const Recordset& rs) {
@@ -257,7 +244,7 @@ private slots:
             QVERIFY(has_deletion_log(*other));
             for (const QString& sql : statements) other->exec(sql);
         } else {
-            exec_without_the_log(path, statements);
+            write_file(path, statements);
             QVERIFY(!has_deletion_log(*ours));
         }
         const bool gone = elsewhere != "as read";

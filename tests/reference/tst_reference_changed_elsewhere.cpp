@@ -124,10 +124,22 @@ class TstReferenceChangedElsewhere : public EditorFixture<ReferenceDataEditor> {
 
     Member m_;
 
-    ReferenceDataEditor* open_on_second(const QString& name) {
+    // With holder, the file keeps no log and this station's open cannot make it: holder holds the
+    // write lock past the wait as the window opens.
+    ReferenceDataEditor* open_on_second(const QString& name, StationWithoutTheLog* holder = nullptr) {
         m_ = members().value(name);
         for (const QString& sql : m_.seed) session_.exec(sql);
+        const int timeout = db::busy_timeout();
+        if (holder) {
+            remove_deletion_log(session_.conn());
+            if (!holder->exec("BEGIN IMMEDIATE")) return nullptr;
+            db::set_busy_timeout(50);
+        }
         EditorFixture::open(reference_editor_config(m_.editor));
+        if (holder) {
+            db::set_busy_timeout(timeout);
+            holder->exec("ROLLBACK");
+        }
         click(w_, "cmdmd");
         if (box(w_, m_.typed_box)->text() != m_.second_shown) return nullptr;
         return w_;
@@ -139,6 +151,23 @@ class TstReferenceChangedElsewhere : public EditorFixture<ReferenceDataEditor> {
         if (!replaced) return;
         for (const QString& sql : m_.replace) other.exec(sql);
         QCOMPARE(other.rows(QString("SELECT max(rowid) FROM %1").arg(m_.table)), QStringList{rowid});
+    }
+    // 确认 of the row edited, which is gone: said once, edit mode ends and the first row shows.
+    void confirm_finds_the_row_gone() {
+        const int said = messages().size();
+        click(w_, "CmdOK");
+        QCOMPARE(messages().size(), said + 1);
+        QVERIFY2(last_message().contains(kChangedElsewhere), qPrintable(last_message()));
+        QVERIFY(!editing());
+        QCOMPARE(box(w_, m_.typed_box)->text(), m_.first_shown);
+    }
+    // The window then edits and saves the row shown as usual, without a word.
+    void edit_and_confirm_the_row_shown() {
+        const int said = messages().size();
+        click(w_, "Cmdedit");
+        click(w_, "CmdOK");
+        QVERIFY2(!editing(), qPrintable(last_message()));
+        QCOMPARE(messages().size(), said);
     }
     // For members with a tree: whether the new row's node shows, and the deleted row's does not.
     void tree_shows_what_is_stored(bool replaced) {
@@ -174,20 +203,11 @@ private slots:
         OtherStation other(session_.database_path());
         delete_second(other, replaced);
         const QStringList file = other.whole_file();
-        const int said = messages().size();
 
-        click(w_, "CmdOK");
-        QCOMPARE(messages().size(), said + 1);
-        QVERIFY2(last_message().contains(kChangedElsewhere), qPrintable(last_message()));
-        QVERIFY(!editing());
-        QCOMPARE(box(w_, m_.typed_box)->text(), m_.first_shown);
+        confirm_finds_the_row_gone();
         QCOMPARE(other.whole_file(), file);
         tree_shows_what_is_stored(replaced);
-
-        click(w_, "Cmdedit");
-        click(w_, "CmdOK");
-        QVERIFY2(!editing(), qPrintable(last_message()));
-        QCOMPARE(messages().size(), said + 1);
+        edit_and_confirm_the_row_shown();
     }
 
     // 确认 of a row another station changed: said once, the row read again keeps what was typed,
@@ -237,18 +257,8 @@ private slots:
     void without_the_log_a_row_that_differs_is_gone() {
         QFETCH(QString, member);
         QFETCH(bool, replaced);
-        m_ = members().value(member);
-        for (const QString& sql : m_.seed) session_.exec(sql);
-        remove_deletion_log(session_.conn());
         StationWithoutTheLog other(session_.database_path());
-        QVERIFY(other.exec("BEGIN IMMEDIATE"));
-        const int timeout = db::busy_timeout();
-        db::set_busy_timeout(50);
-        EditorFixture::open(reference_editor_config(m_.editor));
-        db::set_busy_timeout(timeout);
-        QVERIFY(other.exec("ROLLBACK"));
-        click(w_, "cmdmd");
-        QCOMPARE(box(w_, m_.typed_box)->text(), m_.second_shown);
+        QVERIFY(open_on_second(member, &other));
         click(w_, "Cmdedit");
         type(box(w_, m_.typed_box), kTyped);
         if (replaced) {
@@ -260,18 +270,10 @@ private slots:
             QVERIFY(other.exec(m_.change));
         }
         const QStringList stored = other.rows(m_.table);
-        const int said = messages().size();
 
-        click(w_, "CmdOK");
-        QCOMPARE(messages().size(), said + 1);
-        QVERIFY2(last_message().contains(kChangedElsewhere), qPrintable(last_message()));
-        QVERIFY(!editing());
-        QCOMPARE(box(w_, m_.typed_box)->text(), m_.first_shown);
+        confirm_finds_the_row_gone();
         QCOMPARE(other.rows(m_.table), stored);
-        click(w_, "Cmdedit");
-        click(w_, "CmdOK");
-        QVERIFY2(!editing(), qPrintable(last_message()));
-        QCOMPARE(messages().size(), said + 1);
+        edit_and_confirm_the_row_shown();
         // The first row is the one the window shows and saved; the other station's stays.
         QCOMPARE(other.rows(m_.table).mid(1), stored.mid(1));
         QVERIFY(!db::has_deletion_log(session_.conn()));
