@@ -168,9 +168,9 @@ public:
     bool has_pending() const;  // any row changed or added, or a batch delete not yet written
 
     // Reads the current row again when it has nothing pending, so that what another connection
-    // stored since shows; a row with a pending change is left as it is. A row gone (by the rule
-    // of identity: another record under its rowid is not it) leaves the snapshot, the position resting on its gap, so has_current() is then false.
-    // True when the row changed or went: it then sends row_changed (or row_removed and
+    // stored since shows; a row with a pending change is left as it is. A row gone (by the rule of
+    // identity) leaves the snapshot, the position resting on its gap, so has_current() is then
+    // false. True when the row changed or went: it then sends row_changed (or row_removed and
     // current_changed); a row read as it was sends nothing. Throws DbError.
     bool read_current_again();
 
@@ -262,8 +262,8 @@ private:
     void leave_current();
     void set_position(int pos, bool gap = false);
     void write_row(int row);
-    // The rule of identity: what stands for r in the file now, nothing where it is gone; and how
-    // the table holds r, given that.
+    // The rule of identity (see the class's comment): what stands for r in the file now, nothing
+    // where it is gone; and how the table holds r, given that.
     std::optional<QVector<QVariant>> record_now(const Row& r, const FileNow& now);
     Standing standing(const Row& r, const std::optional<QVector<QVariant>>& record);
     bool is_mark(int field) const;
