@@ -1,13 +1,10 @@
 #include "editor_test_util.h"
 #include "other_station.h"
-#include "platform/db/connection.h"
-#include "platform/db/deletion_log.h"
 #include "reference/reference_data_editor.h"
 
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
-#include <sqlite3.h>
 
 using namespace vellidor;
 using namespace vellidor::reference;
@@ -86,20 +83,25 @@ const QString kTyped = QStringLiteral("改过");
 // makes no log.
 class StationWithoutTheLog {
 public:
-    explicit StationWithoutTheLog(const QString& path) { sqlite3_open(QFile::encodeName(path).constData(), &h_); }
-    ~StationWithoutTheLog() { sqlite3_close(h_); }
+    explicit StationWithoutTheLog(const QString& path) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+        db.setDatabaseName(path);
+        db.open();
+    }
+    ~StationWithoutTheLog() {
+        QSqlDatabase::database(kName, false).close();
+        QSqlDatabase::removeDatabase(kName);
+    }
     StationWithoutTheLog(const StationWithoutTheLog&) = delete;
     StationWithoutTheLog& operator=(const StationWithoutTheLog&) = delete;
 
-    bool exec(const QString& sql) { return sqlite3_exec(h_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool exec(const QString& sql) { return QSqlQuery(QSqlDatabase::database(kName, false)).exec(sql); }
     // The first column of each row.
     QStringList column(const QString& sql) {
         QStringList values;
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &stmt, nullptr);
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
+        QSqlQuery q(QSqlDatabase::database(kName, false));
+        q.exec(sql);
+        while (q.next()) values << q.value(0).toString();
         return values;
     }
     // Every row of the table, each with its rowid, in rowid order.
@@ -111,7 +113,7 @@ public:
     }
 
 private:
-    sqlite3* h_ = nullptr;
+    static constexpr const char* kName = "station without the log";
 };
 
 }  // namespace
@@ -124,22 +126,10 @@ class TstReferenceChangedElsewhere : public EditorFixture<ReferenceDataEditor> {
 
     Member m_;
 
-    // With holder, the file keeps no log and this station's open cannot make it: holder holds the
-    // write lock past the wait as the window opens.
-    ReferenceDataEditor* open_on_second(const QString& name, StationWithoutTheLog* holder = nullptr) {
+    ReferenceDataEditor* open_on_second(const QString& name) {
         m_ = members().value(name);
         for (const QString& sql : m_.seed) session_.exec(sql);
-        const int timeout = db::busy_timeout();
-        if (holder) {
-            remove_deletion_log(session_.conn());
-            if (!holder->exec("BEGIN IMMEDIATE")) return nullptr;
-            db::set_busy_timeout(50);
-        }
         EditorFixture::open(reference_editor_config(m_.editor));
-        if (holder) {
-            db::set_busy_timeout(timeout);
-            holder->exec("ROLLBACK");
-        }
         click(w_, "cmdmd");
         if (box(w_, m_.typed_box)->text() != m_.second_shown) return nullptr;
         return w_;
@@ -257,8 +247,18 @@ private slots:
     void without_the_log_a_row_that_differs_is_gone() {
         QFETCH(QString, member);
         QFETCH(bool, replaced);
+        m_ = members().value(member);
+        for (const QString& sql : m_.seed) session_.exec(sql);
+        remove_deletion_log(session_.conn());
         StationWithoutTheLog other(session_.database_path());
-        QVERIFY(open_on_second(member, &other));
+        QVERIFY(other.exec("BEGIN IMMEDIATE"));
+        const int timeout = db::busy_timeout();
+        db::set_busy_timeout(50);
+        EditorFixture::open(reference_editor_config(m_.editor));
+        db::set_busy_timeout(timeout);
+        QVERIFY(other.exec("ROLLBACK"));
+        click(w_, "cmdmd");
+        QCOMPARE(box(w_, m_.typed_box)->text(), m_.second_shown);
         click(w_, "Cmdedit");
         type(box(w_, m_.typed_box), kTyped);
         if (replaced) {
@@ -276,7 +276,7 @@ private slots:
         edit_and_confirm_the_row_shown();
         // The first row is the one the window shows and saved; the other station's stays.
         QCOMPARE(other.rows(m_.table).mid(1), stored.mid(1));
-        QVERIFY(!db::has_deletion_log(session_.conn()));
+        QCOMPARE(other.column("SELECT count(*) FROM sqlite_master WHERE name = 'sys_row_deletions'"), QStringList{"0"});
     }
 
     // 删除 of a row changed or deleted elsewhere deletes nothing, judges nothing of a row that took
