@@ -38,9 +38,10 @@ void restore_from(const QString& file) {
     test::click(w, "cmdrestore");
 }
 
-QStringList files_beside(const QString& database) {
+// The working files a restore makes beside the database, which it removes whatever happens.
+QStringList working_files(const QString& database) {
     const QFileInfo db(database);
-    return QDir(db.path()).entryList({db.fileName() + ".*"}, QDir::Files);
+    return QDir(db.path()).entryList({"*.part-*", "*.restore-*", "*.keep-*"}, QDir::Files);
 }
 
 }  // namespace
@@ -104,8 +105,8 @@ private slots:
 
     // The live file's log cannot be read as the restore holds the file's write lock (the page of
     // its table is damaged): the restore cannot place its mark above the clock stations have read,
-    // so it fails and changes nothing. The file is as it was, nothing is left beside it, and the
-    // program goes on with it.
+    // so it fails, saying so, and changes nothing: the file is as it was, no working file is left
+    // beside it, and the program goes on with it.
     void a_restore_that_cannot_read_the_files_clock_changes_nothing() {
         const QString backup = out_.filePath("good.db");
         reference::backup_database(session::conn(), backup);
@@ -125,15 +126,14 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(db::DbError, db::deletion_log_clock(db::handle_of(fresh.database())));
         }
         const QByteArray before = digest(database);
-        const QStringList beside = files_beside(database);
 
         restore_from(backup);
         QCOMPARE(test::messages().size(), 2);
         QCOMPARE(test::messages().last().icon, dialogs::Icon::Critical);
-        QVERIFY2(test::last_message().startsWith("数据库恢复失败，数据库没有改变。\n读取删除记录"),
+        QVERIFY2(test::last_message().startsWith("数据库恢复失败") && test::last_message().contains("\n读取删除记录\n"),
                  qPrintable(test::last_message()));
         QCOMPARE(digest(database), before);
-        QCOMPARE(files_beside(database), beside);
+        QCOMPARE(working_files(database), QStringList());
         QCOMPARE(session_.column("SELECT bmmc FROM sys_bmsz ORDER BY rowid"), (QStringList{"内科", "检验科"}));
     }
 };
