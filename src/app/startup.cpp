@@ -42,14 +42,24 @@ void busy_delay(int ms) {
 
 void paint_now() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
-// Why the database could not be opened, in words that fit a start-up: the file opened, but the
-// disk refused what opening it writes (the log beside it), or another station held it.
-QString why_not_opened(const db::DbError& e) {
+// Why the database could not be opened, in words that fit a start-up, and the engine's own words
+// where those are put plainly: the file or its folder may not be written, the disk refused what
+// opening it writes (the log beside it), or another station held it.
+struct NotOpened {
+    QString why;
+    QString details;
+};
+NotOpened why_not_opened(const db::DbError& e) {
+    if (e.read_only())
+        return {QStringLiteral("数据库文件或它所在的文件夹不能写入（没有写入权限）。\n"
+                               "请检查数据库文件和它所在文件夹的写入权限，然后重新启动程序。"),
+                e.what_failed()};
     if (e.write_failed())
-        return QStringLiteral("不能在数据库所在的文件夹中建立或写入数据库的日志文件"
-                              "（磁盘已满、没有写入权限或读写错误）。\n"
-                              "请检查该文件夹所在磁盘的剩余空间和写入权限，然后重新启动程序。");
-    return e.description();
+        return {QStringLiteral("不能在数据库所在的文件夹中建立或写入数据库的日志文件"
+                               "（磁盘已满、没有写入权限或读写错误）。\n"
+                               "请检查该文件夹所在磁盘的剩余空间和写入权限，然后重新启动程序。"),
+                e.details()};
+    return {e.description(), e.details()};
 }
 
 // The failure is written to the terminal and, where a person can see a window, shown in a box.
@@ -91,8 +101,9 @@ Startup start_up(const QString& database_path, const StartupOptions& options) {
         session::read_hospital_header();
     } catch (const db::DbError& e) {
         delete splash;
-        result.error = QStringLiteral("不能打开数据库 %1：\n%2").arg(database_path, why_not_opened(e));
-        result.details = e.details();
+        const NotOpened not_opened = why_not_opened(e);
+        result.error = QStringLiteral("不能打开数据库 %1：\n%2").arg(database_path, not_opened.why);
+        result.details = not_opened.details;
         return result;
     }
 

@@ -204,6 +204,31 @@ private slots:
         QVERIFY2(started.main, qPrintable(started.error));
     }
 
+    // A database the user may only read (the file without write permission, or a folder that
+    // cannot be written): the start-up says so in one plain sentence, SQLite's words in the
+    // details, and starts as usual once the file can be written.
+    void a_database_that_cannot_be_written_stops_the_start_up_in_plain_words_data() {
+        QTest::addColumn<int>("refused");
+        QTest::newRow("the file") << int(test::FailingDisk::ReadOnlyFiles);
+        QTest::newRow("its folder") << int(test::FailingDisk::ReadOnlyFolder);
+    }
+    void a_database_that_cannot_be_written_stops_the_start_up_in_plain_words() {
+        QFETCH(int, refused);
+        test::TestDatabase db;
+        app::Startup started;
+        QVERIFY(test::FailingDisk::instance().refusing(refused, SQLITE_READONLY,
+                                                       [&] { started = app::start_up(db.path(), {0}); }) > 0);
+        QVERIFY(!started.main);
+        QVERIFY2(started.error.startsWith("不能打开数据库 " + db.path() + "：\n数据库文件或它所在的文件夹不能写入"),
+                 qPrintable(started.error));
+        QVERIFY2(!started.error.contains("readonly") && !started.error.contains("执行查询"), qPrintable(started.error));
+        QVERIFY2(started.details.contains("attempt to write a readonly database"), qPrintable(started.details));
+
+        session::reset_shared_state();
+        started = app::start_up(db.path(), {0});
+        QVERIFY2(started.main, qPrintable(started.error));
+    }
+
     // No empty database is left behind where the file was missing: the next start must still
     // point at the creation command.
     void a_missing_database_file_stops_the_start_up_in_process() {

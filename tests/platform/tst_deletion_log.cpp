@@ -11,7 +11,8 @@ using namespace vellidor::db;
 
 namespace {
 
-// A file written by hand, with no log of the program's own.
+// A file written by hand, or statements run on it by a program that keeps no log: they log
+// nothing, and make no log of the program's own.
 void write_file(const QString& path, const QStringList& statements) {
     sqlite3* h = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
@@ -55,6 +56,24 @@ class TestDeletionLog : public QObject {
     int n_ = 0;
 
     QString new_path() { return dir_.filePath(QString("d%1.db").arg(++n_)); }
+
+    // A station that opened the file while another held the write lock past the wait: its open
+    // could not make the log, and the file keeps none.
+    static std::unique_ptr<Connection> open_without_the_log(const QString& path) {
+        const int timeout = busy_timeout();
+        set_busy_timeout(50);
+        std::unique_ptr<Connection> opened;
+        {
+            Connection holder(path);  // it makes the log as it opens: take it away again
+            exec_raw(holder, "DROP TABLE sys_row_deletions");
+            exec_raw(holder, "DROP TRIGGER IF EXISTS samples__row_deleted");
+            exec_raw(holder, "BEGIN IMMEDIATE");
+            opened = std::make_unique<Connection>(path);
+            exec_raw(holder, "ROLLBACK");
+        }
+        set_busy_timeout(timeout);
+        return opened;
+    }
 
     // Another station deletes the last row and stores another patient's under its rowid.
     static void take_over_the_last_row(Connection& other, const QString& table = "samples") {
@@ -143,6 +162,13 @@ private slots:
         QTest::addRow("a view") << QStringList{"CREATE VIEW sys_row_deletions AS SELECT 1 AS seq"};
         QTest::addRow("a virtual table beside") << QStringList{"CREATE VIRTUAL TABLE notes USING fts5(body)",
                                                                 "INSERT INTO notes VALUES ('one'), ('two')"};
+        // SQLite reads a sequence that is not a whole number as its largest: every delete would
+        // fail as a full disk.
+        for (const char* sequence : {"1e300", "'9223372036854775807x'"})
+            QTest::addRow("a sequence of %s", sequence)
+                << QStringList{"CREATE TABLE \"sys_row_deletions\" (seq INTEGER PRIMARY KEY AUTOINCREMENT, tbl TEXT NOT NULL, "
+                               "row_id INTEGER NOT NULL)",
+                               QString("INSERT INTO sqlite_sequence (name, seq) VALUES ('sys_row_deletions', %1)").arg(sequence)};
         QTest::addRow("log in capitals") << QStringList{
             "CREATE TABLE SYS_ROW_DELETIONS (seq INTEGER PRIMARY KEY AUTOINCREMENT, tbl TEXT NOT NULL, row_id INTEGER)"};
     }
@@ -173,18 +199,7 @@ private slots:
     void a_record_set_read_before_the_file_had_its_log_takes_to_it() {
         const QString path = new_path();
         write_file(path, kSamples);
-        const int timeout = busy_timeout();
-        set_busy_timeout(50);
-        std::unique_ptr<Connection> ours;
-        {
-            Connection holder(path);  // it makes the log as it opens: take it away again
-            exec_raw(holder, "DROP TABLE sys_row_deletions");
-            exec_raw(holder, "DROP TRIGGER IF EXISTS samples__row_deleted");
-            exec_raw(holder, "BEGIN IMMEDIATE");
-            ours = std::make_unique<Connection>(path);
-            exec_raw(holder, "ROLLBACK");
-        }
-        set_busy_timeout(timeout);
+        const std::unique_ptr<Connection> ours = open_without_the_log(path);
         QVERIFY(!has_deletion_log(*ours));
         Recordset rs(*ours);
         rs.open({"SELECT code, note FROM samples ORDER BY rowid", {}, "samples"});
@@ -192,6 +207,93 @@ private slots:
         QVERIFY(has_deletion_log(other));
         take_over_the_last_row(other);
         correction_of_the_last_row_finds_it_gone(rs, other);
+    }
+
+    // A station whose open could not make the log reads the rows; another station then stores
+    // another record under the last one's rowid, changes it, or leaves it alone, running a program
+    // that keeps no log, or opening the file as this program does, which makes the log. With no
+    // log to tell, and for rows read before the log was made, a row that differs from what was
+    // read is gone: the correction is refused and the other record is never written into, the
+    // second try included; the row as read is corrected.
+    void without_the_log_a_row_that_differs_is_gone_data() {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("log_made");
+        for (const bool made : {false, true}) {
+            const char* how = made ? "the log made since" : "no log";
+            QTest::addRow("another record under the rowid, %s", how) << "taken over" << made;
+            QTest::addRow("the record changed, %s", how) << "changed" << made;
+            QTest::addRow("the record as read, %s", how) << "as read" << made;
+        }
+    }
+    void without_the_log_a_row_that_differs_is_gone() {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, log_made);
+        const QString path = new_path();
+        write_file(path, kSamples);
+        const std::unique_ptr<Connection> ours = open_without_the_log(path);
+        Recordset rs(*ours);
+        rs.open({"SELECT code, note FROM samples ORDER BY rowid", {}, "samples"});
+        QStringList statements;
+        if (elsewhere == "taken over")
+            statements << "DELETE FROM samples WHERE code = 'c'" << "INSERT INTO samples (code, note) VALUES ('w', 'theirs')";
+        else if (elsewhere == "changed")
+            statements << "UPDATE samples SET note = 'theirs' WHERE code = 'c'";
+        std::unique_ptr<Connection> other;
+        if (log_made) {
+            other = std::make_unique<Connection>(path);
+            QVERIFY(has_deletion_log(*other));
+            for (const QString& sql : statements) other->exec(sql);
+        } else {
+            write_file(path, statements);
+            QVERIFY(!has_deletion_log(*ours));
+        }
+        const bool gone = elsewhere != "as read";
+
+        rs.move_last();
+        QCOMPARE(rs.current_standing() == Recordset::Standing::Gone, gone);
+        const bool refused = correction_refused(rs);
+        QCOMPARE(refused, gone);
+        QCOMPARE(ours->scalar("SELECT note FROM samples WHERE rowid = 3").toString(),
+                 QString(elsewhere == "as read" ? "mine" : "theirs"));
+        // Gone, the row leaves the snapshot: nothing is left to take the typing a second time.
+        if (gone) QCOMPARE(rows_of(rs), QStringList({"a:x", "b:y"}));
+    }
+
+    // Two stations open a file whose log is not the program's at the same moment. The second
+    // looks at the file, finds the log foreign and waits for the write lock; meanwhile the first
+    // makes the log and a deletion is logged in it. The second decides what to repair once it
+    // holds the lock, and drops nothing.
+    void a_repair_decided_under_the_lock_drops_nothing_another_made() {
+        const QString path = new_path();
+        write_file(path, kSamples + QStringList{"PRAGMA journal_mode=WAL",
+                                                "CREATE TABLE sys_row_deletions (id INTEGER PRIMARY KEY, note TEXT)"});
+        sqlite3* holder = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &holder), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        bool first_done = false;
+        test_seam::set_busy_wait_turn([&](int) {
+            if (first_done) return;
+            first_done = true;
+            sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+            Connection first(path);
+            first.exec("DELETE FROM samples WHERE code = 'a'");
+        });
+        std::unique_ptr<Connection> second;
+        try {
+            second = std::make_unique<Connection>(path);
+        } catch (const DbError& e) {
+            QFAIL(qPrintable(e.what_failed()));
+        }
+        test_seam::set_busy_wait_turn({});
+        sqlite3_close(holder);
+
+        QVERIFY(first_done);
+        QVERIFY(has_deletion_log(*second));
+        // The first's entries stand: the replacement its repair logged, and the deletion.
+        QCOMPARE(second->scalar("SELECT group_concat(seq || ':' || tbl || ':' || row_id, ' ') FROM "
+                                "(SELECT * FROM sys_row_deletions ORDER BY seq)")
+                     .toString(),
+                 QString("1::0 2:samples:1"));
     }
 
     // A file replaced under a record set (a restore, a copy put back) turns the log's clock back:

@@ -83,6 +83,43 @@ QMap<QString, Member> members() {
 
 const QString kTyped = QStringLiteral("改过");
 
+// A station running a program that keeps no deletion log: its deletes log nothing, and its open
+// makes no log.
+class StationWithoutTheLog {
+public:
+    explicit StationWithoutTheLog(const QString& path) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+        db.setDatabaseName(path);
+        db.open();
+    }
+    ~StationWithoutTheLog() {
+        QSqlDatabase::database(kName, false).close();
+        QSqlDatabase::removeDatabase(kName);
+    }
+    StationWithoutTheLog(const StationWithoutTheLog&) = delete;
+    StationWithoutTheLog& operator=(const StationWithoutTheLog&) = delete;
+
+    bool exec(const QString& sql) { return QSqlQuery(QSqlDatabase::database(kName, false)).exec(sql); }
+    // The first column of each row.
+    QStringList column(const QString& sql) {
+        QStringList values;
+        QSqlQuery q(QSqlDatabase::database(kName, false));
+        q.exec(sql);
+        while (q.next()) values << q.value(0).toString();
+        return values;
+    }
+    // Every row of the table, each with its rowid, in rowid order.
+    QStringList rows(const QString& table) {
+        QStringList values{QStringLiteral("quote(rowid)")};
+        for (const QString& name : column(QString("SELECT name FROM pragma_table_info('%1')").arg(table)))
+            values << QString("quote(\"%1\")").arg(name);
+        return column(QString("SELECT %1 FROM %2 ORDER BY rowid").arg(values.join(" || '|' || "), table));
+    }
+
+private:
+    static constexpr const char* kName = "station without the log";
+};
+
 }  // namespace
 
 // The reference editors when another station changed or deleted the row shown, perhaps storing a
@@ -111,6 +148,23 @@ class TstReferenceChangedElsewhere : public EditorFixture<ReferenceDataEditor> {
         if (!replaced) return;
         for (const QString& sql : m_.replace) other.exec(sql);
         QCOMPARE(other.rows(QString("SELECT max(rowid) FROM %1").arg(m_.table)), QStringList{rowid});
+    }
+    // 确认 of the row edited, which is gone: said once, edit mode ends and the first row shows.
+    void confirm_finds_the_row_gone() {
+        const int said = messages().size();
+        click(w_, "CmdOK");
+        QCOMPARE(messages().size(), said + 1);
+        QVERIFY2(last_message().contains(kChangedElsewhere), qPrintable(last_message()));
+        QVERIFY(!editing());
+        QCOMPARE(box(w_, m_.typed_box)->text(), m_.first_shown);
+    }
+    // The window then edits and saves the row shown as usual, without a word.
+    void edit_and_confirm_the_row_shown() {
+        const int said = messages().size();
+        click(w_, "Cmdedit");
+        click(w_, "CmdOK");
+        QVERIFY2(!editing(), qPrintable(last_message()));
+        QCOMPARE(messages().size(), said);
     }
     // For members with a tree: whether the new row's node shows, and the deleted row's does not.
     void tree_shows_what_is_stored(bool replaced) {
@@ -173,20 +227,11 @@ private slots:
         OtherStation other(session_.database_path());
         delete_second(other, replaced);
         const QStringList file = other.whole_file();
-        const int said = messages().size();
 
-        click(w_, "CmdOK");
-        QCOMPARE(messages().size(), said + 1);
-        QVERIFY2(last_message().contains(kChangedElsewhere), qPrintable(last_message()));
-        QVERIFY(!editing());
-        QCOMPARE(box(w_, m_.typed_box)->text(), m_.first_shown);
+        confirm_finds_the_row_gone();
         QCOMPARE(other.whole_file(), file);
         tree_shows_what_is_stored(replaced);
-
-        click(w_, "Cmdedit");
-        click(w_, "CmdOK");
-        QVERIFY2(!editing(), qPrintable(last_message()));
-        QCOMPARE(messages().size(), said + 1);
+        edit_and_confirm_the_row_shown();
     }
 
     // 确认 of a row another station changed: said once, the row read again keeps what was typed,
@@ -217,6 +262,55 @@ private slots:
         QVERIFY2(!editing(), qPrintable(last_message()));
         QCOMPARE(messages().size(), said + 1);
         QCOMPARE(other.rows(m_.stored_sql), QStringList{kTyped + "|" + m_.changed_text});
+    }
+
+    // This station's open could not make the file's log (another station held the write lock past
+    // the wait) as it opened the editor on the second row; another station, running a program that
+    // keeps no log, changes that row, or deletes it and stores a new row under its rowid. With no
+    // log to tell, a row that differs from what was read is gone: 确认 says so once, leaves edit
+    // mode and shows the rows as stored; the other station's row stays as it left it, also through
+    // the next 编辑 and 确认.
+    void without_the_log_a_row_that_differs_is_gone_data() {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<bool>("replaced");
+        for (const QString& name : members().keys()) {
+            QTest::addRow("%s, changed", qPrintable(name)) << name << false;
+            QTest::addRow("%s, a new row under its rowid", qPrintable(name)) << name << true;
+        }
+    }
+    void without_the_log_a_row_that_differs_is_gone() {
+        QFETCH(QString, member);
+        QFETCH(bool, replaced);
+        m_ = members().value(member);
+        for (const QString& sql : m_.seed) session_.exec(sql);
+        remove_deletion_log(session_.conn());
+        StationWithoutTheLog other(session_.database_path());
+        QVERIFY(other.exec("BEGIN IMMEDIATE"));
+        const int timeout = db::busy_timeout();
+        db::set_busy_timeout(50);
+        EditorFixture::open(reference_editor_config(m_.editor));
+        db::set_busy_timeout(timeout);
+        QVERIFY(other.exec("ROLLBACK"));
+        click(w_, "cmdmd");
+        QCOMPARE(box(w_, m_.typed_box)->text(), m_.second_shown);
+        click(w_, "Cmdedit");
+        type(box(w_, m_.typed_box), kTyped);
+        if (replaced) {
+            const QString rowid = other.column(QString("SELECT max(rowid) FROM %1").arg(m_.table)).value(0);
+            QVERIFY(other.exec(QString("DELETE FROM %1 WHERE rowid = %2").arg(m_.table, rowid)));
+            for (const QString& sql : m_.replace) QVERIFY(other.exec(sql));
+            QCOMPARE(other.column(QString("SELECT max(rowid) FROM %1").arg(m_.table)), QStringList{rowid});
+        } else {
+            QVERIFY(other.exec(m_.change));
+        }
+        const QStringList stored = other.rows(m_.table);
+
+        confirm_finds_the_row_gone();
+        QCOMPARE(other.rows(m_.table), stored);
+        edit_and_confirm_the_row_shown();
+        // The first row is the one the window shows and saved; the other station's stays.
+        QCOMPARE(other.rows(m_.table).mid(1), stored.mid(1));
+        QCOMPARE(other.column("SELECT count(*) FROM sqlite_master WHERE name = 'sys_row_deletions'"), QStringList{"0"});
     }
 
     // 删除 of a row changed or deleted elsewhere deletes nothing, judges nothing of a row that took

@@ -47,12 +47,14 @@ bool is_sync_target(sqlite3_file* f) {
     return path && !state().sync_path.isEmpty() && state().sync_path == path;
 }
 
-int refuse(int what) {
+bool refused(int what) {
     State& s = state();
-    if (!(s.refused & what)) return SQLITE_OK;
+    if (!(s.refused & what)) return false;
     ++s.refusals;
-    return s.code;
+    return true;
 }
+
+int refuse(int what) { return refused(what) ? state().code : SQLITE_OK; }
 
 int x_close(sqlite3_file* f) {
     sqlite3_file* real = real_of(f);
@@ -123,7 +125,14 @@ int x_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int*
     const bool is_new = !name || !QFileInfo::exists(QFile::decodeName(name));
     if (is_new && (flags & SQLITE_OPEN_CREATE)) {
         if (refuse(FailingDisk::NewFiles)) return SQLITE_CANTOPEN;
+        // What the system's layer says of a journal or log it may not make in the folder.
+        if ((flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) && refused(FailingDisk::ReadOnlyFolder))
+            return SQLITE_READONLY_DIRECTORY;
     }
+    // The system's layer opens a database file it may not write for reading alone.
+    if (!is_new && (flags & SQLITE_OPEN_MAIN_DB) && (flags & SQLITE_OPEN_READWRITE) &&
+        refused(FailingDisk::ReadOnlyFiles))
+        flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
     const int rc = g_real->xOpen(g_real, name, file->real, flags, out_flags);
     // SQLite closes a file it could not open through its methods only when they are set.
     file->base.pMethods = file->real->pMethods ? &kMethods : nullptr;

@@ -12,7 +12,18 @@ namespace vellidor::test {
 
 class FailingDisk {
 public:
-    enum Refused { Writes = 1, Syncs = 2, NewFiles = 4, Removals = 8, Everything = 15 };
+    enum Refused {
+        Writes = 1,
+        Syncs = 2,
+        NewFiles = 4,
+        Removals = 8,
+        Everything = 15,
+        // Not a failing disk but files the user may only read, whatever the code: a database file
+        // without write permission opens for reading alone, as the system's layer opens it, and
+        // a journal or log cannot be made where the folder may not be written.
+        ReadOnlyFiles = 16,
+        ReadOnlyFolder = 32,
+    };
 
     // The one disk of the process, put in place at the first call: call it before the test's
     // connections are opened (in initTestCase), so that all of them go through it.

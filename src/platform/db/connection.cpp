@@ -124,6 +124,7 @@ DbError::Kind failure_kind(int sqlite_code) {
     case SQLITE_LOCKED: return DbError::Kind::Busy;
     case SQLITE_FULL:
     case SQLITE_CANTOPEN: return DbError::Kind::WriteFailed;
+    case SQLITE_READONLY: return DbError::Kind::ReadOnly;
     case SQLITE_IOERR:
         // A read the disk refused is no write.
         return sqlite_code == SQLITE_IOERR_READ || sqlite_code == SQLITE_IOERR_SHORT_READ ? DbError::Kind::Failed
@@ -192,13 +193,19 @@ void Connection::open(const QString& path) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        if (!db.open()) {
-            const QString text = db.lastError().text();
+        const auto refuse = [&](const QString& text, DbError::Kind kind) {
+            db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw DbError(QStringLiteral("打开数据库"), {}, text);
-        }
-        if (sqlite3* h = handle_of(db)) {
+            throw DbError(QStringLiteral("打开数据库"), {}, text, kind);
+        };
+        if (!db.open()) refuse(db.lastError().text(), DbError::Kind::Failed);
+        sqlite3* h = handle_of(db);
+        // SQLite opens a file it may not write for reading alone, without a word; the program
+        // writes wherever it works, so such a file is refused here, in the engine's own words.
+        if (h && sqlite3_db_readonly(h, "main") == 1)
+            refuse(QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)), DbError::Kind::ReadOnly);
+        if (h) {
             register_collations(h);
             // Codes say which write failed (a sync, a full disk), so a refused write is told apart.
             sqlite3_extended_result_codes(h, 1);
@@ -210,12 +217,28 @@ void Connection::open(const QString& path) {
     path_ = path;
     try {
         // A file that is not a database fails on its first read, here rather than later.
-        query(QStringLiteral("PRAGMA journal_mode=WAL"));
+        use_write_ahead_log();
         exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
         keep_deletion_log(*this);
     } catch (...) {
         close();
         throw;
+    }
+}
+
+void Connection::use_write_ahead_log() {
+    // Switching a file kept with a rollback journal (an older file) takes its write lock after
+    // reading it, and SQLite refuses that at once, without waiting, while another station holds
+    // the lock (a second station switching the same file, say). The switch is tried again as any
+    // statement waits for a lock: in short sleeps, up to the busy timeout, the wait told once.
+    const QString sql = QStringLiteral("PRAGMA journal_mode=WAL");
+    sqlite3* h = handle_of(database());
+    const StatementRun run(h);
+    QSqlQuery q(database());
+    for (int turn = 0;; ++turn) {
+        if (q.exec(sql)) return;
+        const DbError failed = statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
+        if (!failed.busy() || !wait_for_lock(h, turn)) throw failed;
     }
 }
 

@@ -119,6 +119,10 @@ public:
 private:
     friend class Transaction;
 
+    // Puts the file in write-ahead-log mode (a no-op where it is), waiting for another station's
+    // lock as every statement does. Throws DbError.
+    void use_write_ahead_log();
+
     QString name_;
     QString path_;
     int transaction_depth_ = 0;

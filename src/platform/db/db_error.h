@@ -20,7 +20,7 @@ inline constexpr char kWriteFailedSentence[] = "数据写入失败（磁盘已�
 // Storage never shows a window: it throws this, and the window shows it.
 class DbError : public std::runtime_error {
 public:
-    enum class Kind { Failed, Busy, WriteFailed };
+    enum class Kind { Failed, Busy, WriteFailed, ReadOnly };
 
     DbError(QString doing, QString sql, QString driver_text, Kind kind = Kind::Failed)
         : std::runtime_error((doing + ": " + driver_text).toStdString()),
@@ -32,6 +32,8 @@ public:
     bool busy() const { return kind_ == Kind::Busy; }
     // The disk refused a write: full, an input/output error, or a file it needed not made.
     bool write_failed() const { return kind_ == Kind::WriteFailed; }
+    // The file or its folder may not be written (no write permission, a read-only disk).
+    bool read_only() const { return kind_ == Kind::ReadOnly; }
     // What failed and the engine's own words.
     QString what_failed() const { return driver_text_.isEmpty() ? doing_ : doing_ + "\n" + driver_text_; }
     // The text a person is shown: what failed and the engine's own words; for a busy file or a

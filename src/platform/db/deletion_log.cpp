@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace vellidor::db {
@@ -78,17 +79,35 @@ bool is_logged(const CatalogueEntry& t) {
            !without_rowid.match(t.sql).hasMatch();
 }
 
-// The highest sequence a log of whatever definition holds, where it can be read and goes on.
-qint64 readable_sequence(const RawStatements& s) {
-    qint64 highest = 0;
-    for (const QString& sql :
-         {QStringLiteral("SELECT MAX(seq) FROM %1").arg(quoted_name(log_name())),
-          QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = %1 COLLATE NOCASE").arg(sql_literal(log_name()))}) {
-        const QVariant v = s.value_or_nothing(sql);
-        if (v.typeId() == QMetaType::LongLong && v.toLongLong() < kLastUsableSequence)
-            highest = std::max(highest, v.toLongLong());
+// A sequence the log can go on from: a whole number below the end. SQLite reads a value of
+// another kind in sqlite_sequence as a number all the same (a real or a text as large as its
+// largest, and the next deletion then fails as a full disk).
+bool usable_sequence(const QVariant& v) {
+    return v.typeId() == QMetaType::LongLong && v.toLongLong() < kLastUsableSequence;
+}
+
+// The file's clock where a log of whatever definition gives one the log can go on from; else 0.
+qint64 clock_or_nothing(const RawStatements& s) {
+    const QVariant clock = s.value_or_nothing(QStringLiteral("SELECT ") + deletion_log_clock_sql());
+    return usable_sequence(clock) ? clock.toLongLong() : 0;
+}
+
+// Whether the program's log can go on logging: SQLite goes on from the larger of its highest entry
+// and its row in sqlite_sequence (by the log's exact name), so each must be usable where it is set.
+bool sequence_goes_on(const RawStatements& s) {
+    QList<QVariantList> values;
+    try {
+        values = s.rows(QStringLiteral("SELECT MAX(seq) FROM %1").arg(quoted_name(log_name())));
+        if (!s.rows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'")).isEmpty())
+            values += s.rows(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {log_name()});
+    } catch (const DbError& e) {
+        if (e.busy()) throw;
+        return false;  // a log that cannot be read is made afresh
     }
-    return highest;
+    return std::all_of(values.begin(), values.end(), [](const QVariantList& row) {
+        const QVariant& v = row.value(0);
+        return !v.isValid() || usable_sequence(v);
+    });
 }
 
 // What the file lacks of the program's log, read from its catalogue in one statement.
@@ -126,15 +145,11 @@ Lacking what_lacks(const RawStatements& s) {
             have_index = e.sql == index_sql();
         }
     }
-    if (have_log) {
-        const QVariant sequence = s.value_or_nothing(
-            QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = %1").arg(sql_literal(log_name())));
-        if (sequence.isValid() && sequence.toLongLong() >= kLastUsableSequence) {
-            have_log = false;
-            lacking.foreign_log = true;
-            lacking.foreign_type = QStringLiteral("table");
-            lacking.foreign_name = log_name();
-        }
+    if (have_log && !sequence_goes_on(s)) {
+        have_log = false;
+        lacking.foreign_log = true;
+        lacking.foreign_type = QStringLiteral("table");
+        lacking.foreign_name = log_name();
     }
     lacking.log = !have_log;
     lacking.index = !have_log || !have_index;
@@ -155,11 +170,12 @@ Lacking what_lacks(const RawStatements& s) {
 void make_within(const RawStatements& s, const Lacking& lacking) {
     const QString log = quoted_name(log_name());
     if (lacking.log) {
+        // Rows read under a log whose history goes no further are held to exactly what they were
+        // read as by the entry saying the file was replaced, above every clock read under it.
+        // (Rows read with no log of the program's count as read before every entry.)
         qint64 went_on_to = 0;
         if (lacking.foreign_log) {
-            // Its history cannot be read as the program's: what was read under it is held to what
-            // it was read as (the entry that says so, above every sequence it gave).
-            went_on_to = readable_sequence(s);
+            went_on_to = clock_or_nothing(s);
             s.exec(QStringLiteral("DROP %1 %2")
                        .arg(lacking.foreign_type == QLatin1String("view") ? QStringLiteral("VIEW") : QStringLiteral("TABLE"),
                             quoted_name(lacking.foreign_name)));
@@ -199,11 +215,14 @@ void make_within(const RawStatements& s, const Lacking& lacking) {
         s.exec(QStringLiteral("UPDATE %1 SET tbl = lower(tbl) WHERE tbl <> lower(tbl)").arg(log));
 }
 
-void make(sqlite3* handle, const Lacking& lacking) {
+// What is lacking is read again under the write lock: another station may have made the log
+// since the look before it, and logged deletions in it, which a repair decided before would drop.
+void make(sqlite3* handle) {
     const RawStatements s(handle, kDoing);
     s.exec(QStringLiteral("BEGIN IMMEDIATE"));
     try {
-        make_within(s, lacking);
+        const Lacking lacking = what_lacks(s);
+        if (!lacking.nothing()) make_within(s, lacking);
         s.exec(QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -232,12 +251,14 @@ bool is_deletion_log_object(const QString& type, const QString& name) {
     return type == QLatin1String("index") && name.compare(index_name(), Qt::CaseInsensitive) == 0;
 }
 
-bool has_deletion_log(Connection& conn) { return conn.table_exists(log_name()); }
+bool has_deletion_log(Connection& conn) {
+    return conn.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {log_name()})
+               .toString() == log_sql();
+}
 
 void make_deletion_log(sqlite3* handle) {
-    const RawStatements s(handle, kDoing);
-    const Lacking lacking = what_lacks(s);
-    if (!lacking.nothing()) make(handle, lacking);
+    // Looked at first without the lock: a file whose log is whole is not held up.
+    if (!what_lacks(RawStatements(handle, kDoing)).nothing()) make(handle);
 }
 
 void keep_deletion_log(Connection& conn) {
@@ -254,14 +275,13 @@ void keep_deletion_log(Connection& conn) {
         const QMutexLocker lock(&checked_mutex());
         if (head.value(1).toBool() && checked_versions().value(conn.path(), -1) == head.value(0).toLongLong()) return;
     }
-    const Lacking lacking = what_lacks(s);
     qint64 now = head.value(0).toLongLong();
-    if (!lacking.nothing()) {
+    if (!what_lacks(s).nothing()) {
         try {
-            make(handle, lacking);
+            make(handle);
         } catch (const DbError&) {
-            // A file that cannot be written now is read as it is, its rows known by what they
-            // hold: the next open makes what is missing. Nothing of it was made.
+            // A file that cannot be written now is read without the log: the next open makes it.
+            // Nothing of it was made.
             return;
         }
         now = s.rows(QStringLiteral("PRAGMA schema_version")).value(0).value(0).toLongLong();
@@ -271,11 +291,12 @@ void keep_deletion_log(Connection& conn) {
 }
 
 qint64 deletion_log_clock(sqlite3* handle) {
-    const RawStatements s(handle, kDoing);
-    const QVariant own = s.value_or_nothing(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = %1")
-                                                .arg(sql_literal(log_name())));
-    if (own.toString() != log_sql()) return 0;
-    return readable_sequence(s);
+    const RawStatements s(handle, QStringLiteral("读取删除记录"));
+    const QVariant log = s.rows(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {log_name()})
+                             .value(0)
+                             .value(0);
+    if (log.toString() != log_sql()) return 0;
+    return s.rows(QStringLiteral("SELECT ") + deletion_log_clock_sql()).value(0).value(0).toLongLong();
 }
 
 void mark_file_replaced(sqlite3* handle, qint64 above) {
@@ -284,15 +305,46 @@ void mark_file_replaced(sqlite3* handle, qint64 above) {
     const QString log = quoted_name(log_name());
     s.exec(QStringLiteral("BEGIN IMMEDIATE"));
     try {
-        const qint64 own = readable_sequence(s);
+        // A clock at the end of the sequence cannot be gone above; the file's clock then stands
+        // behind it, which holds the rows read to exactly what they were read as all the same.
+        const qint64 from = std::max(above < kLastUsableSequence ? above : 0, clock_or_nothing(s));
         s.exec(QStringLiteral("DELETE FROM %1").arg(log));
         s.exec(QStringLiteral("INSERT INTO %1 (seq, tbl, row_id) VALUES (?, ?, 0)").arg(log),
-               {qint64(std::max(above, own) + 1), kReplacedTable});
+               {qint64(from + 1), kReplacedTable});
         s.exec(QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+QString deletion_log_clock_sql() {
+    return QStringLiteral("(SELECT COALESCE(MAX(seq), 0) FROM %1)").arg(quoted_name(log_name()));
+}
+
+QString file_replaced_sql() {
+    return QStringLiteral("(SELECT COALESCE(MAX(seq), 0) FROM %1 WHERE tbl = %2 AND row_id = 0)")
+        .arg(quoted_name(log_name()), sql_literal(kReplacedTable));
+}
+
+QString last_deletion_sql(const QString& rowid) {
+    return QStringLiteral("(SELECT COALESCE(MAX(seq), 0) FROM %1 WHERE tbl = ? AND row_id = %2)")
+        .arg(quoted_name(log_name()), rowid);
+}
+
+LoggedSince logged_since(Connection& conn, const QString& table, qint64 after) {
+    LoggedSince logged;
+    // By the sequence (the log's row key), not the table's index: the entries since a recent read
+    // are few, those of a table over the years many.
+    QSqlQuery q = conn.query(QStringLiteral("SELECT tbl = %2, row_id, MAX(seq) FROM %1 WHERE seq > ? AND +tbl IN (?, %2) "
+                                            "GROUP BY 1, 2")
+                                 .arg(quoted_name(log_name()), sql_literal(kReplacedTable)),
+                             {after, logged_table_name(table)});
+    while (q.next()) {
+        if (q.value(0).toBool()) logged.replaced = std::max(logged.replaced, q.value(2).toLongLong());
+        else logged.deleted.insert(q.value(1).toLongLong(), q.value(2).toLongLong());
+    }
+    return logged;
 }
 
 }  // namespace vellidor::db

@@ -17,14 +17,16 @@ namespace vellidor::db {
 namespace {
 
 const QString kRowidField = QStringLiteral("__rowid__");
-const QString kSeenField = QStringLiteral("__seen__");
-// The rowid and the deletion log's sequence come before the query's own fields.
+const QString kClockField = QStringLiteral("__clock__");
+// The rowid and the file's clock come before the query's own fields.
 constexpr int kFirstField = 2;
+// The clock of a row read while the file kept no log: before every entry of a log made later.
+constexpr qint64 kReadWithoutLog = -1;
 
 // The query with the rowid of its table selected first, so a write finds its row even when the
-// query selects no key, and the deletion log's sequence as the rows are read (the statement reads
-// one state of the file, so the two agree). Only the leading SELECT is looked for: the table
-// itself is the query's word, never read out of the text.
+// query selects no key, and the file's clock as the rows are read (the statement reads one state
+// of the file, so the two agree). Only the leading SELECT is looked for: the table itself is the
+// query's word, never read out of the text.
 QString with_rowid(const Query& query, bool deletion_log) {
     static const QRegularExpression select_start(QStringLiteral(R"(^\s*select\b)"),
                                                  QRegularExpression::CaseInsensitiveOption);
@@ -32,10 +34,9 @@ QString with_rowid(const Query& query, bool deletion_log) {
     if (!m.hasMatch())
         throw DbError(QStringLiteral("打开记录集"), query.sql, QStringLiteral("可修改的查询须以 SELECT 开头"));
     const TableName& qualifier = query.alias.isEmpty() ? query.table : query.alias;
-    const QString seen = deletion_log ? QStringLiteral("(SELECT COALESCE(MAX(seq), 0) FROM %1)").arg(kDeletionLog)
-                                      : QStringLiteral("0");
+    const QString clock = deletion_log ? deletion_log_clock_sql() : QString::number(kReadWithoutLog);
     return m.captured(0) + quoted_name(qualifier.text()) + QStringLiteral(".rowid AS ") + kRowidField + QStringLiteral(", ") +
-           seen + QStringLiteral(" AS ") + kSeenField + QStringLiteral(", ") + query.sql.mid(m.capturedEnd());
+           clock + QStringLiteral(" AS ") + kClockField + QStringLiteral(", ") + query.sql.mid(m.capturedEnd());
 }
 
 bool same_text(const QVariant& a, const QVariant& b) {
@@ -94,11 +95,12 @@ void Recordset::open(const Query& query) {
 }
 
 void Recordset::load(const Serials& keep) {
+    take_to_log();
     QSqlQuery q = conn_.query(run_sql_, params_);
     const QSqlRecord rec = q.record();
     fields_.clear();
     index_.clear();
-    // An updatable query selects the rowid and the log's sequence first (see open).
+    // An updatable query selects the rowid and the file's clock first (see open).
     const int first = table_.isEmpty() ? 0 : kFirstField;
     origins_.clear();
     for (int i = first; i < rec.count(); ++i) {
@@ -110,40 +112,47 @@ void Recordset::load(const Serials& keep) {
     writable_.clear();
     rows_.clear();
     QVector<Row> read;
+    FileNow now;
+    now.log = deletion_log_;
     while (q.next()) {
         Row r;
         r.values.resize(fields_.size());
         if (first) {
             r.rowid = q.value(0);
-            r.seen = q.value(1).toLongLong();
+            r.read_at = q.value(1).toLongLong();
+            now.clock = r.read_at;
         }
         for (int c = 0; c < fields_.size(); ++c) r.values[c] = q.value(c + first);
         read.push_back(std::move(r));
     }
-    // The rowids deleted since the rows known before were read: a row now under one of them is
-    // another row, with a bookmark of its own.
-    qint64 oldest = -1;
+    // Rows known before keep their bookmarks while they are the rows known: the rule looks at the
+    // rows read now and at what the log holds since the oldest of them was read.
+    std::optional<qint64> oldest;
     for (const Serials* known : std::initializer_list<const Serials*>{&keep, &known_serials_})
-        for (const Known& k : *known) oldest = oldest < 0 ? k.seen : std::min(oldest, k.seen);
-    const QHash<qint64, qint64> deleted = oldest >= 0 ? deletions_since(oldest) : QHash<qint64, qint64>();
+        for (const Row& k : *known) oldest = std::min(oldest.value_or(k.read_at), k.read_at);
+    if (oldest) {
+        for (const Row& r : read)
+            if (r.rowid.isValid()) now.values.insert(r.rowid.toLongLong(), r.values);
+        if (now.log) {
+            LoggedSince logged = logged_since(conn_, table_.text(), *oldest);
+            now.deleted = std::move(logged.deleted);
+            now.replaced = logged.replaced;
+        }
+    }
     QSet<qint64> given;
-    for (Row& r : read) r.serial = serial_for(r.rowid, r.seen, keep, deleted, given);
+    for (Row& r : read) r.serial = serial_for(r, keep, now, given);
     rows_ = std::move(read);
 }
 
-// A stored row keeps the serial it had, as a row of this snapshot (keep) or as the same row of
-// the table read earlier, while no deletion of its rowid was logged since; a serial is given once
-// in a snapshot.
-qint64 Recordset::serial_for(const QVariant& rowid, qint64 seen, const Serials& keep,
-                             const QHash<qint64, qint64>& deleted, QSet<qint64>& given) {
+qint64 Recordset::serial_for(const Row& row, const Serials& keep, const FileNow& now, QSet<qint64>& given) {
     qint64 serial = 0;
-    if (rowid.isValid()) {
-        const qint64 id = rowid.toLongLong();
-        const Known known = keep.value(id, known_serials_.value(id));
-        if (known.serial != 0 && deleted.value(id, 0) <= known.seen && !replaced_since(known.seen, seen))
-            serial = known.serial;
+    if (row.rowid.isValid()) {
+        const qint64 id = row.rowid.toLongLong();
+        const auto kept = keep.constFind(id);
+        const Row known = kept != keep.constEnd() ? *kept : known_serials_.value(id);
+        if (known.serial != 0 && record_now(known, now)) serial = known.serial;
         if (serial == 0 || given.contains(serial)) serial = next_serial_++;
-        known_serials_.insert(id, {serial, seen});
+        note_known(row.rowid, row.read_at, serial);
     } else {
         serial = next_serial_++;
     }
@@ -151,40 +160,23 @@ qint64 Recordset::serial_for(const QVariant& rowid, qint64 seen, const Serials& 
     return serial;
 }
 
+void Recordset::note_known(const QVariant& rowid, qint64 read_at, qint64 serial) {
+    if (!rowid.isValid()) return;
+    Row known;
+    known.rowid = rowid;
+    known.read_at = read_at;
+    known.serial = serial;
+    known_serials_.insert(rowid.toLongLong(), known);
+}
+
 Recordset::Serials Recordset::serials_by_rowid() const {
     Serials serials;
     for (const Row& r : rows_)
-        if (r.rowid.isValid()) serials.insert(r.rowid.toLongLong(), {r.serial, r.seen});
+        if (r.rowid.isValid()) serials.insert(r.rowid.toLongLong(), r);
     return serials;
 }
 
-// The rowids of table_ whose deletion was logged after seen, each with its last deletion; a
-// replacement of the file logged after seen is kept in replaced_.
-QHash<qint64, qint64> Recordset::deletions_since(qint64 seen) {
-    QHash<qint64, qint64> deleted;
-    if (!log_in_use()) return deleted;
-    // By the sequence (the log's row key), not the table's index: the deletions since a recent
-    // read are few, those of a table over the years many.
-    QSqlQuery q = conn_.query(QStringLiteral("SELECT tbl = '', row_id, MAX(seq) FROM %1 WHERE seq > ? AND +tbl IN (?, '') "
-                                             "GROUP BY 1, 2")
-                                  .arg(kDeletionLog),
-                              {seen, logged_table_name(table_.text())});
-    while (q.next()) {
-        if (q.value(0).toBool()) replaced_ = std::max(replaced_, q.value(2).toLongLong());
-        else deleted.insert(q.value(1).toLongLong(), q.value(2).toLongLong());
-    }
-    return deleted;
-}
-
-qint64 Recordset::deletion_seen() {
-    if (!log_in_use()) return 0;
-    return conn_.scalar(QStringLiteral("SELECT COALESCE(MAX(seq), 0) FROM %1").arg(kDeletionLog)).toLongLong();
-}
-
-// A record set opened while the file kept no log (written before it, or its log not yet made)
-// takes to the log as soon as the file has it: its rows count as read before every entry, so a
-// delete logged after the log was made is never taken for one made before the read.
-bool Recordset::log_in_use() {
+bool Recordset::take_to_log() {
     if (deletion_log_) return true;
     if (!open_ || table_.isEmpty() || !has_deletion_log(conn_)) return false;
     run_sql_ = with_rowid(Query{sql_, params_, table_, alias_, marks_}, true);
@@ -192,10 +184,9 @@ bool Recordset::log_in_use() {
     return true;
 }
 
-bool Recordset::replaced_since(qint64 seen, qint64 clock) const { return replaced_ > seen || clock < seen; }
-
 bool Recordset::holds_exactly(const Row& r, const QVector<QVariant>& stored) {
     const QVector<QVariant> read = as_read(r);
+    if (read.size() != fields_.size()) return false;  // a row known by its rowid alone
     for (int c = 0; c < fields_.size(); ++c)
         if (is_writable(c) && !same_stored(read[c], stored.value(c))) return false;
     return true;
@@ -384,15 +375,23 @@ void Recordset::delete_current_now() {
 
 bool Recordset::is_mark(int field) const { return marks_.contains(fields_[field], Qt::CaseInsensitive); }
 
-// Whether a row is still the one read: one rule, asked by every write, delete and check. What
-// stands for the row (read_record, read_now) is nothing where a deletion of its rowid was logged
-// since it was read; otherwise every column of the table the query selects must hold what was
-// read, the marks aside.
-Recordset::Standing Recordset::standing(const Row& r, const std::optional<QVector<QVariant>>& stored) {
-    if (r.state == State::Added || !r.rowid.isValid() || !stored) return Standing::Gone;
+// The rule of identity, stated with the class: every write, delete, check and print asks it here.
+std::optional<QVector<QVariant>> Recordset::record_now(const Row& r, const FileNow& now) {
+    if (r.state == State::Added || !r.rowid.isValid()) return std::nullopt;
+    const qint64 id = r.rowid.toLongLong();
+    const auto stored = now.values.constFind(id);
+    if (stored == now.values.constEnd()) return std::nullopt;
+    if (const auto deleted = now.deleted.constFind(id); deleted != now.deleted.constEnd() && *deleted > r.read_at)
+        return std::nullopt;
+    if (!now.vouches_for(r.read_at) && !holds_exactly(r, *stored)) return std::nullopt;
+    return *stored;
+}
+
+Recordset::Standing Recordset::standing(const Row& r, const std::optional<QVector<QVariant>>& record) {
+    if (!record) return Standing::Gone;
     const QVector<QVariant> read = as_read(r);
     for (int c = 0; c < fields_.size(); ++c)
-        if (is_writable(c) && !is_mark(c) && !same_stored(read[c], stored->value(c))) return Standing::Changed;
+        if (is_writable(c) && !is_mark(c) && !same_stored(read[c], record->value(c))) return Standing::Changed;
     return Standing::AsRead;
 }
 
@@ -519,50 +518,98 @@ void Recordset::update_batch() {
 
 bool Recordset::table_holds_rows_as_read() {
     if (!open_ || table_.isEmpty()) return true;
-    const Now now = read_now();
+    const FileNow now = read_now();
     QSet<qint64> read;
     for (const Row& r : rows_) {
         if (r.state == State::Added || !r.rowid.isValid()) continue;
-        if (standing(r, now.of(r)) == Standing::Gone) return false;
+        if (!record_now(r, now)) return false;
         read.insert(r.rowid.toLongLong());
     }
     for (const Deleted& d : deleted_) {
-        if (standing(d.row, now.of(d.row)) == Standing::Gone) return false;
+        if (!record_now(d.row, now)) return false;
         read.insert(d.row.rowid.toLongLong());
     }
     return std::all_of(now.order.begin(), now.order.end(), [&](qint64 id) { return read.contains(id); });
 }
 
-std::optional<QVector<QVariant>> Recordset::Now::of(const Row& r) const {
-    if (!r.rowid.isValid()) return std::nullopt;
-    const qint64 id = r.rowid.toLongLong();
-    const auto row = rows.constFind(id);
-    if (row == rows.constEnd() || deleted.value(id, 0) > r.seen) return std::nullopt;
-    // Since a replacement of the file, only the row exactly as read is the row read.
-    if ((replaced > r.seen || seen < r.seen) && !set->holds_exactly(r, *row)) return std::nullopt;
-    return *row;
+Recordset::FileNow Recordset::read_file(const QString& source, const QVariantList& source_params,
+                                        const QVector<qint64>& only) {
+    FileNow now;
+    now.log = deletion_log_;
+    QVariantList params;
+    QString logged = QStringLiteral("0, 0");
+    if (now.log) {
+        logged = last_deletion_sql(QStringLiteral("src.") + kRowidField) + QStringLiteral(", ") + file_replaced_sql();
+        params << logged_table_name(table_.text());
+    }
+    QString sql = QStringLiteral("SELECT *, %1 FROM (%2) AS src").arg(logged, source);
+    params += source_params;
+    if (!only.isEmpty()) {
+        sql += QStringLiteral(" WHERE %1 IN (%2)").arg(kRowidField, QStringList(only.size(), QStringLiteral("?")).join(','));
+        for (const qint64 id : only) params << id;
+    }
+    QSqlQuery q = conn_.query(sql, params);
+    const int n = int(fields_.size());
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        QVector<QVariant> values(n);
+        for (int c = 0; c < n; ++c) values[c] = q.value(c + kFirstField);
+        now.order << id;
+        now.values.insert(id, values);
+        now.clock = q.value(1).toLongLong();
+        if (const qint64 deleted = q.value(kFirstField + n).toLongLong()) now.deleted.insert(id, deleted);
+        now.replaced = q.value(kFirstField + n + 1).toLongLong();
+    }
+    return now;
 }
 
-Recordset::Now Recordset::read_now() {
-    log_in_use();
-    Now now;
-    now.set = this;
-    qint64 oldest = -1;
-    for (const Row& r : rows_)
-        if (r.state != State::Added && r.rowid.isValid()) oldest = oldest < 0 ? r.seen : std::min(oldest, r.seen);
-    for (const Deleted& d : deleted_) oldest = oldest < 0 ? d.row.seen : std::min(oldest, d.row.seen);
-    QSqlQuery q = conn_.query(run_sql_, params_);
-    while (q.next()) {
-        QVector<QVariant> values(fields_.size());
-        for (int c = 0; c < fields_.size(); ++c) values[c] = q.value(c + kFirstField);
-        const qint64 id = q.value(0).toLongLong();
-        now.seen = q.value(1).toLongLong();
-        now.order << id;
-        now.rows.insert(id, values);
+void Recordset::read_search_rows(const QVector<const Row*>& rows, FileNow& now) {
+    // The fields that are the table's columns; the others are kept as read.
+    QStringList columns;
+    for (int c = 0; c < fields_.size(); ++c) columns << (is_writable(c) ? quoted_name(fields_[c]) : QStringLiteral("NULL"));
+    const Query alone{QStringLiteral("SELECT %1 FROM %2").arg(columns.join(','), quoted_name(table_.text())), {}, table_};
+    const QString source = with_rowid(alone, now.log);
+    constexpr int kAtOnce = 500;  // rowids bound in one statement
+    for (int from = 0; from < rows.size(); from += kAtOnce) {
+        const QVector<const Row*> part = rows.mid(from, kAtOnce);
+        QVector<qint64> ids;
+        for (const Row* r : part) ids << r->rowid.toLongLong();
+        FileNow found = read_file(source, {}, ids);
+        for (const Row* r : part) {
+            const qint64 id = r->rowid.toLongLong();
+            const auto stored = found.values.find(id);
+            if (stored == found.values.end()) continue;
+            const QVector<QVariant> read = as_read(*r);
+            for (int c = 0; c < fields_.size(); ++c)
+                if (!is_writable(c)) (*stored)[c] = read.value(c);
+            now.values.insert(id, *stored);
+            if (found.deleted.contains(id)) now.deleted.insert(id, found.deleted.value(id));
+        }
+        if (found.values.isEmpty()) continue;
+        now.clock = std::max(now.clock, found.clock);
+        now.replaced = std::max(now.replaced, found.replaced);
     }
-    if (now.order.isEmpty()) now.seen = deletion_seen();
-    if (oldest >= 0) now.deleted = deletions_since(oldest);
-    now.replaced = replaced_;
+}
+
+std::optional<QVector<QVariant>> Recordset::read_record(const Row& r) {
+    if (r.state == State::Added || !r.rowid.isValid()) return std::nullopt;
+    take_to_log();
+    FileNow now = read_file(run_sql_, params_, {r.rowid.toLongLong()});
+    if (search_ && now.values.isEmpty()) read_search_rows({&r}, now);
+    return record_now(r, now);
+}
+
+Recordset::FileNow Recordset::read_now() {
+    take_to_log();
+    FileNow now = read_file(run_sql_, params_);
+    if (!search_) return now;
+    QVector<const Row*> missing;
+    const auto note = [&](const Row& r) {
+        if (r.state != State::Added && r.rowid.isValid() && !now.values.contains(r.rowid.toLongLong())) missing << &r;
+    };
+    for (const Row& r : rows_) note(r);
+    for (const Deleted& d : deleted_) note(d.row);
+    if (!missing.isEmpty()) read_search_rows(missing, now);
     return now;
 }
 
@@ -603,12 +650,12 @@ QList<Bookmark> Recordset::take_changes_made_elsewhere(bool current_only) {
         return taken << mark;
     }
 
-    const Now now = read_now();
+    const FileNow now = read_now();
     QSet<qint64> known;
     for (int i = rows_.size() - 1; i >= 0; --i) {
         Row& r = rows_[i];
         if (r.state == State::Added || !r.rowid.isValid()) continue;
-        const std::optional<QVector<QVariant>> fresh = now.of(r);
+        const std::optional<QVector<QVariant>> fresh = record_now(r, now);
         if (fresh) known.insert(r.rowid.toLongLong());
         if (standing(r, fresh) == Standing::AsRead) {
             take_quietly(i, *fresh);
@@ -618,7 +665,7 @@ QList<Bookmark> Recordset::take_changes_made_elsewhere(bool current_only) {
         take_stored(i, fresh);
     }
     for (int d = deleted_.size() - 1; d >= 0; --d) {
-        const std::optional<QVector<QVariant>> fresh = now.of(deleted_[d].row);
+        const std::optional<QVector<QVariant>> fresh = record_now(deleted_[d].row, now);
         if (fresh) known.insert(deleted_[d].row.rowid.toLongLong());
         if (standing(deleted_[d].row, fresh) == Standing::AsRead) continue;
         Deleted refused = deleted_.takeAt(d);
@@ -645,10 +692,10 @@ QList<Bookmark> Recordset::take_changes_made_elsewhere(bool current_only) {
             }
         }
         Row r;
-        r.values = now.rows.value(id);
+        r.values = now.values.value(id);
         r.rowid = id;
-        r.seen = now.seen;
-        r.serial = serial_for(r.rowid, r.seen, {}, now.deleted, given);
+        r.read_at = now.clock;
+        r.serial = serial_for(r, {}, now, given);
         taken << Bookmark{r.serial};
         insert_row(at, r);
         known.insert(id);
@@ -669,7 +716,7 @@ void Recordset::make_rows_new() {
             if (row < 0 || was.state == State::Added) continue;
             Row& r = self->rows_[row];
             r.rowid = was.rowid;
-            r.seen = was.seen;
+            r.read_at = was.read_at;
             r.original = was.original;
             r.state = State::Modified;
         }
@@ -730,7 +777,7 @@ void Recordset::write_row(int row) {
     QVariantList values;
     QVector<QVariant> after = r.values;
     QVariant rowid = r.rowid;
-    qint64 seen = r.seen;
+    qint64 read_at = r.read_at;
     if (r.state == State::Added) {
         for (int c = 0; c < fields_.size(); ++c) {
             if (!is_writable(c) || r.values[c].isNull()) continue;
@@ -742,19 +789,22 @@ void Recordset::write_row(int row) {
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                       .arg(quoted_name(table_.text()), names.join(','), QStringList(names.size(), "?").join(','));
         conn_.exec(sql, values);
-        rowid = conn_.last_insert_rowid();
-        seen = deletion_seen();
-        // Read back what the table filled in itself (auto-numbers, defaults).
-        QStringList readable;
+        // Read back in one statement: the rowid given, the file's clock, and what the table filled
+        // in itself (auto-numbers, defaults).
+        QString read_back = QStringLiteral("SELECT rowid, ") +
+                            (take_to_log() ? deletion_log_clock_sql() : QString::number(kReadWithoutLog));
         QVector<int> at;
-        for (int c = 0; c < fields_.size(); ++c)
-            if (is_writable(c)) { readable << quoted_name(fields_[c]); at << c; }
-        if (!readable.isEmpty()) {
-            QSqlQuery q = conn_.query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(readable.join(','), quoted_name(table_.text())),
-                                      {rowid});
-            if (q.next())
-                for (int i = 0; i < at.size(); ++i) after[at[i]] = q.value(i);
+        for (int c = 0; c < fields_.size(); ++c) {
+            if (!is_writable(c)) continue;
+            read_back += QStringLiteral(", ") + quoted_name(fields_[c]);
+            at << c;
         }
+        read_back += QStringLiteral(" FROM %1 WHERE rowid = last_insert_rowid()").arg(quoted_name(table_.text()));
+        QSqlQuery q = conn_.query(read_back);
+        if (!q.next()) throw DbError(QStringLiteral("保存记录"), read_back, QStringLiteral("读不到新增的记录"));
+        rowid = q.value(0);
+        read_at = q.value(1).toLongLong();
+        for (int i = 0; i < at.size(); ++i) after[at[i]] = q.value(i + 2);
     } else if (r.state == State::Modified) {
         // Only the row read, as it was read (its marks aside), takes the change; the transaction
         // holds the file, so nothing comes between the look and the write.
@@ -778,8 +828,8 @@ void Recordset::write_row(int row) {
     });
     r.values = after;
     r.rowid = rowid;
-    r.seen = seen;
-    if (rowid.isValid()) known_serials_.insert(rowid.toLongLong(), {r.serial, seen});
+    r.read_at = read_at;
+    note_known(rowid, read_at, r.serial);
     r.state = State::Clean;
     r.original.clear();
     emit row_changed(row);
@@ -816,49 +866,6 @@ void Recordset::take_stored(int row, const std::optional<QVector<QVariant>>& fre
     r.state = typed ? State::Modified : State::Clean;
     emit row_changed(row);
     if (row == pos_ && !on_gap_) emit current_changed(pos_);
-}
-
-std::optional<QVector<QVariant>> Recordset::read_record(const Row& r) {
-    if (!r.rowid.isValid()) return std::nullopt;
-    const bool log = log_in_use();
-    std::optional<QVector<QVariant>> fresh = read_through(r, run_sql_, params_, log);
-    if (fresh || !search_) return fresh;
-    // By the same rule, over the table alone: the fields that are its columns, the rest as read.
-    QStringList columns;
-    for (int c = 0; c < fields_.size(); ++c) columns << (is_writable(c) ? quoted_name(fields_[c]) : QStringLiteral("NULL"));
-    const Query alone{QStringLiteral("SELECT %1 FROM %2").arg(columns.join(','), quoted_name(table_.text())), {}, table_};
-    fresh = read_through(r, with_rowid(alone, log), {}, log);
-    if (!fresh) return fresh;
-    const QVector<QVariant> read = as_read(r);
-    for (int c = 0; c < fields_.size(); ++c)
-        if (!is_writable(c)) (*fresh)[c] = read[c];
-    return fresh;
-}
-
-std::optional<QVector<QVariant>> Recordset::read_through(const Row& r, const QString& source,
-                                                        const QVariantList& source_params, bool log) {
-    // Through the source, so a row that no longer belongs to it is not brought back; not where its
-    // rowid was deleted since it was read, so another row under it is not taken for it; with the
-    // latest replacement of the file, which makes only the row exactly as read the row read.
-    QString sql = QStringLiteral("SELECT *, %1 FROM (%2) WHERE %3 = ?")
-                      .arg(log ? QStringLiteral("(SELECT COALESCE(MAX(seq), 0) FROM %1 WHERE tbl = '' AND row_id = 0)")
-                                     .arg(kDeletionLog)
-                               : QStringLiteral("0"),
-                           source, kRowidField);
-    QVariantList params = source_params;
-    params << r.rowid;
-    if (log) {
-        sql += QStringLiteral(" AND NOT EXISTS (SELECT seq FROM %1 WHERE tbl = ? AND row_id = ? AND seq > ?)")
-                   .arg(kDeletionLog);
-        params << logged_table_name(table_.text()) << r.rowid << r.seen;
-    }
-    QSqlQuery q = conn_.query(sql, params);
-    if (!q.next()) return std::nullopt;
-    QVector<QVariant> values(fields_.size());
-    for (int c = 0; c < fields_.size(); ++c) values[c] = q.value(c + kFirstField);
-    replaced_ = std::max(replaced_, q.value(kFirstField + int(fields_.size())).toLongLong());
-    if (replaced_since(r.seen, q.value(1).toLongLong()) && !holds_exactly(r, values)) return std::nullopt;
-    return values;
 }
 
 void Recordset::remove_row(int row) {

@@ -30,22 +30,25 @@ namespace vellidor::db {
 // in one transaction, or cancel_batch() drops them (deleted rows come back).
 //
 // Writes are optimistic, since another workstation may have changed the table since it was
-// read. Whether a row is still the one read is decided by one rule (standing): the table holds a
-// row of its rowid, no deletion of that rowid was logged since the row was read (SQLite hands a
-// deleted row's rowid to the next new row, see db::keep_deletion_log), and every column of the
-// table that the query selects holds what was read, the query's marks aside (Query::marks: a
-// printed mark another station may set meanwhile). Where the file was replaced since the row was
-// read (a restore, which turns the log's clock back), nothing tells the row read from another
-// record put under its rowid: it is the row read only while it holds exactly what was read, marks
-// included, and gone otherwise. A change or a delete is written only while the
-// row stands as read; otherwise nothing is written, the write throws DbError
-// ("记录已被其他用户修改或删除，已重新读取。"), and that row is read again through the query: it
-// leaves the snapshot when it is gone (a row whose delete was refused comes back); otherwise it
-// shows what the table now holds, keeping what was typed into the columns the other station left
-// alone, pending for the next write (a column both changed shows the other's). Every refusal and
-// every check of a unit (take_changes_made_elsewhere) reads a row again this one way. A query that
-// is a search (Query::search) reads a row it no longer gives from its table alone, by the same
-// rule: a correction elsewhere that takes the record out of the search leaves it the record read.
+// read. Whether a row is still the one read is decided by one rule, the rule of identity, which
+// every write, delete, check and print asks; it is applied in one place (record_now and standing):
+// - The row is gone where its table holds no row of its rowid (through the query; for a query
+//   that is a search, Query::search, from the table alone, so a correction elsewhere that takes it
+//   out of the search leaves it the row read), or where the file's deletion log (db/deletion_log.h)
+//   logged a deletion of that rowid after the row was read: SQLite hands a deleted row's rowid to
+//   the next new row, and only the log tells the row read from another record under it.
+// - Where the log cannot tell (the file keeps none, the row was read before the log was made, or
+//   the file was replaced since, a restore turning its clock back), the row is the one read only
+//   while its table holds exactly what was read, marks included, and is gone otherwise.
+// - The row read stands as read while every column of the table that the query selects holds
+//   what was read, the query's marks aside (Query::marks: a printed mark another station may set
+//   meanwhile); otherwise it was changed elsewhere.
+// A change or a delete is written only while the row stands as read; otherwise nothing is
+// written, the write throws DbError ("记录已被其他用户修改或删除，已重新读取。"), and that row is
+// read again: it leaves the snapshot when it is gone (a row whose delete was refused comes back);
+// otherwise it shows what the table now holds, keeping what was typed into the columns the other
+// station left alone, pending for the next write (a column both changed shows the other's). Every
+// refusal and every check of a unit (take_changes_made_elsewhere) reads a row again this one way.
 // A row of another record that took over its rowid is never shown in its place. The window's own
 // statements on the table count as "someone else": requery after running them.
 //
@@ -133,7 +136,7 @@ public:
     void cancel_batch();
     // Whether the query, run again now, gives the rows of the table that this snapshot read
     // (rows deleted in batch mode and not yet written count as read): none of them gone (by the
-    // rule of standing, so a new row under a gone row's rowid is not one of them), none come in.
+    // rule of identity, so a new row under a gone row's rowid is not one of them), none come in.
     // Added rows are not the table's yet and do not count. Throws.
     bool table_holds_rows_as_read();
     // The rows this snapshot read, as against what the table holds now: where another
@@ -164,16 +167,14 @@ public:
     bool is_added(int row) const;
     bool has_pending() const;  // any row changed or added, or a batch delete not yet written
 
-    // Reads the current row again when it has nothing pending (through the query, or from its
-    // table alone for a search's row the query no longer gives), so that what another connection
-    // stored since shows; a row with a pending change is left as it is. A
-    // row gone from the table (by the rule of standing: another record under its rowid is not
-    // it) leaves the snapshot, the position resting on its gap, so has_current() is then false.
-    // True when the row changed or went: it then sends row_changed (or row_removed and
+    // Reads the current row again when it has nothing pending, so that what another connection
+    // stored since shows; a row with a pending change is left as it is. A row gone (by the rule of
+    // identity) leaves the snapshot, the position resting on its gap, so has_current() is then
+    // false. True when the row changed or went: it then sends row_changed (or row_removed and
     // current_changed); a row read as it was sends nothing. Throws DbError.
     bool read_current_again();
 
-    // How the table holds a row this snapshot read, by the one rule above.
+    // How the table holds a row this snapshot read, by the rule of identity.
     enum class Standing {
         AsRead,   // the row read, holding what was read (its marks aside)
         Changed,  // the row read, changed elsewhere since
@@ -219,9 +220,9 @@ private:
         QVector<QVariant> values;
         QVector<QVariant> original;
         QVariant rowid;
-        // The deletion log's sequence when the row was read or written: a deletion of its rowid
-        // logged after it means the row is gone, whatever now stands under that rowid.
-        qint64 seen = 0;
+        // The file's clock when the row was read or written: -1 where the file kept no log then,
+        // which is before every entry of a log made later.
+        qint64 read_at = 0;
         State state = State::Clean;
         // The row's bookmark.
         qint64 serial = 0;
@@ -231,28 +232,29 @@ private:
         int at = 0;  // where it was in the snapshot
     };
 
-    struct Known {  // a stored row's bookmark, and when it was read
-        qint64 serial = 0;
-        qint64 seen = 0;
-    };
-    using Serials = QHash<qint64, Known>;  // rowid -> bookmark
-    // The query's rows as the table holds them now, by rowid in the query's order, with the
-    // rowids deleted since (the last deletion of each).
-    struct Now {
-        QVector<qint64> order;
-        QHash<qint64, QVector<QVariant>> rows;
-        QHash<qint64, qint64> deleted;
-        qint64 seen = 0;
-        qint64 replaced = 0;  // the latest replacement of the file logged
-        Recordset* set = nullptr;
-        // What stands for row r: its values, or nothing where it is gone.
-        std::optional<QVector<QVariant>> of(const Row& r) const;
+    // Stored rows known by their bookmarks, by rowid: the rows of this snapshot, or rows of the
+    // table read through another query (their rowid, bookmark and clock alone).
+    using Serials = QHash<qint64, Row>;
+    // What the file holds now of the rows read, and what its log tells of them: all that the rule
+    // of identity looks at.
+    struct FileNow {
+        QVector<qint64> order;                    // the rowids the query gives now, in its order
+        QHash<qint64, QVector<QVariant>> values;  // what the table holds under each rowid read
+        QHash<qint64, qint64> deleted;            // the last deletion logged of each rowid
+        bool log = false;                         // the file keeps the log
+        qint64 clock = 0;                         // the log's clock now
+        qint64 replaced = 0;                      // the latest replacement of the file logged
+        // Whether the log tells a row read at read_at from another record put under its rowid: it
+        // was read with the log, and the file was not replaced since.
+        bool vouches_for(qint64 read_at) const { return log && replaced <= read_at && read_at <= clock; }
     };
 
     void load(const Serials& keep);
-    qint64 serial_for(const QVariant& rowid, qint64 seen, const Serials& keep, const QHash<qint64, qint64>& deleted,
-                      QSet<qint64>& given);
-    QHash<qint64, qint64> deletions_since(qint64 seen);
+    // The bookmark of row, read now into now: the one it had while it is the row known (in keep,
+    // else among the table's rows read before), by the rule of identity; a bookmark is given once
+    // in a snapshot.
+    qint64 serial_for(const Row& row, const Serials& keep, const FileNow& now, QSet<qint64>& given);
+    void note_known(const QVariant& rowid, qint64 read_at, qint64 serial);  // in known_serials_
     void drop_rows();
     Serials serials_by_rowid() const;
     int row_of_serial(qint64 serial) const;
@@ -260,26 +262,30 @@ private:
     void leave_current();
     void set_position(int pos, bool gap = false);
     void write_row(int row);
-    // The one rule of identity: how the table holds r, given what stands for it there now.
-    Standing standing(const Row& r, const std::optional<QVector<QVariant>>& stored);
+    // The rule of identity (see the class's comment): what stands for r in the file now, nothing
+    // where it is gone; and how the table holds r, given that.
+    std::optional<QVector<QVariant>> record_now(const Row& r, const FileNow& now);
+    Standing standing(const Row& r, const std::optional<QVector<QVariant>>& record);
     bool is_mark(int field) const;
+    // Whether stored is exactly what r was read as, marks and all.
+    bool holds_exactly(const Row& r, const QVector<QVariant>& stored);
     // Deletes r from the table while it stands as read; false, with nothing deleted, otherwise,
     // fresh holding what stands for it now. sql gets the statement.
     bool delete_as_read(const Row& r, std::optional<QVector<QVariant>>& fresh, QString& sql);
     void write_delete();
-    // What stands for r in the table now, read through source (the query, with the rowid and the
-    // log's sequence selected first): nothing where it is gone.
-    std::optional<QVector<QVariant>> read_through(const Row& r, const QString& source, const QVariantList& params,
-                                                  bool log);
-    Now read_now();
-    qint64 deletion_seen();
-    bool log_in_use();
-    // Whether the file may have been replaced (restored) since a row was read at seen: a
-    // replacement was logged after it, or the file's clock, now at clock, stands behind it.
-    bool replaced_since(qint64 seen, qint64 clock) const;
-    // Whether the table holds r exactly as read, marks and all: after a replacement of the file
-    // nothing else tells the row read from another record under its rowid.
-    bool holds_exactly(const Row& r, const QVector<QVariant>& stored);
+    // The file now through source (a query selecting the rowid and the log's clock first): its
+    // rows, or those of the rowids in only, each with the last deletion of its rowid logged, in
+    // one statement.
+    FileNow read_file(const QString& source, const QVariantList& params, const QVector<qint64>& only = {});
+    // For a search: the rows read that the query no longer gives, read from their table alone into now.
+    void read_search_rows(const QVector<const Row*>& rows, FileNow& now);
+    // What stands for r now, by the rule. Every write, delete and check of one row reads it so.
+    std::optional<QVector<QVariant>> read_record(const Row& r);
+    // The query's rows now, for the checks of the whole snapshot.
+    FileNow read_now();
+    // Whether the file keeps the log now. A record set opened while it kept none starts to read the
+    // log's clock with its rows as soon as the file has it.
+    bool take_to_log();
     QVector<QVariant> as_read(const Row& row) const;
     void take_quietly(int row, const QVector<QVariant>& fresh);
     [[noreturn]] void conflict(int row, const std::optional<QVector<QVariant>>& fresh, const QString& doing,
@@ -287,9 +293,6 @@ private:
     // Row row, found not as read, as the table now holds it (fresh; empty where it is gone, and it
     // then leaves the snapshot), what was typed into the columns the other left alone kept pending.
     void take_stored(int row, const std::optional<QVector<QVariant>>& fresh);
-    // What stands for r now, by the one rule: through the query; for a search's row the query no
-    // longer gives, its table's row read alone. Every write, delete and check reads it so.
-    std::optional<QVector<QVariant>> read_record(const Row& r);
     void remove_row(int row);
     void insert_row(int at, const Row& row);
     void undo_write(quint64 generation, qint64 serial, State was, const QVector<QVariant>& before,
@@ -304,9 +307,8 @@ private:
     QVariantList params_;
     QStringList marks_;
     TableName alias_;
-    qint64 replaced_ = 0;  // the latest replacement of the file seen in its log
     bool search_ = false;        // Query::search
-    bool deletion_log_ = false;  // the file logs deletions (see db::keep_deletion_log)
+    bool deletion_log_ = false;  // the query reads the log's clock (see take_to_log)
     TableName table_;
     QStringList table_columns_;
     QStringList origins_;      // the table each field comes from, where the engine tells it
