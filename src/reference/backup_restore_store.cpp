@@ -119,11 +119,12 @@ constexpr int kCheckpointWaitMs = 500;
 
 // The pages of a working file of the restore's own (the checked copy, or on the way back a copy
 // of the kept contents) put in place of the database's, in one transaction on the database.
-// lock() takes the database's write lock (as LockedPageCopy does); finish() marks the working file
-// as put in place of a file whose clock stands where the database's stands now, read under the
-// lock so that no deletion falls between the clock read and the file replaced, copies it in and
-// leaves the database checkpointed. A mark that fails throws before the database is written.
-// Dropped without finish(), the database stays as it was.
+// lock() takes the database's write lock (as LockedPageCopy does) and reads the file's clock under
+// it, so that no deletion falls between the clock read and the file replaced; a clock that cannot
+// be read throws there, before anything is written or kept. finish() marks the working file as put
+// in place of a file whose clock stood there, copies it in and leaves the database checkpointed;
+// a mark that fails throws before the database is written. Dropped without finish(), the
+// database stays as it was.
 class Replacement {
 public:
     Replacement(const QString& database, const QString& working, const QString& doing)
@@ -133,13 +134,14 @@ public:
           working_(working, SQLITE_OPEN_READWRITE, doing),
           copy_(working_.handle(), live_.handle(), doing) {}
 
-    void lock() { copy_.lock(); }
+    void lock() {
+        copy_.lock();
+        const RawDatabase present(database_, SQLITE_OPEN_READONLY, doing_);
+        clock_ = db::deletion_log_clock(present.handle());
+    }
 
     void finish() {
-        {
-            RawDatabase present(database_, SQLITE_OPEN_READONLY, doing_);
-            db::mark_file_replaced(working_.handle(), db::deletion_log_clock(present.handle()));
-        }
+        db::mark_file_replaced(working_.handle(), clock_);
         copy_.finish();
         checkpoint();
     }
@@ -161,6 +163,7 @@ private:
     RawDatabase live_;
     RawDatabase working_;
     LockedPageCopy copy_;
+    qint64 clock_ = 0;
 };
 
 // True when the file's header says write-ahead logging (file format versions 2).

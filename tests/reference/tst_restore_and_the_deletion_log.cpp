@@ -38,10 +38,11 @@ void restore_from(const QString& file) {
     test::click(w, "cmdrestore");
 }
 
-// The working files a restore makes beside the database, which it removes whatever happens.
+// What a restore leaves beside the database: its working files, which it removes whatever happens,
+// and the kept contents of a restore that went ahead.
 QStringList working_files(const QString& database) {
     const QFileInfo db(database);
-    return QDir(db.path()).entryList({"*.part-*", "*.restore-*", "*.keep-*"}, QDir::Files);
+    return QDir(db.path()).entryList({"*.part-*", "*.restore-*", "*.keep-*", "*.bak-*"}, QDir::Files);
 }
 
 }  // namespace
@@ -105,8 +106,8 @@ private slots:
 
     // The live file's log cannot be read as the restore holds the file's write lock (the page of
     // its table is damaged): the restore cannot place its mark above the clock stations have read,
-    // so it fails, saying so, and changes nothing: the file is as it was, no working file is left
-    // beside it, and the program goes on with it.
+    // so it fails before it keeps or writes anything, saying the database did not change: the file
+    // is as it was, no working or kept file is left beside it, and the program goes on with it.
     void a_restore_that_cannot_read_the_files_clock_changes_nothing() {
         const QString backup = out_.filePath("good.db");
         reference::backup_database(session::conn(), backup);
@@ -130,7 +131,8 @@ private slots:
         restore_from(backup);
         QCOMPARE(test::messages().size(), 2);
         QCOMPARE(test::messages().last().icon, dialogs::Icon::Critical);
-        QVERIFY2(test::last_message().startsWith("数据库恢复失败") && test::last_message().contains("\n读取删除记录\n"),
+        QVERIFY2(test::last_message().startsWith("数据库恢复失败，数据库没有改变。") &&
+                     test::last_message().contains("\n读取删除记录\n"),
                  qPrintable(test::last_message()));
         QCOMPARE(digest(database), before);
         QCOMPARE(working_files(database), QStringList());
