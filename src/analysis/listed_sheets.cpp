@@ -5,9 +5,18 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 namespace vellidor::analysis {
+
+namespace {
+
+// Numbers a header statement names at the most: far below the engine's limit of bound values,
+// and a statement short enough to prepare at once.
+constexpr qsizetype kNumbersAStatement = 500;
+
+}  // namespace
 
 ListedSheets::ListedSheets(db::Connection& conn) : conn_(conn) {}
 
@@ -15,36 +24,51 @@ ListedSheets::~ListedSheets() = default;
 
 void ListedSheets::read(const RecordSearch& search) {
     headers_.clear();
-    const db::Query names = record_search_copies(search, QStringLiteral("DISTINCT TRIM(jyxm_ms)"));
-    const db::Query numbers = record_search_copies(search, QStringLiteral("TRIM(jydh)"));
-    QSqlQuery listed = conn_.query(names.sql, names.params);
+    // One pass over the search's copies gives the numbers each section lists; the header rows are
+    // then looked up by number, through the index, rather than by the search once a section.
+    const db::Query copies = record_search_copies(search, QStringLiteral("TRIM(jyxm_ms), TRIM(jydh)"));
+    QHash<QString, const TestType*> sections;  // by the name the copies give, nullptr for none
+    std::map<const TestType*, QStringList> numbers;
+    QSqlQuery listed = conn_.query(copies.sql, copies.params);
     while (listed.next()) {
         const QString name = listed.value(0).toString();
-        const std::optional<RecordSection> section = record_section(name);
-        if (!section || headers_.count(section->type)) continue;
-        const TestType& type = *section->type;
-        db::Query headers;
-        // Its number is all a header row needs to hold here: whether the row is still the one
-        // read is its rowid's and the deletion log's to say.
-        headers.sql = QStringLiteral("SELECT jydh FROM ") + type.header_table.text() + QStringLiteral(" WHERE jydh IN (") +
-                      numbers.sql + QStringLiteral(" AND TRIM(jyxm_ms) = ?) ORDER BY rowid");
-        headers.params = numbers.params + QVariantList{name};
-        headers.table = type.header_table;
-        // Whether a sheet still stands is its header row's own: the list's copies do not say.
-        headers.search = true;
-        auto rs = std::make_unique<db::Recordset>(conn_);
-        rs->open(headers);
-        headers_[section->type] = std::move(rs);
+        auto known = sections.constFind(name);
+        if (known == sections.constEnd()) {
+            const std::optional<RecordSection> section = record_section(name);
+            known = sections.insert(name, section ? section->type : nullptr);
+        }
+        if (*known) numbers[*known] << listed.value(1).toString();
+    }
+    for (auto& [type, listed_numbers] : numbers) {
+        listed_numbers.removeDuplicates();
+        for (qsizetype from = 0; from < listed_numbers.size(); from += kNumbersAStatement) {
+            const QStringList some = listed_numbers.mid(from, kNumbersAStatement);
+            db::Query headers;
+            // Its number is all a header row needs to hold here: whether the row is still the one
+            // read is its rowid's and the deletion log's to say.
+            headers.sql = QStringLiteral("SELECT jydh FROM ") + type->header_table.text() +
+                          QStringLiteral(" WHERE jydh IN (") + QStringList(some.size(), QStringLiteral("?")).join(',') +
+                          QStringLiteral(") ORDER BY rowid");
+            for (const QString& number : some) headers.params << number;
+            headers.table = type->header_table;
+            // Whether a sheet still stands is its header row's own: the list's copies do not say.
+            headers.search = true;
+            auto rs = std::make_unique<db::Recordset>(conn_);
+            rs->open(headers);
+            headers_[type].push_back(std::move(rs));
+        }
     }
 }
 
 db::Recordset* ListedSheets::sheet(const TestType& type, const QString& jydh) {
     const auto found = headers_.find(&type);
     if (found == headers_.end()) return nullptr;
-    db::Recordset& rs = *found->second;
-    if (rs.record_count() == 0) return nullptr;
-    rs.move_first();
-    return rs.find(QStringLiteral("jydh"), jydh) ? &rs : nullptr;
+    for (const std::unique_ptr<db::Recordset>& rs : found->second) {
+        if (rs->record_count() == 0) continue;
+        rs->move_first();
+        if (rs->find(QStringLiteral("jydh"), jydh)) return rs.get();
+    }
+    return nullptr;
 }
 
 }  // namespace vellidor::analysis

@@ -1,9 +1,9 @@
 #pragma once
 
-
 #include <QString>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace vellidor {
 struct TestType;
@@ -38,7 +38,8 @@ public:
 
 private:
     db::Connection& conn_;
-    std::map<const TestType*, std::unique_ptr<db::Recordset>> headers_;
+    // By section, the header rows read, a record set for each run of numbers.
+    std::map<const TestType*, std::vector<std::unique_ptr<db::Recordset>>> headers_;
 };
 
 }  // namespace vellidor::analysis

@@ -197,6 +197,7 @@ private slots:
     void delete_removes_only_the_sheet_shown();
     void a_listed_sheet_deleted_elsewhere_is_not_taken_for_another_data();
     void a_listed_sheet_deleted_elsewhere_is_not_taken_for_another();
+    void every_entry_of_a_long_list_opens_its_own_sheet();
     void a_restore_lets_no_other_sheet_pass_for_the_one_corrected_data();
     void a_restore_lets_no_other_sheet_pass_for_the_one_corrected();
 };
@@ -1251,6 +1252,41 @@ void TstRecordQuery::a_listed_sheet_deleted_elsewhere_is_not_taken_for_another_d
 // The sheets of a ward are listed; another station deletes 张三's and stores 王五's under its
 // number. Clicking 张三's entry shows nothing of 王五's sheet for it: the user is told, and the
 // list is read again, 王五's sheet listed where the search finds it.
+// A search that lists more of a section's sheets than one statement names (a ward over a year, say):
+// every entry, in the first run of numbers or a later one, opens its own sheet, and one deleted
+// elsewhere with another patient's stored under its number is not taken for it.
+void TstRecordQuery::every_entry_of_a_long_list_opens_its_own_sheet() {
+    const TestType* liver = type_of("SB");
+    constexpr int kSheets = 1203;
+    f.exec("BEGIN");
+    for (int n = 1; n <= kSheets; ++n)
+        f.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, nl, sy, xb, bmmc, sjys, bgrq, sfzj) "
+               "VALUES (?, ?, ?, '45', '岁', '男', '内科', '李医生', '2004-03-12 09:00:00', 10)",
+               {QString("SB04031%1").arg(n, 5, 10, QChar('0')), liver->display_name, QString("患者%1").arg(n)});
+    f.exec("COMMIT");
+    analysis::refresh_consolidated_records(f.conn(), Consolidated::General);
+    QWidget* w = open();
+    test::pick(test::find<QComboBox>(w, "A_Bmmc"), "内科");
+    test::click(w, "CMd_SEARch");
+    QCOMPARE(test::column_of(grid_of(w, "TDBGrid3"), 0).size(), kSheets);
+    for (const int n : {1, 500, 501, 1000, 1203}) {
+        pick(w, QString("SB04031%1").arg(n, 5, 10, QChar('0')));
+        QCOMPARE(text(w, 1)->text(), QString("患者%1").arg(n));
+    }
+
+    test::OtherStation other(f.database_path());
+    other.exec("DELETE FROM sh_ggjy_h WHERE jydh = 'SB0403101100'");
+    other.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, nl, sy, xb, bmmc, sjys, bgrq, sfzj) "
+               "VALUES ('SB0403101100', ?, '王五', '45', '岁', '男', '内科', '李医生', '2004-03-12 09:00:00', 10)",
+               {liver->display_name});
+    grid::Grid* list = grid_of(w, "TDBGrid3");
+    const int said = test::messages().size();
+    test::click_cell(list, test::column_of(list, 0).indexOf("SB0403101100"), 1);
+    QCOMPARE(test::messages().size(), said + 1);
+    QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+    QVERIFY(text(w, 1)->text() != QLatin1String("王五"));
+}
+
 void TstRecordQuery::a_listed_sheet_deleted_elsewhere_is_not_taken_for_another() {
     QFETCH(bool, with_copy);
     QFETCH(QString, bgrq);
