@@ -111,31 +111,15 @@ HbvReading read_hbv_results(const QVariantList& results, HbvRowCount rule) {
     return reading;
 }
 
-namespace {
-
-HbvReading read_results(QSqlQuery& q, HbvRowCount rule) {
-    QVariantList results;
-    while (q.next()) results << q.value(0);
-    return read_hbv_results(results, rule);
-}
-
-}  // namespace
-
-HbvReading read_hbv_sheet(db::Connection& conn, const QString& result_table, const QString& test_number,
-                          HbvRowCount rule) {
-    const QString table = QLatin1Char('"') + QString(result_table).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-                          QLatin1Char('"');
-    QSqlQuery q = conn.query(QStringLiteral("SELECT cdz FROM %1 WHERE jydh = ? ORDER BY xc").arg(table), {test_number});
-    return read_results(q, rule);
-}
-
 HbvReading read_hbv_sheet(db::Connection& conn, const db::TableName& header_table, const db::TableName& result_table,
                           const QVariant& header_rowid, HbvRowCount rule) {
     QSqlQuery q = conn.query(QStringLiteral("SELECT b.cdz FROM %1 b INNER JOIN %2 h ON h.jydh = b.jydh "
                                             "WHERE h.rowid = ? ORDER BY b.xc")
                                  .arg(result_table.text(), header_table.text()),
                              {header_rowid});
-    return read_results(q, rule);
+    QVariantList results;
+    while (q.next()) results << q.value(0);
+    return read_hbv_results(results, rule);
 }
 
 }  // namespace vellidor

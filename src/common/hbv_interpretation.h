@@ -80,15 +80,10 @@ struct HbvReading {
 // Neither); then the first five are interpreted.
 HbvReading read_hbv_results(const QVariantList& results, HbvRowCount rule);
 
-// The same read from the database: the result cdz of every row of `result_table` whose jydh
-// equals `test_number` exactly (bound, not trimmed), ordered by xc. The rows are read from the
-// result table alone, so rows without a saved header count as well. `result_table` must come
-// from the caller's constants (gy_ygwx_b, gy_xljy_b). Throws db::DbError.
-HbvReading read_hbv_sheet(db::Connection& conn, const QString& result_table, const QString& test_number,
-                          HbvRowCount rule);
-// The same for the sheet whose header row is the row header_rowid of header_table, as a window's
-// record set holds it: the rows of that sheet alone, read on the window's connection inside the
-// transaction that found the header still the one read (read_record_for_print).
+// The same read from the database, for the sheet whose header row is the row header_rowid of
+// header_table, as a window's record set holds it: the result cdz of that sheet's rows of
+// result_table alone, ordered by xc, read on the window's connection inside the transaction that
+// found the header still the one read (read_record_for_print). Throws db::DbError.
 HbvReading read_hbv_sheet(db::Connection& conn, const db::TableName& header_table, const db::TableName& result_table,
                           const QVariant& header_rowid, HbvRowCount rule);
 

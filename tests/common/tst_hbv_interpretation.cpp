@@ -1,6 +1,7 @@
 #include "common/hbv_interpretation.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/table_name.h"
 #include "test_db.h"
 
 #include <QSet>
@@ -260,6 +261,21 @@ void TstHbvInterpretation::sheet_read_from_the_database_data() {
                                      << QString();
 }
 
+namespace {
+
+// The header table that goes with a result table of the hepatitis sheets.
+db::TableName header_of(const QString& result_table) {
+    return db::TableName(result_table.left(result_table.size() - 1) + QLatin1Char('h'));
+}
+
+// A header row of the number in the header table, its rowid.
+QVariant header_row(db::Connection& conn, const db::TableName& header, const QString& number) {
+    conn.exec(QString("INSERT INTO %1 (jydh, hzxm) VALUES (?, '张三')").arg(header.text()), {number});
+    return conn.last_insert_rowid();
+}
+
+}  // namespace
+
 void TstHbvInterpretation::sheet_read_from_the_database() {
     QFETCH(QString, table);
     QFETCH(HbvRowCount, rule);
@@ -276,7 +292,9 @@ void TstHbvInterpretation::sheet_read_from_the_database() {
     }
     // Another sheet's rows, lower in xc and all negative, count for nothing.
     for (int xc = 0; xc < 3; ++xc) conn.exec(insert, {"GA0403120002", xc, kNeg});
-    const HbvReading reading = read_hbv_sheet(conn, table, number, rule);
+    const db::TableName header = header_of(table);
+    header_row(conn, header, "GA0403120002");
+    const HbvReading reading = read_hbv_sheet(conn, header, db::TableName(table), header_row(conn, header, number), rule);
     QCOMPARE(reading.check, check);
     QCOMPARE(reading.text, text);
 }
@@ -287,17 +305,20 @@ void TstHbvInterpretation::sheet_of_another_table_or_none() {
     const QString number = "GA0403120001";
     for (int xc = 1; xc <= 5; ++xc)
         conn.exec("INSERT INTO gy_ygwx_b (jydh, xc, cdz) VALUES (?, ?, ?)", {number, xc, xc == 2 ? kPos : kNeg});
+    const QVariant five = header_row(conn, "gy_ygwx_h", number);
     const QString immune = "  临床意义：接种乙肝疫苗后或HBV感染后康复，有免疫力。结合临床，全面分析。";
-    QCOMPARE(read_hbv_sheet(conn, "gy_ygwx_b", number, HbvRowCount::ExactlyFive).text, immune);
-    // The table is the caller's: the series table holds no rows of this number.
-    QCOMPARE(read_hbv_sheet(conn, "gy_xljy_b", number, HbvRowCount::AtLeastFive).check, HbvCheck::WrongRowCount);
-    // The number is matched as given: with a blank after it, it finds no rows.
-    QCOMPARE(read_hbv_sheet(conn, "gy_ygwx_b", number + " ", HbvRowCount::ExactlyFive).check,
+    QCOMPARE(read_hbv_sheet(conn, "gy_ygwx_h", "gy_ygwx_b", five, HbvRowCount::ExactlyFive).text, immune);
+    // The tables are the caller's: the series tables hold no sheet of this number, even under the
+    // same rowid.
+    const QVariant series = header_row(conn, "gy_xljy_h", "GB0403120001");
+    QCOMPARE(series, five);
+    QCOMPARE(read_hbv_sheet(conn, "gy_xljy_h", "gy_xljy_b", series, HbvRowCount::AtLeastFive).check,
              HbvCheck::WrongRowCount);
-    // A number holding a quote is only a value.
-    QCOMPARE(read_hbv_sheet(conn, "gy_ygwx_b", "GA' OR '1'='1", HbvRowCount::ExactlyFive).check,
+    // A header row that is not there has no results.
+    QCOMPARE(read_hbv_sheet(conn, "gy_ygwx_h", "gy_ygwx_b", five.toLongLong() + 1, HbvRowCount::ExactlyFive).check,
              HbvCheck::WrongRowCount);
-    QVERIFY_THROWS_EXCEPTION(db::DbError, read_hbv_sheet(conn, "no_such_table", number, HbvRowCount::ExactlyFive));
+    QVERIFY_THROWS_EXCEPTION(db::DbError,
+                             read_hbv_sheet(conn, "gy_ygwx_h", "no_such_table", five, HbvRowCount::ExactlyFive));
 }
 
 QTEST_MAIN(TstHbvInterpretation)
