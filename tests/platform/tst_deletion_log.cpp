@@ -214,7 +214,7 @@ private slots:
     // that keeps no log, or opening the file as this program does, which makes the log. With no
     // log to tell, and for rows read before the log was made, a row that differs from what was
     // read is gone: the correction is refused and the other record is never written into, the
-    // second try included; the row as read is corrected.
+    // second try included; the row as read, or marked printed alone, is corrected.
     void without_the_log_a_row_that_differs_is_gone_data() {
         QTest::addColumn<QString>("elsewhere");
         QTest::addColumn<bool>("log_made");
@@ -223,21 +223,24 @@ private slots:
             QTest::addRow("another record under the rowid, %s", how) << "taken over" << made;
             QTest::addRow("the record changed, %s", how) << "changed" << made;
             QTest::addRow("the record as read, %s", how) << "as read" << made;
+            QTest::addRow("the record printed, %s", how) << "printed" << made;
         }
     }
     void without_the_log_a_row_that_differs_is_gone() {
         QFETCH(QString, elsewhere);
         QFETCH(bool, log_made);
         const QString path = new_path();
-        write_file(path, kSamples);
+        write_file(path, kSamples + QStringList{"ALTER TABLE samples ADD COLUMN prt TEXT"});
         const std::unique_ptr<Connection> ours = open_without_the_log(path);
         Recordset rs(*ours);
-        rs.open({"SELECT code, note FROM samples ORDER BY rowid", {}, "samples"});
+        rs.open({"SELECT code, note, prt FROM samples ORDER BY rowid", {}, "samples", {}, {"prt"}});
         QStringList statements;
         if (elsewhere == "taken over")
             statements << "DELETE FROM samples WHERE code = 'c'" << "INSERT INTO samples (code, note) VALUES ('w', 'theirs')";
         else if (elsewhere == "changed")
             statements << "UPDATE samples SET note = 'theirs' WHERE code = 'c'";
+        else if (elsewhere == "printed")  // a printed mark alone is no other record
+            statements << "UPDATE samples SET prt = '已印' WHERE code = 'c'";
         std::unique_ptr<Connection> other;
         if (log_made) {
             other = std::make_unique<Connection>(path);
@@ -247,14 +250,14 @@ private slots:
             write_file(path, statements);
             QVERIFY(!has_deletion_log(*ours));
         }
-        const bool gone = elsewhere != "as read";
+        const bool gone = elsewhere != "as read" && elsewhere != "printed";
 
         rs.move_last();
         QCOMPARE(rs.current_standing() == Recordset::Standing::Gone, gone);
         const bool refused = correction_refused(rs);
         QCOMPARE(refused, gone);
         QCOMPARE(ours->scalar("SELECT note FROM samples WHERE rowid = 3").toString(),
-                 QString(elsewhere == "as read" ? "mine" : "theirs"));
+                 QString(gone ? "theirs" : "mine"));
         // Gone, the row leaves the snapshot: nothing is left to take the typing a second time.
         if (gone) QCOMPARE(rows_of(rs), QStringList({"a:x", "b:y"}));
     }

@@ -55,4 +55,10 @@ private:
     Kind kind_;
 };
 
+// The refusal of a row no longer stored as it was read (kChangedElsewhereSentence), while doing
+// what doing says with sql.
+inline DbError changed_elsewhere(QString doing, QString sql) {
+    return DbError(std::move(doing), std::move(sql), QString::fromUtf8(kChangedElsewhereSentence));
+}
+
 }  // namespace vellidor::db

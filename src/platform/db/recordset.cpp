@@ -187,8 +187,9 @@ bool Recordset::take_to_log() {
 bool Recordset::holds_exactly(const Row& r, const QVector<QVariant>& stored) {
     const QVector<QVariant> read = as_read(r);
     if (read.size() != fields_.size()) return false;  // a row known by its rowid alone
+    // A printed mark set elsewhere makes no other record of it.
     for (int c = 0; c < fields_.size(); ++c)
-        if (is_writable(c) && !same_stored(read[c], stored.value(c))) return false;
+        if (is_writable(c) && !is_mark(c) && !same_stored(read[c], stored.value(c))) return false;
     return true;
 }
 
@@ -215,9 +216,14 @@ void Recordset::requery() {
         const int row = row_of_serial(mark.serial);
         if (row >= 0) pos = row;
     }
+    // The views take the rows first and then the current row among them: told the other way
+    // round, a view would lose the current row to the reset and later move the record set to
+    // whatever row it then takes for current.
+    pos_ = -1;
+    on_gap_ = false;
+    emit reset();
     pos_ = -2;  // force the signal
     set_position(pos);
-    emit reset();
 }
 
 void Recordset::close() {
@@ -412,6 +418,46 @@ QVariant Recordset::stored_value(const QString& field) {
     return stored.value(c);
 }
 
+bool Recordset::current_stands() {
+    return open_ && has_current() && current_standing() != Standing::Gone;
+}
+
+void Recordset::write_mark(const Bookmark& mark, const QString& field, const QVariant& value,
+                           const QVector<QVariant>& expected) {
+    require_updatable("保存记录");
+    const int c = field_index(field);
+    if (c < 0 || !is_mark(c)) throw DbError(QStringLiteral("保存记录"), sql_, QStringLiteral("%1 不是标记字段").arg(field));
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(quoted_name(table_.text()), quoted_name(fields_[c]));
+    int row = mark.is_valid() ? row_of_serial(mark.serial) : -1;
+    if (row < 0 || rows_[row].state == State::Added) throw changed_elsewhere(QStringLiteral("保存记录"), sql);
+    if (row == pos_ && !on_gap_) emit about_to_write();
+    Transaction transaction(conn_);
+    row = row_of_serial(mark.serial);  // the editors handed in: the row stays, its position may not
+    const std::optional<QVector<QVariant>> fresh = row >= 0 ? read_record(rows_[row]) : std::nullopt;
+    if (!fresh) throw changed_elsewhere(QStringLiteral("保存记录"), sql);
+    for (int f = 0; f < fields_.size(); ++f)
+        if (is_writable(f) && !is_mark(f) && !same_stored(expected.value(f), fresh->value(f)))
+            throw changed_elsewhere(QStringLiteral("保存记录"), sql);
+    conn_.exec(sql, {value, rows_[row].rowid});
+    Row& r = rows_[row];
+    const QVariant before = r.values[c];
+    const QVariant before_read = as_read(r)[c];
+    r.values[c] = value;
+    if (r.state == State::Modified) r.original[c] = value;
+    conn_.on_rollback([self = QPointer<Recordset>(this), generation = generation_, serial = r.serial, c, before, before_read] {
+        if (!self || generation != self->generation_) return;
+        const int at = self->row_of_serial(serial);
+        if (at < 0) return;
+        Row& back = self->rows_[at];
+        back.values[c] = before;
+        if (back.state == State::Modified) back.original[c] = before_read;
+        emit self->row_changed(at);
+    });
+    transaction.commit();
+    emit row_changed(row);
+    if (row == pos_ && !on_gap_) emit current_changed(pos_);
+}
+
 bool Recordset::delete_as_read(const Row& r, std::optional<QVector<QVariant>>& fresh, QString& sql) {
     // Only the row as it was read goes: not one that took over its rowid, nor one that someone
     // else changed meanwhile. The caller's transaction holds the file, so nothing comes between.
@@ -435,7 +481,7 @@ void Recordset::write_delete() {
             refused.row.state = State::Clean;
             insert_row(std::min(refused.at, int(rows_.size())), refused.row);
         }
-        throw DbError(QStringLiteral("删除记录"), sql, QString::fromUtf8(kChangedElsewhereSentence));
+        throw changed_elsewhere(QStringLiteral("删除记录"), sql);
     }
     Deleted done = deleted_.takeFirst();
     conn_.on_rollback([self = QPointer<Recordset>(this), generation = generation_, done] {
@@ -839,7 +885,7 @@ void Recordset::write_row(int row) {
 void Recordset::conflict(int row, const std::optional<QVector<QVariant>>& fresh, const QString& doing,
                          const QString& sql) {
     take_stored(row, fresh);
-    throw DbError(doing, sql, QString::fromUtf8(kChangedElsewhereSentence));
+    throw changed_elsewhere(doing, sql);
 }
 
 // The one way a row found changed or deleted elsewhere is read again, whatever found it (a write,

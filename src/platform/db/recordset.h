@@ -39,7 +39,7 @@ namespace vellidor::db {
 //   the next new row, and only the log tells the row read from another record under it.
 // - Where the log cannot tell (the file keeps none, the row was read before the log was made, or
 //   the file was replaced since, a restore turning its clock back), the row is the one read only
-//   while its table holds exactly what was read, marks included, and is gone otherwise.
+//   while its table holds exactly what was read, the query's marks aside, and is gone otherwise.
 // - The row read stands as read while every column of the table that the query selects holds
 //   what was read, the query's marks aside (Query::marks: a printed mark another station may set
 //   meanwhile); otherwise it was changed elsewhere.
@@ -186,6 +186,17 @@ public:
     // The current row's field as the table holds it now, while the row is still the one read
     // (its printed mark, say); an invalid value when it is gone. Throws DbError.
     QVariant stored_value(const QString& field);
+    // Whether a row is current and is still the record read, changed elsewhere or not: not gone,
+    // nor a row never stored. False with nothing open or no current row. Throws DbError.
+    bool current_stands();
+    // Writes value into field, one of the query's marks (a printed mark), of the row of mark alone,
+    // in one statement, while the table holds that row as expected (by field index, as
+    // current_standing gave it: what was printed), its marks aside. What is pending in the row, or
+    // anywhere else, stays pending and unwritten; bound editors hand in what they hold first
+    // (about_to_write), and the row then shows the mark. Otherwise nothing is written nor read
+    // again, and DbError says the record was changed or deleted elsewhere. Throws DbError.
+    void write_mark(const Bookmark& mark, const QString& field, const QVariant& value,
+                    const QVector<QVariant>& expected);
 
     Bookmark bookmark() const;                // identity of the current row; none without one
     Bookmark bookmark_at(int row) const;      // identity of any row; none outside the rows
@@ -267,7 +278,7 @@ private:
     std::optional<QVector<QVariant>> record_now(const Row& r, const FileNow& now);
     Standing standing(const Row& r, const std::optional<QVector<QVariant>>& record);
     bool is_mark(int field) const;
-    // Whether stored is exactly what r was read as, marks and all.
+    // Whether stored is exactly what r was read as, its marks aside.
     bool holds_exactly(const Row& r, const QVector<QVariant>& stored);
     // Deletes r from the table while it stands as read; false, with nothing deleted, otherwise,
     // fresh holding what stands for it now. sql gets the statement.
