@@ -44,9 +44,10 @@ void ListedSheets::read(const RecordSearch& search) {
         for (qsizetype from = 0; from < listed_numbers.size(); from += kNumbersAStatement) {
             const QStringList some = listed_numbers.mid(from, kNumbersAStatement);
             db::Query headers;
-            // Its number is all a header row needs to hold here: whether the row is still the one
-            // read is its rowid's and the deletion log's to say.
-            headers.sql = QStringLiteral("SELECT jydh FROM ") + type->header_table.text() +
+            // Its number, report time and patient tell the sheet an entry copied from another
+            // stored under the same number (an older file may hold such); whether the row is still
+            // the one read is its rowid's and the deletion log's to say.
+            headers.sql = QStringLiteral("SELECT jydh, bgrq, hzxm FROM ") + type->header_table.text() +
                           QStringLiteral(" WHERE jydh IN (") + QStringList(some.size(), QStringLiteral("?")).join(',') +
                           QStringLiteral(") ORDER BY rowid");
             for (const QString& number : some) headers.params << number;
@@ -60,13 +61,23 @@ void ListedSheets::read(const RecordSearch& search) {
     }
 }
 
-db::Recordset* ListedSheets::sheet(const TestType& type, const QString& jydh) {
+db::Recordset* ListedSheets::sheet(const TestType& type, const QString& jydh, const QVariant& bgrq,
+                                   const QVariant& hzxm) {
     const auto found = headers_.find(&type);
     if (found == headers_.end()) return nullptr;
-    for (const std::unique_ptr<db::Recordset>& rs : found->second) {
-        if (rs->record_count() == 0) continue;
-        rs->move_first();
-        if (rs->find(QStringLiteral("jydh"), jydh)) return rs.get();
+    // The sheet of the number whose report time and patient are the entry's; else the first of the
+    // number with its report time (a correction since the copy may have changed the name, never the
+    // report time); else the first of the number.
+    const QString number = QStringLiteral("jydh");
+    for (const int match : {2, 1, 0}) {
+        for (const std::unique_ptr<db::Recordset>& rs : found->second) {
+            if (rs->record_count() == 0) continue;
+            for (rs->move_first(); rs->find(number, jydh); rs->move_next()) {
+                const bool time = rs->value(QStringLiteral("bgrq")).toString() == bgrq.toString();
+                const bool patient = rs->value(QStringLiteral("hzxm")).toString() == hzxm.toString();
+                if (match == 0 || (time && (match == 1 || patient))) return rs.get();
+            }
+        }
     }
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <map>
 #include <memory>
 #include <vector>
@@ -32,9 +33,10 @@ public:
     // Reads the header rows of the sheets the copies of search name, before the list of those
     // copies is read. Throws db::DbError.
     void read(const RecordSearch& search);
-    // The header row read with the list for the sheet of the type and the number an entry names,
-    // current in its record set; nullptr where no such sheet was stored when the list was read.
-    db::Recordset* sheet(const TestType& type, const QString& jydh);
+    // The header row read with the list for the sheet an entry copied, current in its record set:
+    // the type's sheet of the entry's number, among several of that number the one of its report
+    // time and patient; nullptr where no such sheet was stored when the list was read.
+    db::Recordset* sheet(const TestType& type, const QString& jydh, const QVariant& bgrq, const QVariant& hzxm);
 
 private:
     db::Connection& conn_;
