@@ -285,14 +285,15 @@ void RecordQueryForm::on_pick() {
     }
     // The sheet the entry named when the list was read, by its header row, shown only while that
     // row still stands as that sheet.
-    db::Recordset* listed = listed_->sheet(*section->type, trim_blanks(entry.text(QStringLiteral("jydh"))));
+    db::Recordset* listed = listed_->sheet(*section->type, trim_blanks(entry.text(QStringLiteral("jydh"))),
+                                           entry.value(QStringLiteral("bgrq")), entry.value(QStringLiteral("hzxm")));
     if (!listed) {
         // No such sheet was stored when the list was read: nothing shows.
         clear_sheet();
         return;
     }
     show_sheet(section->type, sheet_header_row_query(*section->type, listed->rowid()));
-    if (listed->current_standing() == db::Recordset::Standing::Gone) {
+    if (!listed->current_stands()) {
         // Deleted elsewhere, perhaps another patient's sheet stored under its number since: that
         // one is not shown for it.
         clear_sheet();
@@ -301,7 +302,7 @@ void RecordQueryForm::on_pick() {
         drop_copy_of_sheet_gone();
         bring_copies_up_to_date();
         read_list();
-        throw db::DbError(QStringLiteral("读取记录"), entry.sql(), QString::fromUtf8(db::kChangedElsewhereSentence));
+        throw db::changed_elsewhere(QStringLiteral("读取记录"), entry.sql());
     }
     const bool q = section->qualitative;
     numeric_grid_->setVisible(!q);
@@ -413,21 +414,7 @@ void RecordQueryForm::keep_on_screen() {
 
 // The sheet shown, not a new one that took over its rowid or number after another station
 // deleted it.
-bool RecordQueryForm::sheet_still_stored() const {
-    return header_->is_open() && header_->recordset().has_current() &&
-           header_->recordset().current_standing() != db::Recordset::Standing::Gone;
-}
-
-void RecordQueryForm::read_sheet_for_print(
-    const std::function<void(db::Connection& conn, const QVariant& header)>& read) {
-    read_record_for_print(header_->recordset(), [this] { header_->show_current(); },
-                          [this] {
-                              clear_sheet();
-                              bring_copies_up_to_date();
-                              if (list_->is_open()) read_list();
-                          },
-                          read);
-}
+bool RecordQueryForm::sheet_still_stored() const { return header_->recordset().current_stands(); }
 
 // Everything shown stays, as typed: the header and every row become rows to be inserted, the
 // printed mark cleared (the new sheet was never printed).
@@ -523,9 +510,14 @@ void RecordQueryForm::on_print() {
     const bool hepatitis = type.reprint_report == QLatin1String(reports::kHepatitisSheetReport);
     if (hepatitis && type.prefix != QLatin1String("GA")) what.title = QStringLiteral("肝炎系列检验报告单");
     sheets::ClinicalMeaningLine meaning = sheets::ClinicalMeaningLine::ask(reprint_meaning(type), this);
-    // Then the sheet read, or nothing: another sheet under its rowid or number is not printed.
+    // Then the sheet read, or nothing (common/record_read.h).
+    RecordPrint print({header_->recordset(), session_->editing(), [this] { header_->show_current(); }, [this] {
+                           clear_sheet();
+                           bring_copies_up_to_date();
+                           if (list_->is_open()) read_list();
+                       }});
     int lines = 0;
-    read_sheet_for_print([&](db::Connection& conn, const QVariant& header) {
+    print.read([&](db::Connection& conn, const QVariant& header) {
         what.rows = reports::read_result_sheet_rows(conn, what, header);
         lines = sheet_print_rows(conn, type, header);
         meaning.read(conn, type.header_table, type.result_table, header);

@@ -67,11 +67,6 @@ private:
     void on_pick();
     void drop_copy_of_sheet_gone();
     bool sheet_still_stored() const;  // throws db::DbError
-    // 打印, once every question is answered: the sheet shown read again as the file holds it, and
-    // read with it through its header's rowid in one transaction (read_record_for_print); where
-    // it is gone (another sheet perhaps under its rowid or number), it leaves the window, the list
-    // is read again and DbError says it was changed or deleted elsewhere. Throws db::DbError.
-    void read_sheet_for_print(const std::function<void(db::Connection& conn, const QVariant& header)>& read);
     // A correction of a sheet deleted elsewhere: kept, whole, for the next 确认 to store as a new
     // sheet (store_kept_sheet); closing the window gives it up.
     void keep_as_new_sheet();

@@ -315,10 +315,7 @@ void RegisterQueryForm::saved(bool) {
 }
 
 // Asked inside the transaction, which holds the file.
-bool RegisterQueryForm::record_still_stored() {
-    db::Recordset& rs = list_->recordset();
-    return list_->is_open() && rs.has_current() && rs.current_standing() != db::Recordset::Standing::Gone;
-}
+bool RegisterQueryForm::record_still_stored() { return list_->recordset().current_stands(); }
 
 // Nothing of the record deleted elsewhere stays on screen: the correction ends, and the list and
 // the record read again, as after a refused 删除.
@@ -327,8 +324,7 @@ void RegisterQueryForm::save_refused() {
     editor_->cancel();
     guarded(this, [&] {
         read_list_again_at(position);
-        throw db::DbError(QStringLiteral("保存记录"), list_->recordset().sql(),
-                          QString::fromUtf8(db::kChangedElsewhereSentence));
+        throw db::changed_elsewhere(QStringLiteral("保存记录"), list_->recordset().sql());
     });
 }
 
@@ -374,17 +370,16 @@ void RegisterQueryForm::on_print() {
     const TestType& type = searched_type();
     const bool sheet = spec_.print == RegisterPrint::ResultSheet;
     auto what = sheets::sheet_print<reports::ResultSheetPrint>(spec_.report, type.header_table, type.result_table, jydh);
-    // The record read, or nothing: another record under its rowid or number is not printed. A
-    // register's numbers may repeat: its one row is printed.
-    db::Recordset& rs = list_->recordset();
+    // A register's numbers may repeat: its one row is printed (common/record_read.h).
+    RecordPrint print({list_->recordset(), session_->editing(), [this] { list_->show_current(); },
+                       [this] { read_list_again(); }});
     report::RowSet row;
     int lines = 0;
-    read_record_for_print(rs, [this] { list_->show_current(); }, [this] { read_list_again(); },
-                          [&](db::Connection& conn, const QVariant& rowid) {
-                              if (sheet) what.rows = reports::read_result_sheet_rows(conn, what, rowid);
-                              else row = reports::read_register_record(conn, type.header_table, rowid);
-                              lines = sheet_print_rows(conn, type, rowid);
-                          });
+    print.read([&](db::Connection& conn, const QVariant& rowid) {
+        if (sheet) what.rows = reports::read_result_sheet_rows(conn, what, rowid);
+        else row = reports::read_register_record(conn, type.header_table, rowid);
+        lines = sheet_print_rows(conn, type, rowid);
+    });
     // A record whose rows are gone has nothing to print.
     if (lines == 0) {
         show_critical(kNoCurrent, this);
@@ -392,7 +387,7 @@ void RegisterQueryForm::on_print() {
     }
     const auto& s = session::shared();
     if (sheet) {
-        what.title = store_->print_title(rs.text(QStringLiteral("jyxm_ms"))).value_or(kDefaultTitle);
+        what.title = store_->print_title(print.printed_value(QStringLiteral("jyxm_ms")).toString()).value_or(kDefaultTitle);
         reports::print_result_sheet(this, what);
         return;
     }
@@ -402,7 +397,7 @@ void RegisterQueryForm::on_print() {
     }
     report::Designer& d = report::designer(spec_.report);
     if (spec_.print == RegisterPrint::TextResult) {
-        d.set_label(QStringLiteral("L_BT"), list_->recordset().text(QStringLiteral("btmc")));
+        d.set_label(QStringLiteral("L_BT"), print.printed_value(QStringLiteral("btmc")).toString());
         d.set_label(QStringLiteral("L_JYJG"), spec_.kinds[searched_kind_].result_caption);
         d.set_label(QStringLiteral("l_gsmc"), s.lab_name);
         d.set_label(QStringLiteral("L_phone"), s.hospital_phone.toString());
@@ -412,20 +407,8 @@ void RegisterQueryForm::on_print() {
     d.set_connection_string(s.conn_str);
     d.set_rows(std::move(row));
     d.show_preview(this);
-    if (spec_.print != RegisterPrint::Pathology) return;
-    // The pathology sheet counts as printed once its preview was shown: this record, while it is
-    // still the one read.
-    guarded(this, [&] {
-        try {
-            rs.set_value(kPrintedColumn, kPrintedMark);
-            rs.update_batch();
-        } catch (const db::DbError&) {
-            rs.cancel_batch();
-            read_list_again();
-            throw;
-        }
-        list_->show_current();
-    });
+    // The pathology sheet counts as printed once its preview was shown.
+    if (spec_.print == RegisterPrint::Pathology) print.mark_printed();
 }
 
 // The list as the file holds it now, the searched records again.

@@ -1,18 +1,17 @@
 #include "common/record_read.h"
 
+#include "common/printed_mark.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
-
-#include <utility>
 
 namespace vellidor {
 
 namespace {
 
-[[noreturn]] void refuse_print(QString sql, const std::function<void()>& gone) {
-    gone();
-    throw db::DbError(QStringLiteral("打印"), std::move(sql), QString::fromUtf8(db::kChangedElsewhereSentence));
+[[noreturn]] void refuse_print(const QString& sql, const std::function<void()>& gone) {
+    if (gone) gone();
+    throw db::changed_elsewhere(QStringLiteral("打印"), sql);
 }
 
 }  // namespace
@@ -24,19 +23,42 @@ void require_record_as_shown(db::Recordset& header, db::Recordset& rows, const s
     if (rows.is_open() && !rows.take_changes_made_elsewhere().isEmpty()) refuse_print(rows.sql(), gone);
 }
 
-void read_record_for_print(db::Recordset& rs, const std::function<void()>& shown_again,
-                           const std::function<void()>& gone,
-                           const std::function<void(db::Connection& conn, const QVariant& rowid)>& read) {
-    if (rs.is_open() && rs.read_current_again()) shown_again();
+void RecordPrint::refuse(const QString& sql) {
+    // A correction open on the record is the user's until 确认 decides it: nothing is read again.
+    if (!w_.correcting && w_.gone) w_.gone();
+    throw db::changed_elsewhere(QStringLiteral("打印"), sql);
+}
+
+void RecordPrint::read(const std::function<void(db::Connection& conn, const QVariant& rowid)>& read) {
+    db::Recordset& rs = w_.record;
+    printed_ = {};
+    as_printed_.clear();
+    if (!w_.correcting && rs.is_open() && rs.read_current_again() && w_.shown_again) w_.shown_again();
     bool stands = false;
     if (rs.is_open() && rs.has_current()) {
         // The write lock lets no other station change the file between the check and the read.
         db::Transaction t(rs.connection());
-        stands = rs.current_standing() != db::Recordset::Standing::Gone;
+        stands = rs.current_standing(&as_printed_) != db::Recordset::Standing::Gone;
         if (stands) read(rs.connection(), rs.rowid());
         t.commit();
     }
-    if (!stands) refuse_print(rs.sql(), gone);
+    if (!stands) refuse(rs.sql());
+    printed_ = rs.bookmark();
+}
+
+QVariant RecordPrint::printed_value(const QString& field) const {
+    const int c = w_.record.field_index(field);
+    return c < 0 ? QVariant() : as_printed_.value(c);
+}
+
+void RecordPrint::mark_printed() {
+    try {
+        w_.record.write_mark(printed_, kPrintedColumn, kPrintedMark, as_printed_);
+    } catch (const db::DbError&) {
+        // The mark is not shown as stored where it is not: a browsing window reads what stands.
+        if (!w_.correcting && w_.gone) w_.gone();
+        throw;
+    }
 }
 
 }  // namespace vellidor

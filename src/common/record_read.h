@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/db/bookmark.h"
+
 #include <QVariant>
+#include <QVector>
 #include <functional>
 
 namespace vellidor::db {
@@ -10,18 +13,52 @@ class Recordset;
 
 namespace vellidor {
 
-// 打印 in every window that prints a record it has read, once every question is answered and
-// right before the preview: the current row of rs read again as the file holds it now
-// (shown_again tells the window to show what changed), then read, handed rs's connection and the
-// row's rowid, run in one transaction on that connection with the check that the row is still
-// the record read. So what read lays out is that record as the file holds it, never another one
-// that took over its rowid or its number meanwhile. Where it is gone (or nothing is read at
-// all), read does not run, gone lets the window read its list again, and db::DbError says the
-// record was changed or deleted elsewhere, so that nothing is printed or marked. read shows
-// nothing: the transaction holds the file. Throws db::DbError.
-void read_record_for_print(db::Recordset& rs, const std::function<void()>& shown_again,
-                           const std::function<void()>& gone,
-                           const std::function<void(db::Connection& conn, const QVariant& rowid)>& read);
+// 打印 of a record a window has read: one step, the same in every window that prints one (the
+// sheet and register windows, the record queries). The rule it keeps, stated here once:
+// - What is printed is the record read. Once every question is answered and right before the
+//   preview, the window's record set says, in one transaction on its connection, whether its
+//   current row is still the record read (db::Recordset's rule of identity), and the print rows
+//   are read in that same transaction through that row's rowid: never by a number, never on
+//   another connection, so nothing can come between the check and the read.
+// - Where the record is gone (deleted elsewhere, another record perhaps under its rowid or its
+//   number), nothing is read, laid out, previewed or marked, and db::DbError says the record was
+//   changed or deleted elsewhere.
+// - A window that browses shows the record as the file now holds it first, and reads its list
+//   again where the record is gone. A window correcting the record prints it as stored and leaves
+//   the correction exactly as it was: nothing typed is written, nothing is read again, the
+//   correction stays on the record read for 确认 to decide.
+// - The printed mark, where the window sets one once the preview has closed, is written alone
+//   (db::Recordset::write_mark), and only while the record still holds what was printed.
+class RecordPrint {
+public:
+    struct Window {
+        db::Recordset& record;  // its current row is the record printed
+        bool correcting = false;  // a correction is open on the record
+        // While browsing: the record read again shows what changed; the list is read again where
+        // the record is gone (or its mark was refused).
+        std::function<void()> shown_again;
+        std::function<void()> gone;
+    };
+
+    explicit RecordPrint(Window window) : w_(std::move(window)) {}
+
+    // Reads the record for its print: read gets the connection and the record's rowid, inside the
+    // transaction of the check, and shows nothing (the transaction holds the file). Throws
+    // db::DbError, read not having run, where the record is gone or nothing is current.
+    void read(const std::function<void(db::Connection& conn, const QVariant& rowid)>& read);
+    // A field of the record as it was read for the print (its title, say), not as typed.
+    QVariant printed_value(const QString& field) const;
+    // Once the preview has closed: the printed mark on the record printed, alone. Throws
+    // db::DbError, nothing written, where the record no longer holds what was printed.
+    void mark_printed();
+
+private:
+    [[noreturn]] void refuse(const QString& sql);
+
+    Window w_;
+    db::Bookmark printed_;
+    QVector<QVariant> as_printed_;  // what the record held when it was read for the print
+};
 
 // Before a reprint from a window that only shows what it read (a case analysis), which prints the
 // rows it holds: the current row of header and every row of rows (the record's rows under it),

@@ -187,26 +187,19 @@ QDateTime DayListRecordWindow::begin_again_as_new() {
 }
 
 bool DayListRecordWindow::deleted_elsewhere() {
-    deleted_elsewhere_ = data_->recordset().current_standing() == db::Recordset::Standing::Gone;
+    deleted_elsewhere_ = !data_->recordset().current_stands();
     return deleted_elsewhere_;
 }
 
 void DayListRecordWindow::read_record_for_print(
     const std::function<void(db::Connection& conn, const QVariant& rowid)>& read) {
     db::Recordset& rs = data_->recordset();
-    vellidor::read_record_for_print(rs, [this] { data_->show_current(); }, [&rs] { rs.requery(); }, read);
+    print_.emplace(RecordPrint::Window{rs, editor_->editing(), [this] { data_->show_current(); }, [&rs] { rs.requery(); }});
+    print_->read(read);
 }
 
 void DayListRecordWindow::mark_printed() {
-    db::Recordset& rs = data_->recordset();
-    try {
-        rs.set_value(kPrintedColumn, kPrintedMark);
-        rs.update_batch();
-    } catch (const db::DbError&) {
-        rs.cancel_batch();  // the mark is not shown as stored when it is not
-        rs.requery();
-        throw;
-    }
+    if (print_) print_->mark_printed();
 }
 
 bool DayListRecordWindow::keep_if_deleted_elsewhere(const std::function<void()>& keep) {

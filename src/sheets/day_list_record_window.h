@@ -2,6 +2,7 @@
 
 #include "common/editing.h"
 #include "common/record_editing.h"
+#include "common/record_read.h"
 #include "platform/db/bookmark.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -15,6 +16,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QDateEdit;
 class QFrame;
@@ -126,16 +128,9 @@ protected:
     // meanwhile (db::Recordset::Standing: even where another record took over its rowid or its
     // number), remembered for save_refused. Throws db::DbError.
     bool deleted_elsewhere();
-    // 打印 and its printed mark act on the record read. Once every question is answered, right
-    // before the preview: the current record read again as the file holds it and shown, and what
-    // read lays out read with it, in one transaction, on the window's connection through the
-    // record's rowid (vellidor::read_record_for_print); where it is gone (another record perhaps
-    // under its rowid or its number), nothing is read, the day's records are read again and
-    // DbError says it was changed or deleted elsewhere, so nothing is printed or marked. Throws
-    // db::DbError.
+    // 打印 of the current record, the one step of common/record_read.h: the read for its
+    // preview, then, once the preview has closed, its printed mark. Throw db::DbError.
     void read_record_for_print(const std::function<void(db::Connection& conn, const QVariant& rowid)>& read);
-    // The printed mark 已印 on the current record, only while it is the one read; otherwise
-    // nothing is marked, the day's records are read again and DbError says why. Throws.
     void mark_printed();
     // save_refused: where the last 确认 found its record deleted elsewhere, keep makes what the
     // window shows a new record (begin_again_as_new) and the user is told, whole, for the next
@@ -191,6 +186,7 @@ private:
     HeaderChecks* checks_ = nullptr;
     bool activated_before_ = false;
     bool deleted_elsewhere_ = false;  // the last refused 确认 found its record deleted elsewhere
+    std::optional<RecordPrint> print_;  // the last print's
 };
 
 }  // namespace vellidor::sheets

@@ -131,6 +131,16 @@ class TstRecordQuery : public QObject {
     grid::Grid* shown_grid(QWidget* w) {
         return grid_of(w, "TDBGrid1")->isVisible() ? grid_of(w, "TDBGrid1") : grid_of(w, "TDBGrid2");
     }
+    // The window on sheet jydh, found by its patient, picked and opened to correction, the
+    // patient's name typed over.
+    QWidget* correct(const QString& jydh, const QString& patient) {
+        QWidget* w = open();
+        search(w);
+        pick(w, jydh);
+        test::click(w, "Cmdedit");
+        test::type(text(w, 1), patient);
+        return w;
+    }
     void pick(QWidget* w, const QString& jydh) {
         grid::Grid* list = grid_of(w, "TDBGrid3");
         const int row = test::column_of(list, 0).indexOf(jydh);
@@ -200,6 +210,11 @@ private slots:
     void every_entry_of_a_long_list_opens_its_own_sheet();
     void a_restore_lets_no_other_sheet_pass_for_the_one_corrected_data();
     void a_restore_lets_no_other_sheet_pass_for_the_one_corrected();
+    void print_while_correcting_prints_the_sheet_as_stored_data();
+    void print_while_correcting_prints_the_sheet_as_stored();
+    void a_refused_print_keeps_the_correction_data();
+    void a_refused_print_keeps_the_correction();
+    void an_entry_opens_and_prints_its_own_sheet_among_sheets_of_one_number();
 };
 
 void TstRecordQuery::opens_only_with_its_right() {
@@ -1388,6 +1403,141 @@ void TstRecordQuery::a_restore_lets_no_other_sheet_pass_for_the_one_corrected() 
     QCOMPARE(f.column("SELECT jydh || '|' || jyxm || '|' || cdz FROM sh_ggjy_B WHERE jydh = 'SB0403120002' ORDER BY xc"),
              QStringList({"SB0403120002|总蛋白|90", "SB0403120002|白蛋白|40"}));
     QVERIFY(w->close());
+}
+
+void TstRecordQuery::print_while_correcting_prints_the_sheet_as_stored_data() {
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("liver") << "SB";
+    QTest::newRow("hepatitis B five items, which asks for its clinical meaning") << "GA";
+}
+
+// 打印 while a sheet is corrected previews the sheet as stored and writes nothing; the typing stays,
+// the correction open, and 确认 stores it.
+void TstRecordQuery::print_while_correcting_prints_the_sheet_as_stored() {
+    QFETCH(QString, prefix);
+    const TestType* t = type_of(qPrintable(prefix));
+    const QString jydh = prefix + "0403120001";
+    add(t, jydh, five_markers({"阴性（－）", "阳性（＋）", "阴性（－）", "阴性（－）", "阳性（＋）"}));
+    QWidget* w = correct(jydh, "李四");
+    test::OtherStation other(f.database_path());
+    const QStringList file = other.whole_file();
+
+    if (prefix == "GA") test::answer_next_message(Answer::No);
+    test::click(w, "CmdPrint");
+    QCOMPARE(report::seam::shown().size(), 1);
+    QStringList texts;
+    for (const report::Page& p : report::seam::shown().last().document.pages) texts << p.texts();
+    QVERIFY2(texts.contains("张三") && !texts.contains("李四"), qPrintable(texts.join(',')));
+    QCOMPARE(other.whole_file(), file);
+    QVERIFY(button(w, "CmdOK")->isEnabled());
+    QCOMPARE(text(w, 1)->text(), QString("李四"));
+
+    const int said = test::messages().size();
+    test::click(w, "CmdOK");
+    QCOMPARE(test::messages().size(), said);
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    QCOMPARE(other.rows(QString("SELECT jydh || '|' || hzxm FROM %1").arg(t->header_table.text())),
+             QStringList{jydh + "|李四"});
+}
+
+void TstRecordQuery::a_refused_print_keeps_the_correction_data() {
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<bool>("may_enter");
+    QTest::addColumn<bool>("print_again");  // 打印 once more while the offer to store it anew waits
+    for (const TestType* t : sections()) {
+        QTest::addRow("%s, may enter it", qPrintable(t->display_name)) << t->prefix << true << false;
+        QTest::addRow("%s, may enter it, 打印 again", qPrintable(t->display_name)) << t->prefix << true << true;
+        QTest::addRow("%s, may not enter it", qPrintable(t->display_name)) << t->prefix << false << false;
+    }
+}
+
+// 修改 of 张三's sheet, the name typed over; another station deletes it and stores 王五's sheet under
+// its number and rowid. 打印 prints nothing and says why, and leaves the correction as it was; 确认
+// then decides it as any correction of a sheet deleted elsewhere: kept to be stored anew for a user
+// who may enter such sheets (an 打印 meanwhile changing nothing), refused with the typing kept for
+// any other. 王五's sheet is never written into.
+void TstRecordQuery::a_refused_print_keeps_the_correction() {
+    QFETCH(QString, prefix);
+    QFETCH(bool, may_enter);
+    QFETCH(bool, print_again);
+    QSet<QString> rights{"t30"};
+    if (may_enter)
+        for (int right = 1; right <= 44; ++right) rights << QString("t%1").arg(right);
+    session::shared().granted_rights = rights;
+    const TestType* t = type_of(qPrintable(prefix));
+    const QString jydh = prefix + "0403120001";
+    add(t, jydh, five_markers({"阴性（－）", "阳性（＋）", "阴性（－）", "阴性（－）", "阳性（＋）"}));
+    QWidget* w = correct(jydh, "李四");
+    test::OtherStation other(f.database_path());
+    const QString header = t->header_table.text();
+    const QStringList rowid = other.rows(QString("SELECT rowid FROM %1").arg(header));
+    other.exec(QString("DELETE FROM %1").arg(t->result_table.text()));
+    other.exec(QString("DELETE FROM %1").arg(header));
+    other.exec(QString("INSERT INTO %1 (jydh, jyxm_ms, hzxm, bgrq) VALUES (?, ?, '王五', '2004-03-12 09:00:00')").arg(header),
+               {jydh, t->display_name});
+    QCOMPARE(other.rows(QString("SELECT rowid FROM %1").arg(header)), rowid);
+    const QStringList file = other.whole_file();
+    const bool asks = prefix == "GA" || prefix == "GB";  // the clinical meaning's question first
+    const auto print_refused = [&] {
+        if (asks) test::answer_next_message(Answer::No);
+        test::click(w, "CmdPrint");
+        QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+        QVERIFY(report::seam::shown().isEmpty());
+        QCOMPARE(other.whole_file(), file);
+        QVERIFY(button(w, "CmdOK")->isEnabled());
+        QCOMPARE(text(w, 1)->text(), QString("李四"));
+        QCOMPARE(test::row_count(shown_grid(w)), 5);
+    };
+    print_refused();
+
+    test::click(w, "CmdOK");
+    QCOMPARE(other.whole_file(), file);
+    QVERIFY(button(w, "CmdOK")->isEnabled());
+    QCOMPARE(text(w, 1)->text(), QString("李四"));
+    if (!may_enter) {
+        QCOMPARE(test::last_message(), QString("检验单号 %1 已在其他工作站被删除；您没有录入该类检验单的权限，"
+                                               "不能将其作为新检验单存入。关闭窗口则放弃修改。")
+                                           .arg(jydh));
+        return;
+    }
+    QCOMPARE(test::last_message(),
+             QString("检验单号 %1 已在其他工作站被删除；再按确认将其作为新检验单存入，关闭窗口则放弃。").arg(jydh));
+    if (print_again) print_refused();
+    test::click(w, "CmdOK");
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    // Stored whole under the day's next number, 王五's sheet left as it was.
+    QCOMPARE(other.rows(QString("SELECT jydh || '|' || hzxm FROM %1 ORDER BY rowid").arg(header)),
+             QStringList({jydh + "|王五", prefix + "0403120002|李四"}));
+    const QString rows = QString("SELECT count(*) FROM %1 WHERE jydh = ?").arg(t->result_table.text());
+    QCOMPARE(other.rows(rows, {prefix + "0403120002"}), QStringList{"5"});
+    QCOMPARE(other.rows(rows, {jydh}), QStringList{"0"});
+}
+
+// An older file may hold two sheets under one number: each entry of the list opens, shows and
+// reprints the sheet it lists, not the first stored under the number.
+void TstRecordQuery::an_entry_opens_and_prints_its_own_sheet_among_sheets_of_one_number() {
+    const TestType* liver = type_of("SB");
+    const QString jydh = "SB0403120001";
+    add({liver, jydh, "张三", "内科", "李医生", "男", "2004-03-12 08:00:00", "", {{"总蛋白", "60", "60", "80"}}}, false);
+    add({liver, jydh, "王五", "内科", "李医生", "女", "2004-03-12 09:00:00", "", {}});
+    QCOMPARE(f.count_rows("hz_sftj_rpt"), 2);
+    QWidget* w = open();
+    test::pick(test::find<QComboBox>(w, "A_Bmmc"), "内科");
+    test::click(w, "CMd_SEARch");
+    grid::Grid* list = grid_of(w, "TDBGrid3");
+    for (const QString patient : {"王五", "张三"}) {
+        const int row = int(test::column_of(list, 1).indexOf(patient));
+        QVERIFY(row >= 0);
+        test::click_cell(list, row, 1);
+        QCOMPARE(text(w, 1)->text(), patient);
+        QCOMPARE(test::find<QComboBox>(w, "Combo_1")->currentText(), QString(patient == "王五" ? "女" : "男"));
+        report::seam::clear();
+        test::click(w, "CmdPrint");
+        QCOMPARE(report::seam::shown().size(), 1);
+        QStringList texts;
+        for (const report::Page& p : report::seam::shown().last().document.pages) texts << p.texts();
+        QVERIFY2(texts.contains(patient) && !texts.contains(patient == "王五" ? "张三" : "王五"), qPrintable(texts.join(',')));
+    }
 }
 
 QTEST_MAIN(TstRecordQuery)

@@ -127,6 +127,25 @@ class TstRegisterQuery : public QObject {
         test::find<QDateEdit>(w, "DTP_Ae")->setDate(to);
         return w;
     }
+    // The member's window on the records stored, 张三's picked and 修改 pressed.
+    QWidget* correct_zhang_san(const QString& window, const QString& option) {
+        QWidget* w = open(window);
+        if (!option.isEmpty()) test::click(w, option);
+        test::click(w, "CMd_SEARch");
+        grid::Grid* list = grid_of(w, "TDBGrid3");
+        test::click_cell(list, int(test::column_of(list, 1).indexOf("张三")), 0);
+        test::click(w, "Cmdedit");
+        return w;
+    }
+    // Another station deletes record X0002 and enters 王五's under its number, taking its rowid.
+    void replace_x0002(test::OtherStation& other, const QString& header, const QString& rows) {
+        const QString rowid = QString("SELECT rowid FROM %1 WHERE jydh = 'X0002'").arg(header);
+        const QStringList before = other.rows(rowid);
+        other.exec(QString("DELETE FROM %1 WHERE jydh = 'X0002'").arg(header));
+        if (!rows.isEmpty()) other.exec(QString("DELETE FROM %1 WHERE jydh = 'X0002'").arg(rows));
+        member_record(header, rows, "X0002", "王五", "床3", "2004-03-12 10:00:00", "6", &other);
+        QCOMPARE(other.rows(rowid), before);
+    }
 
 private slots:
     void initTestCase() {
@@ -187,6 +206,12 @@ private slots:
     void a_correction_of_a_record_deleted_elsewhere_is_refused_once();
     void a_correction_shows_a_row_another_station_changed_meanwhile_data();
     void a_correction_shows_a_row_another_station_changed_meanwhile();
+    void print_while_correcting_writes_no_typing_data();
+    void print_while_correcting_writes_no_typing();
+    void a_refused_print_leaves_the_correction_on_the_record_read_data();
+    void a_refused_print_leaves_the_correction_on_the_record_read();
+    void edit_after_a_saved_correction_opens_the_record_shown_data();
+    void edit_after_a_saved_correction_opens_the_record_shown();
 };
 
 void TstRegisterQuery::windows_open_under_their_rights() {
@@ -803,22 +828,14 @@ void TstRegisterQuery::a_correction_of_a_record_deleted_elsewhere_is_refused_onc
     QFETCH(QString, bed);
     member_record(header, rows, "X0001", "李四", "床1", "2004-03-12 09:00:00", "5");
     member_record(header, rows, "X0002", "张三", "床2", "2004-03-12 10:00:00", "5");
-    QWidget* w = open(window);
-    if (!option.isEmpty()) test::click(w, option);
-    test::click(w, "CMd_SEARch");
+    QWidget* w = correct_zhang_san(window, option);
     grid::Grid* list = grid_of(w, "TDBGrid3");
-    test::click_cell(list, int(test::column_of(list, 1).indexOf("张三")), 0);
     QCOMPARE(text(w, 1)->text(), QString("张三"));
-    test::click(w, "Cmdedit");
     auto* bed_box = test::find<QLineEdit>(w, bed);
     test::type(bed_box, "床12");
     type_result(w, rows, "66");
     test::OtherStation other(f.database_path());
-    const QStringList rowid = other.rows(QString("SELECT rowid FROM %1 WHERE jydh = 'X0002'").arg(header));
-    other.exec(QString("DELETE FROM %1 WHERE jydh = 'X0002'").arg(header));
-    if (!rows.isEmpty()) other.exec(QString("DELETE FROM %1 WHERE jydh = 'X0002'").arg(rows));
-    member_record(header, rows, "X0002", "王五", "床3", "2004-03-12 10:00:00", "6", &other);
-    QCOMPARE(other.rows(QString("SELECT rowid FROM %1 WHERE jydh = 'X0002'").arg(header)), rowid);
+    replace_x0002(other, header, rows);
     const QStringList file = other.whole_file();
     const int said = test::messages().size();
 
@@ -873,6 +890,152 @@ void TstRegisterQuery::a_correction_shows_a_row_another_station_changed_meanwhil
     QCOMPARE(other.rows(QString("SELECT cdz FROM %1 ORDER BY xc").arg(rows)), QStringList({"66", "9.9"}));
     QCOMPARE(bed_box->text(), QString("床12"));
     QCOMPARE(test::column_of(results, 3), QStringList({"66", "9.9"}));
+}
+
+void TstRegisterQuery::print_while_correcting_writes_no_typing_data() {
+    add_members();
+    QTest::addColumn<bool>("may_edit_printed");
+    for (const QList<QString>& m : members())
+        for (const bool right : {true, false})
+            QTest::addRow("%s, %s", qPrintable(m[0]), right ? "may correct printed records" : "may not")
+                << m[1] << m[2] << m[3] << m[4] << m[5] << right;
+}
+
+// 修改 of 张三's record, his bed typed over; 打印 while the correction is open previews the record as
+// stored, and the pathology register writes its printed mark and nothing else. The typing stays in
+// its box, the correction open on 张三's record; 确认 then decides it as any correction of a record
+// printed meanwhile: stored, or refused to a user who may not correct printed records.
+void TstRegisterQuery::print_while_correcting_writes_no_typing() {
+    QFETCH(QString, window);
+    QFETCH(QString, option);
+    QFETCH(QString, header);
+    QFETCH(QString, rows);
+    QFETCH(QString, bed);
+    QFETCH(bool, may_edit_printed);
+    session::shared().can_edit_printed = may_edit_printed;
+    member_record(header, rows, "X0001", "李四", "床1", "2004-03-12 09:00:00", "5");
+    member_record(header, rows, "X0002", "张三", "床甲", "2004-03-12 10:00:00", "5");
+    QWidget* w = correct_zhang_san(window, option);
+    auto* bed_box = test::find<QLineEdit>(w, bed);
+    test::type(bed_box, "床乙");
+    test::OtherStation other(f.database_path());
+    const QString stored = QString("SELECT hzxm || '|' || bch || '|' || coalesce(prt, '') FROM %1 ORDER BY jydh").arg(header);
+
+    test::click(w, "CmdPrint");
+    QCOMPARE(test::messages().size(), 0);
+    QCOMPARE(report::seam::shown().size(), 1);
+    QStringList texts;
+    for (const report::Page& p : report::seam::shown().last().document.pages) texts << p.texts();
+    QVERIFY2(texts.contains("床甲") && !texts.contains("床乙"), qPrintable(texts.join(',')));
+    const bool marks = window == kPathology;
+    QCOMPARE(other.rows(stored), QStringList({"李四|床1|", QString("张三|床甲|") + (marks ? "已印" : "")}));
+    QVERIFY(button(w, "CmdOK")->isEnabled());
+    QCOMPARE(text(w, 1)->text(), QString("张三"));
+    QCOMPARE(bed_box->text(), QString("床乙"));
+
+    test::click(w, "CmdOK");
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    const bool refused = marks && !may_edit_printed;
+    if (refused) {
+        QCOMPARE(test::messages().size(), 1);
+        QCOMPARE(test::last_message(), QString("该检验单已印，您没有修改已印检验单的权限。"));
+    } else {
+        QCOMPARE(test::messages().size(), 0);
+    }
+    const QString mark = marks ? "已印" : "";
+    QCOMPARE(other.rows(stored), QStringList({"李四|床1|", "张三|" + QString(refused ? "床甲" : "床乙") + "|" + mark}));
+    QCOMPARE(text(w, 1)->text(), QString("张三"));
+    QCOMPARE(bed_box->text(), QString(refused ? "床甲" : "床乙"));
+}
+
+void TstRegisterQuery::a_refused_print_leaves_the_correction_on_the_record_read_data() {
+    add_members();
+    for (const QList<QString>& m : members()) QTest::newRow(qPrintable(m[0])) << m[1] << m[2] << m[3] << m[4] << m[5];
+}
+
+// 修改 of 张三's record, his bed typed over; another station deletes it and enters 王五's under its
+// number and rowid. 打印 prints nothing and says why, and leaves the correction as it was: on 张三's
+// record, the typing shown, the list as it was read. 确认 then refuses it as any correction of a
+// record deleted elsewhere, and only then is the list read again; nothing is written into 王五's.
+void TstRegisterQuery::a_refused_print_leaves_the_correction_on_the_record_read() {
+    QFETCH(QString, window);
+    QFETCH(QString, option);
+    QFETCH(QString, header);
+    QFETCH(QString, rows);
+    QFETCH(QString, bed);
+    member_record(header, rows, "X0001", "李四", "床1", "2004-03-12 09:00:00", "5");
+    member_record(header, rows, "X0002", "张三", "床甲", "2004-03-12 10:00:00", "5");
+    QWidget* w = correct_zhang_san(window, option);
+    grid::Grid* list = grid_of(w, "TDBGrid3");
+    auto* bed_box = test::find<QLineEdit>(w, bed);
+    test::type(bed_box, "床乙");
+    test::OtherStation other(f.database_path());
+    replace_x0002(other, header, rows);
+    const QStringList file = other.whole_file();
+    const QStringList listed = test::column_of(list, 1);
+
+    test::click(w, "CmdPrint");
+    QCOMPARE(test::messages().size(), 1);
+    QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+    QVERIFY(report::seam::shown().isEmpty());
+    QCOMPARE(other.whole_file(), file);
+    QVERIFY(button(w, "CmdOK")->isEnabled());
+    QCOMPARE(text(w, 1)->text(), QString("张三"));
+    QCOMPARE(bed_box->text(), QString("床乙"));
+    QCOMPARE(test::column_of(list, 1), listed);
+
+    test::click(w, "CmdOK");
+    QCOMPARE(test::messages().size(), 2);
+    QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+    QCOMPARE(other.whole_file(), file);
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    QStringList names = test::column_of(list, 1);
+    names.sort();
+    QCOMPARE(names, QStringList({"李四", "王五"}));
+}
+
+void TstRegisterQuery::edit_after_a_saved_correction_opens_the_record_shown_data() {
+    add_members();
+    for (const QList<QString>& m : members()) QTest::newRow(qPrintable(m[0])) << m[1] << m[2] << m[3] << m[4] << m[5];
+}
+
+// 张三's record, between two printed ones in the list, corrected and stored; 修改 again opens 张三's
+// record, the one the boxes show, not another of the list (which this user may not correct, being
+// printed): the second correction is stored in 张三's record too.
+void TstRegisterQuery::edit_after_a_saved_correction_opens_the_record_shown() {
+    QFETCH(QString, window);
+    QFETCH(QString, option);
+    QFETCH(QString, header);
+    QFETCH(QString, rows);
+    QFETCH(QString, bed);
+    session::shared().can_edit_printed = false;
+    // 张三 between the two, whether names sort by their characters or by their sound.
+    member_record(header, rows, "X0001", "安平", "床1", "2004-03-12 09:00:00", "5");
+    member_record(header, rows, "X0002", "张三", "床甲", "2004-03-12 10:00:00", "5");
+    member_record(header, rows, "X0003", "赵六", "床3", "2004-03-12 11:00:00", "5");
+    f.exec(QString("UPDATE %1 SET prt = '已印' WHERE jydh <> 'X0002'").arg(header));
+    QWidget* w = open(window);
+    if (!option.isEmpty()) test::click(w, option);
+    test::click(w, "CMd_SEARch");
+    grid::Grid* list = grid_of(w, "TDBGrid3");
+    test::click_cell(list, int(test::column_of(list, 1).indexOf("张三")), 0);
+    auto* bed_box = test::find<QLineEdit>(w, bed);
+    const QString stored = QString("SELECT hzxm || '|' || bch FROM %1 ORDER BY jydh").arg(header);
+    for (const char* typed : {"床乙", "床丙"}) {
+        test::click(w, "Cmdedit");
+        QVERIFY(button(w, "CmdOK")->isEnabled());
+        QCOMPARE(text(w, 1)->text(), QString("张三"));
+        test::type(bed_box, typed);
+        type_result(w, rows, typed == QString("床乙") ? "7" : "8");
+        test::click(w, "CmdOK");
+        QCOMPARE(test::messages().size(), 0);
+        QCOMPARE(f.column(stored), QStringList({"安平|床1", "张三|" + QString(typed), "赵六|床3"}));
+        QCOMPARE(text(w, 1)->text(), QString("张三"));
+        QCOMPARE(bed_box->text(), QString(typed));
+    }
+    const QString result = rows.isEmpty() ? QString("SELECT jyjg FROM %1 ORDER BY jydh").arg(header)
+                                          : QString("SELECT cdz FROM %1 WHERE xc = 1 ORDER BY jydh").arg(rows);
+    QCOMPARE(f.column(result), QStringList({"5", "8", "5"}));
 }
 
 QTEST_MAIN(TstRegisterQuery)
