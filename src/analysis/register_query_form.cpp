@@ -373,7 +373,7 @@ void RegisterQueryForm::on_print() {
     }
     const TestType& type = searched_type();
     const bool sheet = spec_.print == RegisterPrint::ResultSheet;
-    auto what = sheets::sheet_print<reports::ResultSheetPrint>(spec_.report, type.header_table, type.result_table, jydh);
+    auto what = sheets::sheet_print<reports::ResultSheetPrint>(spec_.report, type.header_table, type.result_table);
     // The record read, or nothing: another record under its rowid or number is not printed. A
     // register's numbers may repeat: its one row is printed.
     db::Recordset& rs = list_->recordset();
@@ -381,7 +381,7 @@ void RegisterQueryForm::on_print() {
     int lines = 0;
     read_record_for_print(rs, [this] { list_->show_current(); }, [this] { read_list_again(); },
                           [&](db::Connection& conn, const QVariant& rowid) {
-                              if (sheet) what.rows = reports::read_result_sheet_rows(conn, what, rowid);
+                              if (sheet) row = reports::read_result_sheet_rows(conn, what, rowid);
                               else row = reports::read_register_record(conn, type.header_table, rowid);
                               lines = sheet_print_rows(conn, type, rowid);
                           });
@@ -393,7 +393,7 @@ void RegisterQueryForm::on_print() {
     const auto& s = session::shared();
     if (sheet) {
         what.title = store_->print_title(rs.text(QStringLiteral("jyxm_ms"))).value_or(kDefaultTitle);
-        reports::print_result_sheet(this, what);
+        reports::print_result_sheet(this, what, std::move(row));
         return;
     }
     if (!report::is_designer_registered(spec_.report)) {

@@ -193,10 +193,10 @@ protected:
     // none keeps the layout's own. Throws db::DbError.
     virtual std::optional<QString> print_title();
 
-    // A print of the sheet number on the member's designer and tables (see sheet_print).
+    // A print of the sheet on the member's designer and tables (see sheet_print).
     template <class Print>
-    Print print_of(const QString& number) const {
-        return sheet_print<Print>(spec().report, spec().header_table, spec().result_table, number);
+    Print print_of() const {
+        return sheet_print<Print>(spec().report, spec().header_table, spec().result_table);
     }
 
     SheetSurface& surface() const { return *surface_; }
