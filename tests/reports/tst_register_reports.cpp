@@ -2,6 +2,7 @@
 #include "test_db.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/db_error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/report.h"
 #include "reports/register_print.h"
@@ -80,6 +81,22 @@ private slots:
                                    "报告时间: 2004年 3月 12日 10时整 校对者: 赵校"};
         QCOMPARE(lines, expected);
         QCOMPARE(report::designer("QT_ZdY_TSJY_Rpt").caption(), QString("真菌检验—报表输出"));
+    }
+
+    // Where the window's record stood there is no row any more: nothing is printed, and the
+    // print says the record was changed elsewhere.
+    void a_record_no_longer_stored_prints_nothing() {
+        const QVariant rowid = add_culture("qt_Zdy_JyH", "VZ0403120001", "张三", "白色念珠菌生长");
+        db::Connection conn(db_->path());
+        conn.exec("DELETE FROM qt_Zdy_JyH WHERE rowid = ?", {rowid});
+        const RegisterPrint what = culture_print();
+        try {
+            print_register_sheet(nullptr, what, read_register_record(conn, what.table, rowid));
+            QFAIL("a record no longer stored was printed");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.driver_text(), QString::fromUtf8(db::kChangedElsewhereSentence));
+        }
+        QCOMPARE(report::seam::shown().size(), 0);
     }
 
     // A caption set for one print does not reach the next: the designed ones come back.

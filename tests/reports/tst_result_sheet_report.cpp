@@ -108,6 +108,7 @@ private slots:
     void times_by_their_rules();
     void sheet_without_result_rows_prints_its_header();
     void number_with_a_quote_prints_its_own_sheet_only();
+    void prints_the_header_row_named_not_another_of_its_number();
     void preview_and_a_title_for_one_print();
     void unreadable_rows_show_nothing();
     void print_query_keeps_its_columns_data();
@@ -243,6 +244,34 @@ void TstResultSheetReport::number_with_a_quote_prints_its_own_sheet_only() {
     QCOMPARE(lines.mid(6), (QStringList{"检验项目 符号 测定值 单位 提示 参考范围", "总蛋白 TP 70 g/L 60 80",
                                         "送检时间: 2004年 3月 12日 检验者: 王检",
                                         "报告时间: 2004年 3月 12日 0时整 校对者: 赵校"}));
+}
+
+// The print is of the header row the window names: another header row under the same number (the
+// sheet entered again at another station) is not printed with it, nor in its place, whether the
+// sheet has result rows or not.
+void TstResultSheetReport::prints_the_header_row_named_not_another_of_its_number() {
+    test::TestDatabase tdb;
+    db::Connection conn(tdb.path());
+    add_header(conn, kSheet, "张三", "2004-03-12", "2004-03-12 00:00:00");
+    add_header(conn, kSheet, "李四", "2004-03-13", "2004-03-13 00:00:00");
+    const QVariant first = conn.scalar("SELECT rowid FROM sh_ggjy_h WHERE hzxm = '张三'");
+    const QVariant second = conn.scalar("SELECT rowid FROM sh_ggjy_h WHERE hzxm = '李四'");
+    const ResultSheetPrint what = liver_print(tdb.path(), kSheet).what;
+    const auto patients = [&](const QVariant& header) {
+        const report::RowSet rows = read_result_sheet_rows(conn, what, header);
+        QStringList out;
+        for (int r = 0; r < rows.size(); ++r)
+            out << rows.value(r, "hzxm").toString() + ":" + rows.value(r, "jyxm").toString();
+        return out;
+    };
+    // Without result rows, each prints its own header alone.
+    QCOMPARE(patients(first), QStringList{"张三:"});
+    QCOMPARE(patients(second), QStringList{"李四:"});
+    // With them, each prints the number's rows once, under its own header.
+    add_rows(conn, kSheet,
+             {{2, "总蛋白", "TP", "70", "g/L", " ", "60", "80"}, {1, "谷丙转氨酶", "ALT", "45", "U/L", "↑", "0", "40"}});
+    QCOMPARE(patients(second), (QStringList{"李四:谷丙转氨酶", "李四:总蛋白"}));
+    QCOMPARE(patients(first), (QStringList{"张三:谷丙转氨酶", "张三:总蛋白"}));
 }
 
 void TstResultSheetReport::preview_and_a_title_for_one_print() {

@@ -329,6 +329,17 @@ private slots:
         add_header(f_.conn(), kBacilli, "VA'1");
         add_rows(f_.conn(), kBacilli, "VA'1", {{1, "青霉素类", "氨苄西林", "13", "17", "S"}});
         QCOMPARE(run(kBacilli, "VA'1").pages.value(0).text_of("jydh"), QString("VA'1"));
+        // The parameter names the header row: another header row under the same number (the
+        // sheet entered again at another station) prints its own patient with each row once.
+        add_header(f_.conn(), kBacilli, kSheet);
+        add_rows(f_.conn(), kBacilli, kSheet, {{1, "青霉素类", "氨苄西林", "13", "17", "S"}});
+        add_header(f_.conn(), kBacilli, kSheet);
+        const QVariant again = f_.conn().scalar("SELECT MAX(rowid) FROM vs_gjym_h");
+        f_.conn().exec("UPDATE vs_gjym_h SET hzxm = '李四' WHERE rowid = ?", {again});
+        const report::RowSet rows = read_susceptibility_rows(f_.conn(), print_of(kBacilli), again);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.value(0, "hzxm").toString(), QString("李四"));
+        QCOMPARE(rows.value(0, "kss").toString(), QString("氨苄西林"));
     }
 };
 
