@@ -404,8 +404,7 @@ void CaseAnalysisForm::reprint_result_sheet(const CaseAnalysisType& type) {
     // Nothing to print (no rows, or a type chosen that is not the one listed) is said so.
     if (!shows_rows_of(type)) return refuse(kNoResults);
     const TestType& t = type.test_type();
-    auto what = sheets::sheet_print<reports::ResultSheetPrint>(t.reprint_report, t.header_table, t.result_table,
-                                                               number_->text());
+    auto what = sheets::sheet_print<reports::ResultSheetPrint>(t.reprint_report, t.header_table, t.result_table);
     what.title = type.reprint_title;
     what.clinical_meaning = type.fixed_clinical_line;
     const bool interpreted = type.interpretation &&
@@ -418,8 +417,7 @@ void CaseAnalysisForm::reprint_result_sheet(const CaseAnalysisType& type) {
         if (reading.check != HbvCheck::Passed) return refuse(hbv_check_message(reading.check));
         what.clinical_meaning = reading.text;
     }
-    what.rows = report::RowSet::from_record(header_->recordset(), rows_->recordset());
-    reports::print_result_sheet(this, what);
+    reports::print_result_sheet(this, what, report::RowSet::from_record(header_->recordset(), rows_->recordset()));
 }
 
 void CaseAnalysisForm::reprint_susceptibility(const CaseAnalysisType& type) {
@@ -428,11 +426,11 @@ void CaseAnalysisForm::reprint_susceptibility(const CaseAnalysisType& type) {
     if (!shows_rows_of(type)) return refuse(kNoResults);
     if (!report::is_designer_registered(type.susceptibility_report)) return refuse(kNoReport);
     const TestType& t = type.test_type();
-    auto what = sheets::sheet_print<reports::SusceptibilityPrint>(type.susceptibility_report, t.header_table,
-                                                                  t.result_table, number_->text());
+    const auto what =
+        sheets::sheet_print<reports::SusceptibilityPrint>(type.susceptibility_report, t.header_table, t.result_table);
     require_sheet_as_shown();
-    what.rows = report::RowSet::from_record(header_->recordset(), rows_->recordset());
-    reports::print_susceptibility_sheet(this, what);
+    reports::print_susceptibility_sheet(this, what,
+                                        report::RowSet::from_record(header_->recordset(), rows_->recordset()));
 }
 
 }  // namespace vellidor::analysis

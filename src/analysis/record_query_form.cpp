@@ -505,8 +505,7 @@ void RecordQueryForm::remove() {
 void RecordQueryForm::on_print() {
     if (!shown_) return;  // nothing picked: nothing to print
     const TestType& type = *shown_;
-    auto what = sheets::sheet_print<reports::ResultSheetPrint>(type.reprint_report, type.header_table, type.result_table,
-                                                               shown_jydh_);
+    auto what = sheets::sheet_print<reports::ResultSheetPrint>(type.reprint_report, type.header_table, type.result_table);
     const bool hepatitis = type.reprint_report == QLatin1String(reports::kHepatitisSheetReport);
     if (hepatitis && type.prefix != QLatin1String("GA")) what.title = QStringLiteral("肝炎系列检验报告单");
     sheets::ClinicalMeaningLine meaning = sheets::ClinicalMeaningLine::ask(reprint_meaning(type), this);
@@ -517,8 +516,9 @@ void RecordQueryForm::on_print() {
                            if (list_->is_open()) read_list();
                        }});
     int lines = 0;
+    report::RowSet rows;
     print.read([&](db::Connection& conn, const QVariant& header) {
-        what.rows = reports::read_result_sheet_rows(conn, what, header);
+        rows = reports::read_result_sheet_rows(conn, what, header);
         lines = sheet_print_rows(conn, type, header);
         meaning.read(conn, type.header_table, type.result_table, header);
     });
@@ -528,7 +528,7 @@ void RecordQueryForm::on_print() {
         show_critical(kNoCurrent, this);
         return;
     }
-    reports::print_result_sheet(this, what);
+    reports::print_result_sheet(this, what, std::move(rows));
 }
 
 // ---- Recomputation while correcting

@@ -369,14 +369,14 @@ void RegisterQueryForm::on_print() {
     }
     const TestType& type = searched_type();
     const bool sheet = spec_.print == RegisterPrint::ResultSheet;
-    auto what = sheets::sheet_print<reports::ResultSheetPrint>(spec_.report, type.header_table, type.result_table, jydh);
+    auto what = sheets::sheet_print<reports::ResultSheetPrint>(spec_.report, type.header_table, type.result_table);
     // A register's numbers may repeat: its one row is printed (common/record_read.h).
     RecordPrint print({list_->recordset(), session_->editing(), [this] { list_->show_current(); },
                        [this] { read_list_again(); }});
     report::RowSet row;
     int lines = 0;
     print.read([&](db::Connection& conn, const QVariant& rowid) {
-        if (sheet) what.rows = reports::read_result_sheet_rows(conn, what, rowid);
+        if (sheet) row = reports::read_result_sheet_rows(conn, what, rowid);
         else row = reports::read_register_record(conn, type.header_table, rowid);
         lines = sheet_print_rows(conn, type, rowid);
     });
@@ -388,7 +388,7 @@ void RegisterQueryForm::on_print() {
     const auto& s = session::shared();
     if (sheet) {
         what.title = store_->print_title(print.printed_value(QStringLiteral("jyxm_ms")).toString()).value_or(kDefaultTitle);
-        reports::print_result_sheet(this, what);
+        reports::print_result_sheet(this, what, std::move(row));
         return;
     }
     if (!report::is_designer_registered(spec_.report)) {

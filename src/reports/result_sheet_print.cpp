@@ -35,70 +35,48 @@ const ResultSheetMember& print_member(const QString& report) {
     return member ? *member : *find_result_sheet_member(QString::fromLatin1(kBiochemistrySheetReport));
 }
 
-// The print-data rows of the sheet the key names; for a sheet without result rows its header row
-// alone, whose missing result columns tell the layout that there is no line to print, unless the
-// member prints the empty query as it is.
-report::RowSet read_print_rows(db::Connection& conn, const ResultSheetPrint& what, PrintedSheet key,
-                               const QVariant& sheet) {
+}  // namespace
+
+QString result_sheet_print_query(const ResultSheetMember& member, const db::TableName& header_table,
+                                 const db::TableName& result_table) {
+    const QString& h = required_table(header_table);
+    const QString& b = required_table(result_table);
+    // The order the rows were written in is the table's own row order.
+    const QString order = member.order == RowOrder::Item ? QStringLiteral(".xc") : QStringLiteral(".rowid");
+    return QStringLiteral("SELECT ") + qualified(h, header_columns()) + QStringLiteral(", ") +
+           qualified(b, member.result_columns) + QStringLiteral(" FROM ") + h + QStringLiteral(" INNER JOIN ") + b +
+           QStringLiteral(" ON ") + h + QStringLiteral(".jydh = ") + b + QStringLiteral(".jydh WHERE ") + h +
+           QStringLiteral(".rowid = ? ORDER BY ") + b + order;
+}
+
+// For a sheet without result rows its header row alone, whose missing result columns tell the
+// layout that there is no line to print, unless the member prints the empty query as it is.
+report::RowSet read_result_sheet_rows(db::Connection& conn, const ResultSheetPrint& what, const QVariant& header_rowid) {
     const ResultSheetMember& member = print_member(what.report);
-    QSqlQuery rows = conn.query(result_sheet_print_query(member, what.header_table, what.result_table, key), {sheet});
+    QSqlQuery rows = conn.query(result_sheet_print_query(member, what.header_table, what.result_table), {header_rowid});
     report::RowSet set = report::RowSet::from_query(rows);
     if (!set.empty() || !member.header_without_rows) return set;
 
     const QString& header = required_table(what.header_table);
-    const QString which = key == PrintedSheet::ByNumber ? QStringLiteral("jydh") : QStringLiteral("rowid");
     QSqlQuery head = conn.query(QStringLiteral("SELECT ") + header_columns().join(QStringLiteral(", ")) +
-                                    QStringLiteral(" FROM ") + header + QStringLiteral(" WHERE ") + which +
-                                    QStringLiteral(" = ?"),
-                                {sheet});
-    const report::RowSet heads = report::RowSet::from_query(head);
-    if (heads.empty()) return set;
-    QVariantList first;
-    for (int c = 0; c < heads.columns().size(); ++c) first << heads.value(0, c);
-    return report::RowSet(heads.columns(), {first});
+                                    QStringLiteral(" FROM ") + header + QStringLiteral(" WHERE rowid = ?"),
+                                {header_rowid});
+    report::RowSet header_row = report::RowSet::from_query(head);
+    return header_row.empty() ? set : header_row;
 }
 
-// The rows of sheet jydh, read by number on a connection of the designer's own.
-report::RowSet read_print_rows(const ResultSheetPrint& what) {
-    db::Connection conn(what.conn_str);
-    return read_print_rows(conn, what, PrintedSheet::ByNumber, what.jydh);
-}
-
-}  // namespace
-
-QString result_sheet_print_query(const ResultSheetMember& member, const db::TableName& header_table,
-                                 const db::TableName& result_table, PrintedSheet key) {
-    const QString& h = required_table(header_table);
-    const QString& b = required_table(result_table);
-    // By number, the result table leads where its rows print even without their header row.
-    const bool from_rows = key == PrintedSheet::ByNumber && member.rows_without_header;
-    const QString tables = from_rows ? b + QStringLiteral(" LEFT JOIN ") + h : h + QStringLiteral(" INNER JOIN ") + b;
-    const QString sheet = key == PrintedSheet::ByNumber ? b + QStringLiteral(".jydh") : h + QStringLiteral(".rowid");
-    // The order the rows were written in is the table's own row order.
-    const QString order = member.order == RowOrder::Item ? QStringLiteral(".xc") : QStringLiteral(".rowid");
-    return QStringLiteral("SELECT ") + qualified(h, header_columns()) + QStringLiteral(", ") +
-           qualified(b, member.result_columns) + QStringLiteral(" FROM ") + tables + QStringLiteral(" ON ") + h +
-           QStringLiteral(".jydh = ") + b + QStringLiteral(".jydh WHERE ") + sheet + QStringLiteral(" = ? ORDER BY ") +
-           b + order;
-}
-
-report::RowSet read_result_sheet_rows(db::Connection& conn, const ResultSheetPrint& what, const QVariant& header_rowid) {
-    return read_print_rows(conn, what, PrintedSheet::ByHeaderRow, header_rowid);
-}
-
-report::Designer& prepare_result_sheet(const ResultSheetPrint& what) {
+report::Designer& prepare_result_sheet(const ResultSheetPrint& what, report::RowSet rows) {
     report::Designer& d = report::designer(what.report);
-    // Rows first: when they cannot be read, no caption set here outlives this print.
-    report::RowSet rows = what.rows ? *what.rows : read_print_rows(what);
     if (what.title) d.set_label(QStringLiteral("L_BT"), *what.title);
     if (what.clinical_meaning) d.set_label(QStringLiteral("Ls_YY"), *what.clinical_meaning);
     d.set_label(QStringLiteral("l_gsmc"), what.lab_name);
     d.set_label(QStringLiteral("L_phone"), what.telephone);
-    d.set_connection_string(what.conn_str);
     d.set_rows(std::move(rows));
     return d;
 }
 
-void print_result_sheet(QWidget* parent, const ResultSheetPrint& what) { prepare_result_sheet(what).show_preview(parent); }
+void print_result_sheet(QWidget* parent, const ResultSheetPrint& what, report::RowSet rows) {
+    prepare_result_sheet(what, std::move(rows)).show_preview(parent);
+}
 
 }  // namespace vellidor::reports

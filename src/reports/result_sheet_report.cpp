@@ -343,8 +343,7 @@ const QVector<ResultSheetMember>& result_sheet_members() {
         coagulation.result_columns = clinical_columns;
         coagulation.order = RowOrder::Stored;
 
-        // The qualitative sheets: item, symbol and result as stored, in the order written; a
-        // result row prints even when its header row is missing.
+        // The qualitative sheets: item, symbol and result as stored, in the order written.
         const double hepatitis_heads[3] = {1.50, 6.00, 11.75};
         const double hepatitis_head_widths[3] = {3.00, 3.75, 3.25};
         const double hepatitis_fields[3] = {1.00, 5.75, 11.50};
@@ -363,7 +362,6 @@ const QVector<ResultSheetMember>& result_sheet_members() {
             .power_of_ten = std::nullopt,
             .result_columns = {"xc", "JYxM", "BsFH", "Cdz"},
             .order = RowOrder::Stored,
-            .rows_without_header = true,
             .qualitative = QualitativeFrame{},
         };
 

@@ -114,12 +114,10 @@ struct ResultSheetMember {
     TestName test_name{.column = QStringLiteral("jyxm_ms"), .text = {}};
     // L_10's box in the detail band (PowerOfTen); F_B stands raised over its right end.
     std::optional<QRect> power_of_ten = std::nullopt;
-    // The print rows: the result-table columns beside the header's, their order, and whether a
-    // result row whose header row is missing still prints (with an empty header).
+    // The print rows: the result-table columns beside the header's, and their order.
     QStringList result_columns = {"JYxM", "BsFH",    "Cdz",   "Dw",    "Dj", "BQTS",
                                   "TS_YJ", "JyXm_Sm", "BZ_St", "BZ_En", "xc", "beishu"};
     RowOrder order = RowOrder::Item;
-    bool rows_without_header = false;
     // The qualitative frame in place of the numeric one.
     std::optional<QualitativeFrame> qualitative = std::nullopt;
 };

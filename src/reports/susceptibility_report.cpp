@@ -461,7 +461,7 @@ report::Layout susceptibility_layout(const QString& designer) {
 }
 
 QString susceptibility_print_query(const QString& report, const db::TableName& header_table,
-                                   const db::TableName& result_table, PrintedSheet key) {
+                                   const db::TableName& result_table) {
     const Member& m = member(report);
     const QString& h = header_table.text();
     const QString& b = result_table.text();
@@ -475,40 +475,27 @@ QString susceptibility_print_query(const QString& report, const db::TableName& h
     const QString klass = antibiotic_class_order(b);
     const QString order = m.number_then_class ? QStringLiteral("%1.xc, %2, %1.rowid").arg(b, klass)
                                               : QStringLiteral("%2, %1.xc, %1.rowid").arg(b, klass);
-    const QString sheet = key == PrintedSheet::ByNumber ? b + QStringLiteral(".jydh") : h + QStringLiteral(".rowid");
-    return QStringLiteral("SELECT %1 FROM %2 INNER JOIN %3 ON %2.jydh = %3.jydh WHERE %4 = ? ORDER BY %5")
-        .arg(columns.join(QStringLiteral(", ")), h, b, sheet, order);
+    return QStringLiteral("SELECT %1 FROM %2 INNER JOIN %3 ON %2.jydh = %3.jydh WHERE %2.rowid = ? ORDER BY %4")
+        .arg(columns.join(QStringLiteral(", ")), h, b, order);
 }
 
 report::RowSet read_susceptibility_rows(db::Connection& conn, const SusceptibilityPrint& what,
                                         const QVariant& header_rowid) {
-    QSqlQuery query = conn.query(
-        susceptibility_print_query(what.report, what.header_table, what.result_table, PrintedSheet::ByHeaderRow),
-        {header_rowid});
+    QSqlQuery query =
+        conn.query(susceptibility_print_query(what.report, what.header_table, what.result_table), {header_rowid});
     return report::RowSet::from_query(query);
 }
 
-report::Designer& prepare_susceptibility_sheet(const SusceptibilityPrint& what) {
+report::Designer& prepare_susceptibility_sheet(const SusceptibilityPrint& what, report::RowSet rows) {
     report::Designer& d = report::designer(what.report);
-    // Rows first: when they cannot be read, no caption set here outlives this print.
-    report::RowSet rows;
-    if (what.rows) {
-        rows = *what.rows;
-    } else {
-        db::Connection conn(what.conn_str);
-        QSqlQuery query =
-            conn.query(susceptibility_print_query(what.report, what.header_table, what.result_table), {what.jydh});
-        rows = report::RowSet::from_query(query);
-    }
     d.set_label(QStringLiteral("l_gsmc"), what.lab_name);
     d.set_label(QStringLiteral("L_phone"), what.telephone);
-    d.set_connection_string(what.conn_str);
     d.set_rows(std::move(rows));
     return d;
 }
 
-void print_susceptibility_sheet(QWidget* parent, const SusceptibilityPrint& what) {
-    prepare_susceptibility_sheet(what).show_preview(parent);
+void print_susceptibility_sheet(QWidget* parent, const SusceptibilityPrint& what, report::RowSet rows) {
+    prepare_susceptibility_sheet(what, std::move(rows)).show_preview(parent);
 }
 
 void register_susceptibility_designers() {

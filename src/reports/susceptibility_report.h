@@ -3,13 +3,15 @@
 #include "platform/db/table_name.h"
 #include "platform/report/layout.h"
 #include "platform/report/rowset.h"
-#include "reports/result_sheet_print.h"
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 class QWidget;
+
+namespace vellidor::db {
+class Connection;
+}
 
 namespace vellidor::report {
 class Designer;
@@ -39,41 +41,37 @@ QStringList susceptibility_reports();
 // std::invalid_argument for any other name.
 report::Layout susceptibility_layout(const QString& designer);
 
-// One print of a susceptibility sheet, as the window that prints hands it in.
+// One print of a susceptibility sheet, as the window that prints hands it in beside the rows it
+// read.
 struct SusceptibilityPrint {
     QString report;  // one of susceptibility_reports()
-    QString conn_str;
     // The group's header and result tables: names from the caller's catalogue, never typed.
     db::TableName header_table;
     db::TableName result_table;
-    QString jydh;  // the test number; always bound, never joined into the SQL text
     QString lab_name;
     QString telephone;
-    // The sheet's rows as the window holds them (report::RowSet::from_record), in the group's
-    // order, laid out as they are: the window has checked them against the file right before.
-    // None reads sheet jydh from its tables.
-    std::optional<report::RowSet> rows;
 };
 
 // The print query: every header column of the sheet and the class, judgement, fee, both
 // breakpoints, antibiotic and row number of each of its result rows, the sheet named by the one
-// parameter (its number, or its header row's rowid), ordered by class and then row number (the
-// enterococci sheet: row number, then class). Throws std::invalid_argument for a designer that is
-// not one of the five.
+// parameter (its header row's rowid), ordered by class and then row number (the enterococci
+// sheet: row number, then class). Throws std::invalid_argument for a designer that is not one of
+// the five.
 QString susceptibility_print_query(const QString& report, const db::TableName& header_table,
-                                   const db::TableName& result_table, PrintedSheet key = PrintedSheet::ByNumber);
+                                   const db::TableName& result_table);
 
 // The print rows of the sheet whose header row is the row header_rowid of what.header_table, read
-// on conn inside the transaction in which the window's record set found that row still the sheet
-// it read (as read_result_sheet_rows). Throws db::DbError.
+// on conn in the window's print step (RecordPrint, common/record_read.h). Throws
+// db::DbError.
 report::RowSet read_susceptibility_rows(db::Connection& conn, const SusceptibilityPrint& what,
                                         const QVariant& header_rowid);
 
-// The designer with the sheet's labels and rows (what.rows, else read by number) set for its next
-// showing. Throws db::DbError when the rows cannot be read.
-report::Designer& prepare_susceptibility_sheet(const SusceptibilityPrint& what);
+// The designer with the sheet's labels and rows set for its next showing: the rows as
+// read_susceptibility_rows gives them, or as a window holds them (report::RowSet::from_record), in
+// the group's order, laid out as they are.
+report::Designer& prepare_susceptibility_sheet(const SusceptibilityPrint& what, report::RowSet rows);
 // Shows the sheet as its designer's modal print preview; returns when the preview is closed.
-void print_susceptibility_sheet(QWidget* parent, const SusceptibilityPrint& what);
+void print_susceptibility_sheet(QWidget* parent, const SusceptibilityPrint& what, report::RowSet rows);
 
 // Registers the five designers; register_report_designers() calls it.
 void register_susceptibility_designers();

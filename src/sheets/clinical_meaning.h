@@ -18,8 +18,8 @@ namespace vellidor::sheets {
 enum class ClinicalMeaning;
 
 // The line of clinical meaning (Ls_YY) of one print. The print asks its question first and reads
-// the sheet after, with the rows it lays out (read_record_for_print): ask, then read inside that
-// read, then take once it is done.
+// the sheet after, with the rows it lays out (RecordPrint, common/record_read.h): ask, then read
+// inside that read, then take once it is done.
 class ClinicalMeaningLine {
 public:
     // A member's line: an empty line (one blank) where the member prints one without asking, none

@@ -201,19 +201,19 @@ bool RegisterWindow::print() {
     const auto& s = session::shared();
     reports::RegisterPrint what;
     what.report = spec_.report;
-    what.conn_str = s.conn_str;
     what.table = spec_.table;
     what.result_caption = spec_.result_caption;
     what.heading = spec_.hospital_heading ? s.hospital_name : s.lab_name;
     if (!spec_.hospital_heading) what.telephone = s.hospital_phone.toString();
     // The record read, or nothing: a row another record took over is never shown.
     if (!guarded(this, [&] {
+            report::RowSet row;
             read_record_for_print([&](db::Connection& conn, const QVariant& rowid) {
-                what.rows = reports::read_register_record(conn, what.table, rowid);
+                row = reports::read_register_record(conn, what.table, rowid);
             });
             // The title as the record read holds it now.
             if (spec_.title_from_box) what.title = box_text(9);
-            reports::print_register_sheet(this, what);
+            reports::print_register_sheet(this, what, std::move(row));
         }))
         return true;
     // Printed once the preview has closed, whether or not the user printed from it: this record

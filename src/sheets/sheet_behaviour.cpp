@@ -43,14 +43,15 @@ void SheetBehaviour::write_fee(db::Recordset& header, const QString& number) {
 
 bool SheetBehaviour::print() {
     ClinicalMeaningLine meaning = ClinicalMeaningLine::ask(spec().clinical_meaning, host());
-    auto what = print_of<reports::ResultSheetPrint>(surface().current_number());
+    auto what = print_of<reports::ResultSheetPrint>();
+    report::RowSet rows;
     surface().read_for_print([&](db::Connection& conn, const QVariant& header) {
-        what.rows = reports::read_result_sheet_rows(conn, what, header);
+        rows = reports::read_result_sheet_rows(conn, what, header);
         meaning.read(conn, spec().header_table, spec().result_table, header);
     });
     if (!meaning.take(what.clinical_meaning, host())) return false;
     what.title = print_title();
-    reports::print_result_sheet(host(), what);
+    reports::print_result_sheet(host(), what, std::move(rows));
     return true;
 }
 

@@ -64,12 +64,9 @@ public:
     // says so). Rows typed into are dropped; what the header boxes hold is kept. False, with the
     // failure shown, when nothing changed: the rows shown stay, with what was typed into them.
     virtual bool replace_new_sheet_rows(const std::function<void(const QString& number)>& insert) = 0;
-    // 打印, once every question is answered, right before the preview: the current sheet's header
-    // read again as the file holds it now and shown, and read, handed the window's connection and
-    // that header row's rowid, run in one transaction with the check that it is still the sheet
-    // read, so that what read lays out is that sheet. Where it is gone (another sheet perhaps under
-    // its rowid or number), read does not run, the day's sheets are read again and db::DbError
-    // says so. Throws db::DbError.
+    // 打印, once every question is answered, right before the preview: the print step of
+    // common/record_read.h over the current sheet, read handed the window's connection and the
+    // sheet's header rowid. Throws db::DbError.
     virtual void read_for_print(const std::function<void(db::Connection& conn, const QVariant& header)>& read) = 0;
     // 取消, as the button does it.
     virtual void cancel_sheet() = 0;
@@ -193,10 +190,10 @@ protected:
     // none keeps the layout's own. Throws db::DbError.
     virtual std::optional<QString> print_title();
 
-    // A print of the sheet number on the member's designer and tables (see sheet_print).
+    // A print of the sheet on the member's designer and tables (see sheet_print).
     template <class Print>
-    Print print_of(const QString& number) const {
-        return sheet_print<Print>(spec().report, spec().header_table, spec().result_table, number);
+    Print print_of() const {
+        return sheet_print<Print>(spec().report, spec().header_table, spec().result_table);
     }
 
     SheetSurface& surface() const { return *surface_; }

@@ -99,11 +99,12 @@ void SusceptibilitySheet::saving(db::Recordset& rows) {
 }
 
 bool SusceptibilitySheet::print() {
-    auto what = print_of<reports::SusceptibilityPrint>(surface().current_number());
+    const auto what = print_of<reports::SusceptibilityPrint>();
+    report::RowSet rows;
     surface().read_for_print([&](db::Connection& conn, const QVariant& header) {
-        what.rows = reports::read_susceptibility_rows(conn, what, header);
+        rows = reports::read_susceptibility_rows(conn, what, header);
     });
-    reports::print_susceptibility_sheet(host(), what);
+    reports::print_susceptibility_sheet(host(), what, std::move(rows));
     return true;
 }
 

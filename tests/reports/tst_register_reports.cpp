@@ -2,6 +2,7 @@
 #include "test_db.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/db_error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/report.h"
 #include "reports/register_print.h"
@@ -12,25 +13,21 @@
 using namespace vellidor;
 using namespace vellidor::reports;
 
-namespace {
-
-QStringList printed_lines(const RegisterPrint& what) {
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("sheet.pdf");
-    if (!prepare_register_sheet(what).render_pdf(pdf)) return {};
-    QStringList lines;
-    for (const QString& page : test::pdf_pages(pdf)) lines << test::squeezed_lines(page);
-    return lines;
-}
-
-}  // namespace
-
 // The designers of the registers, read from the database by the record's row, laid out and read
 // back from the printed page.
 class TstRegisterReports : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::TestDatabase> db_;
+
+    // The record of that rowid printed, its row read as the register window's print step reads it.
+    QStringList printed_lines(const RegisterPrint& what, const QVariant& rowid) {
+        db::Connection conn(db_->path());
+        report::Designer& d = prepare_register_sheet(what, read_register_record(conn, what.table, rowid));
+        QStringList lines;
+        for (const QString& page : test::designer_pages(d)) lines << test::squeezed_lines(page);
+        return lines;
+    }
 
     QVariant add_culture(const QString& table, const QString& jydh, const QString& patient, const QString& result) {
         db::Connection conn(db_->path());
@@ -43,12 +40,10 @@ class TstRegisterReports : public QObject {
         return conn.last_insert_rowid();
     }
 
-    RegisterPrint culture_print(const QVariant& rowid) {
+    RegisterPrint culture_print() {
         RegisterPrint p;
         p.report = "QT_ZdY_TSJY_Rpt";
-        p.conn_str = db_->path();
         p.table = "qt_Zdy_JyH";
-        p.rowid = rowid;
         p.title = "真菌培养报告单";
         p.heading = "城东医院检验科";
         p.telephone = "0571-8765432";
@@ -73,7 +68,7 @@ private slots:
     void the_text_result_sheet_prints_one_record() {
         const QVariant rowid = add_culture("qt_Zdy_JyH", "VZ0403120001", "张三", "白色念珠菌生长");
         add_culture("qt_Zdy_JyH", "VZ0403120002", "李四", "无真菌生长");
-        const QStringList lines = printed_lines(culture_print(rowid));
+        const QStringList lines = printed_lines(culture_print(), rowid);
         const QStringList expected{"真菌培养报告单",
                                    "城东医院检验科",
                                    "检验单号: VZ0403120001 检验项目: 真菌培养 电话:0571-8765432",
@@ -88,18 +83,34 @@ private slots:
         QCOMPARE(report::designer("QT_ZdY_TSJY_Rpt").caption(), QString("真菌检验—报表输出"));
     }
 
+    // Where the window's record stood there is no row any more: nothing is printed, and the
+    // print says the record was changed elsewhere.
+    void a_record_no_longer_stored_prints_nothing() {
+        const QVariant rowid = add_culture("qt_Zdy_JyH", "VZ0403120001", "张三", "白色念珠菌生长");
+        db::Connection conn(db_->path());
+        conn.exec("DELETE FROM qt_Zdy_JyH WHERE rowid = ?", {rowid});
+        const RegisterPrint what = culture_print();
+        try {
+            print_register_sheet(nullptr, what, read_register_record(conn, what.table, rowid));
+            QFAIL("a record no longer stored was printed");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.driver_text(), QString::fromUtf8(db::kChangedElsewhereSentence));
+        }
+        QCOMPARE(report::seam::shown().size(), 0);
+    }
+
     // A caption set for one print does not reach the next: the designed ones come back.
     void captions_are_the_designers_own_unless_set_for_the_print() {
         const QVariant rowid = add_culture("VS_FmW_JYdjb", "VY0403120001", "张三", "未见异常");
-        RegisterPrint secretion = culture_print(rowid);
+        RegisterPrint secretion = culture_print();
         secretion.table = "VS_FmW_JYdjb";
         secretion.result_caption = "检验结果:";
         secretion.title = "分泌物检验报告单";
-        const QStringList first = printed_lines(secretion);
+        const QStringList first = printed_lines(secretion, rowid);
         QVERIFY2(first.contains("检验结果:") && first.first() == "分泌物检验报告单", qPrintable(first.join('\n')));
         secretion.result_caption.reset();
         secretion.title.reset();
-        const QStringList second = printed_lines(secretion);
+        const QStringList second = printed_lines(secretion, rowid);
         QVERIFY2(second.contains("培养结果：") && second.first() == "临床化学检验报告单", qPrintable(second.join('\n')));
     }
 
@@ -111,11 +122,9 @@ private slots:
                   "'2004-03-15 16:00:00', '')");
         RegisterPrint p;
         p.report = "Qt_BLzd_Rpt";
-        p.conn_str = db_->path();
         p.table = "Qt_BLZD_DjB";
-        p.rowid = conn.last_insert_rowid();
         p.heading = "城东医院";
-        const QStringList lines = printed_lines(p);
+        const QStringList lines = printed_lines(p, conn.last_insert_rowid());
         // (pdftotext reads the blanks between the title's large characters as none.)
         const QStringList expected{"病理诊断报告单",
                                    "城东医院",

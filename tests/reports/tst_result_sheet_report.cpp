@@ -1,3 +1,4 @@
+#include "print_rows.h"
 #include "report_pdf_text.h"
 #include "test_db.h"
 
@@ -42,36 +43,33 @@ void add_rows(db::Connection& conn, const QString& jydh, const QList<Row>& rows,
                   {jydh, r.xc, r.item, r.symbol, r.result, r.unit, r.flag, r.lower, r.upper});
 }
 
-// What the liver-function sheet hands in for its own sheet.
-ResultSheetPrint liver_print(const QString& db, const QString& jydh) {
+using test::prepare;
+using test::printed_lines;
+using test::SheetPrint;
+using test::show;
+
+// The print of sheet jydh on the designer from its tables, as the sheet's window hands it in.
+SheetPrint sheet_print(const QString& db, const QString& jydh, const QString& designer, const QString& header_table,
+                       const QString& result_table) {
     ResultSheetPrint p;
-    p.conn_str = db;
-    p.header_table = "sh_ggjy_h";
-    p.result_table = "sh_ggjy_B";
-    p.jydh = jydh;
+    p.report = designer;
+    p.header_table = header_table;
+    p.result_table = result_table;
     p.lab_name = "城东医院检验科";
     p.telephone = "0571-8765432";
-    return p;
+    return test::with_rows(db, p, jydh);
+}
+
+// What the liver-function sheet hands in for its own sheet.
+SheetPrint liver_print(const QString& db, const QString& jydh, const QString& designer = kBiochemistrySheetReport) {
+    return sheet_print(db, jydh, designer, "sh_ggjy_h", "sh_ggjy_B");
 }
 
 // What the full-panel sheet, or the record query reprinting a full-panel or combination sheet,
 // hands in: no title of its own.
-ResultSheetPrint full_panel_print(const QString& db, const QString& jydh, const QString& header_table,
-                                  const QString& result_table) {
-    ResultSheetPrint p = liver_print(db, jydh);
-    p.report = kFullPanelSheetReport;
-    p.header_table = header_table;
-    p.result_table = result_table;
-    return p;
-}
-
-QStringList printed_lines(const ResultSheetPrint& what) {
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("sheet.pdf");
-    if (!prepare_result_sheet(what).render_pdf(pdf)) return {};
-    QStringList lines;
-    for (const QString& page : test::pdf_pages(pdf)) lines << test::squeezed_lines(page);
-    return lines;
+SheetPrint full_panel_print(const QString& db, const QString& jydh, const QString& header_table,
+                            const QString& result_table) {
+    return sheet_print(db, jydh, kFullPanelSheetReport, header_table, result_table);
 }
 
 // The dashes between the bounds, by the line they stand on (the top of that line's item field).
@@ -89,8 +87,8 @@ int line_top(const report::Page& page, const QString& item) {
 
 }  // namespace
 
-// The biochemistry result sheet as the panel sheets print it: read from the database by the
-// sheet's number, laid out and read back from the printed pages.
+// The biochemistry result sheet as the panel sheets print it: read from the database through the
+// sheet's header row, laid out and read back from the printed pages.
 class TstResultSheetReport : public QObject {
     Q_OBJECT
 
@@ -110,8 +108,9 @@ private slots:
     void times_by_their_rules();
     void sheet_without_result_rows_prints_its_header();
     void number_with_a_quote_prints_its_own_sheet_only();
+    void prints_the_header_row_named_not_another_of_its_number();
     void preview_and_a_title_for_one_print();
-    void unreadable_database_shows_nothing();
+    void unreadable_rows_show_nothing();
     void print_query_keeps_its_columns_data();
     void print_query_keeps_its_columns();
     void print_query_joins_each_row_with_its_header_in_item_order();
@@ -155,7 +154,7 @@ void TstResultSheetReport::prints_the_sheet_with_its_rows_in_item_order() {
 
     // The captions keep their inner blanks and the times their leading one; the dash stands on
     // every line but the transaminase ratio's.
-    const report::Document doc = prepare_result_sheet(liver_print(tdb.path(), kSheet)).run();
+    const report::Document doc = prepare(liver_print(tdb.path(), kSheet)).run();
     QCOMPARE(doc.pages.size(), 1);
     const report::Page& page = doc.pages.at(0);
     QCOMPARE(page.text_of("Label33"), QString("性       别:"));
@@ -193,7 +192,7 @@ void TstResultSheetReport::times_by_their_rules() {
     db::Connection conn(tdb.path());
     add_header(conn, kSheet, "张三", sjrq, bgrq);
     add_rows(conn, kSheet, {{1, "总蛋白", "TP", "70", "g/L", " ", "60", "80"}});
-    const report::Document doc = prepare_result_sheet(liver_print(tdb.path(), kSheet)).run();
+    const report::Document doc = prepare(liver_print(tdb.path(), kSheet)).run();
     QCOMPARE(doc.pages.at(0).text_of("L_sjrq"), submission);
     QCOMPARE(doc.pages.at(0).text_of("L_bgrq"), report);
 }
@@ -216,11 +215,14 @@ void TstResultSheetReport::sheet_without_result_rows_prints_its_header() {
                           "检验项目 符号 测定值 单位 提示 参考范围",
                           "送检时间: 2004年 3月 12日 9时 30分 检验者: 王检",
                           "报告时间: 2004年 3月 12日 10时整 校对者: 赵校"}));
-    const report::Document doc = prepare_result_sheet(liver_print(tdb.path(), kSheet)).run();
+    const report::Document doc = prepare(liver_print(tdb.path(), kSheet)).run();
     QCOMPARE(dash_lines(doc.pages.at(0)), QList<int>{});
 
-    // A number with no sheet at all gives the bare layout, without failing.
-    const QStringList none = printed_lines(liver_print(tdb.path(), "GG0403129999"));
+    // A header row no longer stored gives the bare layout, without failing.
+    SheetPrint gone = liver_print(tdb.path(), kSheet);
+    gone.rows = read_result_sheet_rows(conn, gone.what, conn.scalar("SELECT MAX(rowid) + 1 FROM sh_ggjy_h"));
+    QVERIFY(gone.rows.empty());
+    const QStringList none = printed_lines(gone);
     QCOMPARE(none.value(0), QString("临床化学检验报告单"));
     QCOMPARE(none.value(2), QString("检验单号: 检验项目: 电话: 0571-8765432"));
 }
@@ -228,7 +230,8 @@ void TstResultSheetReport::sheet_without_result_rows_prints_its_header() {
 void TstResultSheetReport::number_with_a_quote_prints_its_own_sheet_only() {
     test::TestDatabase tdb;
     db::Connection conn(tdb.path());
-    // Joined into the statement's text, this number would select every sheet's rows.
+    // A number is only a value: joined into a statement's text, this one would select every
+    // sheet's rows.
     const QString odd = "GG' OR xc <> '";
     add_header(conn, odd, "王五", "2004-03-12", "2004-03-12 00:00:00");
     add_rows(conn, odd, {{1, "总蛋白", "TP", "70", "g/L", " ", "60", "80"}});
@@ -243,17 +246,45 @@ void TstResultSheetReport::number_with_a_quote_prints_its_own_sheet_only() {
                                         "报告时间: 2004年 3月 12日 0时整 校对者: 赵校"}));
 }
 
+// The print is of the header row the window names: another header row under the same number (the
+// sheet entered again at another station) is not printed with it, nor in its place, whether the
+// sheet has result rows or not.
+void TstResultSheetReport::prints_the_header_row_named_not_another_of_its_number() {
+    test::TestDatabase tdb;
+    db::Connection conn(tdb.path());
+    add_header(conn, kSheet, "张三", "2004-03-12", "2004-03-12 00:00:00");
+    add_header(conn, kSheet, "李四", "2004-03-13", "2004-03-13 00:00:00");
+    const QVariant first = conn.scalar("SELECT rowid FROM sh_ggjy_h WHERE hzxm = '张三'");
+    const QVariant second = conn.scalar("SELECT rowid FROM sh_ggjy_h WHERE hzxm = '李四'");
+    const ResultSheetPrint what = liver_print(tdb.path(), kSheet).what;
+    const auto patients = [&](const QVariant& header) {
+        const report::RowSet rows = read_result_sheet_rows(conn, what, header);
+        QStringList out;
+        for (int r = 0; r < rows.size(); ++r)
+            out << rows.value(r, "hzxm").toString() + ":" + rows.value(r, "jyxm").toString();
+        return out;
+    };
+    // Without result rows, each prints its own header alone.
+    QCOMPARE(patients(first), QStringList{"张三:"});
+    QCOMPARE(patients(second), QStringList{"李四:"});
+    // With them, each prints the number's rows once, under its own header.
+    add_rows(conn, kSheet,
+             {{2, "总蛋白", "TP", "70", "g/L", " ", "60", "80"}, {1, "谷丙转氨酶", "ALT", "45", "U/L", "↑", "0", "40"}});
+    QCOMPARE(patients(second), (QStringList{"李四:谷丙转氨酶", "李四:总蛋白"}));
+    QCOMPARE(patients(first), (QStringList{"张三:谷丙转氨酶", "张三:总蛋白"}));
+}
+
 void TstResultSheetReport::preview_and_a_title_for_one_print() {
     test::TestDatabase tdb;
     db::Connection conn(tdb.path());
     add_header(conn, kSheet, "张三", "2004-03-12", "2004-03-12 00:00:00");
     add_rows(conn, kSheet, {{1, "总蛋白", "TP", "70", "g/L", " ", "60", "80"}});
 
-    ResultSheetPrint custom = liver_print(tdb.path(), kSheet);
-    custom.title = "生化自定义检验报告单";
-    custom.telephone.clear();
-    print_result_sheet(nullptr, custom);
-    print_result_sheet(nullptr, liver_print(tdb.path(), kSheet));
+    SheetPrint custom = liver_print(tdb.path(), kSheet);
+    custom.what.title = "生化自定义检验报告单";
+    custom.what.telephone.clear();
+    show(custom);
+    show(liver_print(tdb.path(), kSheet));
 
     const auto& shown = report::seam::shown();
     QCOMPARE(shown.size(), 2);
@@ -271,23 +302,27 @@ void TstResultSheetReport::preview_and_a_title_for_one_print() {
     const QString today = QDate::currentDate().toString("yyyyMMdd");
     QCOMPARE(shown.at(0).pdf_path, QDir(documents).filePath("生化系列检验报告单_GG0403120001_" + today + ".pdf"));
     add_header(conn, "GG0403120002", "李四", "2004-03-12", "2004-03-12 00:00:00");
-    print_result_sheet(nullptr, liver_print(tdb.path(), "GG0403120002"));
+    show(liver_print(tdb.path(), "GG0403120002"));
     QCOMPARE(report::seam::shown().at(2).pdf_path,
              QDir(documents).filePath("生化系列检验报告单_GG0403120002_" + today + ".pdf"));
 }
 
-void TstResultSheetReport::unreadable_database_shows_nothing() {
+// Rows that cannot be read stop the print before anything is shown.
+void TstResultSheetReport::unreadable_rows_show_nothing() {
     test::TestDatabase tdb;
     db::Connection conn(tdb.path());
     add_header(conn, kSheet, "张三", "2004-03-12", "2004-03-12 00:00:00");
     add_rows(conn, kSheet, {{1, "总蛋白", "TP", "70", "g/L", " ", "60", "80"}});
 
-    ResultSheetPrint broken = liver_print(tdb.path() + ".missing", kSheet);
+    ResultSheetPrint broken = liver_print(tdb.path(), kSheet).what;
+    broken.result_table = "sh_ggjy_gone";  // not in the file
     broken.title = "生化自定义检验报告单";
-    QVERIFY_THROWS_EXCEPTION(db::DbError, print_result_sheet(nullptr, broken));
+    const QVariant header = test::header_rowid(conn, broken.header_table, kSheet);
+    QVERIFY_THROWS_EXCEPTION(db::DbError,
+                             print_result_sheet(nullptr, broken, read_result_sheet_rows(conn, broken, header)));
     QCOMPARE(report::seam::shown().size(), 0);
     // Nothing of the failed print stays for the next one.
-    print_result_sheet(nullptr, liver_print(tdb.path(), kSheet));
+    show(liver_print(tdb.path(), kSheet));
     QCOMPARE(report::seam::shown().at(0).document.pages.at(0).text_of("L_BT"), QString("临床化学检验报告单"));
 }
 
@@ -313,7 +348,7 @@ void TstResultSheetReport::print_query_keeps_its_columns() {
     const ResultSheetMember& member = *find_result_sheet_member(report);
     test::TestDatabase tdb;
     db::Connection conn(tdb.path());
-    QSqlQuery q = conn.query(result_sheet_print_query(member, db::TableName(header_table), db::TableName(result_table)), {kSheet});
+    QSqlQuery q = conn.query(result_sheet_print_query(member, db::TableName(header_table), db::TableName(result_table)), {1});
     QStringList names;
     for (int c = 0; c < q.record().count(); ++c) names << q.record().fieldName(c).toLower();
     QCOMPARE(names, (QStringList{"jydh", "jyxm_ms", "hzxm", "nl", "sy",   "xb",   "bmmc", "sjys",
@@ -336,7 +371,8 @@ void TstResultSheetReport::print_query_joins_each_row_with_its_header_in_item_or
               "('SB0403120002', 1, '总蛋白', 'TP', '70', 'g/L', 10, ' ', '正常', '肝功检验', '60', '80')");
     const QString sql =
         result_sheet_print_query(*find_result_sheet_member(kBiochemistrySheetReport), "sh_ggjy_h", "sh_ggjy_B");
-    QSqlQuery q = conn.query(sql, {"SB0403120001"});
+    const QVariant header = conn.scalar("SELECT rowid FROM sh_ggjy_h WHERE jydh = 'SB0403120001'");
+    QSqlQuery q = conn.query(sql, {header});
     const report::RowSet rows = report::RowSet::from_query(q);
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.value(0, "jyxm").toString(), QString("总蛋白"));
@@ -344,8 +380,8 @@ void TstResultSheetReport::print_query_joins_each_row_with_its_header_in_item_or
     QCOMPARE(rows.value(1, "hzxm").toString(), QString("李四"));
     QCOMPARE(rows.value(1, "jdz").toString(), QString("钱校"));
     QCOMPARE(rows.value(1, "bz_st").toString(), QString("35"));
-    // Rows whose header is missing are not printed.
-    QSqlQuery orphans = conn.query(sql, {"SB0403120002"});
+    // Rows whose header is missing are not printed: no header row names them.
+    QSqlQuery orphans = conn.query(sql, {header.toLongLong() + 1});
     QVERIFY(!orphans.next());
 }
 
@@ -373,9 +409,7 @@ void TstResultSheetReport::member_line_rules() {
     add_header(conn, kSheet, "张三", "2004-03-12", "2004-03-12 00:00:00");
     add_rows(conn, kSheet, {{1, "谷草/谷丙", "", " .75", "", "↓", "1", "2"},
                             {2, "白蛋白/球蛋白", "A/G", "1.5", "", "", "1.2", "2.5"}});
-    ResultSheetPrint what = liver_print(tdb.path(), kSheet);
-    what.report = member.designer;
-    const QStringList printed = printed_lines(what);
+    const QStringList printed = printed_lines(liver_print(tdb.path(), kSheet, member.designer));
     QCOMPARE(printed.mid(7, 2), lines);
 }
 
@@ -409,7 +443,7 @@ void TstResultSheetReport::full_panel_prints_its_sheet() {
     add_header(conn, "GG0403120002", "李四", "2004-03-12", "2004-03-12 00:00:00", header_table, test);
     add_rows(conn, "GG0403120002", {{1, "谷丙转氨酶", "ALT", "99", "U/L", "↑", "0", "40"}}, result_table);
 
-    const ResultSheetPrint what = full_panel_print(tdb.path(), kSheet, header_table, result_table);
+    const SheetPrint what = full_panel_print(tdb.path(), kSheet, header_table, result_table);
     QCOMPARE(printed_lines(what),
              (QStringList{"临床化学检验报告单",
                           "城东医院检验科",
@@ -427,7 +461,7 @@ void TstResultSheetReport::full_panel_prints_its_sheet() {
                           "送检时间: 2004年 3月 12日 8时整 检验者: 王检",
                           "报告时间: 2004年 3月 12日 10时 5分 校对者: 赵校"}));
 
-    print_result_sheet(nullptr, what);
+    show(what);
     const auto& shown = report::seam::shown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).designer, QString("SH_QXJY_RPT"));
@@ -456,7 +490,7 @@ void TstResultSheetReport::full_panel_without_result_rows_prints_the_bare_layout
 
     // No patient, no line and no closing block (it follows the last line): only what the layout
     // and the window hand in.
-    const ResultSheetPrint what = full_panel_print(tdb.path(), kSheet, "sh_shqx_jyh", "sh_shqx_jyb");
+    const SheetPrint what = full_panel_print(tdb.path(), kSheet, "sh_shqx_jyh", "sh_shqx_jyb");
     QCOMPARE(printed_lines(what), (QStringList{"临床化学检验报告单",
                                                "城东医院检验科",
                                                "检验单号: 检验项目: 电话: 0571-8765432",
@@ -464,7 +498,7 @@ void TstResultSheetReport::full_panel_without_result_rows_prints_the_bare_layout
                                                "性 别: 病 例 号: 临床诊断:",
                                                "年 龄: 病 床 号: 送检医师:",
                                                "检验项目 符号 测定值 单位 提示 参考范围"}));
-    print_result_sheet(nullptr, what);
+    show(what);
     QCOMPARE(report::seam::shown().size(), 1);
     const report::Page& page = report::seam::shown().at(0).document.pages.at(0);
     QCOMPARE(page.text_of("L_sjrq"), QString());
@@ -472,8 +506,8 @@ void TstResultSheetReport::full_panel_without_result_rows_prints_the_bare_layout
     QCOMPARE(dash_lines(page), QList<int>{});
 
     // The next print of a sheet with rows writes the times again.
-    const ResultSheetPrint other = full_panel_print(tdb.path(), "GG0403120002", "sh_shqx_jyh", "sh_shqx_jyb");
-    QCOMPARE(prepare_result_sheet(other).run().pages.at(0).text_of("L_bgrq"), QString(" 2004年 3月 12日 0时整"));
+    const SheetPrint other = full_panel_print(tdb.path(), "GG0403120002", "sh_shqx_jyh", "sh_shqx_jyb");
+    QCOMPARE(prepare(other).run().pages.at(0).text_of("L_bgrq"), QString(" 2004年 3月 12日 0时整"));
 }
 
 // Typed and derived results (stored " 25", " 1.8", " .75") end at the same right edge on the
@@ -492,7 +526,7 @@ void TstResultSheetReport::results_stand_in_their_column_apart_from_their_units(
               {7, "间接胆红素", "IBIL", " 8.5", "umol/L", " ", "0", "13"}});
     QTemporaryDir dir;
     const QString pdf = dir.filePath("sheet.pdf");
-    QVERIFY(prepare_result_sheet(liver_print(tdb.path(), kSheet)).render_pdf(pdf));
+    QVERIFY(prepare(liver_print(tdb.path(), kSheet)).render_pdf(pdf));
     QProcess p;
     p.start(QStandardPaths::findExecutable("pdftotext"), {"-bbox", "-enc", "UTF-8", pdf, "-"});
     QVERIFY(p.waitForFinished(30000));

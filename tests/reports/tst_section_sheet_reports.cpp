@@ -1,3 +1,4 @@
+#include "print_rows.h"
 #include "report_pdf_text.h"
 #include "test_db.h"
 
@@ -53,27 +54,21 @@ Row qualitative(int xc, const QString& item, const QString& symbol, const QStrin
     return {{"xc", xc}, {"jyxm", item}, {"bsfh", symbol}, {"cdz", result}, {"dj", 10}};
 }
 
+using test::prepare;
+using test::printed_lines;
+using test::SheetPrint;
+using test::show;
+
 // What a sheet's window hands in for its own sheet.
-ResultSheetPrint sheet_print(const QString& db, const QString& report, const QString& header, const QString& result,
-                             const QString& jydh = kSheet) {
+SheetPrint sheet_print(const QString& db, const QString& report, const QString& header, const QString& result,
+                       const QString& jydh = kSheet) {
     ResultSheetPrint p;
     p.report = report;
-    p.conn_str = db;
     p.header_table = header;
     p.result_table = result;
-    p.jydh = jydh;
     p.lab_name = "城东医院检验科";
     p.telephone = "0571-8765432";
-    return p;
-}
-
-QStringList printed_lines(const ResultSheetPrint& what) {
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("sheet.pdf");
-    if (!prepare_result_sheet(what).render_pdf(pdf)) return {};
-    QStringList lines;
-    for (const QString& page : test::pdf_pages(pdf)) lines << test::squeezed_lines(page);
-    return lines;
+    return test::with_rows(db, p, jydh);
 }
 
 const report::Item* item_of(const report::Page& page, const QString& element, int occurrence = 0) {
@@ -97,8 +92,8 @@ const QStringList kQualitativeHead = {"患者姓名: 张三 病区名称: 内科
 
 }  // namespace
 
-// The result-sheet designers of the clinical and immunology sheets, read from the database by
-// the sheet's number, laid out and read back from the printed pages.
+// The result-sheet designers of the clinical and immunology sheets, read from the database through
+// the sheet's header row, laid out and read back from the printed pages.
 class TstSectionSheetReports : public QObject {
     Q_OBJECT
 
@@ -121,7 +116,7 @@ private slots:
     void captions_of_one_print_do_not_stick();
     void sheet_without_result_rows_data();
     void sheet_without_result_rows();
-    void hepatitis_rows_without_their_header_still_print();
+    void hepatitis_rows_under_an_empty_header_still_print();
 };
 
 void TstSectionSheetReports::designers_print_their_sheets_data() {
@@ -205,9 +200,9 @@ void TstSectionSheetReports::designers_print_their_sheets() {
     add_header(conn, header, kOther, test, "李四");
     add_rows(conn, result, kOther, {rows.first()});
 
-    const ResultSheetPrint what = sheet_print(tdb.path(), report, header, result);
+    const SheetPrint what = sheet_print(tdb.path(), report, header, result);
     QCOMPARE(printed_lines(what), lines);
-    print_result_sheet(nullptr, what);
+    show(what);
     QCOMPARE(report::seam::shown().size(), 1);
     QCOMPARE(report::seam::shown().at(0).caption, caption);
     // The times keep their leading blank.
@@ -229,8 +224,7 @@ void TstSectionSheetReports::power_of_ten_stands_raised_after_times_ten() {
     Row none = numeric(4, "红细胞压积", "HCT", ".42", "", " ", ".37", ".5", "血常规");
     add_rows(conn, "XJ_XCG_Jyb", kSheet, {white, red, blank, none});
 
-    const report::Document doc = prepare_result_sheet(
-        sheet_print(tdb.path(), "XJ_XCG_BG_RPT", "XJ_XCG_JyH", "XJ_XCG_Jyb")).run();
+    const report::Document doc = prepare(sheet_print(tdb.path(), "XJ_XCG_BG_RPT", "XJ_XCG_JyH", "XJ_XCG_Jyb")).run();
     const report::Page& page = doc.pages.at(0);
     // "×10" only where a power is stored; a blank power prints nothing at all.
     QCOMPARE(page.texts_of("L_10"), (QStringList{"×10", "×10", " ", " "}));
@@ -287,8 +281,8 @@ void TstSectionSheetReports::clinical_meaning_line() {
     db::Connection conn(tdb.path());
     add_header(conn, "gy_ygwx_h", kSheet, "乙肝五项检验");
     add_rows(conn, "gy_ygwx_b", kSheet, {qualitative(1, "乙肝表面抗原", "HBsAg", "阳性（＋）")});
-    ResultSheetPrint what = sheet_print(tdb.path(), "GY_Ygwx_Rpt", "gy_ygwx_h", "gy_ygwx_b");
-    if (set) what.clinical_meaning = meaning;
+    SheetPrint what = sheet_print(tdb.path(), "GY_Ygwx_Rpt", "gy_ygwx_h", "gy_ygwx_b");
+    if (set) what.what.clinical_meaning = meaning;
 
     const QStringList printed = printed_lines(what);
     const int result = printed.indexOf("乙肝表面抗原 HBsAg 阳性（＋）");
@@ -300,7 +294,7 @@ void TstSectionSheetReports::clinical_meaning_line() {
     QCOMPARE(printed.mid(times), kNumericFoot);
 
     // The line stands in the closing block, between its rule and the times.
-    print_result_sheet(nullptr, what);
+    show(what);
     const report::Page& page = report::seam::shown().at(0).document.pages.at(0);
     QCOMPARE(page.text_of("Ls_YY"), meaning);
     if (!meaning.isEmpty()) {
@@ -322,16 +316,16 @@ void TstSectionSheetReports::captions_of_one_print_do_not_stick() {
     add_header(conn, "GY_ZhJy_H", kSheet, "肝炎系列组合检验", "王五");
     add_rows(conn, "GY_ZhJy_B", kSheet, {qualitative(1, "丙肝抗体", "HCV", "阴性（－）")});
 
-    ResultSheetPrint series = sheet_print(tdb.path(), "GY_Ygwx_Rpt", "gy_xljy_h", "gy_xljy_b");
-    series.title = "肝炎系列检验报告单";
-    series.clinical_meaning = "提示：既往感染过乙肝病毒，现已恢复。";
-    print_result_sheet(nullptr, series);
-    print_result_sheet(nullptr, sheet_print(tdb.path(), "GY_Ygwx_Rpt", "gy_ygwx_h", "gy_ygwx_b", kOther));
-    ResultSheetPrint combination = sheet_print(tdb.path(), "GY_Ygwx_Rpt", "GY_ZhJy_H", "GY_ZhJy_B");
-    combination.title = "肝炎系列检验报告单";
-    combination.clinical_meaning = " ";
-    print_result_sheet(nullptr, combination);
-    print_result_sheet(nullptr, sheet_print(tdb.path(), "GY_Ygwx_Rpt", "gy_ygwx_h", "gy_ygwx_b", kOther));
+    SheetPrint series = sheet_print(tdb.path(), "GY_Ygwx_Rpt", "gy_xljy_h", "gy_xljy_b");
+    series.what.title = "肝炎系列检验报告单";
+    series.what.clinical_meaning = "提示：既往感染过乙肝病毒，现已恢复。";
+    show(series);
+    show(sheet_print(tdb.path(), "GY_Ygwx_Rpt", "gy_ygwx_h", "gy_ygwx_b", kOther));
+    SheetPrint combination = sheet_print(tdb.path(), "GY_Ygwx_Rpt", "GY_ZhJy_H", "GY_ZhJy_B");
+    combination.what.title = "肝炎系列检验报告单";
+    combination.what.clinical_meaning = " ";
+    show(combination);
+    show(sheet_print(tdb.path(), "GY_Ygwx_Rpt", "gy_ygwx_h", "gy_ygwx_b", kOther));
 
     const auto& shown = report::seam::shown();
     QCOMPARE(shown.size(), 4);
@@ -353,15 +347,15 @@ void TstSectionSheetReports::captions_of_one_print_do_not_stick() {
     add_rows(conn, "MY_Zdy_JYB", kSheet, {qualitative(1, "抗核抗体", "ANA", "阴性（－）")});
     add_header(conn, "QT_FSJY_H", kSheet, "风湿系列");
     add_rows(conn, "QT_FSJY_B", kSheet, {qualitative(1, "类风湿因子", "RF", "阴性（－）")});
-    ResultSheetPrint custom = sheet_print(tdb.path(), "QT_FSJY_RPT", "MY_Zdy_JYH", "MY_Zdy_JYB");
-    custom.title = "自身抗体检验报告单";
+    SheetPrint custom = sheet_print(tdb.path(), "QT_FSJY_RPT", "MY_Zdy_JYH", "MY_Zdy_JYB");
+    custom.what.title = "自身抗体检验报告单";
     QCOMPARE(printed_lines(custom).value(0), QString("自身抗体检验报告单"));
     QCOMPARE(printed_lines(sheet_print(tdb.path(), "QT_FSJY_RPT", "QT_FSJY_H", "QT_FSJY_B")).value(0),
              QString("临床化学检验报告单"));
 }
 
 // A sheet whose result rows are missing prints its header, times and signatures without a
-// line; a number with no sheet at all prints the bare layout. Neither fails.
+// line; a header row no longer stored prints the bare layout. Neither fails.
 void TstSectionSheetReports::sheet_without_result_rows_data() {
     QTest::addColumn<QString>("report");
     QTest::addColumn<QString>("header");
@@ -417,26 +411,29 @@ void TstSectionSheetReports::sheet_without_result_rows() {
     add_rows(conn, result, kOther, {qualitative(1, "类风湿因子", "RF", "阳性（＋）")});
 
     QCOMPARE(printed_lines(sheet_print(tdb.path(), report, header, result)), head + kNumericFoot);
-    print_result_sheet(nullptr, sheet_print(tdb.path(), report, header, result));
+    show(sheet_print(tdb.path(), report, header, result));
     const report::Page& page = report::seam::shown().at(0).document.pages.at(0);
     QCOMPARE(item_of(page, "Line36"), nullptr);
 
-    const ResultSheetPrint none = sheet_print(tdb.path(), report, header, result, "XB0403129999");
+    SheetPrint none = sheet_print(tdb.path(), report, header, result);
+    none.rows = read_result_sheet_rows(conn, none.what, conn.scalar("SELECT MAX(rowid) + 1 FROM " + header));
+    QVERIFY(none.rows.empty());
     QCOMPARE(printed_lines(none), bare);
-    print_result_sheet(nullptr, none);
+    show(none);
     QCOMPARE(report::seam::shown().size(), 2);
     QCOMPARE(report::seam::shown().at(1).document.pages.at(0).text_of("L_bgrq"), QString());
 }
 
-// The hepatitis and qualitative sheets print every result row of the number, even one whose
-// header row is missing; its header fields and times print empty.
-void TstSectionSheetReports::hepatitis_rows_without_their_header_still_print() {
+// The hepatitis and qualitative sheets print every result row of a sheet whose header row holds
+// its number alone; its other header fields and times print empty.
+void TstSectionSheetReports::hepatitis_rows_under_an_empty_header_still_print() {
     test::TestDatabase tdb;
     db::Connection conn(tdb.path());
+    conn.exec("INSERT INTO gy_ygwx_h (jydh) VALUES (?)", {kSheet});
     add_rows(conn, "gy_ygwx_b", kSheet,
              {qualitative(1, "乙肝表面抗原", "HBsAg", "阴性（－）"), qualitative(2, "乙肝表面抗体", "HBsAb", "阳性（＋）")});
     const QStringList lines = printed_lines(sheet_print(tdb.path(), "GY_Ygwx_Rpt", "gy_ygwx_h", "gy_ygwx_b"));
-    QCOMPARE(lines.mid(2), (QStringList{"检验单号: 电话: 0571-8765432", "患者姓名: 病区名称: 送检材料:",
+    QCOMPARE(lines.mid(2), (QStringList{"检验单号: XB0403120001 电话: 0571-8765432", "患者姓名: 病区名称: 送检材料:",
                                         "性 别: 病 例 号: 临床诊断:", "年 龄: 病 床 号: 送检医师:",
                                         "检验项目 表示符号 检验结果", "乙肝表面抗原 HBsAg 阴性（－）",
                                         "乙肝表面抗体 HBsAb 阳性（＋）", "送检时间: 检验者:", "报告时间: 校对者:"}));

@@ -1,3 +1,4 @@
+#include "print_rows.h"
 #include "report_pdf_text.h"
 #include "test_db.h"
 
@@ -46,13 +47,11 @@ void add_rows(db::Connection& conn, const Group& g, const QString& jydh, const Q
             {jydh, r.xc, r.antibiotic, r.klass, r.resistant, r.susceptible, r.judgement});
 }
 
-SusceptibilityPrint print_of(const QString& db, const Group& g, const QString& jydh = kSheet) {
+SusceptibilityPrint print_of(const Group& g) {
     SusceptibilityPrint p;
     p.report = g.report;
-    p.conn_str = db;
     p.header_table = g.header;
     p.result_table = g.result;
-    p.jydh = jydh;
     p.lab_name = "城东医院检验科";
     p.telephone = "0571-8765432";
     return p;
@@ -83,8 +82,10 @@ class TestSusceptibilityReport : public QObject {
 
     test::DatabaseFixture f_;
 
+    // The print of sheet jydh, its rows read through its header row as the sheet's window reads them.
     report::Document run(const Group& g, const QString& jydh = kSheet) {
-        return prepare_susceptibility_sheet(print_of(f_.path(), g, jydh)).run();
+        const SusceptibilityPrint what = print_of(g);
+        return prepare_susceptibility_sheet(what, test::sheet_rows(f_.path(), what, jydh)).run();
     }
 
 private slots:
@@ -317,7 +318,7 @@ private slots:
         for (const report::Item& i : text_items(doc)) QVERIFY2(i.box.right() <= left + width, qPrintable(i.text));
     }
 
-    void the_print_query_binds_the_number() {
+    void the_print_query_binds_the_header_row() {
         const QString sql = susceptibility_print_query(kBacilliReport, "vs_gjym_h", "vs_gjym_b");
         QVERIFY(!sql.contains(kSheet));
         QVERIFY(sql.endsWith("ORDER BY vs_gjym_b.ksszl COLLATE PINYIN, vs_gjym_b.xc, vs_gjym_b.rowid"));
@@ -328,6 +329,17 @@ private slots:
         add_header(f_.conn(), kBacilli, "VA'1");
         add_rows(f_.conn(), kBacilli, "VA'1", {{1, "青霉素类", "氨苄西林", "13", "17", "S"}});
         QCOMPARE(run(kBacilli, "VA'1").pages.value(0).text_of("jydh"), QString("VA'1"));
+        // The parameter names the header row: another header row under the same number (the
+        // sheet entered again at another station) prints its own patient with each row once.
+        add_header(f_.conn(), kBacilli, kSheet);
+        add_rows(f_.conn(), kBacilli, kSheet, {{1, "青霉素类", "氨苄西林", "13", "17", "S"}});
+        add_header(f_.conn(), kBacilli, kSheet);
+        const QVariant again = f_.conn().scalar("SELECT MAX(rowid) FROM vs_gjym_h");
+        f_.conn().exec("UPDATE vs_gjym_h SET hzxm = '李四' WHERE rowid = ?", {again});
+        const report::RowSet rows = read_susceptibility_rows(f_.conn(), print_of(kBacilli), again);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.value(0, "hzxm").toString(), QString("李四"));
+        QCOMPARE(rows.value(0, "kss").toString(), QString("氨苄西林"));
     }
 };
 
