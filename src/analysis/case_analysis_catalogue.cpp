@@ -66,15 +66,12 @@ QList<CaseAnalysisMember> make_members() {
                           }};
 
     CaseAnalysisType five = numeric("乙肝五项", "gy_ygwx_h", "乙肝五项检验结果", "乙肝五项检验结果", "乙肝五项");
-    five.interpretation = HbvRowCount::ExactlyFive;
     CaseAnalysisType series = numeric("肝炎系列", "gy_xljy_h", "肝炎系列检验结果", "肝炎系列检验结果", "肝炎系列");
-    series.interpretation = HbvRowCount::AtLeastFive;
     series.reprint_title = kHepatitisSeriesTitle;
-    // The hepatitis combination is titled like the series and prints no interpretation.
+    // The hepatitis combination is titled like the series.
     CaseAnalysisType combination =
         numeric("组合检验", "GY_ZhJy_H", "肝炎系列_组合检验结果", "肝炎系列_组合检验结果", "肝炎系列");
     combination.reprint_title = kHepatitisSeriesTitle;
-    combination.fixed_clinical_line = kHbvInterpretationDeclined;
     CaseAnalysisMember hepatitis{.window = QStringLiteral("GY_XLjY_CxFX"),
                                .caption = QStringLiteral("肝炎与风湿_档案查询病例分析"),
                                .kind = CaseAnalysisKind::Qualitative,

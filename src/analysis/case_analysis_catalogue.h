@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/hbv_interpretation.h"
 #include "common/examination_types.h"
 
 #include <QList>
@@ -17,12 +16,9 @@ struct CaseAnalysisType {
     QString caption_after_type;    // the rows grid's caption after the type is picked
     QString caption_after_find;    // ... and after 查询
     QString comparison_title{};    // L_BT of the comparison; empty where the member has none
-    // The reprint's title for this print (none keeps the designer's own), whether it prints the
-    // hepatitis-B interpretation and by which row rule, and the clinical line it prints without
-    // asking.
+    // The reprint's title for this print (none keeps the designer's own); its line of clinical
+    // meaning is its test type's.
     std::optional<QString> reprint_title = std::nullopt;
-    std::optional<HbvRowCount> interpretation = std::nullopt;
-    std::optional<QString> fixed_clinical_line = std::nullopt;
     // Susceptibility groups: the group's designer, and whether its antibiotics print by xc first.
     QString susceptibility_report{};
     bool by_place_first = false;

@@ -3,7 +3,6 @@
 #include "analysis/form_widgets.h"
 #include "analysis/case_analysis_store.h"
 #include "common/editing.h"
-#include "common/hbv_interpretation.h"
 #include "common/pick_lists.h"
 #include "common/record_read.h"
 #include "common/session.h"
@@ -17,6 +16,7 @@
 #include "reports/comparison_reports.h"
 #include "reports/result_sheet_print.h"
 #include "reports/susceptibility_report.h"
+#include "sheets/clinical_meaning.h"
 #include "sheets/sheet_print.h"
 
 #include <QColor>
@@ -406,17 +406,10 @@ void CaseAnalysisForm::reprint_result_sheet(const CaseAnalysisType& type) {
     const TestType& t = type.test_type();
     auto what = sheets::sheet_print<reports::ResultSheetPrint>(t.reprint_report, t.header_table, t.result_table);
     what.title = type.reprint_title;
-    what.clinical_meaning = type.fixed_clinical_line;
-    const bool interpreted = type.interpretation &&
-                             dialogs::system_message(kHbvInterpretationQuestion, Icon::Question, dialogs::Buttons::YesNo,
-                                                     this) == dialogs::Answer::Yes;
-    if (type.interpretation && !interpreted) what.clinical_meaning = kHbvInterpretationDeclined;
+    sheets::ClinicalMeaningLine meaning = sheets::ClinicalMeaningLine::ask(t.clinical_meaning, this);
     require_sheet_as_shown();
-    if (interpreted) {
-        const HbvReading reading = read_hbv_results(results_in_item_order(rows_->recordset()), *type.interpretation);
-        if (reading.check != HbvCheck::Passed) return refuse(hbv_check_message(reading.check));
-        what.clinical_meaning = reading.text;
-    }
+    meaning.read(results_in_item_order(rows_->recordset()));
+    if (!meaning.take(what.clinical_meaning, this)) return;
     reports::print_result_sheet(this, what, report::RowSet::from_record(header_->recordset(), rows_->recordset()));
 }
 

@@ -82,16 +82,6 @@ const PanelBox kPanel[] = {
     {"Text1_6", "送检时间", "sjrq", List::None, 3, 2},
 };
 
-// The line of clinical meaning a reprint carries: the hepatitis-B five items and the hepatitis
-// series ask for their interpretation, the other sheets of the hepatitis designer print an empty
-// line, the rest have none.
-sheets::ClinicalMeaning reprint_meaning(const TestType& type) {
-    if (type.reprint_report != QLatin1String(reports::kHepatitisSheetReport)) return sheets::ClinicalMeaning::None;
-    if (type.prefix == QLatin1String("GA")) return sheets::ClinicalMeaning::FiveItems;
-    if (type.prefix == QLatin1String("GB")) return sheets::ClinicalMeaning::Series;
-    return sheets::ClinicalMeaning::Blank;
-}
-
 // Columns of the numeric result grid read by the recomputation.
 enum NumericColumn { Result = 3, Flag = 5, Lower = 6, Upper = 7 };
 
@@ -508,7 +498,7 @@ void RecordQueryForm::on_print() {
     auto what = sheets::sheet_print<reports::ResultSheetPrint>(type.reprint_report, type.header_table, type.result_table);
     const bool hepatitis = type.reprint_report == QLatin1String(reports::kHepatitisSheetReport);
     if (hepatitis && type.prefix != QLatin1String("GA")) what.title = QStringLiteral("肝炎系列检验报告单");
-    sheets::ClinicalMeaningLine meaning = sheets::ClinicalMeaningLine::ask(reprint_meaning(type), this);
+    sheets::ClinicalMeaningLine meaning = sheets::ClinicalMeaningLine::ask(type.clinical_meaning, this);
     // Then the sheet read, or nothing (common/record_read.h).
     RecordPrint print({header_->recordset(), session_->editing(), [this] { header_->show_current(); }, [this] {
                            clear_sheet();

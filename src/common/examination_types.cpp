@@ -18,7 +18,8 @@ const char* const kFullPanelReport = "SH_QXJY_RPT";
 const char* const kHepatitisReport = "GY_Ygwx_Rpt";
 
 TestType type(const char* prefix, const char* name, const char* header, const char* result, HeaderLayout layout,
-              Consolidated consolidated, int place, const char* reprint = "") {
+              Consolidated consolidated, int place, const char* reprint = "",
+              ClinicalMeaning meaning = ClinicalMeaning::None) {
     return TestType{
         .prefix = QString::fromLatin1(prefix),
         .display_name = QString::fromUtf8(name),
@@ -28,14 +29,15 @@ TestType type(const char* prefix, const char* name, const char* header, const ch
         .consolidated = consolidated,
         .copy_place = place,
         .reprint_report = QString::fromLatin1(reprint),
+        .clinical_meaning = meaning,
     };
 }
 
 QList<TestType> make_catalogue() {
     return {
-        type("GA", "乙肝五项检验", "gy_ygwx_h", "gy_ygwx_b", Section, G, 1, kHepatitisReport),
-        type("GB", "肝炎系列检验", "gy_xljy_h", "gy_xljy_b", Section, G, 2, kHepatitisReport),
-        type("GZ", "肝炎系列组合检验", "GY_ZhJy_H", "GY_ZhJy_B", Section, G, 3, kHepatitisReport),
+        type("GA", "乙肝五项检验", "gy_ygwx_h", "gy_ygwx_b", Section, G, 1, kHepatitisReport, ClinicalMeaning::FiveItems),
+        type("GB", "肝炎系列检验", "gy_xljy_h", "gy_xljy_b", Section, G, 2, kHepatitisReport, ClinicalMeaning::Series),
+        type("GZ", "肝炎系列组合检验", "GY_ZhJy_H", "GY_ZhJy_B", Section, G, 3, kHepatitisReport, ClinicalMeaning::Blank),
         type("SA", "生化全项检验", "sh_shqx_jyh", "sh_shqx_jyb", Section, G, 4, kFullPanelReport),
         type("SB", "肝功检验", "sh_ggjy_h", "sh_ggjy_B", Section, G, 5, kSheetReport),
         type("SC", "肾功检验", "sh_sgjy_h", "SH_SGJY_B", Section, G, 6, kSheetReport),

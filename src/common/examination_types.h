@@ -21,6 +21,15 @@ enum class Consolidated {
     None,          // the pathology register is counted by its own query
 };
 
+// The line of clinical meaning (Ls_YY) a print of a type's sheet hands to its designer, whichever
+// window prints it (its own, a record query, a case analysis).
+enum class ClinicalMeaning {
+    None,       // the designer has no such line; nothing is set
+    Blank,      // an empty line
+    FiveItems,  // asked for at 打印: the interpretation of a sheet of exactly five rows
+    Series,     // asked for at 打印: the interpretation of the first five of five or more rows
+};
+
 // The columns a test type's header table holds.
 enum class HeaderLayout {
     Section,         // the 18 columns of a sheet header (jydh .. prt)
@@ -40,6 +49,7 @@ struct TestType {
     // The designer the cross-section record query reprints the sheet with; empty where the type is
     // reprinted by a record query of its own.
     QString reprint_report;
+    ClinicalMeaning clinical_meaning = ClinicalMeaning::None;
 
     bool has_fixed_name() const { return !display_name.isEmpty(); }
 };

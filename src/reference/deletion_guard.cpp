@@ -15,7 +15,7 @@ bool deletion_refused(QWidget* window, db::Recordset& rs, const std::function<vo
         // judge the record the user means to delete.
         if (rs.has_current() && rs.current_standing() != db::Recordset::Standing::AsRead) {
             read_again();
-            throw db::DbError(QStringLiteral("删除记录"), rs.sql(), QString::fromUtf8(db::kChangedElsewhereSentence));
+            throw db::changed_elsewhere(QStringLiteral("删除记录"), rs.sql());
         }
         const std::optional<QString> refusal = rule();
         if (!refusal) {

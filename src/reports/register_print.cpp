@@ -22,7 +22,7 @@ report::RowSet read_register_record(db::Connection& conn, const db::TableName& t
 report::Designer& prepare_register_sheet(const RegisterPrint& what, report::RowSet row) {
     // None where the window's record stood: nothing is printed.
     if (row.empty())
-        throw db::DbError(QStringLiteral("打印"), record_sql(what.table), QString::fromUtf8(db::kChangedElsewhereSentence));
+        throw db::changed_elsewhere(QStringLiteral("打印"), record_sql(what.table));
     report::Designer& d = report::designer(what.report);
     if (what.title) d.set_label(QStringLiteral("L_BT"), *what.title);
     if (what.result_caption) d.set_label(QStringLiteral("L_JYJG"), *what.result_caption);

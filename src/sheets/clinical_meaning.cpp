@@ -1,13 +1,12 @@
 #include "sheets/clinical_meaning.h"
 
 #include "platform/dialogs/dialogs.h"
-#include "sheets/sheet_catalogue.h"
 
 namespace vellidor::sheets {
 
-ClinicalMeaningLine ClinicalMeaningLine::ask(ClinicalMeaning member, QWidget* parent) {
+ClinicalMeaningLine ClinicalMeaningLine::ask(ClinicalMeaning meaning, QWidget* parent) {
     ClinicalMeaningLine line;
-    switch (member) {
+    switch (meaning) {
     case ClinicalMeaning::None: return line;
     case ClinicalMeaning::Blank: line.text_ = kHbvInterpretationDeclined; return line;
     case ClinicalMeaning::FiveItems:
@@ -15,7 +14,7 @@ ClinicalMeaningLine ClinicalMeaningLine::ask(ClinicalMeaning member, QWidget* pa
     }
     if (dialogs::system_message(kHbvInterpretationQuestion, dialogs::Icon::Question, dialogs::Buttons::YesNo,
                                 parent) == dialogs::Answer::Yes)
-        line.interpret_ = member == ClinicalMeaning::FiveItems ? HbvRowCount::ExactlyFive : HbvRowCount::AtLeastFive;
+        line.interpret_ = meaning == ClinicalMeaning::FiveItems ? HbvRowCount::ExactlyFive : HbvRowCount::AtLeastFive;
     else
         line.text_ = kHbvInterpretationDeclined;
     return line;
@@ -24,6 +23,10 @@ ClinicalMeaningLine ClinicalMeaningLine::ask(ClinicalMeaning member, QWidget* pa
 void ClinicalMeaningLine::read(db::Connection& conn, const db::TableName& header_table,
                                const db::TableName& result_table, const QVariant& header_rowid) {
     if (interpret_) reading_ = read_hbv_sheet(conn, header_table, result_table, header_rowid, *interpret_);
+}
+
+void ClinicalMeaningLine::read(const QVariantList& results) {
+    if (interpret_) reading_ = read_hbv_results(results, *interpret_);
 }
 
 bool ClinicalMeaningLine::take(std::optional<QString>& line, QWidget* parent) const {

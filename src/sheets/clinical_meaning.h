@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/examination_types.h"
 #include "common/hbv_interpretation.h"
 
 #include <QString>
@@ -15,24 +16,26 @@ class TableName;
 
 namespace vellidor::sheets {
 
-enum class ClinicalMeaning;
-
-// The line of clinical meaning (Ls_YY) of one print. The print asks its question first and reads
-// the sheet after, with the rows it lays out (RecordPrint, common/record_read.h): ask, then read
-// inside that read, then take once it is done.
+// The line of clinical meaning (Ls_YY) of one print of a sheet, as its test type has it
+// (TestType::clinical_meaning), whichever window prints. The print asks its question first and
+// reads the sheet after, with the rows it lays out (RecordPrint, common/record_read.h): ask, then
+// read inside that read (or from the rows a window shows), then take once it is done.
 class ClinicalMeaningLine {
 public:
-    // A member's line: an empty line (one blank) where the member prints one without asking, none
+    // A type's line: an empty line (one blank) where the type prints one without asking, none
     // where its designer has no such line; on the hepatitis sheets the question "是否打印临床意义？ "
     // first: No gives the empty line, whatever the rows hold, Yes the interpretation of the first
     // five rows of the sheet read.
-    static ClinicalMeaningLine ask(ClinicalMeaning member, QWidget* parent);
+    static ClinicalMeaningLine ask(ClinicalMeaning meaning, QWidget* parent);
 
     // Where the interpretation was asked for: the results of the sheet whose header row is the row
     // header_rowid of header_table, read on the print's connection in its transaction. Throws
     // db::DbError.
     void read(db::Connection& conn, const db::TableName& header_table, const db::TableName& result_table,
               const QVariant& header_rowid);
+    // Where the interpretation was asked for: the sheet's results as a window shows them, in xc
+    // order.
+    void read(const QVariantList& results);
     // The line into line; false, with the user told why (critical message), where the sheet read
     // has the wrong number of rows or a result that is Null: the print stops before its preview.
     bool take(std::optional<QString>& line, QWidget* parent) const;

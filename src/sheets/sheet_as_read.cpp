@@ -45,8 +45,7 @@ void check_sheet_as_read(db::Recordset& header, db::Recordset& rows) {
     const bool rows_changed = !rows.take_changes_made_elsewhere().isEmpty();
     flags_follow_results(rows, typed);
     if (header_changed || rows_changed)
-        throw db::DbError(QStringLiteral("保存记录"), rows_changed ? rows.sql() : header.sql(),
-                          QString::fromUtf8(db::kChangedElsewhereSentence));
+        throw db::changed_elsewhere(QStringLiteral("保存记录"), rows_changed ? rows.sql() : header.sql());
 }
 
 }  // namespace vellidor::sheets

@@ -1,6 +1,7 @@
 #include "sheets/sheet_behaviour.h"
 
 #include "common/editing.h"
+#include "common/examination_types.h"
 #include "platform/db/recordset.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/grid/grid.h"
@@ -42,7 +43,8 @@ void SheetBehaviour::write_fee(db::Recordset& header, const QString& number) {
 }
 
 bool SheetBehaviour::print() {
-    ClinicalMeaningLine meaning = ClinicalMeaningLine::ask(spec().clinical_meaning, host());
+    ClinicalMeaningLine meaning =
+        ClinicalMeaningLine::ask(test_type(spec().type, "sheet print").clinical_meaning, host());
     auto what = print_of<reports::ResultSheetPrint>();
     report::RowSet rows;
     surface().read_for_print([&](db::Connection& conn, const QVariant& header) {

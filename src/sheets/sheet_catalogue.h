@@ -120,14 +120,6 @@ struct ItemSetSpec {
     QString empty_set_message{};    // 新增 with a set of no items, once the sheet is begun (information icon)
 };
 
-// The line of clinical meaning (Ls_YY) that a member's print hands to its designer.
-enum class ClinicalMeaning {
-    None,       // the designer has no such line; nothing is set
-    Blank,      // an empty line
-    FiveItems,  // asked for at 打印: the interpretation of a sheet of exactly five rows
-    Series,     // asked for at 打印: the interpretation of the first five of five or more rows
-};
-
 // The own settings of a susceptibility member: the organism group's header, whose first row gives a new sheet its
 // fee (SheetKind::OrganismSusceptibility: the organisms jm, their codes xmbh and fees).
 struct SusceptibilitySpec {
@@ -192,7 +184,6 @@ struct SheetSpec {
     // many (then setup_message); none: every item. Option buttons, when a member has them, decide
     // it instead, for every 新增 while one is chosen.
     std::optional<int> items_taken{};
-    ClinicalMeaning clinical_meaning = ClinicalMeaning::None;
     bool fee_zero_without_rows = false;  // 确认 of a sheet without rows stores 0, not nothing
     KindSettings kind_settings{};  // set by the kind's catalogue routine with the kind
 

@@ -601,7 +601,8 @@ void TstCaseAnalysisWindow::reprint_prints_the_sheet_shown_or_nothing() {
         file = other.whole_file();
     };
     // The other station acts while the question waits, where the type asks one.
-    const bool asked = entry.interpretation.has_value();
+    const ClinicalMeaning meaning = entry.test_type().clinical_meaning;
+    const bool asked = meaning == ClinicalMeaning::FiveItems || meaning == ClinicalMeaning::Series;
     if (asked) {
         dialogs::seam::answer_with([&](const dialogs::seam::Shown&) {
             act_elsewhere();
