@@ -83,42 +83,6 @@ QMap<QString, Member> members() {
 
 const QString kTyped = QStringLiteral("改过");
 
-// A station running a program that keeps no deletion log: its deletes log nothing, and its open
-// makes no log.
-class StationWithoutTheLog {
-public:
-    explicit StationWithoutTheLog(const QString& path) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
-        db.setDatabaseName(path);
-        db.open();
-    }
-    ~StationWithoutTheLog() {
-        QSqlDatabase::database(kName, false).close();
-        QSqlDatabase::removeDatabase(kName);
-    }
-    StationWithoutTheLog(const StationWithoutTheLog&) = delete;
-    StationWithoutTheLog& operator=(const StationWithoutTheLog&) = delete;
-
-    bool exec(const QString& sql) { return QSqlQuery(QSqlDatabase::database(kName, false)).exec(sql); }
-    // The first column of each row.
-    QStringList column(const QString& sql) {
-        QStringList values;
-        QSqlQuery q(QSqlDatabase::database(kName, false));
-        q.exec(sql);
-        while (q.next()) values << q.value(0).toString();
-        return values;
-    }
-    // Every row of the table, each with its rowid, in rowid order.
-    QStringList rows(const QString& table) {
-        QStringList values{QStringLiteral("quote(rowid)")};
-        for (const QString& name : column(QString("SELECT name FROM pragma_table_info('%1')").arg(table)))
-            values << QString("quote(\"%1\")").arg(name);
-        return column(QString("SELECT %1 FROM %2 ORDER BY rowid").arg(values.join(" || '|' || "), table));
-    }
-
-private:
-    static constexpr const char* kName = "station without the log";
-};
 
 }  // namespace
 
@@ -284,7 +248,7 @@ private slots:
         m_ = members().value(member);
         for (const QString& sql : m_.seed) session_.exec(sql);
         remove_deletion_log(session_.conn());
-        StationWithoutTheLog other(session_.database_path());
+        test::StationWithoutTheLog other(session_.database_path());
         QVERIFY(other.exec("BEGIN IMMEDIATE"));
         const int timeout = db::busy_timeout();
         db::set_busy_timeout(50);

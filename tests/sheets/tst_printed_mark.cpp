@@ -1,7 +1,11 @@
 #include "common/date_text.h"
+#include "common/session.h"
+#include "other_station.h"
+#include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "reports/register_reports.h"
 #include "session_fixture.h"
+#include "test_db.h"
 #include "sheets/day_list_record_window.h"
 #include "sheets/register_catalogue.h"
 #include "sheets/sheet_catalogue.h"
@@ -101,6 +105,44 @@ private slots:
         QCOMPARE(test::messages().size(), said);
         QCOMPARE(f.column(QString("SELECT hzxm || '|' || prt FROM %1").arg(table)), QStringList{"李四|" + mark});
         QVERIFY(edit->isVisibleTo(w));
+    }
+
+    void a_mark_set_where_no_log_tells_is_no_other_record_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("prefix");
+        for (const Member& m : members()) QTest::newRow(qPrintable(m.window)) << m.window << m.table << m.prefix;
+    }
+    // This station's open could not make the file's log, and another station, running a program
+    // that keeps none, prints the record being corrected. The record is still the one read: 确认
+    // stores the correction in it, the mark kept, without a word.
+    void a_mark_set_where_no_log_tells_is_no_other_record() {
+        QFETCH(QString, window);
+        QFETCH(QString, table);
+        QFETCH(QString, prefix);
+        session::shared().can_edit_printed = true;
+        const QString jydh = prefix + QDate::currentDate().toString("yyMMdd") + "0001";
+        const QString bgrq = stored_date_time_text(QDateTime(QDate::currentDate(), QTime(8, 0)));
+        f.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq) VALUES (?, '张三', ?)").arg(table), {jydh, bgrq});
+        test::remove_deletion_log(f.conn());
+        test::StationWithoutTheLog other(f.database_path());
+        QVERIFY(other.exec("BEGIN IMMEDIATE"));
+        const int timeout = db::busy_timeout();
+        db::set_busy_timeout(50);
+        auto* w = test::open<DayListRecordWindow>(window);
+        db::set_busy_timeout(timeout);
+        QVERIFY(other.exec("ROLLBACK"));
+        test::click(w, "Cmdedit");
+        test::type(test::find<QLineEdit>(w, "Text1_1"), "李四");
+        QVERIFY(other.exec(QString("UPDATE %1 SET prt = '已印'").arg(table)));
+
+        const int said = test::messages().size();
+        test::click(w, "CmdOK");
+        QCOMPARE(test::messages().size(), said);
+        QVERIFY(!w->in_edit_mode());
+        QCOMPARE(f.column(QString("SELECT jydh || '|' || hzxm || '|' || prt FROM %1").arg(table)),
+                 QStringList{jydh + "|李四|已印"});
+        QCOMPARE(other.column("SELECT count(*) FROM sqlite_master WHERE name = 'sys_row_deletions'"), QStringList{"0"});
     }
 };
 

@@ -57,4 +57,36 @@ void give_up_at_once_when_locked() {
     }
 }
 
+namespace {
+const QString kWithoutTheLog = QStringLiteral("station without the log");
+}  // namespace
+
+StationWithoutTheLog::StationWithoutTheLog(const QString& path) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kWithoutTheLog);
+    db.setDatabaseName(path);
+    db.open();
+}
+
+StationWithoutTheLog::~StationWithoutTheLog() {
+    QSqlDatabase::database(kWithoutTheLog, false).close();
+    QSqlDatabase::removeDatabase(kWithoutTheLog);
+}
+
+bool StationWithoutTheLog::exec(const QString& sql) { return QSqlQuery(QSqlDatabase::database(kWithoutTheLog, false)).exec(sql); }
+
+QStringList StationWithoutTheLog::column(const QString& sql) {
+    QStringList values;
+    QSqlQuery q(QSqlDatabase::database(kWithoutTheLog, false));
+    q.exec(sql);
+    while (q.next()) values << q.value(0).toString();
+    return values;
+}
+
+QStringList StationWithoutTheLog::rows(const QString& table) {
+    QStringList values{QStringLiteral("quote(rowid)")};
+    for (const QString& name : column(QString("SELECT name FROM pragma_table_info('%1')").arg(table)))
+        values << QString("quote(\"%1\")").arg(name);
+    return column(QString("SELECT %1 FROM %2 ORDER BY rowid").arg(values.join(" || '|' || "), table));
+}
+
 }  // namespace vellidor::test

@@ -36,6 +36,22 @@ private:
     bool holding_ = false;
 };
 
+// A station running a program that keeps no deletion log: its deletes log nothing, and its open
+// makes no log. Its statements are the test's own, whole.
+class StationWithoutTheLog {
+public:
+    explicit StationWithoutTheLog(const QString& path);
+    ~StationWithoutTheLog();
+    StationWithoutTheLog(const StationWithoutTheLog&) = delete;
+    StationWithoutTheLog& operator=(const StationWithoutTheLog&) = delete;
+
+    bool exec(const QString& sql);
+    // The first column of each row.
+    QStringList column(const QString& sql);
+    // Every row of the table, each with its rowid, in rowid order.
+    QStringList rows(const QString& table);
+};
+
 // Every connection this program has open gives up at once when another station holds the write
 // lock, rather than waiting out its busy timeout: a refused write is then seen without a pause.
 void give_up_at_once_when_locked();
