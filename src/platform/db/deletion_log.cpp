@@ -39,6 +39,12 @@ QString log_sql() {
                           "row_id INTEGER NOT NULL)")
         .arg(quoted_name(log_name()));
 }
+// Whether a catalogue's statement of the table under the log's name is the program's log: the one
+// test of it, wherever the program asks.
+bool is_program_log(const QVariant& catalogue_sql) { return catalogue_sql.toString() == log_sql(); }
+QString log_catalogue_query() {
+    return QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = %1").arg(sql_literal(log_name()));
+}
 QString index_name() { return log_name() + QStringLiteral("_row"); }
 QString index_sql() {
     return QStringLiteral("CREATE INDEX %1 ON %2 (tbl, row_id, seq)").arg(quoted_name(index_name()), quoted_name(log_name()));
@@ -134,7 +140,7 @@ Lacking what_lacks(const RawStatements& s) {
         if (e.type == QLatin1String("trigger")) {
             triggers.insert(key, &e);
         } else if (key == log_name() && (e.type == QLatin1String("table") || e.type == QLatin1String("view"))) {
-            if (e.type == QLatin1String("table") && e.sql == log_sql()) {
+            if (e.type == QLatin1String("table") && is_program_log(e.sql)) {
                 have_log = true;
             } else {
                 lacking.foreign_log = true;
@@ -219,15 +225,10 @@ void make_within(const RawStatements& s, const Lacking& lacking) {
 // since the look before it, and logged deletions in it, which a repair decided before would drop.
 void make(sqlite3* handle) {
     const RawStatements s(handle, kDoing);
-    s.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
+    s.in_write_transaction([&] {
         const Lacking lacking = what_lacks(s);
         if (!lacking.nothing()) make_within(s, lacking);
-        s.exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    });
 }
 
 // The schema version at which each file was last found with its log whole, by path: a file whose
@@ -251,10 +252,7 @@ bool is_deletion_log_object(const QString& type, const QString& name) {
     return type == QLatin1String("index") && name.compare(index_name(), Qt::CaseInsensitive) == 0;
 }
 
-bool has_deletion_log(Connection& conn) {
-    return conn.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {log_name()})
-               .toString() == log_sql();
-}
+bool has_deletion_log(Connection& conn) { return is_program_log(conn.scalar(log_catalogue_query())); }
 
 void make_deletion_log(sqlite3* handle) {
     // Looked at first without the lock: a file whose log is whole is not held up.
@@ -292,10 +290,7 @@ void keep_deletion_log(Connection& conn) {
 
 qint64 deletion_log_clock(sqlite3* handle) {
     const RawStatements s(handle, QStringLiteral("读取删除记录"));
-    const QVariant log = s.rows(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {log_name()})
-                             .value(0)
-                             .value(0);
-    if (log.toString() != log_sql()) return 0;
+    if (!is_program_log(s.rows(log_catalogue_query()).value(0).value(0))) return 0;
     return s.rows(QStringLiteral("SELECT ") + deletion_log_clock_sql()).value(0).value(0).toLongLong();
 }
 
@@ -303,19 +298,14 @@ void mark_file_replaced(sqlite3* handle, qint64 above) {
     make_deletion_log(handle);
     const RawStatements s(handle, kDoing);
     const QString log = quoted_name(log_name());
-    s.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
+    s.in_write_transaction([&] {
         // A clock at the end of the sequence cannot be gone above; the file's clock then stands
         // behind it, which holds the rows read to exactly what they were read as all the same.
         const qint64 from = std::max(above < kLastUsableSequence ? above : 0, clock_or_nothing(s));
         s.exec(QStringLiteral("DELETE FROM %1").arg(log));
         s.exec(QStringLiteral("INSERT INTO %1 (seq, tbl, row_id) VALUES (?, ?, 0)").arg(log),
                {qint64(from + 1), kReplacedTable});
-        s.exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    });
 }
 
 QString deletion_log_clock_sql() {

@@ -29,7 +29,8 @@ void RawStatements::fail(const QString& sql) const {
     throw DbError(doing_, sql, error(), failure_kind(sqlite3_extended_errcode(h_)));
 }
 
-QList<QVariantList> RawStatements::rows(const QString& sql, const QVariantList& params) const {
+void RawStatements::each_row(const QString& sql, const QVariantList& params,
+                             const std::function<void(sqlite3_stmt*)>& row) const {
     const StatementRun run(h_);
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) fail(sql);
@@ -42,9 +43,20 @@ QList<QVariantList> RawStatements::rows(const QString& sql, const QVariantList& 
             sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         }
     }
-    QList<QVariantList> result;
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    try {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) row(stmt);
+    } catch (...) {
+        sqlite3_finalize(stmt);
+        throw;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) fail(sql);
+}
+
+QList<QVariantList> RawStatements::rows(const QString& sql, const QVariantList& params) const {
+    QList<QVariantList> result;
+    each_row(sql, params, [&](sqlite3_stmt* stmt) {
         QVariantList row;
         for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
             switch (sqlite3_column_type(stmt, c)) {
@@ -55,26 +67,15 @@ QList<QVariantList> RawStatements::rows(const QString& sql, const QVariantList& 
             }
         }
         result << row;
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) fail(sql);
+    });
     return result;
 }
 
 QStringList RawStatements::column(const QString& sql, const QVariantList& params) const {
-    const StatementRun run(h_);
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) fail(sql);
-    for (int i = 0; i < params.size(); ++i) {
-        const QByteArray text = params.at(i).toString().toUtf8();
-        sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
     QStringList values;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+    each_row(sql, params, [&](sqlite3_stmt* stmt) {
         values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) fail(sql);
+    });
     return values;
 }
 
@@ -83,6 +84,17 @@ QVariant RawStatements::value_or_nothing(const QString& sql, const QVariantList&
         return rows(sql, params).value(0).value(0);
     } catch (const DbError&) {
         return {};
+    }
+}
+
+void RawStatements::in_write_transaction(const std::function<void()>& steps) const {
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        steps();
+        exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(h_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
     }
 }
 

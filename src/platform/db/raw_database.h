@@ -7,8 +7,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace vellidor::db {
 
@@ -38,9 +40,12 @@ public:
     // The engine's words for the last failure on the handle.
     QString error() const;
 
-    // Every row the statement gives, its values bound in order (whole numbers as integers, the
-    // rest as text): NULL as an invalid value, an integer as qint64, a real as double, a text or
-    // blob as its text.
+    // Runs the statement, its values bound in order (whole numbers as integers, the rest as text),
+    // and hands each row to row as the engine's statement, to read its columns from. The one loop
+    // every statement here runs through.
+    void each_row(const QString& sql, const QVariantList& params, const std::function<void(sqlite3_stmt*)>& row) const;
+    // Every row the statement gives: NULL as an invalid value, an integer as qint64, a real as
+    // double, a text or blob as its text.
     QList<QVariantList> rows(const QString& sql, const QVariantList& params = {}) const;
     void exec(const QString& sql, const QVariantList& params = {}) const { rows(sql, params); }
     // The first column of every row, as the engine gives it as text.
@@ -48,6 +53,9 @@ public:
     // The first value of the first row, or nothing where the statement gives no row or cannot be
     // run at all (a table that is not there, say).
     QVariant value_or_nothing(const QString& sql, const QVariantList& params = {}) const;
+    // steps in one write transaction (BEGIN IMMEDIATE): committed when they return, rolled back
+    // when they throw, the error going on.
+    void in_write_transaction(const std::function<void()>& steps) const;
 
 private:
     [[noreturn]] void fail(const QString& sql) const;
