@@ -174,11 +174,20 @@ bool header_says_wal(const QString& path) {
     return head.size() == 20 && head.at(18) == 2 && head.at(19) == 2;
 }
 
+// The file SQLite opens under a name, every symbolic link on the way followed: SQLite follows
+// them, and looks for the file's log and journal beside the file they lead to, not beside the name.
+QString file_opened_as(const QString& path) {
+    const QString followed = QFileInfo(path).canonicalFilePath();
+    return followed.isEmpty() ? path : followed;
+}
+
 // Opens a database file only to read it, leaving the file and what lies beside it as they were.
 // A write-ahead log beside it is read too, so its last commits count; the connection does not
 // checkpoint it into the file nor remove it when it closes. A file in WAL form without a log is
-// complete in itself and is read as an unchanging file, so SQLite creates no log beside it.
-std::unique_ptr<RawDatabase> open_read_only(const QString& path, const QString& doing) {
+// complete in itself and is read as an unchanging file, so SQLite creates no log beside it. The
+// log is looked for where SQLite looks for it, beside the file a link leads to.
+std::unique_ptr<RawDatabase> open_read_only(const QString& name, const QString& doing) {
+    const QString path = file_opened_as(name);
     const bool without_log = header_says_wal(path) && !QFileInfo::exists(path + QStringLiteral("-wal"));
     std::unique_ptr<RawDatabase> opened;
     if (without_log) {
@@ -701,7 +710,7 @@ QString prepare_restore(const QString& database, const QString& file) {
             if (code == SQLITE_READONLY_ROLLBACK)
                 throw RestoreRefused(QStringLiteral("所选文件没有写完。"), RestoreRefused::Why::Unfinished,
                                      db::DbError(doing, file, error).what_failed() + QStringLiteral("\n") +
-                                         QDir::toNativeSeparators(file + QStringLiteral("-journal")));
+                                         QDir::toNativeSeparators(file_opened_as(file) + QStringLiteral("-journal")));
             if (code != SQLITE_OK) throw db::DbError(doing, file, error, db::failure_kind(code));
         }
         QStringList tables;

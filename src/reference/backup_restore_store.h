@@ -50,7 +50,8 @@ private:
     QString details_;
 };
 
-// Reads file through SQLite (with the commits still in its write-ahead log) into a copy beside
+// Reads file through SQLite (with the commits still in its write-ahead log, a symbolic link
+// followed to the file and the log beside it, as SQLite follows it) into a copy beside
 // the database and checks the copy: it is a database, passes the integrity check, holds the
 // system tables and defines every table of the bundled schema as the schema does (every
 // statement split into tokens and names matched as SQLite does), and holds no index, view or

@@ -904,6 +904,77 @@ private slots:
         QCOMPARE(digest(chosen + "-wal"), log_before);
     }
 
+    // A backup chosen through a symbolic link: what is restored is what SQLite reads through the
+    // link, the commits in the log beside the file it leads to among it (one department renamed,
+    // one added, one deleted there). A link to the live database itself is refused.
+    void a_backup_chosen_through_a_link_is_restored_with_its_log_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("a link to the file") << "file";
+        QTest::newRow("a link to a link to the file") << "chain";
+        QTest::newRow("a link written relative to its folder") << "relative";
+        QTest::newRow("the file in a linked folder") << "folder";
+        QTest::newRow("a link to the live database") << "live";
+    }
+    void a_backup_chosen_through_a_link_is_restored_with_its_log() {
+        QFETCH(QString, way);
+        const QDir out(out_.path());
+        const QString real_dir = out.filePath("linked-" + way);
+        QDir(real_dir).removeRecursively();
+        QVERIFY(QDir().mkpath(real_dir + "/real"));
+        const QString real = real_dir + "/real/backup.db";
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        {
+            const QString writer_path = real_dir + "/writer.db";
+            reference::backup_database(session::conn(), writer_path);
+            db::Connection writer(writer_path);
+            writer.exec("PRAGMA wal_autocheckpoint=0");
+            writer.exec("UPDATE sys_bmsz SET bmmc = '内一科' WHERE bmbh = 'B0001'");
+            writer.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
+            writer.exec("DELETE FROM sys_bmsz WHERE bmbh = 'B0002'");
+            QVERIFY(QFileInfo(writer_path + "-wal").size() > 0);
+            QVERIFY(QFile::copy(writer_path, real));
+            QVERIFY(QFile::copy(writer_path + "-wal", real + "-wal"));
+        }
+        const QString database = session_.database_path();
+        const auto link = [](const QString& target, const QString& name) {
+            std::error_code error;
+            std::filesystem::create_symlink(QFile::encodeName(target).toStdString(), QFile::encodeName(name).toStdString(),
+                                            error);
+            QVERIFY2(!error, error.message().c_str());
+        };
+        QString chosen = real_dir + "/chosen.db";
+        if (way == "file") {
+            link(real, chosen);
+        } else if (way == "chain") {
+            link(real, real_dir + "/first.db");
+            link(real_dir + "/first.db", chosen);
+        } else if (way == "relative") {
+            link("real/backup.db", chosen);
+        } else if (way == "folder") {
+            link(real_dir + "/real", real_dir + "/folder");
+            chosen = real_dir + "/folder/backup.db";
+        } else {
+            link(database, chosen);
+        }
+        const QByteArray file_before = digest(real);
+        const QByteArray log_before = digest(real + "-wal");
+        QWidget* w = open_backup_window();
+        restore_from(w, chosen);
+
+        if (way == "live") {
+            QCOMPARE(messages().size(), 1);
+            QCOMPARE(messages().first().text, QString("所选文件不能用来恢复数据库，数据库没有改变。\n所选文件就是正在使用的数据库。"));
+            QCOMPARE(departments(), (QStringList{"内科", "外科"}));
+            QCOMPARE(kept_copies(database), QStringList());
+            return;
+        }
+        QCOMPARE(messages().size(), 2);
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(departments(), (QStringList{"内一科", "儿科"}));
+        QCOMPARE(digest(real), file_before);
+        QCOMPARE(digest(real + "-wal"), log_before);
+    }
+
     // A backup copied while a program was writing it, together with the journal of that
     // unfinished write (SQLite's journal of the old pages, beside it): the file's pages are torn,
     // half written, and it is not used. The user is told so in one plain sentence, the engine's
