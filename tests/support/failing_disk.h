@@ -3,7 +3,9 @@
 // A disk that fails as a full or broken one does, under every SQLite connection this program
 // opens from then on: the process's default file layer is replaced by one that hands each call
 // to the system's own, until told to refuse writes, syncs, new files and removals with SQLite's
-// code for the failure (SQLITE_FULL for a full disk, SQLITE_IOERR_* for a broken one).
+// code for the failure (SQLITE_FULL for a full disk, SQLITE_IOERR_* for a broken one). It also
+// stands in for the rights of an OS user other than the tests' own (root, who has every right):
+// files and folders that user may only read, or may not read.
 
 #include <QString>
 #include <functional>
@@ -31,6 +33,15 @@ public:
 
     // From now on, what is named in refused fails with code, until heal().
     void fail(int refused, int code);
+    // What this user may do with a file or folder, as the system's layer finds it for an OS user
+    // without the right: a file it may only read opens for reading alone (a log's index is mapped
+    // for reading alone); one it may not read does not open (error number EACCES); in a folder it
+    // may only read no file is made (a log's index included); and asked whether it may write
+    // path, the layer says no. Holds from now on for every connection that opens such a file or
+    // maps such an index, until heal(); connections that had done so before keep what they have,
+    // as another user's station does.
+    enum class Right { MayOnlyRead, MayNotRead };
+    void deny(const QString& path, Right right);
     // The sync of the write-ahead log at path that makes a commit's frames sure (the first after
     // a frame was written past the log's header) fails with code; with lasting, everything fails from
     // then on with SQLITE_IOERR, as a disk that has gone bad does, until heal(). Every other
