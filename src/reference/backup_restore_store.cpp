@@ -4,6 +4,7 @@
 #include "common/examination_types.h"
 #include "platform/db/connection.h"
 #include "platform/db/deletion_log.h"
+#include "platform/db/file_rights.h"
 #include "platform/db/raw_database.h"
 
 #include <QCryptographicHash>
@@ -174,20 +175,15 @@ bool header_says_wal(const QString& path) {
     return head.size() == 20 && head.at(18) == 2 && head.at(19) == 2;
 }
 
-// The file SQLite opens under a name, every symbolic link on the way followed: SQLite follows
-// them, and looks for the file's log and journal beside the file they lead to, not beside the name.
-QString file_opened_as(const QString& path) {
-    const QString followed = QFileInfo(path).canonicalFilePath();
-    return followed.isEmpty() ? path : followed;
-}
-
 // Opens a database file only to read it, leaving the file and what lies beside it as they were.
 // A write-ahead log beside it is read too, so its last commits count; the connection does not
 // checkpoint it into the file nor remove it when it closes. A file in WAL form without a log is
 // complete in itself and is read as an unchanging file, so SQLite creates no log beside it. The
-// log is looked for where SQLite looks for it, beside the file a link leads to.
+// log is looked for where SQLite looks for it, beside the file a link leads to. A file, log or
+// index this user may not read, or a folder in which the log's index cannot be made, is refused
+// as not permitted, naming it.
 std::unique_ptr<RawDatabase> open_read_only(const QString& name, const QString& doing) {
-    const QString path = file_opened_as(name);
+    const QString path = db::file_opened_as(name);
     const bool without_log = header_says_wal(path) && !QFileInfo::exists(path + QStringLiteral("-wal"));
     std::unique_ptr<RawDatabase> opened;
     if (without_log) {
@@ -200,6 +196,14 @@ std::unique_ptr<RawDatabase> open_read_only(const QString& name, const QString& 
     sqlite3_db_config(opened->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     int persist = 1;
     sqlite3_file_control(opened->handle(), "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    // The log and its index are opened at the first read. Any other failure of this read is
+    // the reader's to tell, as it reads.
+    sqlite3* h = opened->handle();
+    if (sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (const auto refused = db::refused_right(path, true, sqlite3_extended_errcode(h), sqlite3_system_errno(h),
+                                                   doing, opened->error()))
+            throw *refused;
+    }
     return opened;
 }
 
@@ -296,17 +300,11 @@ QString unused_name(const QString& path, const QString& tag) {
 // Makes path, empty, with the database file's own permissions, before anything is copied into
 // it: a copy of the laboratory's records is readable by no more accounts than the database
 // itself, and SQLite gives the copy's journal the same. The owner keeps reading and writing it,
-// which the copy needs. A file the disk refuses to make (full, not writable, failing) is a
-// refused write: nothing was written, and the system's words and the path are the details.
+// which the copy needs. A file the disk refuses to make (full, failing) is a refused write, and
+// one the folder does not let this user make is not permitted: nothing was written either way,
+// and the system's words and the path are the details.
 void create_like(const QString& path, const QString& database, const QString& doing) {
-    const QFileDevice::Permissions permissions =
-        QFile::permissions(database) | QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QFile file(path);
-    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions);
-    if (opened && file.setPermissions(permissions)) return;
-    const QString why = file.errorString() + QStringLiteral("：") + QDir::toNativeSeparators(path);
-    if (opened) file.remove();
-    throw db::DbError(doing, path, why, db::DbError::Kind::WriteFailed);
+    db::make_empty_file(path, QFile::permissions(database) | QFileDevice::ReadOwner | QFileDevice::WriteOwner, doing);
 }
 
 enum class Writing { No, Yes, Unknown };
@@ -673,6 +671,11 @@ QList<db::DbError> backup_database(db::Connection& conn, const QString& target) 
         }
         std::error_code error;
         std::filesystem::rename(native(part), native(target), error);
+        // A file of another user's in a folder that keeps each user's files to their owner.
+        if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
+            throw db::DbError(doing, {}, QString::fromLocal8Bit(error.message().c_str()) + "：" + target,
+                              db::DbError::Kind::NotPermitted,
+                              QStringLiteral("文件 %1 没有写入权限").arg(QDir::toNativeSeparators(target)));
         if (error) throw db::DbError(doing, {}, QString::fromLocal8Bit(error.message().c_str()) + "：" + target);
     } catch (...) {
         remove_with_companions(part);
@@ -710,7 +713,7 @@ QString prepare_restore(const QString& database, const QString& file) {
             if (code == SQLITE_READONLY_ROLLBACK)
                 throw RestoreRefused(QStringLiteral("所选文件没有写完。"), RestoreRefused::Why::Unfinished,
                                      db::DbError(doing, file, error).what_failed() + QStringLiteral("\n") +
-                                         QDir::toNativeSeparators(file_opened_as(file) + QStringLiteral("-journal")));
+                                         QDir::toNativeSeparators(db::file_opened_as(file) + QStringLiteral("-journal")));
             if (code != SQLITE_OK) throw db::DbError(doing, file, error, db::failure_kind(code));
         }
         QStringList tables;

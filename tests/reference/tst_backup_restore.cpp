@@ -93,6 +93,27 @@ QStringList departments_when_next_opened(const QString& database, const QString&
     return departments_in(copy);
 }
 
+// A backup, backup.db in folder, whose last commits are still in the log beside it (one
+// department renamed, one added and one deleted), without the log's index: as copied off a
+// program that was working on it. Restored, it holds 内一科 and 儿科.
+QString backup_with_its_log(const QString& folder) {
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString backup = QDir(folder).filePath("backup.db");
+    const QString writer_path = QDir(folder).filePath("writer.db");
+    reference::backup_database(session::conn(), writer_path);
+    db::Connection writer(writer_path);
+    writer.exec("PRAGMA wal_autocheckpoint=0");
+    writer.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+    writer.exec("UPDATE sys_bmsz SET bmmc = '内一科' WHERE bmbh = 'B0001'");
+    writer.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
+    writer.exec("DELETE FROM sys_bmsz WHERE bmbh = 'B0002'");
+    if (QFileInfo(writer_path + "-wal").size() == 0) qFatal("the writer's log is empty");
+    QFile::copy(writer_path, backup);
+    QFile::copy(writer_path + "-wal", backup + "-wal");
+    return backup;
+}
+
 QStringList leftovers(const QString& dir) {
     return QDir(dir).entryList({"*.part-*", "*.restore-*", "*.keep-*"}, QDir::Files);
 }
@@ -920,21 +941,7 @@ private slots:
         const QDir out(out_.path());
         const QString real_dir = out.filePath("linked-" + way);
         QDir(real_dir).removeRecursively();
-        QVERIFY(QDir().mkpath(real_dir + "/real"));
-        const QString real = real_dir + "/real/backup.db";
-        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
-        {
-            const QString writer_path = real_dir + "/writer.db";
-            reference::backup_database(session::conn(), writer_path);
-            db::Connection writer(writer_path);
-            writer.exec("PRAGMA wal_autocheckpoint=0");
-            writer.exec("UPDATE sys_bmsz SET bmmc = '内一科' WHERE bmbh = 'B0001'");
-            writer.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
-            writer.exec("DELETE FROM sys_bmsz WHERE bmbh = 'B0002'");
-            QVERIFY(QFileInfo(writer_path + "-wal").size() > 0);
-            QVERIFY(QFile::copy(writer_path, real));
-            QVERIFY(QFile::copy(writer_path + "-wal", real + "-wal"));
-        }
+        const QString real = backup_with_its_log(real_dir + "/real");
         const QString database = session_.database_path();
         const auto link = [](const QString& target, const QString& name) {
             std::error_code error;
@@ -964,7 +971,7 @@ private slots:
         if (way == "live") {
             QCOMPARE(messages().size(), 1);
             QCOMPARE(messages().first().text, QString("所选文件不能用来恢复数据库，数据库没有改变。\n所选文件就是正在使用的数据库。"));
-            QCOMPARE(departments(), (QStringList{"内科", "外科"}));
+            QCOMPARE(departments(), QStringList{"内科"});
             QCOMPARE(kept_copies(database), QStringList());
             return;
         }
@@ -973,6 +980,68 @@ private slots:
         QCOMPARE(departments(), (QStringList{"内一科", "儿科"}));
         QCOMPARE(digest(real), file_before);
         QCOMPARE(digest(real + "-wal"), log_before);
+    }
+
+    // This user may not make files in a folder, or may not read a file: the refusal names the
+    // file or folder and the right refused, never the disk, and nothing changed: the database,
+    // its windows, the chosen file. (A full or failing disk keeps its own words, above.)
+    void a_right_refused_is_told_as_that_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("备份 into a folder this user may only read") << "backup folder";
+        QTest::newRow("恢复 where the database's folder may only be read") << "database folder";
+        QTest::newRow("恢复 of a backup this user may not read") << "backup file";
+        QTest::newRow("恢复 of a backup whose log this user may not read") << "backup log";
+        QTest::newRow("恢复 of a backup with its log but no index, in a folder this user may only read")
+            << "backup's folder";
+    }
+    void a_right_refused_is_told_as_that() {
+        QFETCH(QString, kind);
+        const QString database = session_.database_path();
+        const QString folder = QDir(out_.path()).filePath("rights-" + kind.section(' ', 0, 0) + "-" +
+                                                         kind.section(' ', -1));
+        const QString backup = backup_with_its_log(folder);
+        const auto shown = [](const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).canonicalFilePath()); };
+        const QString database_folder = QFileInfo(database).absolutePath();
+        const QString target = QDir(folder).filePath("new-backup.db");
+        test::FailingDisk& disk = test::FailingDisk::instance();
+        QString expected;
+        if (kind == "backup folder") {
+            disk.deny(folder, test::FailingDisk::Right::MayOnlyRead);
+            expected = "数据库备份失败！文件夹 " + shown(folder) + " 没有写入权限，没有写成备份文件，数据库没有改变。\n" + target;
+        } else if (kind == "database folder") {
+            disk.deny(database_folder, test::FailingDisk::Right::MayOnlyRead);
+            expected = "数据库恢复失败，数据库没有改变。\n文件夹 " + shown(database_folder) + " 没有写入权限。";
+        } else if (kind == "backup file") {
+            disk.deny(backup, test::FailingDisk::Right::MayNotRead);
+            expected = "数据库恢复失败，数据库没有改变。\n文件 " + shown(backup) + " 没有读取权限。";
+        } else if (kind == "backup log") {
+            disk.deny(backup + "-wal", test::FailingDisk::Right::MayNotRead);
+            expected = "数据库恢复失败，数据库没有改变。\n日志文件 " + shown(backup + "-wal") + " 没有读取权限。";
+        } else {
+            disk.deny(folder, test::FailingDisk::Right::MayOnlyRead);
+            expected = "数据库恢复失败，数据库没有改变。\n文件夹 " + shown(folder) +
+                       " 没有写入权限，不能在其中建立读取日志文件 " + shown(backup + "-wal") + " 所需的 " +
+                       shown(backup) + "-shm。";
+        }
+        const QByteArray file_before = digest(backup);
+        const QByteArray log_before = digest(backup + "-wal");
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        answer_file_dialog(kind == "backup folder" ? target : backup);
+        click(w, kind == "backup folder" ? "cmdback" : "cmdrestore");
+        disk.heal();
+
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QCOMPARE(messages().first().text, expected);
+        QVERIFY(other);
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(kept_copies(database), QStringList());
+        QCOMPARE(leftovers(database_folder), QStringList());
+        QCOMPARE(leftovers(folder), QStringList());
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(digest(backup), file_before);
+        QCOMPARE(digest(backup + "-wal"), log_before);
     }
 
     // A backup copied while a program was writing it, together with the journal of that
