@@ -122,10 +122,10 @@ constexpr int kCheckpointWaitMs = 500;
 // of the kept contents) put in place of the database's, in one transaction on the database.
 // lock() takes the database's write lock (as LockedPageCopy does) and reads the file's clock under
 // it, so that no deletion falls between the clock read and the file replaced; a clock that cannot
-// be read throws there, before anything is written or kept. finish() marks the working file as put
-// in place of a file whose clock stood there, copies it in and leaves the database checkpointed;
-// a mark that fails throws before the database is written. Dropped without finish(), the
-// database stays as it was.
+// be read throws there, before anything is written. finish() marks the working file as put in
+// place of a file whose clock stood there, copies it in, commits (which lets the other stations
+// write again) and then leaves the database checkpointed; a mark that fails throws before the
+// database is written. Dropped without finish(), the database stays as it was.
 class Replacement {
 public:
     Replacement(const QString& database, const QString& working, const QString& doing)
@@ -144,17 +144,22 @@ public:
     void finish() {
         db::mark_file_replaced(working_.handle(), clock_);
         copy_.finish();
+        test_seam::unlocked(test_seam::Unlocked::Replaced);
         checkpoint();
     }
 
 private:
     // The replaced pages stand in the database's write-ahead log until a checkpoint copies them
     // into the file; left there, the next write at any station would pay for copying the whole
-    // file. They are copied now, while the user of the restore waits anyway. A station reading at
-    // this moment keeps what it reads: once the short wait for it runs out, the checkpoint copies
-    // what it can without it, later checkpoints copy the rest as after any write, and the
-    // replacement, committed already, stands either way; so the checkpoint's answer is not asked.
+    // file. They are copied now, while the user of the restore waits anyway, by a checkpoint that
+    // lets the other stations write meanwhile: one that kept them waiting would hold them up for
+    // as long again as the copy that replaced the pages. A last checkpoint then copies what they
+    // wrote meanwhile and empties the log, waiting a moment for a station that writes or reads; a
+    // station reading an older state keeps what it reads, the pages it reads are copied by later
+    // checkpoints as after any write, and the replacement, committed already, stands either way;
+    // so neither checkpoint's answer is asked.
     void checkpoint() {
+        sqlite3_wal_checkpoint_v2(live_.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         sqlite3_busy_timeout(live_.handle(), kCheckpointWaitMs);
         sqlite3_wal_checkpoint_v2(live_.handle(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
@@ -782,19 +787,30 @@ QString replace_database(const QString& database, const QString& checked_copy) {
 
     std::optional<db::DbError> failed;
     {
-        // The database's write lock is taken before its present contents are read for keeping
-        // and held until the chosen contents are in place: another station's write lands before
-        // it (and is kept) or after it (in the restored database), or waits, and is refused at
-        // its station when its wait runs out; none falls between the two copies and is lost.
+        // The contents kept are the contents replaced: the database's write lock is taken once
+        // they are kept and held until the chosen contents are in place, so another station's
+        // write lands before it (and is kept) or after it (in the restored database), or waits;
+        // none falls between the two copies and is lost.
         Replacement restoring(database, checked_copy, doing);
-        restoring.lock();
         create_like(keeping, database, doing);
         try {
             {
                 // Read on a connection of its own: SQLite copies from no connection while it writes.
+                // Kept from one state of the database before the lock is taken, while the other
+                // stations go on writing, so that they wait only for the copy that replaces it;
+                // should one have committed since that state, the database is kept again under
+                // the lock.
                 RawDatabase present(database, SQLITE_OPEN_READONLY, doing);
                 RawDatabase keep(keeping, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
+                const QString version = QStringLiteral("PRAGMA data_version");
+                present.exec(QStringLiteral("BEGIN"));
+                const QVariant kept_version = present.rows(version).value(0).value(0);
                 copy_pages(present.handle(), keep.handle(), doing);
+                present.exec(QStringLiteral("COMMIT"));
+                test_seam::unlocked(test_seam::Unlocked::Kept);
+                restoring.lock();
+                if (present.rows(version).value(0).value(0) != kept_version)
+                    copy_pages(present.handle(), keep.handle(), doing);
             }
             if (!QFile::rename(keeping, kept))
                 throw db::DbError(doing, {}, QStringLiteral("不能保存原来的数据库：%1").arg(kept));
@@ -860,12 +876,23 @@ std::function<void(const QString&)>& hook_between_copies() {
     return hook;
 }
 
+std::function<void(Unlocked)>& hook_unlocked() {
+    static std::function<void(Unlocked)> hook;
+    return hook;
+}
+
 }  // namespace
 
 void set_between_copies(std::function<void(const QString& kept)> hook) { hook_between_copies() = std::move(hook); }
 
 void between_copies(const QString& kept) {
     if (hook_between_copies()) hook_between_copies()(kept);
+}
+
+void set_unlocked(std::function<void(Unlocked moment)> hook) { hook_unlocked() = std::move(hook); }
+
+void unlocked(Unlocked moment) {
+    if (hook_unlocked()) hook_unlocked()(moment);
 }
 
 }  // namespace test_seam

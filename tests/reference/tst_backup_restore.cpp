@@ -215,6 +215,7 @@ private slots:
     void cleanup() {
         test::FailingDisk::instance().heal();
         reference::test_seam::set_between_copies({});
+        reference::test_seam::set_unlocked({});
         session_.finish();
     }
 
@@ -1532,6 +1533,78 @@ private slots:
         QCOMPARE(departments_in(database), (QStringList{"内科", "等待后写入"}));
         other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0005', '恢复后写入', '无')");
         QCOMPARE(departments(), (QStringList{"内科", "等待后写入", "恢复后写入"}));
+    }
+
+    // While the restore keeps the present contents, before it takes the write lock, another
+    // station writes without waiting for it. What it wrote is in the kept copy (kept again under
+    // the lock, since it came after the state first kept), and the restored database holds the
+    // backup: nothing is lost between the two.
+    void a_write_while_the_present_contents_are_kept_goes_through_and_is_kept() {
+        const QString backup = out_.filePath("while-keeping.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        const QString database = session_.database_path();
+        db::Connection other(database);
+        other.exec("PRAGMA busy_timeout = 0");
+        QString refused;
+        int writes = 0;
+        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked moment) {
+            if (moment != reference::test_seam::Unlocked::Kept) return;
+            try {
+                other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '保存时写入', '无')");
+                ++writes;
+            } catch (const db::DbError& e) {
+                refused = e.description();
+            }
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+        reference::test_seam::set_unlocked({});
+
+        QCOMPARE(refused, QString());
+        QCOMPARE(writes, 1);
+        QCOMPARE(messages().last().text, restored_message(database));
+        const QStringList kept = kept_copies(database);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(departments_in(QFileInfo(database).dir().filePath(kept.first())), (QStringList{"内科", "保存时写入"}));
+        QCOMPARE(departments(), QStringList{"内科"});
+    }
+
+    // Once the chosen contents are committed, the restore copies the restored pages from the log
+    // into the file. A station that writes meanwhile, without waiting, goes through: the copy does
+    // not hold the other stations up. Its write lands in the restored contents, and the file is
+    // left checkpointed all the same, its log empty.
+    void a_station_writes_while_the_restore_copies_its_pages_into_the_file() {
+        const QString backup = out_.filePath("while-checkpointing.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        const QString database = session_.database_path();
+        db::Connection other(database);
+        other.exec("PRAGMA busy_timeout = 0");
+        QString refused;
+        int writes = 0;
+        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked moment) {
+            if (moment != reference::test_seam::Unlocked::Replaced) return;
+            // The first write into the file itself is the copy's.
+            test::FailingDisk::instance().when_writing(database, [&] {
+                try {
+                    other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '恢复中写入', '无')");
+                    ++writes;
+                } catch (const db::DbError& e) {
+                    refused = e.description();
+                }
+            });
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+        reference::test_seam::set_unlocked({});
+
+        QCOMPARE(refused, QString());
+        QCOMPARE(writes, 1);
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(departments(), (QStringList{"内科", "恢复中写入"}));
+        QCOMPARE(QFileInfo(database + "-wal").size(), 0);
     }
 
     // The disk fails as the restore's last commit is made sure of (its log's sync): what the

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sqlite3.h>
+#include <utility>
 
 namespace vellidor::test {
 
@@ -22,6 +23,8 @@ struct State {
     bool lasting = false;
     int refusals = 0;
     QHash<QByteArray, FailingDisk::Right> denied;  // by the name SQLite gives the file or folder
+    QByteArray written_path;                        // the file whose first write runs on_write
+    std::function<void()> on_write;
 };
 
 State& state() {
@@ -101,6 +104,10 @@ int x_read(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) {
 int x_write(sqlite3_file* f, const void* buf, int n, sqlite3_int64 off) {
     if (const int rc = refuse(FailingDisk::Writes)) return rc;
     State& s = state();
+    if (s.on_write && reinterpret_cast<File*>(f)->path && s.written_path == reinterpret_cast<File*>(f)->path) {
+        const std::function<void()> act = std::exchange(s.on_write, {});
+        act();
+    }
     if (off >= kLogHeader && is_sync_target(f)) s.frames_written = true;
     return real_of(f)->pMethods->xWrite(real_of(f), buf, n, off);
 }
@@ -260,6 +267,12 @@ void FailingDisk::fail_sync_of(const QString& path, int code, bool lasting) {
 }
 
 void FailingDisk::deny(const QString& path, Right right) { state().denied.insert(sqlite_name(path), right); }
+
+void FailingDisk::when_writing(const QString& path, std::function<void()> act) {
+    State& s = state();
+    s.written_path = sqlite_name(path);
+    s.on_write = std::move(act);
+}
 
 void FailingDisk::heal() { state() = State{}; }
 

@@ -47,6 +47,10 @@ public:
     // then on with SQLITE_IOERR, as a disk that has gone bad does, until heal(). Every other
     // call goes through until then.
     void fail_sync_of(const QString& path, int code, bool lasting = false);
+    // act runs once, at the first write to the file at path from now on, just before the write:
+    // a test may have another connection work then, in the middle of what writes the file. Until
+    // heal().
+    void when_writing(const QString& path, std::function<void()> act);
     void heal();
     // Runs act with what is named in refused failing with code, then heals the disk, also when
     // act throws; returns how many calls were refused meanwhile.
