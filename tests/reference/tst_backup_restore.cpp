@@ -1535,12 +1535,24 @@ private slots:
         QCOMPARE(departments(), (QStringList{"内科", "等待后写入", "恢复后写入"}));
     }
 
-    // While the restore keeps the present contents, before it takes the write lock, another
-    // station writes without waiting for it. What it wrote is in the kept copy (kept again under
-    // the lock, since it came after the state first kept), and the restored database holds the
-    // backup: nothing is lost between the two.
-    void a_write_while_the_present_contents_are_kept_goes_through_and_is_kept() {
-        const QString backup = out_.filePath("while-keeping.db");
+    // A restore holds the write lock only while it copies the chosen pages in. Before it, while
+    // it keeps the present contents, and after it, while it copies the restored pages from the log
+    // into the file, another station's write goes through without waiting. A write while the
+    // contents are kept is in the kept copy (kept again under the lock, since it came after the
+    // state first kept), not in the restored database; one while the pages are copied into the
+    // file lands in the restored database. Either way nothing is lost, and the file is left
+    // checkpointed, its log empty.
+    void a_station_writes_while_the_restore_holds_no_lock_data() {
+        QTest::addColumn<int>("moment");
+        QTest::addColumn<bool>("kept");  // the write is in the kept copy, else in the restored database
+        QTest::newRow("while the present contents are kept") << int(reference::test_seam::Unlocked::Kept) << true;
+        QTest::newRow("while the restored pages are copied into the file")
+            << int(reference::test_seam::Unlocked::Replaced) << false;
+    }
+    void a_station_writes_while_the_restore_holds_no_lock() {
+        QFETCH(int, moment);
+        QFETCH(bool, kept);
+        const QString backup = out_.filePath(QString("unlocked-%1.db").arg(moment));
         QFile::remove(backup);
         reference::backup_database(session::conn(), backup);
         const QString database = session_.database_path();
@@ -1548,53 +1560,19 @@ private slots:
         other.exec("PRAGMA busy_timeout = 0");
         QString refused;
         int writes = 0;
-        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked moment) {
-            if (moment != reference::test_seam::Unlocked::Kept) return;
+        const auto write = [&] {
             try {
-                other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '保存时写入', '无')");
+                other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '恢复时写入', '无')");
                 ++writes;
             } catch (const db::DbError& e) {
                 refused = e.description();
             }
-        });
-        QWidget* w = open_backup_window();
-        restore_from(w, backup);
-        reference::test_seam::set_unlocked({});
-
-        QCOMPARE(refused, QString());
-        QCOMPARE(writes, 1);
-        QCOMPARE(messages().last().text, restored_message(database));
-        const QStringList kept = kept_copies(database);
-        QCOMPARE(kept.size(), 1);
-        QCOMPARE(departments_in(QFileInfo(database).dir().filePath(kept.first())), (QStringList{"内科", "保存时写入"}));
-        QCOMPARE(departments(), QStringList{"内科"});
-    }
-
-    // Once the chosen contents are committed, the restore copies the restored pages from the log
-    // into the file. A station that writes meanwhile, without waiting, goes through: the copy does
-    // not hold the other stations up. Its write lands in the restored contents, and the file is
-    // left checkpointed all the same, its log empty.
-    void a_station_writes_while_the_restore_copies_its_pages_into_the_file() {
-        const QString backup = out_.filePath("while-checkpointing.db");
-        QFile::remove(backup);
-        reference::backup_database(session::conn(), backup);
-        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
-        const QString database = session_.database_path();
-        db::Connection other(database);
-        other.exec("PRAGMA busy_timeout = 0");
-        QString refused;
-        int writes = 0;
-        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked moment) {
-            if (moment != reference::test_seam::Unlocked::Replaced) return;
+        };
+        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
+            if (int(at) != moment) return;
+            if (at == reference::test_seam::Unlocked::Kept) write();
             // The first write into the file itself is the copy's.
-            test::FailingDisk::instance().when_writing(database, [&] {
-                try {
-                    other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '恢复中写入', '无')");
-                    ++writes;
-                } catch (const db::DbError& e) {
-                    refused = e.description();
-                }
-            });
+            else test::FailingDisk::instance().when_writing(database, write);
         });
         QWidget* w = open_backup_window();
         restore_from(w, backup);
@@ -1603,7 +1581,12 @@ private slots:
         QCOMPARE(refused, QString());
         QCOMPARE(writes, 1);
         QCOMPARE(messages().last().text, restored_message(database));
-        QCOMPARE(departments(), (QStringList{"内科", "恢复中写入"}));
+        const QStringList with_it{"内科", "恢复时写入"};
+        const QStringList without_it{"内科"};
+        const QStringList copies = kept_copies(database);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(departments_in(QFileInfo(database).dir().filePath(copies.first())), kept ? with_it : without_it);
+        QCOMPARE(departments(), kept ? without_it : with_it);
         QCOMPARE(QFileInfo(database + "-wal").size(), 0);
     }
 
