@@ -680,7 +680,7 @@ QList<db::DbError> backup_database(db::Connection& conn, const QString& target) 
         if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
             throw db::DbError(doing, {}, QString::fromLocal8Bit(error.message().c_str()) + "：" + target,
                               db::DbError::Kind::NotPermitted,
-                              QStringLiteral("文件 %1 没有写入权限").arg(QDir::toNativeSeparators(target)));
+                              QStringLiteral("没有替换文件 %1 的权限").arg(QDir::toNativeSeparators(target)));
         if (error) throw db::DbError(doing, {}, QString::fromLocal8Bit(error.message().c_str()) + "：" + target);
     } catch (...) {
         remove_with_companions(part);

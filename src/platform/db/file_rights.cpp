@@ -44,15 +44,18 @@ void make_empty_file(const QString& path, QFileDevice::Permissions permissions, 
     const int system_error = errno;
     if (file->pMethods) file->pMethods->xClose(file);
     if (code == SQLITE_OK && QFile::setPermissions(path, permissions)) return;
-    QString why = QString::fromUtf8(sqlite3_errstr(code));
-    if (code != SQLITE_OK && system_error != 0)
-        why += QStringLiteral("（%1）").arg(QString::fromLocal8Bit(std::strerror(system_error)));
-    why += QStringLiteral("：") + shown(path);
+    const QString engine = QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral("：") + shown(path);
     if (code == SQLITE_OK) QFile::remove(path);
     const QString folder = QFileInfo(path).absolutePath();
+    // Refused a new file for want of the right, the system's layer tries to open it for reading
+    // alone, and its error number is then that of a file not found: it says nothing here.
     if (code != SQLITE_OK && QFileInfo(folder).isDir() && !may_write(folder))
-        throw DbError(doing, path, why, DbError::Kind::NotPermitted, folder_not_writable(folder));
-    throw DbError(doing, path, why, DbError::Kind::WriteFailed);
+        throw DbError(doing, path, engine, DbError::Kind::NotPermitted, folder_not_writable(folder));
+    const QString system_words = code != SQLITE_OK && system_error != 0
+                                     ? QStringLiteral("（%1）").arg(QString::fromLocal8Bit(std::strerror(system_error)))
+                                     : QString();
+    throw DbError(doing, path, QString::fromUtf8(sqlite3_errstr(code)) + system_words + QStringLiteral("：") + shown(path),
+                  DbError::Kind::WriteFailed);
 }
 
 std::optional<DbError> refused_right(const QString& file, bool opened, int code, int system_error, const QString& doing,
