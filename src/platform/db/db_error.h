@@ -13,7 +13,6 @@ inline constexpr char kBusySentence[] = "数据库正忙（其他工作站正在
 // file holds is shown again.
 inline constexpr char kChangedElsewhereSentence[] = "记录已被其他用户修改或删除，已重新读取。";
 
-
 // Storage never shows a window: it throws this, and the window shows it.
 class DbError : public std::runtime_error {
 public:
