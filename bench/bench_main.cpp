@@ -204,7 +204,7 @@ void register_path(Path& path, const std::string& database, RawDatabase& raw) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(path.iterations);
-    if (path.statements.empty() && !path.engine_whole) return;
+    if (!path.engine_runs || (path.statements.empty() && !path.engine_whole)) return;
     if (!path.statements.empty()) {
         benchmark::RegisterBenchmark(("sqlite/" + path.name).c_str(),
                                      [&path, &raw, database, key = "sqlite/" + path.name](benchmark::State& state) {

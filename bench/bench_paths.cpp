@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace vellidor::bench {
 
@@ -60,11 +61,18 @@ QWidget* open_window(const QString& name) {
 // The window opened last by before(), for run() to work on.
 QWidget* g_window = nullptr;
 
-// 新增, a patient's name, 确认, in the sheet window opened last.
-void add_and_confirm() {
+// 新增 and a patient's name, in the sheet window opened last.
+void add() {
     test::click(g_window, QStringLiteral("Cmdadd"));
     test::type(test::find<QLineEdit>(g_window, QStringLiteral("Text1_1")), QStringLiteral("测试患者"));
-    test::click(g_window, QStringLiteral("CmdOK"));
+}
+
+void confirm() { test::click(g_window, QStringLiteral("CmdOK")); }
+
+// 新增, a patient's name, 确认, in the sheet window opened last.
+void add_and_confirm() {
+    add();
+    confirm();
 }
 
 void set_period(QWidget* w, const char* from_box, const char* to_box, const QDate& from, const QDate& to) {
@@ -148,6 +156,27 @@ void engine_backup(const QString& database, const QString& target) {
     sqlite3_close(copy);
     sqlite3_close(source);
     if (step != SQLITE_DONE) throw std::runtime_error("the engine's backup failed");
+}
+
+// Until another connection holds the database's write lock: a write begun from a connection
+// of its own, and given up at once, is refused as busy.
+void wait_for_write_lock_held(const QString& database) {
+    sqlite3* probe = nullptr;
+    if (sqlite3_open_v2(database.toUtf8().constData(), &probe, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(probe);
+        throw std::runtime_error("cannot open the database to watch its lock");
+    }
+    for (int waited_ms = 0;; ++waited_ms) {
+        const int code = sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (code == SQLITE_BUSY) break;
+        if (code == SQLITE_OK) sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK || waited_ms > 600000) {
+            sqlite3_close(probe);
+            throw std::runtime_error("the restore never held the write lock");
+        }
+        sqlite3_sleep(1);
+    }
+    sqlite3_close(probe);
 }
 
 void remove_file(const QString& path) {
@@ -259,13 +288,11 @@ std::vector<Path> make_paths(const Workload& w) {
                      .run = [] { open_window(kSheetWindow); },
                      .after = close_windows});
 
+    const QString added_sheet = QStringLiteral("a %1-item sheet (%2)").arg(w.add_items).arg(w.add_window);
     auto add_statements = std::make_shared<std::vector<std::string>>();
     auto added_by_engine = std::make_shared<InsertedRows>(add_statements);
     paths.push_back({.name = "sheet_add_confirm",
-                     .what = QStringLiteral("新增 then 确认 of a %1-item sheet (%2), number included")
-                                 .arg(w.add_items)
-                                 .arg(w.add_window)
-                                 .toStdString(),
+                     .what = QStringLiteral("新增 then 确认 of %1, number included").arg(added_sheet).toStdString(),
                      .target_ms = 50,
                      .fresh_connection = true,
                      .iterations = 30,
@@ -601,10 +628,8 @@ std::vector<Path> make_paths(const Workload& w) {
         if (!QFileInfo::exists(restore_file)) reference::backup_database(session::conn(), restore_file);
     };
     paths.push_back({.name = "first_confirm_after_restore",
-                     .what = QStringLiteral("新增 then 确认 of a %1-item sheet (%2), the first write after a restore "
-                                            "of the whole file")
-                                 .arg(w.add_items)
-                                 .arg(w.add_window)
+                     .what = QStringLiteral("新增 then 确认 of %1, the first write after a restore of the whole file")
+                                 .arg(added_sheet)
                                  .toStdString(),
                      .target_ms = 50,
                      .fresh_connection = true,
@@ -632,6 +657,52 @@ std::vector<Path> make_paths(const Workload& w) {
                              reference::replace_database(database, reference::prepare_restore(database, restore_file));
                              remove_kept_copies(database);
                          }});
+
+    // Another station's 确认 while this one restores the whole file: the restore (not timed) runs
+    // beside the program, as at another station, and the station's 新增 is made before it starts;
+    // 确认 (timed) is pressed the moment the restore holds the write lock, and waits for it to be
+    // given up. It must go through within the stations' busy wait of 10 s.
+    auto restoring = std::make_shared<std::thread>();
+    auto restore_failure = std::make_shared<std::string>();
+    paths.push_back({.name = "confirm_during_restore",
+                     .what = QStringLiteral("确认 of %1 at a station that finds the write lock held by another "
+                                            "station's restore of the whole file: its wait until it goes through")
+                                 .arg(added_sheet)
+                                 .toStdString(),
+                     .target_ms = double(db::busy_timeout()),
+                     .ratio_target = false,
+                     .iterations = 3,
+                     .before =
+                         [make_restore_file, restore_file, restoring, restore_failure, window = w.add_window,
+                          database = w.database] {
+                             make_restore_file();
+                             dialogs::seam::clear();
+                             g_window = open_window(window);
+                             add();
+                             const QString checked = reference::prepare_restore(database, restore_file);
+                             *restore_failure = {};
+                             *restoring = std::thread([database, checked, restore_failure] {
+                                 try {
+                                     reference::replace_database(database, checked);
+                                 } catch (const std::exception& e) {
+                                     *restore_failure = e.what();
+                                 }
+                             });
+                             wait_for_write_lock_held(database);
+                         },
+                     .run = confirm,
+                     .after =
+                         [restoring, restore_failure, database = w.database] {
+                             restoring->join();
+                             remove_kept_copies(database);
+                             if (!restore_failure->empty())
+                                 throw std::runtime_error("the restore failed: " + *restore_failure);
+                             if (!test::messages().isEmpty())
+                                 std::fprintf(stderr, "warning: the station's 确认 showed \"%s\"\n",
+                                              qPrintable(test::last_message()));
+                             close_windows();
+                         },
+                     .engine_runs = false});
     return paths;
 }
 

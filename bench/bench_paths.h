@@ -32,6 +32,9 @@ struct Path {
     // The engine's whole work, where it is not the recorded statements run from a connection
     // (another process, a copy of the file): timed as the floor for the whole path.
     std::function<void()> engine_whole{};
+    // False where what the path measures is a wait for another station, which the engine's run
+    // of the same statements alone would not meet: the path is measured without them.
+    bool engine_runs = true;
     std::vector<std::string> statements{};  // recorded on the first run
     // Where else the recorded statements are wanted (by another path's engine_whole, or by the
     // path's own set-up of the engine's runs).

@@ -43,14 +43,20 @@ void busy_delay(int ms) {
 void paint_now() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 // Why the database could not be opened, in words that fit a start-up, and the engine's own words
-// where those are put plainly: the file or its folder may not be written, the disk refused what
-// opening it writes (the log beside it), or another station held it.
+// where those are put plainly: the file or its folder may not be written, nor the log beside it
+// or the log's index (another OS user's), the disk refused what opening it writes (the log), or
+// another station held it.
 struct NotOpened {
     QString why;
     QString details;
 };
 NotOpened why_not_opened(const db::DbError& e) {
-    if (e.read_only())
+    if (e.not_permitted() && !e.refused().isEmpty())
+        return {QStringLiteral("%1（它们可能属于另一个系统用户）。\n"
+                               "请让系统管理员给本用户加上这些文件的写入权限，然后重新启动程序。")
+                    .arg(e.refused()),
+                e.what_failed()};
+    if (e.not_permitted())
         return {QStringLiteral("数据库文件或它所在的文件夹不能写入（没有写入权限）。\n"
                                "请检查数据库文件和它所在文件夹的写入权限，然后重新启动程序。"),
                 e.what_failed()};

@@ -33,7 +33,9 @@ QString default_database_path() {
 void open_database(const QString& path) {
     auto& s = shared();
     s.conn_str = path;
-    s.conn = std::make_unique<db::Connection>(path);
+    auto opened = std::make_unique<db::Connection>(path);
+    opened->check_writable();
+    s.conn = std::move(opened);
 }
 
 void read_hospital_header() {

@@ -24,9 +24,21 @@ const char* const kFilter = "文件名(*.db)";
 
 QString native_path(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
 
-// What a message says of a failure: a write the disk refused in plain words (the engine's go to
-// the box's details), anything else as the failure describes itself.
-QString told(const db::DbError& e) { return e.write_failed() ? QStringLiteral("磁盘已满或读写错误。") : e.description(); }
+// The cause of a failure of the disk's or the operating system's, in plain words: a write the
+// disk refused, or a right refused, naming the file or folder where that was told. Empty for any
+// other failure.
+QString disk_cause(const db::DbError& e) {
+    if (e.write_failed()) return QStringLiteral("磁盘已满或读写错误");
+    if (e.not_permitted()) return e.refused().isEmpty() ? QStringLiteral("没有读取或写入所需文件的权限") : e.refused();
+    return {};
+}
+
+// What a message says of a failure: the disk's or the operating system's in plain words (the
+// engine's go to the box's details), anything else as the failure describes itself.
+QString told(const db::DbError& e) {
+    const QString cause = disk_cause(e);
+    return cause.isEmpty() ? e.description() : cause + QStringLiteral("。");
+}
 
 // What a person is told of a file not restored: why, and that nothing was changed. A file that
 // was copied in the middle of a write is said to be that in one sentence (the engine's words,
@@ -133,10 +145,10 @@ void BackupRestoreWindow::backup() {
         parts_left = backup_database(session::conn(), *chosen);
     } catch (const db::DbError& e) {
         // What was written of the copy is removed, and the database is only read.
-        const QString text = e.write_failed()
-                                 ? QStringLiteral("数据库备份失败！磁盘已满或读写错误，没有写成备份文件，数据库没有改变。\n%1")
-                                       .arg(*chosen)
-                                 : QStringLiteral("数据库备份失败！\n%1\n%2").arg(*chosen, e.description());
+        const QString cause = disk_cause(e);
+        const QString text =
+            cause.isEmpty() ? QStringLiteral("数据库备份失败！\n%1\n%2").arg(*chosen, e.description())
+                            : QStringLiteral("数据库备份失败！%1，没有写成备份文件，数据库没有改变。\n%2").arg(cause, *chosen);
         dialogs::system_message(text, dialogs::Icon::Critical, dialogs::Buttons::Ok, this, e.details());
         return;
     }

@@ -4,6 +4,7 @@
 #include "common/examination_types.h"
 #include "platform/db/connection.h"
 #include "platform/db/deletion_log.h"
+#include "platform/db/file_rights.h"
 #include "platform/db/raw_database.h"
 
 #include <QCryptographicHash>
@@ -121,10 +122,10 @@ constexpr int kCheckpointWaitMs = 500;
 // of the kept contents) put in place of the database's, in one transaction on the database.
 // lock() takes the database's write lock (as LockedPageCopy does) and reads the file's clock under
 // it, so that no deletion falls between the clock read and the file replaced; a clock that cannot
-// be read throws there, before anything is written or kept. finish() marks the working file as put
-// in place of a file whose clock stood there, copies it in and leaves the database checkpointed;
-// a mark that fails throws before the database is written. Dropped without finish(), the
-// database stays as it was.
+// be read throws there, before anything is written. finish() marks the working file as put in
+// place of a file whose clock stood there, copies it in, commits (which lets the other stations
+// write again) and then leaves the database checkpointed; a mark that fails throws before the
+// database is written. Dropped without finish(), the database stays as it was.
 class Replacement {
 public:
     Replacement(const QString& database, const QString& working, const QString& doing)
@@ -143,17 +144,22 @@ public:
     void finish() {
         db::mark_file_replaced(working_.handle(), clock_);
         copy_.finish();
+        test_seam::unlocked(test_seam::Unlocked::Replaced);
         checkpoint();
     }
 
 private:
     // The replaced pages stand in the database's write-ahead log until a checkpoint copies them
     // into the file; left there, the next write at any station would pay for copying the whole
-    // file. They are copied now, while the user of the restore waits anyway. A station reading at
-    // this moment keeps what it reads: once the short wait for it runs out, the checkpoint copies
-    // what it can without it, later checkpoints copy the rest as after any write, and the
-    // replacement, committed already, stands either way; so the checkpoint's answer is not asked.
+    // file. They are copied now, while the user of the restore waits anyway, by a checkpoint that
+    // lets the other stations write meanwhile: one that kept them waiting would hold them up for
+    // as long again as the copy that replaced the pages. A last checkpoint then copies what they
+    // wrote meanwhile and empties the log, waiting a moment for a station that writes or reads; a
+    // station reading an older state keeps what it reads, the pages it reads are copied by later
+    // checkpoints as after any write, and the replacement, committed already, stands either way;
+    // so neither checkpoint's answer is asked.
     void checkpoint() {
+        sqlite3_wal_checkpoint_v2(live_.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         sqlite3_busy_timeout(live_.handle(), kCheckpointWaitMs);
         sqlite3_wal_checkpoint_v2(live_.handle(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
@@ -177,8 +183,12 @@ bool header_says_wal(const QString& path) {
 // Opens a database file only to read it, leaving the file and what lies beside it as they were.
 // A write-ahead log beside it is read too, so its last commits count; the connection does not
 // checkpoint it into the file nor remove it when it closes. A file in WAL form without a log is
-// complete in itself and is read as an unchanging file, so SQLite creates no log beside it.
-std::unique_ptr<RawDatabase> open_read_only(const QString& path, const QString& doing) {
+// complete in itself and is read as an unchanging file, so SQLite creates no log beside it. The
+// log is looked for where SQLite looks for it, beside the file a link leads to. A file, log or
+// index this user may not read, or a folder in which the log's index cannot be made, is refused
+// as not permitted, naming it.
+std::unique_ptr<RawDatabase> open_read_only(const QString& name, const QString& doing) {
+    const QString path = db::file_opened_as(name);
     const bool without_log = header_says_wal(path) && !QFileInfo::exists(path + QStringLiteral("-wal"));
     std::unique_ptr<RawDatabase> opened;
     if (without_log) {
@@ -191,6 +201,14 @@ std::unique_ptr<RawDatabase> open_read_only(const QString& path, const QString& 
     sqlite3_db_config(opened->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     int persist = 1;
     sqlite3_file_control(opened->handle(), "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    // The log and its index are opened at the first read. Any other failure of this read is
+    // the reader's to tell, as it reads.
+    sqlite3* h = opened->handle();
+    if (sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (const auto refused = db::refused_right(path, true, sqlite3_extended_errcode(h), sqlite3_system_errno(h),
+                                                   doing, opened->error()))
+            throw *refused;
+    }
     return opened;
 }
 
@@ -287,17 +305,11 @@ QString unused_name(const QString& path, const QString& tag) {
 // Makes path, empty, with the database file's own permissions, before anything is copied into
 // it: a copy of the laboratory's records is readable by no more accounts than the database
 // itself, and SQLite gives the copy's journal the same. The owner keeps reading and writing it,
-// which the copy needs. A file the disk refuses to make (full, not writable, failing) is a
-// refused write: nothing was written, and the system's words and the path are the details.
+// which the copy needs. A file the disk refuses to make (full, failing) is a refused write, and
+// one the folder does not let this user make is not permitted: nothing was written either way,
+// and the system's words and the path are the details.
 void create_like(const QString& path, const QString& database, const QString& doing) {
-    const QFileDevice::Permissions permissions =
-        QFile::permissions(database) | QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QFile file(path);
-    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions);
-    if (opened && file.setPermissions(permissions)) return;
-    const QString why = file.errorString() + QStringLiteral("：") + QDir::toNativeSeparators(path);
-    if (opened) file.remove();
-    throw db::DbError(doing, path, why, db::DbError::Kind::WriteFailed);
+    db::make_empty_file(path, QFile::permissions(database) | QFileDevice::ReadOwner | QFileDevice::WriteOwner, doing);
 }
 
 enum class Writing { No, Yes, Unknown };
@@ -664,6 +676,11 @@ QList<db::DbError> backup_database(db::Connection& conn, const QString& target) 
         }
         std::error_code error;
         std::filesystem::rename(native(part), native(target), error);
+        // A file of another user's in a folder that keeps each user's files to their owner.
+        if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
+            throw db::DbError(doing, {}, QString::fromLocal8Bit(error.message().c_str()) + "：" + target,
+                              db::DbError::Kind::NotPermitted,
+                              QStringLiteral("没有替换文件 %1 的权限").arg(QDir::toNativeSeparators(target)));
         if (error) throw db::DbError(doing, {}, QString::fromLocal8Bit(error.message().c_str()) + "：" + target);
     } catch (...) {
         remove_with_companions(part);
@@ -701,7 +718,7 @@ QString prepare_restore(const QString& database, const QString& file) {
             if (code == SQLITE_READONLY_ROLLBACK)
                 throw RestoreRefused(QStringLiteral("所选文件没有写完。"), RestoreRefused::Why::Unfinished,
                                      db::DbError(doing, file, error).what_failed() + QStringLiteral("\n") +
-                                         QDir::toNativeSeparators(file + QStringLiteral("-journal")));
+                                         QDir::toNativeSeparators(db::file_opened_as(file) + QStringLiteral("-journal")));
             if (code != SQLITE_OK) throw db::DbError(doing, file, error, db::failure_kind(code));
         }
         QStringList tables;
@@ -770,19 +787,30 @@ QString replace_database(const QString& database, const QString& checked_copy) {
 
     std::optional<db::DbError> failed;
     {
-        // The database's write lock is taken before its present contents are read for keeping
-        // and held until the chosen contents are in place: another station's write lands before
-        // it (and is kept) or after it (in the restored database), or waits, and is refused at
-        // its station when its wait runs out; none falls between the two copies and is lost.
+        // The contents kept are the contents replaced: the database's write lock is taken once
+        // they are kept and held until the chosen contents are in place, so another station's
+        // write lands before it (and is kept) or after it (in the restored database), or waits;
+        // none falls between the two copies and is lost.
         Replacement restoring(database, checked_copy, doing);
-        restoring.lock();
         create_like(keeping, database, doing);
         try {
             {
                 // Read on a connection of its own: SQLite copies from no connection while it writes.
+                // Kept from one state of the database before the lock is taken, while the other
+                // stations go on writing, so that they wait only for the copy that replaces it;
+                // should one have committed since that state, the database is kept again under
+                // the lock.
                 RawDatabase present(database, SQLITE_OPEN_READONLY, doing);
                 RawDatabase keep(keeping, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
+                const QString version = QStringLiteral("PRAGMA data_version");
+                present.exec(QStringLiteral("BEGIN"));
+                const QVariant kept_version = present.rows(version).value(0).value(0);
                 copy_pages(present.handle(), keep.handle(), doing);
+                present.exec(QStringLiteral("COMMIT"));
+                test_seam::unlocked(test_seam::Unlocked::Kept);
+                restoring.lock();
+                if (present.rows(version).value(0).value(0) != kept_version)
+                    copy_pages(present.handle(), keep.handle(), doing);
             }
             if (!QFile::rename(keeping, kept))
                 throw db::DbError(doing, {}, QStringLiteral("不能保存原来的数据库：%1").arg(kept));
@@ -848,12 +876,23 @@ std::function<void(const QString&)>& hook_between_copies() {
     return hook;
 }
 
+std::function<void(Unlocked)>& hook_unlocked() {
+    static std::function<void(Unlocked)> hook;
+    return hook;
+}
+
 }  // namespace
 
 void set_between_copies(std::function<void(const QString& kept)> hook) { hook_between_copies() = std::move(hook); }
 
 void between_copies(const QString& kept) {
     if (hook_between_copies()) hook_between_copies()(kept);
+}
+
+void set_unlocked(std::function<void(Unlocked moment)> hook) { hook_unlocked() = std::move(hook); }
+
+void unlocked(Unlocked moment) {
+    if (hook_unlocked()) hook_unlocked()(moment);
 }
 
 }  // namespace test_seam

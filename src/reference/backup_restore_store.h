@@ -50,7 +50,8 @@ private:
     QString details_;
 };
 
-// Reads file through SQLite (with the commits still in its write-ahead log) into a copy beside
+// Reads file through SQLite (with the commits still in its write-ahead log, a symbolic link
+// followed to the file and the log beside it, as SQLite follows it) into a copy beside
 // the database and checks the copy: it is a database, passes the integrity check, holds the
 // system tables and defines every table of the bundled schema as the schema does (every
 // statement split into tokens and names matched as SQLite does), and holds no index, view or
@@ -89,13 +90,16 @@ private:
 // Keeps the database's present contents beside it (database + ".bak-<time>", with the
 // database's permissions, written under a working name and renamed once complete), then
 // replaces them with the checked copy's in one transaction, so the database holds either the
-// old rows or the new ones. The database's write lock is held from before the present contents
-// are read until the new ones are in place: another connection's write lands before (and is
-// in the kept file) or after (in the restored contents), or waits for the lock and is refused
-// when its busy timeout runs out. Under the lock the checked copy is marked as put in place of
-// the database as it stands then (db::mark_file_replaced), so every row a station read before
-// counts as read before the replacement. Leaves the database checkpointed: the restored pages
-// are in the file, not in its log for the next write at any station to copy. Removes the checked
+// old rows or the new ones. The kept file holds the contents replaced: they are kept from one
+// state of the database while the other stations go on writing, then the database's write lock
+// is taken, and should any station have committed since that state they are kept again under
+// the lock; the lock is held until the new contents are in place. Another connection's write
+// lands before the lock (and is in the kept file) or after it (in the restored contents), or
+// waits for the lock and is refused when its busy timeout runs out. Under the lock the checked
+// copy is marked as put in place of the database as it stands then (db::mark_file_replaced), so
+// every row a station read before counts as read before the replacement. Leaves the database
+// checkpointed, once the lock is given up and while the stations write on: the restored pages are
+// in the file, not in its log for the next write at any station to copy. Removes the checked
 // copy. Returns the kept file's path.
 // Throws db::DbError when it fails before it keeps the present contents (also when another
 // station holds the write lock longer than the busy timeout), leaving the database as it was.
@@ -127,6 +131,16 @@ namespace test_seam {
 void set_between_copies(std::function<void(const QString& kept)> hook);
 // Runs the function set, if any; replace_database's one call.
 void between_copies(const QString& kept);
+
+// The moments a restore holds no write lock of the database: once replace_database has kept the
+// present contents and before it takes the lock, and once the chosen contents (in put_back the
+// kept ones) are committed and before they are copied from the log into the file. A test may have
+// another station write then, without waiting. An empty function (the default, and the
+// program's) is not called.
+enum class Unlocked { Kept, Replaced };
+void set_unlocked(std::function<void(Unlocked moment)> hook);
+// Runs the function set, if any.
+void unlocked(Unlocked moment);
 
 }  // namespace test_seam
 

@@ -121,12 +121,12 @@ void TidyUpWindow::run() {
                     QString::fromUtf8(db::kBusySentence) + u'\n' +
                         QStringLiteral("系统优化在第 %1 条语句处停止，后面的语句没有执行。").arg(i + 1),
                     this, sql + QLatin1Char('\n') + e.what_failed());
-            } else if (e.write_failed()) {
+            } else if (const QString refusal = e.write_refusal(); !refusal.isEmpty()) {
                 // Each statement commits by itself: the failing one changed nothing.
                 dialogs::show_error_description(
-                    QStringLiteral("系统优化在第 %1 条语句处停止：数据写入失败（磁盘已满或读写错误），"
-                                   "这条语句没有改变数据，后面的语句没有执行。")
-                        .arg(i + 1),
+                    QStringLiteral("系统优化在第 %1 条语句处停止：%2，这条语句没有改变数据，后面的语句没有执行。")
+                        .arg(i + 1)
+                        .arg(refusal),
                     this, sql + QLatin1Char('\n') + e.what_failed());
             } else {
                 dialogs::show_error_description(

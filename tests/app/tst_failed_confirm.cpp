@@ -39,6 +39,7 @@ namespace {
 
 const QString kBusy = QStringLiteral("数据库正忙（其他工作站正在写入或恢复数据库），请稍后再试。");
 const QString kWriteFailed = QStringLiteral("数据写入失败（磁盘已满或读写错误），本次没有保存，输入的内容仍在。");
+const QString kNotPermitted = QStringLiteral("数据写入失败（没有写入数据库的权限），本次没有保存，输入的内容仍在。");
 const QString kChangedElsewhere = QStringLiteral("记录已被其他用户修改或删除，已重新读取。");
 
 QString today_at(int hour) { return stored_date_time_text(QDateTime(QDate::currentDate(), QTime(hour, 0))); }
@@ -782,35 +783,41 @@ private slots:
         QCOMPARE(other.rows(c.stored_sql), c.stored);
     }
 
-    // A full or failing disk refuses 确认's write: one plain sentence says that nothing was saved
-    // and what was typed is still there (the engine's words in the details), the window stays in
-    // edit mode with everything typed, the file is as it was, and the next 确认 stores it whole.
+    // A full or failing disk refuses 确认's write, or the engine refuses it as read-only: one plain
+    // sentence says why, that nothing was saved and what was typed is still there (the engine's
+    // words in the details), the window stays in edit mode with everything typed, the file is as it
+    // was, and the next 确认 stores it whole.
     void a_confirm_the_disk_refuses_keeps_what_was_typed_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("said");
         const auto all = cases();
         for (auto it = all.cbegin(); it != all.cend(); ++it) {
-            QTest::newRow(qPrintable(it.key() + ", disk full")) << it.key() << SQLITE_FULL << "database or disk is full";
+            QTest::newRow(qPrintable(it.key() + ", disk full"))
+                << it.key() << SQLITE_FULL << "database or disk is full" << kWriteFailed;
             QTest::newRow(qPrintable(it.key() + ", input/output error"))
-                << it.key() << SQLITE_IOERR_WRITE << "disk I/O error";
+                << it.key() << SQLITE_IOERR_WRITE << "disk I/O error" << kWriteFailed;
+            QTest::newRow(qPrintable(it.key() + ", refused as read-only"))
+                << it.key() << SQLITE_READONLY << "attempt to write a readonly database" << kNotPermitted;
         }
     }
     void a_confirm_the_disk_refuses_keeps_what_was_typed() {
         QFETCH(QString, name);
         QFETCH(int, code);
         QFETCH(QString, engine);
+        QFETCH(QString, said);
         const Case c = cases().value(name);
         QWidget* w = typed_into(c);
         QCOMPARE(c.shown(w), c.typed);
-        const int said = test::messages().size();
+        const int shown = test::messages().size();
 
         test::OtherStation other(f.database_path());
         const QStringList before = other.whole_file();
         QVERIFY(test::FailingDisk::instance().refusing(test::FailingDisk::Everything, code,
                                                         [&] { click(w, "CmdOK"); }) > 0);
-        QCOMPARE(test::messages().size(), said + 1);
-        QCOMPARE(test::last_message(), kWriteFailed);
+        QCOMPARE(test::messages().size(), shown + 1);
+        QCOMPARE(test::last_message(), said);
         QVERIFY2(test::messages().last().details.contains(engine), qPrintable(test::messages().last().details));
         QVERIFY(editing(w));
         QCOMPARE(c.shown(w), c.typed);
@@ -818,10 +825,50 @@ private slots:
 
         click(w, "CmdOK");
         QVERIFY2(!editing(w), qPrintable(test::last_message()));
-        QCOMPARE(test::messages().size(), said + 1);
+        QCOMPARE(test::messages().size(), shown + 1);
         QCOMPARE(other.rows(c.stored_sql), c.stored);
         if (!c.password.isEmpty())
             QVERIFY(verify_password(other.rows("SELECT pass FROM wq_pass WHERE name = 'bob'").value(0), c.password));
+    }
+
+    // A window opened while the log beside the file and the log's index are another OS user's,
+    // which this user may only read: SQLite opens them for reading alone, and refuses each write as
+    // read-only. The user is told so in plain words, never the engine's: 新增 begins nothing, and
+    // 确认 after 修改 stays in edit mode with everything typed; the file is as it was.
+    void a_window_that_may_not_write_the_log_says_so_plainly_data() {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("新增") << true;
+        QTest::newRow("修改, then 确认") << false;
+    }
+    void a_window_that_may_not_write_the_log_says_so_plainly() {
+        QFETCH(bool, adding);
+        liver_items(f);
+        stored_liver_sheet(f);
+        test::OtherStation other(f.database_path());
+        const QStringList before = other.whole_file();
+        test::FailingDisk& disk = test::FailingDisk::instance();
+        for (const char* suffix : {"-wal", "-shm"})
+            disk.deny(f.database_path() + suffix, test::FailingDisk::Right::MayOnlyRead);
+        QWidget* w = open_from_tool("SH_GGJY_DJb");
+        disk.heal();  // what the window opened stays as it was opened
+        const int shown = test::messages().size();
+        if (adding) {
+            click(w, "Cmdadd");
+            QVERIFY(!editing(w));
+        } else {
+            click(w, "Cmdedit");
+            test::type(line(w, "Text1_1"), "李四");
+            type_cell(w, 0, "cdz", "35");
+            click(w, "CmdOK");
+            QVERIFY(editing(w));
+            QCOMPARE(line(w, "Text1_1")->text(), QString("李四"));
+            QCOMPARE(cell(w, 0, "cdz"), QString("35"));
+        }
+        QCOMPARE(test::messages().size(), shown + 1);
+        QCOMPARE(test::last_message(), kNotPermitted);
+        QVERIFY2(test::messages().last().details.contains("attempt to write a readonly database"),
+                 qPrintable(test::messages().last().details));
+        QCOMPARE(other.whole_file(), before);
     }
 
     // While 确认 waits for another station's write lock the busy cursor shows; it is gone when

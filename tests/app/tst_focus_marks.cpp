@@ -15,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -110,6 +111,7 @@ private slots:
         QTest::addColumn<bool>("on_empty_list");
         QTest::newRow("系统优化") << "Tool5" << false;
         QTest::newRow("数据备份与恢复") << "Tool60" << false;
+        QTest::newRow("关于本系统") << "Tool59" << false;
         QTest::newRow("肝功检验") << "Tool11" << true;
         QTest::newRow("生化系列检验") << "Tool36" << true;
         QTest::newRow("肝功检验项目设置") << "Tool37" << true;
@@ -133,6 +135,28 @@ private slots:
             QCOMPARE(list->model()->rowCount(), 0);
         }
         QVERIFY2(test::shows_focus(held), qPrintable(w->windowTitle() + ": " + described(held)));
+    }
+
+    // 关于本系统 opens with the focus on 确定, its default button, and Tab takes it to 系统信息. The
+    // button holding the focus is the one marked, never told by the default button's frame alone:
+    // 确定 looks otherwise once the focus has left it, though it is still the default.
+    void the_about_box_tells_the_focus_from_its_default_button() {
+        QWidget* w = open_by_keys("Tool59");
+        QVERIFY2(w, qPrintable(test::last_message()));
+        auto* ok = test::find<QPushButton>(w, "cmdOK");
+        auto* info = test::find<QPushButton>(w, "cmdSysInfo");
+        QCOMPARE(focus(), ok);
+        QVERIFY(ok->isDefault());
+        QVERIFY(test::shows_focus(ok));
+        const QImage ok_focused = ok->grab().toImage();
+        const QImage info_unfocused = info->grab().toImage();
+
+        QTest::keyClick(ok, Qt::Key_Tab);
+        QCOMPARE(focus(), info);
+        QVERIFY(ok->isDefault());
+        QVERIFY(ok->grab().toImage() != ok_focused);
+        QVERIFY(info->grab().toImage() != info_unfocused);
+        QVERIFY(test::shows_focus(info));
     }
 
     // 优化 pressed by Enter runs the tidy-up and keeps the focus, shown, for the next Enter.

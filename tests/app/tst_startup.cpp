@@ -7,11 +7,14 @@
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "failing_disk.h"
+#include "other_station.h"
 #include "test_db.h"
 #include "ui_driver.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -195,7 +198,7 @@ private slots:
         QVERIFY(!started.main);
         QVERIFY2(started.error.startsWith("不能打开数据库 " + db.path()), qPrintable(started.error));
         QVERIFY2(started.error.contains("日志文件") && started.error.contains("请检查"), qPrintable(started.error));
-        QVERIFY2(!started.error.contains(QString::fromUtf8(db::kWriteFailedSentence)), qPrintable(started.error));
+        QVERIFY2(!started.error.contains(db::DbError({}, {}, {}, db::DbError::Kind::WriteFailed).description()), qPrintable(started.error));
         QVERIFY2(!started.error.contains("unable to open"), qPrintable(started.error));
         QVERIFY2(started.details.contains("unable to open database file"), qPrintable(started.details));
 
@@ -227,6 +230,42 @@ private slots:
         session::reset_shared_state();
         started = app::start_up(db.path(), {0});
         QVERIFY2(started.main, qPrintable(started.error));
+    }
+
+    // Another OS user's station has the file open, so the log beside it and the log's index are
+    // that user's, and this user may only read them (either or both), though it may write the file
+    // and its folder. SQLite would open them for reading alone and refuse every write later: the
+    // start-up says so at once, in one plain sentence naming the two files and what to do, SQLite's
+    // words in the details. The other station goes on writing, and this one starts once it may
+    // write them.
+    void a_station_that_cannot_write_the_log_stops_the_start_up_in_plain_words_data() {
+        QTest::addColumn<QStringList>("read_only");
+        QTest::newRow("the log") << QStringList{"-wal"};
+        QTest::newRow("the log's index") << QStringList{"-shm"};
+        QTest::newRow("both") << QStringList{"-wal", "-shm"};
+    }
+    void a_station_that_cannot_write_the_log_stops_the_start_up_in_plain_words() {
+        QFETCH(QStringList, read_only);
+        test::TestDatabase db;
+        test::OtherStation other(db.path());
+        QCOMPARE(other.rows("SELECT count(*) FROM wq_pass"), QStringList{"1"});
+        test::FailingDisk& disk = test::FailingDisk::instance();
+        for (const QString& suffix : read_only) disk.deny(db.path() + suffix, test::FailingDisk::Right::MayOnlyRead);
+        const app::Startup started = app::start_up(db.path(), {0});
+        disk.heal();
+        QVERIFY(!started.main);
+        const QString file = QDir::toNativeSeparators(QFileInfo(db.path()).canonicalFilePath());
+        QCOMPARE(started.error, "不能打开数据库 " + db.path() + "：\n数据库的日志文件 " + file + "-wal 或 " + file +
+                                    "-shm 没有写入权限（它们可能属于另一个系统用户）。\n"
+                                    "请让系统管理员给本用户加上这些文件的写入权限，然后重新启动程序。");
+        QVERIFY2(started.details.contains("attempt to write a readonly database"), qPrintable(started.details));
+        other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无')");
+
+        session::reset_shared_state();
+        const app::Startup again = app::start_up(db.path(), {0});
+        QVERIFY2(again.main, qPrintable(again.error));
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        QCOMPARE(other.rows("SELECT bmmc FROM sys_bmsz ORDER BY rowid"), (QStringList{"内科", "外科"}));
     }
 
     // No empty database is left behind where the file was missing: the next start must still

@@ -201,11 +201,15 @@ private slots:
     // window whose program put it somewhere.
     void a_window_shows_its_focus_before_any_key_data() {
         QTest::addColumn<bool>("by_registry");
-        QTest::newRow("opened by the registry") << true;
-        QTest::newRow("put by the program") << false;
+        QTest::addColumn<bool>("on_default");
+        QTest::newRow("opened by the registry") << true << false;
+        QTest::newRow("put by the program") << false << false;
+        // The default button's frame is no mark of the focus: it stays when the focus goes.
+        QTest::newRow("put by the program on the default button") << false << true;
     }
     void a_window_shows_its_focus_before_any_key() {
         QFETCH(bool, by_registry);
+        QFETCH(bool, on_default);
         QWidget* w = nullptr;
         std::unique_ptr<QWidget> plain;
         if (by_registry) {
@@ -220,6 +224,7 @@ private slots:
             w = plain.get();
             w->show();
             QVERIFY(QTest::qWaitForWindowActive(w));
+            w->findChildren<QPushButton*>().last()->setDefault(on_default);
             w->findChildren<QPushButton*>().last()->setFocus(Qt::OtherFocusReason);
         }
         QWidget* held = QApplication::focusWidget();

@@ -93,6 +93,27 @@ QStringList departments_when_next_opened(const QString& database, const QString&
     return departments_in(copy);
 }
 
+// A backup, backup.db in folder, whose last commits are still in the log beside it (one
+// department renamed, one added and one deleted), without the log's index: as copied off a
+// program that was working on it. Restored, it holds 内一科 and 儿科.
+QString backup_with_its_log(const QString& folder) {
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString backup = QDir(folder).filePath("backup.db");
+    const QString writer_path = QDir(folder).filePath("writer.db");
+    reference::backup_database(session::conn(), writer_path);
+    db::Connection writer(writer_path);
+    writer.exec("PRAGMA wal_autocheckpoint=0");
+    writer.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+    writer.exec("UPDATE sys_bmsz SET bmmc = '内一科' WHERE bmbh = 'B0001'");
+    writer.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
+    writer.exec("DELETE FROM sys_bmsz WHERE bmbh = 'B0002'");
+    if (QFileInfo(writer_path + "-wal").size() == 0) qFatal("the writer's log is empty");
+    QFile::copy(writer_path, backup);
+    QFile::copy(writer_path + "-wal", backup + "-wal");
+    return backup;
+}
+
 QStringList leftovers(const QString& dir) {
     return QDir(dir).entryList({"*.part-*", "*.restore-*", "*.keep-*"}, QDir::Files);
 }
@@ -194,6 +215,7 @@ private slots:
     void cleanup() {
         test::FailingDisk::instance().heal();
         reference::test_seam::set_between_copies({});
+        reference::test_seam::set_unlocked({});
         session_.finish();
     }
 
@@ -904,6 +926,125 @@ private slots:
         QCOMPARE(digest(chosen + "-wal"), log_before);
     }
 
+    // A backup chosen through a symbolic link: what is restored is what SQLite reads through the
+    // link, the commits in the log beside the file it leads to among it (one department renamed,
+    // one added, one deleted there). A link to the live database itself is refused.
+    void a_backup_chosen_through_a_link_is_restored_with_its_log_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("a link to the file") << "file";
+        QTest::newRow("a link to a link to the file") << "chain";
+        QTest::newRow("a link written relative to its folder") << "relative";
+        QTest::newRow("the file in a linked folder") << "folder";
+        QTest::newRow("a link to the live database") << "live";
+    }
+    void a_backup_chosen_through_a_link_is_restored_with_its_log() {
+        QFETCH(QString, way);
+        const QDir out(out_.path());
+        const QString real_dir = out.filePath("linked-" + way);
+        QDir(real_dir).removeRecursively();
+        const QString real = backup_with_its_log(real_dir + "/real");
+        const QString database = session_.database_path();
+        const auto link = [](const QString& target, const QString& name) {
+            std::error_code error;
+            std::filesystem::create_symlink(QFile::encodeName(target).toStdString(), QFile::encodeName(name).toStdString(),
+                                            error);
+            QVERIFY2(!error, error.message().c_str());
+        };
+        QString chosen = real_dir + "/chosen.db";
+        if (way == "file") {
+            link(real, chosen);
+        } else if (way == "chain") {
+            link(real, real_dir + "/first.db");
+            link(real_dir + "/first.db", chosen);
+        } else if (way == "relative") {
+            link("real/backup.db", chosen);
+        } else if (way == "folder") {
+            link(real_dir + "/real", real_dir + "/folder");
+            chosen = real_dir + "/folder/backup.db";
+        } else {
+            link(database, chosen);
+        }
+        const QByteArray file_before = digest(real);
+        const QByteArray log_before = digest(real + "-wal");
+        QWidget* w = open_backup_window();
+        restore_from(w, chosen);
+
+        if (way == "live") {
+            QCOMPARE(messages().size(), 1);
+            QCOMPARE(messages().first().text, QString("所选文件不能用来恢复数据库，数据库没有改变。\n所选文件就是正在使用的数据库。"));
+            QCOMPARE(departments(), QStringList{"内科"});
+            QCOMPARE(kept_copies(database), QStringList());
+            return;
+        }
+        QCOMPARE(messages().size(), 2);
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(departments(), (QStringList{"内一科", "儿科"}));
+        QCOMPARE(digest(real), file_before);
+        QCOMPARE(digest(real + "-wal"), log_before);
+    }
+
+    // This user may not make files in a folder, or may not read a file: the refusal names the
+    // file or folder and the right refused, never the disk, and nothing changed: the database,
+    // its windows, the chosen file. (A full or failing disk keeps its own words, above.)
+    void a_right_refused_is_told_as_that_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("备份 into a folder this user may only read") << "backup folder";
+        QTest::newRow("恢复 where the database's folder may only be read") << "database folder";
+        QTest::newRow("恢复 of a backup this user may not read") << "backup file";
+        QTest::newRow("恢复 of a backup whose log this user may not read") << "backup log";
+        QTest::newRow("恢复 of a backup with its log but no index, in a folder this user may only read")
+            << "backup's folder";
+    }
+    void a_right_refused_is_told_as_that() {
+        QFETCH(QString, kind);
+        const QString database = session_.database_path();
+        const QString folder = QDir(out_.path()).filePath("rights-" + kind.section(' ', 0, 0) + "-" +
+                                                         kind.section(' ', -1));
+        const QString backup = backup_with_its_log(folder);
+        const auto shown = [](const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).canonicalFilePath()); };
+        const QString database_folder = QFileInfo(database).absolutePath();
+        const QString target = QDir(folder).filePath("new-backup.db");
+        test::FailingDisk& disk = test::FailingDisk::instance();
+        QString expected;
+        if (kind == "backup folder") {
+            disk.deny(folder, test::FailingDisk::Right::MayOnlyRead);
+            expected = "数据库备份失败！文件夹 " + shown(folder) + " 没有写入权限，没有写成备份文件，数据库没有改变。\n" + target;
+        } else if (kind == "database folder") {
+            disk.deny(database_folder, test::FailingDisk::Right::MayOnlyRead);
+            expected = "数据库恢复失败，数据库没有改变。\n文件夹 " + shown(database_folder) + " 没有写入权限。";
+        } else if (kind == "backup file") {
+            disk.deny(backup, test::FailingDisk::Right::MayNotRead);
+            expected = "数据库恢复失败，数据库没有改变。\n文件 " + shown(backup) + " 没有读取权限。";
+        } else if (kind == "backup log") {
+            disk.deny(backup + "-wal", test::FailingDisk::Right::MayNotRead);
+            expected = "数据库恢复失败，数据库没有改变。\n日志文件 " + shown(backup + "-wal") + " 没有读取权限。";
+        } else {
+            disk.deny(folder, test::FailingDisk::Right::MayOnlyRead);
+            expected = "数据库恢复失败，数据库没有改变。\n文件夹 " + shown(folder) +
+                       " 没有写入权限，不能在其中建立读取日志文件 " + shown(backup + "-wal") + " 所需的 " +
+                       shown(backup) + "-shm。";
+        }
+        const QByteArray file_before = digest(backup);
+        const QByteArray log_before = digest(backup + "-wal");
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        answer_file_dialog(kind == "backup folder" ? target : backup);
+        click(w, kind == "backup folder" ? "cmdback" : "cmdrestore");
+        disk.heal();
+
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QCOMPARE(messages().first().text, expected);
+        QVERIFY(other);
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(kept_copies(database), QStringList());
+        QCOMPARE(leftovers(database_folder), QStringList());
+        QCOMPARE(leftovers(folder), QStringList());
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(digest(backup), file_before);
+        QCOMPARE(digest(backup + "-wal"), log_before);
+    }
+
     // A backup copied while a program was writing it, together with the journal of that
     // unfinished write (SQLite's journal of the old pages, beside it): the file's pages are torn,
     // half written, and it is not used. The user is told so in one plain sentence, the engine's
@@ -1392,6 +1533,61 @@ private slots:
         QCOMPARE(departments_in(database), (QStringList{"内科", "等待后写入"}));
         other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0005', '恢复后写入', '无')");
         QCOMPARE(departments(), (QStringList{"内科", "等待后写入", "恢复后写入"}));
+    }
+
+    // A restore holds the write lock only while it copies the chosen pages in. Before it, while
+    // it keeps the present contents, and after it, while it copies the restored pages from the log
+    // into the file, another station's write goes through without waiting. A write while the
+    // contents are kept is in the kept copy (kept again under the lock, since it came after the
+    // state first kept), not in the restored database; one while the pages are copied into the
+    // file lands in the restored database. Either way nothing is lost, and the file is left
+    // checkpointed, its log empty.
+    void a_station_writes_while_the_restore_holds_no_lock_data() {
+        QTest::addColumn<int>("moment");
+        QTest::addColumn<bool>("kept");  // the write is in the kept copy, else in the restored database
+        QTest::newRow("while the present contents are kept") << int(reference::test_seam::Unlocked::Kept) << true;
+        QTest::newRow("while the restored pages are copied into the file")
+            << int(reference::test_seam::Unlocked::Replaced) << false;
+    }
+    void a_station_writes_while_the_restore_holds_no_lock() {
+        QFETCH(int, moment);
+        QFETCH(bool, kept);
+        const QString backup = out_.filePath(QString("unlocked-%1.db").arg(moment));
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        const QString database = session_.database_path();
+        db::Connection other(database);
+        other.exec("PRAGMA busy_timeout = 0");
+        QString refused;
+        int writes = 0;
+        const auto write = [&] {
+            try {
+                other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '恢复时写入', '无')");
+                ++writes;
+            } catch (const db::DbError& e) {
+                refused = e.description();
+            }
+        };
+        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
+            if (int(at) != moment) return;
+            if (at == reference::test_seam::Unlocked::Kept) write();
+            // The first write into the file itself is the copy's.
+            else test::FailingDisk::instance().when_writing(database, write);
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+        reference::test_seam::set_unlocked({});
+
+        QCOMPARE(refused, QString());
+        QCOMPARE(writes, 1);
+        QCOMPARE(messages().last().text, restored_message(database));
+        const QStringList with_it{"内科", "恢复时写入"};
+        const QStringList without_it{"内科"};
+        const QStringList copies = kept_copies(database);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(departments_in(QFileInfo(database).dir().filePath(copies.first())), kept ? with_it : without_it);
+        QCOMPARE(departments(), kept ? without_it : with_it);
+        QCOMPARE(QFileInfo(database + "-wal").size(), 0);
     }
 
     // The disk fails as the restore's last commit is made sure of (its log's sync): what the

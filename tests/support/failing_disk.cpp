@@ -1,10 +1,14 @@
 #include "failing_disk.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <cerrno>
 #include <cstring>
 #include <sqlite3.h>
+#include <utility>
 
 namespace vellidor::test {
 
@@ -18,6 +22,9 @@ struct State {
     int sync_code = SQLITE_OK;
     bool lasting = false;
     int refusals = 0;
+    QHash<QByteArray, FailingDisk::Right> denied;  // by the name SQLite gives the file or folder
+    QByteArray written_path;                        // the file whose first write runs on_write
+    std::function<void()> on_write;
 };
 
 State& state() {
@@ -37,6 +44,7 @@ struct File {
     sqlite3_file base;
     sqlite3_file* real;
     const char* path;
+    enum class Index { NotMapped, Writable, ReadOnly } index;  // the log's index of a database file
 };
 
 sqlite3_file* real_of(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
@@ -56,6 +64,35 @@ bool refused(int what) {
 
 int refuse(int what) { return refused(what) ? state().code : SQLITE_OK; }
 
+// SQLite names files by their full path with links followed; a folder by its own.
+QByteArray sqlite_name(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir()) return QFile::encodeName(info.canonicalFilePath());
+    return QFile::encodeName(QFileInfo(info.absolutePath()).canonicalFilePath() + QLatin1Char('/') + info.fileName());
+}
+
+bool denied(const QByteArray& name, FailingDisk::Right right) {
+    State& s = state();
+    const auto it = s.denied.constFind(name);
+    if (it == s.denied.constEnd() || *it != right) return false;
+    ++s.refusals;
+    return true;
+}
+
+// Whether a file may be made beside name, in its folder.
+bool folder_may_only_read(const QByteArray& name) {
+    const qsizetype slash = name.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? name.left(slash) : QByteArray("/");
+    return denied(folder, FailingDisk::Right::MayOnlyRead) || denied(folder, FailingDisk::Right::MayNotRead);
+}
+
+// The system's layer refuses a file it may not open with no more than SQLite's code; the reason is
+// in the error number.
+int refused_with(int code, int error_number) {
+    errno = error_number;
+    return code;
+}
+
 int x_close(sqlite3_file* f) {
     sqlite3_file* real = real_of(f);
     const int rc = real->pMethods ? real->pMethods->xClose(real) : SQLITE_OK;
@@ -67,6 +104,10 @@ int x_read(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) {
 int x_write(sqlite3_file* f, const void* buf, int n, sqlite3_int64 off) {
     if (const int rc = refuse(FailingDisk::Writes)) return rc;
     State& s = state();
+    if (s.on_write && reinterpret_cast<File*>(f)->path && s.written_path == reinterpret_cast<File*>(f)->path) {
+        const std::function<void()> act = std::exchange(s.on_write, {});
+        act();
+    }
     if (off >= kLogHeader && is_sync_target(f)) s.frames_written = true;
     return real_of(f)->pMethods->xWrite(real_of(f), buf, n, off);
 }
@@ -99,8 +140,20 @@ int x_file_control(sqlite3_file* f, int op, void* arg) {
 }
 int x_sector_size(sqlite3_file* f) { return real_of(f)->pMethods->xSectorSize(real_of(f)); }
 int x_device(sqlite3_file* f) { return real_of(f)->pMethods->xDeviceCharacteristics(real_of(f)); }
+// The index is opened at the first mapping, as the system's layer opens it: one this user may only
+// read is mapped for reading alone (SQLITE_READONLY with the region), one it may not read, or
+// cannot make, is not opened.
 int x_shm_map(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
-    return real_of(f)->pMethods->xShmMap(real_of(f), region, size, extend, out);
+    File* file = reinterpret_cast<File*>(f);
+    if (file->index == File::Index::NotMapped && file->path) {
+        const QByteArray index = QByteArray(file->path) + "-shm";
+        const bool exists = QFileInfo::exists(QFile::decodeName(index));
+        if (exists && denied(index, FailingDisk::Right::MayNotRead)) return refused_with(SQLITE_CANTOPEN, EACCES);
+        if (!exists && folder_may_only_read(index)) return refused_with(SQLITE_CANTOPEN, ENOENT);
+        file->index = denied(index, FailingDisk::Right::MayOnlyRead) ? File::Index::ReadOnly : File::Index::Writable;
+    }
+    const int rc = real_of(f)->pMethods->xShmMap(real_of(f), region, size, extend, out);
+    return rc == SQLITE_OK && file->index == File::Index::ReadOnly ? SQLITE_READONLY : rc;
 }
 int x_shm_lock(sqlite3_file* f, int offset, int n, int flags) {
     return real_of(f)->pMethods->xShmLock(real_of(f), offset, n, flags);
@@ -123,15 +176,19 @@ int x_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int*
     file->real = reinterpret_cast<sqlite3_file*>(file + 1);
     file->path = name;
     const bool is_new = !name || !QFileInfo::exists(QFile::decodeName(name));
+    const bool journal = flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL);
     if (is_new && (flags & SQLITE_OPEN_CREATE)) {
         if (refuse(FailingDisk::NewFiles)) return SQLITE_CANTOPEN;
-        // What the system's layer says of a journal or log it may not make in the folder.
-        if ((flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) && refused(FailingDisk::ReadOnlyFolder))
-            return SQLITE_READONLY_DIRECTORY;
+        // What the system's layer says of a journal or log it may not make in the folder, and of
+        // any other file: it tries to open it for reading alone, which finds no file.
+        if ((journal && refused(FailingDisk::ReadOnlyFolder)) || (name && folder_may_only_read(name)))
+            return journal ? refused_with(SQLITE_READONLY_DIRECTORY, EACCES) : refused_with(SQLITE_CANTOPEN, ENOENT);
     }
-    // The system's layer opens a database file it may not write for reading alone.
-    if (!is_new && (flags & SQLITE_OPEN_MAIN_DB) && (flags & SQLITE_OPEN_READWRITE) &&
-        refused(FailingDisk::ReadOnlyFiles))
+    if (!is_new && name && denied(name, FailingDisk::Right::MayNotRead)) return refused_with(SQLITE_CANTOPEN, EACCES);
+    // The system's layer opens a file it may not write for reading alone.
+    if (!is_new && (flags & SQLITE_OPEN_READWRITE) &&
+        (((flags & SQLITE_OPEN_MAIN_DB) && refused(FailingDisk::ReadOnlyFiles)) ||
+         (name && denied(name, FailingDisk::Right::MayOnlyRead))))
         flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
     const int rc = g_real->xOpen(g_real, name, file->real, flags, out_flags);
     // SQLite closes a file it could not open through its methods only when they are set.
@@ -143,7 +200,14 @@ int x_delete(sqlite3_vfs*, const char* name, int sync_dir) {
     if (const int rc = refuse(FailingDisk::Removals)) return rc;
     return g_real->xDelete(g_real, name, sync_dir);
 }
-int x_access(sqlite3_vfs*, const char* name, int flags, int* out) { return g_real->xAccess(g_real, name, flags, out); }
+int x_access(sqlite3_vfs*, const char* name, int flags, int* out) {
+    if (flags == SQLITE_ACCESS_READWRITE &&
+        (denied(name, FailingDisk::Right::MayOnlyRead) || denied(name, FailingDisk::Right::MayNotRead))) {
+        *out = 0;
+        return SQLITE_OK;
+    }
+    return g_real->xAccess(g_real, name, flags, out);
+}
 int x_full_pathname(sqlite3_vfs*, const char* name, int n, char* out) {
     return g_real->xFullPathname(g_real, name, n, out);
 }
@@ -197,11 +261,17 @@ void FailingDisk::fail(int refused, int code) {
 
 void FailingDisk::fail_sync_of(const QString& path, int code, bool lasting) {
     State& s = state();
-    // SQLite names files by their full path with links followed.
-    const QFileInfo info(path);
-    s.sync_path = QFile::encodeName(QFileInfo(info.absolutePath()).canonicalFilePath() + QLatin1Char('/') + info.fileName());
+    s.sync_path = sqlite_name(path);
     s.sync_code = code;
     s.lasting = lasting;
+}
+
+void FailingDisk::deny(const QString& path, Right right) { state().denied.insert(sqlite_name(path), right); }
+
+void FailingDisk::when_writing(const QString& path, std::function<void()> act) {
+    State& s = state();
+    s.written_path = sqlite_name(path);
+    s.on_write = std::move(act);
 }
 
 void FailingDisk::heal() { state() = State{}; }

@@ -3,7 +3,9 @@
 // A disk that fails as a full or broken one does, under every SQLite connection this program
 // opens from then on: the process's default file layer is replaced by one that hands each call
 // to the system's own, until told to refuse writes, syncs, new files and removals with SQLite's
-// code for the failure (SQLITE_FULL for a full disk, SQLITE_IOERR_* for a broken one).
+// code for the failure (SQLITE_FULL for a full disk, SQLITE_IOERR_* for a broken one). It also
+// stands in for the rights of an OS user other than the tests' own (root, who has every right):
+// files and folders that user may only read, or may not read.
 
 #include <QString>
 #include <functional>
@@ -31,11 +33,24 @@ public:
 
     // From now on, what is named in refused fails with code, until heal().
     void fail(int refused, int code);
+    // What this user may do with a file or folder, as the system's layer finds it for an OS user
+    // without the right: a file it may only read opens for reading alone (a log's index is mapped
+    // for reading alone); one it may not read does not open (error number EACCES); in a folder it
+    // may only read no file is made (a log's index included); and asked whether it may write
+    // path, the layer says no. Holds from now on for every connection that opens such a file or
+    // maps such an index, until heal(); connections that had done so before keep what they have,
+    // as another user's station does.
+    enum class Right { MayOnlyRead, MayNotRead };
+    void deny(const QString& path, Right right);
     // The sync of the write-ahead log at path that makes a commit's frames sure (the first after
     // a frame was written past the log's header) fails with code; with lasting, everything fails from
     // then on with SQLITE_IOERR, as a disk that has gone bad does, until heal(). Every other
     // call goes through until then.
     void fail_sync_of(const QString& path, int code, bool lasting = false);
+    // act runs once, at the first write to the file at path from now on, just before the write:
+    // a test may have another connection work then, in the middle of what writes the file. Until
+    // heal().
+    void when_writing(const QString& path, std::function<void()> act);
     void heal();
     // Runs act with what is named in refused failing with code, then heals the disk, also when
     // act throws; returns how many calls were refused meanwhile.

@@ -1,5 +1,6 @@
 #include "platform/bar/bar.h"
 
+#include "platform/windows/focus_marks.h"
 #include "platform/windows/windows.h"
 
 #include <QAbstractButton>
@@ -73,7 +74,7 @@ private:
 class CaptionStyle : public QProxyStyle {
 public:
     // Over a style of the application's own kind, so the captions look as everything else does.
-    explicit CaptionStyle(QObject* parent) : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {
+    explicit CaptionStyle(QObject* parent) : QProxyStyle(QStyleFactory::create(windows::application_style_name())) {
         setParent(parent);
     }
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

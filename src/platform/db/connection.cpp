@@ -1,9 +1,11 @@
 #include "platform/db/connection.h"
 
 #include "platform/db/deletion_log.h"
+#include "platform/db/file_rights.h"
 
 #include <QAtomicInteger>
 #include <QCollator>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
@@ -124,7 +126,7 @@ DbError::Kind failure_kind(int sqlite_code) {
     case SQLITE_LOCKED: return DbError::Kind::Busy;
     case SQLITE_FULL:
     case SQLITE_CANTOPEN: return DbError::Kind::WriteFailed;
-    case SQLITE_READONLY: return DbError::Kind::ReadOnly;
+    case SQLITE_READONLY: return DbError::Kind::NotPermitted;
     case SQLITE_IOERR:
         // A read the disk refused is no write.
         return sqlite_code == SQLITE_IOERR_READ || sqlite_code == SQLITE_IOERR_SHORT_READ ? DbError::Kind::Failed
@@ -204,7 +206,7 @@ void Connection::open(const QString& path) {
         // SQLite opens a file it may not write for reading alone, without a word; the program
         // writes wherever it works, so such a file is refused here, in the engine's own words.
         if (h && sqlite3_db_readonly(h, "main") == 1)
-            refuse(QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)), DbError::Kind::ReadOnly);
+            refuse(QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)), DbError::Kind::NotPermitted);
         if (h) {
             register_collations(h);
             // Codes say which write failed (a sync, a full disk), so a refused write is told apart.
@@ -240,6 +242,24 @@ void Connection::use_write_ahead_log() {
         const DbError failed = statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
         if (!failed.busy() || !wait_for_lock(h, turn)) throw failed;
     }
+}
+
+void Connection::check_writable() {
+    sqlite3* h = handle_of(database());
+    if (!h) return;
+    // Not waiting: a lock another station holds says nothing against writing.
+    sqlite3_busy_handler(h, nullptr, nullptr);
+    const char* const begin = "BEGIN IMMEDIATE";
+    const int code = sqlite3_exec(h, begin, nullptr, nullptr, nullptr);
+    const QString words = QString::fromUtf8(sqlite3_errmsg(h));
+    if (code == SQLITE_OK) sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    wait_when_busy(h);
+    if ((code & 0xff) != SQLITE_READONLY) return;
+    const QString file = file_opened_as(path_);
+    throw DbError(QStringLiteral("打开数据库"), QString::fromLatin1(begin), words, DbError::Kind::NotPermitted,
+                  QStringLiteral("数据库的日志文件 %1 或 %2 没有写入权限")
+                      .arg(QDir::toNativeSeparators(file + QStringLiteral("-wal")),
+                           QDir::toNativeSeparators(file + QStringLiteral("-shm"))));
 }
 
 void Connection::close() {

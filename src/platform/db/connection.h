@@ -92,6 +92,12 @@ public:
     Connection& operator=(Connection&& other) noexcept;
 
     void open(const QString& path);  // throws DbError
+    // Refuses, as not permitted, a database whose log or the log's index this user may not write
+    // (another OS user's, made as that user's station opened the file): SQLite opens such a file
+    // for reading alone, without a word, and every write fails from then on. A write is begun and
+    // given up at once; it does not wait for another station's lock, since SQLite refuses a file
+    // it may not write before it asks for the lock. Throws DbError.
+    void check_writable();
     void close();
     bool is_open() const;
     const QString& path() const { return path_; }

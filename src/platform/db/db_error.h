@@ -13,18 +13,15 @@ inline constexpr char kBusySentence[] = "数据库正忙（其他工作站正在
 // file holds is shown again.
 inline constexpr char kChangedElsewhereSentence[] = "记录已被其他用户修改或删除，已重新读取。";
 
-// What a person is told when the disk refused a write (full, or failing to read or write): the
-// write was rolled back whole, and at 确认 the window still holds everything typed.
-inline constexpr char kWriteFailedSentence[] = "数据写入失败（磁盘已满或读写错误），本次没有保存，输入的内容仍在。";
-
 // Storage never shows a window: it throws this, and the window shows it.
 class DbError : public std::runtime_error {
 public:
-    enum class Kind { Failed, Busy, WriteFailed, ReadOnly };
+    enum class Kind { Failed, Busy, WriteFailed, NotPermitted };
 
-    DbError(QString doing, QString sql, QString driver_text, Kind kind = Kind::Failed)
+    DbError(QString doing, QString sql, QString driver_text, Kind kind = Kind::Failed, QString refused = {})
         : std::runtime_error((doing + ": " + driver_text).toStdString()),
-          doing_(std::move(doing)), sql_(std::move(sql)), driver_text_(std::move(driver_text)), kind_(kind) {}
+          doing_(std::move(doing)), sql_(std::move(sql)), driver_text_(std::move(driver_text)), kind_(kind),
+          refused_(std::move(refused)) {}
 
     const QString& doing() const { return doing_; }
     const QString& sql() const { return sql_; }
@@ -32,27 +29,44 @@ public:
     bool busy() const { return kind_ == Kind::Busy; }
     // The disk refused a write: full, an input/output error, or a file it needed not made.
     bool write_failed() const { return kind_ == Kind::WriteFailed; }
-    // The file or its folder may not be written (no write permission, a read-only disk).
-    bool read_only() const { return kind_ == Kind::ReadOnly; }
+    // The operating system refused this user a right the work needs: a file or folder it may only
+    // read (no write permission, a read-only disk), or a file it may not read.
+    bool not_permitted() const { return kind_ == Kind::NotPermitted; }
+    // Which file or folder was refused and which right, in plain words ("文件夹 … 没有写入权限"),
+    // where the refusal was told apart as that; else nothing.
+    const QString& refused() const { return refused_; }
     // What failed and the engine's own words.
     QString what_failed() const { return driver_text_.isEmpty() ? doing_ : doing_ + "\n" + driver_text_; }
-    // The text a person is shown: what failed and the engine's own words; for a busy file or a
-    // refused write a plain sentence alone, since what failed and the engine's words tell the
-    // user nothing more.
+    // Why a write did not land, in plain words, where the disk refused it (full, or failing to read
+    // or write) or the operating system refused this user the right: "数据写入失败（…）". Empty for
+    // any other failure.
+    QString write_refusal() const {
+        if (write_failed()) return QStringLiteral("数据写入失败（磁盘已满或读写错误）");
+        if (not_permitted())
+            return QStringLiteral("数据写入失败（%1）")
+                .arg(refused_.isEmpty() ? QStringLiteral("没有写入数据库的权限") : refused_);
+        return {};
+    }
+    // The text a person is shown: what failed and the engine's own words; for a busy file, a
+    // refused write or a refused right a plain sentence alone, since what failed and the engine's
+    // words tell the user nothing more. A refused write was rolled back whole, and at 确认 the
+    // window still holds everything typed.
     QString description() const {
         if (busy()) return QString::fromUtf8(kBusySentence);
-        if (write_failed()) return QString::fromUtf8(kWriteFailedSentence);
+        if (const QString refusal = write_refusal(); !refusal.isEmpty())
+            return refusal + QStringLiteral("，本次没有保存，输入的内容仍在。");
         return what_failed();
     }
     // What the description leaves out, for a person who asks (a message box's details): what
     // failed and the engine's words where the description is a plain sentence; else nothing.
-    QString details() const { return busy() || write_failed() ? what_failed() : QString(); }
+    QString details() const { return busy() || write_failed() || not_permitted() ? what_failed() : QString(); }
 
 private:
     QString doing_;
     QString sql_;
     QString driver_text_;
     Kind kind_;
+    QString refused_;
 };
 
 // The refusal of a row no longer stored as it was read (kChangedElsewhereSentence), while doing

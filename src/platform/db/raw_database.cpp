@@ -1,8 +1,10 @@
 #include "platform/db/raw_database.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/file_rights.h"
 
 #include <QFile>
+#include <QUrl>
 #include <sqlite3.h>
 
 namespace vellidor::db {
@@ -102,7 +104,10 @@ sqlite3* RawDatabase::open(const QString& path, int flags, const QString& doing)
     sqlite3* h = nullptr;
     if (const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, flags, nullptr); rc != SQLITE_OK) {
         const QString text = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("out of memory");
+        const int system_error = h ? sqlite3_system_errno(h) : 0;
         sqlite3_close(h);
+        const QString file = flags & SQLITE_OPEN_URI ? QUrl(path).toLocalFile() : path;
+        if (const auto refused = refused_right(file, false, rc, system_error, doing, text)) throw *refused;
         throw DbError(doing, path, text, failure_kind(rc));
     }
     wait_when_busy(h);

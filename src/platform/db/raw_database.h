@@ -66,7 +66,7 @@ private:
 
 // A handle of its own on a file, opened with SQLite's flags (SQLITE_OPEN_READONLY, ...) and
 // waiting for locks as every Connection does; closed when it goes. Throws DbError when the file
-// cannot be opened.
+// cannot be opened: one this user may not read as not permitted, naming it.
 class RawDatabase : public RawStatements {
 public:
     RawDatabase(const QString& path, int flags, const QString& doing);

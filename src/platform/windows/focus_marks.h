@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QAbstractItemView;
 class QPaintEvent;
 
@@ -9,9 +11,13 @@ namespace vellidor::windows {
 // however it was opened (by Enter, by a click, by the program) and wherever its focus was put.
 // Qt frames a focused button, tool, tab or cell only in a window where a key has moved the focus
 // (its "keyboard focus change" state), so a window opened by Enter, or the main window after the
-// login, would show the focus nowhere until the first Tab. Installed once on the application; a
-// second call does nothing.
+// login, would show the focus nowhere until the first Tab. A focused button is marked apart from
+// the default button's frame. Installed once on the application; a second call does nothing.
 void install_focus_marks();
+
+// The name of the style the application's look is built on, beneath the program's own proxies of
+// it: a proxy of a widget's own is made over a style of this kind.
+QString application_style_name();
 
 // A list, tree or grid holding the focus with no current entry (none yet, as on the first day) is
 // marked over its whole face, with the frame the style gives a focused entry; one with a current
