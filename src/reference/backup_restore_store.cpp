@@ -218,13 +218,7 @@ void remove_with_companions(const QString& path) {
 
 // Adds every row the statement gives to hash, each value with its type.
 void add_rows(QCryptographicHash& hash, const RawStatements& db, const QString& sql) {
-    const db::StatementRun run(db.handle());
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-        throw db::DbError(QStringLiteral("读取数据库"), sql, db.error(),
-                          db::failure_kind(sqlite3_extended_errcode(db.handle())));
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    db.each_row(sql, {}, [&](sqlite3_stmt* stmt) {
         for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
             const char type = char(sqlite3_column_type(stmt, c));
             const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, c));
@@ -234,11 +228,7 @@ void add_rows(QCryptographicHash& hash, const RawStatements& db, const QString& 
             if (bytes) hash.addData(QByteArrayView(bytes, size));
         }
         hash.addData(QByteArrayView("\n", 1));
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        throw db::DbError(QStringLiteral("读取数据库"), sql, db.error(),
-                          db::failure_kind(sqlite3_extended_errcode(db.handle())));
+    });
 }
 
 // What a database holds, as one value: its catalogue and every row of every table, each value
