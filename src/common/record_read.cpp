@@ -25,8 +25,7 @@ void require_record_as_shown(db::Recordset& header, db::Recordset& rows, const s
 
 void RecordPrint::refuse(const QString& sql) {
     // A correction open on the record is the user's until 确认 decides it: nothing is read again.
-    if (!w_.correcting && w_.gone) w_.gone();
-    throw db::changed_elsewhere(QStringLiteral("打印"), sql);
+    refuse_print(sql, w_.correcting ? std::function<void()>() : w_.gone);
 }
 
 void RecordPrint::read(const std::function<void(db::Connection& conn, const QVariant& rowid)>& read) {

@@ -94,6 +94,11 @@ class TstRegisterQuery : public QObject {
                 {"culture", kCulture, "Option2", "qt_Zdy_JyH", "", "Text1_4"},
                 {"pathology", kPathology, "", "Qt_BLZD_DjB", "", "Text1_5"}};
     }
+    // The columns of add_members and a row for each member.
+    static void add_member_rows() {
+        add_members();
+        for (const QList<QString>& m : members()) QTest::newRow(qPrintable(m[0])) << m[1] << m[2] << m[3] << m[4] << m[5];
+    }
     // A record of a member, its result a text of the register or the first of two result rows.
     void member_record(const QString& header, const QString& rows, const QString& jydh, const QString& patient,
                        const QString& bed, const QString& bgrq, const QString& result, test::OtherStation* other = nullptr) {
@@ -813,8 +818,7 @@ void TstRegisterQuery::a_correction_of_a_record_changed_elsewhere_keeps_what_was
 }
 
 void TstRegisterQuery::a_correction_of_a_record_deleted_elsewhere_is_refused_once_data() {
-    add_members();
-    for (const QList<QString>& m : members()) QTest::newRow(qPrintable(m[0])) << m[1] << m[2] << m[3] << m[4] << m[5];
+    add_member_rows();
 }
 
 // 修改 of 张三's record, the bed and the result typed; another station deletes it and enters 王五's
@@ -949,8 +953,7 @@ void TstRegisterQuery::print_while_correcting_writes_no_typing() {
 }
 
 void TstRegisterQuery::a_refused_print_leaves_the_correction_on_the_record_read_data() {
-    add_members();
-    for (const QList<QString>& m : members()) QTest::newRow(qPrintable(m[0])) << m[1] << m[2] << m[3] << m[4] << m[5];
+    add_member_rows();
 }
 
 // 修改 of 张三's record, his bed typed over; another station deletes it and enters 王五's under its
@@ -995,8 +998,7 @@ void TstRegisterQuery::a_refused_print_leaves_the_correction_on_the_record_read(
 }
 
 void TstRegisterQuery::edit_after_a_saved_correction_opens_the_record_shown_data() {
-    add_members();
-    for (const QList<QString>& m : members()) QTest::newRow(qPrintable(m[0])) << m[1] << m[2] << m[3] << m[4] << m[5];
+    add_member_rows();
 }
 
 // 张三's record, between two printed ones in the list, corrected and stored; 修改 again opens 张三's
