@@ -179,6 +179,17 @@ void wait_for_write_lock_held(const QString& database) {
     sqlite3_close(probe);
 }
 
+// A station's commit on a connection of its own, as another station writes: a department added.
+void commit_at_another_station(const QString& database) {
+    sqlite3* station = nullptr;
+    const bool done = sqlite3_open_v2(database.toUtf8().constData(), &station, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                      sqlite3_busy_timeout(station, db::busy_timeout()) == SQLITE_OK &&
+                      sqlite3_exec(station, "INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B9999', '恢复时写入', '无')",
+                                   nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(station);
+    if (!done) throw std::runtime_error("the other station's commit failed");
+}
+
 void remove_file(const QString& path) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
 }
@@ -661,48 +672,61 @@ std::vector<Path> make_paths(const Workload& w) {
     // Another station's 确认 while this one restores the whole file: the restore (not timed) runs
     // beside the program, as at another station, and the station's 新增 is made before it starts;
     // 确认 (timed) is pressed the moment the restore holds the write lock, and waits for it to be
-    // given up. It must go through within the stations' busy wait of 10 s.
-    auto restoring = std::make_shared<std::thread>();
-    auto restore_failure = std::make_shared<std::string>();
-    paths.push_back({.name = "confirm_during_restore",
-                     .what = QStringLiteral("确认 of %1 at a station that finds the write lock held by another "
-                                            "station's restore of the whole file: its wait until it goes through")
-                                 .arg(added_sheet)
-                                 .toStdString(),
-                     .target_ms = double(db::busy_timeout()),
-                     .ratio_target = false,
-                     .iterations = 3,
-                     .before =
-                         [make_restore_file, restore_file, restoring, restore_failure, window = w.add_window,
-                          database = w.database] {
-                             make_restore_file();
-                             dialogs::seam::clear();
-                             g_window = open_window(window);
-                             add();
-                             const QString checked = reference::prepare_restore(database, restore_file);
-                             *restore_failure = {};
-                             *restoring = std::thread([database, checked, restore_failure] {
-                                 try {
-                                     reference::replace_database(database, checked);
-                                 } catch (const std::exception& e) {
-                                     *restore_failure = e.what();
-                                 }
-                             });
-                             wait_for_write_lock_held(database);
-                         },
-                     .run = confirm,
-                     .after =
-                         [restoring, restore_failure, database = w.database] {
-                             restoring->join();
-                             remove_kept_copies(database);
-                             if (!restore_failure->empty())
-                                 throw std::runtime_error("the restore failed: " + *restore_failure);
-                             if (!test::messages().isEmpty())
-                                 std::fprintf(stderr, "warning: the station's 确认 showed \"%s\"\n",
-                                              qPrintable(test::last_message()));
-                             close_windows();
-                         },
-                     .engine_runs = false});
+    // given up. It must go through within the stations' busy wait of 10 s. In the second path a
+    // third station commits while the restore keeps the present contents, as the stations of a
+    // working laboratory do, so the kept copy is brought to the lock's moment under the lock.
+    for (const bool committed_meanwhile : {false, true}) {
+        auto restoring = std::make_shared<std::thread>();
+        auto restore_failure = std::make_shared<std::string>();
+        paths.push_back(
+            {.name = committed_meanwhile ? "confirm_during_restore_after_a_commit" : "confirm_during_restore",
+             .what = QStringLiteral("确认 of %1 at a station that finds the write lock held by another station's restore "
+                                    "of the whole file%2: its wait until it goes through")
+                         .arg(added_sheet,
+                              committed_meanwhile
+                                  ? QStringLiteral(", a third station having committed while the restore kept the present "
+                                                   "contents")
+                                  : QString())
+                         .toStdString(),
+             .target_ms = double(db::busy_timeout()),
+             .ratio_target = false,
+             .iterations = 3,
+             .before =
+                 [make_restore_file, restore_file, restoring, restore_failure, committed_meanwhile, window = w.add_window,
+                  database = w.database] {
+                     make_restore_file();
+                     dialogs::seam::clear();
+                     g_window = open_window(window);
+                     add();
+                     const QString checked = reference::prepare_restore(database, restore_file);
+                     *restore_failure = {};
+                     if (committed_meanwhile)
+                         reference::test_seam::set_unlocked([database](reference::test_seam::Unlocked at) {
+                             if (at == reference::test_seam::Unlocked::Kept) commit_at_another_station(database);
+                         });
+                     *restoring = std::thread([database, checked, restore_failure] {
+                         try {
+                             reference::replace_database(database, checked);
+                         } catch (const std::exception& e) {
+                             *restore_failure = e.what();
+                         }
+                     });
+                     wait_for_write_lock_held(database);
+                 },
+             .run = confirm,
+             .after =
+                 [restoring, restore_failure, database = w.database] {
+                     restoring->join();
+                     reference::test_seam::set_unlocked({});
+                     remove_kept_copies(database);
+                     if (!restore_failure->empty()) throw std::runtime_error("the restore failed: " + *restore_failure);
+                     if (!test::messages().isEmpty())
+                         std::fprintf(stderr, "warning: the station's 确认 showed \"%s\"\n",
+                                      qPrintable(test::last_message()));
+                     close_windows();
+                 },
+             .engine_runs = false});
+    }
     return paths;
 }
 

@@ -30,27 +30,58 @@ QString default_database_path() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data_link.db"));
 }
 
+namespace {
+
+// The database opened as the program works on it: a file this user may not write is refused.
+std::unique_ptr<db::Connection> opened(const QString& path) {
+    auto conn = std::make_unique<db::Connection>(path);
+    conn->check_writable();
+    return conn;
+}
+
+struct HospitalHeader {
+    QString name;
+    QString lab;
+    QVariant phone;
+    QVariant fax;
+};
+
+HospitalHeader hospital_header_of(db::Connection& conn) {
+    HospitalHeader header;
+    QSqlQuery q = conn.query(QStringLiteral("SELECT yymc, jybm, phone, fax FROM sys_gsmc ORDER BY rowid LIMIT 1"));
+    if (q.next()) {
+        header.name = q.value(0).toString();
+        header.lab = q.value(1).toString();
+        header.phone = q.isNull(2) ? QVariant() : q.value(2);
+        header.fax = q.isNull(3) ? QVariant() : q.value(3);
+    }
+    return header;
+}
+
+}  // namespace
+
 void open_database(const QString& path) {
     auto& s = shared();
     s.conn_str = path;
-    auto opened = std::make_unique<db::Connection>(path);
-    opened->check_writable();
-    s.conn = std::move(opened);
+    s.conn = opened(path);
 }
 
 void read_hospital_header() {
     auto& s = shared();
-    QSqlQuery q = conn().query(QStringLiteral("SELECT yymc, jybm, phone, fax FROM sys_gsmc ORDER BY rowid LIMIT 1"));
     s.hospital_name.clear();
     s.lab_name.clear();
     s.hospital_phone = QVariant();
     s.hospital_fax = QVariant();
-    if (q.next()) {
-        s.hospital_name = q.value(0).toString();
-        s.lab_name = q.value(1).toString();
-        s.hospital_phone = q.isNull(2) ? QVariant() : q.value(2);
-        s.hospital_fax = q.isNull(3) ? QVariant() : q.value(3);
-    }
+    const HospitalHeader header = hospital_header_of(conn());
+    s.hospital_name = header.name;
+    s.lab_name = header.lab;
+    s.hospital_phone = header.phone;
+    s.hospital_fax = header.fax;
+}
+
+void try_opening(const QString& path) {
+    const std::unique_ptr<db::Connection> conn = opened(path);
+    hospital_header_of(*conn);
 }
 
 void share_hospital_header(const QString& name, const QString& lab, const QVariant& phone, const QVariant& fax) {

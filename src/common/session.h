@@ -39,6 +39,10 @@ QString default_database_path();
 void open_database(const QString& path);
 // Copies yymc, jybm, phone and fax of the first row of sys_gsmc (empty when it has none).
 void read_hospital_header();
+// Opens the file at path as open_database opens the database, and reads what
+// read_hospital_header reads of it, on a connection of its own that is closed again; the shared
+// state is left as it is. Throws db::DbError where the program could not start work on the file.
+void try_opening(const QString& path);
 // The header values a confirmed save of the hospital header shares with the rest of the run;
 // the header listener is told.
 void share_hospital_header(const QString& name, const QString& lab, const QVariant& phone, const QVariant& fax);

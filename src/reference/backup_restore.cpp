@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace vellidor::reference {
 
@@ -210,52 +211,54 @@ void BackupRestoreWindow::restore() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (session::shared().conn) session::shared().conn->close();
 
-    const auto reopen = [&database] {
-        session::open_database(database);
-        session::read_hospital_header();
-    };
-    QString failure;
-    QString details;
     QString kept;
     try {
         kept = replace_database(database, checked);
+    } catch (const RestoreRefused& e) {
+        discard_copy(checked);
+        reopen_after(QString(), refusal_message(e), e.details());
+        return;
     } catch (const RestoreFailed& e) {
-        failure = failed_restore_message(e);
-        details = e.details();
+        reopen_after(e.kept(), failed_restore_message(e), e.details());
+        return;
     } catch (const db::DbError& e) {
         discard_copy(checked);
-        failure = QStringLiteral("数据库恢复失败，数据库没有改变。\n%1").arg(told(e));
-        details = e.details();
+        reopen_after(QString(), QStringLiteral("数据库恢复失败，数据库没有改变。\n%1").arg(told(e)), e.details());
+        return;
     }
-    try {
-        reopen();
-    } catch (const db::DbError& e) {
-        if (kept.isEmpty()) {
-            failure += (failure.isEmpty() ? QString() : QStringLiteral("\n")) +
-                       QStringLiteral("不能重新打开数据库：\n%1").arg(e.description());
-        } else {
-            // The restored contents passed the checks, yet the program cannot work on them: the
-            // old contents go back.
-            bool back = false;
-            try {
-                if (session::shared().conn) session::shared().conn->close();
-                put_back(database, kept);
-                back = true;
-                reopen();
-                failure = QStringLiteral("恢复后的数据库不能打开，已放回恢复前的数据库，数据库没有改变。\n%1")
-                              .arg(e.description());
-            } catch (const db::DbError& again) {
-                failure = back ? QStringLiteral("恢复后的数据库不能打开：\n%1\n已放回恢复前的数据库，但不能重新打开：\n%2")
-                                     .arg(e.description(), again.description())
-                               : QStringLiteral("恢复后的数据库不能打开：\n%1\n放回恢复前的数据库也失败了，"
-                                                "恢复前的数据库保存在：%2，请勿删除。\n%3")
-                                     .arg(e.description(), native_path(kept), told(again));
-                details = again.details();
-            }
+    reopen_after(kept, QString(), QString());
+}
+
+void BackupRestoreWindow::reopen_after(const QString& kept, const QString& failure, const QString& details) {
+    const QString database = session::shared().conn_str;
+    // The restored contents were opened as the program opens them before they went in, so a
+    // failure now is the disk's or the system's: it is tried once more, and the restore, which
+    // other stations may have written on since, stands either way.
+    std::optional<db::DbError> not_opened;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            session::open_database(database);
+            session::read_hospital_header();
+            not_opened.reset();
+            break;
+        } catch (const db::DbError& e) {
+            if (session::shared().conn) session::shared().conn->close();
+            not_opened = e;
         }
     }
-    if (!failure.isEmpty()) {
-        dialogs::system_message(failure, dialogs::Icon::Critical, dialogs::Buttons::Ok, this, details);
+    QString text = failure;
+    QString more = details;
+    if (not_opened) {
+        const QString cannot = QStringLiteral("不能重新打开数据库：%1\n请关闭程序，检查后重新启动。").arg(told(*not_opened));
+        if (!failure.isEmpty()) {
+            text += QStringLiteral("\n") + cannot;
+        } else {
+            text = QStringLiteral("数据库已恢复为所选文件的内容，恢复前的数据库保存在：%1\n").arg(native_path(kept)) + cannot;
+        }
+        if (more.isEmpty()) more = not_opened->details();
+    }
+    if (!text.isEmpty()) {
+        dialogs::system_message(text, dialogs::Icon::Critical, dialogs::Buttons::Ok, this, more);
         return;
     }
     dialogs::system_message(

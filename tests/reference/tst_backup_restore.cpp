@@ -9,6 +9,8 @@
 #include "platform/windows/windows.h"
 #include "reference/backup_restore.h"
 #include "reference/backup_restore_store.h"
+#include "reference/database_digest.h"
+#include "reference/restore_files.h"
 #include "reference/upkeep_windows.h"
 #include "other_station.h"
 #include "session_fixture.h"
@@ -827,16 +829,11 @@ private slots:
         QVERIFY(!sheet);
     }
 
-    // The checks cannot foresee everything the program needs of a database: when the restored
-    // one does not open, the old contents go back, marked as put in place of the restored ones as
-    // a restore marks its file. A mark the full disk refuses stops the way back, which says so.
-    void a_restored_database_that_does_not_open_is_put_back_data() {
-        QTest::addColumn<bool>("mark_refused");
-        QTest::newRow("put back") << false;
-        QTest::newRow("the disk refuses the mark") << true;
-    }
-    void a_restored_database_that_does_not_open_is_put_back() {
-        QFETCH(bool, mark_refused);
+    // What the checks cannot foresee of a file the program must work on is found by opening the
+    // checked copy as the program opens its database, right before anything is replaced: a copy
+    // it could not work on is refused, nothing kept, the lock never taken, and work goes on on the
+    // contents as they were.
+    void a_restored_database_that_would_not_open_is_refused() {
         const QString file = out_.filePath("unreadable-header.db");
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
         reference::backup_database(session::conn(), file);
@@ -860,41 +857,67 @@ private slots:
             }();
             return dialogs::Answer::Yes;
         });
-        // The restore and its way back each hold the write lock before they mark what goes in.
         int locked = 0;
-        reference::test_seam::set_between_copies([&](const QString&) {
-            if (++locked == 2 && mark_refused) test::FailingDisk::instance().fail(test::FailingDisk::Writes, SQLITE_FULL);
-        });
+        reference::test_seam::set_between_copies([&](const QString&) { ++locked; });
         click(w, "cmdrestore");
-        test::FailingDisk::instance().heal();
 
-        QCOMPARE(locked, 2);
+        QCOMPARE(locked, 0);
         QCOMPARE(messages().size(), 2);
         QCOMPARE(messages().last().icon, dialogs::Icon::Critical);
         const QString said = messages().last().text;
+        QVERIFY2(said.startsWith("所选文件不能用来恢复数据库，数据库没有改变。\n本系统不能打开所选的数据库（"), qPrintable(said));
         QCOMPARE(leftovers(db.path()), QStringList());
-        if (mark_refused) {
-            const QStringList kept = kept_copies(session_.database_path());
-            QCOMPARE(kept.size(), 1);
-            const QString kept_path = db.dir().filePath(kept.first());
-            QVERIFY2(said.contains("放回恢复前的数据库也失败了，恢复前的数据库保存在：" + QDir::toNativeSeparators(kept_path)),
-                     qPrintable(said));
-            QVERIFY2(said.endsWith("磁盘已满或读写错误。"), qPrintable(said));
-            // Nothing of the way back went in: the file holds what the restore put there, and the
-            // contents from before wait in the kept file.
-            db::Connection now(session_.database_path());
-            QCOMPARE(now.scalar("SELECT yymc FROM sys_gsmc").toString(), QString("别的医院"));
-            db::Connection before(kept_path);
-            QCOMPARE(before.scalar("SELECT yymc FROM sys_gsmc").toString(), QString("本院"));
-            return;
-        }
-        QVERIFY2(said.contains("已放回"), qPrintable(said));
-        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(kept_copies(session_.database_path()), QStringList());
         QCOMPARE(session::shared().hospital_name, QString("本院"));
         QCOMPARE(departments_in(session_.database_path()), QStringList{"内科"});
-        // Work goes on on the old contents.
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
         QCOMPARE(departments(), (QStringList{"内科", "儿科"}));
+    }
+
+    // Once the restored contents are in place the other stations write on them. The program's
+    // own opening of the restored file may then fail for a while (the disk or the system
+    // refusing it): it is tried again, and however it ends, the file keeps what the stations
+    // saved, and the words say what it holds.
+    void a_reopening_refused_keeps_what_the_stations_saved_data() {
+        QTest::addColumn<int>("refusals");
+        QTest::newRow("refused once") << 1;
+        QTest::newRow("refused until the disk heals") << 100;
+    }
+    void a_reopening_refused_keeps_what_the_stations_saved() {
+        QFETCH(int, refusals);
+        const QString backup = out_.filePath("before-the-reopening.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '备份后写入', '无')");
+        const QString database = session_.database_path();
+        db::Connection other(database);
+        test::FailingDisk& disk = test::FailingDisk::instance();
+        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
+            if (at != reference::test_seam::Unlocked::Replaced) return;
+            other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '恢复后写入', '无')");
+            disk.refuse_opening(database, refusals);
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+        disk.heal();
+
+        const QStringList restored_and_saved{"内科", "恢复后写入"};
+        QCOMPARE(departments_in(database), restored_and_saved);
+        const QStringList kept = kept_copies(database);
+        QCOMPARE(kept.size(), 1);
+        const QString kept_path = QFileInfo(database).dir().filePath(kept.first());
+        QCOMPARE(departments_in(kept_path), (QStringList{"内科", "备份后写入"}));
+        const QString said = messages().last().text;
+        if (refusals == 1) {
+            QCOMPARE(said, restored_message(database));
+            QCOMPARE(departments(), restored_and_saved);
+            return;
+        }
+        QCOMPARE(messages().last().icon, dialogs::Icon::Critical);
+        const QString expected = "数据库已恢复为所选文件的内容，恢复前的数据库保存在：" + QDir::toNativeSeparators(kept_path) +
+                                 "\n不能重新打开数据库：文件 " + QDir::toNativeSeparators(database) +
+                                 " 没有读取权限。\n请关闭程序，检查后重新启动。";
+        QVERIFY2(said == expected, qPrintable(said));
     }
 
     // A backup whose last commit is still in its write-ahead log, as a program stopped without
@@ -1588,6 +1611,94 @@ private slots:
         QCOMPARE(departments_in(QFileInfo(database).dir().filePath(copies.first())), kept ? with_it : without_it);
         QCOMPARE(departments(), kept ? without_it : with_it);
         QCOMPARE(QFileInfo(database + "-wal").size(), 0);
+    }
+
+    // Stations commit between the moment the present contents are kept and the lock: the kept
+    // copy is brought to the database as it stands under the lock, whatever the commit did to the
+    // file's pages (a row, the file grown, the file made smaller), and is one whole file, nothing
+    // of it in a log or journal of its own.
+    void the_kept_copy_is_the_database_at_the_lock_data() {
+        QTest::addColumn<QStringList>("statements");
+        QTest::newRow("a row") << QStringList{"INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '恢复前写入', '无')"};
+        QTest::newRow("the file grown")
+            << QStringList{"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) SELECT printf('C%04d', i), printf('科室%d', i), '无' FROM n"};
+        QTest::newRow("the file made smaller")
+            << QStringList{"DELETE FROM sys_bmsz WHERE bmbh LIKE 'C%'", "VACUUM"};
+    }
+    void the_kept_copy_is_the_database_at_the_lock() {
+        QFETCH(QStringList, statements);
+        const QString database = session_.database_path();
+        // A file with pages to give up, for the row that makes it smaller.
+        session::conn().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                             "INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) SELECT printf('C%04d', i), '待删', '无' FROM n");
+        const QString backup = out_.filePath("at-the-lock.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        db::Connection other(database);
+        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
+            if (at != reference::test_seam::Unlocked::Kept) return;
+            for (const QString& sql : statements) other.exec(sql);
+        });
+        QByteArray at_the_lock;
+        reference::test_seam::set_between_copies([&](const QString&) {
+            at_the_lock = reference::contents_digest(*reference::open_read_only(database, "test"));
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+
+        QCOMPARE(messages().last().text, restored_message(database));
+        const QString kept = QFileInfo(database).dir().filePath(kept_copies(database).value(0));
+        for (const char* suffix : {"-journal", "-wal"}) QVERIFY(!QFileInfo::exists(kept + suffix));
+        const auto copy = reference::open_read_only(kept, "test");
+        QCOMPARE(copy->column("PRAGMA integrity_check"), QStringList{"ok"});
+        QVERIFY(!at_the_lock.isEmpty());
+        QVERIFY(reference::contents_digest(*copy) == at_the_lock);
+    }
+
+    // The kept copy cannot be brought to the lock (the disk full, or failing as it is made sure
+    // of): the restore stops there, the database unchanged, nothing kept, and the station's
+    // commit stands in the database.
+    void a_kept_copy_that_fails_at_the_lock_changes_nothing_data() {
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<int>("code");
+        QTest::newRow("disk full") << int(test::FailingDisk::Writes) << SQLITE_FULL;
+        QTest::newRow("the sync fails") << int(test::FailingDisk::Syncs) << SQLITE_IOERR_FSYNC;
+    }
+    void a_kept_copy_that_fails_at_the_lock_changes_nothing() {
+        QFETCH(int, refused);
+        QFETCH(int, code);
+        const QString backup = out_.filePath("kept-fails.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        const QString database = session_.database_path();
+        db::Connection other(database);
+        test::FailingDisk& disk = test::FailingDisk::instance();
+        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
+            if (at != reference::test_seam::Unlocked::Kept) return;
+            other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '恢复前写入', '无')");
+            // The kept copy's own file fails from its next write on (or from its next sync).
+            const QFileInfo db(database);
+            const QStringList keeping = db.dir().entryList({db.fileName() + ".keep-*"}, QDir::Files);
+            QCOMPARE(keeping.size(), 1);
+            disk.when_writing(db.dir().filePath(keeping.first()), [&disk, refused, code] { disk.fail(refused, code); });
+        });
+        int locked = 0;
+        reference::test_seam::set_between_copies([&](const QString&) { ++locked; });
+        QWidget* w = open_backup_window();
+        answer_file_dialog(backup);
+        test::answer_next_message(dialogs::Answer::Yes);
+        dialogs::seam::answer_with([&](const dialogs::seam::Shown&) {
+            disk.heal();
+            return dialogs::Answer::Ok;
+        });
+        click(w, "cmdrestore");
+
+        QCOMPARE(locked, 0);
+        QCOMPARE(messages().last().text, QString("数据库恢复失败，数据库没有改变。\n磁盘已满或读写错误。"));
+        QCOMPARE(kept_copies(database), QStringList());
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+        QCOMPARE(departments(), (QStringList{"内科", "恢复前写入"}));
     }
 
     // The disk fails as the restore's last commit is made sure of (its log's sync): what the

@@ -220,12 +220,12 @@ private slots:
         QCOMPARE(other.rows(results, {next}), QStringList{"30,66"});
     }
 
-    // The way back of a restore (its file put in place could not be opened) is a restore too: a
-    // station that read the restored file in between finds another patient's sheet under the
-    // rowid and number it read (李四's, in the file put back, where the restore had put 王五's),
-    // and corrects nothing of it: 确认 takes the sheet read for one deleted elsewhere, keeps the
-    // typing and stores it as a new sheet at the next 确认.
-    void the_way_back_of_a_restore_lets_no_other_sheet_pass_for_the_one_read() {
+    // The contents a restore kept are restored in their turn: a station that read the restored
+    // file in between finds another patient's sheet under the rowid and number it read (李四's, in
+    // the file put back, where the first restore had put 王五's), and corrects nothing of it: 确认
+    // takes the sheet read for one deleted elsewhere, keeps the typing and stores it as a new sheet
+    // at the next 确认.
+    void restoring_the_kept_contents_lets_no_other_sheet_pass_for_the_one_read() {
         const Member m = member("SH_GGJY_DJb");
         const QString number = today_prefix(m.prefix) + "0001";
         const QString next = today_prefix(m.prefix) + "0002";
@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(text1(w, 1)->text(), QString("王五"));
         click(w, "Cmdedit");
         test::type(text1(w, 2), "45");
-        reference::put_back(f.database_path(), kept);
+        reference::replace_database(f.database_path(), reference::prepare_restore(f.database_path(), kept));
         const QString record = QString("SELECT hzxm || '|' || coalesce(nl, '') || '|' || bch FROM %1 WHERE jydh = ?").arg(m.header);
         QCOMPARE(other.rows(record, {number}), QStringList{"李四||床1"});
         const QStringList file_before = other.whole_file();

@@ -25,6 +25,7 @@ struct State {
     QHash<QByteArray, FailingDisk::Right> denied;  // by the name SQLite gives the file or folder
     QByteArray written_path;                        // the file whose first write runs on_write
     std::function<void()> on_write;
+    QHash<QByteArray, int> openings_refused;  // by name: how many more openings fail
 };
 
 State& state() {
@@ -102,12 +103,12 @@ int x_read(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) {
     return real_of(f)->pMethods->xRead(real_of(f), buf, n, off);
 }
 int x_write(sqlite3_file* f, const void* buf, int n, sqlite3_int64 off) {
-    if (const int rc = refuse(FailingDisk::Writes)) return rc;
     State& s = state();
     if (s.on_write && reinterpret_cast<File*>(f)->path && s.written_path == reinterpret_cast<File*>(f)->path) {
         const std::function<void()> act = std::exchange(s.on_write, {});
         act();
     }
+    if (const int rc = refuse(FailingDisk::Writes)) return rc;
     if (off >= kLogHeader && is_sync_target(f)) s.frames_written = true;
     return real_of(f)->pMethods->xWrite(real_of(f), buf, n, off);
 }
@@ -185,6 +186,14 @@ int x_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int*
             return journal ? refused_with(SQLITE_READONLY_DIRECTORY, EACCES) : refused_with(SQLITE_CANTOPEN, ENOENT);
     }
     if (!is_new && name && denied(name, FailingDisk::Right::MayNotRead)) return refused_with(SQLITE_CANTOPEN, EACCES);
+    if (name && (flags & SQLITE_OPEN_MAIN_DB)) {
+        State& s = state();
+        if (const auto it = s.openings_refused.find(name); it != s.openings_refused.end() && *it > 0) {
+            --*it;
+            ++s.refusals;
+            return refused_with(SQLITE_CANTOPEN, EACCES);
+        }
+    }
     // The system's layer opens a file it may not write for reading alone.
     if (!is_new && (flags & SQLITE_OPEN_READWRITE) &&
         (((flags & SQLITE_OPEN_MAIN_DB) && refused(FailingDisk::ReadOnlyFiles)) ||
@@ -273,6 +282,8 @@ void FailingDisk::when_writing(const QString& path, std::function<void()> act) {
     s.written_path = sqlite_name(path);
     s.on_write = std::move(act);
 }
+
+void FailingDisk::refuse_opening(const QString& path, int times) { state().openings_refused.insert(sqlite_name(path), times); }
 
 void FailingDisk::heal() { state() = State{}; }
 

@@ -48,9 +48,12 @@ public:
     // call goes through until then.
     void fail_sync_of(const QString& path, int code, bool lasting = false);
     // act runs once, at the first write to the file at path from now on, just before the write:
-    // a test may have another connection work then, in the middle of what writes the file. Until
-    // heal().
+    // a test may have another connection work then, in the middle of what writes the file, or
+    // have that write fail. Until heal().
     void when_writing(const QString& path, std::function<void()> act);
+    // The next times openings of the file at path fail as those of a file this user may not read
+    // (error number EACCES): a disk or system that refuses a file for a while. Until heal().
+    void refuse_opening(const QString& path, int times);
     void heal();
     // Runs act with what is named in refused failing with code, then heals the disk, also when
     // act throws; returns how many calls were refused meanwhile.

@@ -1,0 +1,69 @@
+#include "platform/db/layer_file.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/db_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace vellidor::db {
+
+LayerFile::LayerFile(const QString& path, Mode mode, QString doing)
+    : vfs_(sqlite3_vfs_find(nullptr)),
+      // SQLite keeps the name it opens a file by until the file is closed.
+      name_(QFile::encodeName(QFileInfo(path).absoluteFilePath())),
+      path_(path),
+      doing_(std::move(doing)) {
+    space_.resize(std::size_t(vfs_->szOsFile) / sizeof(long long) + 1);
+    file_ = reinterpret_cast<sqlite3_file*>(space_.data());
+    // Opened as a transient file, not as a database: the layer then keeps none of a database
+    // file's locks with it, which a connection of this process could lose when it closes.
+    const int flags = (mode == Mode::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_TRANSIENT_DB;
+    if (const int code = vfs_->xOpen(vfs_, name_.constData(), file_, flags, nullptr); code != SQLITE_OK) {
+        if (file_->pMethods) file_->pMethods->xClose(file_);
+        file_ = nullptr;
+        fail(code);
+    }
+}
+
+LayerFile::~LayerFile() {
+    if (file_ && file_->pMethods) file_->pMethods->xClose(file_);
+}
+
+void LayerFile::fail(int code) const {
+    throw DbError(doing_, {},
+                  QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral("：") + QDir::toNativeSeparators(path_),
+                  failure_kind(code));
+}
+
+qint64 LayerFile::size() const {
+    sqlite3_int64 size = 0;
+    if (const int code = file_->pMethods->xFileSize(file_, &size); code != SQLITE_OK) fail(code);
+    return size;
+}
+
+QByteArray LayerFile::read(qint64 offset, int length) const {
+    const qint64 available = std::max<qint64>(0, std::min<qint64>(length, size() - offset));
+    QByteArray bytes(int(available), Qt::Uninitialized);
+    if (available == 0) return bytes;
+    if (const int code = file_->pMethods->xRead(file_, bytes.data(), int(available), offset); code != SQLITE_OK)
+        fail(code);
+    return bytes;
+}
+
+void LayerFile::write(qint64 offset, const QByteArray& bytes) {
+    if (const int code = file_->pMethods->xWrite(file_, bytes.constData(), int(bytes.size()), offset); code != SQLITE_OK)
+        fail(code);
+}
+
+void LayerFile::truncate(qint64 size) {
+    if (const int code = file_->pMethods->xTruncate(file_, size); code != SQLITE_OK) fail(code);
+}
+
+void LayerFile::sync() {
+    if (const int code = file_->pMethods->xSync(file_, SQLITE_SYNC_FULL); code != SQLITE_OK) fail(code);
+}
+
+}  // namespace vellidor::db

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+struct sqlite3_file;
+struct sqlite3_vfs;
+
+namespace vellidor::db {
+
+// A file opened through SQLite's file layer, which every connection goes through: what the
+// program reads or writes of a database's files outside a connection goes the same way, so a
+// disk that fails, or a right refused, fails it as it would fail a connection. Every failure
+// throws DbError with doing and the file's name, of the kind SQLite's code gives (a refused write
+// is a refused write).
+class LayerFile {
+public:
+    enum class Mode { Read, Write };
+    // A file that exists, for reading alone or for reading and writing.
+    LayerFile(const QString& path, Mode mode, QString doing);
+    ~LayerFile();
+    LayerFile(const LayerFile&) = delete;
+    LayerFile& operator=(const LayerFile&) = delete;
+
+    qint64 size() const;
+    // length bytes from offset; fewer where the file ends before.
+    QByteArray read(qint64 offset, int length) const;
+    void write(qint64 offset, const QByteArray& bytes);
+    void truncate(qint64 size);
+    // Waits until what was written is on the disk.
+    void sync();
+
+private:
+    [[noreturn]] void fail(int code) const;
+
+    sqlite3_vfs* vfs_;
+    std::vector<long long> space_;
+    sqlite3_file* file_;
+    QByteArray name_;
+    QString path_;
+    QString doing_;
+};
+
+}  // namespace vellidor::db

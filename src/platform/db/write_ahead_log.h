@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <optional>
+
+namespace vellidor::db {
+
+// What a database's write-ahead log holds committed, read from the log file itself as SQLite
+// reads it when it recovers a log (the file format is SQLite's published one): the frames from
+// the start that carry the header's salts and whose running checksums hold, up to the last one
+// that ends a commit. It tells what the database holds only while the reader holds the
+// database's write lock: no station can then add to the log nor start it afresh.
+struct CommittedLog {
+    int page_size = 0;
+    // The database's size in pages after the last commit.
+    quint32 database_pages = 0;
+    // Each page the log holds, by number: where its latest committed content starts in the log.
+    QHash<quint32, qint64> latest;
+};
+
+// The log beside the database, read through SQLite's file layer; nothing where there is no log,
+// or it holds no commit. Throws DbError where it cannot be read.
+std::optional<CommittedLog> read_committed_log(const QString& database, const QString& doing);
+
+// Writes each page of log, as the log holds it, into the database file at target at its place,
+// cuts the file at the database's size and waits until it is on the disk. target is a file of the
+// caller's that no connection has open. Throws DbError.
+void write_logged_pages(const QString& database, const CommittedLog& log, const QString& target, const QString& doing);
+
+}  // namespace vellidor::db

@@ -1,0 +1,73 @@
+#include "reference/kept_copy.h"
+
+#include "platform/db/db_error.h"
+#include "platform/db/raw_database.h"
+#include "platform/db/write_ahead_log.h"
+#include "reference/restore_files.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <optional>
+#include <sqlite3.h>
+
+namespace vellidor::reference {
+
+using db::RawDatabase;
+
+namespace {
+
+// Counts the commits of other connections to the file, as read by the connection asking.
+const char* const kDataVersion = "PRAGMA data_version";
+
+}  // namespace
+
+KeptCopy::KeptCopy(QString database, QString doing)
+    : database_(std::move(database)), doing_(std::move(doing)), keeping_(unused_name(database_, QLatin1String(kKeepingTag))) {}
+
+KeptCopy::~KeptCopy() {
+    present_.reset();
+    if (!keeping_.isEmpty()) remove_with_companions(keeping_);
+}
+
+void KeptCopy::keep_present() {
+    create_like(keeping_, database_, doing_);
+    // Read on a connection of its own: SQLite copies from no connection while it writes.
+    present_ = std::make_unique<RawDatabase>(database_, SQLITE_OPEN_READONLY, doing_);
+    present_->exec(QStringLiteral("BEGIN"));
+    // Its first read starts the state the copy is made from.
+    version_ = present_->rows(QString::fromLatin1(kDataVersion)).value(0).value(0);
+    const RawDatabase keep(keeping_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing_);
+    copy_pages(present_->handle(), keep.handle(), doing_);
+}
+
+void KeptCopy::bring_to_lock() {
+    present_->exec(QStringLiteral("COMMIT"));
+    const bool written_since = present_->rows(QString::fromLatin1(kDataVersion)).value(0).value(0) != version_;
+    const int page_size = present_->rows(QStringLiteral("PRAGMA page_size")).value(0).value(0).toInt();
+    present_.reset();
+    if (!written_since) return;
+    // Every commit since the state kept is in the log, the read having kept it there.
+    const std::optional<db::CommittedLog> log = db::read_committed_log(database_, doing_);
+    if (!log || log->page_size != page_size)
+        throw db::DbError(doing_, {}, QStringLiteral("数据库的日志文件不是所预期的内容，不能保存原来的数据库。"));
+    db::write_logged_pages(database_, *log, keeping_, doing_);
+}
+
+QString KeptCopy::finish() {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString kept = database_ + QStringLiteral(".bak-") + stamp;
+    for (int n = 2; QFileInfo::exists(kept); ++n) kept = database_ + QStringLiteral(".bak-%1-%2").arg(stamp).arg(n);
+    // Nothing of the copy may lie beside it, in a journal or log of its own.
+    for (const char* suffix : {"-journal", "-wal"})
+        if (QFileInfo::exists(keeping_ + QLatin1String(suffix)))
+            throw db::DbError(doing_, {}, QStringLiteral("原来的数据库没有完整保存：%1").arg(keeping_ + QLatin1String(suffix)),
+                              db::DbError::Kind::WriteFailed);
+    if (!QFile::rename(keeping_, kept))
+        throw db::DbError(doing_, {}, QStringLiteral("不能保存原来的数据库：%1").arg(kept));
+    remove_with_companions(keeping_);
+    keeping_.clear();
+    return kept;
+}
+
+}  // namespace vellidor::reference

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace vellidor::db {
+class RawDatabase;
+}
+
+namespace vellidor::reference {
+
+// The database's contents kept beside it, as they stand when a restore takes the database's
+// write lock, while the other stations go on writing until then. The copy is written under a
+// working name, with the database's permissions, and only finish() gives it its name: a kept
+// file named as such always holds, whole, in itself and on the disk, what the database held when
+// it was replaced. Dropped before finish(), the working file goes.
+class KeptCopy {
+public:
+    KeptCopy(QString database, QString doing);
+    ~KeptCopy();
+    KeptCopy(const KeptCopy&) = delete;
+    KeptCopy& operator=(const KeptCopy&) = delete;
+
+    // Copies the database as it stands now, through a read of its own that stays open: the
+    // stations write on meanwhile, and every page they commit from then on stays in the
+    // database's write-ahead log while the read is open (SQLite copies a log into the file no
+    // further than its oldest reader has read, and starts it afresh only where no reader is in
+    // it). Throws db::DbError.
+    void keep_present();
+    // Once the caller holds the database's write lock: ends the read, and where a station has
+    // committed since, brings the copy to the database as it stands now by writing into it the
+    // pages the log holds committed, each where it belongs: the pages the stations wrote
+    // meanwhile and what the log held before, however large the database. Throws db::DbError,
+    // also where the log does not read as SQLite's.
+    void bring_to_lock();
+    // Names the copy database + ".bak-<time>" and returns that name. Throws db::DbError.
+    QString finish();
+
+private:
+    QString database_;
+    QString doing_;
+    QString keeping_;
+    std::unique_ptr<db::RawDatabase> present_;
+    QVariant version_;
+};
+
+}  // namespace vellidor::reference

@@ -1,0 +1,166 @@
+#include "reference/restore_checks.h"
+
+#include "common/session.h"
+#include "platform/db/connection.h"
+#include "platform/db/deletion_log.h"
+#include "platform/db/file_rights.h"
+#include "platform/db/raw_database.h"
+#include "reference/database_digest.h"
+#include "reference/restore_files.h"
+#include "reference/schema_check.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <memory>
+#include <sqlite3.h>
+
+namespace vellidor::reference {
+
+using db::RawDatabase;
+
+namespace {
+
+// Removes the working files a stopped restore left beside the database, sparing the file
+// chosen now should it be one of them.
+void remove_stale_working_files(const QString& database, const QString& chosen) {
+    const QFileInfo info(database);
+    const QDir dir = info.dir();
+    const QStringList patterns{info.fileName() + QLatin1String(kCheckedTag) + QLatin1Char('*'),
+                               info.fileName() + QLatin1String(kKeepingTag) + QLatin1Char('*')};
+    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System))
+        if (!is_database_file(chosen, dir.filePath(name))) QFile::remove(dir.filePath(name));
+}
+
+// A copy of the checked copy at the database's page size, beside the database: pages are copied
+// one for one into the database, which in WAL mode cannot change its page size. A station that
+// read a record under its rowid must find it under the same one, and a plain VACUUM renumbers
+// the rows of tables without an INTEGER PRIMARY KEY; VACUUM INTO writes them under the rowids
+// they had, and the copy is compared with the checked one, row by row with each rowid, before
+// it is used: a conversion that moved any row is refused.
+QString at_page_size(const RawDatabase& copy, const QString& database, int page_size, const QString& doing) {
+    const QString converted = unused_name(database, QLatin1String(kCheckedTag));
+    create_like(converted, database, doing);
+    try {
+        copy.exec(QStringLiteral("PRAGMA page_size=%1").arg(page_size));
+        copy.exec(QStringLiteral("VACUUM INTO ?"), {converted});
+        const RawDatabase out(converted, SQLITE_OPEN_READWRITE, doing);
+        if (out.column(QStringLiteral("PRAGMA page_size")).value(0).toInt() != page_size ||
+            rows_by_rowid_digest(out) != rows_by_rowid_digest(copy))
+            throw RestoreRefused(QStringLiteral("所选数据库的页面大小与本系统的数据库不同，转换时不能保持每条记录的编号。"));
+    } catch (...) {
+        remove_with_companions(converted);
+        throw;
+    }
+    return converted;
+}
+
+}  // namespace
+
+const QStringList& system_tables() {
+    static const QStringList tables{QStringLiteral("wq_pass"),  QStringLiteral("sys_gsmc"), QStringLiteral("sys_bmsz"),
+                                    QStringLiteral("sys_gzry"), QStringLiteral("sys_sjys"), QStringLiteral("SYS_CLSZ"),
+                                    QStringLiteral("data_link")};
+    return tables;
+}
+
+QString prepare_restore(const QString& database, const QString& file) {
+    const QString doing = QStringLiteral("检查恢复文件");
+    if (is_database_file(database, file)) throw RestoreRefused(QStringLiteral("所选文件就是正在使用的数据库。"));
+    if (!QFileInfo(file).isFile()) throw RestoreRefused(QStringLiteral("文件不存在：%1").arg(file));
+    // SQLite removes the log beside an empty file when it opens it; an empty file holds no
+    // database anyway.
+    if (QFileInfo(file).size() == 0)
+        throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（文件是空的）。"));
+    remove_stale_working_files(database, file);
+    // The checks run on a copy read through SQLite, so the chosen file's log counts, the file
+    // itself is never changed, and it cannot change between the check and the restore.
+    QString copy_path = unused_name(database, QLatin1String(kCheckedTag));
+    create_like(copy_path, database, doing);
+    try {
+        auto copy = std::make_unique<RawDatabase>(copy_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
+        {
+            const std::unique_ptr<RawDatabase> chosen = open_read_only(file, doing);
+            QString error;
+            const int code = try_copy_pages(chosen->handle(), copy->handle(), error);
+            if ((code & 0xff) == SQLITE_NOTADB)
+                throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（%1）。").arg(error));
+            if ((code & 0xff) == SQLITE_CORRUPT)
+                throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(error));
+            // A journal beside the file says a write to it never finished: its pages may be
+            // half old, half new, and only rolling the journal back (a write, which the
+            // chosen file never gets) would make it whole.
+            if (code == SQLITE_READONLY_ROLLBACK)
+                throw RestoreRefused(QStringLiteral("所选文件没有写完。"), RestoreRefused::Why::Unfinished,
+                                     db::DbError(doing, file, error).what_failed() + QStringLiteral("\n") +
+                                         QDir::toNativeSeparators(db::file_opened_as(file) + QStringLiteral("-journal")));
+            if (code != SQLITE_OK) throw db::DbError(doing, file, error, db::failure_kind(code));
+        }
+        QStringList tables;
+        try {
+            tables = copy->column(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+        } catch (const db::DbError& e) {
+            throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（%1）。").arg(e.driver_text()));
+        }
+        QStringList check;
+        try {
+            check = copy->column(QStringLiteral("PRAGMA integrity_check"));
+        } catch (const db::DbError& e) {
+            throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(e.driver_text()));
+        }
+        if (check != QStringList{QStringLiteral("ok")})
+            throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(check.value(0)));
+        for (const QString& t : system_tables())
+            if (std::none_of(tables.begin(), tables.end(), [&t](const QString& have) { return db::same_sql_name(have, t); }))
+                throw not_ours(QStringLiteral("缺少表 %1").arg(t));
+        int page_size = 0;
+        {
+            RawDatabase live(database, SQLITE_OPEN_READONLY, doing);
+            // A file's text encoding is fixed when it is made, and the page copy keeps it: a
+            // station that opened the database in one encoding cannot go on in another (SQLite
+            // refuses its every statement then), and nothing short of writing every row afresh
+            // through two connections converts it.
+            const QString encoding = copy->column(QStringLiteral("PRAGMA encoding")).value(0);
+            const QString ours = live.column(QStringLiteral("PRAGMA encoding")).value(0);
+            if (encoding != ours)
+                throw RestoreRefused(
+                    QStringLiteral("所选数据库的文字编码（%1）与本系统的数据库（%2）不同。").arg(encoding, ours));
+            page_size = live.column(QStringLiteral("PRAGMA page_size")).value(0).toInt();
+        }
+        check_against_schema(*copy);
+
+        if (copy->column(QStringLiteral("PRAGMA page_size")).value(0).toInt() != page_size) {
+            const QString converted = at_page_size(*copy, database, page_size, doing);
+            copy.reset();
+            remove_with_companions(copy_path);
+            copy_path = converted;
+            copy = std::make_unique<RawDatabase>(copy_path, SQLITE_OPEN_READWRITE, doing);
+        }
+        // The file goes in place with the program's own deletion log, so no station's first
+        // open has to make it while the others wait, and a log of another definition is the
+        // program's before any record set reads it.
+        try {
+            db::make_deletion_log(copy->handle());
+        } catch (const db::DbError& e) {
+            if (e.busy() || e.write_failed()) throw;
+            throw not_ours(QStringLiteral("不能建立删除记录：%1").arg(e.driver_text()));
+        }
+        return copy_path;
+    } catch (...) {
+        remove_with_companions(copy_path);
+        throw;
+    }
+}
+
+void check_opens(const QString& checked_copy) {
+    try {
+        session::try_opening(checked_copy);
+    } catch (const db::DbError& e) {
+        if (e.busy() || e.write_failed() || e.not_permitted()) throw;
+        throw RestoreRefused(QStringLiteral("本系统不能打开所选的数据库（%1）。").arg(e.driver_text()),
+                             RestoreRefused::Why::Unusable, e.what_failed());
+    }
+}
+
+}  // namespace vellidor::reference
