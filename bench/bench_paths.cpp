@@ -721,8 +721,8 @@ std::vector<Path> make_paths(const Workload& w) {
                      remove_kept_copies(database);
                      if (!restore_failure->empty()) throw std::runtime_error("the restore failed: " + *restore_failure);
                      if (!test::messages().isEmpty())
-                         std::fprintf(stderr, "warning: the station's 确认 showed \"%s\"\n",
-                                      qPrintable(test::last_message()));
+                         std::fprintf(stderr, "warning: the station's 确认 showed \"%s\" (%s)\n",
+                                      qPrintable(test::last_message()), qPrintable(test::messages().last().details));
                      close_windows();
                  },
              .engine_runs = false});
