@@ -496,8 +496,7 @@ void RecordQueryForm::on_print() {
     if (!shown_) return;  // nothing picked: nothing to print
     const TestType& type = *shown_;
     auto what = sheets::sheet_print<reports::ResultSheetPrint>(type.reprint_report, type.header_table, type.result_table);
-    const bool hepatitis = type.reprint_report == QLatin1String(reports::kHepatitisSheetReport);
-    if (hepatitis && type.prefix != QLatin1String("GA")) what.title = QStringLiteral("肝炎系列检验报告单");
+    what.title = type.print_title;
     sheets::ClinicalMeaningLine meaning = sheets::ClinicalMeaningLine::ask(type.clinical_meaning, this);
     // Then the sheet read, or nothing (common/record_read.h).
     RecordPrint print({header_->recordset(), session_->editing(), [this] { header_->show_current(); }, [this] {
