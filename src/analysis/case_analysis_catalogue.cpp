@@ -10,7 +10,6 @@ namespace vellidor::analysis {
 namespace {
 
 const QString kComparisonSuffix = QStringLiteral("_患者检验对照分析表");
-const QString kHepatitisSeriesTitle = QStringLiteral("肝炎系列检验报告单");
 
 CaseAnalysisType numeric(const char* entry, const char* header, const char* caption, const char* find_caption,
                          const char* stem) {
@@ -67,11 +66,8 @@ QList<CaseAnalysisMember> make_members() {
 
     CaseAnalysisType five = numeric("乙肝五项", "gy_ygwx_h", "乙肝五项检验结果", "乙肝五项检验结果", "乙肝五项");
     CaseAnalysisType series = numeric("肝炎系列", "gy_xljy_h", "肝炎系列检验结果", "肝炎系列检验结果", "肝炎系列");
-    series.reprint_title = kHepatitisSeriesTitle;
-    // The hepatitis combination is titled like the series.
     CaseAnalysisType combination =
         numeric("组合检验", "GY_ZhJy_H", "肝炎系列_组合检验结果", "肝炎系列_组合检验结果", "肝炎系列");
-    combination.reprint_title = kHepatitisSeriesTitle;
     CaseAnalysisMember hepatitis{.window = QStringLiteral("GY_XLjY_CxFX"),
                                .caption = QStringLiteral("肝炎与风湿_档案查询病例分析"),
                                .kind = CaseAnalysisKind::Qualitative,

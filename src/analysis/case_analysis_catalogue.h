@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-#include <optional>
 
 namespace vellidor::analysis {
 
@@ -16,9 +15,7 @@ struct CaseAnalysisType {
     QString caption_after_type;    // the rows grid's caption after the type is picked
     QString caption_after_find;    // ... and after 查询
     QString comparison_title{};    // L_BT of the comparison; empty where the member has none
-    // The reprint's title for this print (none keeps the designer's own); its line of clinical
-    // meaning is its test type's.
-    std::optional<QString> reprint_title = std::nullopt;
+    // The reprint's title and its line of clinical meaning are its test type's.
     // Susceptibility groups: the group's designer, and whether its antibiotics print by xc first.
     QString susceptibility_report{};
     bool by_place_first = false;

@@ -405,7 +405,7 @@ void CaseAnalysisForm::reprint_result_sheet(const CaseAnalysisType& type) {
     if (!shows_rows_of(type)) return refuse(kNoResults);
     const TestType& t = type.test_type();
     auto what = sheets::sheet_print<reports::ResultSheetPrint>(t.reprint_report, t.header_table, t.result_table);
-    what.title = type.reprint_title;
+    what.title = t.print_title;
     sheets::ClinicalMeaningLine meaning = sheets::ClinicalMeaningLine::ask(t.clinical_meaning, this);
     require_sheet_as_shown();
     meaning.read(results_in_item_order(rows_->recordset()));

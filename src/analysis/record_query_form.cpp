@@ -283,7 +283,7 @@ void RecordQueryForm::on_pick() {
         return;
     }
     show_sheet(section->type, sheet_header_row_query(*section->type, listed->rowid()));
-    if (!listed->current_stands()) {
+    if (!listed->current_is_the_record_read()) {
         // Deleted elsewhere, perhaps another patient's sheet stored under its number since: that
         // one is not shown for it.
         clear_sheet();
@@ -404,7 +404,7 @@ void RecordQueryForm::keep_on_screen() {
 
 // The sheet shown, not a new one that took over its rowid or number after another station
 // deleted it.
-bool RecordQueryForm::sheet_still_stored() const { return header_->recordset().current_stands(); }
+bool RecordQueryForm::sheet_still_stored() const { return header_->recordset().current_is_the_record_read(); }
 
 // Everything shown stays, as typed: the header and every row become rows to be inserted, the
 // printed mark cleared (the new sheet was never printed).
@@ -496,8 +496,7 @@ void RecordQueryForm::on_print() {
     if (!shown_) return;  // nothing picked: nothing to print
     const TestType& type = *shown_;
     auto what = sheets::sheet_print<reports::ResultSheetPrint>(type.reprint_report, type.header_table, type.result_table);
-    const bool hepatitis = type.reprint_report == QLatin1String(reports::kHepatitisSheetReport);
-    if (hepatitis && type.prefix != QLatin1String("GA")) what.title = QStringLiteral("肝炎系列检验报告单");
+    what.title = type.print_title;
     sheets::ClinicalMeaningLine meaning = sheets::ClinicalMeaningLine::ask(type.clinical_meaning, this);
     // Then the sheet read, or nothing (common/record_read.h).
     RecordPrint print({header_->recordset(), session_->editing(), [this] { header_->show_current(); }, [this] {

@@ -315,7 +315,7 @@ void RegisterQueryForm::saved(bool) {
 }
 
 // Asked inside the transaction, which holds the file.
-bool RegisterQueryForm::record_still_stored() { return list_->recordset().current_stands(); }
+bool RegisterQueryForm::record_still_stored() { return list_->recordset().current_is_the_record_read(); }
 
 // Nothing of the record deleted elsewhere stays on screen: the correction ends, and the list and
 // the record read again, as after a refused 删除.

@@ -16,10 +16,16 @@ constexpr HeaderLayout Register = HeaderLayout::Register;
 const char* const kSheetReport = "SH_SHXL_JY_RPT";
 const char* const kFullPanelReport = "SH_QXJY_RPT";
 const char* const kHepatitisReport = "GY_Ygwx_Rpt";
+// The titles the prints set again on their shared designers: the five items' is the hepatitis
+// designer's own, the combination is titled like the series, and the myocardial and rheumatism
+// sheets take the chemistry title their designers lay out.
+const char* const kFiveItemsTitle = "乙肝五项检验报告单";
+const char* const kHepatitisSeriesTitle = "肝炎系列检验报告单";
+const char* const kChemistryTitle = "临床化学检验报告单";
 
 TestType type(const char* prefix, const char* name, const char* header, const char* result, HeaderLayout layout,
               Consolidated consolidated, int place, const char* reprint = "",
-              ClinicalMeaning meaning = ClinicalMeaning::None) {
+              ClinicalMeaning meaning = ClinicalMeaning::None, const char* title = nullptr) {
     return TestType{
         .prefix = QString::fromLatin1(prefix),
         .display_name = QString::fromUtf8(name),
@@ -30,14 +36,18 @@ TestType type(const char* prefix, const char* name, const char* header, const ch
         .copy_place = place,
         .reprint_report = QString::fromLatin1(reprint),
         .clinical_meaning = meaning,
+        .print_title = title ? std::optional<QString>(QString::fromUtf8(title)) : std::nullopt,
     };
 }
 
 QList<TestType> make_catalogue() {
     return {
-        type("GA", "乙肝五项检验", "gy_ygwx_h", "gy_ygwx_b", Section, G, 1, kHepatitisReport, ClinicalMeaning::FiveItems),
-        type("GB", "肝炎系列检验", "gy_xljy_h", "gy_xljy_b", Section, G, 2, kHepatitisReport, ClinicalMeaning::Series),
-        type("GZ", "肝炎系列组合检验", "GY_ZhJy_H", "GY_ZhJy_B", Section, G, 3, kHepatitisReport, ClinicalMeaning::Blank),
+        type("GA", "乙肝五项检验", "gy_ygwx_h", "gy_ygwx_b", Section, G, 1, kHepatitisReport, ClinicalMeaning::FiveItems,
+             kFiveItemsTitle),
+        type("GB", "肝炎系列检验", "gy_xljy_h", "gy_xljy_b", Section, G, 2, kHepatitisReport, ClinicalMeaning::Series,
+             kHepatitisSeriesTitle),
+        type("GZ", "肝炎系列组合检验", "GY_ZhJy_H", "GY_ZhJy_B", Section, G, 3, kHepatitisReport, ClinicalMeaning::Blank,
+             kHepatitisSeriesTitle),
         type("SA", "生化全项检验", "sh_shqx_jyh", "sh_shqx_jyb", Section, G, 4, kFullPanelReport),
         type("SB", "肝功检验", "sh_ggjy_h", "sh_ggjy_B", Section, G, 5, kSheetReport),
         type("SC", "肾功检验", "sh_sgjy_h", "SH_SGJY_B", Section, G, 6, kSheetReport),
@@ -51,8 +61,10 @@ QList<TestType> make_catalogue() {
         type("SI", "血、尿淀粉酶检验", "sh_xndfm_h", "sh_xndfm_b", Section, G, 13, kSheetReport),
         type("XB", "血常规检验", "XJ_XCG_JyH", "XJ_XCG_Jyb", Section, G, 14, "Xj_XCG_BG_rPt"),
         type("XA", "血清成分检验", "XJ_GTXL_jyH", "XJ_GTXL_jyB", Section, G, 15, "XJ_GTXL_BG_RPT"),
-        type("XJ", "心肌酶谱检验", "QT_XJMP_JYH", "QT_XJMP_JYB", Section, G, 16, kSheetReport),
-        type("FS", "风湿系列", "QT_FSJY_H", "QT_FSJY_B", Section, G, 17, "QT_FSJY_RPT"),
+        type("XJ", "心肌酶谱检验", "QT_XJMP_JYH", "QT_XJMP_JYB", Section, G, 16, kSheetReport, ClinicalMeaning::None,
+             kChemistryTitle),
+        type("FS", "风湿系列", "QT_FSJY_H", "QT_FSJY_B", Section, G, 17, "QT_FSJY_RPT", ClinicalMeaning::None,
+             kChemistryTitle),
         type("XC", "凝血象", "XJ_XnJy_jyH", "XJ_XnJy_jyB", Section, G, 18, "XJ_XnJy_BG_RPT"),
         type("ZB", "", "qt_zdy_h", "qt_zdy_b", Section, G, 19),
         type("ZM", "", "MY_Zdy_JYH", "MY_Zdy_JYB", Section, G, 20),

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace vellidor {
 
@@ -50,6 +51,10 @@ struct TestType {
     // reprinted by a record query of its own.
     QString reprint_report;
     ClinicalMeaning clinical_meaning = ClinicalMeaning::None;
+    // The title (L_BT) a print of the type's sheet sets on its designer, whichever window prints
+    // it (its own, a record query, a case analysis), since other prints title the shared designer
+    // their own way; none where the print keeps the designer's own.
+    std::optional<QString> print_title = std::nullopt;
 
     bool has_fixed_name() const { return !display_name.isEmpty(); }
 };

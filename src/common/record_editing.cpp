@@ -230,10 +230,16 @@ void RecordEditor::ok() {
     session_->end();
     show_current();
     form_.saved(was_adding);
-    // Where the next record starts, rather than 返回, where the focus would fall as 确认 is
+    // Where the next change starts, rather than 返回, where the focus would fall as 确认 is
     // disabled, and where the next Enter would close the window.
-    if (options_.saving_focuses_add && add_button_ && add_button_->isVisible() && add_button_->isEnabled())
-        add_button_->setFocus(Qt::OtherFocusReason);
+    if (options_.saving_focuses_next_change)
+        if (QPushButton* next = next_change_button()) next->setFocus(Qt::OtherFocusReason);
+}
+
+QPushButton* RecordEditor::next_change_button() const {
+    for (QPushButton* button : {add_button_.data(), edit_button_})
+        if (button && button->isVisible() && button->isEnabled()) return button;
+    return nullptr;
 }
 
 bool RecordEditor::save_before_move() {

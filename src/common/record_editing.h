@@ -141,9 +141,10 @@ struct RecordEditorOptions {
     // (edit_in_grid) it moves among the rows being edited and writes nothing, once the cell
     // being typed has taken its text (a refused text keeps the position).
     bool navigation_rests_while_editing = true;
-    // A committed 确认 leaves the focus on 新增, where the next record starts. Off: where the edit
-    // session puts it on the way back to browsing.
-    bool saving_focuses_add = true;
+    // A committed 确认 leaves the focus on the button that starts the next change: 新增, where
+    // the next record starts, or in a window without one (the item lists' 修改/添置) 修改. Off:
+    // where the edit session puts it on the way back to browsing.
+    bool saving_focuses_next_change = true;
     // A 确认 refused because the record edited was deleted elsewhere ends the edit, and the
     // records are read again (RecordForm::record_gone). Off: save_failed() decides what follows
     // (a sheet keeps the typing, to be stored as a new record).
@@ -224,6 +225,9 @@ private:
     void remove_grid_row();
     // The cursor into the grid's first cell to type, after 新增 and 修改.
     void focus_first_cell();
+    // The button that starts the next change once a 确认 is through: 新增, or 修改 where the
+    // window has no 新增 (or the user may not use it); null where neither is usable.
+    QPushButton* next_change_button() const;
     // 取消's work; a correction dropped by a refusal keeps its record current (no after_cancel).
     void end_edit(bool move_after);
 

@@ -119,7 +119,7 @@ void UsersRightsEditor::build() {
     editor_ = new RecordEditor(this, buttons_, data_, *this,
                                {.record_rights = false,
                                 .navigation_rests_while_editing = false,
-                                .saving_focuses_add = false,
+                                .saving_focuses_next_change = false,
                                 .record_gone_ends_edit = true});
     session_ = editor_->session();
     session_->set_inputs({name_, password_}, EditSession::BrowseFocus::Stays);  // after binding

@@ -187,7 +187,7 @@ QDateTime DayListRecordWindow::begin_again_as_new() {
 }
 
 bool DayListRecordWindow::deleted_elsewhere() {
-    deleted_elsewhere_ = !data_->recordset().current_stands();
+    deleted_elsewhere_ = !data_->recordset().current_is_the_record_read();
     return deleted_elsewhere_;
 }
 

@@ -57,9 +57,6 @@ bool SheetBehaviour::print() {
     return true;
 }
 
-std::optional<QString> SheetBehaviour::print_title() {
-    if (spec().report_title.isEmpty()) return std::nullopt;
-    return spec().report_title;
-}
+std::optional<QString> SheetBehaviour::print_title() { return test_type(spec().type, "sheet print").print_title; }
 
 }  // namespace vellidor::sheets

@@ -186,8 +186,9 @@ public:
 
 protected:
     SheetBehaviour() = default;
-    // The title the family's print sets into the designer's L_BT, once the sheet is read again;
-    // none keeps the layout's own. Throws db::DbError.
+    // The title the family's print sets into the designer's L_BT, once the sheet is read again:
+    // by default its test type's (TestType::print_title); none keeps the layout's own. Throws
+    // db::DbError.
     virtual std::optional<QString> print_title();
 
     // A print of the sheet on the member's designer and tables (see sheet_print).

@@ -294,7 +294,8 @@ QList<SheetSpec> make_catalogue() {
                    .result_columns = ResultColumns::NoBeishu,
                    .untrimmed_age_bounds = true}),
         // Myocardial enzymes print on the biochemistry sheet under its own laid-out title, set
-        // again for every print since other sheets title the shared designer their own way.
+        // again for every print (their test type's print title) since other sheets title the
+        // shared designer their own way.
         flag_only({.window = "QT_XJMP_DJB",
                    .caption = "心肌酶谱_检验报告单",
                    .grid_caption = "心肌酶谱检验结果",
@@ -302,8 +303,7 @@ QList<SheetSpec> make_catalogue() {
                    .panel_name = "心肌酶谱检验",
                    .item_table = "QT_XJMP_XMSZ",
                    .setup_message = "请在心肌酶谱检验项目设置中，设置项目",
-                   .report = "SH_SHXL_JY_RPT",
-                   .report_title = "临床化学检验报告单"}),
+                   .report = "SH_SHXL_JY_RPT"}),
         // Coagulation: the blood routine's print test, the minerals' bounds, no power of ten.
         flag_only({.window = "XJ_XnJy_DjB",
                    .caption = "临床检验_血凝检验登记表",
@@ -328,7 +328,6 @@ QList<SheetSpec> make_catalogue() {
                      .setup_message = "请在肝炎系列项目设置中，设置检验项目",
                      .picked_day_order = DayOrder::TestNumber,
                      .report = "GY_Ygwx_Rpt",
-                     .report_title = "乙肝五项检验报告单",
                      .items_taken = 5}),
         qualitative_item_sets({.window = "GY_GYXL_jydj",
                                .caption = "肝炎系列检验登记",
@@ -337,8 +336,7 @@ QList<SheetSpec> make_catalogue() {
                                .panel_name = "肝炎系列",
                                .item_table = "gy_sf_ck_szb",
                                .setup_message = "请在肝炎系列项目设置中，设置检验项目",
-                               .report = "GY_Ygwx_Rpt",
-                               .report_title = "肝炎系列检验报告单"},
+                               .report = "GY_Ygwx_Rpt"},
                               {.options = {{"Op1", "甲乙丙肝检验", 7},
                                            {"Op2", "甲乙丙丁肝", 8},
                                            {"Op3", "甲乙丙丁戊庚", 10},
@@ -352,8 +350,7 @@ QList<SheetSpec> make_catalogue() {
                      .panel_name = "风湿系列",
                      .item_table = "QT_FSJY_XMSZ",
                      .setup_message = "请在风湿系列项目设置中，设置检验项目",
-                     .report = "QT_FSJY_RPT",
-                     .report_title = "临床化学检验报告单"}),
+                     .report = "QT_FSJY_RPT"}),
         // The hepatitis combination: picked from the hepatitis item list; printed on the hepatitis
         // designer with an empty line of clinical meaning.
         qualitative_combination({.window = "GY_ZHJY_DJB",
@@ -363,8 +360,7 @@ QList<SheetSpec> make_catalogue() {
                                  .type = "GZ",
                                  .panel_name = "肝炎组合检验",
                                  .item_table = "gy_sf_ck_szb",
-                                 .report = "GY_Ygwx_Rpt",
-                                 .report_title = "肝炎系列检验报告单"},
+                                 .report = "GY_Ygwx_Rpt"},
                                 {.caption = "肝炎系列检验项目_选项表",
                                  .columns = {col("项次", "xc", 600), col("检验项目", "jyxm", 2600),
                                              col("表示符号", "bsfh", 1600), col("收费标准", "jydj", 1200)},

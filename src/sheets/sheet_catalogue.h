@@ -165,8 +165,7 @@ struct SheetSpec {
     GridPermissions result_grid_stored{};           // view mode, as laid out
     GridPermissions result_grid_editing{.add_new = false, .update = true, .del = true};  // 新增 / 修改
     DayOrder picked_day_order = DayOrder::PatientName;  // a day picked in DTPicker1 (at load: TestNumber)
-    QString report{};        // the designer that prints the sheet
-    QString report_title{};  // set into the designer's title label L_BT; empty: the layout's own title
+    QString report{};  // the designer that prints the sheet, under its test type's print title
     ResultColumns result_columns = ResultColumns::Full;
     // 打印 of a sheet without result rows: false prints the header alone; true refuses, with
     // no_rows_message when it is set and silently otherwise (no preview, no printed mark).

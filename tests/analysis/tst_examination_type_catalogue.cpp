@@ -50,6 +50,8 @@ private slots:
     void copy_sources_in_copy_order();
     void lookups_data();
     void lookups();
+    void print_titles_data();
+    void print_titles();
 };
 
 void TstTestTypeCatalogue::every_table_holds_its_layout() {
@@ -137,6 +139,27 @@ void TstTestTypeCatalogue::lookups() {
     const TestType* by_name = test_type_by_display_name(name);
     if (!name.isEmpty()) QCOMPARE(by_name ? by_name->header_table.text() : QString(), expected);
     else QVERIFY(!by_name);
+}
+
+// The title every print of a type's sheet sets on its designer, whichever window prints it; the
+// other types keep their designers' own.
+void TstTestTypeCatalogue::print_titles_data() {
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("title");  // empty: none set
+    const QHash<QString, QString> titled{{"GA", "乙肝五项检验报告单"},
+                                         {"GB", "肝炎系列检验报告单"},
+                                         {"GZ", "肝炎系列检验报告单"},
+                                         {"XJ", "临床化学检验报告单"},
+                                         {"FS", "临床化学检验报告单"}};
+    for (const TestType& t : test_types()) QTest::newRow(qPrintable(t.prefix)) << t.prefix << titled.value(t.prefix);
+}
+
+void TstTestTypeCatalogue::print_titles() {
+    QFETCH(QString, prefix);
+    QFETCH(QString, title);
+    const std::optional<QString>& set = test_type(prefix, "test").print_title;
+    QCOMPARE(set.has_value(), !title.isEmpty());
+    if (set) QCOMPARE(*set, title);
 }
 
 QTEST_GUILESS_MAIN(TstTestTypeCatalogue)

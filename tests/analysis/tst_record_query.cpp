@@ -197,6 +197,8 @@ private slots:
     void pick_of_another_kind_leaves_no_sheet();
     void reprint_refuses_an_empty_source();
     void hepatitis_reprint_interprets_on_request();
+    void a_reprint_is_titled_as_its_type_data();
+    void a_reprint_is_titled_as_its_type();
     void sheets_saved_since_any_copy_are_found();
     void a_sheet_deleted_elsewhere_keeps_its_correction_data();
     void a_sheet_deleted_elsewhere_keeps_its_correction();
@@ -986,6 +988,46 @@ void TstRecordQuery::hepatitis_reprint_interprets_on_request() {
     test::click(w, "CmdPrint");
     QCOMPARE(test::last_message(), QString("请核对检验结果，是否正确，再执行打印。"));
     QCOMPARE(report::seam::shown().size(), 1);
+}
+
+// Each type's reprint carries its title, on a designer another type's reprint titled otherwise
+// just before (the hepatitis designer serves the five items, the series and the combination).
+void TstRecordQuery::a_reprint_is_titled_as_its_type_data() {
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("designer");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("乙肝五项") << "GA" << "GY_Ygwx_Rpt" << "乙肝五项检验报告单";
+    QTest::newRow("肝炎系列") << "GB" << "GY_Ygwx_Rpt" << "肝炎系列检验报告单";
+    QTest::newRow("肝炎系列组合") << "GZ" << "GY_Ygwx_Rpt" << "肝炎系列检验报告单";
+    QTest::newRow("风湿系列") << "FS" << "QT_FSJY_RPT" << "临床化学检验报告单";
+    QTest::newRow("心肌酶谱") << "XJ" << "SH_SHXL_JY_RPT" << "临床化学检验报告单";
+    QTest::newRow("肝功, under its designer's own title") << "SB" << "SH_SHXL_JY_RPT" << "临床化学检验报告单";
+}
+
+void TstRecordQuery::a_reprint_is_titled_as_its_type() {
+    QFETCH(QString, prefix);
+    QFETCH(QString, designer);
+    QFETCH(QString, title);
+    const QList<Row> markers = five_markers({"阴性（－）", "阳性（＋）", "阴性（－）", "阴性（－）", "阳性（＋）"});
+    const QString other = prefix == "GB" ? "GZ" : "GB";
+    add(type_of(qPrintable(other)), other + "0403110001", markers);
+    add(type_of(qPrintable(prefix)), prefix + "0403120001", markers);
+    QWidget* w = open();
+    search(w);
+    int asked = 0;
+    for (const QString& jydh : {other + "0403110001", prefix + "0403120001"}) {
+        pick(w, jydh);
+        const ClinicalMeaning meaning = test_type_of_number(jydh)->clinical_meaning;
+        if (meaning == ClinicalMeaning::FiveItems || meaning == ClinicalMeaning::Series) {
+            test::answer_next_message(Answer::No);  // the interpretation question
+            ++asked;
+        }
+        test::click(w, "CmdPrint");
+    }
+    QCOMPARE(test::messages().size(), asked);  // nothing refused
+    QCOMPARE(report::seam::shown().size(), 2);
+    QCOMPARE(report::seam::shown().last().designer, designer);
+    QCOMPARE(report::seam::shown().last().document.pages.first().texts_of("L_BT").join(""), title);
 }
 
 void TstRecordQuery::sheets_saved_since_any_copy_are_found() {

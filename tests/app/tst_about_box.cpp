@@ -3,8 +3,10 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/key_value_store.h"
 #include "platform/system/program_start.h"
+#include "platform/windows/button_keys.h"
 #include "platform/windows/windows.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -34,6 +36,7 @@ private slots:
     void initTestCase() {
         dialogs::seam::activate();
         app::register_system_windows();
+        windows::install_enter_on_buttons();  // as the program does: Enter presses a focused button
         system::set_program_starter([this](const QString& program) {
             started_ << program;
             return !program.contains("broken");
@@ -88,7 +91,7 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("focus");
         QTest::newRow("Enter on 确定") << int(Qt::Key_Return) << "cmdOK";
-        QTest::newRow("keypad Enter on 系统信息") << int(Qt::Key_Enter) << "cmdSysInfo";
+        QTest::newRow("keypad Enter on 确定") << int(Qt::Key_Enter) << "cmdOK";
         QTest::newRow("Esc on 确定") << int(Qt::Key_Escape) << "cmdOK";
         QTest::newRow("Esc on 系统信息") << int(Qt::Key_Escape) << "cmdSysInfo";
     }
@@ -100,6 +103,44 @@ private slots:
         QTest::keyClick(w->findChild<QPushButton*>(focus), Qt::Key(key));
         QVERIFY(!w || w->isHidden());
         QVERIFY(started_.isEmpty());
+        QVERIFY(dialogs::seam::shown().isEmpty());
+    }
+
+    // The button drawn as the default is the one Enter presses: Tab from 确定 to 系统信息 takes
+    // the outline there, and Enter starts the system information, the box staying open; Tab back
+    // to 确定 gives the outline back, and Enter closes the box.
+    void enter_presses_the_button_drawn_as_default_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    }
+    void enter_presses_the_button_drawn_as_default() {
+        QFETCH(int, key);
+        system::write_value(app::kSysInfoPathKey, "/usr/bin/sysinfo");
+        QPointer<app::AboutBox> w = open_about();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* ok = w->findChild<QPushButton*>("cmdOK");
+        auto* sys_info = w->findChild<QPushButton*>("cmdSysInfo");
+        auto drawn = [&] {
+            QStringList names;
+            for (QPushButton* b : {ok, sys_info})
+                if (b->isDefault()) names << b->objectName();
+            return names;
+        };
+        ok->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(drawn(), QStringList{"cmdOK"});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(sys_info));
+        QCOMPARE(drawn(), QStringList{"cmdSysInfo"});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(started_, QStringList{"/usr/bin/sysinfo"});
+        QVERIFY(w && w->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ok));
+        QCOMPARE(drawn(), QStringList{"cmdOK"});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QVERIFY(!w || w->isHidden());
+        QCOMPARE(started_.size(), 1);
         QVERIFY(dialogs::seam::shown().isEmpty());
     }
 

@@ -138,8 +138,10 @@ private slots:
     }
 
     // 关于本系统 opens with the focus on 确定, its default button, and Tab takes it to 系统信息. The
-    // button holding the focus is the one marked, never told by the default button's frame alone:
-    // 确定 looks otherwise once the focus has left it, though it is still the default.
+    // button holding the focus is the one marked, never told by the default button's frame alone;
+    // and since Enter presses the focused button, the default's outline goes with the focus (the
+    // rule of platform/windows/button_keys): 确定 looks otherwise once the focus has left it, and
+    // takes the outline back when the focus comes back.
     void the_about_box_tells_the_focus_from_its_default_button() {
         QWidget* w = open_by_keys("Tool59");
         QVERIFY2(w, qPrintable(test::last_message()));
@@ -153,10 +155,17 @@ private slots:
 
         QTest::keyClick(ok, Qt::Key_Tab);
         QCOMPARE(focus(), info);
-        QVERIFY(ok->isDefault());
+        QVERIFY(info->isDefault());
+        QVERIFY(!ok->isDefault());
         QVERIFY(ok->grab().toImage() != ok_focused);
         QVERIFY(info->grab().toImage() != info_unfocused);
         QVERIFY(test::shows_focus(info));
+
+        QTest::keyClick(info, Qt::Key_Tab);
+        QCOMPARE(focus(), ok);
+        QVERIFY(ok->isDefault());
+        QVERIFY(!info->isDefault());
+        QVERIFY(test::shows_focus(ok));
     }
 
     // 优化 pressed by Enter runs the tidy-up and keeps the focus, shown, for the next Enter.

@@ -6,9 +6,11 @@
 #include "common/password.h"
 #include "platform/bar/bar.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/windows/button_keys.h"
 #include "platform/windows/windows.h"
 #include "test_db.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,7 +55,10 @@ class TestLogin : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { windows::set_modal_blocking(false); }
+    void initTestCase() {
+        windows::set_modal_blocking(false);
+        windows::install_enter_on_buttons();  // as the program does: Enter presses a focused button
+    }
     void init() {
         db_ = std::make_unique<test::TestDatabase>();
         db_->make_shared();
@@ -218,6 +223,44 @@ private slots:
         QCOMPARE(session::shared().login_name, QString("admin"));
     }
 
+    // The button drawn as the default is the one Enter presses. Tab from 确认 to 取消 takes the
+    // outline to 取消, and Enter there ends the program, as the outline said; Shift+Tab back to
+    // 确认, or Tab on round to the name box, gives it back to 确认, and Enter logs in.
+    void enter_presses_the_button_drawn_as_default_data() {
+        QTest::addColumn<QStringList>("keys");  // from the password box, before Enter
+        QTest::addColumn<QString>("drawn");     // the button drawn as the default when Enter comes
+        QTest::newRow("Tab to 确认") << QStringList{"Tab"} << "CmdOK";
+        QTest::newRow("Tab on to 取消") << QStringList{"Tab", "Tab"} << "Cmdcancel";
+        QTest::newRow("back from 取消 to 确认") << QStringList{"Tab", "Tab", "Backtab"} << "CmdOK";
+        QTest::newRow("on from 取消 to the name box") << QStringList{"Tab", "Tab", "Tab"} << "CmdOK";
+    }
+    void enter_presses_the_button_drawn_as_default() {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, drawn);
+        open_login();
+        type("admin", "secret");
+        login_->password_box()->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(drawn_defaults(), QStringList{"CmdOK"});
+        for (const QString& key : keys) {
+            QTest::keyClick(QApplication::focusWidget(), key == "Tab" ? Qt::Key_Tab : Qt::Key_Backtab);
+            // At every step one button is drawn as the default: the focused one, or 确认.
+            auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            QCOMPARE(drawn_defaults(), QStringList{focused ? focused->objectName() : QString("CmdOK")});
+        }
+        QCOMPARE(drawn_defaults(), QStringList{drawn});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (drawn == "Cmdcancel") {
+            QCOMPARE(ended_, 0);
+            QVERIFY(!login_->isVisible());
+            QVERIFY(session::shared().login_name.isEmpty());
+        } else {
+            QCOMPARE(ended_, -1);
+            QCOMPARE(login_->result(), int(QDialog::Accepted));
+            QCOMPARE(session::shared().login_name, QString("admin"));
+        }
+        QVERIFY(seam::shown().isEmpty());
+    }
+
     // Some rights 'False', one missing, one spelt in small letters, one with blanks around.
     void exactly_the_tools_of_the_rights_not_granted_go_off() {
         QHash<QString, QVariant> rights{
@@ -327,6 +370,13 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(login_.get()));
         login_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(login_.get()));
+    }
+    // The buttons of the dialog drawn as its default (a default button is drawn with the outline).
+    QStringList drawn_defaults() const {
+        QStringList names;
+        for (QPushButton* b : login_->findChildren<QPushButton*>())
+            if (b->isDefault()) names << b->objectName();
+        return names;
     }
     // Types as a user would; text the test keyboard cannot type (Chinese) goes in as an input
     // method would put it.

@@ -253,7 +253,7 @@ private slots:
 
     // A window whose session places the focus on the way back to browsing keeps it there.
     void confirm_may_leave_the_focus_to_the_session() {
-        RecordWindow* w = open(true, true, true, {.saving_focuses_add = false});
+        RecordWindow* w = open(true, true, true, {.saving_focuses_next_change = false});
         click(w, "Cmdedit");
         test::type(w->name, "changed");
         test::press(button(w, "CmdOK"), Qt::Key_Return);

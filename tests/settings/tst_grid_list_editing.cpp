@@ -20,8 +20,9 @@ using test::click;
 using test::click_cell;
 
 // What the grid-list windows share as users type their lists: where the cursor goes after 新增
-// (修改/添置 in the panel item settings), Enter walking the cells, a refused cell said once, a
-// single click opening a pick list, and pending rows written by 确认 alone.
+// (修改/添置 in the panel item settings) and where the focus waits after 确认, Enter walking the
+// cells, a refused cell said once, a single click opening a pick list, and pending rows written by
+// 确认 alone.
 class TestGridListEditing : public QObject {
     Q_OBJECT
 
@@ -202,6 +203,9 @@ private slots:
         QVERIFY(test::messages().isEmpty());
         QVERIFY(!ok->isEnabled());
         QCOMPARE(f.scalar(QString("SELECT COUNT(*) FROM %1 WHERE %2 = 'ALT'").arg(table, name)), QString("1"));
+        // The focus waits where the next change starts (新增, or 修改/添置 where there is none),
+        // never on 返回, where the next Enter would close the window.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(test::find<QAbstractButton>(w, add)));
     }
 
     void enter_in_the_last_cell_goes_on_to_the_next_row() {

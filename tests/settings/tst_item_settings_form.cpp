@@ -5,6 +5,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "platform/grid/grid_view.h"
+#include "platform/windows/button_keys.h"
 #include "platform/windows/windows.h"
 #include "session_fixture.h"
 #include "settings/item_settings_form.h"
@@ -12,6 +13,7 @@
 #include "settings/simple_item_list_form.h"
 #include "ui_driver.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QtTest>
@@ -378,6 +380,54 @@ private slots:
         QVERIFY(in_view_mode(w));
         QCOMPARE(f.column(QString("SELECT jyxm || '=' || xc FROM %1 ORDER BY rowid").arg(table)),
                  QStringList({"i1=1", "i2=2", "typed=3"}));
+    }
+
+    // After 确认 the focus waits on 修改/添置, which starts the next change: the next Enter opens
+    // the list again rather than closing the window through 返回. Three items picked (typed where
+    // the list has no pick column), 确认 by Tab and Enter, as a user at the keyboard does.
+    void enter_after_confirm_starts_the_next_change_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("肝功检验项目设置") << liver() << "sh_ggjy_xmsz";
+        QTest::newRow("肾功检验项目设置") << "SH_SGjy_XMsz" << "SH_SGJY_XMSZ";
+        QTest::newRow("离子检验项目设置") << "SH_LZjy_XMSZ" << "sh_lzjy_xmsz";
+        QTest::newRow("离子肾功检验项目设置") << "SH_LzSGjy_XMSZ" << "sh_lzsgjy_xmsz";
+        QTest::newRow("血糖血脂胆固醇项目设置") << "SH_xTXzDGC_xmsz" << "SH_XTXZDGC_XMSZ";
+        QTest::newRow("心肌酶谱 (typed names)") << "QT_XJMP_XMSZ" << "QT_XJMP_XMSZ";
+        QTest::newRow("风湿类 (typed names)") << "Qt_FSJY_XmSz" << "QT_FSJY_XMSZ";
+    }
+    void enter_after_confirm_starts_the_next_change() {
+        QFETCH(QString, window);
+        QFETCH(QString, table);
+        windows::install_enter_on_buttons();  // as the program does: Enter presses a focused button
+        const QStringList items{"ALT", "AST", "TBIL"};
+        for (int i = 0; i < items.size(); ++i) add_master_item(i + 1, items[i], items[i].toLower(), {"U/L", 5});
+        auto* w = test::open<ItemSettingsForm>(window);
+        auto* edit = test::find<QPushButton>(w, "Cmdedit");
+        auto* ok = test::find<QPushButton>(w, "CmdOK");
+        grid::Grid* g = w->grid();
+        const int name = g->column_of_field("jyxm");
+        test::press(edit, Qt::Key_Return);
+        QVERIFY(w->in_edit_mode());
+        for (int row = 0; row < items.size(); ++row) {
+            if (w->findChild<DataControl*>("Ado_xmCX")) test::pick_cell(g, row, name, items[row]);
+            else type_cell(g, row, name, items[row]);
+        }
+        QCOMPARE(test::column_of(g, name).mid(0, 3), items);
+        // Out of the grid, and on by Tab to 确认.
+        test::key(Qt::Key_Tab, Qt::ControlModifier);
+        for (int i = 0; i < 20 && QApplication::focusWidget() != ok; ++i) test::key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ok));
+        test::key(Qt::Key_Return);
+        QVERIFY(test::messages().isEmpty());
+        QVERIFY(in_view_mode(w));
+        QCOMPARE(f.column(QString("SELECT jyxm || '=' || xc FROM %1 ORDER BY rowid").arg(table)),
+                 QStringList({"ALT=1", "AST=2", "TBIL=3"}));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+        // The next Enter starts the next change; the window stays.
+        test::key(Qt::Key_Return);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->in_edit_mode());
     }
 
     void close_is_refused_while_editing() {

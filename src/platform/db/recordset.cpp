@@ -184,12 +184,10 @@ bool Recordset::take_to_log() {
     return true;
 }
 
-bool Recordset::holds_exactly(const Row& r, const QVector<QVariant>& stored) {
-    const QVector<QVariant> read = as_read(r);
-    if (read.size() != fields_.size()) return false;  // a row known by its rowid alone
-    // A printed mark set elsewhere makes no other record of it.
+bool Recordset::holds_as_read(const QVector<QVariant>& read, const QVector<QVariant>& stored) {
+    // A printed mark set elsewhere makes no other record of it, nor changes it.
     for (int c = 0; c < fields_.size(); ++c)
-        if (is_writable(c) && !is_mark(c) && !same_stored(read[c], stored.value(c))) return false;
+        if (is_writable(c) && !is_mark(c) && !same_stored(read.value(c), stored.value(c))) return false;
     return true;
 }
 
@@ -389,16 +387,18 @@ std::optional<QVector<QVariant>> Recordset::record_now(const Row& r, const FileN
     if (stored == now.values.constEnd()) return std::nullopt;
     if (const auto deleted = now.deleted.constFind(id); deleted != now.deleted.constEnd() && *deleted > r.read_at)
         return std::nullopt;
-    if (!now.vouches_for(r.read_at) && !holds_exactly(r, *stored)) return std::nullopt;
+    if (!now.vouches_for(r.read_at)) {
+        // Where the log cannot tell, a row that differs from what was read is gone; a row known by
+        // its rowid alone (read through another query) cannot be told at all.
+        const QVector<QVariant> read = as_read(r);
+        if (read.size() != fields_.size() || !holds_as_read(read, *stored)) return std::nullopt;
+    }
     return *stored;
 }
 
 Recordset::Standing Recordset::standing(const Row& r, const std::optional<QVector<QVariant>>& record) {
     if (!record) return Standing::Gone;
-    const QVector<QVariant> read = as_read(r);
-    for (int c = 0; c < fields_.size(); ++c)
-        if (is_writable(c) && !is_mark(c) && !same_stored(read[c], record->value(c))) return Standing::Changed;
-    return Standing::AsRead;
+    return holds_as_read(as_read(r), *record) ? Standing::AsRead : Standing::Changed;
 }
 
 Recordset::Standing Recordset::current_standing(QVector<QVariant>* stored) {
@@ -418,7 +418,7 @@ QVariant Recordset::stored_value(const QString& field) {
     return stored.value(c);
 }
 
-bool Recordset::current_stands() {
+bool Recordset::current_is_the_record_read() {
     return open_ && has_current() && current_standing() != Standing::Gone;
 }
 
@@ -434,10 +434,7 @@ void Recordset::write_mark(const Bookmark& mark, const QString& field, const QVa
     Transaction transaction(conn_);
     row = row_of_serial(mark.serial);  // the editors handed in: the row stays, its position may not
     const std::optional<QVector<QVariant>> fresh = row >= 0 ? read_record(rows_[row]) : std::nullopt;
-    if (!fresh) throw changed_elsewhere(QStringLiteral("保存记录"), sql);
-    for (int f = 0; f < fields_.size(); ++f)
-        if (is_writable(f) && !is_mark(f) && !same_stored(expected.value(f), fresh->value(f)))
-            throw changed_elsewhere(QStringLiteral("保存记录"), sql);
+    if (!fresh || !holds_as_read(expected, *fresh)) throw changed_elsewhere(QStringLiteral("保存记录"), sql);
     conn_.exec(sql, {value, rows_[row].rowid});
     Row& r = rows_[row];
     const QVariant before = r.values[c];

@@ -31,7 +31,8 @@ namespace vellidor::db {
 //
 // Writes are optimistic, since another workstation may have changed the table since it was
 // read. Whether a row is still the one read is decided by one rule, the rule of identity, which
-// every write, delete, check and print asks; it is applied in one place (record_now and standing):
+// every write, delete, check and print asks; it is applied in one place (record_now and standing),
+// with one comparison of a row with what was read (holds_as_read):
 // - The row is gone where its table holds no row of its rowid (through the query; for a query
 //   that is a search, Query::search, from the table alone, so a correction elsewhere that takes it
 //   out of the search leaves it the row read), or where the file's deletion log (db/deletion_log.h)
@@ -39,7 +40,7 @@ namespace vellidor::db {
 //   the next new row, and only the log tells the row read from another record under it.
 // - Where the log cannot tell (the file keeps none, the row was read before the log was made, or
 //   the file was replaced since, a restore turning its clock back), the row is the one read only
-//   while its table holds exactly what was read, the query's marks aside, and is gone otherwise.
+//   while its table holds what was read, the query's marks aside, and is gone otherwise.
 // - The row read stands as read while every column of the table that the query selects holds
 //   what was read, the query's marks aside (Query::marks: a printed mark another station may set
 //   meanwhile); otherwise it was changed elsewhere.
@@ -186,9 +187,10 @@ public:
     // The current row's field as the table holds it now, while the row is still the one read
     // (its printed mark, say); an invalid value when it is gone. Throws DbError.
     QVariant stored_value(const QString& field);
-    // Whether a row is current and is still the record read, changed elsewhere or not: not gone,
-    // nor a row never stored. False with nothing open or no current row. Throws DbError.
-    bool current_stands();
+    // Whether a row is current and is still the record read, changed elsewhere or not (its
+    // standing is not Gone): not gone, nor a row never stored. False with nothing open or no
+    // current row. Throws DbError.
+    bool current_is_the_record_read();
     // Writes value into field, one of the query's marks (a printed mark), of the row of mark alone,
     // in one statement, while the table holds that row as expected (by field index, as
     // current_standing gave it: what was printed), its marks aside. What is pending in the row, or
@@ -278,8 +280,10 @@ private:
     std::optional<QVector<QVariant>> record_now(const Row& r, const FileNow& now);
     Standing standing(const Row& r, const std::optional<QVector<QVariant>>& record);
     bool is_mark(int field) const;
-    // Whether stored is exactly what r was read as, its marks aside.
-    bool holds_exactly(const Row& r, const QVector<QVariant>& stored);
+    // Whether stored holds what read holds (by field index) in every column of the table that the
+    // query selects, the query's marks aside: the one comparison of a row with what was read, for
+    // its identity where the log cannot tell, its standing, and the row a mark is written to.
+    bool holds_as_read(const QVector<QVariant>& read, const QVector<QVariant>& stored);
     // Deletes r from the table while it stands as read; false, with nothing deleted, otherwise,
     // fresh holding what stands for it now. sql gets the statement.
     bool delete_as_read(const Row& r, std::optional<QVector<QVariant>>& fresh, QString& sql);
