@@ -17,7 +17,7 @@
 #include "common/sheet_deletion.h"
 #include "common/pick_lists.h"
 #include "common/printed_mark.h"
-#include "common/record_read.h"
+#include "common/record_print.h"
 #include "common/examination_numbers.h"
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
@@ -499,7 +499,7 @@ void RecordQueryForm::on_print() {
     const bool hepatitis = type.reprint_report == QLatin1String(reports::kHepatitisSheetReport);
     if (hepatitis && type.prefix != QLatin1String("GA")) what.title = QStringLiteral("肝炎系列检验报告单");
     sheets::ClinicalMeaningLine meaning = sheets::ClinicalMeaningLine::ask(type.clinical_meaning, this);
-    // Then the sheet read, or nothing (common/record_read.h).
+    // Then the sheet read, or nothing (common/record_print.h).
     RecordPrint print({header_->recordset(), session_->editing(), [this] { header_->show_current(); }, [this] {
                            clear_sheet();
                            bring_copies_up_to_date();
