@@ -4,7 +4,7 @@
 #include "analysis/case_analysis_store.h"
 #include "common/editing.h"
 #include "common/pick_lists.h"
-#include "common/record_read.h"
+#include "common/record_print.h"
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/db_error.h"

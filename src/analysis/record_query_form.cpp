@@ -17,7 +17,7 @@
 #include "common/sheet_deletion.h"
 #include "common/pick_lists.h"
 #include "common/printed_mark.h"
-#include "common/record_read.h"
+#include "common/record_print.h"
 #include "common/examination_numbers.h"
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
@@ -498,7 +498,7 @@ void RecordQueryForm::on_print() {
     auto what = sheets::sheet_print<reports::ResultSheetPrint>(type.reprint_report, type.header_table, type.result_table);
     what.title = type.print_title;
     sheets::ClinicalMeaningLine meaning = sheets::ClinicalMeaningLine::ask(type.clinical_meaning, this);
-    // Then the sheet read, or nothing (common/record_read.h).
+    // Then the sheet read, or nothing (common/record_print.h).
     RecordPrint print({header_->recordset(), session_->editing(), [this] { header_->show_current(); }, [this] {
                            clear_sheet();
                            bring_copies_up_to_date();

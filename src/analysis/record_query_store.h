@@ -50,7 +50,7 @@ db::Query sheet_rows_query(const TestType& type, const QString& jydh);
 
 // How many rows the reprint of the sheet whose header row is the row header_rowid would print:
 // its result rows (a register's record, which has none, its one row). Read with the print's rows
-// (RecordPrint, common/record_read.h). Throws db::DbError.
+// (RecordPrint, common/record_print.h). Throws db::DbError.
 int sheet_print_rows(db::Connection& conn, const TestType& type, const QVariant& header_rowid);
 
 }  // namespace vellidor::analysis

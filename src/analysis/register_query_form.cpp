@@ -13,14 +13,13 @@
 #include "common/examination_types.h"
 #include "common/pick_lists.h"
 #include "common/printed_mark.h"
-#include "common/record_read.h"
+#include "common/record_print.h"
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
-#include "platform/report/registry.h"
 #include "reports/register_print.h"
 #include "reports/result_sheet_print.h"
 #include "reports/statistics_print.h"
@@ -370,7 +369,7 @@ void RegisterQueryForm::on_print() {
     const TestType& type = searched_type();
     const bool sheet = spec_.print == RegisterPrint::ResultSheet;
     auto what = sheets::sheet_print<reports::ResultSheetPrint>(spec_.report, type.header_table, type.result_table);
-    // A register's numbers may repeat: its one row is printed (common/record_read.h).
+    // A register's numbers may repeat: its one row is printed (common/record_print.h).
     RecordPrint print({list_->recordset(), session_->editing(), [this] { list_->show_current(); },
                        [this] { read_list_again(); }});
     report::RowSet row;
@@ -385,28 +384,27 @@ void RegisterQueryForm::on_print() {
         show_critical(kNoCurrent, this);
         return;
     }
-    const auto& s = session::shared();
     if (sheet) {
         what.title = store_->print_title(print.printed_value(QStringLiteral("jyxm_ms")).toString()).value_or(kDefaultTitle);
         reports::print_result_sheet(this, what, std::move(row));
         return;
     }
-    if (!report::is_designer_registered(spec_.report)) {
-        show_critical(QStringLiteral("找不到报表") + spec_.report + QStringLiteral("，不能打印！"), this);
-        return;
-    }
-    report::Designer& d = report::designer(spec_.report);
+    // A one-table register's record, its title as it was read for the print: the culture and
+    // secretion sheet under the laboratory's name and telephone, the pathology sheet under the
+    // hospital's name.
+    const auto& s = session::shared();
+    reports::RegisterPrint record;
+    record.report = spec_.report;
+    record.table = type.header_table;
     if (spec_.print == RegisterPrint::TextResult) {
-        d.set_label(QStringLiteral("L_BT"), print.printed_value(QStringLiteral("btmc")).toString());
-        d.set_label(QStringLiteral("L_JYJG"), spec_.kinds[searched_kind_].result_caption);
-        d.set_label(QStringLiteral("l_gsmc"), s.lab_name);
-        d.set_label(QStringLiteral("L_phone"), s.hospital_phone.toString());
+        record.title = print.printed_value(QStringLiteral("btmc")).toString();
+        record.result_caption = spec_.kinds[searched_kind_].result_caption;
+        record.heading = s.lab_name;
+        record.telephone = s.hospital_phone.toString();
     } else {
-        d.set_label(QStringLiteral("l_gsmc"), s.hospital_name);
+        record.heading = s.hospital_name;
     }
-    d.set_connection_string(s.conn_str);
-    d.set_rows(std::move(row));
-    d.show_preview(this);
+    reports::print_register_sheet(this, record, std::move(row));
     // The pathology sheet counts as printed once its preview was shown.
     if (spec_.print == RegisterPrint::Pathology) print.mark_printed();
 }

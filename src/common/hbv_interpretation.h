@@ -83,7 +83,7 @@ HbvReading read_hbv_results(const QVariantList& results, HbvRowCount rule);
 // The same read from the database, for the sheet whose header row is the row header_rowid of
 // header_table, as a window's record set holds it: the result cdz of that sheet's rows of
 // result_table alone, ordered by xc, read in the window's print step (RecordPrint,
-// common/record_read.h). Throws db::DbError.
+// common/record_print.h). Throws db::DbError.
 HbvReading read_hbv_sheet(db::Connection& conn, const db::TableName& header_table, const db::TableName& result_table,
                           const QVariant& header_rowid, HbvRowCount rule);
 

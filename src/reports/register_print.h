@@ -32,7 +32,7 @@ struct RegisterPrint {
 };
 
 // The row of a register table that the window's record set holds, read on conn in the window's
-// print step (RecordPrint, common/record_read.h). Throws db::DbError.
+// print step (RecordPrint, common/record_print.h). Throws db::DbError.
 report::RowSet read_register_record(db::Connection& conn, const db::TableName& table, const QVariant& rowid);
 
 // The designer with the record's labels and row set for its next showing: the row

@@ -40,7 +40,7 @@ QString result_sheet_print_query(const ResultSheetMember& member, const db::Tabl
                                  const db::TableName& result_table);
 
 // The print rows of the sheet whose header row is the row header_rowid of what.header_table,
-// read on conn in the window's print step (RecordPrint, common/record_read.h). A sheet
+// read on conn in the window's print step (RecordPrint, common/record_print.h). A sheet
 // without result rows gives its header row alone where the member prints it so (see
 // prepare_result_sheet). Throws db::DbError.
 report::RowSet read_result_sheet_rows(db::Connection& conn, const ResultSheetPrint& what, const QVariant& header_rowid);

@@ -61,7 +61,7 @@ QString susceptibility_print_query(const QString& report, const db::TableName& h
                                    const db::TableName& result_table);
 
 // The print rows of the sheet whose header row is the row header_rowid of what.header_table, read
-// on conn in the window's print step (RecordPrint, common/record_read.h). Throws
+// on conn in the window's print step (RecordPrint, common/record_print.h). Throws
 // db::DbError.
 report::RowSet read_susceptibility_rows(db::Connection& conn, const SusceptibilityPrint& what,
                                         const QVariant& header_rowid);

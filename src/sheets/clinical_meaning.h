@@ -18,7 +18,7 @@ namespace vellidor::sheets {
 
 // The line of clinical meaning (Ls_YY) of one print of a sheet, as its test type has it
 // (TestType::clinical_meaning), whichever window prints. The print asks its question first and
-// reads the sheet after, with the rows it lays out (RecordPrint, common/record_read.h): ask, then
+// reads the sheet after, with the rows it lays out (RecordPrint, common/record_print.h): ask, then
 // read inside that read (or from the rows a window shows), then take once it is done.
 class ClinicalMeaningLine {
 public:

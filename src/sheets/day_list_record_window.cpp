@@ -4,7 +4,7 @@
 #include "common/header_checks.h"
 #include "common/number_holds.h"
 #include "common/printed_mark.h"
-#include "common/record_read.h"
+#include "common/record_print.h"
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/dialogs/dialogs.h"
@@ -191,15 +191,9 @@ bool DayListRecordWindow::deleted_elsewhere() {
     return deleted_elsewhere_;
 }
 
-void DayListRecordWindow::read_record_for_print(
-    const std::function<void(db::Connection& conn, const QVariant& rowid)>& read) {
+RecordPrint DayListRecordWindow::record_print() {
     db::Recordset& rs = data_->recordset();
-    print_.emplace(RecordPrint::Window{rs, editor_->editing(), [this] { data_->show_current(); }, [&rs] { rs.requery(); }});
-    print_->read(read);
-}
-
-void DayListRecordWindow::mark_printed() {
-    if (print_) print_->mark_printed();
+    return RecordPrint({.record = rs, .shown_again = [this] { data_->show_current(); }, .gone = [&rs] { rs.requery(); }});
 }
 
 bool DayListRecordWindow::keep_if_deleted_elsewhere(const std::function<void()>& keep) {

@@ -2,7 +2,7 @@
 
 #include "common/editing.h"
 #include "common/record_editing.h"
-#include "common/record_read.h"
+#include "common/record_print.h"
 #include "platform/db/bookmark.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -16,7 +16,6 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QDateEdit;
 class QFrame;
@@ -128,10 +127,10 @@ protected:
     // meanwhile (db::Recordset::Standing: even where another record took over its rowid or its
     // number), remembered for save_refused. Throws db::DbError.
     bool deleted_elsewhere();
-    // 打印 of the current record, the one step of common/record_read.h: the read for its
-    // preview, then, once the preview has closed, its printed mark. Throw db::DbError.
-    void read_record_for_print(const std::function<void(db::Connection& conn, const QVariant& rowid)>& read);
-    void mark_printed();
+    // 打印 of the current record (common/record_print.h): its read for the preview, then, once the
+    // preview has closed, its printed mark. 打印 rests while a record is edited, so the window
+    // prints only while browsing.
+    RecordPrint record_print();
     // save_refused: where the last 确认 found its record deleted elsewhere, keep makes what the
     // window shows a new record (begin_again_as_new) and the user is told, whole, for the next
     // 确认 to store or 取消 to give up; false, with nothing done, for any other refusal.
@@ -186,7 +185,6 @@ private:
     HeaderChecks* checks_ = nullptr;
     bool activated_before_ = false;
     bool deleted_elsewhere_ = false;  // the last refused 确认 found its record deleted elsewhere
-    std::optional<RecordPrint> print_;  // the last print's
 };
 
 }  // namespace vellidor::sheets

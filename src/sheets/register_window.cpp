@@ -206,9 +206,10 @@ bool RegisterWindow::print() {
     what.heading = spec_.hospital_heading ? s.hospital_name : s.lab_name;
     if (!spec_.hospital_heading) what.telephone = s.hospital_phone.toString();
     // The record read, or nothing: a row another record took over is never shown.
+    RecordPrint print = record_print();
     if (!guarded(this, [&] {
             report::RowSet row;
-            read_record_for_print([&](db::Connection& conn, const QVariant& rowid) {
+            print.read([&](db::Connection& conn, const QVariant& rowid) {
                 row = reports::read_register_record(conn, what.table, rowid);
             });
             // The title as the record read holds it now.
@@ -218,7 +219,7 @@ bool RegisterWindow::print() {
         return true;
     // Printed once the preview has closed, whether or not the user printed from it: this record
     // alone, while it is still the one read.
-    guarded(this, [&] { mark_printed(); });
+    guarded(this, [&] { print.mark_printed(); });
     return true;
 }
 

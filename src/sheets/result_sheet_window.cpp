@@ -335,10 +335,6 @@ void ResultSheetWindow::write_sheet(const QString& number) {
     rs.update_batch();
 }
 
-void ResultSheetWindow::read_for_print(const std::function<void(db::Connection& conn, const QVariant& header)>& read) {
-    read_record_for_print(read);
-}
-
 void ResultSheetWindow::cancel_sheet() { editor()->cancel(); }
 
 void ResultSheetWindow::discard_edit(bool adding) {
@@ -376,9 +372,10 @@ bool ResultSheetWindow::print() {
     }
     bool printed_it = false;
     // The sheet read, or nothing: another sheet under its number or rowid is not printed.
-    if (!guarded(this, [&] { printed_it = behaviour_->print(); }) || !printed_it) return false;
+    RecordPrint print = record_print();
+    if (!guarded(this, [&] { printed_it = behaviour_->print(print); }) || !printed_it) return false;
     // Printed once the preview has closed, whether or not the user printed from it.
-    guarded(this, [&] { mark_printed(); });
+    guarded(this, [&] { print.mark_printed(); });
     return true;
 }
 

@@ -58,7 +58,6 @@ public:
     QVariant header_value(const QString& field) const override;
     void set_header_value(const QString& field, const QVariant& value) override;
     bool replace_new_sheet_rows(const std::function<void(const QString& number)>& insert) override;
-    void read_for_print(const std::function<void(db::Connection& conn, const QVariant& header)>& read) override;
     void cancel_sheet() override;
     void set_header_overlay(QWidget* overlay) override;
     void show_header_overlay(bool on) override;

@@ -2,6 +2,7 @@
 
 #include "common/editing.h"
 #include "common/examination_types.h"
+#include "common/record_print.h"
 #include "platform/db/recordset.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/grid/grid.h"
@@ -42,12 +43,12 @@ void SheetBehaviour::write_fee(db::Recordset& header, const QString& number) {
     header.set_value(QStringLiteral("sfzj"), fees ? QVariant(*fees) : QVariant());
 }
 
-bool SheetBehaviour::print() {
+bool SheetBehaviour::print(RecordPrint& print) {
     ClinicalMeaningLine meaning =
         ClinicalMeaningLine::ask(test_type(spec().type, "sheet print").clinical_meaning, host());
     auto what = print_of<reports::ResultSheetPrint>();
     report::RowSet rows;
-    surface().read_for_print([&](db::Connection& conn, const QVariant& header) {
+    print.read([&](db::Connection& conn, const QVariant& header) {
         rows = reports::read_result_sheet_rows(conn, what, header);
         meaning.read(conn, spec().header_table, spec().result_table, header);
     });

@@ -16,6 +16,7 @@ class QComboBox;
 class QWidget;
 
 namespace vellidor {
+class RecordPrint;
 namespace db {
 class Connection;
 class Recordset;
@@ -64,10 +65,6 @@ public:
     // says so). Rows typed into are dropped; what the header boxes hold is kept. False, with the
     // failure shown, when nothing changed: the rows shown stay, with what was typed into them.
     virtual bool replace_new_sheet_rows(const std::function<void(const QString& number)>& insert) = 0;
-    // 打印, once every question is answered, right before the preview: the print step of
-    // common/record_read.h over the current sheet, read handed the window's connection and the
-    // sheet's header rowid. Throws db::DbError.
-    virtual void read_for_print(const std::function<void(db::Connection& conn, const QVariant& header)>& read) = 0;
     // 取消, as the button does it.
     virtual void cancel_sheet() = 0;
     // A widget laid over the header boxes (the item picker), shown there only while
@@ -179,10 +176,12 @@ public:
 
     // ---- 打印
     // The preview of the current sheet, which may print: every question asked first, then the
-    // sheet read (SheetSurface::read_for_print) and laid out as the file then holds it. False
-    // when the print stopped before the preview (the user was told why; the sheet is not marked
-    // printed). Returns when the preview is closed. Throws db::DbError.
-    virtual bool print();
+    // sheet read through the window's print step (print.read hands the window's connection and
+    // the sheet's header rowid) and laid out as the file then holds it. False when the print
+    // stopped before the preview (the user was told why; the sheet is not marked printed).
+    // Returns when the preview is closed; the window then marks the sheet through print. Throws
+    // db::DbError.
+    virtual bool print(RecordPrint& print);
 
 protected:
     SheetBehaviour() = default;

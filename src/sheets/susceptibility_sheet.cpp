@@ -1,6 +1,7 @@
 #include "sheets/susceptibility_sheet.h"
 
 #include "common/editing.h"
+#include "common/record_print.h"
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/recordset.h"
@@ -98,10 +99,10 @@ void SusceptibilitySheet::saving(db::Recordset& rows) {
     for (int r = 0; xc >= 0 && r < rows.record_count(); ++r) rows.set_value_at(r, xc, r + 1);
 }
 
-bool SusceptibilitySheet::print() {
+bool SusceptibilitySheet::print(RecordPrint& print) {
     const auto what = print_of<reports::SusceptibilityPrint>();
     report::RowSet rows;
-    surface().read_for_print([&](db::Connection& conn, const QVariant& header) {
+    print.read([&](db::Connection& conn, const QVariant& header) {
         rows = reports::read_susceptibility_rows(conn, what, header);
     });
     reports::print_susceptibility_sheet(host(), what, std::move(rows));

@@ -47,7 +47,7 @@ public:
     void cell_updated(int column) override;
     void saving(db::Recordset& rows) override;
     void write_fee(db::Recordset&, const QString&) override {}
-    bool print() override;
+    bool print(RecordPrint& print) override;
 
 private:
     bool by_organism() const { return list_kept_ == AntibioticList::OfOrganism; }

@@ -14,6 +14,7 @@
 #include "reports/register_reports.h"
 #include "other_station.h"
 #include "session_fixture.h"
+#include "test_db.h"
 #include "ui_driver.h"
 
 #include <QApplication>
@@ -1484,22 +1485,31 @@ void TstRecordQuery::print_while_correcting_prints_the_sheet_as_stored() {
 
 void TstRecordQuery::a_refused_print_keeps_the_correction_data() {
     QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("elsewhere");
     QTest::addColumn<bool>("may_enter");
     QTest::addColumn<bool>("print_again");  // 打印 once more while the offer to store it anew waits
     for (const TestType* t : sections()) {
-        QTest::addRow("%s, may enter it", qPrintable(t->display_name)) << t->prefix << true << false;
-        QTest::addRow("%s, may enter it, 打印 again", qPrintable(t->display_name)) << t->prefix << true << true;
-        QTest::addRow("%s, may not enter it", qPrintable(t->display_name)) << t->prefix << false << false;
+        const QByteArray name = t->display_name.toUtf8();
+        QTest::addRow("%s, replaced, may enter it", name.data()) << t->prefix << "replaced" << true << false;
+        QTest::addRow("%s, replaced, may enter it, 打印 again", name.data()) << t->prefix << "replaced" << true << true;
+        QTest::addRow("%s, replaced, may not enter it", name.data()) << t->prefix << "replaced" << false << false;
+        // The same print step in every section: a sheet that asks its question first, and one that does not.
+        if (t->prefix != "GA" && t->prefix != "SB") continue;
+        QTest::addRow("%s, deleted", name.data()) << t->prefix << "deleted" << true << false;
+        QTest::addRow("%s, changed where no log tells", name.data()) << t->prefix << "changed" << true << false;
     }
 }
 
-// 修改 of 张三's sheet, the name typed over; another station deletes it and stores 王五's sheet under
-// its number and rowid. 打印 prints nothing and says why, and leaves the correction as it was; 确认
-// then decides it as any correction of a sheet deleted elsewhere: kept to be stored anew for a user
-// who may enter such sheets (an 打印 meanwhile changing nothing), refused with the typing kept for
-// any other. 王五's sheet is never written into.
+// 修改 of 张三's sheet, the name typed over; another station then deletes it (replaced: and stores
+// 王五's sheet under its number and rowid), or, where no log tells that the sheet read is still the
+// one stored, corrects it. 打印 prints nothing and says so: what the user did, what happened, and
+// that the correction is still open, for 确认 to decide; it leaves the correction as it was, the
+// list as it was read. 确认 then decides it as any correction of a sheet deleted elsewhere: kept to
+// be stored anew for a user who may enter such sheets (an 打印 meanwhile changing nothing),
+// refused with the typing kept for any other. 王五's sheet is never written into.
 void TstRecordQuery::a_refused_print_keeps_the_correction() {
     QFETCH(QString, prefix);
+    QFETCH(QString, elsewhere);
     QFETCH(bool, may_enter);
     QFETCH(bool, print_again);
     QSet<QString> rights{"t30"};
@@ -1509,26 +1519,44 @@ void TstRecordQuery::a_refused_print_keeps_the_correction() {
     const TestType* t = type_of(qPrintable(prefix));
     const QString jydh = prefix + "0403120001";
     add(t, jydh, five_markers({"阴性（－）", "阳性（＋）", "阴性（－）", "阴性（－）", "阳性（＋）"}));
-    QWidget* w = correct(jydh, "李四");
-    test::OtherStation other(f.database_path());
     const QString header = t->header_table.text();
-    const QStringList rowid = other.rows(QString("SELECT rowid FROM %1").arg(header));
-    other.exec(QString("DELETE FROM %1").arg(t->result_table.text()));
-    other.exec(QString("DELETE FROM %1").arg(header));
-    other.exec(QString("INSERT INTO %1 (jydh, jyxm_ms, hzxm, bgrq) VALUES (?, ?, '王五', '2004-03-12 09:00:00')").arg(header),
-               {jydh, t->display_name});
-    QCOMPARE(other.rows(QString("SELECT rowid FROM %1").arg(header)), rowid);
+    QWidget* w = open();
+    // The sheet read from a file that keeps no deletion log (as one written before the program kept
+    // one): whether it is still the sheet read, only what it holds can tell.
+    if (elsewhere == "changed") test::remove_deletion_log(f.conn());
+    search(w);
+    pick(w, jydh);
+    test::click(w, "Cmdedit");
+    test::type(text(w, 1), "李四");
+    const QStringList listed = test::column_of(grid_of(w, "TDBGrid3"), 0);
+    if (elsewhere == "changed") {
+        test::StationWithoutTheLog without_log(f.database_path());
+        QVERIFY(without_log.exec(QString("UPDATE %1 SET nl = '46'").arg(header)));
+    } else {
+        test::OtherStation other(f.database_path());
+        const QStringList rowid = other.rows(QString("SELECT rowid FROM %1").arg(header));
+        other.exec(QString("DELETE FROM %1").arg(t->result_table.text()));
+        other.exec(QString("DELETE FROM %1").arg(header));
+        if (elsewhere == "replaced") {
+            other.exec(QString("INSERT INTO %1 (jydh, jyxm_ms, hzxm, bgrq) VALUES (?, ?, '王五', '2004-03-12 09:00:00')").arg(header),
+                       {jydh, t->display_name});
+            QCOMPARE(other.rows(QString("SELECT rowid FROM %1").arg(header)), rowid);
+        }
+    }
+    test::OtherStation other(f.database_path());
     const QStringList file = other.whole_file();
     const bool asks = prefix == "GA" || prefix == "GB";  // the clinical meaning's question first
     const auto print_refused = [&] {
         if (asks) test::answer_next_message(Answer::No);
         test::click(w, "CmdPrint");
-        QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+        QCOMPARE(test::last_message(), QString("打印\n记录已被其他用户修改或删除，没有打印；"
+                                               "修改尚未结束，输入的内容仍在，请按确认决定。"));
         QVERIFY(report::seam::shown().isEmpty());
         QCOMPARE(other.whole_file(), file);
         QVERIFY(button(w, "CmdOK")->isEnabled());
         QCOMPARE(text(w, 1)->text(), QString("李四"));
         QCOMPARE(test::row_count(shown_grid(w)), 5);
+        QCOMPARE(test::column_of(grid_of(w, "TDBGrid3"), 0), listed);
     };
     print_refused();
 
@@ -1544,6 +1572,7 @@ void TstRecordQuery::a_refused_print_keeps_the_correction() {
     }
     QCOMPARE(test::last_message(),
              QString("检验单号 %1 已在其他工作站被删除；再按确认将其作为新检验单存入，关闭窗口则放弃。").arg(jydh));
+    if (elsewhere != "replaced") return;
     if (print_again) print_refused();
     test::click(w, "CmdOK");
     QVERIFY(!button(w, "CmdOK")->isEnabled());

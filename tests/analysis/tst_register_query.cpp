@@ -17,6 +17,7 @@
 #include "platform/windows/windows.h"
 #include "reports/register_reports.h"
 #include "session_fixture.h"
+#include "test_db.h"
 #include "ui_driver.h"
 
 #include <QApplication>
@@ -132,10 +133,13 @@ class TstRegisterQuery : public QObject {
         test::find<QDateEdit>(w, "DTP_Ae")->setDate(to);
         return w;
     }
-    // The member's window on the records stored, 张三's picked and 修改 pressed.
-    QWidget* correct_zhang_san(const QString& window, const QString& option) {
+    // The member's window on the records stored, 张三's picked and 修改 pressed; without_log: the
+    // records read from a file that keeps no deletion log (as one written before the program kept
+    // one), where only what a record holds tells whether it is still the one read.
+    QWidget* correct_zhang_san(const QString& window, const QString& option, bool without_log = false) {
         QWidget* w = open(window);
         if (!option.isEmpty()) test::click(w, option);
+        if (without_log) test::remove_deletion_log(f.conn());
         test::click(w, "CMd_SEARch");
         grid::Grid* list = grid_of(w, "TDBGrid3");
         test::click_cell(list, int(test::column_of(list, 1).indexOf("张三")), 0);
@@ -658,13 +662,19 @@ void TstRegisterQuery::print_acts_on_the_record_read_or_on_none_data() {
         for (const char* elsewhere : {"deleted, another record under its rowid and number", "corrected",
                                       "corrected out of the search", "printed"})
             QTest::addRow("%s, %s", k.name, elsewhere) << k.window << k.option << k.table << k.rows << QString(elsewhere);
+    // The pathology record alone is marked printed: another station acts while its preview shows.
+    for (const char* elsewhere : {"deleted while the preview shows, another record under its rowid and number",
+                                  "corrected while the preview shows"})
+        QTest::addRow("pathology, %s", elsewhere) << kPathology << QString() << "Qt_BLZD_DjB" << QString() << QString(elsewhere);
 }
 
 // 打印 prints the record read, as the file now holds it, or nothing: where another station deleted
 // it and stored another patient's record under its rowid and number, the user is told, nothing is
 // previewed or marked, and the list is read again; a record corrected or printed there is printed
 // as it now stands (the pathology register marking it), even where the correction takes it out of
-// the patient searched for.
+// the patient searched for. Where the pathology record is deleted or corrected while its preview
+// shows, its printed mark is refused: the user is told so under 打印, nothing is marked, and the
+// list is read again.
 void TstRegisterQuery::print_acts_on_the_record_read_or_on_none() {
     QFETCH(QString, window);
     QFETCH(QString, option);
@@ -684,24 +694,40 @@ void TstRegisterQuery::print_acts_on_the_record_read_or_on_none() {
 
     test::OtherStation other(f.database_path());
     const bool gone = elsewhere.startsWith("deleted");
-    if (gone) {
-        const QStringList rowid = other.rows(QString("SELECT rowid FROM %1").arg(table));
-        if (!rows.isEmpty()) other.exec(QString("DELETE FROM %1").arg(rows));
-        other.exec(QString("DELETE FROM %1").arg(table));
-        other.exec(insert, {jydh, "王五"});
-        if (!rows.isEmpty())
-            other.exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz) VALUES (?, 1, '元素', '9')").arg(rows), {jydh});
-        QCOMPARE(other.rows(QString("SELECT rowid FROM %1").arg(table)), rowid);
-    } else if (elsewhere.startsWith("corrected")) {
-        other.exec(QString("UPDATE %1 SET hzxm = '张叁'").arg(table));
-    } else {
-        other.exec(QString("UPDATE %1 SET prt = '已印'").arg(table));
-    }
-    const QStringList file = other.whole_file();
+    QStringList file;
+    const auto change = [&] {
+        if (gone) {
+            const QStringList rowid = other.rows(QString("SELECT rowid FROM %1").arg(table));
+            if (!rows.isEmpty()) other.exec(QString("DELETE FROM %1").arg(rows));
+            other.exec(QString("DELETE FROM %1").arg(table));
+            other.exec(insert, {jydh, "王五"});
+            if (!rows.isEmpty())
+                other.exec(QString("INSERT INTO %1 (jydh, xc, jyxm, cdz) VALUES (?, 1, '元素', '9')").arg(rows), {jydh});
+            QCOMPARE(other.rows(QString("SELECT rowid FROM %1").arg(table)), rowid);
+        } else if (elsewhere.startsWith("corrected")) {
+            other.exec(QString("UPDATE %1 SET hzxm = '张叁'").arg(table));
+        } else {
+            other.exec(QString("UPDATE %1 SET prt = '已印'").arg(table));
+        }
+        file = other.whole_file();
+    };
     const int said = test::messages().size();
-
-    test::click(w, "CmdPrint");
+    const bool during_preview = elsewhere.contains("while the preview shows");
+    QVERIFY(test::with_change_elsewhere(during_preview, change, [w] { test::click(w, "CmdPrint"); }));
     const QString marks = QString("SELECT hzxm || '|' || coalesce(prt, '') FROM %1").arg(table);
+    if (during_preview) {
+        // 张三's record as read was previewed; nothing is marked, the other record nor the correction.
+        QCOMPARE(report::seam::shown().size(), 1);
+        QVERIFY(report::seam::shown().last().document.pages.first().texts().contains("张三"));
+        QCOMPARE(test::messages().size(), said + 1);
+        QCOMPARE(test::last_message(), QString("打印\n记录已被其他用户修改或删除，没有标记为已印，已重新读取。"));
+        QCOMPARE(other.whole_file(), file);
+        QCOMPARE(other.rows(marks), QStringList{(gone ? "王五" : "张叁") + QString("|")});
+        // The list read again: what the file holds now.
+        QCOMPARE(test::column_of(grid_of(w, "TDBGrid3"), 0), QStringList{jydh});
+        QCOMPARE(text(w, 1)->text(), QString(gone ? "王五" : "张叁"));
+        return;
+    }
     if (gone) {
         QCOMPARE(test::messages().size(), said + 1);
         QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
@@ -953,34 +979,72 @@ void TstRegisterQuery::print_while_correcting_writes_no_typing() {
 }
 
 void TstRegisterQuery::a_refused_print_leaves_the_correction_on_the_record_read_data() {
-    add_member_rows();
+    add_members();
+    QTest::addColumn<QString>("elsewhere");
+    for (const QList<QString>& m : members()) {
+        for (const char* elsewhere : {"replaced", "deleted", "changed where no log tells"})
+            QTest::addRow("%s, %s", qPrintable(m[0]), elsewhere) << m[1] << m[2] << m[3] << m[4] << m[5] << QString(elsewhere);
+        // The pathology record alone is marked printed, once its preview has closed.
+        if (m[1] == kPathology)
+            QTest::addRow("%s, replaced while the preview shows", qPrintable(m[0]))
+                << m[1] << m[2] << m[3] << m[4] << m[5] << QString("replaced while the preview shows");
+    }
 }
 
-// 修改 of 张三's record, his bed typed over; another station deletes it and enters 王五's under its
-// number and rowid. 打印 prints nothing and says why, and leaves the correction as it was: on 张三's
-// record, the typing shown, the list as it was read. 确认 then refuses it as any correction of a
-// record deleted elsewhere, and only then is the list read again; nothing is written into 王五's.
+// 修改 of 张三's record, his bed typed over; another station then deletes it (replaced: and enters
+// 王五's under its number and rowid), or, where no log tells that the record read is still the one
+// stored, corrects it. 打印 prints nothing and says so: what the user did, what happened, and that
+// the correction is still open, for 确认 to decide. Where the pathology record is replaced while
+// its preview shows, its printed mark is refused and said so alike. Either way the correction
+// stays as it was: on 张三's record, the typing shown, the list as it was read. 确认 then refuses it
+// as any correction of a record deleted elsewhere, and only then is the list read again; nothing
+// is written into 王五's.
 void TstRegisterQuery::a_refused_print_leaves_the_correction_on_the_record_read() {
     QFETCH(QString, window);
     QFETCH(QString, option);
     QFETCH(QString, header);
     QFETCH(QString, rows);
     QFETCH(QString, bed);
+    QFETCH(QString, elsewhere);
     member_record(header, rows, "X0001", "李四", "床1", "2004-03-12 09:00:00", "5");
     member_record(header, rows, "X0002", "张三", "床甲", "2004-03-12 10:00:00", "5");
-    QWidget* w = correct_zhang_san(window, option);
+    const bool without_log = elsewhere == "changed where no log tells";
+    QWidget* w = correct_zhang_san(window, option, without_log);
     grid::Grid* list = grid_of(w, "TDBGrid3");
     auto* bed_box = test::find<QLineEdit>(w, bed);
     test::type(bed_box, "床乙");
-    test::OtherStation other(f.database_path());
-    replace_x0002(other, header, rows);
-    const QStringList file = other.whole_file();
     const QStringList listed = test::column_of(list, 1);
-
-    test::click(w, "CmdPrint");
+    QStringList file;
+    const auto change = [&] {
+        if (without_log) {
+            test::StationWithoutTheLog station(f.database_path());
+            QVERIFY(station.exec(QString("UPDATE %1 SET sjys = '钱医生' WHERE jydh = 'X0002'").arg(header)));
+        } else {
+            test::OtherStation other(f.database_path());
+            if (elsewhere == "deleted") {
+                other.exec(QString("DELETE FROM %1 WHERE jydh = 'X0002'").arg(header));
+                if (!rows.isEmpty()) other.exec(QString("DELETE FROM %1 WHERE jydh = 'X0002'").arg(rows));
+            } else {
+                replace_x0002(other, header, rows);
+            }
+        }
+        file = test::OtherStation(f.database_path()).whole_file();
+    };
+    const bool during_preview = elsewhere.endsWith("while the preview shows");
+    QVERIFY(test::with_change_elsewhere(during_preview, change, [w] { test::click(w, "CmdPrint"); }));
+    test::OtherStation other(f.database_path());
     QCOMPARE(test::messages().size(), 1);
-    QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
-    QVERIFY(report::seam::shown().isEmpty());
+    if (during_preview) {
+        // 张三's record as read was previewed.
+        QCOMPARE(report::seam::shown().size(), 1);
+        QVERIFY(report::seam::shown().last().document.pages.first().texts().contains("床甲"));
+        QCOMPARE(test::last_message(), QString("打印\n记录已被其他用户修改或删除，没有标记为已印；"
+                                               "修改尚未结束，输入的内容仍在，请按确认决定。"));
+    } else {
+        QVERIFY(report::seam::shown().isEmpty());
+        QCOMPARE(test::last_message(), QString("打印\n记录已被其他用户修改或删除，没有打印；"
+                                               "修改尚未结束，输入的内容仍在，请按确认决定。"));
+    }
     QCOMPARE(other.whole_file(), file);
     QVERIFY(button(w, "CmdOK")->isEnabled());
     QCOMPARE(text(w, 1)->text(), QString("张三"));
@@ -994,7 +1058,11 @@ void TstRegisterQuery::a_refused_print_leaves_the_correction_on_the_record_read(
     QVERIFY(!button(w, "CmdOK")->isEnabled());
     QStringList names = test::column_of(list, 1);
     names.sort();
-    QCOMPARE(names, QStringList({"李四", "王五"}));
+    QStringList stored = elsewhere == "deleted" ? QStringList{"李四"}
+                         : without_log          ? QStringList{"李四", "张三"}
+                                                : QStringList{"李四", "王五"};
+    stored.sort();
+    QCOMPARE(names, stored);
 }
 
 void TstRegisterQuery::edit_after_a_saved_correction_opens_the_record_shown_data() {

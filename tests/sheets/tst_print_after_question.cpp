@@ -55,7 +55,7 @@ QString today_at(int hour) { return stored_date_time_text(QDateTime(QDate::curre
 // 打印 on a hepatitis sheet asks whether to print the clinical meaning; whatever another station
 // does while the question waits, what is laid out and previewed is the sheet read, as the file
 // holds it once the question is answered, or nothing: the user is told, and no other sheet is ever
-// marked printed.
+// marked printed, nor a sheet changed while its preview shows.
 class TstPrintAfterQuestion : public QObject {
     Q_OBJECT
 
@@ -100,18 +100,29 @@ private slots:
     void print_lays_out_the_sheet_read_once_the_question_is_answered_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("during_preview");  // else while the question waits
         QTest::addColumn<bool>("yes");
         for (const Window& w : kWindows)
             for (const char* elsewhere : {"replaced", "corrected", "unchanged"})
                 for (const bool yes : {false, true})
                     QTest::addRow("%s, %s while the question waits, %s", qPrintable(w.name), elsewhere, yes ? "是" : "否")
-                        << w.name << QString(elsewhere) << yes;
+                        << w.name << QString(elsewhere) << false << yes;
+        // The sheet windows mark the sheet printed once its preview has closed (the record query
+        // never does): another station acts while the preview shows.
+        for (const Window& w : kWindows)
+            for (const char* elsewhere : {"replaced", "corrected"})
+                if (!w.record_query)
+                    QTest::addRow("%s, %s while the preview shows", qPrintable(w.name), elsewhere)
+                        << w.name << QString(elsewhere) << true << false;
     }
     // replaced: another station deletes 张三's sheet and stores 王五's under its number, in the same
     // second (it takes the header's rowid too); corrected: it corrects 张三's name and a result.
+    // While the preview shows, the sheet read is what was previewed, and its printed mark is
+    // refused: the user is told so under 打印, and the day's sheets are read again.
     void print_lays_out_the_sheet_read_once_the_question_is_answered() {
         QFETCH(QString, window);
         QFETCH(QString, elsewhere);
+        QFETCH(bool, during_preview);
         QFETCH(bool, yes);
         const Window& w = window_named(window);
         store_sheet([this](const QString& sql, const QVariantList& p) { f.exec(sql, p); }, w, "张三", kRead);
@@ -127,8 +138,7 @@ private slots:
                    other.rows(QString("SELECT * FROM %1 ORDER BY rowid").arg(w.rows));
         };
         QStringList file;
-        dialogs::seam::answer_with([&](const dialogs::seam::Shown& question) {
-            if (question.text != kHbvInterpretationQuestion) return Answer::No;
+        const auto change = [&] {
             if (elsewhere == "replaced") {
                 other.exec(QString("DELETE FROM %1 WHERE jydh = ?").arg(w.rows), {kNumber});
                 other.exec(QString("DELETE FROM %1 WHERE jydh = ?").arg(w.header), {kNumber});
@@ -139,12 +149,33 @@ private slots:
                 other.exec(QString("UPDATE %1 SET cdz = ? WHERE jydh = ? AND xc = 1").arg(w.rows), {kNegative, kNumber});
             }
             file = sheets();
+        };
+        dialogs::seam::answer_with([&](const dialogs::seam::Shown& question) {
+            if (question.text != kHbvInterpretationQuestion) return Answer::No;
+            if (!during_preview) change();
             return yes ? Answer::Yes : Answer::No;
         });
-        test::click(shown, "CmdPrint");
+        if (during_preview)
+            QVERIFY(test::with_change_elsewhere(true, change, [shown] { test::click(shown, "CmdPrint"); }));
+        else
+            test::click(shown, "CmdPrint");  // the answer to the question makes the change
 
         QCOMPARE(test::messages().first().text, kHbvInterpretationQuestion);
         const QString marks = QString("SELECT hzxm || '|' || coalesce(prt, '') FROM %1").arg(w.header);
+        if (during_preview) {
+            // 张三's sheet as read was previewed; nothing is marked, neither it nor another sheet.
+            QCOMPARE(report::seam::shown().size(), 1);
+            QCOMPARE(previewed().text_of("F_hzxm"), QString("张三"));
+            QCOMPARE(previewed().texts_of("Field29"), kRead);
+            QCOMPARE(test::messages().size(), 2);
+            QCOMPARE(test::last_message(), QString("打印\n记录已被其他用户修改或删除，没有标记为已印，已重新读取。"));
+            QCOMPARE(sheets(), file);
+            const QString now = elsewhere == "replaced" ? "王五" : "张叁";
+            QCOMPARE(other.rows(marks), QStringList{now + "|"});
+            // The day's sheets read again: the sheet shown is the one stored, if any.
+            QVERIFY(name_box(shown)->text() != "张三");
+            return;
+        }
         if (elsewhere == "replaced") {
             QCOMPARE(other.rows(QString("SELECT rowid FROM %1").arg(w.header)), rowid);
             QVERIFY(report::seam::shown().isEmpty());

@@ -458,31 +458,45 @@ private slots:
 
     // The record shown is deleted at another station, and a new record there takes its rowid:
     // 删除 and 打印 here leave that new record alone, say the record changed, and list the day
-    // as the file holds it.
+    // as the file holds it. Where that happens while 打印's preview shows, the record read was
+    // previewed, and its printed mark is refused, said so under 打印.
     void a_record_whose_rowid_went_to_a_new_one_is_left_alone_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("button");
-        for (const QString& window : {kCulture, kSecretion, kPathology})
+        QTest::addColumn<bool>("during_preview");
+        for (const QString& window : {kCulture, kSecretion, kPathology}) {
             for (const char* button : {"Cmddelete", "CmdPrint"})
-                QTest::addRow("%s, %s", qPrintable(window), button) << window << QString(button);
+                QTest::addRow("%s, %s", qPrintable(window), button) << window << QString(button) << false;
+            QTest::addRow("%s, CmdPrint, while the preview shows", qPrintable(window)) << window << "CmdPrint" << true;
+        }
     }
     void a_record_whose_rowid_went_to_a_new_one_is_left_alone() {
         QFETCH(QString, window);
         QFETCH(QString, button);
+        QFETCH(bool, during_preview);
         const QString table = table_of(window);
         f.exec("INSERT INTO vs_ZHTJ_RpT (jydh, hzxm) VALUES ('A3', '丙')");  // the new record's copy
         auto* w = open_on_the_second_of_two(window, "阴性");
         QVERIFY(w);
         test::OtherStation other(f.database_path());
-        const QStringList rowid = other.rows(QString("SELECT rowid FROM %1 WHERE jydh = 'A2'").arg(table));
-        other.exec(QString("DELETE FROM %1 WHERE jydh = 'A2'").arg(table));
-        other.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq, jyjg) VALUES ('A3', '丙', ?, '阳性')").arg(table), {today_at(10)});
-        QCOMPARE(other.rows(QString("SELECT rowid FROM %1 WHERE jydh = 'A3'").arg(table)), rowid);
+        const auto replace = [&] {
+            const QStringList rowid = other.rows(QString("SELECT rowid FROM %1 WHERE jydh = 'A2'").arg(table));
+            other.exec(QString("DELETE FROM %1 WHERE jydh = 'A2'").arg(table));
+            other.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq, jyjg) VALUES ('A3', '丙', ?, '阳性')").arg(table),
+                       {today_at(10)});
+            QCOMPARE(other.rows(QString("SELECT rowid FROM %1 WHERE jydh = 'A3'").arg(table)), rowid);
+        };
 
-        test::answer_next_message(dialogs::Answer::Yes);
-        click(w, qPrintable(button));
-        QVERIFY2(test::last_message().contains(kChangedElsewhere), qPrintable(test::last_message()));
-        QVERIFY(report::seam::shown().isEmpty());
+        if (button == "Cmddelete") test::answer_next_message(dialogs::Answer::Yes);
+        QVERIFY(test::with_change_elsewhere(during_preview, replace, [&] { click(w, qPrintable(button)); }));
+        if (during_preview) {
+            QCOMPARE(report::seam::shown().size(), 1);
+            QVERIFY(report::seam::shown().last().document.pages.first().texts().contains("乙"));
+            QCOMPARE(test::last_message(), QString("打印\n记录已被其他用户修改或删除，没有标记为已印，已重新读取。"));
+        } else {
+            QVERIFY2(test::last_message().contains(kChangedElsewhere), qPrintable(test::last_message()));
+            QVERIFY(report::seam::shown().isEmpty());
+        }
         QCOMPARE(f.column(QString("SELECT jydh || ':' || hzxm || ':' || jyjg || ':' || coalesce(prt, '~') FROM %1 "
                                   "ORDER BY jydh")
                               .arg(table)),

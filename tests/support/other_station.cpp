@@ -1,5 +1,7 @@
 #include "other_station.h"
 
+#include "platform/report/preview.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -87,6 +89,33 @@ QStringList StationWithoutTheLog::rows(const QString& table) {
     for (const QString& name : column(QString("SELECT name FROM pragma_table_info('%1')").arg(table)))
         values << QString("quote(\"%1\")").arg(name);
     return column(QString("SELECT %1 FROM %2 ORDER BY rowid").arg(values.join(" || '|' || "), table));
+}
+
+WhileThePreviewShows::WhileThePreviewShows(std::function<void()> change)
+    : change_(std::move(change)), shown_before_(report::seam::shown().size()) {
+    db::set_statement_tracer({.started =
+                                  [this](const char*) {
+                                      if (done_ || running_ || report::seam::shown().size() == shown_before_) return;
+                                      running_ = true;
+                                      change_();
+                                      running_ = false;
+                                      done_ = true;
+                                  },
+                              .finished = {}});
+}
+
+WhileThePreviewShows::~WhileThePreviewShows() { db::set_statement_tracer({}); }
+
+bool with_change_elsewhere(bool while_the_preview_shows, const std::function<void()>& change,
+                           const std::function<void()>& press) {
+    if (!while_the_preview_shows) {
+        change();
+        press();
+        return true;
+    }
+    WhileThePreviewShows meanwhile(change);
+    press();
+    return meanwhile.done();
 }
 
 }  // namespace vellidor::test

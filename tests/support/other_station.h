@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 
 namespace vellidor::test {
 
@@ -51,6 +52,32 @@ public:
     // Every row of the table, each with its rowid, in rowid order.
     QStringList rows(const QString& table);
 };
+
+// While it lives: change runs once, as this program starts its first statement after a print's
+// preview has been shown (the test seam records it): another station acts while the user looks at
+// the preview, before a printed mark is written. The statements change runs are not heard.
+class WhileThePreviewShows {
+public:
+    explicit WhileThePreviewShows(std::function<void()> change);
+    ~WhileThePreviewShows();
+    WhileThePreviewShows(const WhileThePreviewShows&) = delete;
+    WhileThePreviewShows& operator=(const WhileThePreviewShows&) = delete;
+
+    // Whether change has run.
+    bool done() const { return done_; }
+
+private:
+    std::function<void()> change_;
+    qsizetype shown_before_ = 0;
+    bool running_ = false;
+    bool done_ = false;
+};
+
+// Runs press (a click on 打印, say) with change, another station's, made before it, or, where
+// while_the_preview_shows, while the preview press shows is open (WhileThePreviewShows). False
+// where change was to come while a preview shows and never came.
+bool with_change_elsewhere(bool while_the_preview_shows, const std::function<void()>& change,
+                           const std::function<void()>& press);
 
 // Every connection this program has open gives up at once when another station holds the write
 // lock, rather than waiting out its busy timeout: a refused write is then seen without a pause.

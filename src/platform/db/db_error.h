@@ -16,7 +16,7 @@ inline constexpr char kChangedElsewhereSentence[] = "记录已被其他用户修
 // Storage never shows a window: it throws this, and the window shows it.
 class DbError : public std::runtime_error {
 public:
-    enum class Kind { Failed, Busy, WriteFailed, NotPermitted };
+    enum class Kind { Failed, Busy, WriteFailed, NotPermitted, ChangedElsewhere };
 
     DbError(QString doing, QString sql, QString driver_text, Kind kind = Kind::Failed, QString refused = {})
         : std::runtime_error((doing + ": " + driver_text).toStdString()),
@@ -35,6 +35,8 @@ public:
     // Which file or folder was refused and which right, in plain words ("文件夹 … 没有写入权限"),
     // where the refusal was told apart as that; else nothing.
     const QString& refused() const { return refused_; }
+    // A row no longer stored as it was read (db::changed_elsewhere): nothing was written.
+    bool changed_elsewhere() const { return kind_ == Kind::ChangedElsewhere; }
     // What failed and the engine's own words.
     QString what_failed() const { return driver_text_.isEmpty() ? doing_ : doing_ + "\n" + driver_text_; }
     // Why a write did not land, in plain words, where the disk refused it (full, or failing to read
@@ -69,10 +71,10 @@ private:
     QString refused_;
 };
 
-// The refusal of a row no longer stored as it was read (kChangedElsewhereSentence), while doing
-// what doing says with sql.
-inline DbError changed_elsewhere(QString doing, QString sql) {
-    return DbError(std::move(doing), std::move(sql), QString::fromUtf8(kChangedElsewhereSentence));
+// The refusal of a row no longer stored as it was read, while doing what doing says with sql: said
+// is what the person is told, kChangedElsewhereSentence where the step that refuses says no more.
+inline DbError changed_elsewhere(QString doing, QString sql, QString said = QString::fromUtf8(kChangedElsewhereSentence)) {
+    return DbError(std::move(doing), std::move(sql), std::move(said), DbError::Kind::ChangedElsewhere);
 }
 
 }  // namespace vellidor::db

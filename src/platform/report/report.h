@@ -25,9 +25,13 @@
 //     auto& r = report::designer("SH_SHXL_JY_RPT");
 //     r.set_label("L_BT", title);                       // this showing only
 //     r.set_label("l_gsmc", lab_name);
-//     r.set_connection_string(database_path);
-//     r.set_record_source(sql, {jydh});                  // or r.set_rows(recordset)
+//     r.set_rows(std::move(rows));                       // the sheet's rows, as the window read them
 //     r.show_preview(this);                              // modal; throws db::DbError
+//
+// A sheet is always printed from the rows its window hands in, read with its record, never read
+// again by its number; only a statistics or comparison table gives the designer its statement
+// instead, read when the report runs: r.set_connection_string(database_path);
+// r.set_record_source(sql, params).
 //
 // A handler stamps a print time with c.now(), which a test fixes with report::seam::set_clock().
 // Tests read what a showing printed from report::seam::shown() (the dialogs seam keeps the

@@ -1,4 +1,4 @@
-#include "common/record_read.h"
+#include "common/record_print.h"
 
 #include "common/printed_mark.h"
 #include "platform/db/connection.h"
@@ -9,9 +9,12 @@ namespace vellidor {
 
 namespace {
 
+const QString kPrint = QStringLiteral("打印");
+
+// Browsing: the list read again, and the user told so.
 [[noreturn]] void refuse_print(const QString& sql, const std::function<void()>& gone) {
     if (gone) gone();
-    throw db::changed_elsewhere(QStringLiteral("打印"), sql);
+    throw db::changed_elsewhere(kPrint, sql);
 }
 
 }  // namespace
@@ -21,11 +24,6 @@ void require_record_as_shown(db::Recordset& header, db::Recordset& rows, const s
                                 header.current_standing() == db::Recordset::Standing::AsRead;
     if (!header_as_read) refuse_print(header.sql(), gone);
     if (rows.is_open() && !rows.take_changes_made_elsewhere().isEmpty()) refuse_print(rows.sql(), gone);
-}
-
-void RecordPrint::refuse(const QString& sql) {
-    // A correction open on the record is the user's until 确认 decides it: nothing is read again.
-    refuse_print(sql, w_.correcting ? std::function<void()>() : w_.gone);
 }
 
 void RecordPrint::read(const std::function<void(db::Connection& conn, const QVariant& rowid)>& read) {
@@ -41,8 +39,13 @@ void RecordPrint::read(const std::function<void(db::Connection& conn, const QVar
         if (stands) read(rs.connection(), rs.rowid());
         t.commit();
     }
-    if (!stands) refuse(rs.sql());
-    printed_ = rs.bookmark();
+    if (stands) {
+        printed_ = rs.bookmark();
+        return;
+    }
+    // A correction open on the record is the user's until 确认 decides it: nothing is read again.
+    if (w_.correcting) throw db::changed_elsewhere(kPrint, rs.sql(), QString::fromUtf8(kNotPrintedWhileCorrectingSentence));
+    refuse_print(rs.sql(), w_.gone);
 }
 
 QVariant RecordPrint::printed_value(const QString& field) const {
@@ -53,10 +56,14 @@ QVariant RecordPrint::printed_value(const QString& field) const {
 void RecordPrint::mark_printed() {
     try {
         w_.record.write_mark(printed_, kPrintedColumn, kPrintedMark, as_printed_);
-    } catch (const db::DbError&) {
-        // The mark is not shown as stored where it is not: a browsing window reads what stands.
-        if (!w_.correcting && w_.gone) w_.gone();
-        throw;
+    } catch (const db::DbError& e) {
+        if (!e.changed_elsewhere()) throw;
+        // The user printed, and saved nothing: the refusal is the print's. The mark is not shown
+        // as stored where it is not: a browsing window reads what stands.
+        if (w_.correcting)
+            throw db::changed_elsewhere(kPrint, e.sql(), QString::fromUtf8(kNotMarkedWhileCorrectingSentence));
+        if (w_.gone) w_.gone();
+        throw db::changed_elsewhere(kPrint, e.sql(), QString::fromUtf8(kNotMarkedSentence));
     }
 }
 

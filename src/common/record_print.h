@@ -13,6 +13,18 @@ class Recordset;
 
 namespace vellidor {
 
+// What a person is told under "打印" when the record printed was changed or deleted elsewhere
+// (db::kChangedElsewhereSentence, "… 已重新读取。", where 打印 refuses a record being browsed):
+// - 打印 refused while a correction of the record is open: nothing printed, nothing read again,
+//   the correction open, as typed, for 确认 to decide;
+inline constexpr char kNotPrintedWhileCorrectingSentence[] =
+    "记录已被其他用户修改或删除，没有打印；修改尚未结束，输入的内容仍在，请按确认决定。";
+// - the printed mark refused once the preview has closed, while browsing: the record read again;
+inline constexpr char kNotMarkedSentence[] = "记录已被其他用户修改或删除，没有标记为已印，已重新读取。";
+// - the printed mark refused while a correction is open: the correction left to 确认.
+inline constexpr char kNotMarkedWhileCorrectingSentence[] =
+    "记录已被其他用户修改或删除，没有标记为已印；修改尚未结束，输入的内容仍在，请按确认决定。";
+
 // 打印 of a record a window has read: one step, the same in every window that prints one (the
 // sheet and register windows, the record queries). The rule it keeps, stated here once:
 // - What is printed is the record read. Once every question is answered and right before the
@@ -21,19 +33,22 @@ namespace vellidor {
 //   are read in that same transaction through that row's rowid: never by a number, never on
 //   another connection, so nothing can come between the check and the read.
 // - Where the record is gone (deleted elsewhere, another record perhaps under its rowid or its
-//   number), nothing is read, laid out, previewed or marked, and db::DbError says the record was
-//   changed or deleted elsewhere.
+//   number), nothing is read, laid out, previewed or marked, and a db::DbError under "打印" says
+//   the record was changed or deleted elsewhere and what followed.
 // - A window that browses shows the record as the file now holds it first, and reads its list
 //   again where the record is gone. A window correcting the record prints it as stored and leaves
 //   the correction exactly as it was: nothing typed is written, nothing is read again, the
 //   correction stays on the record read for 确认 to decide.
 // - The printed mark, where the window sets one once the preview has closed, is written alone
-//   (db::Recordset::write_mark), and only while the record still holds what was printed.
+//   (db::Recordset::write_mark), and only while the record still holds what was printed; where it
+//   does not, the refusal is the print's too, under "打印", the user having saved nothing.
 class RecordPrint {
 public:
     struct Window {
         db::Recordset& record;  // its current row is the record printed
-        bool correcting = false;  // a correction is open on the record
+        // A correction is open on the record (the record queries, whose 打印 stays enabled while
+        // correcting): neither shown_again nor gone is called.
+        bool correcting = false;
         // While browsing: the record read again shows what changed; the list is read again where
         // the record is gone (or its mark was refused).
         std::function<void()> shown_again;
@@ -53,8 +68,6 @@ public:
     void mark_printed();
 
 private:
-    [[noreturn]] void refuse(const QString& sql);
-
     Window w_;
     db::Bookmark printed_;
     QVector<QVariant> as_printed_;  // what the record held when it was read for the print
