@@ -1701,6 +1701,53 @@ private slots:
         QCOMPARE(departments(), (QStringList{"内科", "恢复前写入"}));
     }
 
+    // A station still reading the state from before the replacement (a long statistics run)
+    // keeps the restored pages from being copied into the file while it reads: the restore tries
+    // again until it has read, so the log is empty once the restore is done and no station's
+    // first write after it copies the restored file. The station reads the old contents whole.
+    void a_reader_of_the_state_before_holds_the_log_only_until_it_has_read() {
+        const QString backup = out_.filePath("while-reading.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '备份后写入', '无')");
+        const QString database = session_.database_path();
+        int counted_first = -1;
+        int counted_last = -1;
+        std::thread reader;
+        reference::test_seam::set_between_copies([&](const QString&) {
+            std::promise<void> reading;
+            reader = std::thread([&database, &reading, &counted_first, &counted_last] {
+                sqlite3* h = nullptr;
+                sqlite3_open_v2(QFile::encodeName(database).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+                const auto count = [h] {
+                    sqlite3_stmt* stmt = nullptr;
+                    sqlite3_prepare_v2(h, "SELECT count(*) FROM sys_bmsz", -1, &stmt, nullptr);
+                    const int n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+                    sqlite3_finalize(stmt);
+                    return n;
+                };
+                sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+                counted_first = count();
+                reading.set_value();
+                // Longer than a checkpoint waits for a reader, shorter than a station waits for a lock.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                counted_last = count();
+                sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+                sqlite3_close(h);
+            });
+            reading.get_future().wait();
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+        if (reader.joinable()) reader.join();
+
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(counted_first, 2);
+        QCOMPARE(counted_last, 2);
+        QCOMPARE(QFileInfo(database + "-wal").size(), 0);
+        QCOMPARE(departments(), QStringList{"内科"});
+    }
+
     // The disk fails as the restore's last commit is made sure of (its log's sync): what the
     // program says of the database is what a station opening it next finds, and the copy of what
     // it held before stays unless that is what it still holds.
