@@ -33,9 +33,7 @@ QString default_database_path() {
 void open_database(const QString& path) {
     auto& s = shared();
     s.conn_str = path;
-    auto opened = std::make_unique<db::Connection>(path);
-    opened->check_writable();
-    s.conn = std::move(opened);
+    s.conn = std::make_unique<db::Connection>(path);
 }
 
 void read_hospital_header() {

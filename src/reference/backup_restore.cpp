@@ -25,19 +25,22 @@ const char* const kFilter = "文件名(*.db)";
 QString native_path(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
 
 // The cause of a failure of the disk's or the operating system's, in plain words: a write the
-// disk refused, or a right refused, naming the file or folder where that was told. Empty for any
-// other failure.
+// disk refused, or a right refused, naming the file, folder or disk where that was told. Empty for
+// any other failure.
 QString disk_cause(const db::DbError& e) {
-    if (e.write_failed()) return QStringLiteral("磁盘已满或读写错误");
+    if (e.write_failed()) return e.refused().isEmpty() ? QStringLiteral("磁盘已满或读写错误") : e.refused();
     if (e.not_permitted()) return e.refused().isEmpty() ? QStringLiteral("没有读取或写入所需文件的权限") : e.refused();
     return {};
 }
 
 // What a message says of a failure: the disk's or the operating system's in plain words (the
-// engine's go to the box's details), anything else as the failure describes itself.
+// engine's go to the box's details), with what to do where the opening of the database refused
+// it, anything else as the failure describes itself.
 QString told(const db::DbError& e) {
     const QString cause = disk_cause(e);
-    return cause.isEmpty() ? e.description() : cause + QStringLiteral("。");
+    if (cause.isEmpty()) return e.description();
+    if (e.refused_opening() && !e.remedy().isEmpty()) return QStringLiteral("%1。\n%2。").arg(cause, e.remedy());
+    return cause + QStringLiteral("。");
 }
 
 // What a person is told of a file not restored: why, and that nothing was changed. A file that
@@ -232,7 +235,7 @@ void BackupRestoreWindow::restore() {
     } catch (const db::DbError& e) {
         if (kept.isEmpty()) {
             failure += (failure.isEmpty() ? QString() : QStringLiteral("\n")) +
-                       QStringLiteral("不能重新打开数据库：\n%1").arg(e.description());
+                       QStringLiteral("不能重新打开数据库：\n%1").arg(told(e));
         } else {
             // The restored contents passed the checks, yet the program cannot work on them: the
             // old contents go back.
@@ -243,13 +246,13 @@ void BackupRestoreWindow::restore() {
                 back = true;
                 reopen();
                 failure = QStringLiteral("恢复后的数据库不能打开，已放回恢复前的数据库，数据库没有改变。\n%1")
-                              .arg(e.description());
+                              .arg(told(e));
             } catch (const db::DbError& again) {
                 failure = back ? QStringLiteral("恢复后的数据库不能打开：\n%1\n已放回恢复前的数据库，但不能重新打开：\n%2")
-                                     .arg(e.description(), again.description())
+                                     .arg(told(e), told(again))
                                : QStringLiteral("恢复后的数据库不能打开：\n%1\n放回恢复前的数据库也失败了，"
                                                 "恢复前的数据库保存在：%2，请勿删除。\n%3")
-                                     .arg(e.description(), native_path(kept), told(again));
+                                     .arg(told(e), native_path(kept), told(again));
                 details = again.details();
             }
         }
