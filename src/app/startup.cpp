@@ -7,6 +7,7 @@
 #include "app/splash_window.h"
 #include "app/window_catalogue.h"
 #include "common/session.h"
+#include "platform/db/file_rights.h"
 #include "platform/report/fonts.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/button_keys.h"
@@ -42,29 +43,20 @@ void busy_delay(int ms) {
 
 void paint_now() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
-// Why the database could not be opened, in words that fit a start-up, and the engine's own words
-// where those are put plainly: the file or its folder may not be written, nor the log beside it
-// or the log's index (another OS user's), the disk refused what opening it writes (the log), or
-// another station held it.
+// Why the database could not be opened, in words that fit a start-up. A file the opening check
+// refused is told as that check tells it: the file, folder or disk named with what was refused
+// (the right, a full disk), and what to do about it; the engine's words go to the details.
+// Anything else is told as it describes itself.
 struct NotOpened {
     QString why;
     QString details;
 };
 NotOpened why_not_opened(const db::DbError& e) {
-    if (e.not_permitted() && !e.refused().isEmpty())
-        return {QStringLiteral("%1（它们可能属于另一个系统用户）。\n"
-                               "请让系统管理员给本用户加上这些文件的写入权限，然后重新启动程序。")
-                    .arg(e.refused()),
-                e.what_failed()};
-    if (e.not_permitted())
-        return {QStringLiteral("数据库文件或它所在的文件夹不能写入（没有写入权限）。\n"
-                               "请检查数据库文件和它所在文件夹的写入权限，然后重新启动程序。"),
-                e.what_failed()};
-    if (e.write_failed())
-        return {QStringLiteral("不能在数据库所在的文件夹中建立或写入数据库的日志文件"
-                               "（磁盘已满、没有写入权限或读写错误）。\n"
-                               "请检查该文件夹所在磁盘的剩余空间和写入权限，然后重新启动程序。"),
-                e.details()};
+    if (e.refused_opening()) {
+        const QString remedy = e.remedy().isEmpty() ? QStringLiteral("请让系统管理员检查数据库文件和它所在的文件夹")
+                                                    : e.remedy();
+        return {QStringLiteral("%1。\n%2，然后重新启动程序。").arg(e.refused(), remedy), e.what_failed()};
+    }
     return {e.description(), e.details()};
 }
 
@@ -95,8 +87,9 @@ Startup start_up(const QString& database_path, const StartupOptions& options) {
     paint_now();
 
     // Opening a missing file would make an empty one; the person starting the program is told
-    // how to create the database instead.
-    if (!QFileInfo::exists(database_path)) {
+    // how to create the database instead. A file behind a folder this user may not enter is not
+    // seen either, yet it is not missing: the opening says so.
+    if (!QFileInfo::exists(database_path) && !db::folder_not_entered(database_path)) {
         delete splash;
         result.error =
             QStringLiteral("找不到数据库文件 %1。\n请先运行 “vellidor --init-db” 创建数据库。").arg(database_path);

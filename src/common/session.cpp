@@ -32,13 +32,6 @@ QString default_database_path() {
 
 namespace {
 
-// The database opened as the program works on it: a file this user may not write is refused.
-std::unique_ptr<db::Connection> opened(const QString& path) {
-    auto conn = std::make_unique<db::Connection>(path);
-    conn->check_writable();
-    return conn;
-}
-
 struct HospitalHeader {
     QString name;
     QString lab;
@@ -63,7 +56,7 @@ HospitalHeader hospital_header_of(db::Connection& conn) {
 void open_database(const QString& path) {
     auto& s = shared();
     s.conn_str = path;
-    s.conn = opened(path);
+    s.conn = std::make_unique<db::Connection>(path);
 }
 
 void read_hospital_header() {
@@ -80,8 +73,8 @@ void read_hospital_header() {
 }
 
 void try_opening(const QString& path) {
-    const std::unique_ptr<db::Connection> conn = opened(path);
-    hospital_header_of(*conn);
+    db::Connection conn(path);
+    hospital_header_of(conn);
 }
 
 void share_hospital_header(const QString& name, const QString& lab, const QVariant& phone, const QVariant& fax) {

@@ -34,8 +34,8 @@ db::Connection& conn();
 
 // data_link.db in the program's folder.
 QString default_database_path();
-// Sets conn_str and opens the shared connection on it, refusing a database this user may not
-// write (throws db::DbError).
+// Sets conn_str and opens the shared connection on it, refusing, as every opening does, a database
+// this user may not read or write (throws db::DbError).
 void open_database(const QString& path);
 // Copies yymc, jybm, phone and fax of the first row of sys_gsmc (empty when it has none).
 void read_hospital_header();

@@ -26,19 +26,22 @@ const char* const kFilter = "文件名(*.db)";
 QString native_path(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
 
 // The cause of a failure of the disk's or the operating system's, in plain words: a write the
-// disk refused, or a right refused, naming the file or folder where that was told. Empty for any
-// other failure.
+// disk refused, or a right refused, naming the file, folder or disk where that was told. Empty for
+// any other failure.
 QString disk_cause(const db::DbError& e) {
-    if (e.write_failed()) return QStringLiteral("磁盘已满或读写错误");
+    if (e.write_failed()) return e.refused().isEmpty() ? QStringLiteral("磁盘已满或读写错误") : e.refused();
     if (e.not_permitted()) return e.refused().isEmpty() ? QStringLiteral("没有读取或写入所需文件的权限") : e.refused();
     return {};
 }
 
 // What a message says of a failure: the disk's or the operating system's in plain words (the
-// engine's go to the box's details), anything else as the failure describes itself.
+// engine's go to the box's details), with what to do where the opening of the database refused
+// it, anything else as the failure describes itself.
 QString told(const db::DbError& e) {
     const QString cause = disk_cause(e);
-    return cause.isEmpty() ? e.description() : cause + QStringLiteral("。");
+    if (cause.isEmpty()) return e.description();
+    if (e.refused_opening() && !e.remedy().isEmpty()) return QStringLiteral("%1。\n%2。").arg(cause, e.remedy());
+    return cause + QStringLiteral("。");
 }
 
 // What a person is told of a file not restored: why, and that nothing was changed. A file that

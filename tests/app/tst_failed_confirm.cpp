@@ -832,16 +832,12 @@ private slots:
     }
 
     // A window opened while the log beside the file and the log's index are another OS user's,
-    // which this user may only read: SQLite opens them for reading alone, and refuses each write as
-    // read-only. The user is told so in plain words, never the engine's: 新增 begins nothing, and
-    // 确认 after 修改 stays in edit mode with everything typed; the file is as it was.
-    void a_window_that_may_not_write_the_log_says_so_plainly_data() {
-        QTest::addColumn<bool>("adding");
-        QTest::newRow("新增") << true;
-        QTest::newRow("修改, then 确认") << false;
-    }
-    void a_window_that_may_not_write_the_log_says_so_plainly() {
-        QFETCH(bool, adding);
+    // which this user may only read: SQLite would open them for reading alone and refuse each
+    // write later, so its opening refuses the file at once, as the start-up does. The window does
+    // not open; the user is told so in plain words naming the two files and what to do, never the
+    // engine's (they go to the details); the file is as it was, and the window opens once the
+    // files may be written.
+    void a_window_that_may_not_write_the_log_does_not_open_and_says_why() {
         liver_items(f);
         stored_liver_sheet(f);
         test::OtherStation other(f.database_path());
@@ -849,26 +845,20 @@ private slots:
         test::FailingDisk& disk = test::FailingDisk::instance();
         for (const char* suffix : {"-wal", "-shm"})
             disk.deny(f.database_path() + suffix, test::FailingDisk::Right::MayOnlyRead);
-        QWidget* w = open_from_tool("SH_GGJY_DJb");
-        disk.heal();  // what the window opened stays as it was opened
         const int shown = test::messages().size();
-        if (adding) {
-            click(w, "Cmdadd");
-            QVERIFY(!editing(w));
-        } else {
-            click(w, "Cmdedit");
-            test::type(line(w, "Text1_1"), "李四");
-            type_cell(w, 0, "cdz", "35");
-            click(w, "CmdOK");
-            QVERIFY(editing(w));
-            QCOMPARE(line(w, "Text1_1")->text(), QString("李四"));
-            QCOMPARE(cell(w, 0, "cdz"), QString("35"));
-        }
+        const app::ToolDispatch* d = app::dispatch_for_window("SH_GGJY_DJb");
+        QVERIFY(d);
+        main_->on_tool_clicked(QString::fromLatin1(d->tool));
+        disk.heal();
+        QVERIFY(!windows::instance("SH_GGJY_DJb"));
         QCOMPARE(test::messages().size(), shown + 1);
-        QCOMPARE(test::last_message(), kNotPermitted);
+        const QString file = QDir::toNativeSeparators(QFileInfo(f.database_path()).canonicalFilePath());
+        QCOMPARE(test::last_message(), "不能打开数据库：日志文件 " + file + "-wal 和 " + file +
+                                           "-shm 没有写入权限。\n请让系统管理员给本用户加上这些文件的读取和写入权限。");
         QVERIFY2(test::messages().last().details.contains("attempt to write a readonly database"),
                  qPrintable(test::messages().last().details));
         QCOMPARE(other.whole_file(), before);
+        QVERIFY(open_from_tool("SH_GGJY_DJb"));
     }
 
     // While 确认 waits for another station's write lock the busy cursor shows; it is gone when

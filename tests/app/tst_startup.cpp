@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "platform/bar/bar.h"
 #include "platform/db/connection.h"
+#include "platform/db/file_rights.h"
 #include "platform/dialogs/dialogs.h"
 #include "failing_disk.h"
 #include "other_station.h"
@@ -24,8 +25,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <sqlite3.h>
+#include <unistd.h>
 
 using namespace vellidor;
 
@@ -100,6 +106,15 @@ QByteArray foreign_database() {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
+}
+
+// The files beside a database (it, its log, the log's index, ...), each with its size.
+QStringList beside(const QString& file) {
+    QStringList files;
+    const QDir dir = QFileInfo(file).dir();
+    for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        files << f.fileName() + " " + QString::number(f.size());
+    return files;
 }
 
 }  // namespace
@@ -186,86 +201,220 @@ private slots:
         QVERIFY(started.error.contains(path));
     }
 
-    // The file opens, but the disk refuses to make its log beside it: the start-up says that the
-    // database cannot be opened, why, and what to check, with SQLite's words in the details;
-    // nothing of a save's failure is said, since nothing was being saved.
-    void a_database_whose_log_cannot_be_made_stops_the_start_up_in_words_that_fit() {
+    // Each way the operating system or the disk keeps this user from the database, as a station
+    // of the laboratory meets it when the file lies in a shared folder: the start-up names the file,
+    // folder or disk and what was refused (never the engine's words, which go to the details, nor
+    // "not found" for a file it may not reach), says what to do, and leaves every file beside the
+    // database as it found it: a log or index its opening made goes again. Once the right is given
+    // (the disk healed), the same start-up goes through.
+    void a_database_it_may_not_open_stops_the_start_up_naming_what_and_why_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("engine");
+        const QString cannot_open = "unable to open database file";
+        const QString read_only = "attempt to write a readonly database";
+        const QList<std::pair<const char*, QString>> rows{
+            {"another member's log and index, not readable", cannot_open},
+            {"another member's log and index, only readable", read_only},
+            {"another user's log, no index", cannot_open},
+            {"a log without its index in a folder only readable", cannot_open},
+            {"no log, in a folder only readable", read_only},
+            {"a folder it may not enter", cannot_open},
+            {"a file it may not read", cannot_open},
+            {"a file it may only read", read_only},
+            {"a file opened for reading alone", read_only},
+            {"a folder where no file is made", read_only},
+            {"a full disk, no log or index yet", "disk I/O error"},
+            {"a disk that makes no file", cannot_open},
+        };
+        for (const auto& [kind, engine] : rows) QTest::newRow(kind) << QString(kind) << engine;
+    }
+    void a_database_it_may_not_open_stops_the_start_up_naming_what_and_why() {
+        QFETCH(QString, kind);
+        QFETCH(QString, engine);
         test::TestDatabase db;
+        const QString path = db.path();
+        const QString file = QFileInfo(path).canonicalFilePath();
+        const QString folder = QFileInfo(file).absolutePath();
+        const auto shown = [](const QString& p) { return QDir::toNativeSeparators(p); };
+        const QString log = shown(file + "-wal");
+        const QString index = shown(file + "-shm");
+        const auto name_of = [](const QString& name, uint id) { return name.isEmpty() ? QString::number(id) : name; };
+        const QFileInfo db_info(file);
+        const QString group = name_of(db_info.group(), db_info.groupId());
         test::FailingDisk& disk = test::FailingDisk::instance();
+        std::unique_ptr<test::OtherStation> other;
+        // Another OS user's station made the log files (where the test may give files away: as
+        // root), of that user's own group; else they stay this user's.
+        const auto made_by_another_user = [&](const QStringList& files) {
+            bool given = true;
+            for (const QString& f : files)
+                given = ::chown(QFile::encodeName(f).constData(), 64999, 64999) == 0 && given;
+            return given;
+        };
+        const auto another_users = [&](const QStringList& files, const QString& right) {
+            const bool given = made_by_another_user(files);
+            QStringList named;
+            for (const QString& f : files) named << shown(f);
+            const QString they = files.size() > 1 ? "它们" : "它";
+            QString text = "日志文件 " + named.join(" 和 ") + " 没有" + right + "权限";
+            if (!given) return text + "。\n请让系统管理员给本用户加上" + (files.size() > 1 ? "这些文件" : "该文件") + "的读取和写入权限";
+            const QFileInfo made(files.first());
+            const QString who =
+                name_of(made.owner(), made.ownerId()) + "（组 " + name_of(made.group(), made.groupId()) + "）";
+            return text + "，" + they + "属于另一个系统用户 " + who + "，不属于数据库文件的组 " + group +
+                   "。\n请让系统管理员把使用本程序的系统用户都加入组 " + group + "，设置文件夹 " + shown(folder) +
+                   " 让其中新建的文件都属于该组（chmod g+s " + shown(folder) + "），并把" +
+                   (files.size() > 1 ? "这些日志文件" : "该日志文件") + "改为组 " + group + " 可读写（chgrp " + group + " " +
+                   named.join(" ") + "；chmod g+rw " + named.join(" ") + "）";
+        };
+        const auto empty_log = [&] { QVERIFY(QFile(file + "-wal").open(QIODevice::WriteOnly)); };
+        QString expected;
+        int refused = 0;
+        int code = SQLITE_OK;
+        if (kind.startsWith("another member's")) {
+            other = std::make_unique<test::OtherStation>(path);
+            QCOMPARE(other->rows("SELECT count(*) FROM wq_pass"), QStringList{"1"});
+            const bool readable = kind.endsWith("only readable");
+            expected = another_users({file + "-wal", file + "-shm"}, readable ? "写入" : "读取");
+            const auto right = readable ? test::FailingDisk::Right::MayOnlyRead : test::FailingDisk::Right::MayNotRead;
+            for (const char* suffix : {"-wal", "-shm"}) disk.deny(path + suffix, right);
+        } else if (kind == "another user's log, no index") {
+            empty_log();
+            expected = another_users({file + "-wal"}, "读取");
+            disk.deny(path + "-wal", test::FailingDisk::Right::MayNotRead);
+        } else if (kind == "a log without its index in a folder only readable") {
+            empty_log();
+            disk.deny(folder, test::FailingDisk::Right::MayOnlyRead);
+            expected = "文件夹 " + shown(folder) + " 没有写入权限，不能在其中建立读取日志文件 " + log + " 所需的 " + index +
+                       "。\n请让系统管理员给本用户加上该文件夹的写入权限";
+        } else if (kind == "no log, in a folder only readable") {
+            disk.deny(folder, test::FailingDisk::Right::MayOnlyRead);
+            expected = "文件夹 " + shown(folder) + " 没有写入权限，不能在其中建立数据库的日志文件 " + log +
+                       "。\n请让系统管理员给本用户加上该文件夹的写入权限";
+        } else if (kind == "a folder it may not enter") {
+            disk.deny(folder, test::FailingDisk::Right::MayNotEnter);
+            expected = "文件夹 " + shown(folder) + " 没有读取权限（本用户不能进入该文件夹）。\n请让系统管理员给本用户加上进入该文件夹的权限";
+        } else if (kind == "a file it may not read") {
+            disk.deny(path, test::FailingDisk::Right::MayNotRead);
+            expected = "文件 " + shown(file) + " 没有读取权限。\n请让系统管理员给本用户加上该文件的读取和写入权限";
+        } else if (kind == "a file it may only read") {
+            disk.deny(path, test::FailingDisk::Right::MayOnlyRead);
+            expected = "文件 " + shown(file) + " 没有写入权限。\n请让系统管理员给本用户加上该文件的写入权限";
+        } else if (kind == "a file opened for reading alone") {
+            refused = test::FailingDisk::ReadOnlyFiles;
+            code = SQLITE_READONLY;
+            expected = "文件 " + shown(file) + " 没有写入权限。\n请让系统管理员给本用户加上该文件的写入权限";
+        } else if (kind == "a folder where no file is made") {
+            refused = test::FailingDisk::ReadOnlyFolder;
+            code = SQLITE_READONLY;
+            expected = "文件夹 " + shown(folder) + " 没有写入权限，不能在其中建立数据库的日志文件 " + log +
+                       "。\n请让系统管理员给本用户加上该文件夹的写入权限";
+        } else if (kind == "a full disk, no log or index yet") {
+            refused = test::FailingDisk::Writes | test::FailingDisk::IndexGrowth;
+            code = SQLITE_FULL;
+            expected = "文件夹 " + shown(folder) + " 所在的磁盘已满，不能建立或写入数据库的日志文件 " + log + " 和 " + index +
+                       "。\n请在该磁盘上腾出空间";
+        } else {
+            refused = test::FailingDisk::NewFiles;
+            code = SQLITE_CANTOPEN;
+            expected = "读写文件夹 " + shown(folder) + " 中的数据库文件或它的日志文件时磁盘出错（" +
+                       QString::fromLocal8Bit(std::strerror(EIO)) + "）。\n请检查该磁盘";
+        }
+        const QStringList before = beside(file);
+
         app::Startup started;
-        QVERIFY(disk.refusing(test::FailingDisk::NewFiles, SQLITE_CANTOPEN,
-                              [&] { started = app::start_up(db.path(), {0}); }) > 0);
+        if (refused) {
+            QVERIFY(disk.refusing(refused, code, [&] { started = app::start_up(path, {0}); }) > 0);
+        } else {
+            started = app::start_up(path, {0});
+            QVERIFY(disk.refusals() > 0);
+            disk.heal();
+        }
         QVERIFY(!started.main);
-        QVERIFY2(started.error.startsWith("不能打开数据库 " + db.path()), qPrintable(started.error));
-        QVERIFY2(started.error.contains("日志文件") && started.error.contains("请检查"), qPrintable(started.error));
-        QVERIFY2(!started.error.contains(db::DbError({}, {}, {}, db::DbError::Kind::WriteFailed).description()), qPrintable(started.error));
-        QVERIFY2(!started.error.contains("unable to open"), qPrintable(started.error));
-        QVERIFY2(started.details.contains("unable to open database file"), qPrintable(started.details));
+        QVERIFY(!session::shared().conn);
+        QCOMPARE(started.error, "不能打开数据库 " + path + "：\n" + expected + "，然后重新启动程序。");
+        QVERIFY2(!started.error.contains(engine), qPrintable(started.error));
+        QVERIFY2(started.details.contains(engine), qPrintable(started.details));
+        QCOMPARE(beside(file), before);
+        if (other) other->exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无')");
 
         session::reset_shared_state();
-        started = app::start_up(db.path(), {0});
-        QVERIFY2(started.main, qPrintable(started.error));
+        const app::Startup again = app::start_up(path, {0});
+        QVERIFY2(again.main, qPrintable(again.error));
+        if (!other) return;
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        QCOMPARE(other->rows("SELECT bmmc FROM sys_bmsz ORDER BY rowid"), (QStringList{"内科", "外科"}));
     }
 
-    // A database the user may only read (the file without write permission, or a folder that
-    // cannot be written): the start-up says so in one plain sentence, SQLite's words in the
-    // details, and starts as usual once the file can be written.
-    void a_database_that_cannot_be_written_stops_the_start_up_in_plain_words_data() {
-        QTest::addColumn<int>("refused");
-        QTest::newRow("the file") << int(test::FailingDisk::ReadOnlyFiles);
-        QTest::newRow("its folder") << int(test::FailingDisk::ReadOnlyFolder);
+    // Where the log or its index is another OS user's and only one of them is refused, that one is
+    // named; the same words reach a window opened then, as every opening of the file checks it.
+    void a_station_that_cannot_write_one_log_file_names_it_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("the log") << "-wal";
+        QTest::newRow("the log's index") << "-shm";
     }
-    void a_database_that_cannot_be_written_stops_the_start_up_in_plain_words() {
-        QFETCH(int, refused);
-        test::TestDatabase db;
-        app::Startup started;
-        QVERIFY(test::FailingDisk::instance().refusing(refused, SQLITE_READONLY,
-                                                       [&] { started = app::start_up(db.path(), {0}); }) > 0);
-        QVERIFY(!started.main);
-        QVERIFY2(started.error.startsWith("不能打开数据库 " + db.path() + "：\n数据库文件或它所在的文件夹不能写入"),
-                 qPrintable(started.error));
-        QVERIFY2(!started.error.contains("readonly") && !started.error.contains("执行查询"), qPrintable(started.error));
-        QVERIFY2(started.details.contains("attempt to write a readonly database"), qPrintable(started.details));
-
-        session::reset_shared_state();
-        started = app::start_up(db.path(), {0});
-        QVERIFY2(started.main, qPrintable(started.error));
-    }
-
-    // Another OS user's station has the file open, so the log beside it and the log's index are
-    // that user's, and this user may only read them (either or both), though it may write the file
-    // and its folder. SQLite would open them for reading alone and refuse every write later: the
-    // start-up says so at once, in one plain sentence naming the two files and what to do, SQLite's
-    // words in the details. The other station goes on writing, and this one starts once it may
-    // write them.
-    void a_station_that_cannot_write_the_log_stops_the_start_up_in_plain_words_data() {
-        QTest::addColumn<QStringList>("read_only");
-        QTest::newRow("the log") << QStringList{"-wal"};
-        QTest::newRow("the log's index") << QStringList{"-shm"};
-        QTest::newRow("both") << QStringList{"-wal", "-shm"};
-    }
-    void a_station_that_cannot_write_the_log_stops_the_start_up_in_plain_words() {
-        QFETCH(QStringList, read_only);
+    void a_station_that_cannot_write_one_log_file_names_it() {
+        QFETCH(QString, suffix);
         test::TestDatabase db;
         test::OtherStation other(db.path());
         QCOMPARE(other.rows("SELECT count(*) FROM wq_pass"), QStringList{"1"});
         test::FailingDisk& disk = test::FailingDisk::instance();
-        for (const QString& suffix : read_only) disk.deny(db.path() + suffix, test::FailingDisk::Right::MayOnlyRead);
+        disk.deny(db.path() + suffix, test::FailingDisk::Right::MayOnlyRead);
         const app::Startup started = app::start_up(db.path(), {0});
+        QString opened_later;
+        try {
+            db::Connection later(db.path());
+        } catch (const db::DbError& e) {
+            opened_later = e.description();
+        }
         disk.heal();
         QVERIFY(!started.main);
-        const QString file = QDir::toNativeSeparators(QFileInfo(db.path()).canonicalFilePath());
-        QCOMPARE(started.error, "不能打开数据库 " + db.path() + "：\n数据库的日志文件 " + file + "-wal 或 " + file +
-                                    "-shm 没有写入权限（它们可能属于另一个系统用户）。\n"
-                                    "请让系统管理员给本用户加上这些文件的写入权限，然后重新启动程序。");
-        QVERIFY2(started.details.contains("attempt to write a readonly database"), qPrintable(started.details));
-        other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无')");
+        const QString named = QDir::toNativeSeparators(QFileInfo(db.path()).canonicalFilePath() + suffix);
+        QCOMPARE(started.error, "不能打开数据库 " + db.path() + "：\n日志文件 " + named +
+                                    " 没有写入权限。\n请让系统管理员给本用户加上该文件的读取和写入权限，然后重新启动程序。");
+        QCOMPARE(opened_later, "不能打开数据库：日志文件 " + named + " 没有写入权限。\n请让系统管理员给本用户加上该文件的读取和写入权限。");
+    }
 
-        session::reset_shared_state();
-        const app::Startup again = app::start_up(db.path(), {0});
-        QVERIFY2(again.main, qPrintable(again.error));
+    // A station that may write is never refused, whatever another station is doing: holding the
+    // write lock (a save, a tidy-up, a restore copying its pages in) or reading (a backup). Its
+    // start-up does not wait for the lock either: no statement of it turns to wait.
+    void a_station_that_may_write_starts_whatever_another_does_data() {
+        QTest::addColumn<bool>("writing");
+        QTest::newRow("another station holds the write lock") << true;
+        QTest::newRow("another station reads (a backup)") << false;
+    }
+    void a_station_that_may_write_starts_whatever_another_does() {
+        QFETCH(bool, writing);
+        test::TestDatabase db;
+        test::OtherStation other(db.path());
+        if (writing) other.hold_write_lock();
+        else other.exec("BEGIN");
+        if (!writing) QCOMPARE(other.rows("SELECT count(*) FROM wq_pass"), QStringList{"1"});
+        int waits = 0;
+        db::test_seam::set_busy_wait_turn([&waits](int) { ++waits; });
+        const app::Startup started = app::start_up(db.path(), {0});
+        db::test_seam::set_busy_wait_turn({});
+        QVERIFY2(started.main, qPrintable(started.error));
+        QCOMPARE(waits, 0);
+        if (writing) other.release();
+        else other.exec("COMMIT");
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
-        QCOMPARE(other.rows("SELECT bmmc FROM sys_bmsz ORDER BY rowid"), (QStringList{"内科", "外科"}));
+        QCOMPARE(other.rows("SELECT bmmc FROM sys_bmsz"), QStringList{"外科"});
+    }
+
+    // A database behind a folder this user may not enter cannot be seen, yet it is not missing:
+    // the start-up does not send the user to create it.
+    void a_database_it_cannot_see_is_not_said_to_be_missing() {
+        test::TestDatabase db;
+        const QString folder = QFileInfo(QFileInfo(db.path()).canonicalFilePath()).absolutePath();
+        test::FailingDisk& disk = test::FailingDisk::instance();
+        disk.deny(folder, test::FailingDisk::Right::MayNotEnter);
+        const std::optional<QString> closed = db::folder_not_entered(db.path());
+        disk.heal();
+        QCOMPARE(closed, std::optional<QString>(folder));
+        QCOMPARE(db::folder_not_entered(db.path()), std::nullopt);
+        const QString missing = QFileInfo(db.path()).absolutePath() + "/no-such-folder/data_link.db";
+        QCOMPARE(db::folder_not_entered(missing), std::nullopt);
     }
 
     // No empty database is left behind where the file was missing: the next start must still

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QList>
 #include <cerrno>
 #include <cstring>
 #include <sqlite3.h>
@@ -23,6 +24,7 @@ struct State {
     bool lasting = false;
     int refusals = 0;
     QHash<QByteArray, FailingDisk::Right> denied;  // by the name SQLite gives the file or folder
+    QList<QByteArray> not_entered;                  // folders this user may not enter
     QByteArray written_path;                        // the file whose first write runs on_write
     std::function<void()> on_write;
     QHash<QByteArray, int> openings_refused;  // by name: how many more openings fail
@@ -78,6 +80,19 @@ bool denied(const QByteArray& name, FailingDisk::Right right) {
     if (it == s.denied.constEnd() || *it != right) return false;
     ++s.refusals;
     return true;
+}
+
+// Whether name lies in a folder this user may not enter.
+bool behind_folder_not_entered(const char* name) {
+    if (!name) return false;
+    const QByteArray path(name);
+    for (const QByteArray& folder : state().not_entered) {
+        if (path.startsWith(folder + '/')) {
+            ++state().refusals;
+            return true;
+        }
+    }
+    return false;
 }
 
 // Whether a file may be made beside name, in its folder.
@@ -153,6 +168,16 @@ int x_shm_map(sqlite3_file* f, int region, int size, int extend, void volatile**
         if (!exists && folder_may_only_read(index)) return refused_with(SQLITE_CANTOPEN, ENOENT);
         file->index = denied(index, FailingDisk::Right::MayOnlyRead) ? File::Index::ReadOnly : File::Index::Writable;
     }
+    // A full disk lets the index be made but not grown: the system's layer opens it, then fails
+    // to write past its end.
+    if (extend && file->path && (state().refused & FailingDisk::IndexGrowth) &&
+        QFileInfo(QFile::decodeName(QByteArray(file->path) + "-shm")).size() < qint64(region + 1) * size &&
+        refused(FailingDisk::IndexGrowth)) {
+        void volatile* none = nullptr;
+        real_of(f)->pMethods->xShmMap(real_of(f), region, size, 0, &none);
+        *out = nullptr;
+        return refused_with(SQLITE_IOERR_SHMSIZE, state().code == SQLITE_FULL ? ENOSPC : EIO);
+    }
     const int rc = real_of(f)->pMethods->xShmMap(real_of(f), region, size, extend, out);
     return rc == SQLITE_OK && file->index == File::Index::ReadOnly ? SQLITE_READONLY : rc;
 }
@@ -176,10 +201,13 @@ int x_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int*
     std::memset(file, 0, sizeof(File));
     file->real = reinterpret_cast<sqlite3_file*>(file + 1);
     file->path = name;
+    if (behind_folder_not_entered(name)) return refused_with(SQLITE_CANTOPEN, EACCES);
     const bool is_new = !name || !QFileInfo::exists(QFile::decodeName(name));
     const bool journal = flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL);
     if (is_new && (flags & SQLITE_OPEN_CREATE)) {
-        if (refuse(FailingDisk::NewFiles)) return SQLITE_CANTOPEN;
+        // With the system's error number of a full disk, or of a broken one.
+        if (refuse(FailingDisk::NewFiles))
+            return refused_with(SQLITE_CANTOPEN, state().code == SQLITE_FULL ? ENOSPC : EIO);
         // What the system's layer says of a journal or log it may not make in the folder, and of
         // any other file: it tries to open it for reading alone, which finds no file.
         if ((journal && refused(FailingDisk::ReadOnlyFolder)) || (name && folder_may_only_read(name)))
@@ -210,6 +238,10 @@ int x_delete(sqlite3_vfs*, const char* name, int sync_dir) {
     return g_real->xDelete(g_real, name, sync_dir);
 }
 int x_access(sqlite3_vfs*, const char* name, int flags, int* out) {
+    if (behind_folder_not_entered(name)) {
+        *out = 0;
+        return SQLITE_OK;
+    }
     if (flags == SQLITE_ACCESS_READWRITE &&
         (denied(name, FailingDisk::Right::MayOnlyRead) || denied(name, FailingDisk::Right::MayNotRead))) {
         *out = 0;
@@ -275,7 +307,10 @@ void FailingDisk::fail_sync_of(const QString& path, int code, bool lasting) {
     s.lasting = lasting;
 }
 
-void FailingDisk::deny(const QString& path, Right right) { state().denied.insert(sqlite_name(path), right); }
+void FailingDisk::deny(const QString& path, Right right) {
+    if (right == Right::MayNotEnter) state().not_entered << sqlite_name(path);
+    else state().denied.insert(sqlite_name(path), right);
+}
 
 void FailingDisk::when_writing(const QString& path, std::function<void()> act) {
     State& s = state();

@@ -25,6 +25,11 @@ public:
         // a journal or log cannot be made where the folder may not be written.
         ReadOnlyFiles = 16,
         ReadOnlyFolder = 32,
+        // The growth of a log's index, which a connection opening the file with no index yet
+        // needs: the index is made, then not grown, as on a full disk (SQLITE_IOERR_SHMSIZE, with
+        // the system's error number of a full disk when the code is SQLITE_FULL). Apart from
+        // Writes, since connections opened before keep the index they have.
+        IndexGrowth = 64,
     };
 
     // The one disk of the process, put in place at the first call: call it before the test's
@@ -40,7 +45,9 @@ public:
     // path, the layer says no. Holds from now on for every connection that opens such a file or
     // maps such an index, until heal(); connections that had done so before keep what they have,
     // as another user's station does.
-    enum class Right { MayOnlyRead, MayNotRead };
+    // A folder this user may not enter (MayNotEnter): nothing in it opens (EACCES) and the layer
+    // finds nothing in it, as the system's layer finds for a folder without the right to search it.
+    enum class Right { MayOnlyRead, MayNotRead, MayNotEnter };
     void deny(const QString& path, Right right);
     // The sync of the write-ahead log at path that makes a commit's frames sure (the first after
     // a frame was written past the log's header) fails with code; with lasting, everything fails from

@@ -2,6 +2,7 @@
 
 #include "platform/db/deletion_log.h"
 #include "platform/db/file_rights.h"
+#include "platform/db/raw_database.h"
 
 #include <QAtomicInteger>
 #include <QCollator>
@@ -188,44 +189,86 @@ Connection& Connection::operator=(Connection&& other) noexcept {
 
 void Connection::open(const QString& path) {
     close();
-    // QSQLITE would silently create an empty file; a missing database is an error here.
-    if (!QFileInfo(path).isFile())
-        throw DbError(QStringLiteral("打开数据库"), {}, QStringLiteral("数据库文件不存在：%1").arg(path));
+    const QString doing = QStringLiteral("打开数据库");
+    // QSQLITE would silently create an empty file; a missing database is an error here. A file
+    // behind a folder this user may not enter cannot be seen either, and is not said to be missing.
+    if (!QFileInfo(path).isFile()) {
+        if (const auto refused = refused_opening(path, doing, QStringLiteral("数据库文件不能打开：%1").arg(path)))
+            throw refused->as_opening_refusal();
+        throw DbError(doing, {}, QStringLiteral("数据库文件不存在：%1").arg(path));
+    }
+    const QString file = file_opened_as(path);
+    const LogFiles before = log_files_of(file);
+    try {
+        open_checked(path, doing);
+    } catch (const DbError& e) {
+        close();
+        // A refused opening leaves nothing behind: the log and index it made go (while no other
+        // connection uses them).
+        remove_log_files_made(file, before);
+        if (!e.refused().isEmpty() && (e.not_permitted() || e.write_failed())) throw e.as_opening_refusal();
+        throw;
+    }
+}
+
+void Connection::open_checked(const QString& path, const QString& doing) {
     const QString name = QStringLiteral("vellidor_%1").arg(g_next_connection.fetchAndAddRelaxed(1));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        const auto refuse = [&](const QString& text, DbError::Kind kind) {
-            db.close();
+        if (!db.open()) {
+            const QString words = db.lastError().text();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw DbError(QStringLiteral("打开数据库"), {}, text, kind);
-        };
-        if (!db.open()) refuse(db.lastError().text(), DbError::Kind::Failed);
-        sqlite3* h = handle_of(db);
-        // SQLite opens a file it may not write for reading alone, without a word; the program
-        // writes wherever it works, so such a file is refused here, in the engine's own words.
-        if (h && sqlite3_db_readonly(h, "main") == 1)
-            refuse(QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)), DbError::Kind::NotPermitted);
-        if (h) {
-            register_collations(h);
-            // Codes say which write failed (a sync, a full disk), so a refused write is told apart.
-            sqlite3_extended_result_codes(h, 1);
-            wait_when_busy(h);
-            sqlite3_trace_v2(h, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &trace_statement, nullptr);
+            // SQLite keeps no reason once its handle is gone: the file is asked again.
+            if (const auto refused = refused_opening(path, doing, words)) throw *refused;
+            throw DbError(doing, {}, words);
         }
     }
+    // From here close() lets the connection go.
     name_ = name;
     path_ = path;
+    sqlite3* h = handle_of(database());
+    if (!h) return;
+    // SQLite opens a file it may not write for reading alone, without a word; the program writes
+    // wherever it works, so such a file is refused here.
+    if (sqlite3_db_readonly(h, "main") == 1)
+        throw refused_writing(path, true, doing, QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)));
+    register_collations(h);
+    // Codes say which write failed (a sync, a full disk), so a refused write is told apart.
+    sqlite3_extended_result_codes(h, 1);
+    wait_when_busy(h);
+    sqlite3_trace_v2(h, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &trace_statement, nullptr);
+    // What the first read of the file found wrong with the files it opened or made: a right
+    // refused, the disk's refusal; any other failure as it is.
+    const auto refused_at_first_read = [&](const DbError& e) {
+        const int code = sqlite3_extended_errcode(h);
+        const int system_error = sqlite3_system_errno(h);
+        if (auto refused = refused_right(path, true, code, system_error, doing, e.driver_text())) return *refused;
+        if (failure_kind(code) == DbError::Kind::WriteFailed)
+            return refused_by_disk(path, code, system_error, doing, e.driver_text());
+        return e;
+    };
     try {
-        // A file that is not a database fails on its first read, here rather than later.
+        // A file that is not a database fails on its first read, here rather than later; so does
+        // one whose log or the log's index this user may not read or make.
         use_write_ahead_log();
-        exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
-        keep_deletion_log(*this);
-    } catch (...) {
-        close();
-        throw;
+    } catch (const DbError& e) {
+        throw refused_at_first_read(e);
     }
+    // The log or its index may be another OS user's, made as that user's station opened the file,
+    // which this user may only read: SQLite opens them for reading alone, without a word, and
+    // every write would fail from then on. A write tried and given up at once tells; a lock
+    // another station holds says nothing against writing.
+    const RawStatements trial(h, doing);
+    const int tried = trial.try_write();
+    switch (failure_kind(tried)) {
+    case DbError::Kind::NotPermitted: throw refused_writing(path, false, doing, trial.error());
+    case DbError::Kind::WriteFailed: throw refused_at_first_read(DbError(doing, {}, trial.error()));
+    default: break;
+    }
+    exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    keep_deletion_log(*this);
 }
 
 void Connection::use_write_ahead_log() {
@@ -242,24 +285,6 @@ void Connection::use_write_ahead_log() {
         const DbError failed = statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
         if (!failed.busy() || !wait_for_lock(h, turn)) throw failed;
     }
-}
-
-void Connection::check_writable() {
-    sqlite3* h = handle_of(database());
-    if (!h) return;
-    // Not waiting: a lock another station holds says nothing against writing.
-    sqlite3_busy_handler(h, nullptr, nullptr);
-    const char* const begin = "BEGIN IMMEDIATE";
-    const int code = sqlite3_exec(h, begin, nullptr, nullptr, nullptr);
-    const QString words = QString::fromUtf8(sqlite3_errmsg(h));
-    if (code == SQLITE_OK) sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-    wait_when_busy(h);
-    if ((code & 0xff) != SQLITE_READONLY) return;
-    const QString file = file_opened_as(path_);
-    throw DbError(QStringLiteral("打开数据库"), QString::fromLatin1(begin), words, DbError::Kind::NotPermitted,
-                  QStringLiteral("数据库的日志文件 %1 或 %2 没有写入权限")
-                      .arg(QDir::toNativeSeparators(file + QStringLiteral("-wal")),
-                           QDir::toNativeSeparators(file + QStringLiteral("-shm"))));
 }
 
 void Connection::close() {
@@ -322,7 +347,9 @@ void Connection::on_rollback(std::function<void()> undo) {
 Transaction::Transaction(Connection& conn) : conn_(conn) {
     outer_ = conn_.transaction_depth_ == 0;
     if (outer_) {
-        conn_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        sqlite3* h = conn_.is_open() ? handle_of(conn_.database()) : nullptr;
+        if (!h) throw DbError(QStringLiteral("执行查询"), {}, QStringLiteral("数据库没有打开"));
+        RawStatements(h, QStringLiteral("执行查询")).begin_write();
         ++g_open_transactions;
     }
     ++conn_.transaction_depth_;

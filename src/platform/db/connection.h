@@ -91,13 +91,17 @@ public:
     Connection(Connection&& other) noexcept;
     Connection& operator=(Connection&& other) noexcept;
 
-    void open(const QString& path);  // throws DbError
-    // Refuses, as not permitted, a database whose log or the log's index this user may not write
-    // (another OS user's, made as that user's station opened the file): SQLite opens such a file
-    // for reading alone, without a word, and every write fails from then on. A write is begun and
-    // given up at once; it does not wait for another station's lock, since SQLite refuses a file
-    // it may not write before it asks for the lock. Throws DbError.
-    void check_writable();
+    // Opens the database file at path for reading and writing, or refuses it: the one opening
+    // check every caller gets (the start-up, a window, a restore's re-open). A file this user may
+    // not reach (a folder on the way it may not enter), read or write; one whose log or the log's
+    // index it may not read or write (another OS user's, made as that user's station opened the
+    // file) or cannot make in the folder; one whose disk refuses what opening writes (full): each
+    // is refused as not permitted or as a refused write (DbError::refused_opening), naming the
+    // file, folder or disk, what was refused and what to do. A missing file is refused as missing.
+    // A lock another station holds refuses nothing: a write is tried without waiting and given up
+    // at once. A refused opening writes nothing and leaves nothing behind: a log or index it made
+    // goes again, unless another connection uses it. Throws DbError.
+    void open(const QString& path);
     void close();
     bool is_open() const;
     const QString& path() const { return path_; }
@@ -125,6 +129,8 @@ public:
 private:
     friend class Transaction;
 
+    // open's steps once the file is there: the connection opened, then checked.
+    void open_checked(const QString& path, const QString& doing);
     // Puts the file in write-ahead-log mode (a no-op where it is), waiting for another station's
     // lock as every statement does. Throws DbError.
     void use_write_ahead_log();

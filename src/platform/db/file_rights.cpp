@@ -3,10 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <cerrno>
 #include <cstring>
 #include <sqlite3.h>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace vellidor::db {
 
@@ -16,11 +21,139 @@ sqlite3_vfs* file_layer() { return sqlite3_vfs_find(nullptr); }
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// Whether the file layer finds path there; for a folder, "path/." asks whether it may be entered,
+// since nothing in a folder can be looked at without entering it.
+bool layer_finds(const QString& path) {
+    sqlite3_vfs* vfs = file_layer();
+    const QByteArray name = QFile::encodeName(path);
+    int yes = 0;
+    return vfs->xAccess(vfs, name.constData(), SQLITE_ACCESS_EXISTS, &yes) == SQLITE_OK && yes;
+}
+
+// A space for one file of the file layer, which it fills when it opens one.
+struct LayerFile {
+    explicit LayerFile(sqlite3_vfs* vfs) : space(std::size_t(vfs->szOsFile) / sizeof(sqlite3_int64) + 1) {}
+    sqlite3_file* file() { return reinterpret_cast<sqlite3_file*>(space.data()); }
+    std::vector<sqlite3_int64> space;
+};
+
+QString log_of(const QString& path) { return path + QStringLiteral("-wal"); }
+QString index_of(const QString& path) { return path + QStringLiteral("-shm"); }
+
+QString joined(const QStringList& files, const QString& conjunction) {
+    QStringList named;
+    for (const QString& f : files) named << shown(f);
+    return named.join(conjunction);
+}
+
+QString owner_of(const QFileInfo& f) {
+    const QString name = f.owner();
+    return name.isEmpty() ? QString::number(f.ownerId()) : name;
+}
+
+QString group_of(const QFileInfo& f) {
+    const QString name = f.group();
+    return name.isEmpty() ? QString::number(f.groupId()) : name;
+}
+
+// Whose the files are where they are other system users' ("，它们属于另一个系统用户 alice（组
+// alice）"), and whether their group is not the database file's, which every user of the program
+// needs them to have ("，不属于数据库文件的组 lab"); empty where neither holds or it cannot be told.
+struct Holders {
+    QString words;
+    bool other_group = false;
+};
+Holders holders_of(const QStringList& files, const QString& database) {
+    Holders h;
+#ifdef Q_OS_UNIX
+    const QFileInfo db(database);
+    QStringList others;
+    for (const QString& path : files) {
+        const QFileInfo f(path);
+        if (!f.exists()) continue;
+        if (f.ownerId() != uint(geteuid())) {
+            const QString who = QStringLiteral("%1（组 %2）").arg(owner_of(f), group_of(f));
+            if (!others.contains(who)) others << who;
+        }
+        if (db.exists() && f.groupId() != db.groupId()) h.other_group = true;
+    }
+    const QString they = files.size() > 1 ? QStringLiteral("它们") : QStringLiteral("它");
+    if (!others.isEmpty())
+        h.words = QStringLiteral("，%1属于%2系统用户 %3")
+                      .arg(they, others.size() > 1 ? QStringLiteral("其他") : QStringLiteral("另一个"),
+                           others.join(QStringLiteral("、")));
+    if (h.other_group)
+        h.words += QStringLiteral("，%1不属于数据库文件的组 %2")
+                       .arg(others.isEmpty() ? they : QString(), group_of(db));
+#else
+    Q_UNUSED(files);
+    Q_UNUSED(database);
+#endif
+    return h;
+}
+
+// The log files beside path that lie there and this user may not read and write, as the layer
+// tells; both that lie there where it tells none apart (it cannot always tell reading).
+QStringList refused_log_files(const QString& path) {
+    QStringList there;
+    QStringList refused;
+    for (const QString& f : {log_of(path), index_of(path)}) {
+        if (!QFileInfo::exists(f)) continue;
+        there << f;
+        if (!may_write(f)) refused << f;
+    }
+    return refused.isEmpty() ? there : refused;
+}
+
+// The refusal of the log beside path or the log's index, which this user may not read
+// (reading) or may only read: which of them, whose they are, and what to do. Where they are
+// not the database file's group, the users of the program are to share that group, and the
+// folder to give it to every file made in it, as SQLite makes these two whenever the first
+// station opens the database.
+DbError log_files_refused(const QString& file, const QString& path, bool reading, const QString& doing,
+                          const QString& engine_words) {
+    const QStringList files = refused_log_files(path);
+    const QString right = reading ? QStringLiteral("读取") : QStringLiteral("写入");
+    QString what;
+    if (files.isEmpty())
+        what = QStringLiteral("日志文件 %1 或 %2 没有%3权限").arg(shown(log_of(path)), shown(index_of(path)), right);
+    else
+        what = QStringLiteral("日志文件 %1 没有%2权限").arg(joined(files, QStringLiteral(" 和 ")), right);
+    const Holders holders = holders_of(files, path);
+    what += holders.words;
+    QString remedy;
+    if (holders.other_group) {
+        const QFileInfo db(path);
+        const QString group = group_of(db);
+        const QString folder = shown(db.absolutePath());
+        const QString listed = joined(files, QStringLiteral(" "));
+        remedy = QStringLiteral("请让系统管理员把使用本程序的系统用户都加入组 %1，设置文件夹 %2 让其中新建的文件都属于该组"
+                                "（chmod g+s %2），并把%3改为组 %1 可读写（chgrp %1 %4；chmod g+rw %4）")
+                     .arg(group, folder, files.size() > 1 ? QStringLiteral("这些日志文件") : QStringLiteral("该日志文件"),
+                          listed);
+    } else {
+        remedy = QStringLiteral("请让系统管理员给本用户加上%1的读取和写入权限")
+                     .arg(files.size() == 1 ? QStringLiteral("该文件") : QStringLiteral("这些文件"));
+    }
+    return DbError(doing, file, engine_words, DbError::Kind::NotPermitted, what, remedy);
+}
+
+QString write_rights_of_folder() { return QStringLiteral("请让系统管理员给本用户加上该文件夹的写入权限"); }
+
 }  // namespace
 
 QString file_opened_as(const QString& path) {
-    const QString followed = QFileInfo(path).canonicalFilePath();
-    return followed.isEmpty() ? path : followed;
+    const QFileInfo info(path);
+    if (info.exists()) {
+        const QString followed = info.canonicalFilePath();
+        if (!followed.isEmpty()) return followed;
+    }
+    // Not reached (and then Qt's canonical path may be the link itself): the links that lead to
+    // it are followed as far as they can be read, a bounded number of times (a loop of links
+    // leads nowhere).
+    QString name = info.absoluteFilePath();
+    for (int i = 0; i < 40 && QFileInfo(name).isSymLink(); ++i) name = QFileInfo(name).symLinkTarget();
+    return name.isEmpty() ? path : name;
 }
 
 bool may_write(const QString& path) {
@@ -30,14 +163,27 @@ bool may_write(const QString& path) {
     return vfs->xAccess(vfs, name.constData(), SQLITE_ACCESS_READWRITE, &yes) == SQLITE_OK && yes;
 }
 
+std::optional<QString> folder_not_entered(const QString& path) {
+    const QString folder = QFileInfo(file_opened_as(path)).absolutePath();
+    // From the root down: the first folder that is there but may not be entered; every folder
+    // after it would not be seen.
+    QString on_the_way;
+    for (const QString& part : QDir::fromNativeSeparators(folder).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        on_the_way += QLatin1Char('/') + part;
+        if (!layer_finds(on_the_way)) return std::nullopt;
+        if (!layer_finds(on_the_way + QStringLiteral("/."))) return on_the_way;
+    }
+    return std::nullopt;
+}
+
 QString folder_not_writable(const QString& folder) { return QStringLiteral("文件夹 %1 没有写入权限").arg(shown(folder)); }
 
 void make_empty_file(const QString& path, QFileDevice::Permissions permissions, const QString& doing) {
     sqlite3_vfs* vfs = file_layer();
     // SQLite keeps the name it opens a file by until the file is closed.
     const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    std::vector<sqlite3_int64> space(std::size_t(vfs->szOsFile) / sizeof(sqlite3_int64) + 1);
-    auto* file = reinterpret_cast<sqlite3_file*>(space.data());
+    LayerFile space(vfs);
+    sqlite3_file* file = space.file();
     const int code = vfs->xOpen(vfs, name.constData(), file,
                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_MAIN_DB,
                                 nullptr);
@@ -60,28 +206,110 @@ void make_empty_file(const QString& path, QFileDevice::Permissions permissions, 
 
 std::optional<DbError> refused_right(const QString& file, bool opened, int code, int system_error, const QString& doing,
                                      const QString& engine_words) {
-    if ((code & 0xff) != SQLITE_CANTOPEN) return std::nullopt;
     const QString path = file_opened_as(file);
-    const auto refusal = [&](const QString& what) {
-        return DbError(doing, file, engine_words, DbError::Kind::NotPermitted, what);
+    const auto refusal = [&](const QString& what, const QString& remedy) {
+        return DbError(doing, file, engine_words, DbError::Kind::NotPermitted, what, remedy);
     };
+    const QString folder = QFileInfo(path).absolutePath();
+    // SQLite makes the log beside the file at the first read of a file kept with one; where the
+    // folder may not be written the system's layer says so.
+    if (code == SQLITE_READONLY_DIRECTORY)
+        return refusal(folder_not_writable(folder) +
+                           QStringLiteral("，不能在其中建立数据库的日志文件 %1").arg(shown(log_of(path))),
+                       write_rights_of_folder());
+    if ((code & 0xff) != SQLITE_CANTOPEN) return std::nullopt;
     const bool denied = system_error == EACCES || system_error == EPERM;
     if (!opened) {
-        if (denied) return refusal(QStringLiteral("文件 %1 没有读取权限").arg(shown(path)));
-        return std::nullopt;
+        if (!denied) return std::nullopt;
+        if (const auto closed = folder_not_entered(path))
+            return refusal(QStringLiteral("文件夹 %1 没有读取权限（本用户不能进入该文件夹）").arg(shown(*closed)),
+                           QStringLiteral("请让系统管理员给本用户加上进入该文件夹的权限"));
+        return refusal(QStringLiteral("文件 %1 没有读取权限").arg(shown(path)),
+                       QStringLiteral("请让系统管理员给本用户加上该文件的读取和写入权限"));
     }
     // Once the file is open, SQLite opens the log and the log's index beside it at the first read.
-    const QString log = path + QStringLiteral("-wal");
-    const QString index = path + QStringLiteral("-shm");
-    if (denied && !QFileInfo::exists(index))
-        return refusal(QStringLiteral("日志文件 %1 没有读取权限").arg(shown(log)));
-    if (denied) return refusal(QStringLiteral("日志文件 %1 或 %2 没有读取权限").arg(shown(log), shown(index)));
+    if (denied) return log_files_refused(file, path, true, doing, engine_words);
     // The index of a log is made beside it by whoever reads the log first.
-    const QString folder = QFileInfo(path).absolutePath();
-    if (QFileInfo::exists(log) && !QFileInfo::exists(index) && !may_write(folder))
-        return refusal(folder_not_writable(folder) +
-                       QStringLiteral("，不能在其中建立读取日志文件 %1 所需的 %2").arg(shown(log), shown(index)));
+    if (QFileInfo::exists(log_of(path)) && !QFileInfo::exists(index_of(path)) && !may_write(folder))
+        return refusal(folder_not_writable(folder) + QStringLiteral("，不能在其中建立读取日志文件 %1 所需的 %2")
+                                                         .arg(shown(log_of(path)), shown(index_of(path))),
+                       write_rights_of_folder());
     return std::nullopt;
+}
+
+std::optional<DbError> refused_opening(const QString& file, const QString& doing, const QString& engine_words) {
+    sqlite3_vfs* vfs = file_layer();
+    // The layer opens no link (SQLite follows the links on the way before it opens a file), and
+    // keeps the name it opens a file by until the file is closed.
+    const QByteArray name = QFile::encodeName(file_opened_as(file));
+    LayerFile space(vfs);
+    sqlite3_file* opened = space.file();
+    const int code = vfs->xOpen(vfs, name.constData(), opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MAIN_DB, nullptr);
+    const int system_error = errno;
+    if (opened->pMethods) opened->pMethods->xClose(opened);
+    if (code == SQLITE_OK) return std::nullopt;
+    return refused_right(file, false, code, system_error, doing, engine_words);
+}
+
+DbError refused_writing(const QString& file, bool the_file_itself, const QString& doing, const QString& engine_words) {
+    const QString path = file_opened_as(file);
+    if (the_file_itself || !may_write(path))
+        return DbError(doing, file, engine_words, DbError::Kind::NotPermitted,
+                       QStringLiteral("文件 %1 没有写入权限").arg(shown(path)),
+                       QStringLiteral("请让系统管理员给本用户加上该文件的写入权限"));
+    return log_files_refused(file, path, false, doing, engine_words);
+}
+
+DbError refused_by_disk(const QString& file, int code, int system_error, const QString& doing,
+                        const QString& engine_words) {
+    const QString path = file_opened_as(file);
+    const QString folder = shown(QFileInfo(path).absolutePath());
+    const bool full = (code & 0xff) == SQLITE_FULL || system_error == ENOSPC
+#ifdef EDQUOT
+                      || system_error == EDQUOT
+#endif
+        ;
+    if (full)
+        return DbError(doing, file, engine_words, DbError::Kind::WriteFailed,
+                       QStringLiteral("文件夹 %1 所在的磁盘已满，不能建立或写入数据库的日志文件 %2 和 %3")
+                           .arg(folder, shown(log_of(path)), shown(index_of(path))),
+                       QStringLiteral("请在该磁盘上腾出空间"));
+    const QString system_words =
+        system_error != 0 ? QStringLiteral("（%1）").arg(QString::fromLocal8Bit(std::strerror(system_error))) : QString();
+    return DbError(doing, file, engine_words, DbError::Kind::WriteFailed,
+                   QStringLiteral("读写文件夹 %1 中的数据库文件或它的日志文件时磁盘出错%2").arg(folder, system_words),
+                   QStringLiteral("请检查该磁盘"));
+}
+
+LogFiles log_files_of(const QString& file) {
+    const QString path = file_opened_as(file);
+    return {QFileInfo::exists(log_of(path)), QFileInfo::exists(index_of(path))};
+}
+
+void remove_log_files_made(const QString& file, LogFiles before) {
+    const QString path = file_opened_as(file);
+    const LogFiles now = log_files_of(path);
+    const bool made_log = !before.log && now.log;
+    const bool made_index = !before.index && now.index;
+    if (!made_log && !made_index) return;
+    sqlite3_vfs* vfs = file_layer();
+    // SQLite keeps the name it opens a file by until the file is closed.
+    const QByteArray name = QFile::encodeName(path);
+    LayerFile space(vfs);
+    sqlite3_file* db = space.file();
+    if (vfs->xOpen(vfs, name.constData(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MAIN_DB, nullptr) == SQLITE_OK &&
+        db->pMethods->xLock(db, SQLITE_LOCK_SHARED) == SQLITE_OK &&
+        db->pMethods->xLock(db, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK) {
+        // No connection has the file open: the index holds nothing another would miss, and a log
+        // that is empty holds no commit.
+        if (made_index) vfs->xDelete(vfs, QFile::encodeName(index_of(path)).constData(), 0);
+        if (made_log && QFileInfo(log_of(path)).size() == 0)
+            vfs->xDelete(vfs, QFile::encodeName(log_of(path)).constData(), 0);
+    }
+    if (db->pMethods) {
+        db->pMethods->xUnlock(db, SQLITE_LOCK_NONE);
+        db->pMethods->xClose(db);
+    }
 }
 
 }  // namespace vellidor::db

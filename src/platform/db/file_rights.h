@@ -15,11 +15,17 @@ namespace vellidor::db {
 
 // The file SQLite opens under a name, every symbolic link on the way followed: SQLite follows
 // them, and looks for the file's log, the log's index and the journal beside the file they lead
-// to, not beside the name.
+// to, not beside the name. A file that cannot be reached (missing, or behind a folder this user
+// may not enter) is named by the links that lead to it, as far as they can be read.
 QString file_opened_as(const QString& path);
 
 // True when this user may read and write path: a file, or a folder in which files may be made.
 bool may_write(const QString& path);
+
+// The folder on the way to path (its links followed) that this user may not enter, so that no
+// file in it can be opened or even seen to be there; nothing where every folder on the way may
+// be entered, or where one of them is not there.
+std::optional<QString> folder_not_entered(const QString& path);
 
 // Makes path, empty, with the given permissions, through SQLite's file layer; a file of that name
 // is never opened. A file the folder does not let this user make is refused as not permitted,
@@ -29,14 +35,46 @@ void make_empty_file(const QString& path, QFileDevice::Permissions permissions, 
 
 // The right the operating system refused this user where SQLite failed, with code and the
 // system's error number it kept (sqlite3_system_errno), to open file or to read it for the first
-// time once opened: the file itself it may not read; the log beside it, or the log's index, it
-// may not read; the folder in which the index has to be made to read the log, or in which a new
-// file was to be made, it may not write. A DbError of kind NotPermitted naming it, with doing and
-// the engine's words; nothing where the failure is none of these.
+// time once opened: the file itself it may not read, or a folder on the way to it it may not
+// enter; the log beside it, or the log's index, it may not read (naming whose they are where
+// they are another user's); the folder in which the log has to be made, or its index to read the
+// log, or in which a new file was to be made, it may not write. A DbError of kind NotPermitted
+// naming it, with doing, the engine's words and what the user can do about it (remedy());
+// nothing where the failure is none of these.
 std::optional<DbError> refused_right(const QString& file, bool opened, int code, int system_error, const QString& doing,
                                      const QString& engine_words);
 
+// The same where SQLite could not open file at all and kept no error number: the file is opened
+// again, for reading and writing, through the file layer, to learn why (nothing is made).
+std::optional<DbError> refused_opening(const QString& file, const QString& doing, const QString& engine_words);
+
+// The right this user lacks where SQLite opened file but refused to write it as read-only: the
+// file itself (which SQLite opened for reading alone: the_file_itself), or else the log beside it
+// or the log's index (naming whose they are where they are another user's). A DbError of kind
+// NotPermitted naming them, with what to do about it.
+DbError refused_writing(const QString& file, bool the_file_itself, const QString& doing, const QString& engine_words);
+
+// The disk's refusal of what opening file writes (its log, the log's index), with code and the
+// system's error number: a full disk told as full, any other failure as the disk's. A DbError of
+// kind WriteFailed naming the folder, with what to do about it.
+DbError refused_by_disk(const QString& file, int code, int system_error, const QString& doing,
+                        const QString& engine_words);
+
 // What is said of a folder in which this user may not make files.
 QString folder_not_writable(const QString& folder);
+
+// Which of the files SQLite keeps beside a database file (file as opened, file_opened_as) lie
+// there: its log (-wal) and the log's index (-shm).
+struct LogFiles {
+    bool log = false;
+    bool index = false;
+};
+LogFiles log_files_of(const QString& file);
+// Takes away what an opening of file that failed made beside it: the log's index, and an empty
+// log, of those that were not there before it (before). Only while no connection has the file
+// open, here or at another station (each holds a shared lock on it for as long as it is open),
+// told by taking the file's exclusive lock without waiting, through the file layer; else they
+// stay, for the connections that use them.
+void remove_log_files_made(const QString& file, LogFiles before);
 
 }  // namespace vellidor::db

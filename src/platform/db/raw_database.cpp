@@ -89,8 +89,25 @@ QVariant RawStatements::value_or_nothing(const QString& sql, const QVariantList&
     }
 }
 
+namespace {
+
+const char kBeginWrite[] = "BEGIN IMMEDIATE";
+
+}  // namespace
+
+void RawStatements::begin_write() const { exec(QString::fromLatin1(kBeginWrite)); }
+
+int RawStatements::try_write() const {
+    // Not waiting: a lock another connection holds is the answer, not something to wait out.
+    sqlite3_busy_handler(h_, nullptr, nullptr);
+    const int code = sqlite3_exec(h_, kBeginWrite, nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK) sqlite3_exec(h_, "ROLLBACK", nullptr, nullptr, nullptr);
+    wait_when_busy(h_);
+    return code;
+}
+
 void RawStatements::in_write_transaction(const std::function<void()>& steps) const {
-    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    begin_write();
     try {
         steps();
         exec(QStringLiteral("COMMIT"));

@@ -53,9 +53,21 @@ public:
     // The first value of the first row, or nothing where the statement gives no row or cannot be
     // run at all (a table that is not there, say).
     QVariant value_or_nothing(const QString& sql, const QVariantList& params = {}) const;
-    // steps in one write transaction (BEGIN IMMEDIATE): committed when they return, rolled back
-    // when they throw, the error going on.
+    // Begins a write transaction: takes the file's write lock at once (BEGIN IMMEDIATE), waiting
+    // for another connection's as the handle was told. The one way the program begins a write,
+    // on a raw handle or a Connection's. Throws DbError.
+    void begin_write() const;
+    // steps in one write transaction (begin_write): committed when they return, rolled back when
+    // they throw, the error going on.
     void in_write_transaction(const std::function<void()>& steps) const;
+    // Tries a write and gives it up: takes the file's write lock without waiting for another
+    // connection's and lets it go at once, writing nothing. Returns the engine's result code:
+    // SQLITE_OK when the lock was free; busy (SQLITE_BUSY, SQLITE_LOCKED) when another connection
+    // holds it; SQLITE_READONLY, told before the lock is asked for, when this connection may not
+    // write the file, its log or the log's index; any other code when the file could not be read
+    // to begin. error() gives the engine's words of a failure. The handle waits for locks as
+    // before once it returns.
+    int try_write() const;
 
 private:
     [[noreturn]] void fail(const QString& sql) const;
