@@ -252,7 +252,12 @@ void BackupRestoreWindow::reopen_after(const QString& kept, const QString& failu
     QString text = failure;
     QString more = details;
     if (not_opened) {
-        const QString cannot = QStringLiteral("不能重新打开数据库：%1\n请关闭程序，检查后重新启动。").arg(told(*not_opened));
+        // What the administrator can do where the opening told it, and in any case start again.
+        const QString cause = disk_cause(*not_opened);
+        const QString cannot =
+            cause.isEmpty() || not_opened->remedy().isEmpty()
+                ? QStringLiteral("不能重新打开数据库：%1\n请检查后重新启动程序。").arg(told(*not_opened))
+                : QStringLiteral("不能重新打开数据库：%1。\n%2，然后重新启动程序。").arg(cause, not_opened->remedy());
         if (!failure.isEmpty()) {
             text += QStringLiteral("\n") + cannot;
         } else {

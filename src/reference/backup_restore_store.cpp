@@ -30,13 +30,10 @@ Writing being_written(const QString& path, std::optional<db::DbError>& why) {
     const QString doing = QStringLiteral("检查未完成的备份文件 %1").arg(QDir::toNativeSeparators(path));
     try {
         RawDatabase probe(path, SQLITE_OPEN_READWRITE, doing);
-        sqlite3_busy_timeout(probe.handle(), 0);
-        const int code = sqlite3_exec(probe.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        const int code = probe.try_write();
         if (code != SQLITE_OK && db::failure_kind(code) == db::DbError::Kind::Busy) return Writing::Yes;
         switch (code & 0xff) {
-        case SQLITE_OK:
-            sqlite3_exec(probe.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-            return Writing::No;
+        case SQLITE_OK: return Writing::No;
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
             // Not a database SQLite could be writing: what a stopped copy left unfinished.

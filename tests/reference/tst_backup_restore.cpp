@@ -916,7 +916,7 @@ private slots:
         QCOMPARE(messages().last().icon, dialogs::Icon::Critical);
         const QString expected = "数据库已恢复为所选文件的内容，恢复前的数据库保存在：" + QDir::toNativeSeparators(kept_path) +
                                  "\n不能重新打开数据库：文件 " + QDir::toNativeSeparators(database) +
-                                 " 没有读取权限。\n请关闭程序，检查后重新启动。";
+                                 " 没有读取权限。\n请让系统管理员给本用户加上该文件的读取和写入权限，然后重新启动程序。";
         QVERIFY2(said == expected, qPrintable(said));
     }
 
