@@ -31,8 +31,8 @@ bool layer_finds(const QString& path) {
 }
 
 // A space for one file of the file layer, which it fills when it opens one.
-struct LayerFile {
-    explicit LayerFile(sqlite3_vfs* vfs) : space(std::size_t(vfs->szOsFile) / sizeof(sqlite3_int64) + 1) {}
+struct FileSpace {
+    explicit FileSpace(sqlite3_vfs* vfs) : space(std::size_t(vfs->szOsFile) / sizeof(sqlite3_int64) + 1) {}
     sqlite3_file* file() { return reinterpret_cast<sqlite3_file*>(space.data()); }
     std::vector<sqlite3_int64> space;
 };
@@ -182,7 +182,7 @@ void make_empty_file(const QString& path, QFileDevice::Permissions permissions, 
     sqlite3_vfs* vfs = file_layer();
     // SQLite keeps the name it opens a file by until the file is closed.
     const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    LayerFile space(vfs);
+    FileSpace space(vfs);
     sqlite3_file* file = space.file();
     const int code = vfs->xOpen(vfs, name.constData(), file,
                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_MAIN_DB,
@@ -242,7 +242,7 @@ std::optional<DbError> refused_opening(const QString& file, const QString& doing
     // The layer opens no link (SQLite follows the links on the way before it opens a file), and
     // keeps the name it opens a file by until the file is closed.
     const QByteArray name = QFile::encodeName(file_opened_as(file));
-    LayerFile space(vfs);
+    FileSpace space(vfs);
     sqlite3_file* opened = space.file();
     const int code = vfs->xOpen(vfs, name.constData(), opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MAIN_DB, nullptr);
     const int system_error = errno;
@@ -295,7 +295,7 @@ void remove_log_files_made(const QString& file, LogFiles before) {
     sqlite3_vfs* vfs = file_layer();
     // SQLite keeps the name it opens a file by until the file is closed.
     const QByteArray name = QFile::encodeName(path);
-    LayerFile space(vfs);
+    FileSpace space(vfs);
     sqlite3_file* db = space.file();
     if (vfs->xOpen(vfs, name.constData(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MAIN_DB, nullptr) == SQLITE_OK &&
         db->pMethods->xLock(db, SQLITE_LOCK_SHARED) == SQLITE_OK &&
