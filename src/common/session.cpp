@@ -61,10 +61,7 @@ void open_database(const QString& path) {
 
 void read_hospital_header() {
     auto& s = shared();
-    s.hospital_name.clear();
-    s.lab_name.clear();
-    s.hospital_phone = QVariant();
-    s.hospital_fax = QVariant();
+    // Read first: a header that cannot be read leaves the one shared before.
     const HospitalHeader header = hospital_header_of(conn());
     s.hospital_name = header.name;
     s.lab_name = header.lab;
