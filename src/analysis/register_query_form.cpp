@@ -11,6 +11,7 @@
 #include "common/session.h"
 #include "common/sheet_deletion.h"
 #include "common/examination_types.h"
+#include "common/kind_title.h"
 #include "common/pick_lists.h"
 #include "common/printed_mark.h"
 #include "common/record_print.h"
@@ -43,7 +44,6 @@ namespace {
 using List = PanelField::List;
 
 const QString kNoCurrent = QStringLiteral("没有当前记录，不能打印！");
-const QString kDefaultTitle = QStringLiteral("临床化学检验报告单");
 
 }  // namespace
 
@@ -375,8 +375,12 @@ void RegisterQueryForm::on_print() {
     report::RowSet row;
     int lines = 0;
     print.read([&](db::Connection& conn, const QVariant& rowid) {
-        if (sheet) row = reports::read_result_sheet_rows(conn, what, rowid);
-        else row = reports::read_register_record(conn, type.header_table, rowid);
+        if (sheet) {
+            row = reports::read_result_sheet_rows(conn, what, rowid);
+            what.title = kind_print_title(conn, spec_.title_table, print.printed_value(QStringLiteral("jyxm_ms")).toString());
+        } else {
+            row = reports::read_register_record(conn, type.header_table, rowid);
+        }
         lines = sheet_print_rows(conn, type, rowid);
     });
     // A record whose rows are gone has nothing to print.
@@ -385,7 +389,6 @@ void RegisterQueryForm::on_print() {
         return;
     }
     if (sheet) {
-        what.title = store_->print_title(print.printed_value(QStringLiteral("jyxm_ms")).toString()).value_or(kDefaultTitle);
         reports::print_result_sheet(this, what, std::move(row));
         return;
     }

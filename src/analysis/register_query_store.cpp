@@ -84,14 +84,6 @@ db::Query RegisterQueryStore::search(const TestType& kind, const RecordSearch& s
     return q;
 }
 
-std::optional<QString> RegisterQueryStore::print_title(const QString& display_name) {
-    const QVariant title = conn_.scalar(QStringLiteral("SELECT btmc FROM ") + member_.title_table.text() +
-                                            QStringLiteral(" WHERE xmmc = ? LIMIT 1"),
-                                        {display_name});
-    if (!title.isValid() || title.isNull()) return std::nullopt;
-    return title.toString();
-}
-
 db::Query RegisterQueryStore::count_by_unit_and_doctor(const TestType& kind, const Period& period) const {
     return {QStringLiteral("SELECT sjdw AS bmmc, sjys, COUNT(*) AS zjcs FROM ") + kind.header_table.text() +
                 QStringLiteral(" WHERE bgrq >= ? AND bgrq < ? GROUP BY sjdw, sjys ORDER BY sjdw, sjys"),

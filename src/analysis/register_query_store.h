@@ -38,10 +38,6 @@ public:
     // the caller; an empty one adds no condition), in the member's list order.
     db::Query search(const TestType& kind, const RecordSearch& search) const;
 
-    // The title of a result-sheet print: btmc of the member's kind settings row named by the
-    // record's display name; nothing when no row carries one. Throws db::DbError.
-    std::optional<QString> print_title(const QString& display_name);
-
     // The pathology count: the records reported in the period by sending unit and doctor
     // (bmmc, sjys, zjcs), in that order.
     db::Query count_by_unit_and_doctor(const TestType& kind, const Period& period) const;

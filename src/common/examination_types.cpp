@@ -1,5 +1,7 @@
 #include "common/examination_types.h"
 
+#include "common/kind_title.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -21,7 +23,6 @@ const char* const kHepatitisReport = "GY_Ygwx_Rpt";
 // sheets take the chemistry title their designers lay out.
 const char* const kFiveItemsTitle = "乙肝五项检验报告单";
 const char* const kHepatitisSeriesTitle = "肝炎系列检验报告单";
-const char* const kChemistryTitle = "临床化学检验报告单";
 
 TestType type(const char* prefix, const char* name, const char* header, const char* result, HeaderLayout layout,
               Consolidated consolidated, int place, const char* reprint = "",

@@ -36,6 +36,7 @@ void RecordPrint::read(const std::function<void(db::Connection& conn, const QVar
         // The write lock lets no other station change the file between the check and the read.
         db::Transaction t(rs.connection());
         stands = rs.current_standing(&as_printed_) != db::Recordset::Standing::Gone;
+        if (stands && !w_.correcting && rows_open()) w_.rows->take_changes_made_elsewhere();
         if (stands) read(rs.connection(), rs.rowid());
         t.commit();
     }
@@ -48,6 +49,8 @@ void RecordPrint::read(const std::function<void(db::Connection& conn, const QVar
     refuse_print(rs.sql(), w_.gone);
 }
 
+bool RecordPrint::rows_open() const { return w_.rows && w_.rows->is_open(); }
+
 QVariant RecordPrint::printed_value(const QString& field) const {
     const int c = w_.record.field_index(field);
     return c < 0 ? QVariant() : as_printed_.value(c);
@@ -55,7 +58,12 @@ QVariant RecordPrint::printed_value(const QString& field) const {
 
 void RecordPrint::mark_printed() {
     try {
+        // One transaction: no other station writes between the check of the rows and the mark.
+        db::Transaction t(w_.record.connection());
+        if (rows_open() && !w_.rows->take_changes_made_elsewhere().isEmpty())
+            throw db::changed_elsewhere(kPrint, w_.rows->sql());
         w_.record.write_mark(printed_, kPrintedColumn, kPrintedMark, as_printed_);
+        t.commit();
     } catch (const db::DbError& e) {
         if (!e.changed_elsewhere()) throw;
         // The user printed, and saved nothing: the refusal is the print's. The mark is not shown

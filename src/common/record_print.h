@@ -40,8 +40,10 @@ inline constexpr char kNotMarkedWhileCorrectingSentence[] =
 //   the correction exactly as it was: nothing typed is written, nothing is read again, the
 //   correction stays on the record read for 确认 to decide.
 // - The printed mark, where the window sets one once the preview has closed, is written alone
-//   (db::Recordset::write_mark), and only while the record still holds what was printed; where it
-//   does not, the refusal is the print's too, under "打印", the user having saved nothing.
+//   (db::Recordset::write_mark), and only while the record still holds what was printed: its
+//   header, and every one of its rows where the window prints rows under it (a sheet's results),
+//   none changed, gone or come in, checked in the transaction that writes the mark. Where it does
+//   not, the refusal is the print's too, under "打印", the user having saved nothing.
 class RecordPrint {
 public:
     struct Window {
@@ -53,6 +55,11 @@ public:
         // the record is gone (or its mark was refused).
         std::function<void()> shown_again;
         std::function<void()> gone;
+        // The record's rows as the window shows them (a sheet's results), where it marks the record
+        // printed: a browsing window shows them as the file holds them once the print has read
+        // them, so that they are what was printed, and the mark needs every one to hold so still.
+        // A correction open on them is left as it is, and the mark then needs them as read.
+        db::Recordset* rows = nullptr;
     };
 
     explicit RecordPrint(Window window) : w_(std::move(window)) {}
@@ -68,6 +75,8 @@ public:
     void mark_printed();
 
 private:
+    bool rows_open() const;
+
     Window w_;
     db::Bookmark printed_;
     QVector<QVariant> as_printed_;  // what the record held when it was read for the print

@@ -1,6 +1,8 @@
 #include "sheets/custom_kind_sheet.h"
 
 #include "common/editing.h"
+#include "common/kind_title.h"
+#include "common/record_print.h"
 #include "platform/dialogs/dialogs.h"
 #include "reports/result_sheet_print.h"
 #include "sheets/sheet_catalogue.h"
@@ -82,12 +84,11 @@ bool CustomKindSheet::checks_passed() {
     return false;
 }
 
-std::optional<QString> CustomKindSheet::print_title() {
-    // The title of the sheet's kind, found by the name it was saved under.
-    return surface()
-        .store()
-        .kind_title(surface().header_value(QStringLiteral("jyxm_ms")).toString())
-        .value_or(QStringLiteral("临床化学检验报告单"));
+std::optional<QString> CustomKindSheet::print_title(db::Connection& conn, const RecordPrint& print) {
+    // The kind the sheet read for the print names, as stored then: not the kind box, which shows
+    // the sheet as it was before another station's save landed.
+    return kind_print_title(conn, spec().settings<CustomKindSpec>().kind_table,
+                            print.printed_value(QStringLiteral("jyxm_ms")).toString());
 }
 
 }  // namespace vellidor::sheets

@@ -12,7 +12,8 @@ namespace vellidor::sheets {
 // set-up message; a name that no kind has any more (renamed or deleted since the list was read)
 // is refused, and the box goes back to the kind the rows came from, as it does after a pick
 // whose rows could not be stored (the file busy or full). 确认 of a new sheet refuses a kind
-// name that is not the one its rows came from. The kind's report title heads the print.
+// name that is not the one its rows came from. The report title of the kind the sheet read for
+// the print names heads the print (kind_print_title).
 //
 // Ranged results are ranged and flagged as typed, nothing derived. The Delete key removes the
 // current row of the result grid while the sheet is edited; 确认 writes the removal, 取消 brings
@@ -32,7 +33,7 @@ public:
     bool checks_passed() override;
 
 protected:
-    std::optional<QString> print_title() override;
+    std::optional<QString> print_title(db::Connection& conn, const RecordPrint& print) override;
 
 private:
     // The kind a pick stored the new sheet's rows from; empty until one did.

@@ -191,9 +191,10 @@ bool DayListRecordWindow::deleted_elsewhere() {
     return deleted_elsewhere_;
 }
 
-RecordPrint DayListRecordWindow::record_print() {
+RecordPrint DayListRecordWindow::record_print(db::Recordset* rows) {
     db::Recordset& rs = data_->recordset();
-    return RecordPrint({.record = rs, .shown_again = [this] { data_->show_current(); }, .gone = [&rs] { rs.requery(); }});
+    return RecordPrint(
+        {.record = rs, .shown_again = [this] { data_->show_current(); }, .gone = [&rs] { rs.requery(); }, .rows = rows});
 }
 
 bool DayListRecordWindow::keep_if_deleted_elsewhere(const std::function<void()>& keep) {

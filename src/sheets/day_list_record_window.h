@@ -129,8 +129,8 @@ protected:
     bool deleted_elsewhere();
     // 打印 of the current record (common/record_print.h): its read for the preview, then, once the
     // preview has closed, its printed mark. 打印 rests while a record is edited, so the window
-    // prints only while browsing.
-    RecordPrint record_print();
+    // prints only while browsing. rows: the record's rows where the window prints them (a sheet's).
+    RecordPrint record_print(db::Recordset* rows = nullptr);
     // save_refused: where the last 确认 found its record deleted elsewhere, keep makes what the
     // window shows a new record (begin_again_as_new) and the user is told, whole, for the next
     // 确认 to store or 取消 to give up; false, with nothing done, for any other refusal.

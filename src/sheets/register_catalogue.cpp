@@ -56,7 +56,7 @@ QList<RegisterSpec> make_catalogue() {
                        holder_box(7, "prt", "印否")};
     pathology.day_list_columns = day_list();
     pathology.report = QStringLiteral("Qt_BLzd_Rpt");
-    pathology.title_from_box = false;
+    pathology.title_from_record = false;
     pathology.hospital_heading = true;
 
     return {

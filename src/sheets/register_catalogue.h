@@ -52,11 +52,12 @@ struct RegisterSpec {
     QList<RegisterBox> boxes{};
     QList<grid::GridColumn> day_list_columns{};
     // The print: the designer, the caption of its result label L_JYJG set for every print
-    // (nothing: the layout's own), the title label L_BT from the title box Text1(9), and the
-    // heading l_gsmc: the hospital's name in place of the laboratory's, without the telephone.
+    // (nothing: the layout's own), the title label L_BT from the record's report title btmc as
+    // read for the print (the title box Text1(9) shows it), and the heading l_gsmc: the
+    // hospital's name in place of the laboratory's, without the telephone.
     QString report{};
     std::optional<QString> result_caption{};
-    bool title_from_box = true;
+    bool title_from_record = true;
     bool hospital_heading = false;
 };
 

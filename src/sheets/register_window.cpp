@@ -212,8 +212,9 @@ bool RegisterWindow::print() {
             print.read([&](db::Connection& conn, const QVariant& rowid) {
                 row = reports::read_register_record(conn, what.table, rowid);
             });
-            // The title as the record read holds it now.
-            if (spec_.title_from_box) what.title = box_text(9);
+            // The title the record read holds, as printed with it: not the box, which shows the
+            // record as it was before another station's save landed.
+            if (spec_.title_from_record) what.title = print.printed_value(QStringLiteral("btmc")).toString();
             reports::print_register_sheet(this, what, std::move(row));
         }))
         return true;

@@ -371,8 +371,9 @@ bool ResultSheetWindow::print() {
         return false;
     }
     bool printed_it = false;
-    // The sheet read, or nothing: another sheet under its number or rowid is not printed.
-    RecordPrint print = record_print();
+    // The sheet read, or nothing: another sheet under its number or rowid is not printed. Its
+    // mark needs its rows as printed too.
+    RecordPrint print = record_print(body_->is_open() ? &body_->recordset() : nullptr);
     if (!guarded(this, [&] { printed_it = behaviour_->print(print); }) || !printed_it) return false;
     // Printed once the preview has closed, whether or not the user printed from it.
     guarded(this, [&] { print.mark_printed(); });

@@ -51,13 +51,15 @@ bool SheetBehaviour::print(RecordPrint& print) {
     print.read([&](db::Connection& conn, const QVariant& header) {
         rows = reports::read_result_sheet_rows(conn, what, header);
         meaning.read(conn, spec().header_table, spec().result_table, header);
+        what.title = print_title(conn, print);
     });
     if (!meaning.take(what.clinical_meaning, host())) return false;
-    what.title = print_title();
     reports::print_result_sheet(host(), what, std::move(rows));
     return true;
 }
 
-std::optional<QString> SheetBehaviour::print_title() { return test_type(spec().type, "sheet print").print_title; }
+std::optional<QString> SheetBehaviour::print_title(db::Connection&, const RecordPrint&) {
+    return test_type(spec().type, "sheet print").print_title;
+}
 
 }  // namespace vellidor::sheets

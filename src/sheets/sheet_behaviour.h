@@ -185,10 +185,10 @@ public:
 
 protected:
     SheetBehaviour() = default;
-    // The title the family's print sets into the designer's L_BT, once the sheet is read again:
-    // by default its test type's (TestType::print_title); none keeps the layout's own. Throws
-    // db::DbError.
-    virtual std::optional<QString> print_title();
+    // The title the family's print sets into the designer's L_BT, decided in the print's read of
+    // the sheet (print.read, on conn), from the sheet as read (print.printed_value): by default
+    // its test type's (TestType::print_title); none keeps the layout's own. Throws db::DbError.
+    virtual std::optional<QString> print_title(db::Connection& conn, const RecordPrint& print);
 
     // A print of the sheet on the member's designer and tables (see sheet_print).
     template <class Print>

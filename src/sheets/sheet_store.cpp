@@ -273,13 +273,6 @@ std::optional<QString> SheetStore::kind_code(const QString& name) {
     return q.isNull(0) ? QStringLiteral("") : q.value(0).toString();
 }
 
-std::optional<QString> SheetStore::kind_title(const QString& name) {
-    QSqlQuery q = conn_.query(
-        QStringLiteral("SELECT btmc FROM %1 WHERE xmmc = ? ORDER BY xmbh").arg(kind_table(spec_).text()), {name});
-    if (!q.next() || trim_blanks(q.value(0).toString()).isEmpty()) return std::nullopt;
-    return q.value(0).toString();
-}
-
 QList<PanelItem> SheetStore::kind_items(const QString& code) {
     // Distinct over the whole row: an item entered twice alike gives one result row.
     QSqlQuery q = conn_.query(QStringLiteral("SELECT DISTINCT * FROM %1 WHERE xmbh = ? ORDER BY xc").arg(spec_.item_table.text()),

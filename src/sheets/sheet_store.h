@@ -138,9 +138,6 @@ public:
     // The code xmbh of the kind named exactly so (the first by code where several share the
     // name); nothing when no kind has that name.
     std::optional<QString> kind_code(const QString& name);
-    // The report title btmc of the kind named exactly so; nothing when no kind has that name or
-    // its title is empty.
-    std::optional<QString> kind_title(const QString& name);
     // The kind's distinct items, in xc order.
     QList<PanelItem> kind_items(const QString& code);
     // One result row per item under the number: item number, name, symbol and fee, with the unit

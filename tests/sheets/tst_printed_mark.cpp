@@ -2,7 +2,9 @@
 #include "common/session.h"
 #include "other_station.h"
 #include "platform/db/connection.h"
+#include "platform/datacontrol/datacontrol.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/report/preview.h"
 #include "reports/register_reports.h"
 #include "session_fixture.h"
 #include "test_db.h"
@@ -29,6 +31,7 @@ struct Member {
     QString window;
     QString table;
     QString prefix;
+    QString rows;  // a sheet's result table; empty for a register
 };
 
 // A sheet window of each kind, and every register.
@@ -38,11 +41,13 @@ QList<Member> members() {
     for (const sheets::SheetSpec& s : sheets::sheet_catalogue())
         if (!kinds.contains(s.kind)) {
             kinds.insert(s.kind);
-            out << Member{s.window, s.header_table.text(), s.prefix};
+            out << Member{s.window, s.header_table.text(), s.prefix, s.result_table.text()};
         }
-    for (const sheets::RegisterSpec& r : sheets::register_catalogue()) out << Member{r.window, r.table.text(), r.prefix};
+    for (const sheets::RegisterSpec& r : sheets::register_catalogue()) out << Member{r.window, r.table.text(), r.prefix, {}};
     return out;
 }
+
+const QString kNotMarked = QStringLiteral("打印\n记录已被其他用户修改或删除，没有标记为已印，已重新读取。");
 
 }  // namespace
 
@@ -105,6 +110,89 @@ private slots:
         QCOMPARE(test::messages().size(), said);
         QCOMPARE(f.column(QString("SELECT hzxm || '|' || prt FROM %1").arg(table)), QStringList{"李四|" + mark});
         QVERIFY(edit->isVisibleTo(w));
+    }
+
+    void the_mark_needs_every_row_as_printed_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("during_preview");  // else before 打印 is pressed
+        QTest::addColumn<bool>("marked");
+        const struct {
+            const char* elsewhere;
+            bool during_preview;
+            bool marked;
+        } cases[] = {
+            {"nothing", true, true},
+            {"a result corrected", true, false},
+            {"a row deleted", true, false},
+            {"a row added", true, false},
+            {"the header corrected", true, false},
+            // Printed as the file then held it, and shown so: the mark stands on what was printed.
+            {"a result corrected", false, true},
+            {"a row deleted", false, true},
+        };
+        for (const Member& m : members()) {
+            if (m.rows.isEmpty()) continue;  // a register's record is one row
+            for (const auto& c : cases)
+                QTest::addRow("%s, %s %s", qPrintable(m.window), c.elsewhere,
+                              c.during_preview ? "while the preview shows" : "before 打印")
+                    << m.window << m.table << m.rows << m.prefix << QString(c.elsewhere) << c.during_preview
+                    << c.marked;
+        }
+    }
+    // A sheet not yet printed, 打印: another station corrects one of its results, deletes or adds
+    // one of its rows, or corrects its header. Where it does so while the preview shows, what was
+    // printed is no longer what the file holds: the mark is refused, and the window shows the
+    // sheet as the file now holds it. Where it did so before, the sheet printed is the one stored,
+    // and marked.
+    void the_mark_needs_every_row_as_printed() {
+        QFETCH(QString, window);
+        QFETCH(QString, header);
+        QFETCH(QString, rows);
+        QFETCH(QString, prefix);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, during_preview);
+        QFETCH(bool, marked);
+        dialogs::seam::answer_with([](const dialogs::seam::Shown&) { return dialogs::Answer::No; });
+        report::seam::clear();
+        const QString jydh = prefix + QDate::currentDate().toString("yyMMdd") + "0001";
+        const QString bgrq = stored_date_time_text(QDateTime(QDate::currentDate(), QTime(8, 0)));
+        f.exec(QString("INSERT INTO %1 (jydh, jyxm_ms, hzxm, bgrq) VALUES (?, '检验', '张三', ?)").arg(header), {jydh, bgrq});
+        for (int xc = 1; xc <= 3; ++xc)
+            f.exec(QString("INSERT INTO %1 (jydh, xc, cdz) VALUES (?, ?, ?)").arg(rows), {jydh, xc, QString::number(30 + xc)});
+        auto* w = test::open<DayListRecordWindow>(window);
+        QCOMPARE(test::find<QLineEdit>(w, "Text1_1")->text(), QString("张三"));
+
+        test::OtherStation other(f.database_path());
+        const auto change = [&] {
+            if (elsewhere == "a result corrected")
+                other.exec(QString("UPDATE %1 SET cdz = '66' WHERE jydh = ? AND xc = 2").arg(rows), {jydh});
+            else if (elsewhere == "a row deleted")
+                other.exec(QString("DELETE FROM %1 WHERE jydh = ? AND xc = 3").arg(rows), {jydh});
+            else if (elsewhere == "a row added")
+                other.exec(QString("INSERT INTO %1 (jydh, xc, cdz) VALUES (?, 4, '34')").arg(rows), {jydh});
+            else if (elsewhere == "the header corrected")
+                other.exec(QString("UPDATE %1 SET hzxm = '张叁' WHERE jydh = ?").arg(header), {jydh});
+        };
+        const int said = test::messages().size();
+        QVERIFY(test::with_change_elsewhere(during_preview, change, [w] { test::click(w, "CmdPrint"); }));
+        QCOMPARE(report::seam::shown().size(), 1);
+
+        const QString results = QString("SELECT group_concat(cdz, ',') FROM (SELECT cdz FROM %1 WHERE jydh = ? ORDER BY xc)").arg(rows);
+        QCOMPARE(other.rows(QString("SELECT coalesce(prt, '') FROM %1").arg(header)), QStringList{marked ? "已印" : ""});
+        // Refused in words, after the preview (a question may come before it), or marked without one.
+        QStringList after;
+        for (const auto& m : test::messages().mid(said)) after << m.text;
+        if (marked) QVERIFY2(!after.contains(kNotMarked), qPrintable(after.join('/')));
+        else QCOMPARE(test::last_message(), kNotMarked);
+        // The window shows the results the file holds, whatever the preview showed.
+        db::Recordset& shown = w->findChild<DataControl*>("Adodc_Body_General")->recordset();
+        QStringList cdz;
+        for (int r = 0; r < shown.record_count(); ++r) cdz << shown.value_at(r, shown.field_index("cdz")).toString();
+        QCOMPARE(QStringList{cdz.join(',')}, other.rows(results, {jydh}));
     }
 
     void a_mark_set_where_no_log_tells_is_no_other_record_data() {

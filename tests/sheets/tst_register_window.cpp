@@ -426,6 +426,29 @@ private slots:
                  QStringList({"已印", "已印"}));
     }
 
+    void the_title_printed_is_the_record_read_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("culture") << kCulture;
+        QTest::newRow("secretion") << kSecretion;
+    }
+    // Another station's save of the record lands as 打印 begins its read, after the window showed
+    // the record: the title printed is the one the record read holds, as is everything else.
+    void the_title_printed_is_the_record_read() {
+        QFETCH(QString, window);
+        const QString table = table_of(window);
+        f.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq, btmc, jyjg) VALUES ('A1', '甲', ?, '甲的标题', '阴性')").arg(table),
+               {today_at(8)});
+        auto* w = open(window);
+        QCOMPARE(text1(w, 9)->text(), QString("甲的标题"));
+        test::OtherStation other(f.database_path());
+        const auto save = [&] { other.exec(QString("UPDATE %1 SET btmc = '另一标题', jyjg = '阳性'").arg(table)); };
+        QVERIFY(test::with_change_as_a_transaction_begins(save, [w] { click(w, "CmdPrint"); }));
+        QCOMPARE(report::seam::shown().size(), 1);
+        const report::Page& page = report::seam::shown().first().document.pages.first();
+        QCOMPARE(page.text_of("F_jyjg"), QString("阳性"));
+        QCOMPARE(page.text_of("L_BT"), QString("另一标题"));
+    }
+
     void a_printed_record_is_edited_only_with_the_right() {
         f.finish();
         f.start({.name = "user", .can_edit = true, .can_delete = true, .can_edit_printed = false});

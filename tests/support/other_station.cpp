@@ -118,4 +118,18 @@ bool with_change_elsewhere(bool while_the_preview_shows, const std::function<voi
     return meanwhile.done();
 }
 
+bool with_change_as_a_transaction_begins(const std::function<void()>& change, const std::function<void()>& press) {
+    bool done = false;
+    db::set_statement_tracer({.started =
+                                  [&](const char* sql) {
+                                      if (done || !QByteArray(sql).startsWith("BEGIN IMMEDIATE")) return;
+                                      done = true;  // before change, whose own statements are heard too
+                                      change();
+                                  },
+                              .finished = {}});
+    press();
+    db::set_statement_tracer({});
+    return done;
+}
+
 }  // namespace vellidor::test

@@ -79,6 +79,11 @@ private:
 bool with_change_elsewhere(bool while_the_preview_shows, const std::function<void()>& change,
                            const std::function<void()>& press);
 
+// Runs press (a click on 打印, say) with change, another station's, made as this program begins
+// its first transaction (BEGIN IMMEDIATE) during press: after what press read and showed before
+// it, before anything it reads or writes under the lock. False where no transaction began.
+bool with_change_as_a_transaction_begins(const std::function<void()>& change, const std::function<void()>& press);
+
 // Every connection this program has open gives up at once when another station holds the write
 // lock, rather than waiting out its busy timeout: a refused write is then seen without a pause.
 void give_up_at_once_when_locked();
