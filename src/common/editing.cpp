@@ -4,6 +4,7 @@
 #include "platform/db/db_error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/locked_look.h"
+#include "platform/windows/picture_button.h"
 #include "platform/windows/windows.h"
 
 #include <QAbstractSpinBox>
@@ -247,15 +248,15 @@ ButtonRow make_button_row(QWidget* parent, QBoxLayout* layout, const QList<Butto
             else layout->addSpacing(look.gap_pixels);
             continue;
         }
-        auto* b = new QPushButton(spec.caption, parent);
+        const bool picture_form = !look.picture_twips.isEmpty();
+        QPushButton* b = picture_form ? new windows::PictureButton(spec.caption, parent) : new QPushButton(spec.caption, parent);
         if (spec.picture >= 0) b->setIcon(standard_icon(QStyle::StandardPixmap(spec.picture)));
         b->setObjectName(spec.name);
         b->setAutoDefault(false);
         if (look.font) b->setFont(*look.font);
-        if (look.square_twips > 0) {
-            const int side = windows::twips_to_pixels(look.square_twips);
-            b->setFixedSize(std::max(side, b->fontMetrics().horizontalAdvance(b->text()) + 14), side);
-        }
+        if (picture_form)
+            b->setFixedSize(std::max(windows::twips_to_pixels(look.picture_twips.width()), b->sizeHint().width()),
+                            windows::twips_to_pixels(look.picture_twips.height()));
         layout->addWidget(b);
         row.insert(b);
     }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -101,7 +102,9 @@ struct ButtonSpec {
 
 // How the buttons of a row look.
 struct ButtonLook {
-    int square_twips = 0;       // > 0: each button this many twips square, wider where its caption needs
+    // Not empty: picture buttons of this size in twips (wider where the caption needs), each
+    // drawing its picture above its caption; empty: buttons of their natural size.
+    QSize picture_twips;
     int gap_pixels = -1;        // the gap between the groups; -1: a stretch
     std::optional<QFont> font;  // nothing: the parent's
 };

@@ -37,7 +37,7 @@ ButtonRow make_sheet_buttons(QWidget* frame) {
         {kReturn, QStringLiteral("返回"), QStyle::SP_DialogCloseButton},
     };
     auto* row = new QHBoxLayout(frame);
-    ButtonRow buttons = make_button_row(frame, row, specs, {615, 4, std::nullopt});
+    ButtonRow buttons = make_button_row(frame, row, specs, {QSize(615, 610), 4, std::nullopt});
     row->addStretch(1);
     return buttons;
 }
