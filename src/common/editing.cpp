@@ -240,6 +240,24 @@ QIcon standard_icon(QStyle::StandardPixmap picture) {
 
 }  // namespace
 
+ButtonSpec shared_button(const QString& name, const QString& caption) {
+    static const QHash<QString, int> pictures{
+        {QStringLiteral("cmdqd"), QStyle::SP_MediaSkipBackward},
+        {QStringLiteral("cmdxq"), QStyle::SP_MediaSeekBackward},
+        {QStringLiteral("cmdnext"), QStyle::SP_MediaSeekForward},
+        {QStringLiteral("cmdmd"), QStyle::SP_MediaSkipForward},
+        {QStringLiteral("CmdFind"), QStyle::SP_FileDialogContentsView},
+        {QStringLiteral("CmdPrint"), QStyle::SP_FileIcon},
+        {QStringLiteral("Cmdadd"), QStyle::SP_FileDialogNewFolder},
+        {QStringLiteral("Cmddelete"), QStyle::SP_TrashIcon},
+        {QStringLiteral("Cmdedit"), QStyle::SP_FileDialogDetailedView},
+        {QStringLiteral("CmdOK"), QStyle::SP_DialogApplyButton},
+        {QStringLiteral("Cmdcancel"), QStyle::SP_DialogCancelButton},
+        {QStringLiteral("Cmdreturn"), QStyle::SP_DialogCloseButton},
+    };
+    return {name, caption, pictures.value(name.section(QLatin1Char('_'), 0, 0), -1)};
+}
+
 ButtonRow make_button_row(QWidget* parent, QBoxLayout* layout, const QList<ButtonSpec>& specs, const ButtonLook& look) {
     ButtonRow row;
     for (const ButtonSpec& spec : specs) {

@@ -100,6 +100,10 @@ struct ButtonSpec {
     int picture = -1;  // QStyle::StandardPixmap; -1 for none
 };
 
+// A button of the shared scheme (首端 向前 向后 末端 查询 打印 新增 删除 修改 确认 取消 返回, by its
+// control name, with or without its array index) with the picture it carries in every window.
+ButtonSpec shared_button(const QString& name, const QString& caption);
+
 // How the buttons of a row look.
 struct ButtonLook {
     // Not empty: picture buttons of this size in twips (wider where the caption needs), each
