@@ -272,9 +272,12 @@ ButtonRow make_button_row(QWidget* parent, QBoxLayout* layout, const QList<Butto
         b->setObjectName(spec.name);
         b->setAutoDefault(false);
         if (look.font) b->setFont(*look.font);
+        // The layout's size; larger only where a desktop's font leaves the picture and caption
+        // no room in it, so that neither is ever cut.
         if (picture_form)
-            b->setFixedSize(std::max(windows::twips_to_pixels(look.picture_twips.width()), b->sizeHint().width()),
-                            windows::twips_to_pixels(look.picture_twips.height()));
+            b->setFixedSize(QSize(windows::twips_to_pixels(look.picture_twips.width()),
+                                  windows::twips_to_pixels(look.picture_twips.height()))
+                                .expandedTo(b->sizeHint()));
         layout->addWidget(b);
         row.insert(b);
     }

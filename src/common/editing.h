@@ -106,8 +106,8 @@ ButtonSpec shared_button(const QString& name, const QString& caption);
 
 // How the buttons of a row look.
 struct ButtonLook {
-    // Not empty: picture buttons of this size in twips (wider where the caption needs), each
-    // drawing its picture above its caption; empty: buttons of their natural size.
+    // Not empty: picture buttons of this size in twips (larger where the picture and caption need
+    // it), each drawing its picture above its caption; empty: buttons of their natural size.
     QSize picture_twips;
     int gap_pixels = -1;        // the gap between the groups; -1: a stretch
     std::optional<QFont> font;  // nothing: the parent's

@@ -1,4 +1,5 @@
 #include "app/tool_dispatch.h"
+#include "common/editing.h"
 #include "app/window_catalogue.h"
 #include "platform/report/fonts.h"
 #include "platform/windows/windows.h"
@@ -9,6 +10,7 @@
 #include "ui_driver.h"
 
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -46,6 +48,17 @@ QString where(const QPushButton* b, const QString& what) {
 }
 
 QString size_text(const QSize& s) { return QString("%1 x %2").arg(s.width()).arg(s.height()); }
+
+// What the style needs for a button's picture with its caption under it, its margins and frame.
+QSize needed_for(const QPushButton* b) {
+    QStyleOptionButton option;
+    option.initFrom(b);
+    const QStyle* style = b->style();
+    const int around = style->pixelMetric(QStyle::PM_ButtonMargin, &option, b) +
+                       2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, b);
+    const QRect caption = QFontMetrics(b->font()).boundingRect(b->text());
+    return {std::max(b->iconSize().width(), caption.width()) + around, b->iconSize().height() + caption.height() + around};
+}
 
 }  // namespace
 
@@ -103,14 +116,7 @@ private slots:
         QVERIFY2(buttons.size() >= 10, qPrintable(QString("%1 picture buttons; %2").arg(buttons.size()).arg(test::last_message())));
         for (QPushButton* b : buttons) {
             QCOMPARE(b->size(), QSize(windows::twips_to_pixels(615), windows::twips_to_pixels(610)));
-            QStyleOptionButton option;
-            option.initFrom(b);
-            const QStyle* style = b->style();
-            const int around = style->pixelMetric(QStyle::PM_ButtonMargin, &option, b) +
-                               2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, b);
-            const QRect caption = QFontMetrics(b->font()).boundingRect(b->text());
-            const QSize needed(std::max(b->iconSize().width(), caption.width()) + around,
-                               b->iconSize().height() + caption.height() + around);
+            const QSize needed = needed_for(b);
             QVERIFY2(needed.width() <= b->width() && needed.height() <= b->height(),
                      qPrintable(where(b, size_text(needed) + " needed in " + size_text(b->size()))));
             // And what the button itself asks of the style for what it draws.
@@ -118,6 +124,30 @@ private slots:
             QVERIFY2(asked.width() <= b->width() && asked.height() <= b->height(),
                      qPrintable(where(b, size_text(asked) + " asked in " + size_text(b->size()))));
         }
+    }
+
+    // A desktop font too large for the layout's 615 x 610 twips makes the button as large as its
+    // picture and caption need; the program's own fonts leave it at the layout's size.
+    void a_large_font_enlarges_the_button_data() {
+        QTest::addColumn<qreal>("points");
+        QTest::addColumn<bool>("layout_size");
+        QTest::newRow("the program's font") << QApplication::font().pointSizeF() << true;
+        QTest::newRow("a large desktop font") << 20.0 << false;
+    }
+    void a_large_font_enlarges_the_button() {
+        QFETCH(qreal, points);
+        QFETCH(bool, layout_size);
+        QWidget row;
+        QFont font = row.font();
+        font.setPointSizeF(points);
+        const ButtonRow made = make_button_row(&row, new QHBoxLayout(&row), {shared_button("cmdqd", "首端")},
+                                               {QSize(615, 610), 4, font});
+        QPushButton* b = made.button("cmdqd");
+        const QSize layout(windows::twips_to_pixels(615), windows::twips_to_pixels(610));
+        const QSize needed = needed_for(b);
+        QVERIFY2(needed.width() <= b->width() && needed.height() <= b->height(),
+                 qPrintable(size_text(needed) + " needed in " + size_text(b->size())));
+        QCOMPARE(b->size() == layout, layout_size);
     }
 
     // Drawn, the picture stands whole above the caption and both inside the button's frame, the
