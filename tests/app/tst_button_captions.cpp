@@ -2,6 +2,7 @@
 #include "common/editing.h"
 #include "app/window_catalogue.h"
 #include "platform/report/fonts.h"
+#include "platform/windows/picture_button.h"
 #include "platform/windows/windows.h"
 #include "reports/register_reports.h"
 #include "session_fixture.h"
@@ -57,7 +58,8 @@ QSize needed_for(const QPushButton* b) {
     const int around = style->pixelMetric(QStyle::PM_ButtonMargin, &option, b) +
                        2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, b);
     const QRect caption = QFontMetrics(b->font()).boundingRect(b->text());
-    return {std::max(b->iconSize().width(), caption.width()) + around, b->iconSize().height() + caption.height() + around};
+    const QSize picture = b->icon().isNull() ? QSize(0, 0) : b->iconSize();
+    return {std::max(picture.width(), caption.width()) + around, picture.height() + caption.height() + around};
 }
 
 }  // namespace
@@ -74,6 +76,9 @@ class TestButtonCaptions : public QObject {
         QTest::addColumn<QString>("window");
         for (const sheets::SheetSpec& s : sheets::sheet_catalogue()) QTest::newRow(qPrintable(s.window)) << s.window;
         for (const sheets::RegisterSpec& r : sheets::register_catalogue()) QTest::newRow(qPrintable(r.window)) << r.window;
+        // The reference editors' buttons have the same square form, with their captions alone.
+        for (const char* editor : {"Sys_YYsz", "sys_QXSZ", "sys_gzry", "sys_bmsz", "SyS_SjYs", "sys_ylmc"})
+            QTest::newRow(editor) << QString::fromLatin1(editor);
     }
 
     static QWidget* open(const QString& window) {
@@ -83,13 +88,14 @@ class TestButtonCaptions : public QObject {
         return w;
     }
 
-    // The picture buttons of the row's window, opened; none where it did not open.
+    // The picture buttons of the row's window, opened (those of the square form, and any with a
+    // picture); none where it did not open.
     static QList<QPushButton*> picture_buttons_of_row() {
         QFETCH(QString, window);
         QList<QPushButton*> found;
         if (QWidget* w = open(window))
             for (QPushButton* b : w->findChildren<QPushButton*>())
-                if (!b->icon().isNull() && b->isVisibleTo(w)) found << b;
+                if ((qobject_cast<windows::PictureButton*>(b) || !b->icon().isNull()) && b->isVisibleTo(w)) found << b;
         return found;
     }
 
@@ -163,22 +169,23 @@ private slots:
             const QRect face = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
             const QIcon own = b->icon();
             const QPalette palette = b->palette();
-            const QRect picture = drawn_by(b, [&](bool second) {
-                b->setIcon(solid_picture(b->iconSize(), second ? Qt::white : Qt::black));
-            });
-            b->setIcon(own);
             const QRect caption = drawn_by(b, [&](bool second) {
                 QPalette p = palette;
                 p.setColor(QPalette::ButtonText, second ? Qt::white : Qt::black);
                 b->setPalette(p);
             });
             b->setPalette(palette);
-            QVERIFY2(face.contains(picture), qPrintable(where(b, "the picture runs into the frame")));
-            QCOMPARE(picture.size(), b->iconSize());
             QVERIFY2(face.contains(caption), qPrintable(where(b, "the caption runs into the frame")));
             const int ink = QFontMetrics(b->font()).tightBoundingRect(b->text()).width();
             QVERIFY2(caption.width() >= ink - 1,
                      qPrintable(where(b, QString("%1 of the caption's %2 columns drawn").arg(caption.width()).arg(ink))));
+            if (own.isNull()) continue;
+            const QRect picture = drawn_by(b, [&](bool second) {
+                b->setIcon(solid_picture(b->iconSize(), second ? Qt::white : Qt::black));
+            });
+            b->setIcon(own);
+            QVERIFY2(face.contains(picture), qPrintable(where(b, "the picture runs into the frame")));
+            QCOMPARE(picture.size(), b->iconSize());
             QVERIFY2(picture.bottom() < caption.top(), qPrintable(where(b, "the picture is not above the caption")));
         }
     }
