@@ -3,12 +3,14 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include <algorithm>
+
 namespace vellidor::windows {
 
 namespace {
 
-// The caption's ink: Chinese characters drawn from a fallback face stand higher and lower than
-// the button font's own ascent and descent, so its line height alone would cut them.
+// Where the caption draws: Chinese characters drawn from a fallback face stand higher and lower
+// than the button font's own ascent and descent, so its line height alone would cut them.
 QRect caption_bounds(const QFontMetrics& metrics, const QString& caption) {
     return caption.isEmpty() ? QRect() : metrics.boundingRect(caption);
 }
@@ -19,7 +21,7 @@ QSize PictureButton::sizeHint() const {
     QStyleOptionButton option;
     initStyleOption(&option);
     const QRect caption = caption_bounds(fontMetrics(), text());
-    const QSize picture = icon().isNull() ? QSize() : iconSize();
+    const QSize picture = icon().isNull() ? QSize(0, 0) : iconSize();
     const int around = style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this) +
                        2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
     return {std::max(picture.width(), caption.width()) + around, picture.height() + caption.height() + around};
@@ -44,7 +46,7 @@ void PictureButton::paintEvent(QPaintEvent*) {
         inside.translate(s->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
                          s->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
 
-    const QSize picture_size = picture.isNull() ? QSize() : option.iconSize;
+    const QSize picture_size = picture.isNull() ? QSize(0, 0) : option.iconSize;
     const QRect ink = caption_bounds(option.fontMetrics, caption);
     int top = inside.top() + (inside.height() - picture_size.height() - ink.height()) / 2;
     if (!picture.isNull()) {
@@ -58,8 +60,8 @@ void PictureButton::paintEvent(QPaintEvent*) {
         top += picture_size.height();
     }
     if (!caption.isEmpty()) {
-        // Placed by its ink: the text rectangle's top lies where the font's ascent puts the
-        // baseline under the ink's highest point, and reaches down past its lowest.
+        // Placed by where it draws: the text rectangle's top lies where the font's ascent puts
+        // the baseline under the caption's highest point, and reaches down past its lowest.
         const QFontMetrics& metrics = option.fontMetrics;
         const int baseline = top - ink.top();
         const QRect line(inside.left(), baseline - metrics.ascent(), inside.width(),
