@@ -260,13 +260,13 @@ ButtonSpec shared_button(const QString& name, const QString& caption) {
 
 ButtonRow make_button_row(QWidget* parent, QBoxLayout* layout, const QList<ButtonSpec>& specs, const ButtonLook& look) {
     ButtonRow row;
+    const bool picture_form = !look.picture_twips.isEmpty();
     for (const ButtonSpec& spec : specs) {
         if (spec.name.isEmpty()) {
             if (look.gap_pixels < 0) layout->addStretch(1);
             else layout->addSpacing(look.gap_pixels);
             continue;
         }
-        const bool picture_form = !look.picture_twips.isEmpty();
         QPushButton* b = picture_form ? new windows::PictureButton(spec.caption, parent) : new QPushButton(spec.caption, parent);
         if (spec.picture >= 0) b->setIcon(standard_icon(QStyle::StandardPixmap(spec.picture)));
         b->setObjectName(spec.name);
