@@ -4,6 +4,7 @@
 #include "platform/db/db_error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/locked_look.h"
+#include "platform/windows/picture_button.h"
 #include "platform/windows/windows.h"
 
 #include <QAbstractSpinBox>
@@ -239,23 +240,44 @@ QIcon standard_icon(QStyle::StandardPixmap picture) {
 
 }  // namespace
 
+ButtonSpec shared_button(const QString& name, const QString& caption) {
+    static const QHash<QString, int> pictures{
+        {QStringLiteral("cmdqd"), QStyle::SP_MediaSkipBackward},
+        {QStringLiteral("cmdxq"), QStyle::SP_MediaSeekBackward},
+        {QStringLiteral("cmdnext"), QStyle::SP_MediaSeekForward},
+        {QStringLiteral("cmdmd"), QStyle::SP_MediaSkipForward},
+        {QStringLiteral("CmdFind"), QStyle::SP_FileDialogContentsView},
+        {QStringLiteral("CmdPrint"), QStyle::SP_FileIcon},
+        {QStringLiteral("Cmdadd"), QStyle::SP_FileDialogNewFolder},
+        {QStringLiteral("Cmddelete"), QStyle::SP_TrashIcon},
+        {QStringLiteral("Cmdedit"), QStyle::SP_FileDialogDetailedView},
+        {QStringLiteral("CmdOK"), QStyle::SP_DialogApplyButton},
+        {QStringLiteral("Cmdcancel"), QStyle::SP_DialogCancelButton},
+        {QStringLiteral("Cmdreturn"), QStyle::SP_DialogCloseButton},
+    };
+    return {name, caption, pictures.value(name.section(QLatin1Char('_'), 0, 0), -1)};
+}
+
 ButtonRow make_button_row(QWidget* parent, QBoxLayout* layout, const QList<ButtonSpec>& specs, const ButtonLook& look) {
     ButtonRow row;
+    const bool picture_form = !look.picture_twips.isEmpty();
     for (const ButtonSpec& spec : specs) {
         if (spec.name.isEmpty()) {
             if (look.gap_pixels < 0) layout->addStretch(1);
             else layout->addSpacing(look.gap_pixels);
             continue;
         }
-        auto* b = new QPushButton(spec.caption, parent);
+        QPushButton* b = picture_form ? new windows::PictureButton(spec.caption, parent) : new QPushButton(spec.caption, parent);
         if (spec.picture >= 0) b->setIcon(standard_icon(QStyle::StandardPixmap(spec.picture)));
         b->setObjectName(spec.name);
         b->setAutoDefault(false);
         if (look.font) b->setFont(*look.font);
-        if (look.square_twips > 0) {
-            const int side = windows::twips_to_pixels(look.square_twips);
-            b->setFixedSize(std::max(side, b->fontMetrics().horizontalAdvance(b->text()) + 14), side);
-        }
+        // The layout's size; larger only where a desktop's font leaves the picture and caption
+        // no room in it, so that neither is ever cut.
+        if (picture_form)
+            b->setFixedSize(QSize(windows::twips_to_pixels(look.picture_twips.width()),
+                                  windows::twips_to_pixels(look.picture_twips.height()))
+                                .expandedTo(b->sizeHint()));
         layout->addWidget(b);
         row.insert(b);
     }

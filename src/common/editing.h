@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -99,9 +100,15 @@ struct ButtonSpec {
     int picture = -1;  // QStyle::StandardPixmap; -1 for none
 };
 
+// A button of the shared scheme (首端 向前 向后 末端 查询 打印 新增 删除 修改 确认 取消 返回, by its
+// control name, with or without its array index) with the picture it carries in every window.
+ButtonSpec shared_button(const QString& name, const QString& caption);
+
 // How the buttons of a row look.
 struct ButtonLook {
-    int square_twips = 0;       // > 0: each button this many twips square, wider where its caption needs
+    // Not empty: picture buttons of this size in twips (larger where the picture and caption need
+    // it), each drawing its picture above its caption; empty: buttons of their natural size.
+    QSize picture_twips;
     int gap_pixels = -1;        // the gap between the groups; -1: a stretch
     std::optional<QFont> font;  // nothing: the parent's
 };

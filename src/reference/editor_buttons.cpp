@@ -12,8 +12,8 @@ ButtonRow make_editor_buttons(QWidget* frame, const QStringList& captions) {
         specs << ButtonSpec{QString::fromLatin1(names[i]), captions.value(i)};
         if (i == 3) specs << ButtonSpec{};  // between navigation and the modes
     }
-    // 615 twips square, wider where the caption needs it; a small gap.
-    return make_button_row(frame, new QHBoxLayout(frame), specs, {615, 12, std::nullopt});
+    // Picture buttons of 615 × 610 twips, wider where the caption needs it; a small gap.
+    return make_button_row(frame, new QHBoxLayout(frame), specs, {QSize(615, 610), 12, std::nullopt});
 }
 
 }  // namespace vellidor::reference

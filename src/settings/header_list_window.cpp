@@ -62,7 +62,7 @@ HeaderListWindow::HeaderListWindow(const HeaderListSpec& spec, QWidget* parent) 
     auto* frame = new QFrame(this);
     frame->setFrameShape(QFrame::StyledPanel);
     auto* row = new QHBoxLayout(frame);
-    set_buttons(make_button_row(frame, row, navigating_buttons(), {0, -1, song_font()}));
+    set_buttons(make_button_row(frame, row, navigating_buttons(), {{}, -1, song_font()}));
     outer_layout()->addWidget(frame);
 }
 

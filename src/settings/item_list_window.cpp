@@ -34,7 +34,7 @@ ItemListWindow::ItemListWindow(const ItemListSpec& spec, const QList<ButtonSpec>
         font.setFamily(QString::fromUtf8("宋体"));
         font.setPointSizeF(11.25);
     }
-    set_buttons(make_button_row(this, row, buttons, {0, -1, font}));
+    set_buttons(make_button_row(this, row, buttons, {{}, -1, font}));
     outer_layout()->addLayout(row);
 }
 

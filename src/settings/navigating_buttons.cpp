@@ -1,23 +1,22 @@
 #include "settings/navigating_buttons.h"
 
-#include <QStyle>
 
 namespace vellidor::settings {
 
 const QList<ButtonSpec>& navigating_buttons() {
     using namespace button_name;
     static const QList<ButtonSpec> buttons{
-        {kFirst, "首端", QStyle::SP_MediaSkipBackward},
-        {kPrevious, "向前", QStyle::SP_MediaSeekBackward},
-        {kNext, "向后", QStyle::SP_MediaSeekForward},
-        {kLast, "末端", QStyle::SP_MediaSkipForward},
+        shared_button(kFirst, "首端"),
+        shared_button(kPrevious, "向前"),
+        shared_button(kNext, "向后"),
+        shared_button(kLast, "末端"),
         {},
-        {kAdd, "新增", QStyle::SP_FileDialogNewFolder},
-        {kDelete, "删除", QStyle::SP_TrashIcon},
-        {kEdit, "修改", QStyle::SP_FileDialogDetailedView},
-        {kOk, "确认", QStyle::SP_DialogApplyButton},
-        {kCancel, "取消", QStyle::SP_DialogCancelButton},
-        {kReturn, "返回", QStyle::SP_DialogCloseButton},
+        shared_button(kAdd, "新增"),
+        shared_button(kDelete, "删除"),
+        shared_button(kEdit, "修改"),
+        shared_button(kOk, "确认"),
+        shared_button(kCancel, "取消"),
+        shared_button(kReturn, "返回"),
     };
     return buttons;
 }

@@ -14,7 +14,6 @@
 #include <QColor>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QStyle>
 
 namespace vellidor::sheets {
 
@@ -23,21 +22,21 @@ ButtonRow make_sheet_buttons(QWidget* frame) {
     using button_name::kAdd, button_name::kCancel, button_name::kDelete, button_name::kEdit, button_name::kOk,
         button_name::kReturn;
     const QList<ButtonSpec> specs{
-        {kFirst, QStringLiteral("首端"), QStyle::SP_MediaSkipBackward},
-        {kPrevious, QStringLiteral("向前"), QStyle::SP_MediaSeekBackward},
-        {kNext, QStringLiteral("向后"), QStyle::SP_MediaSeekForward},
-        {kLast, QStringLiteral("末端"), QStyle::SP_MediaSkipForward},
-        {kFind, QStringLiteral("查询"), QStyle::SP_FileDialogContentsView},
-        {kPrint, QStringLiteral("打印"), QStyle::SP_FileIcon},
-        {kAdd, QStringLiteral("新增"), QStyle::SP_FileDialogNewFolder},
-        {kDelete, QStringLiteral("删除"), QStyle::SP_TrashIcon},
-        {kEdit, QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView},
-        {kOk, QStringLiteral("确认"), QStyle::SP_DialogApplyButton},
-        {kCancel, QStringLiteral("取消"), QStyle::SP_DialogCancelButton},
-        {kReturn, QStringLiteral("返回"), QStyle::SP_DialogCloseButton},
+        shared_button(kFirst, QStringLiteral("首端")),
+        shared_button(kPrevious, QStringLiteral("向前")),
+        shared_button(kNext, QStringLiteral("向后")),
+        shared_button(kLast, QStringLiteral("末端")),
+        shared_button(kFind, QStringLiteral("查询")),
+        shared_button(kPrint, QStringLiteral("打印")),
+        shared_button(kAdd, QStringLiteral("新增")),
+        shared_button(kDelete, QStringLiteral("删除")),
+        shared_button(kEdit, QStringLiteral("修改")),
+        shared_button(kOk, QStringLiteral("确认")),
+        shared_button(kCancel, QStringLiteral("取消")),
+        shared_button(kReturn, QStringLiteral("返回")),
     };
     auto* row = new QHBoxLayout(frame);
-    ButtonRow buttons = make_button_row(frame, row, specs, {615, 4, std::nullopt});
+    ButtonRow buttons = make_button_row(frame, row, specs, {QSize(615, 610), 4, std::nullopt});
     row->addStretch(1);
     return buttons;
 }
