@@ -427,12 +427,14 @@ private slots:
     // Members of one group starting together: the first to open the file makes the log and its
     // index with its own umask and gives them the database file's permissions just after. A
     // station that meets them in between (another user's, and not yet writable for it) looks again
-    // and starts once they are settled; one that finds them settled for good as another's it may
-    // not write is refused as before, naming them.
+    // and starts once they are settled, or once they are gone with the station that made them;
+    // one that finds them settled for good as another's it may not write is refused as before,
+    // naming them.
     void log_files_made_at_another_station_a_moment_ago_are_looked_at_again_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("settled_at");  // the turn at which they are settled; -1: never
         QTest::newRow("the index given its permissions a moment later") << "index" << 0;
+        QTest::newRow("the log and index gone again as their maker closes") << "gone" << 0;
         QTest::newRow("the log and index still being made for a while") << "being made" << 1;
         QTest::newRow("another's log left with other permissions") << "being made" << -1;
     }
@@ -445,7 +447,7 @@ private slots:
         std::unique_ptr<test::OtherStation> other;
         const QStringList logs{file + "-wal", file + "-shm"};
         const QFileDevice::Permissions db_mode = QFile::permissions(file);
-        if (kind == "index") {
+        if (kind == "index" || kind == "gone") {
             other = std::make_unique<test::OtherStation>(db.path());
             QCOMPARE(other->rows("SELECT count(*) FROM wq_pass"), QStringList{"1"});
             disk.deny(file + "-shm", test::FailingDisk::Right::MayOnlyRead);
@@ -463,6 +465,10 @@ private slots:
         db::test_seam::set_log_files_turn([&](int turn) {
             turns << turn;
             if (turn != settled_at) return;
+            if (kind == "gone") {
+                other.reset();
+                QVERIFY(!QFileInfo::exists(logs.first()) && !QFileInfo::exists(logs.last()));
+            }
             for (const QString& f : logs) QFile::setPermissions(f, db_mode);
             disk.heal();
         });

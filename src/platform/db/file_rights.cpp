@@ -319,8 +319,7 @@ std::optional<DbError> not_a_database(const QString& file, const QString& doing)
     // SQLite opens a log, its index or a journal wherever one of these names lies, and fails on a
     // folder with the disk's words; the folder is no file of the program's and may be moved away.
     for (const QString& beside : {log_of(path), index_of(path), path + QStringLiteral("-journal")}) {
-        const QFileInfo f(beside);
-        if (f.exists() && !f.isFile())
+        if (QFileInfo(beside).isDir())
             return refusal(QStringLiteral("数据库的日志文件 %1 的位置上是一个文件夹，不是文件").arg(shown(beside)),
                            QStringLiteral("is a directory"),
                            QStringLiteral("请让系统管理员移走或改名该文件夹，程序会重新建立日志文件"));
@@ -381,7 +380,9 @@ bool log_files_settling(const QString& file) {
         const bool being_made = made.size() == 0 && mode_of(f) != db_mode;
         if (!being_made && !may_write(f)) return false;
     }
-    return any;
+    // Gone again (the station that made them has closed the file): this opening makes its own,
+    // where the folder lets it.
+    return any || may_write(QFileInfo(path).absolutePath());
 }
 
 LogFiles log_files_of(const QString& file) {
