@@ -99,7 +99,8 @@ public:
     // that lies on a file system mounted for reading alone: each is refused as not permitted or
     // as a refused write (DbError::from_opening_check), naming the file, folder or disk, what was
     // refused and what to do. So is what cannot be a database's file, before anything is written:
-    // an empty file, one that is no database, a folder in place of the file or of its log. A log
+    // a file that is no database, a folder in place of the file or of its log (an empty file opens
+    // as a new database; the program's own opening refuses it, session::open_database). A log
     // or index refused while another station is still making it (the moment before SQLite gives
     // it the database file's permissions) is looked at again for a moment before it is refused. A
     // missing file is refused as missing (DbError::missing). A lock another station holds is

@@ -370,19 +370,21 @@ bool log_files_settling(const QString& file) {
 #endif
     };
     const int db_mode = mode_of(path);
-    bool any = false;
+    const QString folder = QFileInfo(path).absolutePath();
     for (const QString& f : {log_of(path), index_of(path)}) {
         const QFileInfo made(f);
-        if (!made.exists()) continue;
-        any = true;
+        // Gone again (the station that made it has closed the file): this opening makes its own,
+        // where the folder lets it.
+        if (!made.exists()) {
+            if (!may_write(folder)) return false;
+            continue;
+        }
         // SQLite makes them with the maker's umask and then gives them the database file's
         // permissions while they are still empty.
         const bool being_made = made.size() == 0 && mode_of(f) != db_mode;
         if (!being_made && !may_write(f)) return false;
     }
-    // Gone again (the station that made them has closed the file): this opening makes its own,
-    // where the folder lets it.
-    return any || may_write(QFileInfo(path).absolutePath());
+    return true;
 }
 
 LogFiles log_files_of(const QString& file) {

@@ -81,8 +81,8 @@ std::optional<DbError> on_read_only_file_system(const QString& file, const QStri
 // True where the log or its index beside file, which refused this user a moment ago, may now
 // or soon be written: each of them that lies there this user may write now, or is still being
 // made (empty, and not yet given the database file's permissions, which SQLite gives them just
-// after making them as another user's station opens the file); or neither lies there any more
-// (the station that made them has closed the file) and the folder lets this user make them.
+// after making them as another user's station opens the file); and each that no longer lies there
+// (the station that made it has closed the file) the folder lets this user make.
 bool log_files_settling(const QString& file);
 
 // The disk's refusal of what opening file writes (its log, the log's index), with code and the
