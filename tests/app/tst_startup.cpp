@@ -428,7 +428,7 @@ private slots:
     // index with its own umask and gives them the database file's permissions just after. A
     // station that meets them in between (another user's, and not yet writable for it) looks again
     // and starts once they are settled, or once they are gone with the station that made them;
-    // one that finds them settled for good as another's it may not write is refused as before,
+    // one that finds them settled for good as another's it may not write is refused,
     // naming them.
     void log_files_made_at_another_station_a_moment_ago_are_looked_at_again_data() {
         QTest::addColumn<QString>("kind");
@@ -521,7 +521,7 @@ private slots:
         } else if (kind == "folder") {
             QVERIFY(QFile::remove(file));
             QVERIFY(QDir().mkdir(file));
-            expected = "数据库文件 " + shown + " 是一个文件夹，不是文件。\n请让系统管理员把数据库文件放在该位置";
+            expected = "数据库文件 " + shown + " 是一个文件夹，不是文件。\n请让系统管理员移走该文件夹，把数据库文件放在该位置";
         } else {
             QVERIFY(QDir().mkdir(file + kind));
             expected = "数据库的日志文件 " + shown + kind + " 的位置上是一个文件夹，不是文件。\n"

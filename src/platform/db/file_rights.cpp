@@ -315,7 +315,7 @@ std::optional<DbError> not_a_database(const QString& file, const QString& doing)
     const QString restore = restore_from_backup();
     if (QFileInfo(path).isDir())
         return refusal(QStringLiteral("数据库文件 %1 是一个文件夹，不是文件").arg(shown(path)),
-                       QStringLiteral("is a directory"), QStringLiteral("请让系统管理员把数据库文件放在该位置"));
+                       QStringLiteral("is a directory"), QStringLiteral("请让系统管理员移走该文件夹，把数据库文件放在该位置"));
     // SQLite opens a log, its index or a journal wherever one of these names lies, and fails on a
     // folder with the disk's words; the folder is no file of the program's and may be moved away.
     for (const QString& beside : {log_of(path), index_of(path), path + QStringLiteral("-journal")}) {
