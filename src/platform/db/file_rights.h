@@ -74,8 +74,9 @@ std::optional<DbError> not_a_database(const QString& file, const QString& doing)
 // naming the file and what it is, with what to do; nothing for any other file.
 std::optional<DbError> empty_database_file(const QString& file, const QString& doing);
 
-// The file system path lies on when it is mounted for reading alone, where no right can let this
-// user write: a DbError of kind NotPermitted naming the file and what to do; nothing otherwise.
+// Where the file system that file lies on is mounted for reading alone, so that no right can let
+// this user write it: a DbError of kind NotPermitted naming the file and what to do; nothing
+// otherwise.
 std::optional<DbError> on_read_only_file_system(const QString& file, const QString& doing);
 
 // True where the log or its index beside file, which refused this user a moment ago, may now
