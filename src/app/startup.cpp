@@ -7,7 +7,6 @@
 #include "app/splash_window.h"
 #include "app/window_catalogue.h"
 #include "common/session.h"
-#include "platform/db/file_rights.h"
 #include "platform/report/fonts.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/button_keys.h"
@@ -19,7 +18,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -42,23 +40,6 @@ void busy_delay(int ms) {
 }
 
 void paint_now() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-
-// Why the database could not be opened, in words that fit a start-up. A file the opening check
-// refused is told as that check tells it: the file, folder or disk named with what was refused
-// (the right, a full disk), and what to do about it; the engine's words go to the details.
-// Anything else is told as it describes itself.
-struct NotOpened {
-    QString why;
-    QString details;
-};
-NotOpened why_not_opened(const db::DbError& e) {
-    if (e.refused_opening()) {
-        const QString remedy = e.remedy().isEmpty() ? QStringLiteral("请让系统管理员检查数据库文件和它所在的文件夹")
-                                                    : e.remedy();
-        return {QStringLiteral("%1。\n%2，然后重新启动程序。").arg(e.refused(), remedy), e.what_failed()};
-    }
-    return {e.description(), e.details()};
-}
 
 // The failure is written to the terminal and, where a person can see a window, shown in a box.
 int fail(const QString& text, const QString& details) {
@@ -86,23 +67,23 @@ Startup start_up(const QString& database_path, const StartupOptions& options) {
     splash->repaint();
     paint_now();
 
-    // Opening a missing file would make an empty one; the person starting the program is told
-    // how to create the database instead. A file behind a folder this user may not enter is not
-    // seen either, yet it is not missing: the opening says so.
-    if (!QFileInfo::exists(database_path) && !db::folder_not_entered(database_path)) {
-        delete splash;
-        result.error =
-            QStringLiteral("找不到数据库文件 %1。\n请先运行 “vellidor --init-db” 创建数据库。").arg(database_path);
-        return result;
-    }
     try {
         session::open_database(database_path);
         session::read_hospital_header();
     } catch (const db::DbError& e) {
         delete splash;
-        const NotOpened not_opened = why_not_opened(e);
-        result.error = QStringLiteral("不能打开数据库 %1：\n%2").arg(database_path, not_opened.why);
-        result.details = not_opened.details;
+        // The person starting the program is told how to create a database that is not there. A
+        // file the opening check refused is told as it tells it, with what to do and to start
+        // again; the engine's words go to the details. Anything else as it describes itself.
+        if (e.missing())
+            result.error =
+                QStringLiteral("找不到数据库文件 %1。\n请先运行 “vellidor --init-db” 创建数据库。").arg(database_path);
+        else if (e.from_opening_check())
+            result.error = e.opening_refusal(QStringLiteral("不能打开数据库 %1：\n").arg(database_path),
+                                             db::DbError::OnceDone::StartAgain);
+        else
+            result.error = QStringLiteral("不能打开数据库 %1：\n%2").arg(database_path, e.description());
+        if (!e.missing()) result.details = e.details();
         return result;
     }
 

@@ -1,5 +1,7 @@
 #include "common/session.h"
 
+#include "platform/db/file_rights.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -53,10 +55,21 @@ HospitalHeader hospital_header_of(db::Connection& conn) {
 
 }  // namespace
 
+namespace {
+
+// The program's database, refused where it is empty before anything writes into it: an empty
+// file is no new database here, but one whose data was lost on the way.
+db::Connection opened(const QString& path) {
+    if (const auto empty = db::empty_database_file(path, QStringLiteral("打开数据库"))) throw empty->as_opening_refusal();
+    return db::Connection(path);
+}
+
+}  // namespace
+
 void open_database(const QString& path) {
     auto& s = shared();
     s.conn_str = path;
-    s.conn = std::make_unique<db::Connection>(path);
+    s.conn = std::make_unique<db::Connection>(opened(path));
 }
 
 void read_hospital_header() {
@@ -70,7 +83,7 @@ void read_hospital_header() {
 }
 
 void try_opening(const QString& path) {
-    db::Connection conn(path);
+    db::Connection conn = opened(path);
     hospital_header_of(conn);
 }
 

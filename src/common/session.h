@@ -35,7 +35,8 @@ db::Connection& conn();
 // data_link.db in the program's folder.
 QString default_database_path();
 // Sets conn_str and opens the shared connection on it, refusing, as every opening does, a database
-// this user may not read or write (throws db::DbError).
+// this user may not read or write, and a file of no bytes, which holds none of the program's data
+// and which SQLite would fill as a new database (throws db::DbError).
 void open_database(const QString& path);
 // Copies yymc, jybm, phone and fax of the first row of sys_gsmc (empty when it has none).
 void read_hospital_header();

@@ -38,9 +38,9 @@ QString disk_cause(const db::DbError& e) {
 // engine's go to the box's details), with what to do where the opening of the database refused
 // it, anything else as the failure describes itself.
 QString told(const db::DbError& e) {
+    if (e.from_opening_check()) return e.opening_refusal({}, db::DbError::OnceDone::TryAgain);
     const QString cause = disk_cause(e);
     if (cause.isEmpty()) return e.description();
-    if (e.refused_opening() && !e.remedy().isEmpty()) return QStringLiteral("%1。\n%2。").arg(cause, e.remedy());
     return cause + QStringLiteral("。");
 }
 
@@ -253,11 +253,10 @@ void BackupRestoreWindow::reopen_after(const QString& kept, const QString& failu
     QString more = details;
     if (not_opened) {
         // What the administrator can do where the opening told it, and in any case start again.
-        const QString cause = disk_cause(*not_opened);
         const QString cannot =
-            cause.isEmpty() || not_opened->remedy().isEmpty()
-                ? QStringLiteral("不能重新打开数据库：%1\n请检查后重新启动程序。").arg(told(*not_opened))
-                : QStringLiteral("不能重新打开数据库：%1。\n%2，然后重新启动程序。").arg(cause, not_opened->remedy());
+            not_opened->from_opening_check()
+                ? not_opened->opening_refusal(QStringLiteral("不能重新打开数据库："), db::DbError::OnceDone::StartAgain)
+                : QStringLiteral("不能重新打开数据库：%1\n请检查后重新启动程序。").arg(told(*not_opened));
         if (!failure.isEmpty()) {
             text += QStringLiteral("\n") + cannot;
         } else {

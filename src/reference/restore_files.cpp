@@ -106,7 +106,7 @@ std::unique_ptr<RawDatabase> open_read_only(const QString& name, const QString& 
     // the reader's to tell, as it reads.
     sqlite3* h = opened->handle();
     if (sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        if (const auto refused = db::refused_right(path, true, sqlite3_extended_errcode(h), sqlite3_system_errno(h),
+        if (const auto refused = db::refused_right(path, db::FailedAt::FirstRead, sqlite3_extended_errcode(h), sqlite3_system_errno(h),
                                                    doing, opened->error()))
             throw *refused;
     }

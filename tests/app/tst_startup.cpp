@@ -375,9 +375,10 @@ private slots:
         QCOMPARE(opened_later, "不能打开数据库：日志文件 " + named + " 没有写入权限。\n请让系统管理员给本用户加上该文件的读取和写入权限。");
     }
 
-    // A station that may write is never refused, whatever another station is doing: holding the
-    // write lock (a save, a tidy-up, a restore copying its pages in) or reading (a backup). Its
-    // start-up does not wait for the lock either: no statement of it turns to wait.
+    // A station that may write is never refused, whatever another station is doing: reading (a
+    // backup) holds its start-up up not at all; holding the write lock (a save, a tidy-up) it waits
+    // for, as any write waits, since only with the lock does the engine tell whether this user
+    // may write, and it starts once the lock is released.
     void a_station_that_may_write_starts_whatever_another_does_data() {
         QTest::addColumn<bool>("writing");
         QTest::newRow("another station holds the write lock") << true;
@@ -391,15 +392,184 @@ private slots:
         else other.exec("BEGIN");
         if (!writing) QCOMPARE(other.rows("SELECT count(*) FROM wq_pass"), QStringList{"1"});
         int waits = 0;
-        db::test_seam::set_busy_wait_turn([&waits](int) { ++waits; });
+        db::test_seam::set_busy_wait_turn([&](int) {
+            if (waits++ == 0 && writing) other.release();
+        });
         const app::Startup started = app::start_up(db.path(), {0});
         db::test_seam::set_busy_wait_turn({});
         QVERIFY2(started.main, qPrintable(started.error));
-        QCOMPARE(waits, 0);
-        if (writing) other.release();
-        else other.exec("COMMIT");
+        QCOMPARE(waits > 0, writing);
+        if (!writing) other.exec("COMMIT");
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
         QCOMPARE(other.rows("SELECT bmmc FROM sys_bmsz"), QStringList{"外科"});
+    }
+
+    // A start that cannot learn whether this user may write, since another station holds the
+    // write lock past the busy timeout, is not let in to fail at its first save: it is told the
+    // file is busy, and leaves every file as it found it.
+    void a_start_kept_from_the_write_lock_is_refused_as_busy() {
+        test::TestDatabase db;
+        test::OtherStation other(db.path());
+        other.hold_write_lock();
+        const QString file = QFileInfo(db.path()).canonicalFilePath();
+        const QStringList before = beside(file);
+        const int timeout = db::busy_timeout();
+        db::set_busy_timeout(50);
+        const app::Startup started = app::start_up(db.path(), {0});
+        db::set_busy_timeout(timeout);
+        other.release();
+        QVERIFY(!started.main);
+        QVERIFY(!session::shared().conn);
+        QCOMPARE(started.error, "不能打开数据库 " + db.path() + "：\n" + QString::fromUtf8(db::kBusySentence));
+        QCOMPARE(beside(file), before);
+    }
+
+    // Members of one group starting together: the first to open the file makes the log and its
+    // index with its own umask and gives them the database file's permissions just after. A
+    // station that meets them in between (another user's, and not yet writable for it) looks again
+    // and starts once they are settled, or once they are gone with the station that made them;
+    // one that finds them settled for good as another's it may not write is refused,
+    // naming them.
+    void log_files_made_at_another_station_a_moment_ago_are_looked_at_again_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("settled_at");  // the turn at which they are settled; -1: never
+        QTest::newRow("the index given its permissions a moment later") << "index" << 0;
+        QTest::newRow("the log and index gone again as their maker closes") << "gone" << 0;
+        QTest::newRow("the log and index still being made for a while") << "being made" << 1;
+        QTest::newRow("another's log left with other permissions") << "being made" << -1;
+    }
+    void log_files_made_at_another_station_a_moment_ago_are_looked_at_again() {
+        QFETCH(QString, kind);
+        QFETCH(int, settled_at);
+        test::TestDatabase db;
+        const QString file = QFileInfo(db.path()).canonicalFilePath();
+        test::FailingDisk& disk = test::FailingDisk::instance();
+        std::unique_ptr<test::OtherStation> other;
+        const QStringList logs{file + "-wal", file + "-shm"};
+        const QFileDevice::Permissions db_mode = QFile::permissions(file);
+        if (kind == "index" || kind == "gone") {
+            other = std::make_unique<test::OtherStation>(db.path());
+            QCOMPARE(other->rows("SELECT count(*) FROM wq_pass"), QStringList{"1"});
+            disk.deny(file + "-shm", test::FailingDisk::Right::MayOnlyRead);
+        } else {
+            // Made, empty, with the maker's umask, not yet the database file's permissions.
+            for (const QString& f : logs) {
+                QFile made(f);
+                QVERIFY(made.open(QIODevice::WriteOnly));
+                QVERIFY(made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+                disk.deny(f, test::FailingDisk::Right::MayNotRead);
+            }
+            QVERIFY(QFile::permissions(logs.first()) != db_mode);
+        }
+        QList<int> turns;
+        db::test_seam::set_log_files_turn([&](int turn) {
+            turns << turn;
+            if (turn != settled_at) return;
+            if (kind == "gone") {
+                other.reset();
+                QVERIFY(!QFileInfo::exists(logs.first()) && !QFileInfo::exists(logs.last()));
+            }
+            for (const QString& f : logs) QFile::setPermissions(f, db_mode);
+            disk.heal();
+        });
+        const app::Startup started = app::start_up(db.path(), {0});
+        db::test_seam::set_log_files_turn({});
+        disk.heal();
+        if (settled_at < 0) {
+            QVERIFY(!started.main);
+            QVERIFY2(started.error.startsWith("不能打开数据库 " + db.path() + "：\n日志文件 " + QDir::toNativeSeparators(logs.first())),
+                     qPrintable(started.error));
+            QVERIFY(turns.size() > 1);
+            return;
+        }
+        QVERIFY2(started.main, qPrintable(started.error));
+        QCOMPARE(turns.last(), settled_at);
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        if (other) QCOMPARE(other->rows("SELECT bmmc FROM sys_bmsz"), QStringList{"外科"});
+    }
+
+    // What lies at the database's name or beside it and cannot be a database's file is refused
+    // as what it is, naming it, before anything is written: the file keeps its bytes and nothing
+    // is made beside it. The engine's words, where there are any, go to the details.
+    void a_file_that_cannot_be_the_database_is_named_and_left_as_it_was_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a file of no bytes") << "empty";
+        QTest::newRow("a text file") << "text";
+        QTest::newRow("a folder in place of the database") << "folder";
+        QTest::newRow("a folder in place of the log") << "-wal";
+        QTest::newRow("a folder in place of the log's index") << "-shm";
+    }
+    void a_file_that_cannot_be_the_database_is_named_and_left_as_it_was() {
+        QFETCH(QString, kind);
+        test::TestDatabase db;
+        const QString path = db.path();
+        const QString file = QFileInfo(path).canonicalFilePath();
+        const QString shown = QDir::toNativeSeparators(file);
+        const QString restore = "请让系统管理员用数据库的备份替换该文件";
+        QString expected;
+        const auto rewrite = [&](const QByteArray& bytes) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        };
+        if (kind == "empty") {
+            rewrite({});
+            expected = "数据库文件 " + shown + " 是空文件（0 字节），不是本程序的数据库。\n" + restore;
+        } else if (kind == "text") {
+            rewrite("姓名,结果\n张三,5.6\n");
+            expected = "文件 " + shown + " 不是本程序的数据库（它不是数据库文件）。\n" + restore;
+        } else if (kind == "folder") {
+            QVERIFY(QFile::remove(file));
+            QVERIFY(QDir().mkdir(file));
+            expected = "数据库文件 " + shown + " 是一个文件夹，不是文件。\n请让系统管理员移走该文件夹，把数据库文件放在该位置";
+        } else {
+            QVERIFY(QDir().mkdir(file + kind));
+            expected = "数据库的日志文件 " + shown + kind + " 的位置上是一个文件夹，不是文件。\n"
+                       "请让系统管理员移走或改名该文件夹，程序会重新建立日志文件";
+        }
+        const QStringList before = beside(file);
+        const auto bytes_of = [&] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(not a file)");
+        };
+        const QByteArray bytes = bytes_of();
+        const app::Startup started = app::start_up(path, {0});
+        QVERIFY(!started.main);
+        QVERIFY(!session::shared().conn);
+        QCOMPARE(started.error, "不能打开数据库 " + path + "：\n" + expected + "，然后重新启动程序。");
+        QVERIFY2(!started.error.contains("SQLite") && !started.error.contains("Unable"), qPrintable(started.error));
+        QVERIFY(!started.details.isEmpty());
+        QCOMPARE(beside(file), before);
+        QCOMPARE(bytes_of(), bytes);
+    }
+
+    // A database on a file system mounted for reading alone is refused as that, not as a right
+    // an administrator could add. Mounting needs root; elsewhere the test is skipped.
+    void a_database_on_a_read_only_mount_is_told_so() {
+        QTemporaryDir dir;
+        const QString mount = dir.filePath("mounted");
+        QVERIFY(QDir().mkdir(mount));
+        const auto run = [](const QStringList& args) {
+            QProcess p;
+            p.start("mount", args);
+            return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        };
+        if (!run({"-t", "tmpfs", "-o", "size=4m", "tmpfs", mount})) QSKIP("mounting a file system is not permitted here");
+        struct Unmount {
+            QString at;
+            ~Unmount() { QProcess::execute("umount", {at}); }
+        } unmount{mount};
+        const QString path = mount + "/data_link.db";
+        {
+            test::TestDatabase made;
+            QVERIFY(QFile::copy(made.path(), path));
+        }
+        if (!run({"-o", "remount,ro", mount})) QSKIP("remounting a file system read-only is not permitted here");
+        const app::Startup started = app::start_up(path, {0});
+        QVERIFY(!started.main);
+        QCOMPARE(started.error, "不能打开数据库 " + path + "：\n数据库文件 " + QDir::toNativeSeparators(path) +
+                                    " 所在的文件系统是只读挂载的，不能写入。\n请让系统管理员把该文件系统重新挂载为可读写，"
+                                    "或把数据库文件放到可以写入的磁盘上，然后重新启动程序。");
     }
 
     // A database behind a folder this user may not enter cannot be seen, yet it is not missing:

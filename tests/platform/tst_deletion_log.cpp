@@ -2,6 +2,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/deletion_log.h"
 #include "platform/db/recordset.h"
+#include "other_station.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -60,18 +61,17 @@ class TestDeletionLog : public QObject {
     // A station that opened the file while another held the write lock past the wait: its open
     // could not make the log, and the file keeps none.
     static std::unique_ptr<Connection> open_without_the_log(const QString& path) {
-        const int timeout = busy_timeout();
-        set_busy_timeout(50);
         std::unique_ptr<Connection> opened;
         {
             Connection holder(path);  // it makes the log as it opens: take it away again
             exec_raw(holder, "DROP TABLE sys_row_deletions");
             exec_raw(holder, "DROP TRIGGER IF EXISTS samples__row_deleted");
-            exec_raw(holder, "BEGIN IMMEDIATE");
-            opened = std::make_unique<Connection>(path);
+            {
+                const vellidor::test::OpenedWithoutTheLog without([&] { exec_raw(holder, "BEGIN IMMEDIATE"); });
+                opened = std::make_unique<Connection>(path);
+            }
             exec_raw(holder, "ROLLBACK");
         }
-        set_busy_timeout(timeout);
         return opened;
     }
 

@@ -249,11 +249,10 @@ private slots:
         for (const QString& sql : m_.seed) session_.exec(sql);
         remove_deletion_log(session_.conn());
         test::StationWithoutTheLog other(session_.database_path());
-        QVERIFY(other.exec("BEGIN IMMEDIATE"));
-        const int timeout = db::busy_timeout();
-        db::set_busy_timeout(50);
-        EditorFixture::open(reference_editor_config(m_.editor));
-        db::set_busy_timeout(timeout);
+        {
+            const test::OpenedWithoutTheLog without([&] { QVERIFY(other.exec("BEGIN IMMEDIATE")); });
+            EditorFixture::open(reference_editor_config(m_.editor));
+        }
         QVERIFY(other.exec("ROLLBACK"));
         click(w_, "cmdmd");
         QCOMPARE(box(w_, m_.typed_box)->text(), m_.second_shown);

@@ -214,11 +214,11 @@ private slots:
         f.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq) VALUES (?, '张三', ?)").arg(table), {jydh, bgrq});
         test::remove_deletion_log(f.conn());
         test::StationWithoutTheLog other(f.database_path());
-        QVERIFY(other.exec("BEGIN IMMEDIATE"));
-        const int timeout = db::busy_timeout();
-        db::set_busy_timeout(50);
-        auto* w = test::open<DayListRecordWindow>(window);
-        db::set_busy_timeout(timeout);
+        DayListRecordWindow* w = nullptr;
+        {
+            const test::OpenedWithoutTheLog without([&] { QVERIFY(other.exec("BEGIN IMMEDIATE")); });
+            w = test::open<DayListRecordWindow>(window);
+        }
         QVERIFY(other.exec("ROLLBACK"));
         test::click(w, "Cmdedit");
         test::type(test::find<QLineEdit>(w, "Text1_1"), "李四");

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cstring>
 
 namespace vellidor::test {
 
@@ -89,6 +90,24 @@ QStringList StationWithoutTheLog::rows(const QString& table) {
     for (const QString& name : column(QString("SELECT name FROM pragma_table_info('%1')").arg(table)))
         values << QString("quote(\"%1\")").arg(name);
     return column(QString("SELECT %1 FROM %2 ORDER BY rowid").arg(values.join(" || '|' || "), table));
+}
+
+OpenedWithoutTheLog::OpenedWithoutTheLog(std::function<void()> take)
+    : take_(std::move(take)), busy_timeout_(db::busy_timeout()) {
+    db::set_busy_timeout(50);
+    // The statement an opening runs right after its trial write.
+    db::set_statement_tracer({.started =
+                                  [this](const char* sql) {
+                                      if (taken_ || std::strcmp(sql, "PRAGMA foreign_keys=OFF") != 0) return;
+                                      taken_ = true;
+                                      take_();
+                                  },
+                              .finished = {}});
+}
+
+OpenedWithoutTheLog::~OpenedWithoutTheLog() {
+    db::set_statement_tracer({});
+    db::set_busy_timeout(busy_timeout_);
 }
 
 WhileThePreviewShows::WhileThePreviewShows(std::function<void()> change)

@@ -53,6 +53,23 @@ public:
     QStringList rows(const QString& table);
 };
 
+// While it lives: this program's opening of the file finds the write lock taken by another station
+// just after its trial write, which the opening waits out: take (another station's BEGIN
+// IMMEDIATE, which the test releases) runs as the opening starts its next statement, and the
+// opening gives up making the deletion log at once and reads the file without it.
+class OpenedWithoutTheLog {
+public:
+    explicit OpenedWithoutTheLog(std::function<void()> take);
+    ~OpenedWithoutTheLog();
+    OpenedWithoutTheLog(const OpenedWithoutTheLog&) = delete;
+    OpenedWithoutTheLog& operator=(const OpenedWithoutTheLog&) = delete;
+
+private:
+    std::function<void()> take_;
+    int busy_timeout_;
+    bool taken_ = false;
+};
+
 // While it lives: change runs once, as this program starts its first statement after a print's
 // preview has been shown (the test seam records it): another station acts while the user looks at
 // the preview, before a printed mark is written. The statements change runs are not heard.

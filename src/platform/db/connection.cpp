@@ -88,6 +88,24 @@ int wait_for_lock(void* handle, int turn) {
     return 1;
 }
 
+std::function<void(int)>& log_files_turn() {
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+// How long an opening looks again at a log or index refused a moment ago, before it refuses.
+constexpr qint64 kLogFilesSettleMs = 2000;
+
+// Waits a little (longer each turn), then looks again at the log and its index beside file, which
+// refused this user: true where they may now be written or are still being made, and the wait has
+// not run out since, so the opening is tried again.
+bool log_files_settle(const QString& file, int turn, const QElapsedTimer& since) {
+    if (since.elapsed() >= kLogFilesSettleMs) return false;
+    if (log_files_turn()) log_files_turn()(turn);
+    sqlite3_sleep(std::min(turn + 1, 10) * 5);
+    return log_files_settling(file);
+}
+
 int trace_statement(unsigned event, void*, void* stmt, void* detail) {
     const StatementTracer& t = tracer();
     if (event == SQLITE_TRACE_PROFILE) {
@@ -192,26 +210,42 @@ void Connection::open(const QString& path) {
     const QString doing = QStringLiteral("打开数据库");
     // QSQLITE would silently create an empty file; a missing database is an error here. A file
     // behind a folder this user may not enter cannot be seen either, and is not said to be missing.
-    if (!QFileInfo(path).isFile()) {
-        if (const auto refused = refused_opening(path, doing, QStringLiteral("数据库文件不能打开：%1").arg(path)))
+    if (!QFileInfo::exists(path)) {
+        if (const auto refused =
+                right_refused_at_opening(path, doing, QStringLiteral("数据库文件不能打开：%1").arg(path)))
             throw refused->as_opening_refusal();
-        throw DbError(doing, {}, QStringLiteral("数据库文件不存在：%1").arg(path));
+        throw DbError(doing, {}, QStringLiteral("数据库文件不存在：%1").arg(path), DbError::Kind::Missing);
     }
+    // Told before SQLite opens the file, which would write into it or beside it.
+    if (const auto odd = not_a_database(path, doing)) throw odd->as_opening_refusal();
+    if (const auto read_only = on_read_only_file_system(path, doing)) throw read_only->as_opening_refusal();
     const QString file = file_opened_as(path);
     const LogFiles before = log_files_of(file);
-    try {
-        open_checked(path, doing);
-    } catch (const DbError& e) {
-        close();
-        // A refused opening leaves nothing behind: the log and index it made go (while no other
-        // connection uses them).
-        remove_log_files_made(file, before);
-        if (!e.refused().isEmpty() && (e.not_permitted() || e.write_failed())) throw e.as_opening_refusal();
-        throw;
+    QElapsedTimer since;
+    since.start();
+    for (int turn = 0;; ++turn) {
+        bool file_opened = false;
+        try {
+            open_file(path, doing);
+            file_opened = true;
+            check_log_files(path, doing);
+            return;
+        } catch (const DbError& e) {
+            close();
+            // A refused opening leaves nothing behind: the log and index it made go (while no other
+            // connection uses them).
+            remove_log_files_made(file, before);
+            // Another member's station makes the log and its index with its own umask and gives
+            // them the database file's permissions just after: what they refused in that moment
+            // is looked at again.
+            if (file_opened && e.not_permitted() && log_files_settle(file, turn, since)) continue;
+            if (!e.refused().isEmpty() && (e.not_permitted() || e.write_failed())) throw e.as_opening_refusal();
+            throw;
+        }
     }
 }
 
-void Connection::open_checked(const QString& path, const QString& doing) {
+void Connection::open_file(const QString& path, const QString& doing) {
     const QString name = QStringLiteral("vellidor_%1").arg(g_next_connection.fetchAndAddRelaxed(1));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -221,7 +255,7 @@ void Connection::open_checked(const QString& path, const QString& doing) {
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
             // SQLite keeps no reason once its handle is gone: the file is asked again.
-            if (const auto refused = refused_opening(path, doing, words)) throw *refused;
+            if (const auto refused = right_refused_at_opening(path, doing, words)) throw *refused;
             throw DbError(doing, {}, words);
         }
     }
@@ -233,7 +267,12 @@ void Connection::open_checked(const QString& path, const QString& doing) {
     // SQLite opens a file it may not write for reading alone, without a word; the program writes
     // wherever it works, so such a file is refused here.
     if (sqlite3_db_readonly(h, "main") == 1)
-        throw refused_writing(path, true, doing, QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)));
+        throw refused_writing(path, OpenedReadOnly::DatabaseFile, doing, QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)));
+}
+
+void Connection::check_log_files(const QString& path, const QString& doing) {
+    sqlite3* h = handle_of(database());
+    if (!h) return;
     register_collations(h);
     // Codes say which write failed (a sync, a full disk), so a refused write is told apart.
     sqlite3_extended_result_codes(h, 1);
@@ -244,7 +283,7 @@ void Connection::open_checked(const QString& path, const QString& doing) {
     const auto refused_at_first_read = [&](const DbError& e) {
         const int code = sqlite3_extended_errcode(h);
         const int system_error = sqlite3_system_errno(h);
-        if (auto refused = refused_right(path, true, code, system_error, doing, e.driver_text())) return *refused;
+        if (auto refused = refused_right(path, FailedAt::FirstRead, code, system_error, doing, e.driver_text())) return *refused;
         if (failure_kind(code) == DbError::Kind::WriteFailed)
             return refused_by_disk(path, code, system_error, doing, e.driver_text());
         return e;
@@ -258,14 +297,18 @@ void Connection::open_checked(const QString& path, const QString& doing) {
     }
     // The log or its index may be another OS user's, made as that user's station opened the file,
     // which this user may only read: SQLite opens them for reading alone, without a word, and
-    // every write would fail from then on. A write tried and given up at once tells; a lock
-    // another station holds says nothing against writing.
+    // every write would fail from then on. A write tried tells. Where another station holds a
+    // lock the engine may answer busy before it has looked at the index at all, so the trial
+    // waits for the lock as any write does, and a start still refused it once the busy timeout
+    // has run out is told the file is busy: never let in unless the write was seen to be allowed.
     const RawStatements trial(h, doing);
-    const int tried = trial.try_write();
-    switch (failure_kind(tried)) {
-    case DbError::Kind::NotPermitted: throw refused_writing(path, false, doing, trial.error());
-    case DbError::Kind::WriteFailed: throw refused_at_first_read(DbError(doing, {}, trial.error()));
-    default: break;
+    try {
+        trial.begin_write();
+        trial.exec(QStringLiteral("ROLLBACK"));
+    } catch (const DbError& e) {
+        if (e.not_permitted()) throw refused_writing(path, OpenedReadOnly::LogFiles, doing, e.driver_text());
+        if (e.write_failed()) throw refused_at_first_read(e);
+        throw;
     }
     exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
     keep_deletion_log(*this);
@@ -391,6 +434,8 @@ bool write_lock_held() { return g_open_transactions > 0; }
 namespace test_seam {
 
 void set_busy_wait_turn(std::function<void(int turn)> hook) { busy_wait_turn() = std::move(hook); }
+
+void set_log_files_turn(std::function<void(int turn)> hook) { log_files_turn() = std::move(hook); }
 
 }  // namespace test_seam
 

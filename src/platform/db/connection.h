@@ -95,12 +95,18 @@ public:
     // check every caller gets (the start-up, a window, a restore's re-open). A file this user may
     // not reach (a folder on the way it may not enter), read or write; one whose log or the log's
     // index it may not read or write (another OS user's, made as that user's station opened the
-    // file) or cannot make in the folder; one whose disk refuses what opening writes (full): each
-    // is refused as not permitted or as a refused write (DbError::refused_opening), naming the
-    // file, folder or disk, what was refused and what to do. A missing file is refused as missing.
-    // A lock another station holds refuses nothing: a write is tried without waiting and given up
-    // at once. A refused opening writes nothing and leaves nothing behind: a log or index it made
-    // goes again, unless another connection uses it. Throws DbError.
+    // file) or cannot make in the folder; one whose disk refuses what opening writes (full), or
+    // that lies on a file system mounted for reading alone: each is refused as not permitted or
+    // as a refused write (DbError::from_opening_check), naming the file, folder or disk, what was
+    // refused and what to do. So is what cannot be a database's file, before anything is written:
+    // a file that is no database, a folder in place of the file or of its log (an empty file opens
+    // as a new database; the program's own opening refuses it, session::open_database). A log
+    // or index refused while another station is still making it (the moment before SQLite gives
+    // it the database file's permissions) is looked at again for a moment before it is refused. A
+    // missing file is refused as missing (DbError::missing). A lock another station holds is
+    // waited for, up to the busy timeout, and then refused as busy. A refused opening writes
+    // nothing and leaves nothing behind: a log or index it made goes again, unless another
+    // connection uses it. Throws DbError.
     void open(const QString& path);
     void close();
     bool is_open() const;
@@ -129,8 +135,11 @@ public:
 private:
     friend class Transaction;
 
-    // open's steps once the file is there: the connection opened, then checked.
-    void open_checked(const QString& path, const QString& doing);
+    // open's steps once the file is there: the connection opened on the file, refused where
+    // SQLite could not open it for reading and writing; then the log and its index, which the
+    // first read opens or makes, checked by a write tried.
+    void open_file(const QString& path, const QString& doing);
+    void check_log_files(const QString& path, const QString& doing);
     // Puts the file in write-ahead-log mode (a no-op where it is), waiting for another station's
     // lock as every statement does. Throws DbError.
     void use_write_ahead_log();
@@ -174,6 +183,10 @@ namespace test_seam {
 // the sleep: a test may look at the screen or release the other connection's lock then. An empty
 // function (the default, and the program's) is not called.
 void set_busy_wait_turn(std::function<void(int turn)> hook);
+// Called at each turn (0 first) an opening waits before it looks again at a log or index that
+// refused this user, before the sleep: a test may finish making them then, as another user's
+// station does. An empty function (the default, and the program's) is not called.
+void set_log_files_turn(std::function<void(int turn)> hook);
 }  // namespace test_seam
 
 }  // namespace vellidor::db

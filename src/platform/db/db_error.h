@@ -16,7 +16,7 @@ inline constexpr char kChangedElsewhereSentence[] = "记录已被其他用户修
 // Storage never shows a window: it throws this, and the window shows it.
 class DbError : public std::runtime_error {
 public:
-    enum class Kind { Failed, Busy, WriteFailed, NotPermitted, ChangedElsewhere };
+    enum class Kind { Failed, Busy, WriteFailed, NotPermitted, ChangedElsewhere, Missing };
 
     DbError(QString doing, QString sql, QString driver_text, Kind kind = Kind::Failed, QString refused = {},
             QString remedy = {})
@@ -39,17 +39,33 @@ public:
     const QString& refused() const { return refused_; }
     // A row no longer stored as it was read (db::changed_elsewhere): nothing was written.
     bool changed_elsewhere() const { return kind_ == Kind::ChangedElsewhere; }
+    // The database file to open is not there (and not merely hidden behind a folder this user
+    // may not enter, which is refused as that).
+    bool missing() const { return kind_ == Kind::Missing; }
     // What a person can do about the refusal, in plain words without a closing full stop
     // ("请让系统管理员…"), where whoever told it apart knows; else nothing.
     const QString& remedy() const { return remedy_; }
     // True when the opening check of a database file (Connection::open) refused it: refused()
     // names the file, folder or disk and what was refused, remedy() what to do about it.
-    bool refused_opening() const { return opening_; }
-    // This refusal as the opening check's.
+    bool from_opening_check() const { return opening_; }
+    // This refusal, which names what was refused (refused()), as the opening check's.
     DbError as_opening_refusal() const {
         DbError e(*this);
         e.opening_ = true;
         return e;
+    }
+    // What follows what to do about a refused opening: nothing (the person may try again), or
+    // that the program is to be started again, where it cannot go on without the file.
+    enum class OnceDone { TryAgain, StartAgain };
+    // The opening check's refusal in plain words after lead ("不能打开数据库："): what was refused,
+    // then on a line of its own what to do about it, and with StartAgain that the program is to be
+    // started again then. Every message that tells a refused opening words it here.
+    QString opening_refusal(const QString& lead, OnceDone then) const {
+        const QString remedy =
+            remedy_.isEmpty() ? QStringLiteral("请让系统管理员检查数据库文件和它所在的文件夹") : remedy_;
+        return QStringLiteral("%1%2。\n%3%4").arg(lead, refused_, remedy,
+                                                then == OnceDone::StartAgain ? QStringLiteral("，然后重新启动程序。")
+                                                                             : QStringLiteral("。"));
     }
     // What failed and the engine's own words.
     QString what_failed() const { return driver_text_.isEmpty() ? doing_ : doing_ + "\n" + driver_text_; }
@@ -69,9 +85,7 @@ public:
     // window still holds everything typed. A database file refused at its opening is said to be
     // that, with what was refused and what to do, since nothing was being saved.
     QString description() const {
-        if (opening_ && !refused_.isEmpty())
-            return QStringLiteral("不能打开数据库：%1。").arg(refused_) +
-                   (remedy_.isEmpty() ? QString() : QStringLiteral("\n%1。").arg(remedy_));
+        if (from_opening_check()) return opening_refusal(QStringLiteral("不能打开数据库："), OnceDone::TryAgain);
         if (busy()) return QString::fromUtf8(kBusySentence);
         if (const QString refusal = write_refusal(); !refusal.isEmpty())
             return refusal + QStringLiteral("，本次没有保存，输入的内容仍在。");
@@ -79,7 +93,9 @@ public:
     }
     // What the description leaves out, for a person who asks (a message box's details): what
     // failed and the engine's words where the description is a plain sentence; else nothing.
-    QString details() const { return busy() || write_failed() || not_permitted() ? what_failed() : QString(); }
+    QString details() const {
+        return busy() || write_failed() || not_permitted() || from_opening_check() ? what_failed() : QString();
+    }
 
 private:
     QString doing_;

@@ -33,7 +33,11 @@ std::optional<QString> folder_not_entered(const QString& path);
 // write, with the system's words and the path. Throws DbError.
 void make_empty_file(const QString& path, QFileDevice::Permissions permissions, const QString& doing);
 
-// The right the operating system refused this user where SQLite failed, with code and the
+// Where SQLite failed on a database file: opening it, or reading it for the first time once
+// opened (when it opens the log and the log's index beside it).
+enum class FailedAt { Opening, FirstRead };
+
+// The right the operating system refused this user where SQLite failed (at), with code and the
 // system's error number it kept (sqlite3_system_errno), to open file or to read it for the first
 // time once opened: the file itself it may not read, or a folder on the way to it it may not
 // enter; the log beside it, or the log's index, it may not read (naming whose they are where
@@ -41,18 +45,46 @@ void make_empty_file(const QString& path, QFileDevice::Permissions permissions, 
 // log, or in which a new file was to be made, it may not write. A DbError of kind NotPermitted
 // naming it, with doing, the engine's words and what the user can do about it (remedy());
 // nothing where the failure is none of these.
-std::optional<DbError> refused_right(const QString& file, bool opened, int code, int system_error, const QString& doing,
+std::optional<DbError> refused_right(const QString& file, FailedAt at, int code, int system_error, const QString& doing,
                                      const QString& engine_words);
 
 // The same where SQLite could not open file at all and kept no error number: the file is opened
 // again, for reading and writing, through the file layer, to learn why (nothing is made).
-std::optional<DbError> refused_opening(const QString& file, const QString& doing, const QString& engine_words);
+std::optional<DbError> right_refused_at_opening(const QString& file, const QString& doing, const QString& engine_words);
+
+// What SQLite opened for reading alone, without a word, where it may not write.
+enum class OpenedReadOnly { DatabaseFile, LogFiles };
 
 // The right this user lacks where SQLite opened file but refused to write it as read-only: the
-// file itself (which SQLite opened for reading alone: the_file_itself), or else the log beside it
-// or the log's index (naming whose they are where they are another user's). A DbError of kind
-// NotPermitted naming them, with what to do about it.
-DbError refused_writing(const QString& file, bool the_file_itself, const QString& doing, const QString& engine_words);
+// file itself (DatabaseFile), or else the log beside it or the log's index (naming whose they are
+// where they are another user's). A DbError of kind NotPermitted naming them, with what to do
+// about it.
+DbError refused_writing(const QString& file, OpenedReadOnly which, const QString& doing, const QString& engine_words);
+
+// What lies at the database's name, or beside it where its log files go, that cannot be a
+// database's file, told before anything opens it, since SQLite would write beside it: a folder
+// in place of the file or of its log, the log's index or journal; a file that is no SQLite
+// database. A DbError naming the file and what it is, with what to do; nothing where the files
+// are as a database's are, where the file is empty (a new database), or where it cannot be read
+// (opening tells why).
+std::optional<DbError> not_a_database(const QString& file, const QString& doing);
+
+// A database file of no bytes (a copy that failed, a disk that filled) where one holding the
+// program's data is to be opened: SQLite would take it for a new database and fill it. A DbError
+// naming the file and what it is, with what to do; nothing for any other file.
+std::optional<DbError> empty_database_file(const QString& file, const QString& doing);
+
+// Where the file system that file lies on is mounted for reading alone, so that no right can let
+// this user write it: a DbError of kind NotPermitted naming the file and what to do; nothing
+// otherwise.
+std::optional<DbError> on_read_only_file_system(const QString& file, const QString& doing);
+
+// True where the log or its index beside file, which refused this user a moment ago, may now
+// or soon be written: each of them that lies there this user may write now, or is still being
+// made (empty, and not yet given the database file's permissions, which SQLite gives them just
+// after making them as another user's station opens the file); and each that no longer lies there
+// (the station that made it has closed the file) the folder lets this user make.
+bool log_files_settling(const QString& file);
 
 // The disk's refusal of what opening file writes (its log, the log's index), with code and the
 // system's error number: a full disk told as full, any other failure as the disk's. A DbError of

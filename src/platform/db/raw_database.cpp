@@ -124,7 +124,7 @@ sqlite3* RawDatabase::open(const QString& path, int flags, const QString& doing)
         const int system_error = h ? sqlite3_system_errno(h) : 0;
         sqlite3_close(h);
         const QString file = flags & SQLITE_OPEN_URI ? QUrl(path).toLocalFile() : path;
-        if (const auto refused = refused_right(file, false, rc, system_error, doing, text)) throw *refused;
+        if (const auto refused = refused_right(file, FailedAt::Opening, rc, system_error, doing, text)) throw *refused;
         throw DbError(doing, path, text, failure_kind(rc));
     }
     wait_when_busy(h);
