@@ -57,11 +57,12 @@ HospitalHeader hospital_header_of(db::Connection& conn) {
 
 namespace {
 
-// The program's database, refused where it is empty before anything writes into it: an empty
-// file is no new database here, but one whose data was lost on the way.
+// The program's database, refused where it is empty or not the program's before anything writes
+// into it: an empty file is no new database here, but one whose data was lost on the way, and a
+// database without the hospital header's table is another program's.
 db::Connection opened(const QString& path) {
     if (const auto empty = db::empty_database_file(path, QStringLiteral("打开数据库"))) throw empty->as_opening_refusal();
-    return db::Connection(path);
+    return db::Connection(path, QStringLiteral("sys_gsmc"));
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include <QSignalSpy>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -495,6 +497,8 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("a file of no bytes") << "empty";
         QTest::newRow("a text file") << "text";
+        QTest::newRow("another program's database") << "foreign";
+        QTest::newRow("a database whose tables cannot be read") << "damaged";
         QTest::newRow("a folder in place of the database") << "folder";
         QTest::newRow("a folder in place of the log") << "-wal";
         QTest::newRow("a folder in place of the log's index") << "-shm";
@@ -518,6 +522,29 @@ private slots:
         } else if (kind == "text") {
             rewrite("姓名,结果\n张三,5.6\n");
             expected = "文件 " + shown + " 不是本程序的数据库（它不是数据库文件）。\n" + restore;
+        } else if (kind == "foreign") {
+            // An SQLite file of another program, kept with a rollback journal: the start must not
+            // switch it to the program's log before it finds none of the program's tables.
+            QFile::remove(file);
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another_program");
+                other.setDatabaseName(file);
+                QVERIFY(other.open());
+                QVERIFY(QSqlQuery(other).exec("CREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT)"));
+                QVERIFY(QSqlQuery(other).exec("INSERT INTO notes(text) VALUES ('x')"));
+                other.close();
+            }
+            QSqlDatabase::removeDatabase("another_program");
+            expected = "文件 " + shown + " 不是本程序的数据库（其中没有本程序的数据表）。\n" + restore;
+        } else if (kind == "damaged") {
+            // The program's own file with its first page's list of tables overwritten, as a bad
+            // sector leaves it: its header still says SQLite.
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(100));
+            f.write(QByteArray(3000, '\xA5'));
+            f.close();
+            expected = "数据库文件 " + shown + " 已损坏，不能读出其中的数据表。\n" + restore;
         } else if (kind == "folder") {
             QVERIFY(QFile::remove(file));
             QVERIFY(QDir().mkdir(file));

@@ -186,6 +186,8 @@ void set_statement_tracer(StatementTracer t) {
 
 Connection::Connection(const QString& path) { open(path); }
 
+Connection::Connection(const QString& path, const QString& own_table) { open(path, own_table); }
+
 Connection::~Connection() { close(); }
 
 Connection::Connection(Connection&& other) noexcept
@@ -205,7 +207,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     return *this;
 }
 
-void Connection::open(const QString& path) {
+void Connection::open(const QString& path, const QString& own_table) {
     close();
     const QString doing = QStringLiteral("打开数据库");
     // QSQLITE would silently create an empty file; a missing database is an error here. A file
@@ -228,7 +230,7 @@ void Connection::open(const QString& path) {
         try {
             open_file(path, doing);
             file_opened = true;
-            check_log_files(path, doing);
+            check_log_files(path, doing, own_table);
             return;
         } catch (const DbError& e) {
             close();
@@ -270,7 +272,7 @@ void Connection::open_file(const QString& path, const QString& doing) {
         throw refused_writing(path, OpenedReadOnly::DatabaseFile, doing, QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)));
 }
 
-void Connection::check_log_files(const QString& path, const QString& doing) {
+void Connection::check_log_files(const QString& path, const QString& doing, const QString& own_table) {
     sqlite3* h = handle_of(database());
     if (!h) return;
     register_collations(h);
@@ -290,7 +292,9 @@ void Connection::check_log_files(const QString& path, const QString& doing) {
     };
     try {
         // A file that is not a database fails on its first read, here rather than later; so does
-        // one whose log or the log's index this user may not read or make.
+        // one whose log or the log's index this user may not read or make. Another program's
+        // database is told before the switch to the log writes into it.
+        if (!own_table.isEmpty()) check_holds(path, doing, own_table);
         use_write_ahead_log();
     } catch (const DbError& e) {
         throw refused_at_first_read(e);
@@ -312,6 +316,24 @@ void Connection::check_log_files(const QString& path, const QString& doing) {
     }
     exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
     keep_deletion_log(*this);
+}
+
+void Connection::check_holds(const QString& path, const QString& doing, const QString& own_table) {
+    // A read alone: it waits for another station's lock as any statement does.
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+    const StatementRun run(handle_of(database()));
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    // A damaged list of tables fails as the statement is prepared, before it runs.
+    const bool read = q.prepare(sql) && (q.addBindValue(own_table), q.exec()) && q.next();
+    if (!read) {
+        const DbError failed = statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
+        const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
+        if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB) throw failed;
+        throw tables_unreadable(path, doing, failed.driver_text()).as_opening_refusal();
+    }
+    if (q.value(0).toInt() == 0)
+        throw without_own_tables(path, doing, QStringLiteral("no such table: %1").arg(own_table)).as_opening_refusal();
 }
 
 void Connection::use_write_ahead_log() {

@@ -85,6 +85,8 @@ class Connection {
 public:
     Connection() = default;
     explicit Connection(const QString& path);  // opens; throws DbError
+    // Opens a file that must hold own_table to be taken: see open.
+    Connection(const QString& path, const QString& own_table);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -106,8 +108,10 @@ public:
     // missing file is refused as missing (DbError::missing). A lock another station holds is
     // waited for, up to the busy timeout, and then refused as busy. A refused opening writes
     // nothing and leaves nothing behind: a log or index it made goes again, unless another
-    // connection uses it. Throws DbError.
-    void open(const QString& path);
+    // connection uses it. Where own_table is given, a file without that table (another program's
+    // database, or an empty one) and a file whose tables cannot be read (damaged) are refused as
+    // not this program's database before anything is written into them. Throws DbError.
+    void open(const QString& path, const QString& own_table = {});
     void close();
     bool is_open() const;
     const QString& path() const { return path_; }
@@ -139,7 +143,9 @@ private:
     // SQLite could not open it for reading and writing; then the log and its index, which the
     // first read opens or makes, checked by a write tried.
     void open_file(const QString& path, const QString& doing);
-    void check_log_files(const QString& path, const QString& doing);
+    void check_log_files(const QString& path, const QString& doing, const QString& own_table);
+    // Refuses a file without own_table, or whose list of tables cannot be read; reads only.
+    void check_holds(const QString& path, const QString& doing, const QString& own_table);
     // Puts the file in write-ahead-log mode (a no-op where it is), waiting for another station's
     // lock as every statement does. Throws DbError.
     void use_write_ahead_log();

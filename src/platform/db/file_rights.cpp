@@ -341,6 +341,19 @@ std::optional<DbError> empty_database_file(const QString& file, const QString& d
                    restore_from_backup());
 }
 
+DbError without_own_tables(const QString& file, const QString& doing, const QString& engine_words) {
+    const QString path = file_opened_as(file);
+    return DbError(doing, file, engine_words + QStringLiteral("：") + shown(path), DbError::Kind::Failed,
+                   QStringLiteral("文件 %1 不是本程序的数据库（其中没有本程序的数据表）").arg(shown(path)),
+                   restore_from_backup());
+}
+
+DbError tables_unreadable(const QString& file, const QString& doing, const QString& engine_words) {
+    const QString path = file_opened_as(file);
+    return DbError(doing, file, engine_words + QStringLiteral("：") + shown(path), DbError::Kind::Failed,
+                   QStringLiteral("数据库文件 %1 已损坏，不能读出其中的数据表").arg(shown(path)), restore_from_backup());
+}
+
 std::optional<DbError> on_read_only_file_system(const QString& file, const QString& doing) {
 #ifdef Q_OS_UNIX
     const QString path = file_opened_as(file);

@@ -74,6 +74,12 @@ std::optional<DbError> not_a_database(const QString& file, const QString& doing)
 // naming the file and what it is, with what to do; nothing for any other file.
 std::optional<DbError> empty_database_file(const QString& file, const QString& doing);
 
+// A database file that the program opened but that is not its own: without the program's tables
+// (another program's database, or one emptied of them), or damaged so that its list of tables
+// cannot be read. A DbError naming the file and what it is, with the engine's words and what to do.
+DbError without_own_tables(const QString& file, const QString& doing, const QString& engine_words);
+DbError tables_unreadable(const QString& file, const QString& doing, const QString& engine_words);
+
 // Where the file system that file lies on is mounted for reading alone, so that no right can let
 // this user write it: a DbError of kind NotPermitted naming the file and what to do; nothing
 // otherwise.
