@@ -50,6 +50,8 @@ QString told(const db::DbError& e) {
 QString refusal_message(const RestoreRefused& e) {
     if (e.why() == RestoreRefused::Why::Unfinished)
         return QStringLiteral("所选文件没有写完（旁边留有一次未完成写入的日志），没有使用，数据库没有改变。");
+    if (e.why() == RestoreRefused::Why::Restoring)
+        return QStringLiteral("另一个工作站正在恢复数据库，不能同时恢复，数据库没有改变。\n请等它恢复完毕后再试。");
     return QStringLiteral("所选文件不能用来恢复数据库，数据库没有改变。\n%1").arg(e.reason());
 }
 
@@ -184,9 +186,20 @@ void BackupRestoreWindow::restore() {
     if (!chosen || chosen->trimmed().isEmpty()) return;
     const QString database = session::shared().conn_str;
 
+    // Held to the end: a second restore of the database waits for this one, or is refused.
+    std::optional<RestoreGuard> guard;
     QString checked;
     try {
+        guard.emplace(database, *chosen);
         checked = prepare_restore(database, *chosen);
+        // Every check that can refuse the file runs before the question and before any window
+        // closes.
+        try {
+            check_opens(checked);
+        } catch (...) {
+            discard_copy(checked);
+            throw;
+        }
     } catch (const RestoreRefused& e) {
         dialogs::system_message(refusal_message(e), dialogs::Icon::Critical, dialogs::Buttons::Ok, this, e.details());
         return;

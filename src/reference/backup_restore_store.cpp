@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSet>
 #include <filesystem>
 #include <optional>
 #include <sqlite3.h>
@@ -48,28 +46,17 @@ Writing being_written(const QString& path, std::optional<db::DbError>& why) {
     }
 }
 
-// Removes what backups to target that were stopped midway (killed, power cut) left beside it:
-// only files named as backup_database names its partial copies of that target, with SQLite's
-// companions. A partial copy that another station is writing now holds SQLite's write lock and
-// stays; so does one whose lock cannot be tried, and why is returned for it.
+// Removes what backups to target that were stopped midway (killed, power cut) left beside it.
+// A partial copy that another station is writing now holds SQLite's write lock and stays; so
+// does one whose lock cannot be tried, and why is returned for it.
 QList<db::DbError> remove_stale_parts(const QString& target) {
-    const QFileInfo info(target);
-    const QDir dir = info.dir();
-    const QRegularExpression ours(QStringLiteral("^%1%2([0-9a-f]{1,8})(-journal|-wal|-shm)?$")
-                                      .arg(QRegularExpression::escape(info.fileName()),
-                                           QRegularExpression::escape(QLatin1String(kPartTag))));
-    QSet<QString> parts;
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch match = ours.match(name);
-        if (match.hasMatch()) parts.insert(dir.filePath(info.fileName() + QLatin1String(kPartTag) + match.captured(1)));
-    }
     QList<db::DbError> left;
-    for (const QString& part : parts) {
+    sweep_working_files(target, {QLatin1String(kPartTag)}, [&left](const QString& part) {
         std::optional<db::DbError> why;
         const Writing writing = being_written(part, why);
-        if (writing == Writing::No) remove_with_companions(part);
-        else if (writing == Writing::Unknown) left.append(*why);
-    }
+        if (writing == Writing::Unknown) left.append(*why);
+        return writing == Writing::No;
+    });
     return left;
 }
 

@@ -22,17 +22,6 @@ using db::RawDatabase;
 
 namespace {
 
-// Removes the working files a stopped restore left beside the database, sparing the file
-// chosen now should it be one of them.
-void remove_stale_working_files(const QString& database, const QString& chosen) {
-    const QFileInfo info(database);
-    const QDir dir = info.dir();
-    const QStringList patterns{info.fileName() + QLatin1String(kCheckedTag) + QLatin1Char('*'),
-                               info.fileName() + QLatin1String(kKeepingTag) + QLatin1Char('*')};
-    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System))
-        if (!is_database_file(chosen, dir.filePath(name))) QFile::remove(dir.filePath(name));
-}
-
 // A copy of the checked copy at the database's page size, beside the database: pages are copied
 // one for one into the database, which in WAL mode cannot change its page size. A station that
 // read a record under its rowid must find it under the same one, and a plain VACUUM renumbers
@@ -58,6 +47,24 @@ QString at_page_size(const RawDatabase& copy, const QString& database, int page_
 
 }  // namespace
 
+RestoreGuard::RestoreGuard(const QString& database, const QString& chosen) {
+    const QString doing = QStringLiteral("恢复数据库");
+    const QString path = database + QLatin1String(kGuardTag);
+    if (!QFileInfo::exists(path)) create_like(path, database, doing);
+    held_ = std::make_unique<RawDatabase>(path, SQLITE_OPEN_READWRITE, doing);
+    try {
+        held_->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    } catch (const db::DbError& e) {
+        if (!e.busy()) throw;
+        throw RestoreRefused(QStringLiteral("另一个工作站正在恢复数据库。"), RestoreRefused::Why::Restoring,
+                             e.what_failed());
+    }
+    sweep_working_files(database, {QLatin1String(kCheckedTag), QLatin1String(kKeepingTag)},
+                        [&chosen](const QString& file) { return !is_database_file(chosen, file); });
+}
+
+RestoreGuard::~RestoreGuard() = default;
+
 const QStringList& system_tables() {
     static const QStringList tables{QStringLiteral("wq_pass"),  QStringLiteral("sys_gsmc"), QStringLiteral("sys_bmsz"),
                                     QStringLiteral("sys_gzry"), QStringLiteral("sys_sjys"), QStringLiteral("SYS_CLSZ"),
@@ -73,7 +80,6 @@ QString prepare_restore(const QString& database, const QString& file) {
     // database anyway.
     if (QFileInfo(file).size() == 0)
         throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（文件是空的）。"));
-    remove_stale_working_files(database, file);
     // The checks run on a copy read through SQLite, so the chosen file's log counts, the file
     // itself is never changed, and it cannot change between the check and the restore.
     QString copy_path = unused_name(database, QLatin1String(kCheckedTag));

@@ -4,7 +4,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <stdexcept>
+
+namespace vellidor::db {
+class RawDatabase;
+}
 
 namespace vellidor::reference {
 
@@ -17,6 +22,7 @@ public:
     enum class Why {
         Unusable,    // not a database of this program, damaged, missing, or the database itself
         Unfinished,  // copied with the journal of a write it never finished: its pages are torn
+        Restoring,   // another restore of the database, here or at another station, is under way
     };
     explicit RestoreRefused(const QString& reason, Why why = Why::Unusable, QString details = {})
         : std::runtime_error(reason.toStdString()), reason_(reason), why_(why), details_(std::move(details)) {}
@@ -31,6 +37,26 @@ private:
     QString details_;
 };
 
+// Held by a restore from the moment its file is chosen until it has ended: one restore of the
+// database at a time, whichever station runs it. It is SQLite's exclusive lock on a file of its
+// own beside the database (database + ".restoring", left there empty: a name removed while
+// another station waits on it would let a third take a new file of that name), which the system
+// gives up should the program die. Taking it waits as long as a station waits for a lock, and is
+// refused as Restoring when another restore still holds it. Once held, no other restore is
+// using a working file, so what stopped restores left beside the database is removed, sparing
+// chosen should it be one of them. Throws RestoreRefused, or db::DbError where the file cannot be
+// made or locked.
+class RestoreGuard {
+public:
+    RestoreGuard(const QString& database, const QString& chosen);
+    ~RestoreGuard();
+    RestoreGuard(const RestoreGuard&) = delete;
+    RestoreGuard& operator=(const RestoreGuard&) = delete;
+
+private:
+    std::unique_ptr<db::RawDatabase> held_;
+};
+
 // Reads file through SQLite (with the commits still in its write-ahead log, a symbolic link
 // followed to the file and the log beside it, as SQLite follows it) into a copy beside
 // the database and checks the copy: it is a database, passes the integrity check, holds the
@@ -41,7 +67,7 @@ private:
 // another page size is brought to the database's, every row under the rowid it had. Returns the
 // checked copy's path; the chosen file is opened read-only and it and its log stay as they were.
 // A file with the journal of an unfinished write beside it is torn, and refused as Unfinished.
-// First removes what a stopped restore left beside the database. Throws RestoreRefused, or
+// Throws RestoreRefused, or
 // db::DbError when the copy cannot be made.
 QString prepare_restore(const QString& database, const QString& file);
 

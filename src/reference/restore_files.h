@@ -7,6 +7,8 @@
 #include "platform/db/raw_database.h"
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -20,6 +22,13 @@ inline constexpr char kCheckedTag[] = ".restore-";
 inline constexpr char kKeepingTag[] = ".keep-";
 // A backup is written beside its target under this tag and renamed over it once complete.
 inline constexpr char kPartTag[] = ".part-";
+// The file whose lock a restore holds (RestoreGuard), beside the database.
+inline constexpr char kGuardTag[] = ".restoring";
+
+// Removes what stopped backups or restores left beside path: each file named path + one of tags +
+// a working name's number (unused_name), with SQLite's companions, where unused(file) says no
+// one works with it now.
+void sweep_working_files(const QString& path, const QStringList& tags, const std::function<bool(const QString&)>& unused);
 
 // True when path is the database file itself or one of the files SQLite keeps beside it
 // (-wal, -shm, -journal): by name, following symbolic links, or by identity (device and inode),

@@ -10,6 +10,7 @@
 #include "reference/backup_restore.h"
 #include "reference/backup_restore_store.h"
 #include "reference/database_digest.h"
+#include "reference/restore_checks.h"
 #include "reference/restore_files.h"
 #include "reference/upkeep_windows.h"
 #include "other_station.h"
@@ -1847,6 +1848,86 @@ private slots:
                  QString("李四|22.5"));
         QCOMPARE(session_.column("SELECT jyxm || ':' || cdz FROM sh_ggjy_B WHERE jydh = ? ORDER BY xc", {number}),
                  (QStringList{"谷丙转氨酶:45", "总蛋白:70"}));
+    }
+
+    // Another station restoring the database: a restore started here meanwhile is refused before
+    // its question, in words that say so, and leaves the other restore's working files as they
+    // are; once that one has ended, the restore goes through.
+    void a_second_restore_is_refused_while_another_runs() {
+        const QString backup = out_.filePath("second.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        session::conn().exec("DELETE FROM sys_bmsz");
+        const QString database = session_.database_path();
+        const QString folder = QFileInfo(database).path();
+        const int timeout = db::busy_timeout();
+        db::set_busy_timeout(100);
+        const auto put_back = qScopeGuard([timeout] { db::set_busy_timeout(timeout); });
+        QWidget* w = open_backup_window();
+        {
+            const reference::RestoreGuard other(database, backup);
+            write_file(database + ".restore-1a2b3c", "the other restore's checked copy");
+            write_file(database + ".keep-4d5e6f", "the other restore's kept contents");
+            answer_file_dialog(backup);
+            click(w, "cmdrestore");
+            QCOMPARE(messages().size(), 1);
+            QCOMPARE(messages().last().text,
+                     QString("另一个工作站正在恢复数据库，不能同时恢复，数据库没有改变。\n请等它恢复完毕后再试。"));
+            QCOMPARE(leftovers(folder), (QStringList{QFileInfo(database).fileName() + ".keep-4d5e6f",
+                                                      QFileInfo(database).fileName() + ".restore-1a2b3c"}));
+            QCOMPARE(departments(), QStringList());
+        }
+        restore_from(w, backup);
+        QCOMPARE(messages().size(), 3);
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(leftovers(folder), QStringList());
+        QCOMPARE(departments(), QStringList{"内科"});
+    }
+
+    // A restore holds the database's restore from its question to its end: a second one (another
+    // station's) that tries to begin meanwhile cannot, and the first ends as it would alone.
+    void a_running_restore_keeps_a_second_one_out_data() {
+        QTest::addColumn<bool>("at_the_question");
+        QTest::newRow("while the question waits") << true;
+        QTest::newRow("while the present contents are kept") << false;
+    }
+    void a_running_restore_keeps_a_second_one_out() {
+        QFETCH(bool, at_the_question);
+        const QString backup = out_.filePath("first.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        session::conn().exec("DELETE FROM sys_bmsz");
+        const QString database = session_.database_path();
+        const int timeout = db::busy_timeout();
+        db::set_busy_timeout(100);
+        const auto put_back = qScopeGuard([timeout] { db::set_busy_timeout(timeout); });
+        int tried = 0;
+        int refused = 0;
+        auto second = [&] {
+            ++tried;
+            try {
+                const reference::RestoreGuard other(database, backup);
+            } catch (const reference::RestoreRefused& e) {
+                if (e.why() == reference::RestoreRefused::Why::Restoring) ++refused;
+            }
+        };
+        QWidget* w = open_backup_window();
+        answer_file_dialog(backup);
+        dialogs::seam::answer_with([&](const dialogs::seam::Shown& shown) {
+            if (shown.icon != dialogs::Icon::Question) return dialogs::Answer::Ok;
+            if (at_the_question) second();
+            return dialogs::Answer::Yes;
+        });
+        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
+            if (!at_the_question && at == reference::test_seam::Unlocked::Kept) second();
+        });
+        click(w, "cmdrestore");
+
+        QCOMPARE(tried, 1);
+        QCOMPARE(refused, 1);
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
     }
 };
 
