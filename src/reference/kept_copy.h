@@ -31,8 +31,10 @@ public:
     // Once the caller holds the database's write lock: ends the read, and where a station has
     // committed since, brings the copy to the database as it stands now by writing into it the
     // pages the log holds committed, each where it belongs: the pages the stations wrote
-    // meanwhile and what the log held before, however large the database. Throws db::DbError,
-    // also where the log does not read as SQLite's.
+    // meanwhile and what the log held before, however large the database. A log started afresh
+    // since the read, with nothing committed in it, brings nothing. Throws db::DbError, also where
+    // the log does not read as SQLite's, or does not read whole to the count of committed frames
+    // SQLite keeps in its index of the log.
     void bring_to_lock();
     // Names the copy database + ".bak-<time>" and returns that name. Throws db::DbError.
     QString finish();

@@ -1929,6 +1929,84 @@ private slots:
         QCOMPARE(departments(), QStringList{"内科"});
         QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
     }
+
+    // Stations commit while the present contents are kept, and a frame of their last commit in
+    // the log does not read whole (a bad sector): the stations read it through the log's index,
+    // but the kept copy could not be brought to it. The restore stops, the database unchanged and
+    // every row saved still in it, nothing kept, and the words say the log could not be read.
+    void a_log_that_does_not_read_whole_stops_the_restore() {
+        const QString backup = out_.filePath("log-not-whole.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        const QString database = session_.database_path();
+        db::Connection other(database);
+        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
+            if (at != reference::test_seam::Unlocked::Kept) return;
+            other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '恢复前写入', '无')");
+            other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '最后写入', '无')");
+            // A byte of the page of the log's last committed frame changed: its checksum no longer
+            // holds. (The log file may hold older frames past it, from before it started afresh.)
+            QSqlQuery counted = other.query("PRAGMA wal_checkpoint(PASSIVE)");
+            QVERIFY(counted.next());
+            const qint64 frames = counted.value(1).toLongLong();
+            counted.finish();
+            const qint64 spoiled = 32 + frames * (24 + other.scalar("PRAGMA page_size").toLongLong()) - 100;
+            QFile log(database + "-wal");
+            QVERIFY(log.open(QIODevice::ReadWrite));
+            QVERIFY(log.seek(spoiled));
+            const QByteArray byte = log.read(1);
+            QVERIFY(log.seek(spoiled));
+            log.write(QByteArray(1, char(byte.at(0) ^ 0x5a)));
+        });
+        int locked = 0;
+        reference::test_seam::set_between_copies([&](const QString&) { ++locked; });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+
+        QCOMPARE(locked, 0);
+        QCOMPARE(messages().last().icon, dialogs::Icon::Critical);
+        const QString said = messages().last().text;
+        QVERIFY2(said.startsWith("数据库恢复失败，数据库没有改变。\n") && said.contains("数据库的日志文件不能完整读出"),
+                 qPrintable(said));
+        QCOMPARE(kept_copies(database), QStringList());
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+        QCOMPARE(departments(), (QStringList{"内科", "恢复前写入", "最后写入"}));
+    }
+
+    // The log had all been copied into the file when the restore began, and starts afresh while
+    // the present contents are kept without anything committed: nothing is to be brought to the
+    // kept copy, and the restore goes through.
+    void a_log_started_afresh_without_a_commit_is_no_fault_data() {
+        QTest::addColumn<QStringList>("statements");
+        QTest::newRow("a checkpoint that empties the log") << QStringList{"PRAGMA wal_checkpoint(TRUNCATE)"};
+        QTest::newRow("a large write rolled back") << QStringList{
+            "PRAGMA cache_size=2", "BEGIN",
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) SELECT printf('C%04d', i), printf('%0500d', i), '无' FROM n",
+            "ROLLBACK"};
+    }
+    void a_log_started_afresh_without_a_commit_is_no_fault() {
+        QFETCH(QStringList, statements);
+        const QString backup = out_.filePath("log-afresh.db");
+        QFile::remove(backup);
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        reference::backup_database(session::conn(), backup);
+        session::conn().exec("DELETE FROM sys_bmsz WHERE bmbh = 'B0002'");
+        const QString database = session_.database_path();
+        db::Connection other(database);
+        other.exec("PRAGMA wal_checkpoint(FULL)");
+        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
+            if (at != reference::test_seam::Unlocked::Kept) return;
+            for (const QString& sql : statements) other.exec(sql);
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(departments(), (QStringList{"内科", "外科"}));
+        QCOMPARE(departments_in(QFileInfo(database).dir().filePath(kept_copies(database).value(0))),
+                 QStringList{"内科"});
+    }
 };
 
 QTEST_MAIN(TestBackupRestore)

@@ -1,9 +1,14 @@
 #include "platform/db/write_ahead_log.h"
 
+#include "platform/db/connection.h"
 #include "platform/db/file_rights.h"
 #include "platform/db/layer_file.h"
+#include "platform/db/raw_database.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
+#include <sqlite3.h>
 #include <QtEndian>
 
 namespace vellidor::db {
@@ -14,6 +19,8 @@ constexpr int kHeaderSize = 32;
 constexpr int kFrameHeaderSize = 24;
 constexpr quint32 kMagic = 0x377f0682;  // the low bit set: checksums of big-endian words
 constexpr quint32 kVersion = 3007000;
+// How often the log's count is asked again while a station's checkpoint runs.
+constexpr int kCountRetryMs = 10;
 
 quint32 big_endian(const QByteArray& bytes, int at) {
     return qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(bytes.constData()) + at);
@@ -74,10 +81,33 @@ std::optional<CommittedLog> read_committed_log(const QString& database, const QS
             for (auto it = uncommitted.cbegin(); it != uncommitted.cend(); ++it) log.latest.insert(it.key(), it.value());
             uncommitted.clear();
             log.database_pages = pages_after;
+            log.frames = quint32((at - kHeaderSize) / frame_size + 1);
         }
     }
     if (log.database_pages == 0) return std::nullopt;
     return log;
+}
+
+int committed_frames(const QString& database, const QString& doing) {
+    const RawDatabase counting(database, SQLITE_OPEN_READWRITE, doing);
+    sqlite3* h = counting.handle();
+    // Another connection may be the file's last to close before this one: the log stays as it is.
+    sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // The connection opens the log and its index at its first read; before, it counts nothing.
+    counting.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        int logged = -1;
+        int copied = -1;
+        const int code = sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+        if (code == SQLITE_OK) return std::max(logged, 0);
+        // Busy: a station's own checkpoint runs now, and a passive one does not wait for it.
+        if ((code & 0xff) != SQLITE_BUSY || waited.elapsed() >= busy_timeout())
+            throw DbError(doing, {}, QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral("：") + counting.error(),
+                          failure_kind(code));
+        sqlite3_sleep(kCountRetryMs);
+    }
 }
 
 void write_logged_pages(const QString& database, const CommittedLog& log, const QString& target, const QString& doing) {

@@ -15,6 +15,8 @@ struct CommittedLog {
     int page_size = 0;
     // The database's size in pages after the last commit.
     quint32 database_pages = 0;
+    // How many frames, from the log's start, up to the one that ends the last commit.
+    quint32 frames = 0;
     // Each page the log holds, by number: where its latest committed content starts in the log.
     QHash<quint32, qint64> latest;
 };
@@ -22,6 +24,12 @@ struct CommittedLog {
 // The log beside the database, read through SQLite's file layer; nothing where there is no log,
 // or it holds no commit. Throws DbError where it cannot be read.
 std::optional<CommittedLog> read_committed_log(const QString& database, const QString& doing);
+
+// How many frames of the database's write-ahead log SQLite counts as committed, from its index of
+// the log (the count a passive checkpoint tells): the frames every connection reads, whether or
+// not they all read whole from the log file. 0 where the log holds none. It is the log's count
+// only while the caller holds the database's write lock. Throws DbError.
+int committed_frames(const QString& database, const QString& doing);
 
 // Writes each page of log, as the log holds it, into the database file at target at its place,
 // cuts the file at the database's size and waits until it is on the disk. target is a file of the
