@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <optional>
@@ -44,6 +46,9 @@ QString told(const db::DbError& e) {
     return cause + QStringLiteral("。");
 }
 
+// What a person is told of a restore that failed before it changed the database.
+QString unchanged_message(const db::DbError& e) { return QStringLiteral("数据库恢复失败，数据库没有改变。\n%1").arg(told(e)); }
+
 // What a person is told of a file not restored: why, and that nothing was changed. A file that
 // was copied in the middle of a write is said to be that in one sentence (the engine's words,
 // which tell a person nothing, go to the details).
@@ -60,7 +65,7 @@ QString refusal_message(const RestoreRefused& e) {
 QString failed_restore_message(const RestoreFailed& e) {
     switch (e.state()) {
     case AfterFailedRestore::Unchanged:
-        return QStringLiteral("数据库恢复失败，数据库没有改变。\n%1").arg(told(e));
+        return unchanged_message(e);
     case AfterFailedRestore::Restored:
         return QStringLiteral("恢复时磁盘报告了错误，但数据库已是所选文件的内容。\n恢复前的数据库保存在：%1\n%2")
             .arg(native_path(e.kept()), told(e));
@@ -204,8 +209,7 @@ void BackupRestoreWindow::restore() {
         dialogs::system_message(refusal_message(e), dialogs::Icon::Critical, dialogs::Buttons::Ok, this, e.details());
         return;
     } catch (const db::DbError& e) {
-        dialogs::system_message(QStringLiteral("数据库恢复失败，数据库没有改变。\n%1").arg(told(e)),
-                                dialogs::Icon::Critical, dialogs::Buttons::Ok, this, e.details());
+        dialogs::system_message(unchanged_message(e), dialogs::Icon::Critical, dialogs::Buttons::Ok, this, e.details());
         return;
     }
 
@@ -223,26 +227,44 @@ void BackupRestoreWindow::restore() {
     // now, so that none writes an old row into the restored data, and let their connections go.
     restoring_ = true;
     windows::close_all_by_program();
-    restoring_ = false;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (session::shared().conn) session::shared().conn->close();
 
     QString kept;
-    try {
-        kept = replace_database(database, checked);
-    } catch (const RestoreRefused& e) {
-        discard_copy(checked);
-        reopen_after(QString(), refusal_message(e), e.details());
-        return;
-    } catch (const RestoreFailed& e) {
-        reopen_after(e.kept(), failed_restore_message(e), e.details());
-        return;
-    } catch (const db::DbError& e) {
-        discard_copy(checked);
-        reopen_after(QString(), QStringLiteral("数据库恢复失败，数据库没有改变。\n%1").arg(told(e)), e.details());
-        return;
+    QString failure;
+    QString details;
+    {
+        // A restore of a large database takes a while, and may wait for a station still reading:
+        // the window says what it does, and stays drawn, until the outcome is told.
+        auto* progress = findChild<QLabel*>(QStringLiteral("Label2"));
+        const QString caption = progress->text();
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto shown = qScopeGuard([progress, caption] {
+            progress->setText(caption);
+            QGuiApplication::restoreOverrideCursor();
+        });
+        const auto step = [progress, caption](const QString& doing_now) {
+            progress->setText(caption + doing_now);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+        try {
+            kept = replace_database(database, checked, step);
+        } catch (const RestoreRefused& e) {
+            discard_copy(checked);
+            failure = refusal_message(e);
+            details = e.details();
+        } catch (const RestoreFailed& e) {
+            kept = e.kept();
+            failure = failed_restore_message(e);
+            details = e.details();
+        } catch (const db::DbError& e) {
+            discard_copy(checked);
+            failure = unchanged_message(e);
+            details = e.details();
+        }
     }
-    reopen_after(kept, QString(), QString());
+    restoring_ = false;
+    reopen_after(kept, failure, details);
 }
 
 void BackupRestoreWindow::reopen_after(const QString& kept, const QString& failure, const QString& details) {

@@ -102,10 +102,15 @@ QList<db::DbError> backup_database(db::Connection& conn, const QString& target) 
     return parts_left;
 }
 
-QString replace_database(const QString& database, const QString& checked_copy) {
+QString replace_database(const QString& database, const QString& checked_copy,
+                         const std::function<void(const QString& doing_now)>& step) {
     const QString doing = QStringLiteral("恢复数据库");
+    const auto tell = [&step](const char* now) {
+        if (step) step(QString::fromUtf8(now));
+    };
     check_opens(checked_copy);
 
+    tell("正在保存恢复前的数据库……");
     KeptCopy keeping(database, doing);
     keeping.keep_present();
     test_seam::unlocked(test_seam::Unlocked::Kept);
@@ -114,6 +119,7 @@ QString replace_database(const QString& database, const QString& checked_copy) {
     QString kept;
     {
         Replacement restoring(database, checked_copy, doing);
+        tell("正在用所选文件替换数据库……");
         restoring.lock();
         keeping.bring_to_lock();
         kept = keeping.finish();
@@ -127,7 +133,7 @@ QString replace_database(const QString& database, const QString& checked_copy) {
         }
         if (!failed) {
             test_seam::unlocked(test_seam::Unlocked::Replaced);
-            restoring.empty_log();
+            restoring.empty_log([&tell] { tell("正在等待其他工作站读完恢复前的数据……"); });
         }
     }
     if (failed) {

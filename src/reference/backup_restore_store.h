@@ -67,8 +67,12 @@ private:
 // report does not say what the file holds: the database is read afresh, by a connection of its
 // own after the restore's are closed, and RestoreFailed says what it holds; the kept file is
 // removed only when that is the old contents and no commit is left in the log that a later
-// opening could bring back.
-QString replace_database(const QString& database, const QString& checked_copy);
+// opening could bring back. step, where given, hears what the restore does or waits for at each
+// of its steps that may take more than a moment, in words for the user (again and again while
+// it waits for a station still reading the contents from before): a window may show them and
+// stay drawn.
+QString replace_database(const QString& database, const QString& checked_copy,
+                         const std::function<void(const QString& doing_now)>& step = {});
 
 // Removes a checked copy that will not be used, with SQLite's companion files.
 void discard_copy(const QString& path);

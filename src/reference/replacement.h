@@ -4,6 +4,7 @@
 #include "reference/backup_restore_store.h"
 
 #include <QString>
+#include <functional>
 
 struct sqlite3_backup;
 
@@ -39,7 +40,8 @@ public:
     // long as a station waits for a lock at most). A last checkpoint then copies what the
     // stations wrote meanwhile and empties the log, waiting a moment for a station that writes or
     // reads. The replacement, committed already, stands whatever the checkpoints manage.
-    void empty_log();
+    // waiting, where given, is called each time the copy waits for such a station to read on.
+    void empty_log(const std::function<void()>& waiting);
 
 private:
     [[noreturn]] void fail(int code) const;

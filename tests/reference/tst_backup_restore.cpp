@@ -20,6 +20,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -2006,6 +2007,47 @@ private slots:
         QCOMPARE(departments(), (QStringList{"内科", "外科"}));
         QCOMPARE(departments_in(QFileInfo(database).dir().filePath(kept_copies(database).value(0))),
                  QStringList{"内科"});
+    }
+
+    // After the replacement the restore waits for a station still reading the contents from
+    // before (a long statistics run): meanwhile the window shows the wait cursor and a line that
+    // says what it waits for, and stays alive (what is posted to it is handled), so the wait
+    // ends as soon as the station has read.
+    void the_window_says_what_it_waits_for() {
+        const QString backup = out_.filePath("while-waiting.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '备份后写入', '无')");
+        const QString database = session_.database_path();
+        sqlite3* reader = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(database).constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        const auto closed = qScopeGuard([reader] { sqlite3_close(reader); });
+        reference::test_seam::set_between_copies([&](const QString&) {
+            QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sys_bmsz;", nullptr, nullptr, nullptr), SQLITE_OK);
+        });
+        QWidget* w = open_backup_window();
+        auto* progress = find<QLabel>(w, "Label2");
+        QString said;
+        bool waiting_cursor = false;
+        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
+            if (at != reference::test_seam::Unlocked::Replaced) return;
+            QTimer::singleShot(0, w, [&] {
+                said = progress->text();
+                waiting_cursor = QGuiApplication::overrideCursor() &&
+                                 QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+            });
+        });
+        restore_from(w, backup);
+
+        QCOMPARE(said, QString("恢复进度提示：正在等待其他工作站读完恢复前的数据……"));
+        QVERIFY(waiting_cursor);
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(progress->text(), QString("恢复进度提示："));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(QFileInfo(database + "-wal").size(), 0);
+        QCOMPARE(departments(), QStringList{"内科"});
     }
 };
 

@@ -19,8 +19,8 @@ constexpr int kHeaderSize = 32;
 constexpr int kFrameHeaderSize = 24;
 constexpr quint32 kMagic = 0x377f0682;  // the low bit set: checksums of big-endian words
 constexpr quint32 kVersion = 3007000;
-// How often the log's count is asked again while a station's checkpoint runs.
-constexpr int kCountRetryMs = 10;
+// How often a checkpoint is tried again while a station's own runs.
+constexpr int kCheckpointRetryMs = 20;
 
 quint32 big_endian(const QByteArray& bytes, int at) {
     return qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(bytes.constData()) + at);
@@ -88,6 +88,19 @@ std::optional<CommittedLog> read_committed_log(const QString& database, const QS
     return log;
 }
 
+int passive_checkpoint(sqlite3* h, int& logged, int& copied) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        logged = -1;
+        copied = -1;
+        const int code = sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+        // Busy: a station's own checkpoint runs now, and a passive one does not wait for it.
+        if ((code & 0xff) != SQLITE_BUSY || waited.elapsed() >= busy_timeout()) return code;
+        sqlite3_sleep(kCheckpointRetryMs);
+    }
+}
+
 int committed_frames(const QString& database, const QString& doing) {
     const RawDatabase counting(database, SQLITE_OPEN_READWRITE, doing);
     sqlite3* h = counting.handle();
@@ -95,19 +108,12 @@ int committed_frames(const QString& database, const QString& doing) {
     sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // The connection opens the log and its index at its first read; before, it counts nothing.
     counting.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        int logged = -1;
-        int copied = -1;
-        const int code = sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
-        if (code == SQLITE_OK) return std::max(logged, 0);
-        // Busy: a station's own checkpoint runs now, and a passive one does not wait for it.
-        if ((code & 0xff) != SQLITE_BUSY || waited.elapsed() >= busy_timeout())
-            throw DbError(doing, {}, QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral("：") + counting.error(),
-                          failure_kind(code));
-        sqlite3_sleep(kCountRetryMs);
-    }
+    int logged = -1;
+    int copied = -1;
+    if (const int code = passive_checkpoint(h, logged, copied); code != SQLITE_OK)
+        throw DbError(doing, {}, QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral("：") + counting.error(),
+                      failure_kind(code));
+    return std::max(logged, 0);
 }
 
 void write_logged_pages(const QString& database, const CommittedLog& log, const QString& target, const QString& doing) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+struct sqlite3;
+
 namespace vellidor::db {
 
 // What a database's write-ahead log holds committed, read from the log file itself as SQLite
@@ -24,6 +26,11 @@ struct CommittedLog {
 // The log beside the database, read through SQLite's file layer; nothing where there is no log,
 // or it holds no commit. Throws DbError where it cannot be read.
 std::optional<CommittedLog> read_committed_log(const QString& database, const QString& doing);
+
+// A passive checkpoint of h's main database, tried again while a station's own checkpoint runs
+// (a passive one does not wait for it), for as long as a station waits for a lock. Returns
+// SQLite's code, with the log's frames and those copied into the file in logged and copied.
+int passive_checkpoint(sqlite3* h, int& logged, int& copied);
 
 // How many frames of the database's write-ahead log SQLite counts as committed, from its index of
 // the log (the count a passive checkpoint tells): the frames every connection reads, whether or
