@@ -78,8 +78,8 @@ QString prepare_restore(const QString& database, const QString& file) {
     if (!QFileInfo(file).isFile()) throw RestoreRefused(QStringLiteral("文件不存在：%1").arg(file));
     // SQLite removes the log beside an empty file when it opens it; an empty file holds no
     // database anyway.
-    if (QFileInfo(file).size() == 0)
-        throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（文件是空的）。"));
+    const QString named = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    if (QFileInfo(file).size() == 0) throw RestoreRefused(QStringLiteral("所选文件是空文件，不是数据库文件：%1").arg(named));
     // The checks run on a copy read through SQLite, so the chosen file's log counts, the file
     // itself is never changed, and it cannot change between the check and the restore.
     QString copy_path = unused_name(database, QLatin1String(kCheckedTag));
@@ -91,9 +91,9 @@ QString prepare_restore(const QString& database, const QString& file) {
             QString error;
             const int code = try_copy_pages(chosen->handle(), copy->handle(), error);
             if ((code & 0xff) == SQLITE_NOTADB)
-                throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（%1）。").arg(error));
+                throw RestoreRefused(QStringLiteral("所选文件不是数据库文件：%1").arg(named), RestoreRefused::Why::Unusable, error);
             if ((code & 0xff) == SQLITE_CORRUPT)
-                throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(error));
+                throw RestoreRefused(QStringLiteral("所选数据库已损坏：%1").arg(named), RestoreRefused::Why::Unusable, error);
             // A journal beside the file says a write to it never finished: its pages may be
             // half old, half new, and only rolling the journal back (a write, which the
             // chosen file never gets) would make it whole.
@@ -107,16 +107,19 @@ QString prepare_restore(const QString& database, const QString& file) {
         try {
             tables = copy->column(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
         } catch (const db::DbError& e) {
-            throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（%1）。").arg(e.driver_text()));
+            throw RestoreRefused(QStringLiteral("所选文件不是数据库文件：%1").arg(named), RestoreRefused::Why::Unusable,
+                                 e.driver_text());
         }
         QStringList check;
         try {
             check = copy->column(QStringLiteral("PRAGMA integrity_check"));
         } catch (const db::DbError& e) {
-            throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(e.driver_text()));
+            throw RestoreRefused(QStringLiteral("所选数据库已损坏：%1").arg(named), RestoreRefused::Why::Unusable,
+                                 e.driver_text());
         }
         if (check != QStringList{QStringLiteral("ok")})
-            throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(check.value(0)));
+            throw RestoreRefused(QStringLiteral("所选数据库已损坏：%1").arg(named), RestoreRefused::Why::Unusable,
+                                 check.join(QLatin1Char('\n')));
         for (const QString& t : system_tables())
             if (std::none_of(tables.begin(), tables.end(), [&t](const QString& have) { return db::same_sql_name(have, t); }))
                 throw not_ours(QStringLiteral("缺少表 %1").arg(t));

@@ -2049,6 +2049,49 @@ private slots:
         QCOMPARE(QFileInfo(database + "-wal").size(), 0);
         QCOMPARE(departments(), QStringList{"内科"});
     }
+
+    // A file that is no database, or a damaged one, is refused before the question and before any
+    // window closes, in words that name the file; the engine's words are only in the details.
+    void a_file_that_is_no_database_is_refused_by_name_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("text file") << "text" << "所选文件不是数据库文件：";
+        QTest::newRow("empty file") << "empty" << "所选文件是空文件，不是数据库文件：";
+        QTest::newRow("damaged backup") << "damaged" << "所选数据库已损坏：";
+    }
+    void a_file_that_is_no_database_is_refused_by_name() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString file = out_.filePath("refused-" + kind + ".db");
+        QFile::remove(file);
+        if (kind == "text") {
+            write_file(file, "检验科的备忘录，不是数据库。\n第二行。\n");
+        } else if (kind == "empty") {
+            write_file(file, {});
+        } else {
+            session::conn().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                 "INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) SELECT printf('C%04d', i), '科室', '无' FROM n");
+            reference::backup_database(session::conn(), file);
+            session::conn().exec("DELETE FROM sys_bmsz WHERE bmbh LIKE 'C%'");
+            // A page in the middle of the table overwritten, as a bad sector leaves it.
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(f.size() / 2));
+            f.write(QByteArray(4096, '\x33'));
+        }
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        answer_file_dialog(file);
+        click(w, "cmdrestore");
+
+        QVERIFY(other);  // nothing was closed
+        QCOMPARE(messages().size(), 1);  // and nothing was asked
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QCOMPARE(messages().first().text, "所选文件不能用来恢复数据库，数据库没有改变。\n" + reason +
+                                              QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
+        if (kind != "empty") QVERIFY(!messages().first().details.isEmpty());
+        QCOMPARE(departments(), QStringList{"内科"});
+    }
 };
 
 QTEST_MAIN(TestBackupRestore)
