@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <sqlite3.h>
 
@@ -87,7 +89,26 @@ QString prepare_restore(const QString& database, const QString& file) {
     try {
         auto copy = std::make_unique<RawDatabase>(copy_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
         {
-            const std::unique_ptr<RawDatabase> chosen = open_read_only(file, doing);
+            // A file with a log beside it is read from a copy of both beside the database: SQLite
+            // would make the log's index beside the chosen file (in the user's backup folder, or
+            // fail on a medium that cannot be written), and the chosen file is left as it was.
+            const QString opened_as = db::file_opened_as(file);
+            QString with_log;
+            const auto read_copy_gone = qScopeGuard([&with_log] {
+                if (!with_log.isEmpty()) remove_with_companions(with_log);
+            });
+            if (QFileInfo::exists(opened_as + QStringLiteral("-wal"))) {
+                with_log = unused_name(database, QLatin1String(kCheckedTag));
+                copy_file(opened_as, with_log, database, doing);
+                try {
+                    copy_file(opened_as + QStringLiteral("-wal"), with_log + QStringLiteral("-wal"), database, doing);
+                } catch (const db::DbError& e) {
+                    // Named as the chosen file's log, as a connection reading the file names it.
+                    if (!e.not_permitted()) throw;
+                    throw db::refused_right(file, true, SQLITE_CANTOPEN, EACCES, doing, e.driver_text()).value_or(e);
+                }
+            }
+            const std::unique_ptr<RawDatabase> chosen = open_read_only(with_log.isEmpty() ? file : with_log, doing);
             QString error;
             const int code = try_copy_pages(chosen->handle(), copy->handle(), error);
             if ((code & 0xff) == SQLITE_NOTADB)

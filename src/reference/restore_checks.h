@@ -65,7 +65,8 @@ private:
 // trigger the schema lacks; those of the schema that it lacks are made in the copy. A file in
 // another text encoding than the database's is refused (no station could go on with it); one of
 // another page size is brought to the database's, every row under the rowid it had. Returns the
-// checked copy's path; the chosen file is opened read-only and it and its log stay as they were.
+// checked copy's path; the chosen file is only read and nothing beside it is made or changed (a
+// file with a log beside it is read from a copy of both beside the database).
 // A file with the journal of an unfinished write beside it is torn, and refused as Unfinished.
 // Throws RestoreRefused, or
 // db::DbError when the copy cannot be made.

@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/file_rights.h"
+#include "platform/db/layer_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <sqlite3.h>
 
@@ -104,6 +106,22 @@ void copy_pages(sqlite3* source, sqlite3* destination, const QString& doing) {
     QString error;
     if (const int code = try_copy_pages(source, destination, error); code != SQLITE_OK)
         throw db::DbError(doing, {}, error, db::failure_kind(code));
+}
+
+void copy_file(const QString& from, const QString& to, const QString& database, const QString& doing) {
+    // In pieces of the largest page size, as the layer is written a database page at a time.
+    constexpr int kChunk = 1 << 16;
+    const db::LayerFile source(from, db::LayerFile::Mode::Read, doing);
+    create_like(to, database, doing);
+    try {
+        db::LayerFile copy(to, db::LayerFile::Mode::Write, doing);
+        const qint64 size = source.size();
+        for (qint64 at = 0; at < size; at += kChunk) copy.write(at, source.read(at, int(std::min<qint64>(kChunk, size - at))));
+        copy.sync();
+    } catch (...) {
+        QFile::remove(to);
+        throw;
+    }
 }
 
 std::unique_ptr<RawDatabase> open_read_only(const QString& name, const QString& doing) {

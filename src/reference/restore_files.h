@@ -56,10 +56,17 @@ int try_copy_pages(sqlite3* source, sqlite3* destination, QString& error);
 // The same, throwing db::DbError with doing where it fails.
 void copy_pages(sqlite3* source, sqlite3* destination, const QString& doing);
 
+// Copies the file at from, whole, into a new file at to made like the database (create_like),
+// through SQLite's file layer, and waits until the copy is on the disk. from is only read.
+// Throws db::DbError; what was made of the copy is then removed.
+void copy_file(const QString& from, const QString& to, const QString& database, const QString& doing);
+
 // Opens a database file only to read it, leaving the file and what lies beside it as they were.
 // A write-ahead log beside it is read too, so its last commits count; the connection does not
 // checkpoint it into the file nor remove it when it closes. A file in WAL form without a log is
-// complete in itself and is read as an unchanging file, so SQLite creates no log beside it. The
+// complete in itself and is read as an unchanging file, so SQLite creates no log beside it; a
+// file with a log beside it gets the log's index beside it where it has none (so a file the user
+// chose is read from a copy, copy_file, with its log). The
 // log is looked for where SQLite looks for it, beside the file a link leads to. A file, log or
 // index this user may not read, or a folder in which the log's index cannot be made, is refused
 // as not permitted, naming it.

@@ -1017,8 +1017,6 @@ private slots:
         QTest::newRow("恢复 where the database's folder may only be read") << "database folder";
         QTest::newRow("恢复 of a backup this user may not read") << "backup file";
         QTest::newRow("恢复 of a backup whose log this user may not read") << "backup log";
-        QTest::newRow("恢复 of a backup with its log but no index, in a folder this user may only read")
-            << "backup's folder";
     }
     void a_right_refused_is_told_as_that() {
         QFETCH(QString, kind);
@@ -1040,14 +1038,9 @@ private slots:
         } else if (kind == "backup file") {
             disk.deny(backup, test::FailingDisk::Right::MayNotRead);
             expected = "数据库恢复失败，数据库没有改变。\n文件 " + shown(backup) + " 没有读取权限。";
-        } else if (kind == "backup log") {
+        } else {
             disk.deny(backup + "-wal", test::FailingDisk::Right::MayNotRead);
             expected = "数据库恢复失败，数据库没有改变。\n日志文件 " + shown(backup + "-wal") + " 没有读取权限。";
-        } else {
-            disk.deny(folder, test::FailingDisk::Right::MayOnlyRead);
-            expected = "数据库恢复失败，数据库没有改变。\n文件夹 " + shown(folder) +
-                       " 没有写入权限，不能在其中建立读取日志文件 " + shown(backup + "-wal") + " 所需的 " +
-                       shown(backup) + "-shm。";
         }
         const QByteArray file_before = digest(backup);
         const QByteArray log_before = digest(backup + "-wal");
@@ -2091,6 +2084,65 @@ private slots:
                                               QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
         if (kind != "empty") QVERIFY(!messages().first().details.isEmpty());
         QCOMPARE(departments(), QStringList{"内科"});
+    }
+
+    // A backup chosen with its log beside it (copied together from a program that was working on
+    // it): whether it is restored, refused or the restore fails, nothing is made or changed in
+    // its folder, also where this user may only read that folder (a read-only medium).
+    void the_chosen_file_is_left_as_it_was_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("restored") << "restored" << "";
+        QTest::newRow("restored from a folder this user may only read") << "read-only" << "";
+        QTest::newRow("refused: not a database of this program")
+            << "foreign" << "所选文件不能用来恢复数据库，数据库没有改变。\n所选数据库不是本系统的数据库（缺少表 wq_pass）。";
+        QTest::newRow("failed: the disk beside the database full")
+            << "disk full" << "数据库恢复失败，数据库没有改变。\n磁盘已满或读写错误。";
+    }
+    void the_chosen_file_is_left_as_it_was() {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        const QString folder = QDir(out_.path()).filePath("left-as-it-was-" + kind);
+        const QString backup = backup_with_its_log(folder);
+        if (kind == "foreign") {
+            // A file and log another program left open, copied together.
+            const QString writer_path = out_.filePath("foreign-writer.db");
+            for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(writer_path + suffix);
+            write_file(writer_path, {});
+            db::Connection writer(writer_path);
+            writer.exec("PRAGMA wal_autocheckpoint=0");
+            writer.exec("CREATE TABLE notes (body TEXT)");
+            QVERIFY(QFileInfo(writer_path + "-wal").size() > 0);
+            for (const char* suffix : {"", "-wal"}) {
+                QFile::remove(backup + suffix);
+                QVERIFY(QFile::copy(writer_path + suffix, backup + suffix));
+            }
+        }
+        const auto listing = [&folder] {
+            QStringList files;
+            for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+                files << name + " " + QString::fromLatin1(digest(QDir(folder).filePath(name)).toHex());
+            return files;
+        };
+        const QStringList before = listing();
+        QVERIFY(before.size() >= 2);
+        test::FailingDisk& disk = test::FailingDisk::instance();
+        if (kind == "read-only") disk.deny(folder, test::FailingDisk::Right::MayOnlyRead);
+        if (kind == "disk full") disk.fail(test::FailingDisk::NewFiles | test::FailingDisk::Writes, SQLITE_FULL);
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+        disk.heal();
+
+        QCOMPARE(listing(), before);
+        const QString database = session_.database_path();
+        if (said.isEmpty()) {
+            QCOMPARE(messages().last().text, restored_message(database));
+            QCOMPARE(departments(), (QStringList{"内一科", "儿科"}));
+        } else {
+            QCOMPARE(messages().last().text, said);
+            QCOMPARE(departments(), QStringList{"内科"});
+        }
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
     }
 };
 
