@@ -34,9 +34,13 @@ void KeptCopy::keep_present() {
     create_like(keeping_, database_, doing_);
     // Read on a connection of its own: SQLite copies from no connection while it writes.
     present_ = std::make_unique<RawDatabase>(database_, SQLITE_OPEN_READONLY, doing_);
+    // The log the same and no commit in it from before the read began to after: the read stands
+    // at that point, and what was committed up to it is in the copy.
+    const std::optional<db::LogPoint> before = db::log_point(database_, doing_);
     present_->exec(QStringLiteral("BEGIN"));
     // Its first read starts the state the copy is made from.
     version_ = present_->rows(QString::fromLatin1(kDataVersion)).value(0).value(0);
+    if (before && db::log_point(database_, doing_) == before) kept_at_ = before;
     const RawDatabase keep(keeping_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing_);
     copy_pages(present_->handle(), keep.handle(), doing_);
 }
@@ -52,7 +56,7 @@ void KeptCopy::bring_to_lock() {
     // A log started afresh since the read holds no commit: nothing was written since.
     if (!written_since || logged == 0) return;
     // Every commit since the state kept is in the log, the read having kept it there.
-    const std::optional<db::CommittedLog> log = db::read_committed_log(database_, doing_);
+    const std::optional<db::CommittedLog> log = db::read_committed_log(database_, doing_, kept_at_);
     // A frame that does not read whole (a bad sector) ends SQLite's reading of the log file, yet
     // the stations read it through the log's index: what they committed from there on would be
     // in no file.

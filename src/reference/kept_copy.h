@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/db/write_ahead_log.h"
+
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 namespace vellidor::db {
 class RawDatabase;
@@ -31,7 +34,8 @@ public:
     // Once the caller holds the database's write lock: ends the read, and where a station has
     // committed since, brings the copy to the database as it stands now by writing into it the
     // pages the log holds committed, each where it belongs: the pages the stations wrote
-    // meanwhile and what the log held before, however large the database. A log started afresh
+    // meanwhile; only those committed after the state kept, where the log is the one the read
+    // was made in, else every page of the log, however large the database. A log started afresh
     // since the read, with nothing committed in it, brings nothing. Throws db::DbError, also where
     // the log does not read as SQLite's, or does not read whole to the count of committed frames
     // SQLite keeps in its index of the log.
@@ -45,6 +49,8 @@ private:
     QString keeping_;
     std::unique_ptr<db::RawDatabase> present_;
     QVariant version_;
+    // Where the log stood for the read the copy was made from, where that could be told.
+    std::optional<db::LogPoint> kept_at_;
 };
 
 }  // namespace vellidor::reference

@@ -164,6 +164,24 @@ void redefine(db::Connection& c, const QString& table, const QString& from, cons
     for (const QString& index : indexes) c.exec(index);
 }
 
+// Changes a byte of the page of the last frame the log holds committed, as a station counts them:
+// its checksum no longer holds, as on a bad sector, while the stations read the page through the
+// log's index. (The log file may hold older frames past it, from before it started afresh.)
+void spoil_last_committed_frame(db::Connection& station, const QString& database) {
+    QSqlQuery counted = station.query("PRAGMA wal_checkpoint(PASSIVE)");
+    QVERIFY(counted.next());
+    const qint64 frames = counted.value(1).toLongLong();
+    counted.finish();
+    QVERIFY(frames > 0);
+    const qint64 spoiled = 32 + frames * (24 + station.scalar("PRAGMA page_size").toLongLong()) - 100;
+    QFile log(database + "-wal");
+    QVERIFY(log.open(QIODevice::ReadWrite));
+    QVERIFY(log.seek(spoiled));
+    const QByteArray byte = log.read(1);
+    QVERIFY(log.seek(spoiled));
+    log.write(QByteArray(1, char(byte.at(0) ^ 0x5a)));
+}
+
 // Another station's write that waits for the database's write lock as long as it takes: it
 // says so through blocked the first time it finds the lock held. True when it was written.
 bool write_waiting(const QString& database, std::promise<void>& blocked) {
@@ -1938,19 +1956,7 @@ private slots:
             if (at != reference::test_seam::Unlocked::Kept) return;
             other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '恢复前写入', '无')");
             other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '最后写入', '无')");
-            // A byte of the page of the log's last committed frame changed: its checksum no longer
-            // holds. (The log file may hold older frames past it, from before it started afresh.)
-            QSqlQuery counted = other.query("PRAGMA wal_checkpoint(PASSIVE)");
-            QVERIFY(counted.next());
-            const qint64 frames = counted.value(1).toLongLong();
-            counted.finish();
-            const qint64 spoiled = 32 + frames * (24 + other.scalar("PRAGMA page_size").toLongLong()) - 100;
-            QFile log(database + "-wal");
-            QVERIFY(log.open(QIODevice::ReadWrite));
-            QVERIFY(log.seek(spoiled));
-            const QByteArray byte = log.read(1);
-            QVERIFY(log.seek(spoiled));
-            log.write(QByteArray(1, char(byte.at(0) ^ 0x5a)));
+            spoil_last_committed_frame(other, database);
         });
         int locked = 0;
         reference::test_seam::set_between_copies([&](const QString&) { ++locked; });
@@ -2143,6 +2149,42 @@ private slots:
             QCOMPARE(departments(), QStringList{"内科"});
         }
         QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+    }
+
+    // Under the lock the kept copy is brought only to what was committed after the state it was
+    // read from: the log's frames up to that state are not read again however many they are (a
+    // restored file a long reader left in the log). Shown by a frame from before the state that
+    // no longer reads whole (the kept copy read it through the log's index): the restore goes
+    // through, and the kept copy is the database at the lock.
+    void under_the_lock_only_what_came_after_the_kept_state_is_read() {
+        const QString backup = out_.filePath("after-the-kept-state.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        const QString database = session_.database_path();
+        // A station reading an old state keeps the log from being copied into the file and
+        // started afresh: the commits before the restore stay in it.
+        sqlite3* reader = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(database).constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        const auto closed = qScopeGuard([reader] { sqlite3_close(reader); });
+        QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sys_bmsz;", nullptr, nullptr, nullptr), SQLITE_OK);
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
+        db::Connection other(database);
+        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
+            if (at != reference::test_seam::Unlocked::Kept) return;
+            // The last frame the kept state holds.
+            spoil_last_committed_frame(other, database);
+            other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0004', '恢复前写入', '无')");
+            sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(departments(), QStringList{"内科"});
+        const QString kept = QFileInfo(database).dir().filePath(kept_copies(database).value(0));
+        QCOMPARE(departments_in(kept), (QStringList{"内科", "外科", "儿科", "恢复前写入"}));
     }
 };
 

@@ -47,7 +47,8 @@ struct Checksum {
 
 }  // namespace
 
-std::optional<CommittedLog> read_committed_log(const QString& database, const QString& doing) {
+std::optional<CommittedLog> read_committed_log(const QString& database, const QString& doing,
+                                              const std::optional<LogPoint>& after) {
     const QString path = file_opened_as(database) + QStringLiteral("-wal");
     if (!QFileInfo::exists(path)) return std::nullopt;
     const LayerFile file(path, LayerFile::Mode::Read, doing);
@@ -65,9 +66,21 @@ std::optional<CommittedLog> read_committed_log(const QString& database, const QS
 
     CommittedLog log;
     log.page_size = page_size;
-    QHash<quint32, qint64> uncommitted;
     const qint64 frame_size = kFrameHeaderSize + page_size;
-    for (qint64 at = kHeaderSize; at + frame_size <= size; at += frame_size) {
+    qint64 start = kHeaderSize;
+    // In the same log as the point, the frames up to it were read whole already: the running
+    // checksum goes on from the one the point's last frame carries.
+    if (after && after->frames > 0 && after->salt1 == big_endian(header, 16) && after->salt2 == big_endian(header, 20)) {
+        const qint64 last = kHeaderSize + qint64(after->frames - 1) * frame_size;
+        const QByteArray frame = file.read(last, kFrameHeaderSize);
+        if (frame.size() < kFrameHeaderSize) return std::nullopt;
+        sum.s0 = big_endian(frame, 16);
+        sum.s1 = big_endian(frame, 20);
+        start = last + frame_size;
+        log.frames = after->frames;
+    }
+    QHash<quint32, qint64> uncommitted;
+    for (qint64 at = start; at + frame_size <= size; at += frame_size) {
         const QByteArray frame = file.read(at, int(frame_size));
         if (frame.size() < frame_size) break;
         const quint32 page = big_endian(frame, 0);
@@ -84,8 +97,21 @@ std::optional<CommittedLog> read_committed_log(const QString& database, const QS
             log.frames = quint32((at - kHeaderSize) / frame_size + 1);
         }
     }
-    if (log.database_pages == 0) return std::nullopt;
+    if (log.frames == 0) return std::nullopt;
     return log;
+}
+
+std::optional<LogPoint> log_point(const QString& database, const QString& doing) {
+    const QString path = file_opened_as(database) + QStringLiteral("-wal");
+    if (!QFileInfo::exists(path)) return std::nullopt;
+    LogPoint point;
+    point.frames = quint32(committed_frames(database, doing));
+    const LayerFile file(path, LayerFile::Mode::Read, doing);
+    const QByteArray header = file.read(0, kHeaderSize);
+    if (header.size() < kHeaderSize) return std::nullopt;
+    point.salt1 = big_endian(header, 16);
+    point.salt2 = big_endian(header, 20);
+    return point;
 }
 
 int passive_checkpoint(sqlite3* h, int& logged, int& copied) {
@@ -117,6 +143,7 @@ int committed_frames(const QString& database, const QString& doing) {
 }
 
 void write_logged_pages(const QString& database, const CommittedLog& log, const QString& target, const QString& doing) {
+    if (log.database_pages == 0) return;
     const LayerFile from(file_opened_as(database) + QStringLiteral("-wal"), LayerFile::Mode::Read, doing);
     LayerFile to(target, LayerFile::Mode::Write, doing);
     for (auto it = log.latest.cbegin(); it != log.latest.cend(); ++it) {
