@@ -3,6 +3,7 @@
 #include "common/session.h"
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
+#include "reference/backup.h"
 #include "reference/backup_restore_store.h"
 
 #include <QCloseEvent>

@@ -1,9 +1,10 @@
 #pragma once
 
-// Backup and restore of the database file while other stations work on it.
+// The restore of the database file while other stations work on it.
 
 #include "platform/db/db_error.h"
 #include "reference/restore_checks.h"
+#include "reference/restore_outcomes.h"
 #include "reference/restore_files.h"
 
 #include <QList>
@@ -15,37 +16,6 @@ class Connection;
 }
 
 namespace vellidor::reference {
-
-// A consistent copy of the open database (SQLite's online backup, not a file copy) written to
-// target, replacing a file of that name only once the copy is complete. The copy has the
-// database file's permissions. Partial copies of target that a stopped backup left are removed
-// first; one that another station is writing now stays, and so does one of which that cannot be
-// told (it cannot be opened, say): why is returned for each of these, for the user. Throws
-// db::DbError.
-QList<db::DbError> backup_database(db::Connection& conn, const QString& target);
-
-// What the database holds after a restore that could not finish, as a connection opening it
-// now reads it (SQLite replays a commit that reached the log even when the disk refused to
-// confirm it, so what the failing statement said is not the answer).
-enum class AfterFailedRestore {
-    Unchanged,  // its contents from before the restore; the kept file is removed
-    Restored,   // the chosen file's contents; the kept file stays
-    Unknown,    // it could not be told for certain; the kept file stays
-};
-
-// A restore that failed after it had begun writing the database, with what the database holds
-// and the file its contents from before were kept in (empty once removed).
-class RestoreFailed : public db::DbError {
-public:
-    RestoreFailed(const db::DbError& cause, AfterFailedRestore state, QString kept)
-        : db::DbError(cause), state_(state), kept_(std::move(kept)) {}
-    AfterFailedRestore state() const { return state_; }
-    const QString& kept() const { return kept_; }
-
-private:
-    AfterFailedRestore state_;
-    QString kept_;
-};
 
 // Puts the checked copy (prepare_restore) in place of the database's contents, while the
 // other stations go on writing before and after, in this order:

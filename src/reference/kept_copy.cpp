@@ -71,7 +71,7 @@ void KeptCopy::bring_to_lock() {
     db::write_logged_pages(database_, *log, keeping_, doing_);
 }
 
-QString KeptCopy::finish() {
+QString KeptCopy::name_kept() {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString kept = database_ + QStringLiteral(".bak-") + stamp;
     for (int n = 2; QFileInfo::exists(kept); ++n) kept = database_ + QStringLiteral(".bak-%1-%2").arg(stamp).arg(n);

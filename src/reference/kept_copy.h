@@ -15,9 +15,9 @@ namespace vellidor::reference {
 
 // The database's contents kept beside it, as they stand when a restore takes the database's
 // write lock, while the other stations go on writing until then. The copy is written under a
-// working name, with the database's permissions, and only finish() gives it its name: a kept
+// working name, with the database's permissions, and only name_kept() gives it its name: a kept
 // file named as such always holds, whole, in itself and on the disk, what the database held when
-// it was replaced. Dropped before finish(), the working file goes.
+// it was replaced. Dropped before name_kept(), the working file goes.
 class KeptCopy {
 public:
     KeptCopy(QString database, QString doing);
@@ -41,7 +41,7 @@ public:
     // SQLite keeps in its index of the log.
     void bring_to_lock();
     // Names the copy database + ".bak-<time>" and returns that name. Throws db::DbError.
-    QString finish();
+    QString name_kept();
 
 private:
     QString database_;

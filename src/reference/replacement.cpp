@@ -55,7 +55,7 @@ void Replacement::lock() {
     clock_ = db::deletion_log_clock(present.handle());
 }
 
-void Replacement::finish() {
+void Replacement::put_in_place() {
     db::mark_file_replaced(working_.handle(), clock_);
     const db::StatementRun run(live_.handle());
     const int step = sqlite3_backup_step(backup_, -1);

@@ -2,10 +2,11 @@
 
 // The checks a file chosen for a restore passes before it may replace the database.
 
+#include "reference/restore_outcomes.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <stdexcept>
 
 namespace vellidor::db {
 class RawDatabase;
@@ -15,27 +16,6 @@ namespace vellidor::reference {
 
 // The tables every database of this program holds; a file without them is not restored.
 const QStringList& system_tables();
-
-// A file that is not a database of this program; what() is the reason, for the user.
-class RestoreRefused : public std::runtime_error {
-public:
-    enum class Why {
-        Unusable,    // not a database of this program, damaged, missing, or the database itself
-        Unfinished,  // copied with the journal of a write it never finished: its pages are torn
-        Restoring,   // another restore of the database, here or at another station, is under way
-    };
-    explicit RestoreRefused(const QString& reason, Why why = Why::Unusable, QString details = {})
-        : std::runtime_error(reason.toStdString()), reason_(reason), why_(why), details_(std::move(details)) {}
-    const QString& reason() const { return reason_; }
-    Why why() const { return why_; }
-    // The engine's own words, where the reason is put plainly; else nothing.
-    const QString& details() const { return details_; }
-
-private:
-    QString reason_;
-    Why why_;
-    QString details_;
-};
 
 // Held by a restore from the moment its file is chosen until it has ended: one restore of the
 // database at a time, whichever station runs it. It is SQLite's exclusive lock on a file of its

@@ -8,6 +8,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "reference/backup_restore.h"
+#include "reference/backup.h"
 #include "reference/backup_restore_store.h"
 #include "reference/database_digest.h"
 #include "reference/restore_checks.h"
