@@ -7,13 +7,8 @@
 #include "reference/restore_outcomes.h"
 #include "reference/restore_files.h"
 
-#include <QList>
 #include <QString>
 #include <functional>
-
-namespace vellidor::db {
-class Connection;
-}
 
 namespace vellidor::reference {
 

@@ -7,9 +7,9 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QtEndian>
 #include <algorithm>
 #include <sqlite3.h>
-#include <QtEndian>
 
 namespace vellidor::db {
 

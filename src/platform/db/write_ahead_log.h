@@ -57,8 +57,7 @@ int committed_frames(const QString& database, const QString& doing);
 
 // Writes each page of log, as the log holds it, into the database file at target at its place,
 // cuts the file at the database's size and waits until it is on the disk; nothing where the log
-// read no commit. target is a file of the
-// caller's that no connection has open. Throws DbError.
+// read no commit. target is a file of the caller's that no connection has open. Throws DbError.
 void write_logged_pages(const QString& database, const CommittedLog& log, const QString& target, const QString& doing);
 
 }  // namespace vellidor::db
