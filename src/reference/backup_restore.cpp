@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <optional>
@@ -77,6 +76,30 @@ QString failed_restore_message(const RestoreFailed& e) {
                           "恢复前的数据库保存在：%1，请勿删除。\n%2")
         .arg(native_path(e.kept()), told(e));
 }
+
+// While it lives: the wait cursor, and the restore tab's progress line saying what the restore
+// does now, the window drawn again each time it says so.
+class Progress {
+public:
+    explicit Progress(QLabel* line) : line_(line), caption_(line->text()) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~Progress() {
+        line_->setText(caption_);
+        QGuiApplication::restoreOverrideCursor();
+    }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void show(const QString& doing_now) const {
+        line_->setText(caption_ + doing_now);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+private:
+    QLabel* line_;
+    QString caption_;
+};
 
 }  // namespace
 
@@ -195,7 +218,11 @@ void BackupRestoreWindow::restore() {
     // Held to the end: a second restore of the database waits for this one, or is refused.
     std::optional<RestoreGuard> guard;
     QString checked;
+    auto* progress_line = findChild<QLabel*>(QStringLiteral("Label2"));
     try {
+        // A large backup takes a while to read and check.
+        const Progress progress(progress_line);
+        progress.show(QStringLiteral("正在检查所选文件……"));
         guard.emplace(database, *chosen);
         checked = prepare_restore(database, *chosen);
         // Every check that can refuse the file runs before the question and before any window
@@ -237,17 +264,8 @@ void BackupRestoreWindow::restore() {
     {
         // A restore of a large database takes a while, and may wait for a station still reading:
         // the window says what it does, and stays drawn, until the outcome is told.
-        auto* progress = findChild<QLabel*>(QStringLiteral("Label2"));
-        const QString caption = progress->text();
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto shown = qScopeGuard([progress, caption] {
-            progress->setText(caption);
-            QGuiApplication::restoreOverrideCursor();
-        });
-        const auto step = [progress, caption](const QString& doing_now) {
-            progress->setText(caption + doing_now);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        };
+        const Progress progress(progress_line);
+        const auto step = [&progress](const QString& doing_now) { progress.show(doing_now); };
         try {
             kept = replace_database(database, checked, step);
         } catch (const RestoreRefused& e) {
