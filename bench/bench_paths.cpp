@@ -13,6 +13,7 @@
 #include "platform/report/designer.h"
 #include "platform/report/preview.h"
 #include "platform/windows/windows.h"
+#include "reference/backup.h"
 #include "reference/backup_restore_store.h"
 #include "reports/statistics_print.h"
 #include "reports/statistics_reports.h"

@@ -3,6 +3,7 @@
 #include "common/session.h"
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
+#include "reference/backup.h"
 #include "reference/backup_restore_store.h"
 
 #include <QCloseEvent>
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -44,12 +46,17 @@ QString told(const db::DbError& e) {
     return cause + QStringLiteral("。");
 }
 
+// What a person is told of a restore that failed before it changed the database.
+QString unchanged_message(const db::DbError& e) { return QStringLiteral("数据库恢复失败，数据库没有改变。\n%1").arg(told(e)); }
+
 // What a person is told of a file not restored: why, and that nothing was changed. A file that
 // was copied in the middle of a write is said to be that in one sentence (the engine's words,
 // which tell a person nothing, go to the details).
 QString refusal_message(const RestoreRefused& e) {
     if (e.why() == RestoreRefused::Why::Unfinished)
         return QStringLiteral("所选文件没有写完（旁边留有一次未完成写入的日志），没有使用，数据库没有改变。");
+    if (e.why() == RestoreRefused::Why::Restoring)
+        return QStringLiteral("另一个工作站正在恢复数据库，不能同时恢复，数据库没有改变。\n请等它恢复完毕后再试。");
     return QStringLiteral("所选文件不能用来恢复数据库，数据库没有改变。\n%1").arg(e.reason());
 }
 
@@ -58,7 +65,7 @@ QString refusal_message(const RestoreRefused& e) {
 QString failed_restore_message(const RestoreFailed& e) {
     switch (e.state()) {
     case AfterFailedRestore::Unchanged:
-        return QStringLiteral("数据库恢复失败，数据库没有改变。\n%1").arg(told(e));
+        return unchanged_message(e);
     case AfterFailedRestore::Restored:
         return QStringLiteral("恢复时磁盘报告了错误，但数据库已是所选文件的内容。\n恢复前的数据库保存在：%1\n%2")
             .arg(native_path(e.kept()), told(e));
@@ -69,6 +76,30 @@ QString failed_restore_message(const RestoreFailed& e) {
                           "恢复前的数据库保存在：%1，请勿删除。\n%2")
         .arg(native_path(e.kept()), told(e));
 }
+
+// While it lives: the wait cursor, and the restore tab's progress line saying what the restore
+// does now, the window drawn again each time it says so.
+class Progress {
+public:
+    explicit Progress(QLabel* line) : line_(line), caption_(line->text()) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~Progress() {
+        line_->setText(caption_);
+        QGuiApplication::restoreOverrideCursor();
+    }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void show(const QString& doing_now) const {
+        line_->setText(caption_ + doing_now);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+private:
+    QLabel* line_;
+    QString caption_;
+};
 
 }  // namespace
 
@@ -184,15 +215,29 @@ void BackupRestoreWindow::restore() {
     if (!chosen || chosen->trimmed().isEmpty()) return;
     const QString database = session::shared().conn_str;
 
+    // Held to the end: a second restore of the database waits for this one, or is refused.
+    std::optional<RestoreGuard> guard;
     QString checked;
+    auto* progress_line = findChild<QLabel*>(QStringLiteral("Label2"));
     try {
+        // A large backup takes a while to read and check.
+        const Progress progress(progress_line);
+        progress.show(QStringLiteral("正在检查所选文件……"));
+        guard.emplace(database, *chosen);
         checked = prepare_restore(database, *chosen);
+        // Every check that can refuse the file runs before the question and before any window
+        // closes.
+        try {
+            check_opens(checked);
+        } catch (...) {
+            discard_copy(checked);
+            throw;
+        }
     } catch (const RestoreRefused& e) {
         dialogs::system_message(refusal_message(e), dialogs::Icon::Critical, dialogs::Buttons::Ok, this, e.details());
         return;
     } catch (const db::DbError& e) {
-        dialogs::system_message(QStringLiteral("数据库恢复失败，数据库没有改变。\n%1").arg(told(e)),
-                                dialogs::Icon::Critical, dialogs::Buttons::Ok, this, e.details());
+        dialogs::system_message(unchanged_message(e), dialogs::Icon::Critical, dialogs::Buttons::Ok, this, e.details());
         return;
     }
 
@@ -210,26 +255,35 @@ void BackupRestoreWindow::restore() {
     // now, so that none writes an old row into the restored data, and let their connections go.
     restoring_ = true;
     windows::close_all_by_program();
-    restoring_ = false;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (session::shared().conn) session::shared().conn->close();
 
     QString kept;
-    try {
-        kept = replace_database(database, checked);
-    } catch (const RestoreRefused& e) {
-        discard_copy(checked);
-        reopen_after(QString(), refusal_message(e), e.details());
-        return;
-    } catch (const RestoreFailed& e) {
-        reopen_after(e.kept(), failed_restore_message(e), e.details());
-        return;
-    } catch (const db::DbError& e) {
-        discard_copy(checked);
-        reopen_after(QString(), QStringLiteral("数据库恢复失败，数据库没有改变。\n%1").arg(told(e)), e.details());
-        return;
+    QString failure;
+    QString details;
+    {
+        // A restore of a large database takes a while, and may wait for a station still reading:
+        // the window says what it does, and stays drawn, until the outcome is told.
+        const Progress progress(progress_line);
+        const auto step = [&progress](const QString& doing_now) { progress.show(doing_now); };
+        try {
+            kept = replace_database(database, checked, step);
+        } catch (const RestoreRefused& e) {
+            discard_copy(checked);
+            failure = refusal_message(e);
+            details = e.details();
+        } catch (const RestoreFailed& e) {
+            kept = e.kept();
+            failure = failed_restore_message(e);
+            details = e.details();
+        } catch (const db::DbError& e) {
+            discard_copy(checked);
+            failure = unchanged_message(e);
+            details = e.details();
+        }
     }
-    reopen_after(kept, QString(), QString());
+    restoring_ = false;
+    reopen_after(kept, failure, details);
 }
 
 void BackupRestoreWindow::reopen_after(const QString& kept, const QString& failure, const QString& details) {

@@ -1,51 +1,16 @@
 #pragma once
 
-// Backup and restore of the database file while other stations work on it.
+// The restore of the database file while other stations work on it.
 
 #include "platform/db/db_error.h"
 #include "reference/restore_checks.h"
+#include "reference/restore_outcomes.h"
 #include "reference/restore_files.h"
 
-#include <QList>
 #include <QString>
 #include <functional>
 
-namespace vellidor::db {
-class Connection;
-}
-
 namespace vellidor::reference {
-
-// A consistent copy of the open database (SQLite's online backup, not a file copy) written to
-// target, replacing a file of that name only once the copy is complete. The copy has the
-// database file's permissions. Partial copies of target that a stopped backup left are removed
-// first; one that another station is writing now stays, and so does one of which that cannot be
-// told (it cannot be opened, say): why is returned for each of these, for the user. Throws
-// db::DbError.
-QList<db::DbError> backup_database(db::Connection& conn, const QString& target);
-
-// What the database holds after a restore that could not finish, as a connection opening it
-// now reads it (SQLite replays a commit that reached the log even when the disk refused to
-// confirm it, so what the failing statement said is not the answer).
-enum class AfterFailedRestore {
-    Unchanged,  // its contents from before the restore; the kept file is removed
-    Restored,   // the chosen file's contents; the kept file stays
-    Unknown,    // it could not be told for certain; the kept file stays
-};
-
-// A restore that failed after it had begun writing the database, with what the database holds
-// and the file its contents from before were kept in (empty once removed).
-class RestoreFailed : public db::DbError {
-public:
-    RestoreFailed(const db::DbError& cause, AfterFailedRestore state, QString kept)
-        : db::DbError(cause), state_(state), kept_(std::move(kept)) {}
-    AfterFailedRestore state() const { return state_; }
-    const QString& kept() const { return kept_; }
-
-private:
-    AfterFailedRestore state_;
-    QString kept_;
-};
 
 // Puts the checked copy (prepare_restore) in place of the database's contents, while the
 // other stations go on writing before and after, in this order:
@@ -67,8 +32,12 @@ private:
 // report does not say what the file holds: the database is read afresh, by a connection of its
 // own after the restore's are closed, and RestoreFailed says what it holds; the kept file is
 // removed only when that is the old contents and no commit is left in the log that a later
-// opening could bring back.
-QString replace_database(const QString& database, const QString& checked_copy);
+// opening could bring back. step, where given, hears what the restore does or waits for at each
+// of its steps that may take more than a moment, in words for the user (again and again while
+// it waits for a station still reading the contents from before): a window may show them and
+// stay drawn.
+QString replace_database(const QString& database, const QString& checked_copy,
+                         const std::function<void(const QString& doing_now)>& step = {});
 
 // Removes a checked copy that will not be used, with SQLite's companion files.
 void discard_copy(const QString& path);

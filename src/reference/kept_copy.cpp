@@ -34,27 +34,44 @@ void KeptCopy::keep_present() {
     create_like(keeping_, database_, doing_);
     // Read on a connection of its own: SQLite copies from no connection while it writes.
     present_ = std::make_unique<RawDatabase>(database_, SQLITE_OPEN_READONLY, doing_);
+    // The log the same and no commit in it from before the read began to after: the read stands
+    // at that point, and what was committed up to it is in the copy.
+    const std::optional<db::LogPoint> before = db::log_point(database_, doing_);
     present_->exec(QStringLiteral("BEGIN"));
     // Its first read starts the state the copy is made from.
     version_ = present_->rows(QString::fromLatin1(kDataVersion)).value(0).value(0);
+    if (before && db::log_point(database_, doing_) == before) kept_at_ = before;
     const RawDatabase keep(keeping_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing_);
     copy_pages(present_->handle(), keep.handle(), doing_);
 }
 
 void KeptCopy::bring_to_lock() {
+    // Asked while the read is still open, so the checkpoint that tells the count copies into the
+    // file nothing the kept state lacks.
+    const int logged = db::committed_frames(database_, doing_);
     present_->exec(QStringLiteral("COMMIT"));
     const bool written_since = present_->rows(QString::fromLatin1(kDataVersion)).value(0).value(0) != version_;
     const int page_size = present_->rows(QStringLiteral("PRAGMA page_size")).value(0).value(0).toInt();
     present_.reset();
-    if (!written_since) return;
+    // A log started afresh since the read holds no commit: nothing was written since.
+    if (!written_since || logged == 0) return;
     // Every commit since the state kept is in the log, the read having kept it there.
-    const std::optional<db::CommittedLog> log = db::read_committed_log(database_, doing_);
-    if (!log || log->page_size != page_size)
+    const std::optional<db::CommittedLog> log = db::read_committed_log(database_, doing_, kept_at_);
+    // A frame that does not read whole (a bad sector) ends SQLite's reading of the log file, yet
+    // the stations read it through the log's index: what they committed from there on would be
+    // in no file.
+    if (!log || int(log->frames) != logged)
+        throw db::DbError(doing_, {},
+                          QStringLiteral("数据库的日志文件不能完整读出（读出 %1 帧，应有 %2 帧），"
+                                         "各工作站最后保存的内容不能保存到原来的数据库中。")
+                              .arg(log ? log->frames : 0)
+                              .arg(logged));
+    if (log->page_size != page_size)
         throw db::DbError(doing_, {}, QStringLiteral("数据库的日志文件不是所预期的内容，不能保存原来的数据库。"));
     db::write_logged_pages(database_, *log, keeping_, doing_);
 }
 
-QString KeptCopy::finish() {
+QString KeptCopy::name_kept() {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString kept = database_ + QStringLiteral(".bak-") + stamp;
     for (int n = 2; QFileInfo::exists(kept); ++n) kept = database_ + QStringLiteral(".bak-%1-%2").arg(stamp).arg(n);

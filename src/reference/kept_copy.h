@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/db/write_ahead_log.h"
+
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 namespace vellidor::db {
 class RawDatabase;
@@ -12,9 +15,9 @@ namespace vellidor::reference {
 
 // The database's contents kept beside it, as they stand when a restore takes the database's
 // write lock, while the other stations go on writing until then. The copy is written under a
-// working name, with the database's permissions, and only finish() gives it its name: a kept
+// working name, with the database's permissions, and only name_kept() gives it its name: a kept
 // file named as such always holds, whole, in itself and on the disk, what the database held when
-// it was replaced. Dropped before finish(), the working file goes.
+// it was replaced. Dropped before name_kept(), the working file goes.
 class KeptCopy {
 public:
     KeptCopy(QString database, QString doing);
@@ -31,11 +34,14 @@ public:
     // Once the caller holds the database's write lock: ends the read, and where a station has
     // committed since, brings the copy to the database as it stands now by writing into it the
     // pages the log holds committed, each where it belongs: the pages the stations wrote
-    // meanwhile and what the log held before, however large the database. Throws db::DbError,
-    // also where the log does not read as SQLite's.
+    // meanwhile; only those committed after the state kept, where the log is the one the read
+    // was made in, else every page of the log, however large the database. A log started afresh
+    // since the read, with nothing committed in it, brings nothing. Throws db::DbError, also where
+    // the log does not read as SQLite's, or does not read whole to the count of committed frames
+    // SQLite keeps in its index of the log.
     void bring_to_lock();
     // Names the copy database + ".bak-<time>" and returns that name. Throws db::DbError.
-    QString finish();
+    QString name_kept();
 
 private:
     QString database_;
@@ -43,6 +49,8 @@ private:
     QString keeping_;
     std::unique_ptr<db::RawDatabase> present_;
     QVariant version_;
+    // Where the log stood for the read the copy was made from, where that could be told.
+    std::optional<db::LogPoint> kept_at_;
 };
 
 }  // namespace vellidor::reference

@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/deletion_log.h"
+#include "platform/db/write_ahead_log.h"
 #include "reference/database_digest.h"
 #include "reference/restore_files.h"
 
@@ -54,7 +55,7 @@ void Replacement::lock() {
     clock_ = db::deletion_log_clock(present.handle());
 }
 
-void Replacement::finish() {
+void Replacement::put_in_place() {
     db::mark_file_replaced(working_.handle(), clock_);
     const db::StatementRun run(live_.handle());
     const int step = sqlite3_backup_step(backup_, -1);
@@ -64,7 +65,7 @@ void Replacement::finish() {
     if (finish != SQLITE_OK) fail(finish);
 }
 
-void Replacement::empty_log() {
+void Replacement::empty_log(const std::function<void()>& waiting) {
     sqlite3* h = live_.handle();
     // The frames of the log up to the replacement's last are its pages (and what stations wrote
     // before it); once the copy into the file has passed them, they are in the file. A station's
@@ -75,14 +76,11 @@ void Replacement::empty_log() {
     for (;;) {
         int logged = -1;
         int copied = -1;
-        const int code = sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
-        // Busy: a station's own checkpoint runs now.
-        if (code != SQLITE_OK && (code & 0xff) != SQLITE_BUSY) break;
-        if (code == SQLITE_OK) {
-            if (replaced < 0) replaced = logged;
-            if (copied >= replaced || logged < replaced) break;
-        }
+        if (db::passive_checkpoint(h, logged, copied) != SQLITE_OK) break;
+        if (replaced < 0) replaced = logged;
+        if (copied >= replaced || logged < replaced) break;
         if (waited.elapsed() >= db::busy_timeout()) break;
+        if (waiting) waiting();
         sqlite3_sleep(kCheckpointRetryMs);
     }
     sqlite3_busy_timeout(h, kCheckpointWaitMs);

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "platform/db/raw_database.h"
-#include "reference/backup_restore_store.h"
+#include "reference/restore_outcomes.h"
 
 #include <QString>
+#include <functional>
 
 struct sqlite3_backup;
 
@@ -16,11 +17,11 @@ namespace vellidor::reference {
 //   falls between the clock read and the file replaced; a clock that cannot be read throws there.
 //   From then on no other connection can write the database: their writes wait for the lock, and
 //   are refused once their busy timeout runs out.
-// - finish() marks the copy as put in place of a file whose clock stood there (a mark that fails
+// - put_in_place() marks the copy as put in place of a file whose clock stood there (a mark that fails
 //   throws before the database is written), copies it in and commits, which lets the other
 //   stations write again.
 // - empty_log() then copies the replaced pages from the database's write-ahead log into the file.
-// Dropped before finish() has committed, it rolls back: the database stays as it was.
+// Dropped before put_in_place() has committed, it rolls back: the database stays as it was.
 class Replacement {
 public:
     Replacement(const QString& database, const QString& checked_copy, const QString& doing);
@@ -29,7 +30,7 @@ public:
     Replacement& operator=(const Replacement&) = delete;
 
     void lock();
-    void finish();
+    void put_in_place();
     // The replaced pages stand in the log until a checkpoint copies them into the file; left
     // there, the next write at any station would pay for copying the whole file. They are copied
     // now, while the user of the restore waits anyway, by checkpoints that let the other stations
@@ -39,7 +40,8 @@ public:
     // long as a station waits for a lock at most). A last checkpoint then copies what the
     // stations wrote meanwhile and empties the log, waiting a moment for a station that writes or
     // reads. The replacement, committed already, stands whatever the checkpoints manage.
-    void empty_log();
+    // waiting, where given, is called each time the copy waits for such a station to read on.
+    void empty_log(const std::function<void()>& waiting);
 
 private:
     [[noreturn]] void fail(int code) const;

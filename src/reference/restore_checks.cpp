@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <sqlite3.h>
 
@@ -21,17 +23,6 @@ namespace vellidor::reference {
 using db::RawDatabase;
 
 namespace {
-
-// Removes the working files a stopped restore left beside the database, sparing the file
-// chosen now should it be one of them.
-void remove_stale_working_files(const QString& database, const QString& chosen) {
-    const QFileInfo info(database);
-    const QDir dir = info.dir();
-    const QStringList patterns{info.fileName() + QLatin1String(kCheckedTag) + QLatin1Char('*'),
-                               info.fileName() + QLatin1String(kKeepingTag) + QLatin1Char('*')};
-    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System))
-        if (!is_database_file(chosen, dir.filePath(name))) QFile::remove(dir.filePath(name));
-}
 
 // A copy of the checked copy at the database's page size, beside the database: pages are copied
 // one for one into the database, which in WAL mode cannot change its page size. A station that
@@ -58,6 +49,24 @@ QString at_page_size(const RawDatabase& copy, const QString& database, int page_
 
 }  // namespace
 
+RestoreGuard::RestoreGuard(const QString& database, const QString& chosen) {
+    const QString doing = QStringLiteral("恢复数据库");
+    const QString path = database + QLatin1String(kGuardTag);
+    if (!QFileInfo::exists(path)) create_like(path, database, doing);
+    held_ = std::make_unique<RawDatabase>(path, SQLITE_OPEN_READWRITE, doing);
+    try {
+        held_->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    } catch (const db::DbError& e) {
+        if (!e.busy()) throw;
+        throw RestoreRefused(QStringLiteral("另一个工作站正在恢复数据库。"), RestoreRefused::Why::Restoring,
+                             e.what_failed());
+    }
+    sweep_working_files(database, {QLatin1String(kCheckedTag), QLatin1String(kKeepingTag)},
+                        [&chosen](const QString& file) { return !is_database_file(chosen, file); });
+}
+
+RestoreGuard::~RestoreGuard() = default;
+
 const QStringList& system_tables() {
     static const QStringList tables{QStringLiteral("wq_pass"),  QStringLiteral("sys_gsmc"), QStringLiteral("sys_bmsz"),
                                     QStringLiteral("sys_gzry"), QStringLiteral("sys_sjys"), QStringLiteral("SYS_CLSZ"),
@@ -71,9 +80,8 @@ QString prepare_restore(const QString& database, const QString& file) {
     if (!QFileInfo(file).isFile()) throw RestoreRefused(QStringLiteral("文件不存在：%1").arg(file));
     // SQLite removes the log beside an empty file when it opens it; an empty file holds no
     // database anyway.
-    if (QFileInfo(file).size() == 0)
-        throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（文件是空的）。"));
-    remove_stale_working_files(database, file);
+    const QString named = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    if (QFileInfo(file).size() == 0) throw RestoreRefused(QStringLiteral("所选文件是空文件，不是数据库文件：%1").arg(named));
     // The checks run on a copy read through SQLite, so the chosen file's log counts, the file
     // itself is never changed, and it cannot change between the check and the restore.
     QString copy_path = unused_name(database, QLatin1String(kCheckedTag));
@@ -81,13 +89,32 @@ QString prepare_restore(const QString& database, const QString& file) {
     try {
         auto copy = std::make_unique<RawDatabase>(copy_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
         {
-            const std::unique_ptr<RawDatabase> chosen = open_read_only(file, doing);
+            // A file with a log beside it is read from a copy of both beside the database: SQLite
+            // would make the log's index beside the chosen file (in the user's backup folder, or
+            // fail on a medium that cannot be written), and the chosen file is left as it was.
+            const QString opened_as = db::file_opened_as(file);
+            QString with_log;
+            const auto read_copy_gone = qScopeGuard([&with_log] {
+                if (!with_log.isEmpty()) remove_with_companions(with_log);
+            });
+            if (QFileInfo::exists(opened_as + QStringLiteral("-wal"))) {
+                with_log = unused_name(database, QLatin1String(kCheckedTag));
+                copy_file(opened_as, with_log, database, doing);
+                try {
+                    copy_file(opened_as + QStringLiteral("-wal"), with_log + QStringLiteral("-wal"), database, doing);
+                } catch (const db::DbError& e) {
+                    // Named as the chosen file's log, as a connection reading the file names it.
+                    if (!e.not_permitted()) throw;
+                    throw db::refused_right(file, db::FailedAt::FirstRead, SQLITE_CANTOPEN, EACCES, doing, e.driver_text()).value_or(e);
+                }
+            }
+            const std::unique_ptr<RawDatabase> chosen = open_read_only(with_log.isEmpty() ? file : with_log, doing);
             QString error;
             const int code = try_copy_pages(chosen->handle(), copy->handle(), error);
             if ((code & 0xff) == SQLITE_NOTADB)
-                throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（%1）。").arg(error));
+                throw RestoreRefused(QStringLiteral("所选文件不是数据库文件：%1").arg(named), RestoreRefused::Why::Unusable, error);
             if ((code & 0xff) == SQLITE_CORRUPT)
-                throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(error));
+                throw RestoreRefused(QStringLiteral("所选数据库已损坏：%1").arg(named), RestoreRefused::Why::Unusable, error);
             // A journal beside the file says a write to it never finished: its pages may be
             // half old, half new, and only rolling the journal back (a write, which the
             // chosen file never gets) would make it whole.
@@ -101,16 +128,19 @@ QString prepare_restore(const QString& database, const QString& file) {
         try {
             tables = copy->column(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
         } catch (const db::DbError& e) {
-            throw RestoreRefused(QStringLiteral("所选文件不是完好的数据库文件（%1）。").arg(e.driver_text()));
+            throw RestoreRefused(QStringLiteral("所选文件不是数据库文件：%1").arg(named), RestoreRefused::Why::Unusable,
+                                 e.driver_text());
         }
         QStringList check;
         try {
             check = copy->column(QStringLiteral("PRAGMA integrity_check"));
         } catch (const db::DbError& e) {
-            throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(e.driver_text()));
+            throw RestoreRefused(QStringLiteral("所选数据库已损坏：%1").arg(named), RestoreRefused::Why::Unusable,
+                                 e.driver_text());
         }
         if (check != QStringList{QStringLiteral("ok")})
-            throw RestoreRefused(QStringLiteral("所选数据库已损坏（%1）。").arg(check.value(0)));
+            throw RestoreRefused(QStringLiteral("所选数据库已损坏：%1").arg(named), RestoreRefused::Why::Unusable,
+                                 check.join(QLatin1Char('\n')));
         for (const QString& t : system_tables())
             if (std::none_of(tables.begin(), tables.end(), [&t](const QString& have) { return db::same_sql_name(have, t); }))
                 throw not_ours(QStringLiteral("缺少表 %1").arg(t));

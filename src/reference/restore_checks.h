@@ -2,33 +2,39 @@
 
 // The checks a file chosen for a restore passes before it may replace the database.
 
+#include "reference/restore_outcomes.h"
+
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
+#include <memory>
+
+namespace vellidor::db {
+class RawDatabase;
+}
 
 namespace vellidor::reference {
 
 // The tables every database of this program holds; a file without them is not restored.
 const QStringList& system_tables();
 
-// A file that is not a database of this program; what() is the reason, for the user.
-class RestoreRefused : public std::runtime_error {
+// Held by a restore from the moment its file is chosen until it has ended: one restore of the
+// database at a time, whichever station runs it. It is SQLite's exclusive lock on a file of its
+// own beside the database (database + ".restoring", left there empty: a name removed while
+// another station waits on it would let a third take a new file of that name), which the system
+// gives up should the program die. Taking it waits as long as a station waits for a lock, and is
+// refused as Restoring when another restore still holds it. Once held, no other restore is
+// using a working file, so what stopped restores left beside the database is removed, sparing
+// chosen should it be one of them. Throws RestoreRefused, or db::DbError where the file cannot be
+// made or locked.
+class RestoreGuard {
 public:
-    enum class Why {
-        Unusable,    // not a database of this program, damaged, missing, or the database itself
-        Unfinished,  // copied with the journal of a write it never finished: its pages are torn
-    };
-    explicit RestoreRefused(const QString& reason, Why why = Why::Unusable, QString details = {})
-        : std::runtime_error(reason.toStdString()), reason_(reason), why_(why), details_(std::move(details)) {}
-    const QString& reason() const { return reason_; }
-    Why why() const { return why_; }
-    // The engine's own words, where the reason is put plainly; else nothing.
-    const QString& details() const { return details_; }
+    RestoreGuard(const QString& database, const QString& chosen);
+    ~RestoreGuard();
+    RestoreGuard(const RestoreGuard&) = delete;
+    RestoreGuard& operator=(const RestoreGuard&) = delete;
 
 private:
-    QString reason_;
-    Why why_;
-    QString details_;
+    std::unique_ptr<db::RawDatabase> held_;
 };
 
 // Reads file through SQLite (with the commits still in its write-ahead log, a symbolic link
@@ -39,9 +45,10 @@ private:
 // trigger the schema lacks; those of the schema that it lacks are made in the copy. A file in
 // another text encoding than the database's is refused (no station could go on with it); one of
 // another page size is brought to the database's, every row under the rowid it had. Returns the
-// checked copy's path; the chosen file is opened read-only and it and its log stay as they were.
+// checked copy's path; the chosen file is only read and nothing beside it is made or changed (a
+// file with a log beside it is read from a copy of both beside the database).
 // A file with the journal of an unfinished write beside it is torn, and refused as Unfinished.
-// First removes what a stopped restore left beside the database. Throws RestoreRefused, or
+// Throws RestoreRefused, or
 // db::DbError when the copy cannot be made.
 QString prepare_restore(const QString& database, const QString& file);
 

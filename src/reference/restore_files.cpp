@@ -2,12 +2,16 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/file_rights.h"
+#include "platform/db/layer_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <sqlite3.h>
 
@@ -62,6 +66,22 @@ void create_like(const QString& path, const QString& database, const QString& do
     db::make_empty_file(path, QFile::permissions(database) | QFileDevice::ReadOwner | QFileDevice::WriteOwner, doing);
 }
 
+void sweep_working_files(const QString& path, const QStringList& tags, const std::function<bool(const QString&)>& unused) {
+    const QFileInfo info(path);
+    const QDir dir = info.dir();
+    QStringList escaped;
+    for (const QString& tag : tags) escaped << QRegularExpression::escape(tag);
+    const QRegularExpression ours(QStringLiteral("^(%1(?:%2)[0-9a-f]{1,8})(?:-journal|-wal|-shm)?$")
+                                      .arg(QRegularExpression::escape(info.fileName()), escaped.join(QLatin1Char('|'))));
+    QSet<QString> found;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = ours.match(name);
+        if (match.hasMatch()) found.insert(dir.filePath(match.captured(1)));
+    }
+    for (const QString& file : found)
+        if (unused(file)) remove_with_companions(file);
+}
+
 void remove_with_companions(const QString& path) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
 }
@@ -86,6 +106,22 @@ void copy_pages(sqlite3* source, sqlite3* destination, const QString& doing) {
     QString error;
     if (const int code = try_copy_pages(source, destination, error); code != SQLITE_OK)
         throw db::DbError(doing, {}, error, db::failure_kind(code));
+}
+
+void copy_file(const QString& from, const QString& to, const QString& database, const QString& doing) {
+    // In pieces of the largest page size, as the layer is written a database page at a time.
+    constexpr int kChunk = 1 << 16;
+    const db::LayerFile source(from, db::LayerFile::Mode::Read, doing);
+    create_like(to, database, doing);
+    try {
+        db::LayerFile copy(to, db::LayerFile::Mode::Write, doing);
+        const qint64 size = source.size();
+        for (qint64 at = 0; at < size; at += kChunk) copy.write(at, source.read(at, int(std::min<qint64>(kChunk, size - at))));
+        copy.sync();
+    } catch (...) {
+        QFile::remove(to);
+        throw;
+    }
 }
 
 std::unique_ptr<RawDatabase> open_read_only(const QString& name, const QString& doing) {

@@ -7,6 +7,8 @@
 #include "platform/db/raw_database.h"
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -20,6 +22,13 @@ inline constexpr char kCheckedTag[] = ".restore-";
 inline constexpr char kKeepingTag[] = ".keep-";
 // A backup is written beside its target under this tag and renamed over it once complete.
 inline constexpr char kPartTag[] = ".part-";
+// The file whose lock a restore holds (RestoreGuard), beside the database.
+inline constexpr char kGuardTag[] = ".restoring";
+
+// Removes what stopped backups or restores left beside path: each file named path + one of tags +
+// a working name's number (unused_name), with SQLite's companions, where unused(file) says no
+// one works with it now.
+void sweep_working_files(const QString& path, const QStringList& tags, const std::function<bool(const QString&)>& unused);
 
 // True when path is the database file itself or one of the files SQLite keeps beside it
 // (-wal, -shm, -journal): by name, following symbolic links, or by identity (device and inode),
@@ -47,10 +56,17 @@ int try_copy_pages(sqlite3* source, sqlite3* destination, QString& error);
 // The same, throwing db::DbError with doing where it fails.
 void copy_pages(sqlite3* source, sqlite3* destination, const QString& doing);
 
+// Copies the file at from, whole, into a new file at to made like the database (create_like),
+// through SQLite's file layer, and waits until the copy is on the disk. from is only read.
+// Throws db::DbError; what was made of the copy is then removed.
+void copy_file(const QString& from, const QString& to, const QString& database, const QString& doing);
+
 // Opens a database file only to read it, leaving the file and what lies beside it as they were.
 // A write-ahead log beside it is read too, so its last commits count; the connection does not
 // checkpoint it into the file nor remove it when it closes. A file in WAL form without a log is
-// complete in itself and is read as an unchanging file, so SQLite creates no log beside it. The
+// complete in itself and is read as an unchanging file, so SQLite creates no log beside it; a
+// file with a log beside it gets the log's index beside it where it has none (so a file the user
+// chose is read from a copy, copy_file, with its log). The
 // log is looked for where SQLite looks for it, beside the file a link leads to. A file, log or
 // index this user may not read, or a folder in which the log's index cannot be made, is refused
 // as not permitted, naming it.

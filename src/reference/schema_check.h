@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reference/restore_checks.h"
+#include "reference/restore_outcomes.h"
 
 #include <QString>
 

@@ -10,6 +10,7 @@
 #include "report_pdf_text.h"
 #include "analysis/case_analysis_catalogue.h"
 #include "platform/report/registry.h"
+#include "reference/backup.h"
 #include "reference/backup_restore_store.h"
 #include "reports/register_reports.h"
 #include "other_station.h"

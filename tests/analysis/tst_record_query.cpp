@@ -10,6 +10,7 @@
 #include "platform/report/preview.h"
 #include "platform/windows/button_keys.h"
 #include "platform/windows/windows.h"
+#include "reference/backup.h"
 #include "reference/backup_restore_store.h"
 #include "reports/register_reports.h"
 #include "other_station.h"

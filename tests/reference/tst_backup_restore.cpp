@@ -8,8 +8,10 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "reference/backup_restore.h"
+#include "reference/backup.h"
 #include "reference/backup_restore_store.h"
 #include "reference/database_digest.h"
+#include "reference/restore_checks.h"
 #include "reference/restore_files.h"
 #include "reference/upkeep_windows.h"
 #include "other_station.h"
@@ -19,6 +21,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -160,6 +163,24 @@ void redefine(db::Connection& c, const QString& table, const QString& from, cons
     c.exec("DROP TABLE " + table);
     c.exec(sql.replace(from, to));
     for (const QString& index : indexes) c.exec(index);
+}
+
+// Changes a byte of the page of the last frame the log holds committed, as a station counts them:
+// its checksum no longer holds, as on a bad sector, while the stations read the page through the
+// log's index. (The log file may hold older frames past it, from before it started afresh.)
+void spoil_last_committed_frame(db::Connection& station, const QString& database) {
+    QSqlQuery counted = station.query("PRAGMA wal_checkpoint(PASSIVE)");
+    QVERIFY(counted.next());
+    const qint64 frames = counted.value(1).toLongLong();
+    counted.finish();
+    QVERIFY(frames > 0);
+    const qint64 spoiled = 32 + frames * (24 + station.scalar("PRAGMA page_size").toLongLong()) - 100;
+    QFile log(database + "-wal");
+    QVERIFY(log.open(QIODevice::ReadWrite));
+    QVERIFY(log.seek(spoiled));
+    const QByteArray byte = log.read(1);
+    QVERIFY(log.seek(spoiled));
+    log.write(QByteArray(1, char(byte.at(0) ^ 0x5a)));
 }
 
 // Another station's write that waits for the database's write lock as long as it takes: it
@@ -1015,8 +1036,6 @@ private slots:
         QTest::newRow("恢复 where the database's folder may only be read") << "database folder";
         QTest::newRow("恢复 of a backup this user may not read") << "backup file";
         QTest::newRow("恢复 of a backup whose log this user may not read") << "backup log";
-        QTest::newRow("恢复 of a backup with its log but no index, in a folder this user may only read")
-            << "backup's folder";
     }
     void a_right_refused_is_told_as_that() {
         QFETCH(QString, kind);
@@ -1038,14 +1057,9 @@ private slots:
         } else if (kind == "backup file") {
             disk.deny(backup, test::FailingDisk::Right::MayNotRead);
             expected = "数据库恢复失败，数据库没有改变。\n文件 " + shown(backup) + " 没有读取权限。";
-        } else if (kind == "backup log") {
+        } else {
             disk.deny(backup + "-wal", test::FailingDisk::Right::MayNotRead);
             expected = "数据库恢复失败，数据库没有改变。\n日志文件 " + shown(backup + "-wal") + " 没有读取权限。";
-        } else {
-            disk.deny(folder, test::FailingDisk::Right::MayOnlyRead);
-            expected = "数据库恢复失败，数据库没有改变。\n文件夹 " + shown(folder) +
-                       " 没有写入权限，不能在其中建立读取日志文件 " + shown(backup + "-wal") + " 所需的 " +
-                       shown(backup) + "-shm。";
         }
         const QByteArray file_before = digest(backup);
         const QByteArray log_before = digest(backup + "-wal");
@@ -1847,6 +1861,331 @@ private slots:
                  QString("李四|22.5"));
         QCOMPARE(session_.column("SELECT jyxm || ':' || cdz FROM sh_ggjy_B WHERE jydh = ? ORDER BY xc", {number}),
                  (QStringList{"谷丙转氨酶:45", "总蛋白:70"}));
+    }
+
+    // Another station restoring the database: a restore started here meanwhile is refused before
+    // its question, in words that say so, and leaves the other restore's working files as they
+    // are; once that one has ended, the restore goes through.
+    void a_second_restore_is_refused_while_another_runs() {
+        const QString backup = out_.filePath("second.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        session::conn().exec("DELETE FROM sys_bmsz");
+        const QString database = session_.database_path();
+        const QString folder = QFileInfo(database).path();
+        const int timeout = db::busy_timeout();
+        db::set_busy_timeout(100);
+        const auto put_back = qScopeGuard([timeout] { db::set_busy_timeout(timeout); });
+        QWidget* w = open_backup_window();
+        {
+            const reference::RestoreGuard other(database, backup);
+            write_file(database + ".restore-1a2b3c", "the other restore's checked copy");
+            write_file(database + ".keep-4d5e6f", "the other restore's kept contents");
+            answer_file_dialog(backup);
+            click(w, "cmdrestore");
+            QCOMPARE(messages().size(), 1);
+            QCOMPARE(messages().last().text,
+                     QString("另一个工作站正在恢复数据库，不能同时恢复，数据库没有改变。\n请等它恢复完毕后再试。"));
+            QCOMPARE(leftovers(folder), (QStringList{QFileInfo(database).fileName() + ".keep-4d5e6f",
+                                                      QFileInfo(database).fileName() + ".restore-1a2b3c"}));
+            QCOMPARE(departments(), QStringList());
+        }
+        restore_from(w, backup);
+        QCOMPARE(messages().size(), 3);
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(leftovers(folder), QStringList());
+        QCOMPARE(departments(), QStringList{"内科"});
+    }
+
+    // A restore holds the database's restore from its question to its end: a second one (another
+    // station's) that tries to begin meanwhile cannot, and the first ends as it would alone.
+    void a_running_restore_keeps_a_second_one_out_data() {
+        QTest::addColumn<bool>("at_the_question");
+        QTest::newRow("while the question waits") << true;
+        QTest::newRow("while the present contents are kept") << false;
+    }
+    void a_running_restore_keeps_a_second_one_out() {
+        QFETCH(bool, at_the_question);
+        const QString backup = out_.filePath("first.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        session::conn().exec("DELETE FROM sys_bmsz");
+        const QString database = session_.database_path();
+        const int timeout = db::busy_timeout();
+        db::set_busy_timeout(100);
+        const auto put_back = qScopeGuard([timeout] { db::set_busy_timeout(timeout); });
+        int tried = 0;
+        int refused = 0;
+        auto second = [&] {
+            ++tried;
+            try {
+                const reference::RestoreGuard other(database, backup);
+            } catch (const reference::RestoreRefused& e) {
+                if (e.why() == reference::RestoreRefused::Why::Restoring) ++refused;
+            }
+        };
+        QWidget* w = open_backup_window();
+        answer_file_dialog(backup);
+        dialogs::seam::answer_with([&](const dialogs::seam::Shown& shown) {
+            if (shown.icon != dialogs::Icon::Question) return dialogs::Answer::Ok;
+            if (at_the_question) second();
+            return dialogs::Answer::Yes;
+        });
+        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
+            if (!at_the_question && at == reference::test_seam::Unlocked::Kept) second();
+        });
+        click(w, "cmdrestore");
+
+        QCOMPARE(tried, 1);
+        QCOMPARE(refused, 1);
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+    }
+
+    // Stations commit while the present contents are kept, and a frame of their last commit in
+    // the log does not read whole (a bad sector): the stations read it through the log's index,
+    // but the kept copy could not be brought to it. The restore stops, the database unchanged and
+    // every row saved still in it, nothing kept, and the words say the log could not be read.
+    void a_log_that_does_not_read_whole_stops_the_restore() {
+        const QString backup = out_.filePath("log-not-whole.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        const QString database = session_.database_path();
+        db::Connection other(database);
+        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
+            if (at != reference::test_seam::Unlocked::Kept) return;
+            other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '恢复前写入', '无')");
+            other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '最后写入', '无')");
+            spoil_last_committed_frame(other, database);
+        });
+        int locked = 0;
+        reference::test_seam::set_between_copies([&](const QString&) { ++locked; });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+
+        QCOMPARE(locked, 0);
+        QCOMPARE(messages().last().icon, dialogs::Icon::Critical);
+        const QString said = messages().last().text;
+        QVERIFY2(said.startsWith("数据库恢复失败，数据库没有改变。\n") && said.contains("数据库的日志文件不能完整读出"),
+                 qPrintable(said));
+        QCOMPARE(kept_copies(database), QStringList());
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+        QCOMPARE(departments(), (QStringList{"内科", "恢复前写入", "最后写入"}));
+    }
+
+    // The log had all been copied into the file when the restore began, and starts afresh while
+    // the present contents are kept without anything committed: nothing is to be brought to the
+    // kept copy, and the restore goes through.
+    void a_log_started_afresh_without_a_commit_is_no_fault_data() {
+        QTest::addColumn<QStringList>("statements");
+        QTest::newRow("a checkpoint that empties the log") << QStringList{"PRAGMA wal_checkpoint(TRUNCATE)"};
+        QTest::newRow("a large write rolled back") << QStringList{
+            "PRAGMA cache_size=2", "BEGIN",
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) SELECT printf('C%04d', i), printf('%0500d', i), '无' FROM n",
+            "ROLLBACK"};
+    }
+    void a_log_started_afresh_without_a_commit_is_no_fault() {
+        QFETCH(QStringList, statements);
+        const QString backup = out_.filePath("log-afresh.db");
+        QFile::remove(backup);
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        reference::backup_database(session::conn(), backup);
+        session::conn().exec("DELETE FROM sys_bmsz WHERE bmbh = 'B0002'");
+        const QString database = session_.database_path();
+        db::Connection other(database);
+        other.exec("PRAGMA wal_checkpoint(FULL)");
+        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
+            if (at != reference::test_seam::Unlocked::Kept) return;
+            for (const QString& sql : statements) other.exec(sql);
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(departments(), (QStringList{"内科", "外科"}));
+        QCOMPARE(departments_in(QFileInfo(database).dir().filePath(kept_copies(database).value(0))),
+                 QStringList{"内科"});
+    }
+
+    // After the replacement the restore waits for a station still reading the contents from
+    // before (a long statistics run): meanwhile the window shows the wait cursor and a line that
+    // says what it waits for, and stays alive (what is posted to it is handled), so the wait
+    // ends as soon as the station has read.
+    void the_window_says_what_it_waits_for() {
+        const QString backup = out_.filePath("while-waiting.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '备份后写入', '无')");
+        const QString database = session_.database_path();
+        sqlite3* reader = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(database).constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        const auto closed = qScopeGuard([reader] { sqlite3_close(reader); });
+        reference::test_seam::set_between_copies([&](const QString&) {
+            QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sys_bmsz;", nullptr, nullptr, nullptr), SQLITE_OK);
+        });
+        QWidget* w = open_backup_window();
+        auto* progress = find<QLabel>(w, "Label2");
+        QString said;
+        bool waiting_cursor = false;
+        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
+            if (at != reference::test_seam::Unlocked::Replaced) return;
+            QTimer::singleShot(0, w, [&] {
+                said = progress->text();
+                waiting_cursor = QGuiApplication::overrideCursor() &&
+                                 QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+            });
+        });
+        restore_from(w, backup);
+
+        QCOMPARE(said, QString("恢复进度提示：正在等待其他工作站读完恢复前的数据……"));
+        QVERIFY(waiting_cursor);
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(progress->text(), QString("恢复进度提示："));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(QFileInfo(database + "-wal").size(), 0);
+        QCOMPARE(departments(), QStringList{"内科"});
+    }
+
+    // A file that is no database, or a damaged one, is refused before the question and before any
+    // window closes, in words that name the file; the engine's words are only in the details.
+    void a_file_that_is_no_database_is_refused_by_name_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("text file") << "text" << "所选文件不是数据库文件：";
+        QTest::newRow("empty file") << "empty" << "所选文件是空文件，不是数据库文件：";
+        QTest::newRow("damaged backup") << "damaged" << "所选数据库已损坏：";
+    }
+    void a_file_that_is_no_database_is_refused_by_name() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString file = out_.filePath("refused-" + kind + ".db");
+        QFile::remove(file);
+        if (kind == "text") {
+            write_file(file, "检验科的备忘录，不是数据库。\n第二行。\n");
+        } else if (kind == "empty") {
+            write_file(file, {});
+        } else {
+            session::conn().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                 "INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) SELECT printf('C%04d', i), '科室', '无' FROM n");
+            reference::backup_database(session::conn(), file);
+            session::conn().exec("DELETE FROM sys_bmsz WHERE bmbh LIKE 'C%'");
+            // A page in the middle of the table overwritten, as a bad sector leaves it.
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(f.size() / 2));
+            f.write(QByteArray(4096, '\x33'));
+        }
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        answer_file_dialog(file);
+        click(w, "cmdrestore");
+
+        QVERIFY(other);  // nothing was closed
+        QCOMPARE(messages().size(), 1);  // and nothing was asked
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QCOMPARE(messages().first().text, "所选文件不能用来恢复数据库，数据库没有改变。\n" + reason +
+                                              QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
+        if (kind != "empty") QVERIFY(!messages().first().details.isEmpty());
+        QCOMPARE(departments(), QStringList{"内科"});
+    }
+
+    // A backup chosen with its log beside it (copied together from a program that was working on
+    // it): whether it is restored, refused or the restore fails, nothing is made or changed in
+    // its folder, also where this user may only read that folder (a read-only medium).
+    void the_chosen_file_is_left_as_it_was_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("restored") << "restored" << "";
+        QTest::newRow("restored from a folder this user may only read") << "read-only" << "";
+        QTest::newRow("refused: not a database of this program")
+            << "foreign" << "所选文件不能用来恢复数据库，数据库没有改变。\n所选数据库不是本系统的数据库（缺少表 wq_pass）。";
+        QTest::newRow("failed: the disk beside the database full")
+            << "disk full" << "数据库恢复失败，数据库没有改变。\n磁盘已满或读写错误。";
+    }
+    void the_chosen_file_is_left_as_it_was() {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        const QString folder = QDir(out_.path()).filePath("left-as-it-was-" + kind);
+        const QString backup = backup_with_its_log(folder);
+        if (kind == "foreign") {
+            // A file and log another program left open, copied together.
+            const QString writer_path = out_.filePath("foreign-writer.db");
+            for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(writer_path + suffix);
+            write_file(writer_path, {});
+            db::Connection writer(writer_path);
+            writer.exec("PRAGMA wal_autocheckpoint=0");
+            writer.exec("CREATE TABLE notes (body TEXT)");
+            QVERIFY(QFileInfo(writer_path + "-wal").size() > 0);
+            for (const char* suffix : {"", "-wal"}) {
+                QFile::remove(backup + suffix);
+                QVERIFY(QFile::copy(writer_path + suffix, backup + suffix));
+            }
+        }
+        const auto listing = [&folder] {
+            QStringList files;
+            for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+                files << name + " " + QString::fromLatin1(digest(QDir(folder).filePath(name)).toHex());
+            return files;
+        };
+        const QStringList before = listing();
+        QVERIFY(before.size() >= 2);
+        test::FailingDisk& disk = test::FailingDisk::instance();
+        if (kind == "read-only") disk.deny(folder, test::FailingDisk::Right::MayOnlyRead);
+        if (kind == "disk full") disk.fail(test::FailingDisk::NewFiles | test::FailingDisk::Writes, SQLITE_FULL);
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+        disk.heal();
+
+        QCOMPARE(listing(), before);
+        const QString database = session_.database_path();
+        if (said.isEmpty()) {
+            QCOMPARE(messages().last().text, restored_message(database));
+            QCOMPARE(departments(), (QStringList{"内一科", "儿科"}));
+        } else {
+            QCOMPARE(messages().last().text, said);
+            QCOMPARE(departments(), QStringList{"内科"});
+        }
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+    }
+
+    // Under the lock the kept copy is brought only to what was committed after the state it was
+    // read from: the log's frames up to that state are not read again however many they are (a
+    // restored file a long reader left in the log). Shown by a frame from before the state that
+    // no longer reads whole (the kept copy read it through the log's index): the restore goes
+    // through, and the kept copy is the database at the lock.
+    void under_the_lock_only_what_came_after_the_kept_state_is_read() {
+        const QString backup = out_.filePath("after-the-kept-state.db");
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        const QString database = session_.database_path();
+        // A station reading an old state keeps the log from being copied into the file and
+        // started afresh: the commits before the restore stay in it.
+        sqlite3* reader = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(database).constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        const auto closed = qScopeGuard([reader] { sqlite3_close(reader); });
+        QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sys_bmsz;", nullptr, nullptr, nullptr), SQLITE_OK);
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
+        db::Connection other(database);
+        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
+            if (at != reference::test_seam::Unlocked::Kept) return;
+            // The last frame the kept state holds.
+            spoil_last_committed_frame(other, database);
+            other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0004', '恢复前写入', '无')");
+            sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(departments(), QStringList{"内科"});
+        const QString kept = QFileInfo(database).dir().filePath(kept_copies(database).value(0));
+        QCOMPARE(departments_in(kept), (QStringList{"内科", "外科", "儿科", "恢复前写入"}));
     }
 };
 

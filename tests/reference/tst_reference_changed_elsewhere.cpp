@@ -1,6 +1,7 @@
 #include "editor_test_util.h"
 #include "other_station.h"
 #include "platform/db/connection.h"
+#include "reference/backup.h"
 #include "reference/backup_restore_store.h"
 #include "reference/reference_data_editor.h"
 

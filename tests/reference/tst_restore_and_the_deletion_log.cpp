@@ -9,6 +9,7 @@
 #include "platform/db/deletion_log.h"
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
+#include "reference/backup.h"
 #include "reference/backup_restore_store.h"
 #include "reference/upkeep_windows.h"
 #include "session_fixture.h"

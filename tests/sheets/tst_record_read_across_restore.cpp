@@ -4,6 +4,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "platform/report/preview.h"
+#include "reference/backup.h"
 #include "reference/backup_restore_store.h"
 #include "reports/register_reports.h"
 #include "session_fixture.h"

@@ -2,10 +2,12 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "platform/db/file_rights.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <sqlite3.h>
 
 namespace vellidor::db {
@@ -22,8 +24,14 @@ LayerFile::LayerFile(const QString& path, Mode mode, QString doing)
     // file's locks with it, which a connection of this process could lose when it closes.
     const int flags = (mode == Mode::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_TRANSIENT_DB;
     if (const int code = vfs_->xOpen(vfs_, name_.constData(), file_, flags, nullptr); code != SQLITE_OK) {
+        const int system_error = errno;
         if (file_->pMethods) file_->pMethods->xClose(file_);
         file_ = nullptr;
+        // A file this user may not read, or in a folder it may not enter, is named as that.
+        if (const auto refused = refused_right(path_, FailedAt::Opening, code, system_error, doing_,
+                                               QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral("：") +
+                                                   QDir::toNativeSeparators(path_)))
+            throw *refused;
         fail(code);
     }
 }

@@ -1,10 +1,15 @@
 #include "platform/db/write_ahead_log.h"
 
+#include "platform/db/connection.h"
 #include "platform/db/file_rights.h"
 #include "platform/db/layer_file.h"
+#include "platform/db/raw_database.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QtEndian>
+#include <algorithm>
+#include <sqlite3.h>
 
 namespace vellidor::db {
 
@@ -14,6 +19,8 @@ constexpr int kHeaderSize = 32;
 constexpr int kFrameHeaderSize = 24;
 constexpr quint32 kMagic = 0x377f0682;  // the low bit set: checksums of big-endian words
 constexpr quint32 kVersion = 3007000;
+// How often a checkpoint is tried again while a station's own runs.
+constexpr int kCheckpointRetryMs = 20;
 
 quint32 big_endian(const QByteArray& bytes, int at) {
     return qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(bytes.constData()) + at);
@@ -40,7 +47,8 @@ struct Checksum {
 
 }  // namespace
 
-std::optional<CommittedLog> read_committed_log(const QString& database, const QString& doing) {
+std::optional<CommittedLog> read_committed_log(const QString& database, const QString& doing,
+                                              const std::optional<LogPoint>& after) {
     const QString path = file_opened_as(database) + QStringLiteral("-wal");
     if (!QFileInfo::exists(path)) return std::nullopt;
     const LayerFile file(path, LayerFile::Mode::Read, doing);
@@ -58,9 +66,21 @@ std::optional<CommittedLog> read_committed_log(const QString& database, const QS
 
     CommittedLog log;
     log.page_size = page_size;
-    QHash<quint32, qint64> uncommitted;
     const qint64 frame_size = kFrameHeaderSize + page_size;
-    for (qint64 at = kHeaderSize; at + frame_size <= size; at += frame_size) {
+    qint64 start = kHeaderSize;
+    // In the same log as the point, the frames up to it were read whole already: the running
+    // checksum goes on from the one the point's last frame carries.
+    if (after && after->frames > 0 && after->salt1 == big_endian(header, 16) && after->salt2 == big_endian(header, 20)) {
+        const qint64 last = kHeaderSize + qint64(after->frames - 1) * frame_size;
+        const QByteArray frame = file.read(last, kFrameHeaderSize);
+        if (frame.size() < kFrameHeaderSize) return std::nullopt;
+        sum.s0 = big_endian(frame, 16);
+        sum.s1 = big_endian(frame, 20);
+        start = last + frame_size;
+        log.frames = after->frames;
+    }
+    QHash<quint32, qint64> uncommitted;
+    for (qint64 at = start; at + frame_size <= size; at += frame_size) {
         const QByteArray frame = file.read(at, int(frame_size));
         if (frame.size() < frame_size) break;
         const quint32 page = big_endian(frame, 0);
@@ -74,13 +94,56 @@ std::optional<CommittedLog> read_committed_log(const QString& database, const QS
             for (auto it = uncommitted.cbegin(); it != uncommitted.cend(); ++it) log.latest.insert(it.key(), it.value());
             uncommitted.clear();
             log.database_pages = pages_after;
+            log.frames = quint32((at - kHeaderSize) / frame_size + 1);
         }
     }
-    if (log.database_pages == 0) return std::nullopt;
+    if (log.frames == 0) return std::nullopt;
     return log;
 }
 
+std::optional<LogPoint> log_point(const QString& database, const QString& doing) {
+    const QString path = file_opened_as(database) + QStringLiteral("-wal");
+    if (!QFileInfo::exists(path)) return std::nullopt;
+    LogPoint point;
+    point.frames = quint32(committed_frames(database, doing));
+    const LayerFile file(path, LayerFile::Mode::Read, doing);
+    const QByteArray header = file.read(0, kHeaderSize);
+    if (header.size() < kHeaderSize) return std::nullopt;
+    point.salt1 = big_endian(header, 16);
+    point.salt2 = big_endian(header, 20);
+    return point;
+}
+
+int passive_checkpoint(sqlite3* h, int& logged, int& copied) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        logged = -1;
+        copied = -1;
+        const int code = sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+        // Busy: a station's own checkpoint runs now, and a passive one does not wait for it.
+        if ((code & 0xff) != SQLITE_BUSY || waited.elapsed() >= busy_timeout()) return code;
+        sqlite3_sleep(kCheckpointRetryMs);
+    }
+}
+
+int committed_frames(const QString& database, const QString& doing) {
+    const RawDatabase counting(database, SQLITE_OPEN_READWRITE, doing);
+    sqlite3* h = counting.handle();
+    // Another connection may be the file's last to close before this one: the log stays as it is.
+    sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // The connection opens the log and its index at its first read; before, it counts nothing.
+    counting.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    int logged = -1;
+    int copied = -1;
+    if (const int code = passive_checkpoint(h, logged, copied); code != SQLITE_OK)
+        throw DbError(doing, {}, QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral("：") + counting.error(),
+                      failure_kind(code));
+    return std::max(logged, 0);
+}
+
 void write_logged_pages(const QString& database, const CommittedLog& log, const QString& target, const QString& doing) {
+    if (log.database_pages == 0) return;
     const LayerFile from(file_opened_as(database) + QStringLiteral("-wal"), LayerFile::Mode::Read, doing);
     LayerFile to(target, LayerFile::Mode::Write, doing);
     for (auto it = log.latest.cbegin(); it != log.latest.cend(); ++it) {

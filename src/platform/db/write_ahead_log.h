@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+struct sqlite3;
+
 namespace vellidor::db {
 
 // What a database's write-ahead log holds committed, read from the log file itself as SQLite
@@ -13,19 +15,49 @@ namespace vellidor::db {
 // database's write lock: no station can then add to the log nor start it afresh.
 struct CommittedLog {
     int page_size = 0;
-    // The database's size in pages after the last commit.
+    // The database's size in pages after the last commit read; 0 where none was.
     quint32 database_pages = 0;
+    // How many frames, from the log's start, up to the one that ends the last commit.
+    quint32 frames = 0;
     // Each page the log holds, by number: where its latest committed content starts in the log.
     QHash<quint32, qint64> latest;
 };
 
+// A moment of the log: the salts its header carries (new each time it starts afresh) and how many
+// frames SQLite counted committed then. Equal points tell the same log at the same commit.
+struct LogPoint {
+    quint32 salt1 = 0;
+    quint32 salt2 = 0;
+    quint32 frames = 0;
+    bool operator==(const LogPoint&) const = default;
+};
+
 // The log beside the database, read through SQLite's file layer; nothing where there is no log,
-// or it holds no commit. Throws DbError where it cannot be read.
-std::optional<CommittedLog> read_committed_log(const QString& database, const QString& doing);
+// or it holds no commit. With after, a point of the same log, only the frames committed after it
+// are read and held (the log's count of frames stays the whole log's; a log of no commit since
+// holds no page and no database size); in another log (started afresh since) every frame is.
+// Throws DbError where it cannot be read.
+std::optional<CommittedLog> read_committed_log(const QString& database, const QString& doing,
+                                              const std::optional<LogPoint>& after = std::nullopt);
+
+// The log beside the database at this moment; nothing where there is none or it holds no header.
+// Throws DbError.
+std::optional<LogPoint> log_point(const QString& database, const QString& doing);
+
+// A passive checkpoint of h's main database, tried again while a station's own checkpoint runs
+// (a passive one does not wait for it), for as long as a station waits for a lock. Returns
+// SQLite's code, with the log's frames and those copied into the file in logged and copied.
+int passive_checkpoint(sqlite3* h, int& logged, int& copied);
+
+// How many frames of the database's write-ahead log SQLite counts as committed, from its index of
+// the log (the count a passive checkpoint tells): the frames every connection reads, whether or
+// not they all read whole from the log file. 0 where the log holds none. It is the log's count
+// only while the caller holds the database's write lock. Throws DbError.
+int committed_frames(const QString& database, const QString& doing);
 
 // Writes each page of log, as the log holds it, into the database file at target at its place,
-// cuts the file at the database's size and waits until it is on the disk. target is a file of the
-// caller's that no connection has open. Throws DbError.
+// cuts the file at the database's size and waits until it is on the disk; nothing where the log
+// read no commit. target is a file of the caller's that no connection has open. Throws DbError.
 void write_logged_pages(const QString& database, const CommittedLog& log, const QString& target, const QString& doing);
 
 }  // namespace vellidor::db
