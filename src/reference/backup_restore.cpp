@@ -30,7 +30,7 @@ QString native_path(const QString& path) { return QDir::toNativeSeparators(QFile
 // The cause of a failure of the disk's or the operating system's, in plain words: a write the
 // disk refused, or a right refused, naming the file, folder or disk where that was told. Empty for
 // any other failure.
-QString disk_cause(const db::DbError& e) {
+QString system_cause(const db::DbError& e) {
     if (e.write_failed()) return e.refused().isEmpty() ? QStringLiteral("磁盘已满或读写错误") : e.refused();
     if (e.not_permitted()) return e.refused().isEmpty() ? QStringLiteral("没有读取或写入所需文件的权限") : e.refused();
     return {};
@@ -41,7 +41,7 @@ QString disk_cause(const db::DbError& e) {
 // it, anything else as the failure describes itself.
 QString told(const db::DbError& e) {
     if (e.from_opening_check()) return e.opening_refusal({}, db::DbError::OnceDone::TryAgain);
-    const QString cause = disk_cause(e);
+    const QString cause = system_cause(e);
     if (cause.isEmpty()) return e.description();
     return cause + QStringLiteral("。");
 }
@@ -180,7 +180,7 @@ void BackupRestoreWindow::backup() {
         parts_left = backup_database(session::conn(), *chosen);
     } catch (const db::DbError& e) {
         // What was written of the copy is removed, and the database is only read.
-        const QString cause = disk_cause(e);
+        const QString cause = system_cause(e);
         const QString text =
             cause.isEmpty() ? QStringLiteral("数据库备份失败！\n%1\n%2").arg(*chosen, e.description())
                             : QStringLiteral("数据库备份失败！%1，没有写成备份文件，数据库没有改变。\n%2").arg(cause, *chosen);
