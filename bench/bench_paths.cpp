@@ -32,7 +32,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -190,6 +193,49 @@ void commit_at_another_station(const QString& database) {
     sqlite3_close(station);
     if (!done) throw std::runtime_error("the other station's commit failed");
 }
+
+// Another station reading the contents from before a restore (a long statistics run): its read
+// begins before the restore and ends a set time after it is let go.
+class LongReader {
+public:
+    ~LongReader() { end(); }
+
+    void begin(const QString& database) {
+        end();
+        release_at_ = 0;
+        std::promise<bool> reading;
+        std::future<bool> started = reading.get_future();
+        thread_ = std::thread([this, database, reading = std::move(reading)]() mutable {
+            sqlite3* station = nullptr;
+            // A read in an open transaction holds the state it read until the transaction ends.
+            const bool read = sqlite3_open_v2(database.toUtf8().constData(), &station, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                              sqlite3_exec(station, "BEGIN; SELECT COUNT(*) FROM sys_bmsz", nullptr, nullptr, nullptr) == SQLITE_OK;
+            reading.set_value(read);
+            while (read && (release_at_ == 0 || clock::now().time_since_epoch().count() < release_at_))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            sqlite3_exec(station, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(station);
+        });
+        if (!started.get()) {
+            end();
+            throw std::runtime_error("the other station's read failed");
+        }
+    }
+    // The read ends this long from now.
+    void release_after(std::chrono::milliseconds wait) {
+        release_at_ = std::max<clock::rep>(1, (clock::now() + wait).time_since_epoch().count());
+    }
+    void end() {
+        if (!thread_.joinable()) return;
+        if (release_at_ == 0) release_after(std::chrono::milliseconds(0));
+        thread_.join();
+    }
+
+private:
+    using clock = std::chrono::steady_clock;
+    std::thread thread_;
+    std::atomic<clock::rep> release_at_{0};
+};
 
 void remove_file(const QString& path) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
@@ -669,6 +715,50 @@ std::vector<Path> make_paths(const Workload& w) {
                              reference::replace_database(database, reference::prepare_restore(database, restore_file));
                              remove_kept_copies(database);
                          }});
+
+    // The restore of the whole file from the window (数据库恢复, 恢复, 是), timed from 恢复 until its
+    // message: alone, and beside another station whose read of the contents from before it began
+    // before 恢复 and ends 3 s after the chosen contents are in place, which the restore waits for
+    // before it copies them into the file.
+    for (const bool beside_a_reader : {false, true}) {
+        auto reader = std::make_shared<LongReader>();
+        paths.push_back(
+            {.name = beside_a_reader ? "restore_beside_a_long_reader" : "restore",
+             .what = beside_a_reader
+                         ? "Restore of the whole file (数据库恢复, 恢复, 是) while another station reads the contents from "
+                           "before it until 3 s after they are replaced: from 恢复 to its message"
+                         : "Restore of the whole file (数据库恢复, 恢复, 是): from 恢复 to its message",
+             .ratio_target = false,
+             .iterations = 3,
+             .before =
+                 [make_restore_file, reader, beside_a_reader, database = w.database] {
+                     make_restore_file();
+                     dialogs::seam::clear();
+                     g_window = open_window(QStringLiteral("sYS_ReS_BaK"));
+                     if (!beside_a_reader) return;
+                     reader->begin(database);
+                     reference::test_seam::set_unlocked([reader](reference::test_seam::Unlocked at) {
+                         if (at == reference::test_seam::Unlocked::Replaced) reader->release_after(std::chrono::seconds(3));
+                     });
+                 },
+             .run =
+                 [restore_file] {
+                     test::answer_file_dialog(restore_file);
+                     test::answer_next_message(dialogs::Answer::Yes);
+                     test::click(g_window, QStringLiteral("cmdrestore"));
+                 },
+             .after =
+                 [reader, database = w.database] {
+                     reader->end();
+                     reference::test_seam::set_unlocked({});
+                     const QString said = test::last_message();
+                     remove_kept_copies(database);
+                     close_windows();
+                     if (!said.startsWith(QStringLiteral("数据库恢复完毕！")))
+                         throw std::runtime_error("the restore failed: " + said.toStdString());
+                 },
+             .engine_runs = false});
+    }
 
     // Another station's 确认 while this one restores the whole file: the restore (not timed) runs
     // beside the program, as at another station, and the station's 新增 is made before it starts;
