@@ -1,6 +1,5 @@
 #include "settings/navigating_buttons.h"
 
-
 namespace vellidor::settings {
 
 const QList<ButtonSpec>& navigating_buttons() {

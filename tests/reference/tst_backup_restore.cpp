@@ -221,6 +221,15 @@ class TestBackupRestore : public QObject {
     test::SessionFixture session_;
     QTemporaryDir out_;
 
+    // A backup of the session's database as it stands now, written afresh under name in the
+    // tests' folder.
+    QString backup_now(const QString& name) {
+        const QString backup = out_.filePath(name);
+        QFile::remove(backup);
+        reference::backup_database(session::conn(), backup);
+        return backup;
+    }
+
 private slots:
     void initTestCase() {
         // Before any connection opens: every one goes through it.
@@ -782,9 +791,7 @@ private slots:
 
     // The question before the database is replaced: No changes nothing.
     void restore_asks_before_replacing_the_database() {
-        const QString backup = out_.filePath("asked.db");
-        QFile::remove(backup);
-        reference::backup_database(session::conn(), backup);
+        const QString backup = backup_now("asked.db");
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
         QPointer<QWidget> other = test::open("test_departments");
         QWidget* w = open_backup_window();
@@ -808,9 +815,7 @@ private slots:
     }
     void a_sheet_being_edited_blocks_the_restore() {
         QFETCH(QString, button);
-        const QString backup = out_.filePath("while-editing.db");
-        QFile::remove(backup);
-        reference::backup_database(session::conn(), backup);
+        const QString backup = backup_now("while-editing.db");
         session::conn().exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, bsfh, jydj, dw, ts_yj) "
                              "VALUES (1, '谷丙转氨酶', 'ALT', 10, 'U/L', '正常')");
         session::conn().exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, bgrq, sfzj) VALUES "
@@ -906,9 +911,7 @@ private slots:
     }
     void a_reopening_refused_keeps_what_the_stations_saved() {
         QFETCH(int, refusals);
-        const QString backup = out_.filePath("before-the-reopening.db");
-        QFile::remove(backup);
-        reference::backup_database(session::conn(), backup);
+        const QString backup = backup_now("before-the-reopening.db");
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '备份后写入', '无')");
         const QString database = session_.database_path();
         db::Connection other(database);
@@ -1144,9 +1147,7 @@ private slots:
     // A restore stopped midway (power cut, killed) leaves its working files; the next one clears
     // them away.
     void a_restore_clears_what_a_stopped_one_left() {
-        const QString backup = out_.filePath("普通 备份#1%.db");
-        QFile::remove(backup);
-        reference::backup_database(session::conn(), backup);
+        const QString backup = backup_now("普通 备份#1%.db");
         const QString database = session_.database_path();
         QVERIFY(QFile::copy(backup, database + ".restore-1a2b3c"));
         write_file(database + ".restore-1a2b3c-journal", "half a journal");
@@ -1404,9 +1405,7 @@ private slots:
     }
     void a_restore_leaves_the_file_checkpointed() {
         QFETCH(bool, reading);
-        const QString backup = out_.filePath("to-checkpoint.db");
-        QFile::remove(backup);
-        reference::backup_database(session::conn(), backup);
+        const QString backup = backup_now("to-checkpoint.db");
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
         const QString database = session_.database_path();
         test::OtherStation other(database);
@@ -1529,9 +1528,7 @@ private slots:
     // just before lands in the kept copy, one that cannot wait is refused with a message, one
     // that waits lands in the restored database; none is lost between the two copies.
     void a_write_at_another_station_during_a_restore_is_kept_refused_or_restored() {
-        const QString backup = out_.filePath("while-writing.db");
-        QFile::remove(backup);
-        reference::backup_database(session::conn(), backup);
+        const QString backup = backup_now("while-writing.db");
         const QString database = session_.database_path();
         db::Connection other(database);
         other.exec("PRAGMA busy_timeout = 0");
@@ -1589,9 +1586,7 @@ private slots:
     void a_station_writes_while_the_restore_holds_no_lock() {
         QFETCH(int, moment);
         QFETCH(bool, kept);
-        const QString backup = out_.filePath(QString("unlocked-%1.db").arg(moment));
-        QFile::remove(backup);
-        reference::backup_database(session::conn(), backup);
+        const QString backup = backup_now(QString("unlocked-%1.db").arg(moment));
         const QString database = session_.database_path();
         db::Connection other(database);
         other.exec("PRAGMA busy_timeout = 0");
@@ -1646,9 +1641,7 @@ private slots:
         // A file with pages to give up, for the row that makes it smaller.
         session::conn().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
                              "INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) SELECT printf('C%04d', i), '待删', '无' FROM n");
-        const QString backup = out_.filePath("at-the-lock.db");
-        QFile::remove(backup);
-        reference::backup_database(session::conn(), backup);
+        const QString backup = backup_now("at-the-lock.db");
         db::Connection other(database);
         reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
             if (at != reference::test_seam::Unlocked::Kept) return;
@@ -1682,9 +1675,7 @@ private slots:
     void a_kept_copy_that_fails_at_the_lock_changes_nothing() {
         QFETCH(int, refused);
         QFETCH(int, code);
-        const QString backup = out_.filePath("kept-fails.db");
-        QFile::remove(backup);
-        reference::backup_database(session::conn(), backup);
+        const QString backup = backup_now("kept-fails.db");
         const QString database = session_.database_path();
         db::Connection other(database);
         test::FailingDisk& disk = test::FailingDisk::instance();
@@ -1720,9 +1711,7 @@ private slots:
     // again until it has read, so the log is empty once the restore is done and no station's
     // first write after it copies the restored file. The station reads the old contents whole.
     void a_reader_of_the_state_before_holds_the_log_only_until_it_has_read() {
-        const QString backup = out_.filePath("while-reading.db");
-        QFile::remove(backup);
-        reference::backup_database(session::conn(), backup);
+        const QString backup = backup_now("while-reading.db");
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '备份后写入', '无')");
         const QString database = session_.database_path();
         int counted_first = -1;
@@ -1778,9 +1767,7 @@ private slots:
         QFETCH(bool, lasting);
         QFETCH(bool, other_station);
         QFETCH(QString, holds);
-        const QString backup = out_.filePath("before-the-failure.db");
-        QFile::remove(backup);
-        reference::backup_database(session::conn(), backup);
+        const QString backup = backup_now("before-the-failure.db");
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '备份后写入', '无')");
         const QStringList before{"内科", "备份后写入"};
         const QStringList backed_up{"内科"};
@@ -1867,9 +1854,7 @@ private slots:
     // its question, in words that say so, and leaves the other restore's working files as they
     // are; once that one has ended, the restore goes through.
     void a_second_restore_is_refused_while_another_runs() {
-        const QString backup = out_.filePath("second.db");
-        QFile::remove(backup);
-        reference::backup_database(session::conn(), backup);
+        const QString backup = backup_now("second.db");
         session::conn().exec("DELETE FROM sys_bmsz");
         const QString database = session_.database_path();
         const QString folder = QFileInfo(database).path();
@@ -1906,9 +1891,7 @@ private slots:
     }
     void a_running_restore_keeps_a_second_one_out() {
         QFETCH(bool, at_the_question);
-        const QString backup = out_.filePath("first.db");
-        QFile::remove(backup);
-        reference::backup_database(session::conn(), backup);
+        const QString backup = backup_now("first.db");
         session::conn().exec("DELETE FROM sys_bmsz");
         const QString database = session_.database_path();
         const int timeout = db::busy_timeout();
@@ -1948,9 +1931,7 @@ private slots:
     // but the kept copy could not be brought to it. The restore stops, the database unchanged and
     // every row saved still in it, nothing kept, and the words say the log could not be read.
     void a_log_that_does_not_read_whole_stops_the_restore() {
-        const QString backup = out_.filePath("log-not-whole.db");
-        QFile::remove(backup);
-        reference::backup_database(session::conn(), backup);
+        const QString backup = backup_now("log-not-whole.db");
         const QString database = session_.database_path();
         db::Connection other(database);
         reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
@@ -2014,9 +1995,7 @@ private slots:
     // says what it waits for, and stays alive (what is posted to it is handled), so the wait
     // ends as soon as the station has read.
     void the_window_says_what_it_waits_for() {
-        const QString backup = out_.filePath("while-waiting.db");
-        QFile::remove(backup);
-        reference::backup_database(session::conn(), backup);
+        const QString backup = backup_now("while-waiting.db");
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '备份后写入', '无')");
         const QString database = session_.database_path();
         sqlite3* reader = nullptr;
@@ -2158,9 +2137,7 @@ private slots:
     // no longer reads whole (the kept copy read it through the log's index): the restore goes
     // through, and the kept copy is the database at the lock.
     void under_the_lock_only_what_came_after_the_kept_state_is_read() {
-        const QString backup = out_.filePath("after-the-kept-state.db");
-        QFile::remove(backup);
-        reference::backup_database(session::conn(), backup);
+        const QString backup = backup_now("after-the-kept-state.db");
         const QString database = session_.database_path();
         // A station reading an old state keeps the log from being copied into the file and
         // started afresh: the commits before the restore stay in it.
