@@ -490,6 +490,43 @@ private slots:
         if (other) QCOMPARE(other->rows("SELECT bmmc FROM sys_bmsz"), QStringList{"外科"});
     }
 
+    // The look again judges each log file in one state: one that its maker removes as it closes the
+    // file, in the moment between the look and the question of its right, counts as gone, and the
+    // start goes in with logs of its own, never refused for files that are no longer there.
+    void a_log_file_gone_while_its_right_is_asked_counts_as_gone_data() {
+        QTest::addColumn<QStringList>("refused");  // what the other station's log files refuse this user
+        QTest::addColumn<QString>("asked");        // the one gone while its right is asked
+        QTest::newRow("the log") << QStringList{"-wal", "-shm"} << "-wal";
+        QTest::newRow("the log's index") << QStringList{"-shm"} << "-shm";
+    }
+    void a_log_file_gone_while_its_right_is_asked_counts_as_gone() {
+        QFETCH(QStringList, refused);
+        QFETCH(QString, asked);
+        test::TestDatabase db;
+        const QString file = QFileInfo(db.path()).canonicalFilePath();
+        auto other = std::make_unique<test::OtherStation>(db.path());
+        QCOMPARE(other->rows("SELECT count(*) FROM wq_pass"), QStringList{"1"});
+        test::FailingDisk& disk = test::FailingDisk::instance();
+        for (const QString& suffix : refused) disk.deny(file + suffix, test::FailingDisk::Right::MayOnlyRead);
+        bool closed = false;
+        db::test_seam::set_log_files_turn([&](int turn) {
+            if (turn != 0) return;
+            disk.when_asked(file + asked, [&] {
+                other.reset();
+                disk.heal();
+                closed = !QFileInfo::exists(file + "-wal") && !QFileInfo::exists(file + "-shm");
+            });
+        });
+        const app::Startup started = app::start_up(db.path(), {0});
+        db::test_seam::set_log_files_turn({});
+        disk.heal();
+        QVERIFY(closed);
+        QVERIFY2(started.main, qPrintable(started.error));
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        session::reset_shared_state();
+        QCOMPARE(test::OtherStation(db.path()).rows("SELECT bmmc FROM sys_bmsz"), QStringList{"外科"});
+    }
+
     // What lies at the database's name or beside it and cannot be a database's file is refused
     // as what it is, naming it, before anything is written: the file keeps its bytes and nothing
     // is made beside it. The engine's words, where there are any, go to the details.

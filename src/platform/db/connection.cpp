@@ -2,6 +2,7 @@
 
 #include "platform/db/deletion_log.h"
 #include "platform/db/file_rights.h"
+#include "platform/db/log_files.h"
 #include "platform/db/raw_database.h"
 
 #include <QAtomicInteger>

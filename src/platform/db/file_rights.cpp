@@ -10,7 +10,6 @@
 #include <vector>
 
 #ifdef Q_OS_UNIX
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #endif
@@ -369,66 +368,6 @@ std::optional<DbError> on_read_only_file_system(const QString& file, const QStri
     Q_UNUSED(doing);
     return std::nullopt;
 #endif
-}
-
-bool log_files_settling(const QString& file) {
-    const QString path = file_opened_as(file);
-    // The permission bits, owner's, group's and others', as the system has them.
-    const auto mode_of = [](const QString& f) {
-#ifdef Q_OS_UNIX
-        struct stat info {};
-        return ::stat(QFile::encodeName(f).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
-#else
-        return int(QFileInfo(f).permissions());
-#endif
-    };
-    const int db_mode = mode_of(path);
-    const QString folder = QFileInfo(path).absolutePath();
-    for (const QString& f : {log_of(path), index_of(path)}) {
-        const QFileInfo made(f);
-        // Gone again (the station that made it has closed the file): this opening makes its own,
-        // where the folder lets it.
-        if (!made.exists()) {
-            if (!may_write(folder)) return false;
-            continue;
-        }
-        // SQLite makes them with the maker's umask and then gives them the database file's
-        // permissions while they are still empty.
-        const bool being_made = made.size() == 0 && mode_of(f) != db_mode;
-        if (!being_made && !may_write(f)) return false;
-    }
-    return true;
-}
-
-LogFiles log_files_of(const QString& file) {
-    const QString path = file_opened_as(file);
-    return {QFileInfo::exists(log_of(path)), QFileInfo::exists(index_of(path))};
-}
-
-void remove_log_files_made(const QString& file, LogFiles before) {
-    const QString path = file_opened_as(file);
-    const LogFiles now = log_files_of(path);
-    const bool made_log = !before.log && now.log;
-    const bool made_index = !before.index && now.index;
-    if (!made_log && !made_index) return;
-    sqlite3_vfs* vfs = file_layer();
-    // SQLite keeps the name it opens a file by until the file is closed.
-    const QByteArray name = QFile::encodeName(path);
-    FileSpace space(vfs);
-    sqlite3_file* db = space.file();
-    if (vfs->xOpen(vfs, name.constData(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MAIN_DB, nullptr) == SQLITE_OK &&
-        db->pMethods->xLock(db, SQLITE_LOCK_SHARED) == SQLITE_OK &&
-        db->pMethods->xLock(db, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK) {
-        // No connection has the file open: the index holds nothing another would miss, and a log
-        // that is empty holds no commit.
-        if (made_index) vfs->xDelete(vfs, QFile::encodeName(index_of(path)).constData(), 0);
-        if (made_log && QFileInfo(log_of(path)).size() == 0)
-            vfs->xDelete(vfs, QFile::encodeName(log_of(path)).constData(), 0);
-    }
-    if (db->pMethods) {
-        db->pMethods->xUnlock(db, SQLITE_LOCK_NONE);
-        db->pMethods->xClose(db);
-    }
 }
 
 }  // namespace vellidor::db

@@ -85,13 +85,6 @@ DbError tables_unreadable(const QString& file, const QString& doing, const QStri
 // otherwise.
 std::optional<DbError> on_read_only_file_system(const QString& file, const QString& doing);
 
-// True where the log or its index beside file, which refused this user a moment ago, may now
-// or soon be written: each of them that lies there this user may write now, or is still being
-// made (empty, and not yet given the database file's permissions, which SQLite gives them just
-// after making them as another user's station opens the file); and each that no longer lies there
-// (the station that made it has closed the file) the folder lets this user make.
-bool log_files_settling(const QString& file);
-
 // The disk's refusal of what opening file writes (its log, the log's index), with code and the
 // system's error number: a full disk told as full, any other failure as the disk's. A DbError of
 // kind WriteFailed naming the folder, with what to do about it.
@@ -100,19 +93,5 @@ DbError refused_by_disk(const QString& file, int code, int system_error, const Q
 
 // What is said of a folder in which this user may not make files.
 QString folder_not_writable(const QString& folder);
-
-// Which of the files SQLite keeps beside a database file (file as opened, file_opened_as) lie
-// there: its log (-wal) and the log's index (-shm).
-struct LogFiles {
-    bool log = false;
-    bool index = false;
-};
-LogFiles log_files_of(const QString& file);
-// Takes away what an opening of file that failed made beside it: the log's index, and an empty
-// log, of those that were not there before it (before). Only while no connection has the file
-// open, here or at another station (each holds a shared lock on it for as long as it is open),
-// told by taking the file's exclusive lock without waiting, through the file layer; else they
-// stay, for the connections that use them.
-void remove_log_files_made(const QString& file, LogFiles before);
 
 }  // namespace vellidor::db
