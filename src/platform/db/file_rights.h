@@ -61,30 +61,6 @@ enum class OpenedReadOnly { DatabaseFile, LogFiles };
 // about it.
 DbError refused_writing(const QString& file, OpenedReadOnly which, const QString& doing, const QString& engine_words);
 
-// What lies at the database's name, or beside it where its log files go, that cannot be a
-// database's file, told before anything opens it, since SQLite would write beside it: a folder
-// in place of the file or of its log, the log's index or journal; a file that is no SQLite
-// database. A DbError naming the file and what it is, with what to do; nothing where the files
-// are as a database's are, where the file is empty (a new database), or where it cannot be read
-// (opening tells why).
-std::optional<DbError> not_a_database(const QString& file, const QString& doing);
-
-// A database file of no bytes (a copy that failed, a disk that filled) where one holding the
-// program's data is to be opened: SQLite would take it for a new database and fill it. A DbError
-// naming the file and what it is, with what to do; nothing for any other file.
-std::optional<DbError> empty_database_file(const QString& file, const QString& doing);
-
-// A database file that the program opened but that is not its own: without the program's tables
-// (another program's database, or one emptied of them), or damaged so that its list of tables
-// cannot be read. A DbError naming the file and what it is, with the engine's words and what to do.
-DbError without_own_tables(const QString& file, const QString& doing, const QString& engine_words);
-DbError tables_unreadable(const QString& file, const QString& doing, const QString& engine_words);
-
-// Where the file system that file lies on is mounted for reading alone, so that no right can let
-// this user write it: a DbError of kind NotPermitted naming the file and what to do; nothing
-// otherwise.
-std::optional<DbError> on_read_only_file_system(const QString& file, const QString& doing);
-
 // The disk's refusal of what opening file writes (its log, the log's index), with code and the
 // system's error number: a full disk told as full, any other failure as the disk's. A DbError of
 // kind WriteFailed naming the folder, with what to do about it.
