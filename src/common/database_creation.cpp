@@ -3,12 +3,12 @@
 #include "common/password.h"
 #include "platform/db/connection.h"
 #include "platform/db/deletion_log.h"
+#include "platform/db/raw_database.h"
 #include "platform/db/script.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
-#include <QTemporaryDir>
+#include <sqlite3.h>
 
 // The schema lives in the static library's resources, which must be pulled in explicitly.
 static void init_schema_resources() { Q_INIT_RESOURCE(db); }
@@ -84,33 +84,29 @@ struct BundledSchema {
     QList<SchemaObject> objects;
 };
 
-// Read from the schema itself, so that whatever the schema holds is what counts.
+// Read from the schema itself, so that whatever the schema holds is what counts: made in memory,
+// in one go, since every opening of the program's database checks its tables against it.
 const BundledSchema& bundled_schema() {
     static const BundledSchema schema = [] {
         const QString doing = QStringLiteral("读取数据库结构");
-        QTemporaryDir dir;
-        if (!dir.isValid()) throw DbError(doing, {}, dir.errorString());
-        const QString path = dir.filePath(QStringLiteral("schema.db"));
-        {
-            QFile f(path);
-            if (!f.open(QIODevice::WriteOnly)) throw DbError(doing, {}, f.errorString());
+        const db::RawDatabase scratch(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
+        char* error = nullptr;
+        if (sqlite3_exec(scratch.handle(), (QStringLiteral("BEGIN;\n") + read_resource(QStringLiteral(":/db/schema.sql")) + QStringLiteral("\nCOMMIT;")).toUtf8().constData(), nullptr,
+                         nullptr, &error) != SQLITE_OK) {
+            const QString text = QString::fromUtf8(error ? error : "unknown error");
+            sqlite3_free(error);
+            throw DbError(doing, {}, text);
         }
-        Connection conn(path);
-        run_script(conn, read_resource(QStringLiteral(":/db/schema.sql")));
         BundledSchema read;
-        QSqlQuery q = conn.query(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
-                                                "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                                                "ORDER BY rowid"));
-        while (q.next()) {
-            // The deletion log is the record sets' own, made by every connection, not the schema's.
-            if (q.value(2).toString() == QLatin1String(db::kDeletionLog) ||
-                db::is_deletion_log_object(q.value(0).toString(), q.value(1).toString()))
-                continue;
-            read.objects.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                 q.value(3).toString()});
-            if (read.objects.last().type == QLatin1String("table")) read.tables.append({q.value(1).toString(), {}});
+        for (const QVariantList& row : scratch.rows(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
+                                                                   "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                                                   "ORDER BY rowid"))) {
+            read.objects.append({row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
+                                 row.value(3).toString()});
+            if (read.objects.last().type == QLatin1String("table")) read.tables.append({row.value(1).toString(), {}});
         }
-        for (SchemaTable& t : read.tables) t.columns = conn.table_columns(t.name);
+        for (SchemaTable& t : read.tables)
+            t.columns = scratch.column(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {t.name});
         return read;
     }();
     return schema;

@@ -1,6 +1,6 @@
 #include "common/session.h"
 
-#include "platform/db/file_rights.h"
+#include "common/schema_check.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,12 +57,10 @@ HospitalHeader hospital_header_of(db::Connection& conn) {
 
 namespace {
 
-// The program's database, refused where it is empty or not the program's before anything writes
-// into it: an empty file is no new database here, but one whose data was lost on the way, and a
-// database without the hospital header's table is another program's.
+// The program's database, refused where it does not hold the program's data before anything
+// writes into it: an empty file is no new database here, but one whose data was lost on the way.
 db::Connection opened(const QString& path) {
-    if (const auto empty = db::empty_database_file(path, QStringLiteral("打开数据库"))) throw empty->as_opening_refusal();
-    return db::Connection(path, QStringLiteral("sys_gsmc"));
+    return db::Connection(path, [&path](const db::RawStatements& file) { check_program_tables(file, path); });
 }
 
 }  // namespace

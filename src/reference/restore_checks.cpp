@@ -1,5 +1,6 @@
 #include "reference/restore_checks.h"
 
+#include "common/schema_check.h"
 #include "common/session.h"
 #include "platform/db/connection.h"
 #include "platform/db/deletion_log.h"
@@ -7,7 +8,6 @@
 #include "platform/db/raw_database.h"
 #include "reference/database_digest.h"
 #include "reference/restore_files.h"
-#include "reference/schema_check.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +23,11 @@ namespace vellidor::reference {
 using db::RawDatabase;
 
 namespace {
+
+// The refusal of a file that is not a database of this program, saying why.
+RestoreRefused not_ours(const QString& why) {
+    return RestoreRefused(QStringLiteral("所选数据库不是本系统的数据库（%1）。").arg(why));
+}
 
 // A copy of the checked copy at the database's page size, beside the database: pages are copied
 // one for one into the database, which in WAL mode cannot change its page size. A station that
@@ -158,7 +163,11 @@ QString prepare_restore(const QString& database, const QString& file) {
                     QStringLiteral("所选数据库的文字编码（%1）与本系统的数据库（%2）不同。").arg(encoding, ours));
             page_size = live.column(QStringLiteral("PRAGMA page_size")).value(0).toInt();
         }
-        check_against_schema(*copy);
+        try {
+            check_against_schema(*copy);
+        } catch (const SchemaMismatch& e) {
+            throw not_ours(e.why());
+        }
 
         if (copy->column(QStringLiteral("PRAGMA page_size")).value(0).toInt() != page_size) {
             const QString converted = at_page_size(*copy, database, page_size, doing);

@@ -1,6 +1,7 @@
 #include "app/login_dialog.h"
 #include "app/main_frm.h"
 #include "app/program_end.h"
+#include "common/database_creation.h"
 #include "common/session.h"
 #include "app/startup.h"
 #include "platform/bar/bar.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -33,6 +35,9 @@
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace vellidor;
@@ -58,25 +63,27 @@ protected:
 
 struct Run {
     int exit_code = -1;
+    QString out;
     QString err;
-    bool made_database = false;  // a database file lies beside the program afterwards
 };
 
-// Runs a copy of the program from a folder of its own, so the database it looks for beside
-// itself is exactly what the test put there.
-Run run_program(const QByteArray* database, const QStringList& args = {},
-                const std::function<void(QProcessEnvironment&)>& adjust = {}) {
-    const QString built = QCoreApplication::applicationDirPath() + "/vellidor";
+// Puts the program (or another tool built beside the tests) into folder, to be started from there,
+// so the database it looks for beside itself is exactly what the test put there: a second name of
+// the built file where the disk allows, else a copy.
+QString place_program(const QString& folder, const QString& name = "vellidor") {
+    const QString built = QCoreApplication::applicationDirPath() + "/" + name;
     if (!QFile::exists(built)) qFatal("the program is not built: %s", qPrintable(built));
-    QTemporaryDir dir;
-    const QString program = dir.filePath("vellidor");
-    QFile::copy(built, program);
-    QFile::setPermissions(program, QFile::permissions(built));
-    if (database) {
-        QFile f(dir.filePath("data_link.db"));
-        f.open(QIODevice::WriteOnly);
-        f.write(*database);
+    const QString program = QDir(folder).filePath(name);
+    if (::link(QFile::encodeName(built).constData(), QFile::encodeName(program).constData()) != 0) {
+        QFile::copy(built, program);
+        QFile::setPermissions(program, QFile::permissions(built));
     }
+    return program;
+}
+
+// Starts the program placed at program and waits for it to end.
+Run start(const QString& program, const QStringList& args = {},
+          const std::function<void(QProcessEnvironment&)>& adjust = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -90,9 +97,71 @@ Run run_program(const QByteArray* database, const QStringList& args = {},
         return r;
     }
     r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
-    r.made_database = QFile::exists(dir.filePath("data_link.db"));
     return r;
+}
+
+// A folder of the test's own beside the built program, so the program can be given there a second
+// name rather than copied.
+std::unique_ptr<QTemporaryDir> folder_beside_the_program() {
+    auto dir = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() + "/startup-XXXXXX");
+    if (!dir->isValid()) qFatal("no folder beside the program: %s", qPrintable(dir->errorString()));
+    return dir;
+}
+
+// The folder the program is started from, and another folder beside it on the same disk, where a
+// file its database's name leads to (or a second name of it) may lie.
+struct ProgramAndElsewhere {
+    std::unique_ptr<QTemporaryDir> root = folder_beside_the_program();
+    QString program = QFileInfo(root->path()).canonicalFilePath() + "/program";
+    QString elsewhere = QFileInfo(root->path()).canonicalFilePath() + "/elsewhere";
+    ProgramAndElsewhere() {
+        if (!QDir().mkdir(program) || !QDir().mkdir(elsewhere)) qFatal("cannot make the program's folders");
+    }
+};
+
+// Runs the program from a folder of its own, with database (when given) written beside it.
+Run run_program(const QByteArray* database, const QStringList& args = {},
+                const std::function<void(QProcessEnvironment&)>& adjust = {}, bool* made_database = nullptr) {
+    const auto dir = folder_beside_the_program();
+    const QString program = place_program(dir->path());
+    if (database) {
+        QFile f(dir->filePath("data_link.db"));
+        f.open(QIODevice::WriteOnly);
+        f.write(*database);
+    }
+    const Run r = start(program, args, adjust);
+    if (made_database) *made_database = QFile::exists(dir->filePath("data_link.db"));
+    return r;
+}
+
+// What a folder holds, entry by entry: its kind, and for a regular file its size and a digest of its
+// bytes, for a link where it leads. Only regular files are opened (a pipe would wait for a
+// writer); the program placed there is left out.
+QStringList held_in(const QString& folder) {
+    QStringList held;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (name.startsWith("vellidor")) continue;
+        const QString path = dir.filePath(name);
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+            held << name + " (gone)";
+            continue;
+        }
+        QString entry = name + " mode " + QString::number(info.st_mode, 8) + " links " + QString::number(info.st_nlink);
+        if (S_ISLNK(info.st_mode)) {
+            entry += " -> " + QFileInfo(path).symLinkTarget();
+        } else if (S_ISREG(info.st_mode)) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(path));
+            entry += " size " + QString::number(info.st_size) + " " +
+                     QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+        }
+        held << entry;
+    }
+    return held;
 }
 
 // An SQLite file of another program: it opens, but holds none of our tables.
@@ -118,6 +187,21 @@ QStringList beside(const QString& file) {
         files << f.fileName() + " " + QString::number(f.size());
     return files;
 }
+
+// Runs mount with args: true where it mounted (the test runs as root and mounting is permitted).
+bool mounted(const QStringList& args) {
+    QProcess p;
+    p.start("mount", args);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Unmounts what was mounted at at (where anything was) as it goes.
+struct Unmount {
+    QString at;
+    ~Unmount() {
+        if (!at.isEmpty()) QProcess::execute("umount", {at});
+    }
+};
 
 }  // namespace
 
@@ -490,6 +574,43 @@ private slots:
         if (other) QCOMPARE(other->rows("SELECT bmmc FROM sys_bmsz"), QStringList{"外科"});
     }
 
+    // The look again judges each log file in one state: one that its maker removes as it closes the
+    // file, in the moment between the look and the question of its right, counts as gone, and the
+    // start goes in with logs of its own, never refused for files that are no longer there.
+    void a_log_file_gone_while_its_right_is_asked_counts_as_gone_data() {
+        QTest::addColumn<QStringList>("refused");  // what the other station's log files refuse this user
+        QTest::addColumn<QString>("asked");        // the one gone while its right is asked
+        QTest::newRow("the log") << QStringList{"-wal", "-shm"} << "-wal";
+        QTest::newRow("the log's index") << QStringList{"-shm"} << "-shm";
+    }
+    void a_log_file_gone_while_its_right_is_asked_counts_as_gone() {
+        QFETCH(QStringList, refused);
+        QFETCH(QString, asked);
+        test::TestDatabase db;
+        const QString file = QFileInfo(db.path()).canonicalFilePath();
+        auto other = std::make_unique<test::OtherStation>(db.path());
+        QCOMPARE(other->rows("SELECT count(*) FROM wq_pass"), QStringList{"1"});
+        test::FailingDisk& disk = test::FailingDisk::instance();
+        for (const QString& suffix : refused) disk.deny(file + suffix, test::FailingDisk::Right::MayOnlyRead);
+        bool closed = false;
+        db::test_seam::set_log_files_turn([&](int turn) {
+            if (turn != 0) return;
+            disk.when_asked(file + asked, [&] {
+                other.reset();
+                disk.heal();
+                closed = !QFileInfo::exists(file + "-wal") && !QFileInfo::exists(file + "-shm");
+            });
+        });
+        const app::Startup started = app::start_up(db.path(), {0});
+        db::test_seam::set_log_files_turn({});
+        disk.heal();
+        QVERIFY(closed);
+        QVERIFY2(started.main, qPrintable(started.error));
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        session::reset_shared_state();
+        QCOMPARE(test::OtherStation(db.path()).rows("SELECT bmmc FROM sys_bmsz"), QStringList{"外科"});
+    }
+
     // What lies at the database's name or beside it and cannot be a database's file is refused
     // as what it is, naming it, before anything is written: the file keeps its bytes and nothing
     // is made beside it. The engine's words, where there are any, go to the details.
@@ -576,22 +697,14 @@ private slots:
         QTemporaryDir dir;
         const QString mount = dir.filePath("mounted");
         QVERIFY(QDir().mkdir(mount));
-        const auto run = [](const QStringList& args) {
-            QProcess p;
-            p.start("mount", args);
-            return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-        };
-        if (!run({"-t", "tmpfs", "-o", "size=4m", "tmpfs", mount})) QSKIP("mounting a file system is not permitted here");
-        struct Unmount {
-            QString at;
-            ~Unmount() { QProcess::execute("umount", {at}); }
-        } unmount{mount};
+        if (!mounted({"-t", "tmpfs", "-o", "size=4m", "tmpfs", mount})) QSKIP("mounting a file system is not permitted here");
+        const Unmount unmount{mount};
         const QString path = mount + "/data_link.db";
         {
             test::TestDatabase made;
             QVERIFY(QFile::copy(made.path(), path));
         }
-        if (!run({"-o", "remount,ro", mount})) QSKIP("remounting a file system read-only is not permitted here");
+        if (!mounted({"-o", "remount,ro", mount})) QSKIP("remounting a file system read-only is not permitted here");
         const app::Startup started = app::start_up(path, {0});
         QVERIFY(!started.main);
         QCOMPARE(started.error, "不能打开数据库 " + path + "：\n数据库文件 " + QDir::toNativeSeparators(path) +
@@ -700,17 +813,169 @@ private slots:
         QVERIFY2(r.err.contains(says), qPrintable(r.err));
     }
 
+    // What a laboratory's disk may hold at the database's name, each met by a real start of the
+    // program: a file it cannot take is refused at once, in words that name it and say what it is
+    // and what to do, before anything is written: the file keeps its bytes, nothing is made beside
+    // it or beside what the name leads to, and the folders around are as they were.
+    void what_lies_at_the_database_name_is_told_from_a_real_start_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("one file under two names (a hard link)") << "hard link";
+        QTest::newRow("a named pipe") << "pipe";
+        QTest::newRow("a socket") << "socket";
+        QTest::newRow("a link to /dev/null") << "link to device";
+        QTest::newRow("a link to a named pipe") << "link to pipe";
+        QTest::newRow("a named pipe in place of the log") << "pipe as log";
+        QTest::newRow("another program's database with a sys_gsmc table") << "foreign with sys_gsmc";
+        QTest::newRow("the program's own database without the liver sheet's tables") << "without two tables";
+        QTest::newRow("the program's own database with sys_gsmc alone") << "sys_gsmc alone";
+        QTest::newRow("a file of one byte") << "one byte";
+        QTest::newRow("the file mounted read-only on itself") << "mounted read-only";
+    }
+    void what_lies_at_the_database_name_is_told_from_a_real_start() {
+        QFETCH(QString, kind);
+        const ProgramAndElsewhere folders;
+        const QString& folder = folders.program;
+        const QString& elsewhere = folders.elsewhere;
+        const QString program = place_program(folder);
+        const QString path = folder + "/data_link.db";
+        const QString shown = QDir::toNativeSeparators(path);
+        const QString restore = "请让系统管理员用数据库的备份替换该文件";
+        const auto make_fifo = [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0664) == 0; };
+        const auto make_link = [](const QString& target, const QString& at) {
+            return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0;
+        };
+        // The program's own database, cut down by the statements given.
+        const auto make_database = [&](const QStringList& changes) {
+            create_database(path, "admin", "secret");
+            db::Connection c(path);
+            for (const QString& sql : changes) c.exec(sql);
+        };
+        Unmount unmount;
+        QString expected;
+        if (kind == "hard link") {
+            make_database({});
+            QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(elsewhere + "/data_link.db").constData()) == 0);
+            expected = "数据库文件 " + shown + " 另有 1 个文件名（硬链接），同一个文件用不同的文件名打开时，程序在每个文件名旁"
+                       "各建一个日志文件，通过其中一个文件名保存的数据会丢失。\n请让系统管理员删除多余的文件名，只保留一个数据库文件；"
+                       "其他文件夹需要使用它时，改用指向该文件的符号链接（ln -s）";
+        } else if (kind == "pipe") {
+            QVERIFY(make_fifo(path));
+            expected = "数据库文件 " + shown + " 是一个命名管道（FIFO），不是普通文件。\n请让系统管理员移走它，把数据库文件放在该位置";
+        } else if (kind == "socket") {
+            const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            const QByteArray name = QFile::encodeName(path);
+            QVERIFY(s >= 0 && name.size() < qsizetype(sizeof address.sun_path));
+            std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+            const bool bound = ::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            ::close(s);
+            QVERIFY(bound);
+            expected = "数据库文件 " + shown + " 是一个套接字（socket），不是普通文件。\n请让系统管理员移走它，把数据库文件放在该位置";
+        } else if (kind == "link to device") {
+            QVERIFY(make_link("/dev/null", path));
+            expected = "数据库文件 " + shown + " 是指向 /dev/null 的符号链接，/dev/null 是一个字符设备，不是普通文件。\n"
+                       "请让系统管理员移走该符号链接，把数据库文件放在该位置";
+        } else if (kind == "link to pipe") {
+            const QString pipe = elsewhere + "/pipe";
+            QVERIFY(make_fifo(pipe));
+            QVERIFY(make_link(pipe, path));
+            const QString named = QDir::toNativeSeparators(pipe);
+            expected = "数据库文件 " + shown + " 是指向 " + named + " 的符号链接，" + named +
+                       " 是一个命名管道（FIFO），不是普通文件。\n请让系统管理员移走该符号链接，把数据库文件放在该位置";
+        } else if (kind == "pipe as log") {
+            make_database({});
+            QVERIFY(make_fifo(path + "-wal"));
+            expected = "数据库的日志文件 " + shown + "-wal 的位置上是一个命名管道（FIFO），不是普通文件。\n"
+                       "请让系统管理员移走或改名它，程序会重新建立日志文件";
+        } else if (kind == "foreign with sys_gsmc") {
+            // Another program's file, kept with a rollback journal, that happens to have a table
+            // of that name: the start must not switch it to the program's log, nor give it the
+            // deletion log, before it tells it apart.
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another_program");
+                other.setDatabaseName(path);
+                QVERIFY(other.open());
+                QSqlQuery q(other);
+                QVERIFY(q.exec("CREATE TABLE sys_gsmc (id INTEGER PRIMARY KEY, title TEXT, created TEXT)"));
+                QVERIFY(q.exec("INSERT INTO sys_gsmc (title, created) VALUES ('库存', '2024-05-01')"));
+                QVERIFY(q.exec("CREATE TABLE stock (id INTEGER PRIMARY KEY, item TEXT, amount REAL)"));
+                QVERIFY(q.exec("INSERT INTO stock (item, amount) VALUES ('试管', 200)"));
+                other.close();
+            }
+            QSqlDatabase::removeDatabase("another_program");
+            expected = "文件 " + shown + " 不是本程序的数据库（其中的表 sys_gsmc 没有本程序使用的列 yymc、jybm、yydz、phone、fax、http）。\n" +
+                       restore;
+        } else if (kind == "without two tables") {
+            make_database({"DROP TABLE sh_ggjy_h", "DROP TABLE sh_ggjy_B"});
+            expected = "数据库文件 " + shown + " 已损坏，缺少本程序的数据表 sh_ggjy_h、sh_ggjy_B。\n" + restore;
+        } else if (kind == "sys_gsmc alone") {
+            QStringList drops;
+            for (const SchemaTable& t : schema_tables())
+                if (t.name != "sys_gsmc") drops << "DROP TABLE " + t.name;
+            make_database(drops);
+            expected = "数据库文件 " + shown + " 已损坏，缺少本程序的数据表 wq_pass、sys_bmsz、sys_gzry、sys_sjys、SYS_CLSZ、data_link 等 " +
+                       QString::number(drops.size()) + " 个。\n" + restore;
+        } else if (kind == "one byte") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("S");
+            f.close();
+            expected = "文件 " + shown + " 不是本程序的数据库（它不是数据库文件）。\n" + restore;
+        } else {
+            make_database({});
+            if (!mounted({"--bind", path, path})) QSKIP("mounting a file on itself is not permitted here");
+            unmount.at = path;
+            if (!mounted({"-o", "remount,bind,ro", path})) QSKIP("remounting a file read-only is not permitted here");
+            expected = "数据库文件 " + shown + " 是单独以只读方式挂载的，不能写入。\n"
+                       "请让系统管理员把该文件重新挂载为可读写，或把数据库文件放到可以写入的磁盘上";
+        }
+        const QStringList before = held_in(folder);
+        const QStringList around = held_in(elsewhere);
+
+        const Run r = start(program);
+        QVERIFY2(r.exit_code == 1, qPrintable(QString("exit %1: %2").arg(r.exit_code).arg(r.err)));
+        const QString told = r.err.mid(r.err.indexOf("不能打开数据库 "));
+        QVERIFY2(told.startsWith("不能打开数据库 " + path + "：\n" + expected + "，然后重新启动程序。\n"), qPrintable(r.err));
+        QCOMPARE(held_in(folder), before);
+        QCOMPARE(held_in(elsewhere), around);
+        for (const char* suffix : {"-wal", "-shm", "-journal"}) QVERIFY(!QFileInfo::exists(QString("/dev/null") + suffix));
+    }
+
+    // A database another folder needs is reached by a symbolic link there, as the refusal of a
+    // second name advises: the start goes in through the link as through the file itself.
+    void the_database_reached_by_a_symbolic_link_starts_data() {
+        QTest::addColumn<bool>("through_link");
+        QTest::newRow("the file beside the program") << false;
+        QTest::newRow("a link beside the program to the file elsewhere") << true;
+    }
+    void the_database_reached_by_a_symbolic_link_starts() {
+        QFETCH(bool, through_link);
+        const ProgramAndElsewhere folders;
+        const QString& folder = folders.program;
+        const QString& elsewhere = folders.elsewhere;
+        // The start-up as the program runs it, reporting the login dialog once it is shown.
+        const QString program = place_program(folder, "vellidor-startup-probe");
+        const QString file = (through_link ? elsewhere : folder) + "/data_link.db";
+        create_database(file, "admin", "secret");
+        if (through_link)
+            QVERIFY(::symlink(QFile::encodeName(file).constData(), QFile::encodeName(folder + "/data_link.db").constData()) == 0);
+        const Run r = start(program);
+        QVERIFY2(r.exit_code == 0 && r.out.contains("login"), qPrintable(QString("exit %1: %2").arg(r.exit_code).arg(r.err)));
+    }
+
     // Setting up a database is done from a terminal, also on a machine with no display at all.
     void the_database_is_created_without_a_display() {
+        bool made_database = false;
         const Run r = run_program(nullptr, {"--init-db"}, [](QProcessEnvironment& env) {
             env.remove("QT_QPA_PLATFORM");
             env.remove("DISPLAY");
             env.remove("WAYLAND_DISPLAY");
             env.insert("VELLIDOR_ADMIN_NAME", "admin");
             env.insert("VELLIDOR_ADMIN_PASSWORD", "secret");
-        });
+        }, &made_database);
         QVERIFY2(r.exit_code == 0, qPrintable(QString("exit %1: %2").arg(r.exit_code).arg(r.err)));
-        QVERIFY(r.made_database);
+        QVERIFY(made_database);
         QVERIFY2(r.err.contains("数据库已创建"), qPrintable(r.err));
     }
 };

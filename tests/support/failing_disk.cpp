@@ -27,6 +27,8 @@ struct State {
     QList<QByteArray> not_entered;                  // folders this user may not enter
     QByteArray written_path;                        // the file whose first write runs on_write
     std::function<void()> on_write;
+    QByteArray asked_path;  // the file whose next question of rights runs on_asked
+    std::function<void()> on_asked;
     QHash<QByteArray, int> openings_refused;  // by name: how many more openings fail
 };
 
@@ -238,6 +240,11 @@ int x_delete(sqlite3_vfs*, const char* name, int sync_dir) {
     return g_real->xDelete(g_real, name, sync_dir);
 }
 int x_access(sqlite3_vfs*, const char* name, int flags, int* out) {
+    if (flags == SQLITE_ACCESS_READWRITE && name && state().on_asked && state().asked_path == name) {
+        // Taken out first: act may heal the disk, which drops what the disk holds.
+        const std::function<void()> act = std::exchange(state().on_asked, {});
+        act();
+    }
     if (behind_folder_not_entered(name)) {
         *out = 0;
         return SQLITE_OK;
@@ -316,6 +323,12 @@ void FailingDisk::when_writing(const QString& path, std::function<void()> act) {
     State& s = state();
     s.written_path = sqlite_name(path);
     s.on_write = std::move(act);
+}
+
+void FailingDisk::when_asked(const QString& path, std::function<void()> act) {
+    State& s = state();
+    s.asked_path = sqlite_name(path);
+    s.on_asked = std::move(act);
 }
 
 void FailingDisk::refuse_opening(const QString& path, int times) { state().openings_refused.insert(sqlite_name(path), times); }

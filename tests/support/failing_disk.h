@@ -58,6 +58,10 @@ public:
     // a test may have another connection work then, in the middle of what writes the file, or
     // have that write fail. Until heal().
     void when_writing(const QString& path, std::function<void()> act);
+    // act runs once, the next time the layer is asked whether this user may write the file at
+    // path, before it answers: another station may close the file then, say, so that the file
+    // asked about is gone by the time the answer is given. Until heal().
+    void when_asked(const QString& path, std::function<void()> act);
     // The next times openings of the file at path fail as those of a file this user may not read
     // (error number EACCES): a disk or system that refuses a file for a while. Until heal().
     void refuse_opening(const QString& path, int times);

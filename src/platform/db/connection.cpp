@@ -1,14 +1,15 @@
 #include "platform/db/connection.h"
 
+#include "platform/db/database_file.h"
 #include "platform/db/deletion_log.h"
 #include "platform/db/file_rights.h"
+#include "platform/db/log_files.h"
 #include "platform/db/raw_database.h"
 
 #include <QAtomicInteger>
 #include <QCollator>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -186,7 +187,7 @@ void set_statement_tracer(StatementTracer t) {
 
 Connection::Connection(const QString& path) { open(path); }
 
-Connection::Connection(const QString& path, const QString& own_table) { open(path, own_table); }
+Connection::Connection(const QString& path, ContentsCheck check) { open(path, check); }
 
 Connection::~Connection() { close(); }
 
@@ -207,21 +208,22 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     return *this;
 }
 
-void Connection::open(const QString& path, const QString& own_table) {
+void Connection::open(const QString& path, const ContentsCheck& check) {
     close();
     const QString doing = QStringLiteral("打开数据库");
+    const DatabaseFile look = look_at_database_file(path);
     // QSQLITE would silently create an empty file; a missing database is an error here. A file
     // behind a folder this user may not enter cannot be seen either, and is not said to be missing.
-    if (!QFileInfo::exists(path)) {
+    if (look.kind == FileKind::Missing) {
         if (const auto refused =
                 right_refused_at_opening(path, doing, QStringLiteral("数据库文件不能打开：%1").arg(path)))
             throw refused->as_opening_refusal();
         throw DbError(doing, {}, QStringLiteral("数据库文件不存在：%1").arg(path), DbError::Kind::Missing);
     }
-    // Told before SQLite opens the file, which would write into it or beside it.
-    if (const auto odd = not_a_database(path, doing)) throw odd->as_opening_refusal();
-    if (const auto read_only = on_read_only_file_system(path, doing)) throw read_only->as_opening_refusal();
-    const QString file = file_opened_as(path);
+    // Told before SQLite opens the file, which would write into it or beside it, or wait on it.
+    if (const auto refused = refusal_of(look, check ? Holding::ProgramData : Holding::AnyDatabase, doing))
+        throw refused->as_opening_refusal();
+    const QString file = look.file;
     const LogFiles before = log_files_of(file);
     QElapsedTimer since;
     since.start();
@@ -230,7 +232,7 @@ void Connection::open(const QString& path, const QString& own_table) {
         try {
             open_file(path, doing);
             file_opened = true;
-            check_log_files(path, doing, own_table);
+            check_log_files(path, doing, check);
             return;
         } catch (const DbError& e) {
             close();
@@ -272,7 +274,7 @@ void Connection::open_file(const QString& path, const QString& doing) {
         throw refused_writing(path, OpenedReadOnly::DatabaseFile, doing, QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)));
 }
 
-void Connection::check_log_files(const QString& path, const QString& doing, const QString& own_table) {
+void Connection::check_log_files(const QString& path, const QString& doing, const ContentsCheck& check) {
     sqlite3* h = handle_of(database());
     if (!h) return;
     register_collations(h);
@@ -294,9 +296,11 @@ void Connection::check_log_files(const QString& path, const QString& doing, cons
         // A file that is not a database fails on its first read, here rather than later; so does
         // one whose log or the log's index this user may not read or make. Another program's
         // database is told before the switch to the log writes into it.
-        if (!own_table.isEmpty()) check_holds(path, doing, own_table);
+        read_catalogue(path, doing);
+        if (check) check(RawStatements(h, doing));
         use_write_ahead_log();
     } catch (const DbError& e) {
+        if (e.from_opening_check()) throw;
         throw refused_at_first_read(e);
     }
     // The log or its index may be another OS user's, made as that user's station opened the file,
@@ -318,22 +322,18 @@ void Connection::check_log_files(const QString& path, const QString& doing, cons
     keep_deletion_log(*this);
 }
 
-void Connection::check_holds(const QString& path, const QString& doing, const QString& own_table) {
+void Connection::read_catalogue(const QString& path, const QString& doing) {
     // A read alone: it waits for another station's lock as any statement does.
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM sqlite_master");
     const StatementRun run(handle_of(database()));
     QSqlQuery q(database());
     q.setForwardOnly(true);
     // A damaged list of tables fails as the statement is prepared, before it runs.
-    const bool read = q.prepare(sql) && (q.addBindValue(own_table), q.exec()) && q.next();
-    if (!read) {
-        const DbError failed = statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
-        const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
-        if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB) throw failed;
-        throw tables_unreadable(path, doing, failed.driver_text()).as_opening_refusal();
-    }
-    if (q.value(0).toInt() == 0)
-        throw without_own_tables(path, doing, QStringLiteral("no such table: %1").arg(own_table)).as_opening_refusal();
+    if (q.prepare(sql) && q.exec() && q.next()) return;
+    const DbError failed = statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
+    const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
+    if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB) throw failed;
+    throw tables_unreadable(path, doing, failed.driver_text()).as_opening_refusal();
 }
 
 void Connection::use_write_ahead_log() {

@@ -15,6 +15,8 @@ class QSqlError;
 
 namespace vellidor::db {
 
+class RawStatements;
+
 // Name of the collation that orders Chinese names by pinyin; every connection has it.
 inline constexpr const char* kPinyinCollation = "PINYIN";
 
@@ -78,6 +80,10 @@ struct StatementTracer {
 };
 void set_statement_tracer(StatementTracer tracer);
 
+// Checks what an opened file holds before anything is written into it, reading alone through
+// file: throws DbError (from_opening_check) refusing a file that is not the program's database.
+using ContentsCheck = std::function<void(const RawStatements& file)>;
+
 // One open connection to the database file. A window's data controls share one (so one
 // transaction covers all they write), and the program keeps one shared connection; SQLite
 // does the locking between connections.
@@ -85,8 +91,8 @@ class Connection {
 public:
     Connection() = default;
     explicit Connection(const QString& path);  // opens; throws DbError
-    // Opens a file that must hold own_table to be taken: see open.
-    Connection(const QString& path, const QString& own_table);
+    // Opens a file that must hold the program's data, as check finds it: see open.
+    Connection(const QString& path, ContentsCheck check);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -94,24 +100,28 @@ public:
     Connection& operator=(Connection&& other) noexcept;
 
     // Opens the database file at path for reading and writing, or refuses it: the one opening
-    // check every caller gets (the start-up, a window, a restore's re-open). A file this user may
-    // not reach (a folder on the way it may not enter), read or write; one whose log or the log's
-    // index it may not read or write (another OS user's, made as that user's station opened the
-    // file) or cannot make in the folder; one whose disk refuses what opening writes (full), or
-    // that lies on a file system mounted for reading alone: each is refused as not permitted or
-    // as a refused write (DbError::from_opening_check), naming the file, folder or disk, what was
-    // refused and what to do. So is what cannot be a database's file, before anything is written:
-    // a file that is no database, a folder in place of the file or of its log (an empty file opens
-    // as a new database; the program's own opening refuses it, session::open_database). A log
-    // or index refused while another station is still making it (the moment before SQLite gives
-    // it the database file's permissions) is looked at again for a moment before it is refused. A
-    // missing file is refused as missing (DbError::missing). A lock another station holds is
-    // waited for, up to the busy timeout, and then refused as busy. A refused opening writes
-    // nothing and leaves nothing behind: a log or index it made goes again, unless another
-    // connection uses it. Where own_table is given, a file without that table (another program's
-    // database, or an empty one) and a file whose tables cannot be read (damaged) are refused as
-    // not this program's database before anything is written into them. Throws DbError.
-    void open(const QString& path, const QString& own_table = {});
+    // check every caller gets (the start-up, a window, a restore's re-open). First what lies at
+    // the name is looked at, once, before SQLite opens anything (db::look_at_database_file): what
+    // cannot be a database's file is refused as what it is before anything is written into it or
+    // beside it (anything but a regular file, reached directly or through a link, at the name or
+    // where its log files go; a file that is no database; a file on a read-only mount, its
+    // folder's or its own). A file this user may not reach (a folder on
+    // the way it may not enter), read or write; one whose log or the log's index it may not read
+    // or write (another OS user's, made as that user's station opened the file) or cannot make in
+    // the folder; one whose disk refuses what opening writes (full): each is refused as not
+    // permitted or as a refused write (DbError::from_opening_check), naming the file, folder or
+    // disk, what was refused and what to do. A log or index refused while another station is
+    // still making it (the moment before SQLite gives it the database file's permissions) is
+    // looked at again for a moment before it is refused. A missing file is refused as missing
+    // (DbError::missing). A lock another station holds is waited for, up to the busy timeout,
+    // and then refused as busy. A refused opening writes nothing and leaves nothing behind: a log
+    // or index it made goes again, unless another connection uses it. An empty file opens as a
+    // new database, unless check is given: the file is then to hold the program's data, so an
+    // empty one is refused, and one with more than one name (stations opening it by two names
+    // would keep two logs of it); and check is run on what the file holds before anything is
+    // written into it. A file whose list of tables cannot be read (damaged) is refused as that.
+    // Throws DbError.
+    void open(const QString& path, const ContentsCheck& check = {});
     void close();
     bool is_open() const;
     const QString& path() const { return path_; }
@@ -143,9 +153,10 @@ private:
     // SQLite could not open it for reading and writing; then the log and its index, which the
     // first read opens or makes, checked by a write tried.
     void open_file(const QString& path, const QString& doing);
-    void check_log_files(const QString& path, const QString& doing, const QString& own_table);
-    // Refuses a file without own_table, or whose list of tables cannot be read; reads only.
-    void check_holds(const QString& path, const QString& doing, const QString& own_table);
+    void check_log_files(const QString& path, const QString& doing, const ContentsCheck& check);
+    // Reads the file's list of tables, the first read of a file opened: refuses one whose list
+    // cannot be read (damaged) as that.
+    void read_catalogue(const QString& path, const QString& doing);
     // Puts the file in write-ahead-log mode (a no-op where it is), waiting for another station's
     // lock as every statement does. Throws DbError.
     void use_write_ahead_log();

@@ -10,8 +10,6 @@
 #include <vector>
 
 #ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -138,30 +136,6 @@ DbError log_files_refused(const QString& file, const QString& path, bool reading
                      .arg(files.size() == 1 ? QStringLiteral("该文件") : QStringLiteral("这些文件"));
     }
     return DbError(doing, file, engine_words, DbError::Kind::NotPermitted, what, remedy);
-}
-
-QString restore_from_backup() { return QStringLiteral("请让系统管理员用数据库的备份替换该文件"); }
-
-// The size of a file and its first bytes, read through the file layer: a size of -1 where it
-// cannot be opened for reading.
-struct FileStart {
-    sqlite3_int64 size = -1;
-    char header[16] = {};
-    bool read = false;
-};
-FileStart start_of(const QString& path) {
-    FileStart start;
-    sqlite3_vfs* vfs = file_layer();
-    const QByteArray name = QFile::encodeName(path);
-    FileSpace space(vfs);
-    sqlite3_file* opened = space.file();
-    if (vfs->xOpen(vfs, name.constData(), opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, nullptr) == SQLITE_OK &&
-        opened->pMethods->xFileSize(opened, &start.size) == SQLITE_OK && start.size > 0) {
-        const int read = opened->pMethods->xRead(opened, start.header, int(sizeof start.header), 0);
-        start.read = read == SQLITE_OK || read == SQLITE_IOERR_SHORT_READ;
-    }
-    if (opened->pMethods) opened->pMethods->xClose(opened);
-    return start;
 }
 
 QString write_rights_of_folder() { return QStringLiteral("请让系统管理员给本用户加上该文件夹的写入权限"); }
@@ -305,130 +279,6 @@ DbError refused_by_disk(const QString& file, int code, int system_error, const Q
     return DbError(doing, file, engine_words, DbError::Kind::WriteFailed,
                    QStringLiteral("读写文件夹 %1 中的数据库文件或它的日志文件时磁盘出错%2").arg(folder, system_words),
                    QStringLiteral("请检查该磁盘"));
-}
-
-std::optional<DbError> not_a_database(const QString& file, const QString& doing) {
-    const QString path = file_opened_as(file);
-    const auto refusal = [&](const QString& what, const QString& engine, const QString& remedy) {
-        return DbError(doing, file, engine + QStringLiteral("：") + shown(path), DbError::Kind::Failed, what, remedy);
-    };
-    const QString restore = restore_from_backup();
-    if (QFileInfo(path).isDir())
-        return refusal(QStringLiteral("数据库文件 %1 是一个文件夹，不是文件").arg(shown(path)),
-                       QStringLiteral("is a directory"), QStringLiteral("请让系统管理员移走该文件夹，把数据库文件放在该位置"));
-    // SQLite opens a log, its index or a journal wherever one of these names lies, and fails on a
-    // folder with the disk's words; the folder is no file of the program's and may be moved away.
-    for (const QString& beside : {log_of(path), index_of(path), path + QStringLiteral("-journal")}) {
-        if (QFileInfo(beside).isDir())
-            return refusal(QStringLiteral("数据库的日志文件 %1 的位置上是一个文件夹，不是文件").arg(shown(beside)),
-                           QStringLiteral("is a directory"),
-                           QStringLiteral("请让系统管理员移走或改名该文件夹，程序会重新建立日志文件"));
-    }
-    const FileStart start = start_of(path);
-    // A file shorter than the header is read as far as it goes, the rest as zeros.
-    static constexpr char kSqliteHeader[] = "SQLite format 3";
-    if (start.size > 0 && start.read && std::memcmp(start.header, kSqliteHeader, sizeof start.header) != 0)
-        return refusal(QStringLiteral("文件 %1 不是本程序的数据库（它不是数据库文件）").arg(shown(path)),
-                       QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB)), restore);
-    return std::nullopt;
-}
-
-std::optional<DbError> empty_database_file(const QString& file, const QString& doing) {
-    const QString path = file_opened_as(file);
-    if (start_of(path).size != 0) return std::nullopt;
-    return DbError(doing, file, QStringLiteral("empty file：") + shown(path), DbError::Kind::Failed,
-                   QStringLiteral("数据库文件 %1 是空文件（0 字节），不是本程序的数据库").arg(shown(path)),
-                   restore_from_backup());
-}
-
-DbError without_own_tables(const QString& file, const QString& doing, const QString& engine_words) {
-    const QString path = file_opened_as(file);
-    return DbError(doing, file, engine_words + QStringLiteral("：") + shown(path), DbError::Kind::Failed,
-                   QStringLiteral("文件 %1 不是本程序的数据库（其中没有本程序的数据表）").arg(shown(path)),
-                   restore_from_backup());
-}
-
-DbError tables_unreadable(const QString& file, const QString& doing, const QString& engine_words) {
-    const QString path = file_opened_as(file);
-    return DbError(doing, file, engine_words + QStringLiteral("：") + shown(path), DbError::Kind::Failed,
-                   QStringLiteral("数据库文件 %1 已损坏，不能读出其中的数据表").arg(shown(path)), restore_from_backup());
-}
-
-std::optional<DbError> on_read_only_file_system(const QString& file, const QString& doing) {
-#ifdef Q_OS_UNIX
-    const QString path = file_opened_as(file);
-    struct statvfs disk {};
-    if (::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &disk) != 0 || !(disk.f_flag & ST_RDONLY))
-        return std::nullopt;
-    return DbError(doing, file, QString::fromLocal8Bit(std::strerror(EROFS)) + QStringLiteral("：") + shown(path),
-                   DbError::Kind::NotPermitted,
-                   QStringLiteral("数据库文件 %1 所在的文件系统是只读挂载的，不能写入").arg(shown(path)),
-                   QStringLiteral("请让系统管理员把该文件系统重新挂载为可读写，或把数据库文件放到可以写入的磁盘上"));
-#else
-    Q_UNUSED(file);
-    Q_UNUSED(doing);
-    return std::nullopt;
-#endif
-}
-
-bool log_files_settling(const QString& file) {
-    const QString path = file_opened_as(file);
-    // The permission bits, owner's, group's and others', as the system has them.
-    const auto mode_of = [](const QString& f) {
-#ifdef Q_OS_UNIX
-        struct stat info {};
-        return ::stat(QFile::encodeName(f).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
-#else
-        return int(QFileInfo(f).permissions());
-#endif
-    };
-    const int db_mode = mode_of(path);
-    const QString folder = QFileInfo(path).absolutePath();
-    for (const QString& f : {log_of(path), index_of(path)}) {
-        const QFileInfo made(f);
-        // Gone again (the station that made it has closed the file): this opening makes its own,
-        // where the folder lets it.
-        if (!made.exists()) {
-            if (!may_write(folder)) return false;
-            continue;
-        }
-        // SQLite makes them with the maker's umask and then gives them the database file's
-        // permissions while they are still empty.
-        const bool being_made = made.size() == 0 && mode_of(f) != db_mode;
-        if (!being_made && !may_write(f)) return false;
-    }
-    return true;
-}
-
-LogFiles log_files_of(const QString& file) {
-    const QString path = file_opened_as(file);
-    return {QFileInfo::exists(log_of(path)), QFileInfo::exists(index_of(path))};
-}
-
-void remove_log_files_made(const QString& file, LogFiles before) {
-    const QString path = file_opened_as(file);
-    const LogFiles now = log_files_of(path);
-    const bool made_log = !before.log && now.log;
-    const bool made_index = !before.index && now.index;
-    if (!made_log && !made_index) return;
-    sqlite3_vfs* vfs = file_layer();
-    // SQLite keeps the name it opens a file by until the file is closed.
-    const QByteArray name = QFile::encodeName(path);
-    FileSpace space(vfs);
-    sqlite3_file* db = space.file();
-    if (vfs->xOpen(vfs, name.constData(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MAIN_DB, nullptr) == SQLITE_OK &&
-        db->pMethods->xLock(db, SQLITE_LOCK_SHARED) == SQLITE_OK &&
-        db->pMethods->xLock(db, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK) {
-        // No connection has the file open: the index holds nothing another would miss, and a log
-        // that is empty holds no commit.
-        if (made_index) vfs->xDelete(vfs, QFile::encodeName(index_of(path)).constData(), 0);
-        if (made_log && QFileInfo(log_of(path)).size() == 0)
-            vfs->xDelete(vfs, QFile::encodeName(log_of(path)).constData(), 0);
-    }
-    if (db->pMethods) {
-        db->pMethods->xUnlock(db, SQLITE_LOCK_NONE);
-        db->pMethods->xClose(db);
-    }
 }
 
 }  // namespace vellidor::db

@@ -1,14 +1,16 @@
-#include "reference/schema_check.h"
+#include "common/schema_check.h"
 
 #include "common/database_creation.h"
 #include "common/examination_types.h"
+#include "platform/db/database_file.h"
 #include "platform/db/deletion_log.h"
 #include "platform/db/raw_database.h"
 
+#include <QHash>
 #include <algorithm>
 #include <optional>
 
-namespace vellidor::reference {
+namespace vellidor {
 
 using db::RawDatabase;
 
@@ -139,8 +141,52 @@ std::optional<Created> created_by(const QStringList& tokens) {
 
 }  // namespace
 
-RestoreRefused not_ours(const QString& why) {
-    return RestoreRefused(QStringLiteral("所选数据库不是本系统的数据库（%1）。").arg(why));
+TablesHeld tables_held(const db::RawStatements& file) {
+    // The file's tables by the name SQLite matches them by, each as the file spells it.
+    QHash<QString, QString> tables;
+    for (const QString& name : file.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        tables.insert(db::folded_name(name), name);
+    TablesHeld held;
+    for (const SchemaTable& wanted : schema_tables()) {
+        const auto it = tables.constFind(db::folded_name(wanted.name));
+        if (it == tables.constEnd()) {
+            held.missing << wanted.name;
+            continue;
+        }
+        QStringList have;
+        try {
+            have = file.column(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {*it});
+        } catch (const db::DbError& e) {
+            // A table SQLite cannot describe (a virtual one of a module it lacks) has none of the
+            // columns; only a lock is no answer.
+            if (e.busy()) throw;
+        }
+        for (QString& c : have) c = db::folded_name(c);
+        QStringList lacking;
+        for (const QString& c : wanted.columns)
+            if (!have.contains(db::folded_name(c))) lacking << c;
+        if (lacking.isEmpty()) ++held.whole;
+        else held.lacking.append({wanted.name, lacking});
+    }
+    return held;
+}
+
+void check_program_tables(const db::RawStatements& file, const QString& path) {
+    const TablesHeld held = tables_held(file);
+    if (held.missing.isEmpty() && held.lacking.isEmpty()) return;
+    // Tables are lost whole, never a column of one: a table of the program's name with other
+    // columns, or no table of the program's at all, is another program's file.
+    if (!held.lacking.isEmpty() || held.whole == 0) {
+        if (held.lacking.isEmpty())
+            throw db::not_the_programs(path, file.doing(), {}, QStringLiteral("no table of the program's")).as_opening_refusal();
+        const TableLackingColumns& first = held.lacking.first();
+        QString what = QStringLiteral("其中的表 %1 没有本程序使用的列 %2").arg(first.table, first.columns.join(QStringLiteral("、")));
+        if (held.lacking.size() > 1) what += QStringLiteral("，另有 %1 个表也与本程序的不同").arg(held.lacking.size() - 1);
+        throw db::not_the_programs(path, file.doing(), what,
+                                   QStringLiteral("no such column: %1.%2").arg(first.table, first.columns.first()))
+            .as_opening_refusal();
+    }
+    throw db::tables_missing(path, file.doing(), held.missing).as_opening_refusal();
 }
 
 void check_against_schema(RawDatabase& copy) {
@@ -153,6 +199,11 @@ void check_against_schema(RawDatabase& copy) {
     QList<Object> found;
     // Objects without a statement are SQLite's own indexes of key and unique constraints, which
     // the tables' statements define.
+    // A table the program uses that the file lacks is not made: it would be empty where the file
+    // had records. Working tables hold none of the laboratory's records, only what a running
+    // program keeps meanwhile: a backup written before one existed gets it empty.
+    for (const QString& table : tables_held(copy).missing)
+        if (!is_working_table(table)) throw SchemaMismatch(QStringLiteral("缺少表 %1").arg(table));
     for (const QVariantList& row : copy.rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master "
                                                             "WHERE sql IS NOT NULL ORDER BY rowid"))) {
         Object o{row.value(0).toString(), row.value(1).toString(), db::folded_name(row.value(1).toString()),
@@ -169,7 +220,7 @@ void check_against_schema(RawDatabase& copy) {
         // SQLite writes the type and name of what each statement makes beside it; a file whose
         // columns say otherwise was not written by SQLite's own statements.
         if (!created || created->type != o.type || created->name != o.key)
-            throw not_ours(QStringLiteral("%1 %2 的定义与其名称不符").arg(kind_name(o.type), o.name));
+            throw SchemaMismatch(QStringLiteral("%1 %2 的定义与其名称不符").arg(kind_name(o.type), o.name));
         found.append(o);
     }
     const auto is_trigger = [](const QString& type) { return type == QLatin1String("trigger"); };
@@ -187,35 +238,30 @@ void check_against_schema(RawDatabase& copy) {
             have_it = true;
             if (have.type == wanted.type && have.tokens == wanted_tokens) continue;
             if (wanted.type != QLatin1String("table"))
-                throw not_ours(QStringLiteral("%1 %2 的定义与本系统不同").arg(kind_name(wanted.type), wanted.name));
+                throw SchemaMismatch(QStringLiteral("%1 %2 的定义与本系统不同").arg(kind_name(wanted.type), wanted.name));
             QStringList columns = copy.column(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {have.name});
             QStringList wanted_columns;
             for (const SchemaTable& t : schema_tables())
                 if (t.name == wanted.name) wanted_columns = t.columns;
             for (QString& c : columns) c = db::folded_name(c);
             for (QString& c : wanted_columns) c = db::folded_name(c);
-            throw not_ours(have.type == wanted.type && columns != wanted_columns
+            throw SchemaMismatch(have.type == wanted.type && columns != wanted_columns
                                ? QStringLiteral("表 %1 的列与本系统不同").arg(wanted.name)
                                : QStringLiteral("表 %1 的定义（列的类型、键或约束）与本系统不同").arg(wanted.name));
         }
-        if (have_it) continue;
-        // Working tables hold no records of the laboratory's, only what a running program keeps
-        // meanwhile: a backup written before one existed gets it empty.
-        if (wanted.type == QLatin1String("table") && !is_working_table(wanted.name))
-            throw not_ours(QStringLiteral("缺少表 %1").arg(wanted.name));
-        missing.append(&wanted);
+        if (!have_it) missing.append(&wanted);
     }
     for (const Object& o : found) {
         if (o.type == QLatin1String("table")) continue;
         const bool ours = std::any_of(schema_objects().begin(), schema_objects().end(),
                                       [&](const SchemaObject& w) { return same_space(o, w); });
-        if (!ours) throw not_ours(QStringLiteral("含有本系统没有的%1 %2").arg(kind_name(o.type), o.name));
+        if (!ours) throw SchemaMismatch(QStringLiteral("含有本系统没有的%1 %2").arg(kind_name(o.type), o.name));
     }
     for (const SchemaObject* wanted : missing) {
         try {
             copy.column(wanted->sql);
         } catch (const db::DbError& e) {
-            throw not_ours(
+            throw SchemaMismatch(
                 QStringLiteral("不能建立%1 %2：%3").arg(kind_name(wanted->type), wanted->name, e.driver_text()));
         }
     }
@@ -225,4 +271,4 @@ void check_against_schema(RawDatabase& copy) {
     if (notes_made) note_every_number(copy);
 }
 
-}  // namespace vellidor::reference
+}  // namespace vellidor

@@ -1,0 +1,227 @@
+#include "platform/db/database_file.h"
+
+#include "platform/db/file_rights.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <sqlite3.h>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#endif
+
+namespace vellidor::db {
+
+namespace {
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString restore_from_backup() { return QStringLiteral("请让系统管理员用数据库的备份替换该文件"); }
+
+// How many first bytes tell an SQLite database: its header's opening words.
+constexpr int kStartLength = 16;
+
+#ifdef Q_OS_UNIX
+FileKind kind_of(mode_t mode) {
+    if (S_ISREG(mode)) return FileKind::Regular;
+    if (S_ISDIR(mode)) return FileKind::Folder;
+    if (S_ISFIFO(mode)) return FileKind::Pipe;
+    if (S_ISSOCK(mode)) return FileKind::Socket;
+    if (S_ISCHR(mode)) return FileKind::CharacterDevice;
+    if (S_ISBLK(mode)) return FileKind::BlockDevice;
+    return FileKind::Other;
+}
+
+bool read_only_mount(const struct statvfs& disk) { return (disk.f_flag & ST_RDONLY) != 0; }
+#endif
+
+// What a file that is no regular file is, in words that follow "是".
+QString kind_words(FileKind kind) {
+    switch (kind) {
+    case FileKind::Folder: return QStringLiteral("一个文件夹");
+    case FileKind::Pipe: return QStringLiteral("一个命名管道（FIFO）");
+    case FileKind::Socket: return QStringLiteral("一个套接字（socket）");
+    case FileKind::CharacterDevice: return QStringLiteral("一个字符设备");
+    case FileKind::BlockDevice: return QStringLiteral("一个块设备");
+    default: return QStringLiteral("一个特殊文件");
+    }
+}
+
+// What it is not: a folder is no file at all, the others no ordinary one.
+QString not_a_file(FileKind kind) {
+    return kind == FileKind::Folder ? QStringLiteral("不是文件") : QStringLiteral("不是普通文件");
+}
+
+QString engine_words_of(FileKind kind) {
+    return kind == FileKind::Folder ? QStringLiteral("is a directory") : QStringLiteral("not a regular file");
+}
+
+DbError refusal(const DatabaseFile& look, const QString& doing, const QString& engine, DbError::Kind kind,
+                const QString& what, const QString& remedy) {
+    return DbError(doing, look.name, engine + QStringLiteral("：") + shown(look.file), kind, what, remedy);
+}
+
+// What lies at the name, where it is no regular file: named as the name's link to it where the
+// name is one, since what is to be moved away is the link and not (say) /dev/null.
+DbError not_regular(const DatabaseFile& look, const QString& doing) {
+    const QString engine = engine_words_of(look.kind);
+    if (look.name_is_link) {
+        const QString link = shown(QFileInfo(look.name).absoluteFilePath());
+        return refusal(look, doing, engine, DbError::Kind::Failed,
+                       QStringLiteral("数据库文件 %1 是指向 %2 的符号链接，%2 是%3，%4")
+                           .arg(link, shown(look.file), kind_words(look.kind), not_a_file(look.kind)),
+                       QStringLiteral("请让系统管理员移走该符号链接，把数据库文件放在该位置"));
+    }
+    return refusal(look, doing, engine, DbError::Kind::Failed,
+                   QStringLiteral("数据库文件 %1 是%2，%3").arg(shown(look.file), kind_words(look.kind), not_a_file(look.kind)),
+                   look.kind == FileKind::Folder ? QStringLiteral("请让系统管理员移走该文件夹，把数据库文件放在该位置")
+                                                 : QStringLiteral("请让系统管理员移走它，把数据库文件放在该位置"));
+}
+
+}  // namespace
+
+DatabaseFile look_at_database_file(const QString& name) {
+    DatabaseFile look;
+    look.name = name;
+    look.file = file_opened_as(name);
+#ifdef Q_OS_UNIX
+    const QByteArray encoded = QFile::encodeName(name);
+    struct stat at {};
+    look.name_is_link = ::lstat(encoded.constData(), &at) == 0 && S_ISLNK(at.st_mode);
+    struct stat info {};
+    if (::stat(encoded.constData(), &info) != 0) return look;
+    struct statvfs disk {};
+    bool disk_known = false;
+    if (S_ISREG(info.st_mode)) {
+        // Should a pipe have taken the name since, the open does not wait for a writer; what was
+        // opened is then what is told, from its descriptor.
+        const int fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat opened {};
+            if (::fstat(fd, &opened) == 0) info = opened;
+            if (S_ISREG(info.st_mode)) {
+                char start[kStartLength] = {};
+                const ssize_t got = ::pread(fd, start, sizeof start, 0);
+                look.read = got >= 0;
+                if (look.read) look.start = QByteArray(start, int(got));
+                disk_known = ::fstatvfs(fd, &disk) == 0;
+            }
+            ::close(fd);
+        }
+    }
+    if (!disk_known) disk_known = ::statvfs(encoded.constData(), &disk) == 0;
+    look.kind = kind_of(info.st_mode);
+    look.names = qint64(info.st_nlink);
+    look.size = qint64(info.st_size);
+    look.mount_read_only = disk_known && read_only_mount(disk);
+    struct statvfs folder {};
+    look.folder_read_only =
+        ::statvfs(QFile::encodeName(QFileInfo(look.file).absolutePath()).constData(), &folder) == 0 && read_only_mount(folder);
+    // SQLite opens a log, its index or a journal wherever one of these names lies.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const QString beside = look.file + QLatin1String(suffix);
+        struct stat there {};
+        if (::stat(QFile::encodeName(beside).constData(), &there) == 0 && !S_ISREG(there.st_mode))
+            look.odd_beside.append({beside, kind_of(there.st_mode)});
+    }
+#else
+    const QFileInfo info(look.file);
+    if (!info.exists()) return look;
+    look.name_is_link = QFileInfo(name).isSymLink();
+    look.kind = info.isDir() ? FileKind::Folder : info.isFile() ? FileKind::Regular : FileKind::Other;
+    look.names = 1;
+    look.size = info.size();
+    QFile f(look.file);
+    if (look.kind == FileKind::Regular && f.open(QIODevice::ReadOnly)) {
+        look.start = f.read(kStartLength);
+        look.read = true;
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const QFileInfo beside(look.file + QLatin1String(suffix));
+        if (beside.exists() && !beside.isFile()) look.odd_beside.append({beside.filePath(), FileKind::Folder});
+    }
+#endif
+    return look;
+}
+
+std::optional<DbError> refusal_of(const DatabaseFile& look, Holding holding, const QString& doing) {
+    if (look.kind == FileKind::Missing) return std::nullopt;
+    if (look.kind != FileKind::Regular) return not_regular(look, doing);
+    // The folder (or whatever lies there) is no file of the program's and may be moved away.
+    if (!look.odd_beside.isEmpty()) {
+        const auto& [beside, kind] = look.odd_beside.first();
+        return DbError(doing, look.name, engine_words_of(kind) + QStringLiteral("：") + shown(beside), DbError::Kind::Failed,
+                       QStringLiteral("数据库的日志文件 %1 的位置上是%2，%3").arg(shown(beside), kind_words(kind), not_a_file(kind)),
+                       kind == FileKind::Folder ? QStringLiteral("请让系统管理员移走或改名该文件夹，程序会重新建立日志文件")
+                                                : QStringLiteral("请让系统管理员移走或改名它，程序会重新建立日志文件"));
+    }
+    // SQLite would take an empty file for a new database and fill it.
+    if (holding == Holding::ProgramData && look.size == 0)
+        return refusal(look, doing, QStringLiteral("empty file"), DbError::Kind::Failed,
+                       QStringLiteral("数据库文件 %1 是空文件（0 字节），不是本程序的数据库").arg(shown(look.file)),
+                       restore_from_backup());
+    // A file shorter than the header is compared as far as it goes, the rest as zeros.
+    static constexpr char kSqliteHeader[kStartLength] = "SQLite format 3";
+    if (look.size > 0 && look.read && look.start.leftJustified(kStartLength, '\0') != QByteArray(kSqliteHeader, kStartLength))
+        return refusal(look, doing, QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB)), DbError::Kind::Failed,
+                       QStringLiteral("文件 %1 不是本程序的数据库（它不是数据库文件）").arg(shown(look.file)),
+                       restore_from_backup());
+    // SQLite keeps a database's log beside the name it was opened by: stations opening one file by
+    // two names keep two logs of it, and what one of them commits is lost to the other. Each
+    // station's start is refused so; its windows then open the file by the name it started on.
+    if (holding == Holding::ProgramData && look.names > 1)
+        return refusal(look, doing, QStringLiteral("file has %1 names (hard links)").arg(look.names), DbError::Kind::Failed,
+                       QStringLiteral("数据库文件 %1 另有 %2 个文件名（硬链接），同一个文件用不同的文件名打开时，"
+                                      "程序在每个文件名旁各建一个日志文件，通过其中一个文件名保存的数据会丢失")
+                           .arg(shown(look.file))
+                           .arg(look.names - 1),
+                       QStringLiteral("请让系统管理员删除多余的文件名，只保留一个数据库文件；其他文件夹需要使用它时，"
+                                      "改用指向该文件的符号链接（ln -s）"));
+    const QString read_only = QString::fromLocal8Bit(std::strerror(EROFS));
+    if (look.folder_read_only)
+        return refusal(look, doing, read_only, DbError::Kind::NotPermitted,
+                       QStringLiteral("数据库文件 %1 所在的文件系统是只读挂载的，不能写入").arg(shown(look.file)),
+                       QStringLiteral("请让系统管理员把该文件系统重新挂载为可读写，或把数据库文件放到可以写入的磁盘上"));
+    // A file mounted on its own (a bind mount of the file alone) may be read-only where its folder
+    // is not: no right given to this user lets it write there.
+    if (look.mount_read_only)
+        return refusal(look, doing, read_only, DbError::Kind::NotPermitted,
+                       QStringLiteral("数据库文件 %1 是单独以只读方式挂载的，不能写入").arg(shown(look.file)),
+                       QStringLiteral("请让系统管理员把该文件重新挂载为可读写，或把数据库文件放到可以写入的磁盘上"));
+    return std::nullopt;
+}
+
+DbError not_the_programs(const QString& file, const QString& doing, const QString& what, const QString& engine_words) {
+    const QString path = file_opened_as(file);
+    return DbError(doing, file, engine_words + QStringLiteral("：") + shown(path), DbError::Kind::Failed,
+                   QStringLiteral("文件 %1 不是本程序的数据库（%2）")
+                       .arg(shown(path), what.isEmpty() ? QStringLiteral("其中没有本程序的数据表") : what),
+                   restore_from_backup());
+}
+
+DbError tables_missing(const QString& file, const QString& doing, const QStringList& tables) {
+    const QString path = file_opened_as(file);
+    // A file cut down to a table or two lacks scores of them: the first few are named, and how many.
+    constexpr int kNamed = 6;
+    QString named = tables.mid(0, kNamed).join(QStringLiteral("、"));
+    if (tables.size() > kNamed) named += QStringLiteral(" 等 %1 个").arg(tables.size());
+    return DbError(doing, file,
+                   QStringLiteral("no such table: %1：%2").arg(tables.join(QStringLiteral(", ")), shown(path)),
+                   DbError::Kind::Failed,
+                   QStringLiteral("数据库文件 %1 已损坏，缺少本程序的数据表 %2").arg(shown(path), named),
+                   restore_from_backup());
+}
+
+DbError tables_unreadable(const QString& file, const QString& doing, const QString& engine_words) {
+    const QString path = file_opened_as(file);
+    return DbError(doing, file, engine_words + QStringLiteral("：") + shown(path), DbError::Kind::Failed,
+                   QStringLiteral("数据库文件 %1 已损坏，不能读出其中的数据表").arg(shown(path)), restore_from_backup());
+}
+
+}  // namespace vellidor::db

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/db/db_error.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+
+namespace vellidor::db {
+
+// What lies at a database's name, and whether it can be opened as a database, decided from one
+// look at the file itself: the file the name leads to (every symbolic link followed, as SQLite
+// follows them), opened without waiting and asked through its descriptor, so that its kind, its
+// names, its size, its first bytes and its mount are those of one file (one inode, as SQLite
+// tells files apart) at one moment. Nothing that is not a regular file is ever opened: a pipe
+// would hold the opening until a writer came, a device may act on being opened.
+
+// The kinds of file the system tells apart.
+enum class FileKind { Missing, Regular, Folder, Pipe, Socket, CharacterDevice, BlockDevice, Other };
+
+struct DatabaseFile {
+    QString name;               // as the caller gave it
+    QString file;               // the file it leads to, as SQLite opens it (file_opened_as)
+    bool name_is_link = false;  // the name itself is a symbolic link
+    FileKind kind = FileKind::Missing;
+    qint64 names = 0;   // how many names (hard links) the file has
+    qint64 size = -1;   // its true size in bytes, as the system keeps it
+    QByteArray start;   // its first bytes (up to 16), where this user may read them
+    bool read = false;  // start was read
+    bool folder_read_only = false;  // the file system of the folder it lies in is mounted read-only
+    bool mount_read_only = false;   // the mount the file itself is reached through is read-only
+    // The files SQLite keeps beside it (its log, the log's index, its journal) that lie there and
+    // are no regular file, each with what it is.
+    QList<std::pair<QString, FileKind>> odd_beside;
+};
+
+DatabaseFile look_at_database_file(const QString& name);
+
+// What a file is to hold to be opened: any database, an empty file taken as a new one (what the
+// creation command makes); or the program's data, which no empty file holds.
+enum class Holding { AnyDatabase, ProgramData };
+
+// Why the file looked at cannot be opened as a database, before anything opens it: what is not
+// a regular file (reached directly or through a link), at its name or beside it where its log
+// files go; a file that is no SQLite database; a file on a read-only mount (its folder's, or one
+// of the file's own); and where the program's data is to be, an empty file, and a file with more
+// than one name (each station opening it by another name would keep its own log of it, and one
+// station's saved work would be lost). A DbError naming the file and what it is, with what to do;
+// nothing where the file may be opened, where it is missing, or where what it holds cannot be
+// read (opening tells why).
+std::optional<DbError> refusal_of(const DatabaseFile& file, Holding holding, const QString& doing);
+
+// What a database file that opened holds, where it is not the program's. Each a DbError naming
+// the file and what was found, with the engine's words and what to do.
+// Another program's database: what (where not empty) says what tells it apart, such as
+// "其中的表 sys_gsmc 没有本程序使用的列 yymc、jybm"; empty where it holds none of the program's tables.
+DbError not_the_programs(const QString& file, const QString& doing, const QString& what, const QString& engine_words);
+// The program's own database that lacks tables (a file damaged, or cut down by hand): which.
+DbError tables_missing(const QString& file, const QString& doing, const QStringList& tables);
+// A database whose list of tables cannot be read (damaged).
+DbError tables_unreadable(const QString& file, const QString& doing, const QString& engine_words);
+
+}  // namespace vellidor::db
