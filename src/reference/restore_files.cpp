@@ -1,6 +1,7 @@
 #include "reference/restore_files.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/empty_file.h"
 #include "platform/db/file_rights.h"
 #include "platform/db/layer_file.h"
 
