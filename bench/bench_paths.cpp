@@ -13,8 +13,8 @@
 #include "platform/report/designer.h"
 #include "platform/report/preview.h"
 #include "platform/windows/windows.h"
-#include "reference/backup.h"
-#include "reference/backup_restore_store.h"
+#include "upkeep/backup.h"
+#include "upkeep/restore.h"
 #include "reports/statistics_print.h"
 #include "reports/statistics_reports.h"
 #include "sheets/sheet_catalogue.h"
@@ -683,7 +683,7 @@ std::vector<Path> make_paths(const Workload& w) {
     // the sheet window opens on the restored file. The engine's runs follow a restore too.
     const QString restore_file = QDir(w.work_dir).filePath(QStringLiteral("restore-source.db"));
     const auto make_restore_file = [restore_file] {
-        if (!QFileInfo::exists(restore_file)) reference::backup_database(session::conn(), restore_file);
+        if (!QFileInfo::exists(restore_file)) upkeep::backup_database(session::conn(), restore_file);
     };
     paths.push_back({.name = "first_confirm_after_restore",
                      .what = QStringLiteral("新增 then 确认 of %1, the first write after a restore of the whole file")
@@ -712,7 +712,7 @@ std::vector<Path> make_paths(const Workload& w) {
                      .raw_before =
                          [make_restore_file, restore_file, database = w.database] {
                              make_restore_file();
-                             reference::replace_database(database, reference::prepare_restore(database, restore_file));
+                             upkeep::replace_database(database, upkeep::prepare_restore(database, restore_file));
                              remove_kept_copies(database);
                          }});
 
@@ -737,8 +737,8 @@ std::vector<Path> make_paths(const Workload& w) {
                      g_window = open_window(QStringLiteral("sYS_ReS_BaK"));
                      if (!beside_a_reader) return;
                      reader->begin(database);
-                     reference::test_seam::set_unlocked([reader](reference::test_seam::Unlocked at) {
-                         if (at == reference::test_seam::Unlocked::Replaced) reader->release_after(std::chrono::seconds(3));
+                     upkeep::test_seam::set_unlocked([reader](upkeep::test_seam::Unlocked at) {
+                         if (at == upkeep::test_seam::Unlocked::Replaced) reader->release_after(std::chrono::seconds(3));
                      });
                  },
              .run =
@@ -750,7 +750,7 @@ std::vector<Path> make_paths(const Workload& w) {
              .after =
                  [reader, database = w.database] {
                      reader->end();
-                     reference::test_seam::set_unlocked({});
+                     upkeep::test_seam::set_unlocked({});
                      const QString said = test::last_message();
                      remove_kept_copies(database);
                      close_windows();
@@ -789,15 +789,15 @@ std::vector<Path> make_paths(const Workload& w) {
                      dialogs::seam::clear();
                      g_window = open_window(window);
                      add();
-                     const QString checked = reference::prepare_restore(database, restore_file);
+                     const QString checked = upkeep::prepare_restore(database, restore_file);
                      *restore_failure = {};
                      if (committed_meanwhile)
-                         reference::test_seam::set_unlocked([database](reference::test_seam::Unlocked at) {
-                             if (at == reference::test_seam::Unlocked::Kept) commit_at_another_station(database);
+                         upkeep::test_seam::set_unlocked([database](upkeep::test_seam::Unlocked at) {
+                             if (at == upkeep::test_seam::Unlocked::Kept) commit_at_another_station(database);
                          });
                      *restoring = std::thread([database, checked, restore_failure] {
                          try {
-                             reference::replace_database(database, checked);
+                             upkeep::replace_database(database, checked);
                          } catch (const std::exception& e) {
                              *restore_failure = e.what();
                          }
@@ -808,7 +808,7 @@ std::vector<Path> make_paths(const Workload& w) {
              .after =
                  [restoring, restore_failure, database = w.database] {
                      restoring->join();
-                     reference::test_seam::set_unlocked({});
+                     upkeep::test_seam::set_unlocked({});
                      remove_kept_copies(database);
                      if (!restore_failure->empty()) throw std::runtime_error("the restore failed: " + *restore_failure);
                      if (!test::messages().isEmpty())

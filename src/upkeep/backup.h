@@ -11,7 +11,7 @@ namespace vellidor::db {
 class Connection;
 }
 
-namespace vellidor::reference {
+namespace vellidor::upkeep {
 
 // A consistent copy of the open database (SQLite's online backup, not a file copy) written to
 // target, replacing a file of that name only once the copy is complete. The copy has the
@@ -21,4 +21,4 @@ namespace vellidor::reference {
 // db::DbError.
 QList<db::DbError> backup_database(db::Connection& conn, const QString& target);
 
-}  // namespace vellidor::reference
+}  // namespace vellidor::upkeep

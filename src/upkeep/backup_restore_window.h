@@ -2,7 +2,7 @@
 
 #include "platform/windows/windows.h"
 
-namespace vellidor::reference {
+namespace vellidor::upkeep {
 
 // The backup and restore window: a backup tab and a restore tab.
 class BackupRestoreWindow : public windows::WorkWindow {
@@ -26,4 +26,4 @@ private:
     bool restoring_ = false;
 };
 
-}  // namespace vellidor::reference
+}  // namespace vellidor::upkeep

@@ -1,8 +1,8 @@
-#include "reference/tidy_up.h"
+#include "upkeep/tidy_up.h"
 
 #include "common/session.h"
 #include "platform/dialogs/dialogs.h"
-#include "reference/tidy_up_store.h"
+#include "upkeep/tidy_up_store.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -13,7 +13,7 @@
 #include <QStringList>
 #include <QStyle>
 
-namespace vellidor::reference {
+namespace vellidor::upkeep {
 
 namespace {
 
@@ -143,4 +143,4 @@ void TidyUpWindow::run() {
     bar_->setValue(0);
 }
 
-}  // namespace vellidor::reference
+}  // namespace vellidor::upkeep

@@ -5,9 +5,9 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "other_station.h"
-#include "reference/tidy_up.h"
-#include "reference/tidy_up_store.h"
-#include "reference/upkeep_windows.h"
+#include "upkeep/tidy_up.h"
+#include "upkeep/tidy_up_store.h"
+#include "upkeep/upkeep_windows.h"
 #include "session_fixture.h"
 #include "sheets/sheet_catalogue.h"
 #include "sheets/sheet_store.h"
@@ -128,8 +128,8 @@ bool row_exists(const QString& table, qint64 rowid) {
     return session::conn().scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ?").arg(table), {rowid}).toInt() == 1;
 }
 
-reference::TidyUpWindow* open_tidy_up() {
-    return test::open<reference::TidyUpWindow>(QStringLiteral("Sys_XTYh"), true);
+upkeep::TidyUpWindow* open_tidy_up() {
+    return test::open<upkeep::TidyUpWindow>(QStringLiteral("Sys_XTYh"), true);
 }
 
 }  // namespace
@@ -148,7 +148,7 @@ private slots:
         test::FailingDisk::instance();
         dialogs::seam::activate();
         windows::set_modal_blocking(false);
-        reference::register_upkeep_windows();
+        upkeep::register_upkeep_windows();
         windows::register_window("test_sheet", [] {
             auto* sheet = new windows::WorkWindow;
             sheet->setWindowTitle("乙肝五项检验登记");
@@ -195,7 +195,7 @@ private slots:
     }
 
     void the_statements_touch_only_their_tables_in_order() {
-        const auto& statements = reference::tidy_up_statements();
+        const auto& statements = upkeep::tidy_up_statements();
         QCOMPARE(statements.size(), 60);
         QCOMPARE(QString(statements.first().sql),
                  QString("delete from sys_gzry where name='' or name is null or bmmc is null or bmmc=''"));
@@ -361,7 +361,7 @@ private slots:
         QCOMPARE(dialogs::seam::shown().size(), 1);
         const dialogs::seam::Shown said = dialogs::seam::shown().first();
         QCOMPARE(said.text, QString::fromUtf8(db::kBusySentence) + "\n系统优化在第 1 条语句处停止，后面的语句没有执行。");
-        QVERIFY2(said.details.contains(QString::fromUtf8(reference::tidy_up_statements().first().sql)) &&
+        QVERIFY2(said.details.contains(QString::fromUtf8(upkeep::tidy_up_statements().first().sql)) &&
                      said.details.contains("database is locked"),
                  qPrintable(said.details));
         QVERIFY(row_exists("sys_gzry", nameless));

@@ -1,8 +1,8 @@
-#include "reference/backup.h"
+#include "upkeep/backup.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/raw_database.h"
-#include "reference/restore_files.h"
+#include "upkeep/database_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +11,7 @@
 #include <optional>
 #include <sqlite3.h>
 
-namespace vellidor::reference {
+namespace vellidor::upkeep {
 
 using db::RawDatabase;
 
@@ -101,4 +101,4 @@ QList<db::DbError> backup_database(db::Connection& conn, const QString& target) 
     return parts_left;
 }
 
-}  // namespace vellidor::reference
+}  // namespace vellidor::upkeep

@@ -1,14 +1,14 @@
-#include "reference/upkeep_windows.h"
+#include "upkeep/upkeep_windows.h"
 
 #include "platform/windows/windows.h"
-#include "reference/backup_restore.h"
-#include "reference/tidy_up.h"
+#include "upkeep/backup_restore_window.h"
+#include "upkeep/tidy_up.h"
 
-namespace vellidor::reference {
+namespace vellidor::upkeep {
 
 void register_upkeep_windows() {
     windows::register_window(QStringLiteral("Sys_XTYh"), [] { return new TidyUpWindow; });
     windows::register_window(QStringLiteral("sYS_ReS_BaK"), [] { return new BackupRestoreWindow; });
 }
 
-}  // namespace vellidor::reference
+}  // namespace vellidor::upkeep

@@ -1,4 +1,4 @@
-#include "reference/restore_files.h"
+#include "upkeep/database_files.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/empty_file.h"
@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <sqlite3.h>
 
-namespace vellidor::reference {
+namespace vellidor::upkeep {
 
 using db::RawDatabase;
 
@@ -150,4 +150,4 @@ std::unique_ptr<RawDatabase> open_read_only(const QString& name, const QString& 
     return opened;
 }
 
-}  // namespace vellidor::reference
+}  // namespace vellidor::upkeep

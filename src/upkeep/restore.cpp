@@ -1,13 +1,13 @@
-#include "reference/backup_restore_store.h"
+#include "upkeep/restore.h"
 
 #include "platform/db/connection.h"
-#include "reference/kept_copy.h"
-#include "reference/replacement.h"
+#include "upkeep/kept_copy.h"
+#include "upkeep/replacement.h"
 
 #include <optional>
 #include <sqlite3.h>
 
-namespace vellidor::reference {
+namespace vellidor::upkeep {
 
 QString replace_database(const QString& database, const QString& checked_copy,
                          const std::function<void(const QString& doing_now)>& step) {
@@ -90,4 +90,4 @@ void unlocked(Unlocked moment) {
 
 }  // namespace test_seam
 
-}  // namespace vellidor::reference
+}  // namespace vellidor::upkeep

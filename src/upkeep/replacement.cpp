@@ -1,15 +1,15 @@
-#include "reference/replacement.h"
+#include "upkeep/replacement.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/deletion_log.h"
 #include "platform/db/write_ahead_log.h"
-#include "reference/database_digest.h"
-#include "reference/restore_files.h"
+#include "upkeep/database_digest.h"
+#include "upkeep/database_files.h"
 
 #include <QElapsedTimer>
 #include <sqlite3.h>
 
-namespace vellidor::reference {
+namespace vellidor::upkeep {
 
 using db::RawDatabase;
 
@@ -108,4 +108,4 @@ AfterFailedRestore read_after_failure(const QString& database, const QString& ke
     return AfterFailedRestore::Unknown;
 }
 
-}  // namespace vellidor::reference
+}  // namespace vellidor::upkeep

@@ -9,9 +9,9 @@
 #include "platform/db/deletion_log.h"
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
-#include "reference/backup.h"
-#include "reference/backup_restore_store.h"
-#include "reference/upkeep_windows.h"
+#include "upkeep/backup.h"
+#include "upkeep/restore.h"
+#include "upkeep/upkeep_windows.h"
 #include "session_fixture.h"
 #include "ui_driver.h"
 
@@ -62,7 +62,7 @@ class TestRestoreAndTheDeletionLog : public QObject {
     }
 
 private slots:
-    void initTestCase() { reference::register_upkeep_windows(); }
+    void initTestCase() { upkeep::register_upkeep_windows(); }
     void init() {
         session_.start();
         session_.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无'), ('B0002', '检验科', '内科')");
@@ -81,7 +81,7 @@ private slots:
     void a_backup_whose_log_sequence_is_no_whole_number_deletes_as_usual_once_restored() {
         QFETCH(QString, sequence);
         const QString backup = out_.filePath(QString("sequence-%1.db").arg(QTest::currentDataTag()));
-        reference::backup_database(session::conn(), backup);
+        upkeep::backup_database(session::conn(), backup);
         {
             db::Connection c(backup);
             c.exec("DELETE FROM sqlite_sequence WHERE name = 'sys_row_deletions'");
@@ -111,7 +111,7 @@ private slots:
     // is as it was, no working or kept file is left beside it, and the program goes on with it.
     void a_restore_that_cannot_read_the_files_clock_changes_nothing() {
         const QString backup = out_.filePath("good.db");
-        reference::backup_database(session::conn(), backup);
+        upkeep::backup_database(session::conn(), backup);
         clock_moved_on();
         const QString database = session_.database_path();
         const int root = session_.scalar("SELECT rootpage FROM sqlite_master WHERE name = 'sys_row_deletions'").toInt();

@@ -1,9 +1,9 @@
-#include "reference/tidy_up_store.h"
+#include "upkeep/tidy_up_store.h"
 
 #include "common/number_holds.h"
 #include "platform/db/connection.h"
 
-namespace vellidor::reference {
+namespace vellidor::upkeep {
 
 // A new sheet keeps its result rows in the table before its header row is saved, on this
 // station or another; its live hold on the number keeps them. Rows under a number whose hold
@@ -86,4 +86,4 @@ void run_tidy_up_statement(db::Connection& conn, const TidyUpStatement& statemen
     conn.exec(QString::fromUtf8(statement.sql));
 }
 
-}  // namespace vellidor::reference
+}  // namespace vellidor::upkeep

@@ -7,13 +7,13 @@
 #include "platform/db/deletion_log.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
-#include "reference/backup_restore.h"
-#include "reference/backup.h"
-#include "reference/backup_restore_store.h"
-#include "reference/database_digest.h"
-#include "reference/restore_checks.h"
-#include "reference/restore_files.h"
-#include "reference/upkeep_windows.h"
+#include "upkeep/backup_restore_window.h"
+#include "upkeep/backup.h"
+#include "upkeep/restore.h"
+#include "upkeep/database_digest.h"
+#include "upkeep/restore_checks.h"
+#include "upkeep/database_files.h"
+#include "upkeep/upkeep_windows.h"
 #include "other_station.h"
 #include "session_fixture.h"
 #include "sheets/window_registration.h"
@@ -106,7 +106,7 @@ QString backup_with_its_log(const QString& folder) {
     QDir().mkpath(folder);
     const QString backup = QDir(folder).filePath("backup.db");
     const QString writer_path = QDir(folder).filePath("writer.db");
-    reference::backup_database(session::conn(), writer_path);
+    upkeep::backup_database(session::conn(), writer_path);
     db::Connection writer(writer_path);
     writer.exec("PRAGMA wal_autocheckpoint=0");
     writer.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
@@ -226,7 +226,7 @@ class TestBackupRestore : public QObject {
     QString backup_now(const QString& name) {
         const QString backup = out_.filePath(name);
         QFile::remove(backup);
-        reference::backup_database(session::conn(), backup);
+        upkeep::backup_database(session::conn(), backup);
         return backup;
     }
 
@@ -234,7 +234,7 @@ private slots:
     void initTestCase() {
         // Before any connection opens: every one goes through it.
         test::FailingDisk::instance();
-        reference::register_upkeep_windows();
+        upkeep::register_upkeep_windows();
         sheets::register_sheet_windows();
         windows::register_window("test_departments", [] { return new DepartmentWindow; });
     }
@@ -246,8 +246,8 @@ private slots:
 
     void cleanup() {
         test::FailingDisk::instance().heal();
-        reference::test_seam::set_between_copies({});
-        reference::test_seam::set_unlocked({});
+        upkeep::test_seam::set_between_copies({});
+        upkeep::test_seam::set_unlocked({});
         session_.finish();
     }
 
@@ -419,7 +419,7 @@ private slots:
         const QString backup = out_.filePath("good.db");
         QFile::remove(backup);
         session::conn().exec("INSERT INTO sys_gsmc (yymc, jybm) VALUES ('备份时的医院', '检验科')");
-        reference::backup_database(session::conn(), backup);
+        upkeep::backup_database(session::conn(), backup);
 
         session::conn().exec("DELETE FROM sys_bmsz");
         session::conn().exec("DELETE FROM sys_gsmc");
@@ -489,7 +489,7 @@ private slots:
             c.exec("CREATE TABLE notes (body TEXT)");
             c.exec("INSERT INTO notes VALUES ('x')");
         } else if (kind == "truncated") {
-            reference::backup_database(session::conn(), file);
+            upkeep::backup_database(session::conn(), file);
             QFile f(file);
             QVERIFY(f.resize(f.size() / 2));
         } else if (kind == "itself") {
@@ -617,7 +617,7 @@ private slots:
         QFETCH(QString, differing);
         const QString file = out_.filePath(QString("changed-%1.db").arg(QTest::currentDataTag()));
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
-        reference::backup_database(session::conn(), file);
+        upkeep::backup_database(session::conn(), file);
         {
             db::Connection c(file);
             c.exec("DELETE FROM sys_bmsz");
@@ -707,7 +707,7 @@ private slots:
         QFETCH(bool, accepted);
         const QString file = out_.filePath(QString("redefined-%1.db").arg(QTest::currentDataTag()));
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
-        reference::backup_database(session::conn(), file);
+        upkeep::backup_database(session::conn(), file);
         {
             db::Connection c(file);
             redefine(c, table, from, to);
@@ -741,7 +741,7 @@ private slots:
     void a_backup_without_an_index_of_the_schema_gets_it() {
         const QString file = out_.filePath("without-index.db");
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
-        reference::backup_database(session::conn(), file);
+        upkeep::backup_database(session::conn(), file);
         {
             db::Connection c(file);
             c.exec("DROP INDEX ix_sh_ggjy_b_jydh");
@@ -764,7 +764,7 @@ private slots:
     void a_backup_without_the_working_tables_is_restored_whole() {
         const QString file = out_.filePath("without-working-tables.db");
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
-        reference::backup_database(session::conn(), file);
+        upkeep::backup_database(session::conn(), file);
         {
             db::Connection c(file);
             c.exec("INSERT INTO sh_ggjy_h (jydh, hzxm, bgrq) VALUES ('SB0403120001', '张三', '2004-03-12 08:00:00')");
@@ -862,7 +862,7 @@ private slots:
     void a_restored_database_that_would_not_open_is_refused() {
         const QString file = out_.filePath("unreadable-header.db");
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
-        reference::backup_database(session::conn(), file);
+        upkeep::backup_database(session::conn(), file);
         session::conn().exec("INSERT INTO sys_gsmc (yymc, jybm) VALUES ('本院', '检验科')");
         session::read_hospital_header();
         // What the checks miss stands in here as a change to the checked copy while the question
@@ -884,7 +884,7 @@ private slots:
             return dialogs::Answer::Yes;
         });
         int locked = 0;
-        reference::test_seam::set_between_copies([&](const QString&) { ++locked; });
+        upkeep::test_seam::set_between_copies([&](const QString&) { ++locked; });
         click(w, "cmdrestore");
 
         QCOMPARE(locked, 0);
@@ -916,8 +916,8 @@ private slots:
         const QString database = session_.database_path();
         db::Connection other(database);
         test::FailingDisk& disk = test::FailingDisk::instance();
-        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
-            if (at != reference::test_seam::Unlocked::Replaced) return;
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Replaced) return;
             other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '恢复后写入', '无')");
             disk.refuse_opening(database, refusals);
         });
@@ -951,7 +951,7 @@ private slots:
         const QString chosen = out_.filePath("with-log.db");
         for (const QString& f : {source, chosen})
             for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(f + suffix);
-        reference::backup_database(session::conn(), source);
+        upkeep::backup_database(session::conn(), source);
         {
             db::Connection writer(source);
             writer.exec("PRAGMA wal_autocheckpoint=0");
@@ -1100,7 +1100,7 @@ private slots:
         const QString chosen = out_.filePath("copied-mid-write.db");
         for (const QString& f : {source, chosen})
             for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(f + suffix);
-        reference::backup_database(session::conn(), source);
+        upkeep::backup_database(session::conn(), source);
         {
             // A program writing the backup with a rollback journal, more than its cache holds, so
             // that pages of the unfinished write reach the file: copied then, file and journal.
@@ -1168,7 +1168,7 @@ private slots:
     // ... but not the file the user chose, should it carry such a name.
     void a_chosen_file_named_like_a_working_file_is_spared() {
         const QString chosen = session_.database_path() + ".restore-mine";
-        reference::backup_database(session::conn(), chosen);
+        upkeep::backup_database(session::conn(), chosen);
         const QByteArray before = digest(chosen);
         session::conn().exec("DELETE FROM sys_bmsz");
         QWidget* w = open_backup_window();
@@ -1211,7 +1211,7 @@ private slots:
                                               QFile::encodeName(file).toStdString(), error);
             QVERIFY2(!error, error.message().c_str());
         } else {
-            reference::backup_database(session::conn(), file);
+            upkeep::backup_database(session::conn(), file);
             db::Connection c(file);
             if (kind == "long s trigger") {
                 c.exec("CREATE TRIGGER \"ſh_ggjy_h_copy_new\" AFTER INSERT ON sh_ggjy_h BEGIN DELETE FROM wq_pass; END");
@@ -1276,7 +1276,7 @@ private slots:
         QFETCH(QStringList, changes);
         const QString file = out_.filePath(QString("alike-%1.db").arg(QTest::currentDataTag()));
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
-        reference::backup_database(session::conn(), file);
+        upkeep::backup_database(session::conn(), file);
         auto c = std::make_unique<db::Connection>(file);
         for (const QString& sql : changes)
             if (sql != "keep open") c->query(sql);
@@ -1305,7 +1305,7 @@ private slots:
     void a_backup_at_another_page_size_keeps_every_rowid() {
         const QString file = out_.filePath("other-page-size.db");
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
-        reference::backup_database(session::conn(), file);
+        upkeep::backup_database(session::conn(), file);
         const QString rows = "SELECT group_concat(rowid || ':' || %2, ',') FROM (SELECT rowid, * FROM %1 ORDER BY rowid)";
         const QList<std::pair<QString, QString>> tables{
             {"sys_bmsz", "bmmc"}, {"sys_gzry", "name"}, {"sys_sjys", "ysmc"}, {"SYS_CLSZ", "clmc"}, {"sys_gsmc", "yymc"},
@@ -1374,9 +1374,9 @@ private slots:
         const QString number = find<QLineEdit>(sheet, "Text1_0")->text();
         test::type(find<QLineEdit>(sheet, "Text1_1"), "李四");
         try {
-            reference::replace_database(database, reference::prepare_restore(database, file));
+            upkeep::replace_database(database, upkeep::prepare_restore(database, file));
             QFAIL("restored");
-        } catch (const reference::RestoreRefused& e) {
+        } catch (const upkeep::RestoreRefused& e) {
             QCOMPARE(e.reason(), refusal);
         }
         click(sheet, "CmdOK");
@@ -1506,7 +1506,7 @@ private slots:
         const QString unknown = target + ".part-4d5e6f";
         for (const QString& f : {target, stale, unknown}) QFile::remove(f);
         write_file(stale, "half a backup");
-        reference::backup_database(session::conn(), unknown);
+        upkeep::backup_database(session::conn(), unknown);
         QVERIFY(QDir().mkpath(unknown + "-journal"));
 
         QWidget* w = open_backup_window();
@@ -1538,7 +1538,7 @@ private slots:
         bool waited = false;
         std::promise<void> blocked;
         std::thread waiting;
-        reference::test_seam::set_between_copies([&](const QString& kept) {
+        upkeep::test_seam::set_between_copies([&](const QString& kept) {
             [&] {
                 QCOMPARE(departments_in(kept), (QStringList{"内科", "恢复前写入"}));
                 try {
@@ -1555,7 +1555,7 @@ private slots:
         });
         QWidget* w = open_backup_window();
         restore_from(w, backup);
-        reference::test_seam::set_between_copies({});
+        upkeep::test_seam::set_between_copies({});
         if (waiting.joinable()) waiting.join();
 
         QCOMPARE(messages().last().text, restored_message(database));
@@ -1579,9 +1579,9 @@ private slots:
     void a_station_writes_while_the_restore_holds_no_lock_data() {
         QTest::addColumn<int>("moment");
         QTest::addColumn<bool>("kept");  // the write is in the kept copy, else in the restored database
-        QTest::newRow("while the present contents are kept") << int(reference::test_seam::Unlocked::Kept) << true;
+        QTest::newRow("while the present contents are kept") << int(upkeep::test_seam::Unlocked::Kept) << true;
         QTest::newRow("while the restored pages are copied into the file")
-            << int(reference::test_seam::Unlocked::Replaced) << false;
+            << int(upkeep::test_seam::Unlocked::Replaced) << false;
     }
     void a_station_writes_while_the_restore_holds_no_lock() {
         QFETCH(int, moment);
@@ -1600,15 +1600,15 @@ private slots:
                 refused = e.description();
             }
         };
-        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
             if (int(at) != moment) return;
-            if (at == reference::test_seam::Unlocked::Kept) write();
+            if (at == upkeep::test_seam::Unlocked::Kept) write();
             // The first write into the file itself is the copy's.
             else test::FailingDisk::instance().when_writing(database, write);
         });
         QWidget* w = open_backup_window();
         restore_from(w, backup);
-        reference::test_seam::set_unlocked({});
+        upkeep::test_seam::set_unlocked({});
 
         QCOMPARE(refused, QString());
         QCOMPARE(writes, 1);
@@ -1643,13 +1643,13 @@ private slots:
                              "INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) SELECT printf('C%04d', i), '待删', '无' FROM n");
         const QString backup = backup_now("at-the-lock.db");
         db::Connection other(database);
-        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
-            if (at != reference::test_seam::Unlocked::Kept) return;
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Kept) return;
             for (const QString& sql : statements) other.exec(sql);
         });
         QByteArray at_the_lock;
-        reference::test_seam::set_between_copies([&](const QString&) {
-            at_the_lock = reference::contents_digest(*reference::open_read_only(database, "test"));
+        upkeep::test_seam::set_between_copies([&](const QString&) {
+            at_the_lock = upkeep::contents_digest(*upkeep::open_read_only(database, "test"));
         });
         QWidget* w = open_backup_window();
         restore_from(w, backup);
@@ -1657,10 +1657,10 @@ private slots:
         QCOMPARE(messages().last().text, restored_message(database));
         const QString kept = QFileInfo(database).dir().filePath(kept_copies(database).value(0));
         for (const char* suffix : {"-journal", "-wal"}) QVERIFY(!QFileInfo::exists(kept + suffix));
-        const auto copy = reference::open_read_only(kept, "test");
+        const auto copy = upkeep::open_read_only(kept, "test");
         QCOMPARE(copy->column("PRAGMA integrity_check"), QStringList{"ok"});
         QVERIFY(!at_the_lock.isEmpty());
-        QVERIFY(reference::contents_digest(*copy) == at_the_lock);
+        QVERIFY(upkeep::contents_digest(*copy) == at_the_lock);
     }
 
     // The kept copy cannot be brought to the lock (the disk full, or failing as it is made sure
@@ -1679,8 +1679,8 @@ private slots:
         const QString database = session_.database_path();
         db::Connection other(database);
         test::FailingDisk& disk = test::FailingDisk::instance();
-        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
-            if (at != reference::test_seam::Unlocked::Kept) return;
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Kept) return;
             other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '恢复前写入', '无')");
             // The kept copy's own file fails from its next write on (or from its next sync).
             const QFileInfo db(database);
@@ -1689,7 +1689,7 @@ private slots:
             disk.when_writing(db.dir().filePath(keeping.first()), [&disk, refused, code] { disk.fail(refused, code); });
         });
         int locked = 0;
-        reference::test_seam::set_between_copies([&](const QString&) { ++locked; });
+        upkeep::test_seam::set_between_copies([&](const QString&) { ++locked; });
         QWidget* w = open_backup_window();
         answer_file_dialog(backup);
         test::answer_next_message(dialogs::Answer::Yes);
@@ -1717,7 +1717,7 @@ private slots:
         int counted_first = -1;
         int counted_last = -1;
         std::thread reader;
-        reference::test_seam::set_between_copies([&](const QString&) {
+        upkeep::test_seam::set_between_copies([&](const QString&) {
             std::promise<void> reading;
             reader = std::thread([&database, &reading, &counted_first, &counted_last] {
                 sqlite3* h = nullptr;
@@ -1779,7 +1779,7 @@ private slots:
         }
 
         test::FailingDisk& disk = test::FailingDisk::instance();
-        reference::test_seam::set_between_copies(
+        upkeep::test_seam::set_between_copies(
             [&](const QString&) { disk.fail_sync_of(database + "-wal", SQLITE_IOERR_FSYNC, lasting); });
         int refused = 0;
         QWidget* w = open_backup_window();
@@ -1828,7 +1828,7 @@ private slots:
         QFile::remove(backup);
         session::conn().exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, bsfh, jydj, dw, ts_yj) VALUES "
                              "(1, '谷丙转氨酶', 'ALT', 10, 'U/L', '正常'), (2, '总蛋白', 'TP', 12.5, 'g/L', '正常')");
-        reference::backup_database(session::conn(), backup);
+        upkeep::backup_database(session::conn(), backup);
         QPointer<QWidget> sheet = test::open("SH_GGJY_DJb");
         click(sheet, "Cmdadd");
         const QString number = find<QLineEdit>(sheet, "Text1_0")->text();
@@ -1838,7 +1838,7 @@ private slots:
         test::type_cell(rows, 1, 3, "70");
 
         const QString database = session_.database_path();
-        reference::replace_database(database, reference::prepare_restore(database, backup));
+        upkeep::replace_database(database, upkeep::prepare_restore(database, backup));
         QCOMPARE(session_.count_rows("sh_ggjy_B"), 0);
         click(sheet, "CmdOK");
 
@@ -1863,7 +1863,7 @@ private slots:
         const auto put_back = qScopeGuard([timeout] { db::set_busy_timeout(timeout); });
         QWidget* w = open_backup_window();
         {
-            const reference::RestoreGuard other(database, backup);
+            const upkeep::RestoreGuard other(database, backup);
             write_file(database + ".restore-1a2b3c", "the other restore's checked copy");
             write_file(database + ".keep-4d5e6f", "the other restore's kept contents");
             answer_file_dialog(backup);
@@ -1902,9 +1902,9 @@ private slots:
         auto second = [&] {
             ++tried;
             try {
-                const reference::RestoreGuard other(database, backup);
-            } catch (const reference::RestoreRefused& e) {
-                if (e.why() == reference::RestoreRefused::Why::Restoring) ++refused;
+                const upkeep::RestoreGuard other(database, backup);
+            } catch (const upkeep::RestoreRefused& e) {
+                if (e.why() == upkeep::RestoreRefused::Why::Restoring) ++refused;
             }
         };
         QWidget* w = open_backup_window();
@@ -1914,8 +1914,8 @@ private slots:
             if (at_the_question) second();
             return dialogs::Answer::Yes;
         });
-        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
-            if (!at_the_question && at == reference::test_seam::Unlocked::Kept) second();
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (!at_the_question && at == upkeep::test_seam::Unlocked::Kept) second();
         });
         click(w, "cmdrestore");
 
@@ -1934,14 +1934,14 @@ private slots:
         const QString backup = backup_now("log-not-whole.db");
         const QString database = session_.database_path();
         db::Connection other(database);
-        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
-            if (at != reference::test_seam::Unlocked::Kept) return;
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Kept) return;
             other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '恢复前写入', '无')");
             other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '最后写入', '无')");
             spoil_last_committed_frame(other, database);
         });
         int locked = 0;
-        reference::test_seam::set_between_copies([&](const QString&) { ++locked; });
+        upkeep::test_seam::set_between_copies([&](const QString&) { ++locked; });
         QWidget* w = open_backup_window();
         restore_from(w, backup);
 
@@ -1972,13 +1972,13 @@ private slots:
         const QString backup = out_.filePath("log-afresh.db");
         QFile::remove(backup);
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
-        reference::backup_database(session::conn(), backup);
+        upkeep::backup_database(session::conn(), backup);
         session::conn().exec("DELETE FROM sys_bmsz WHERE bmbh = 'B0002'");
         const QString database = session_.database_path();
         db::Connection other(database);
         other.exec("PRAGMA wal_checkpoint(FULL)");
-        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
-            if (at != reference::test_seam::Unlocked::Kept) return;
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Kept) return;
             for (const QString& sql : statements) other.exec(sql);
         });
         QWidget* w = open_backup_window();
@@ -2002,15 +2002,15 @@ private slots:
         QCOMPARE(sqlite3_open_v2(QFile::encodeName(database).constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
                  SQLITE_OK);
         const auto closed = qScopeGuard([reader] { sqlite3_close(reader); });
-        reference::test_seam::set_between_copies([&](const QString&) {
+        upkeep::test_seam::set_between_copies([&](const QString&) {
             QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sys_bmsz;", nullptr, nullptr, nullptr), SQLITE_OK);
         });
         QWidget* w = open_backup_window();
         auto* progress = find<QLabel>(w, "Label2");
         QString said;
         bool waiting_cursor = false;
-        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
-            if (at != reference::test_seam::Unlocked::Replaced) return;
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Replaced) return;
             QTimer::singleShot(0, w, [&] {
                 said = progress->text();
                 waiting_cursor = QGuiApplication::overrideCursor() &&
@@ -2050,7 +2050,7 @@ private slots:
         } else {
             session::conn().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
                                  "INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) SELECT printf('C%04d', i), '科室', '无' FROM n");
-            reference::backup_database(session::conn(), file);
+            upkeep::backup_database(session::conn(), file);
             session::conn().exec("DELETE FROM sys_bmsz WHERE bmbh LIKE 'C%'");
             // A page in the middle of the table overwritten, as a bad sector leaves it.
             QFile f(file);
@@ -2149,8 +2149,8 @@ private slots:
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
         db::Connection other(database);
-        reference::test_seam::set_unlocked([&](reference::test_seam::Unlocked at) {
-            if (at != reference::test_seam::Unlocked::Kept) return;
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Kept) return;
             // The last frame the kept state holds.
             spoil_last_committed_frame(other, database);
             other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0004', '恢复前写入', '无')");

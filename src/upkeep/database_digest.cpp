@@ -1,4 +1,4 @@
-#include "reference/database_digest.h"
+#include "upkeep/database_digest.h"
 
 #include "common/database_creation.h"
 #include "platform/db/raw_database.h"
@@ -6,7 +6,7 @@
 #include <QCryptographicHash>
 #include <sqlite3.h>
 
-namespace vellidor::reference {
+namespace vellidor::upkeep {
 
 using db::RawStatements;
 
@@ -50,4 +50,4 @@ QByteArray rows_by_rowid_digest(const RawStatements& db) {
     return hash.result();
 }
 
-}  // namespace vellidor::reference
+}  // namespace vellidor::upkeep

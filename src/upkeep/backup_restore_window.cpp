@@ -1,10 +1,10 @@
-#include "reference/backup_restore.h"
+#include "upkeep/backup_restore_window.h"
 
 #include "common/session.h"
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
-#include "reference/backup.h"
-#include "reference/backup_restore_store.h"
+#include "upkeep/backup.h"
+#include "upkeep/restore.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
-namespace vellidor::reference {
+namespace vellidor::upkeep {
 
 namespace {
 
@@ -327,4 +327,4 @@ void BackupRestoreWindow::reopen_after(const QString& kept, const QString& failu
         dialogs::Icon::Information, dialogs::Buttons::Ok, this);
 }
 
-}  // namespace vellidor::reference
+}  // namespace vellidor::upkeep

@@ -6,7 +6,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-namespace vellidor::reference {
+namespace vellidor::upkeep {
 
 // The database tidy-up: removes reference rows without their names, sheet headers without a
 // test number and result rows whose test number belongs to no header of their test type and is
@@ -29,4 +29,4 @@ private:
     QPushButton* run_button_ = nullptr;
 };
 
-}  // namespace vellidor::reference
+}  // namespace vellidor::upkeep

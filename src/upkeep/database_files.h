@@ -13,7 +13,7 @@
 
 struct sqlite3;
 
-namespace vellidor::reference {
+namespace vellidor::upkeep {
 
 // Working files of a restore beside the database: the checked copy of the chosen file and the
 // kept contents while they are being written. A restore stopped midway leaves them; the next
@@ -72,4 +72,4 @@ void copy_file(const QString& from, const QString& to, const QString& database, 
 // as not permitted, naming it.
 std::unique_ptr<db::RawDatabase> open_read_only(const QString& name, const QString& doing);
 
-}  // namespace vellidor::reference
+}  // namespace vellidor::upkeep

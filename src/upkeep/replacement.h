@@ -1,14 +1,14 @@
 #pragma once
 
 #include "platform/db/raw_database.h"
-#include "reference/restore_outcomes.h"
+#include "upkeep/outcomes.h"
 
 #include <QString>
 #include <functional>
 
 struct sqlite3_backup;
 
-namespace vellidor::reference {
+namespace vellidor::upkeep {
 
 // The pages of the checked copy put in place of the database's, in one transaction on the
 // database, while the other stations write before and after it:
@@ -63,4 +63,4 @@ private:
 // connection reads is what every later one will.
 AfterFailedRestore read_after_failure(const QString& database, const QString& kept, const QString& restored);
 
-}  // namespace vellidor::reference
+}  // namespace vellidor::upkeep

@@ -1,12 +1,12 @@
-#include "reference/restore_checks.h"
+#include "upkeep/restore_checks.h"
 
 #include "common/session.h"
 #include "platform/db/connection.h"
 #include "platform/db/deletion_log.h"
 #include "platform/db/file_rights.h"
 #include "platform/db/raw_database.h"
-#include "reference/database_digest.h"
-#include "reference/restore_files.h"
+#include "upkeep/database_digest.h"
+#include "upkeep/database_files.h"
 #include "reference/schema_check.h"
 
 #include <QDir>
@@ -18,7 +18,7 @@
 #include <memory>
 #include <sqlite3.h>
 
-namespace vellidor::reference {
+namespace vellidor::upkeep {
 
 using db::RawDatabase;
 
@@ -143,7 +143,7 @@ QString prepare_restore(const QString& database, const QString& file) {
                                  check.join(QLatin1Char('\n')));
         for (const QString& t : system_tables())
             if (std::none_of(tables.begin(), tables.end(), [&t](const QString& have) { return db::same_sql_name(have, t); }))
-                throw not_ours(QStringLiteral("缺少表 %1").arg(t));
+                throw reference::not_ours(QStringLiteral("缺少表 %1").arg(t));
         int page_size = 0;
         {
             RawDatabase live(database, SQLITE_OPEN_READONLY, doing);
@@ -158,7 +158,7 @@ QString prepare_restore(const QString& database, const QString& file) {
                     QStringLiteral("所选数据库的文字编码（%1）与本系统的数据库（%2）不同。").arg(encoding, ours));
             page_size = live.column(QStringLiteral("PRAGMA page_size")).value(0).toInt();
         }
-        check_against_schema(*copy);
+        reference::check_against_schema(*copy);
 
         if (copy->column(QStringLiteral("PRAGMA page_size")).value(0).toInt() != page_size) {
             const QString converted = at_page_size(*copy, database, page_size, doing);
@@ -174,7 +174,7 @@ QString prepare_restore(const QString& database, const QString& file) {
             db::make_deletion_log(copy->handle());
         } catch (const db::DbError& e) {
             if (e.busy() || e.write_failed()) throw;
-            throw not_ours(QStringLiteral("不能建立删除记录：%1").arg(e.driver_text()));
+            throw reference::not_ours(QStringLiteral("不能建立删除记录：%1").arg(e.driver_text()));
         }
         return copy_path;
     } catch (...) {
@@ -193,4 +193,4 @@ void check_opens(const QString& checked_copy) {
     }
 }
 
-}  // namespace vellidor::reference
+}  // namespace vellidor::upkeep

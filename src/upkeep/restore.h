@@ -3,14 +3,14 @@
 // The restore of the database file while other stations work on it.
 
 #include "platform/db/db_error.h"
-#include "reference/restore_checks.h"
-#include "reference/restore_outcomes.h"
-#include "reference/restore_files.h"
+#include "upkeep/restore_checks.h"
+#include "upkeep/outcomes.h"
+#include "upkeep/database_files.h"
 
 #include <QString>
 #include <functional>
 
-namespace vellidor::reference {
+namespace vellidor::upkeep {
 
 // Puts the checked copy (prepare_restore) in place of the database's contents, while the
 // other stations go on writing before and after, in this order:
@@ -64,4 +64,4 @@ void unlocked(Unlocked moment);
 
 }  // namespace test_seam
 
-}  // namespace vellidor::reference
+}  // namespace vellidor::upkeep

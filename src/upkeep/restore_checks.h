@@ -2,7 +2,7 @@
 
 // The checks a file chosen for a restore passes before it may replace the database.
 
-#include "reference/restore_outcomes.h"
+#include "upkeep/outcomes.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +12,7 @@ namespace vellidor::db {
 class RawDatabase;
 }
 
-namespace vellidor::reference {
+namespace vellidor::upkeep {
 
 // The tables every database of this program holds; a file without them is not restored.
 const QStringList& system_tables();
@@ -59,4 +59,4 @@ QString prepare_restore(const QString& database, const QString& file);
 // triggers), so no station's first opening of the restored database has to make it.
 void check_opens(const QString& checked_copy);
 
-}  // namespace vellidor::reference
+}  // namespace vellidor::upkeep

@@ -11,7 +11,7 @@ namespace vellidor::db {
 class RawDatabase;
 }
 
-namespace vellidor::reference {
+namespace vellidor::upkeep {
 
 // The database's contents kept beside it, as they stand when a restore takes the database's
 // write lock, while the other stations go on writing until then. The copy is written under a
@@ -53,4 +53,4 @@ private:
     std::optional<db::LogPoint> kept_at_;
 };
 
-}  // namespace vellidor::reference
+}  // namespace vellidor::upkeep

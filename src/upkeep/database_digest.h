@@ -6,7 +6,7 @@ namespace vellidor::db {
 class RawStatements;
 }
 
-namespace vellidor::reference {
+namespace vellidor::upkeep {
 
 // What a database holds, as one value: its catalogue and every row of every table, each value
 // with its type, so that two files compare equal only when a reader finds the same in both.
@@ -16,4 +16,4 @@ QByteArray contents_digest(const db::RawStatements& db);
 // equal only when a station finds every record of the program's under the rowid it had.
 QByteArray rows_by_rowid_digest(const db::RawStatements& db);
 
-}  // namespace vellidor::reference
+}  // namespace vellidor::upkeep

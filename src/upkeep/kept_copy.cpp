@@ -1,9 +1,9 @@
-#include "reference/kept_copy.h"
+#include "upkeep/kept_copy.h"
 
 #include "platform/db/db_error.h"
 #include "platform/db/raw_database.h"
 #include "platform/db/write_ahead_log.h"
-#include "reference/restore_files.h"
+#include "upkeep/database_files.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -11,7 +11,7 @@
 #include <optional>
 #include <sqlite3.h>
 
-namespace vellidor::reference {
+namespace vellidor::upkeep {
 
 using db::RawDatabase;
 
@@ -87,4 +87,4 @@ QString KeptCopy::name_kept() {
     return kept;
 }
 
-}  // namespace vellidor::reference
+}  // namespace vellidor::upkeep
