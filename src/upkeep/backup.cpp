@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/raw_database.h"
 #include "upkeep/database_files.h"
+#include "upkeep/sweep.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,6 +5,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "upkeep/backup.h"
 #include "upkeep/restore.h"
+#include "upkeep/restore_guard.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <optional>
+#include <utility>
 
 namespace vellidor::upkeep {
 
@@ -140,12 +142,14 @@ BackupRestoreWindow::BackupRestoreWindow(QWidget* parent) : WorkWindow(parent) {
         grid->setColumnStretch(3, 1);
         tabs->addTab(page, title);
         connect(exit, &QPushButton::clicked, this, &BackupRestoreWindow::close);
-        return action;
+        return std::pair{action, label};
     };
     auto* back = make_tab(QStringLiteral("数据库备份"), QStringLiteral("cmdback"), QStringLiteral("备份"),
-                          QStringLiteral("备份进度提示："), 0);
-    auto* restore_button = make_tab(QStringLiteral("数据库恢复"), QStringLiteral("cmdrestore"), QStringLiteral("恢复"),
-                                    QStringLiteral("恢复进度提示："), 1);
+                          QStringLiteral("备份进度提示："), 0)
+                     .first;
+    const auto [restore_button, restore_line] = make_tab(QStringLiteral("数据库恢复"), QStringLiteral("cmdrestore"),
+                                                         QStringLiteral("恢复"), QStringLiteral("恢复进度提示："), 1);
+    restore_progress_ = restore_line;
     connect(back, &QPushButton::clicked, this, &BackupRestoreWindow::backup);
     connect(restore_button, &QPushButton::clicked, this, &BackupRestoreWindow::restore);
 
@@ -218,10 +222,9 @@ void BackupRestoreWindow::restore() {
     // Held to the end: a second restore of the database waits for this one, or is refused.
     std::optional<RestoreGuard> guard;
     QString checked;
-    auto* progress_line = findChild<QLabel*>(QStringLiteral("Label2"));
     try {
         // A large backup takes a while to read and check.
-        const Progress progress(progress_line);
+        const Progress progress(restore_progress_);
         progress.show(QStringLiteral("正在检查所选文件……"));
         guard.emplace(database, *chosen);
         checked = prepare_restore(database, *chosen);
@@ -264,7 +267,7 @@ void BackupRestoreWindow::restore() {
     {
         // A restore of a large database takes a while, and may wait for a station still reading:
         // the window says what it does, and stays drawn, until the outcome is told.
-        const Progress progress(progress_line);
+        const Progress progress(restore_progress_);
         const auto step = [&progress](const QString& doing_now) { progress.show(doing_now); };
         try {
             kept = replace_database(database, checked, step);

@@ -2,6 +2,8 @@
 
 #include "platform/windows/windows.h"
 
+class QLabel;
+
 namespace vellidor::upkeep {
 
 // The backup and restore window: a backup tab and a restore tab.
@@ -24,6 +26,8 @@ private:
     bool refuse_while_editing();
 
     bool restoring_ = false;
+    // The restore tab's progress line, which says what a restore does now.
+    QLabel* restore_progress_ = nullptr;
 };
 
 }  // namespace vellidor::upkeep

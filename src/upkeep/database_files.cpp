@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
-#include <QSet>
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
@@ -65,22 +63,6 @@ QString unused_name(const QString& path, const QString& tag) {
 
 void create_like(const QString& path, const QString& database, const QString& doing) {
     db::make_empty_file(path, QFile::permissions(database) | QFileDevice::ReadOwner | QFileDevice::WriteOwner, doing);
-}
-
-void sweep_working_files(const QString& path, const QStringList& tags, const std::function<bool(const QString&)>& unused) {
-    const QFileInfo info(path);
-    const QDir dir = info.dir();
-    QStringList escaped;
-    for (const QString& tag : tags) escaped << QRegularExpression::escape(tag);
-    const QRegularExpression ours(QStringLiteral("^(%1(?:%2)[0-9a-f]{1,8})(?:-journal|-wal|-shm)?$")
-                                      .arg(QRegularExpression::escape(info.fileName()), escaped.join(QLatin1Char('|'))));
-    QSet<QString> found;
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch match = ours.match(name);
-        if (match.hasMatch()) found.insert(dir.filePath(match.captured(1)));
-    }
-    for (const QString& file : found)
-        if (unused(file)) remove_with_companions(file);
 }
 
 void remove_with_companions(const QString& path) {

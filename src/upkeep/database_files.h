@@ -25,11 +25,6 @@ inline constexpr char kPartTag[] = ".part-";
 // The file whose lock a restore holds (RestoreGuard), beside the database.
 inline constexpr char kGuardTag[] = ".restoring";
 
-// Removes what stopped backups or restores left beside path: each file named path + one of tags +
-// a working name's number (unused_name), with SQLite's companions, where unused(file) says no
-// one works with it now.
-void sweep_working_files(const QString& path, const QStringList& tags, const std::function<bool(const QString&)>& unused);
-
 // True when path is the database file itself or one of the files SQLite keeps beside it
 // (-wal, -shm, -journal): by name, following symbolic links, or by identity (device and inode),
 // as a hard link is, whatever its name.

@@ -5,9 +5,9 @@
 #include "platform/db/deletion_log.h"
 #include "platform/db/file_rights.h"
 #include "platform/db/raw_database.h"
+#include "reference/schema_check.h"
 #include "upkeep/database_digest.h"
 #include "upkeep/database_files.h"
-#include "reference/schema_check.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,24 +48,6 @@ QString at_page_size(const RawDatabase& copy, const QString& database, int page_
 }
 
 }  // namespace
-
-RestoreGuard::RestoreGuard(const QString& database, const QString& chosen) {
-    const QString doing = QStringLiteral("恢复数据库");
-    const QString path = database + QLatin1String(kGuardTag);
-    if (!QFileInfo::exists(path)) create_like(path, database, doing);
-    held_ = std::make_unique<RawDatabase>(path, SQLITE_OPEN_READWRITE, doing);
-    try {
-        held_->exec(QStringLiteral("BEGIN EXCLUSIVE"));
-    } catch (const db::DbError& e) {
-        if (!e.busy()) throw;
-        throw RestoreRefused(QStringLiteral("另一个工作站正在恢复数据库。"), RestoreRefused::Why::Restoring,
-                             e.what_failed());
-    }
-    sweep_working_files(database, {QLatin1String(kCheckedTag), QLatin1String(kKeepingTag)},
-                        [&chosen](const QString& file) { return !is_database_file(chosen, file); });
-}
-
-RestoreGuard::~RestoreGuard() = default;
 
 const QStringList& system_tables() {
     static const QStringList tables{QStringLiteral("wq_pass"),  QStringLiteral("sys_gsmc"), QStringLiteral("sys_bmsz"),

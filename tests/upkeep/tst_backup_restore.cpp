@@ -12,6 +12,7 @@
 #include "upkeep/restore.h"
 #include "upkeep/database_digest.h"
 #include "upkeep/restore_checks.h"
+#include "upkeep/restore_guard.h"
 #include "upkeep/database_files.h"
 #include "upkeep/upkeep_windows.h"
 #include "other_station.h"
