@@ -34,13 +34,14 @@ void KeptCopy::keep_present() {
     create_like(keeping_, database_, doing_);
     // Read on a connection of its own: SQLite copies from no connection while it writes.
     present_ = std::make_unique<RawDatabase>(database_, SQLITE_OPEN_READONLY, doing_);
-    // The log the same and no commit in it from before the read began to after: the read stands
-    // at that point, and what was committed up to it is in the copy.
-    const std::optional<db::LogPoint> before = db::log_point(database_, doing_);
+    // Where the log stands before the read begins: what was committed up to that point is in the
+    // state read, whatever the stations commit meanwhile, so under the lock only what the log
+    // holds after it is brought to the copy (what came between the point and the read is written
+    // again, as it is). In a log started afresh since, every frame is.
+    kept_at_ = db::log_point(database_, doing_);
     present_->exec(QStringLiteral("BEGIN"));
     // Its first read starts the state the copy is made from.
     version_ = present_->rows(QString::fromLatin1(kDataVersion)).value(0).value(0);
-    if (before && db::log_point(database_, doing_) == before) kept_at_ = before;
     const RawDatabase keep(keeping_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing_);
     copy_pages(present_->handle(), keep.handle(), doing_);
 }

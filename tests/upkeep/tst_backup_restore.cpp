@@ -5,6 +5,7 @@
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/connection.h"
 #include "platform/db/deletion_log.h"
+#include "platform/db/write_ahead_log.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "upkeep/backup_restore_window.h"
@@ -249,6 +250,7 @@ private slots:
         test::FailingDisk::instance().heal();
         upkeep::test_seam::set_between_copies({});
         upkeep::test_seam::set_unlocked({});
+        db::test_seam::set_log_point_turn({});
         session_.finish();
     }
 
@@ -2134,10 +2136,17 @@ private slots:
 
     // Under the lock the kept copy is brought only to what was committed after the state it was
     // read from: the log's frames up to that state are not read again however many they are (a
-    // restored file a long reader left in the log). Shown by a frame from before the state that
-    // no longer reads whole (the kept copy read it through the log's index): the restore goes
-    // through, and the kept copy is the database at the lock.
+    // restored file a long reader left in the log), also where a station commits while the restore
+    // reads where the log stands. Shown by a frame from before the state that no longer reads whole
+    // (the kept copy read it through the log's index): the restore goes through, and the kept copy
+    // is the database at the lock.
+    void under_the_lock_only_what_came_after_the_kept_state_is_read_data() {
+        QTest::addColumn<bool>("as_the_point_is_read");
+        QTest::newRow("a station commits once the contents are kept") << false;
+        QTest::newRow("a station commits as the log's point is read") << true;
+    }
     void under_the_lock_only_what_came_after_the_kept_state_is_read() {
+        QFETCH(bool, as_the_point_is_read);
         const QString backup = backup_now("after-the-kept-state.db");
         const QString database = session_.database_path();
         // A station reading an old state keeps the log from being copied into the file and
@@ -2150,11 +2159,19 @@ private slots:
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
         db::Connection other(database);
-        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
-            if (at != upkeep::test_seam::Unlocked::Kept) return;
-            // The last frame the kept state holds.
+        // The last frame the point holds.
+        const auto spoil_and_commit = [&] {
             spoil_last_committed_frame(other, database);
             other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0004', '恢复前写入', '无')");
+        };
+        int counted = 0;
+        db::test_seam::set_log_point_turn([&](db::test_seam::LogPointMoment at) {
+            if (as_the_point_is_read && at == db::test_seam::LogPointMoment::Counted && ++counted == 1) spoil_and_commit();
+        });
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Kept) return;
+            if (as_the_point_is_read) other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0005', '保存时写入', '无')");
+            else spoil_and_commit();
             sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
         });
         QWidget* w = open_backup_window();
@@ -2163,7 +2180,50 @@ private slots:
         QCOMPARE(messages().last().text, restored_message(database));
         QCOMPARE(departments(), QStringList{"内科"});
         const QString kept = QFileInfo(database).dir().filePath(kept_copies(database).value(0));
-        QCOMPARE(departments_in(kept), (QStringList{"内科", "外科", "儿科", "恢复前写入"}));
+        QStringList expected{"内科", "外科", "儿科", "恢复前写入"};
+        if (as_the_point_is_read) expected << "保存时写入";
+        QCOMPARE(departments_in(kept), expected);
+    }
+
+    // A station's commit starts the log afresh just as the restore reads where the log stands
+    // (its count of frames taken, its header not yet), and further commits bring the new log to
+    // the count read of the old one: the kept copy still lacks no commit, and is the database at
+    // the lock.
+    void a_log_started_afresh_as_its_point_is_read_loses_no_commit() {
+        const QString backup = backup_now("point-torn.db");
+        const QString database = session_.database_path();
+        db::Connection other(database);
+        // Each commit changes one row, and so writes as many frames as the next.
+        int changes = 0;
+        const auto change = [&](int times) {
+            for (int i = 0; i < times; ++i)
+                other.exec("UPDATE sys_bmsz SET bmmc = ? WHERE bmbh = 'B0001'", {QString("内科%1").arg(++changes)});
+        };
+        other.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        change(4);
+        int counting = 0;
+        int counted = 0;
+        db::test_seam::set_log_point_turn([&](db::test_seam::LogPointMoment at) {
+            // The count's own checkpoint has copied the whole log into the file: the next commit
+            // starts it afresh.
+            if (at == db::test_seam::LogPointMoment::Counted && ++counted == 1) change(1);
+            if (at == db::test_seam::LogPointMoment::Counting && ++counting == 2) change(3);
+        });
+        QByteArray at_the_lock;
+        QString named_at_the_lock;
+        upkeep::test_seam::set_between_copies([&](const QString&) {
+            const auto present = upkeep::open_read_only(database, "test");
+            at_the_lock = upkeep::contents_digest(*present);
+            named_at_the_lock = present->column("SELECT bmmc FROM sys_bmsz ORDER BY rowid").value(0);
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(named_at_the_lock, QString("内科8"));
+        const QString kept = QFileInfo(database).dir().filePath(kept_copies(database).value(0));
+        QCOMPARE(departments_in(kept), QStringList{"内科8"});
+        QVERIFY(upkeep::contents_digest(*upkeep::open_read_only(kept, "test")) == at_the_lock);
     }
 };
 
