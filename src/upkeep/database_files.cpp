@@ -62,7 +62,10 @@ QString unused_name(const QString& path, const QString& tag) {
 }
 
 void create_like(const QString& path, const QString& database, const QString& doing) {
-    db::make_empty_file(path, QFile::permissions(database) | QFileDevice::ReadOwner | QFileDevice::WriteOwner, doing);
+    if (db::make_empty_file(path, QFile::permissions(database) | QFileDevice::ReadOwner | QFileDevice::WriteOwner, doing) ==
+        db::MadeFile::AlreadyThere)
+        throw db::DbError(doing, path, QStringLiteral("file exists：") + QDir::toNativeSeparators(path),
+                          db::DbError::Kind::WriteFailed);
 }
 
 void remove_with_companions(const QString& path) {

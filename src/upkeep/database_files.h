@@ -38,7 +38,8 @@ QString unused_name(const QString& path, const QString& tag);
 // itself, and SQLite gives the copy's journal the same. The owner keeps reading and writing it,
 // which the copy needs. A file the disk refuses to make (full, failing) is a refused write, and
 // one the folder does not let this user make is not permitted: nothing was written either way,
-// and the system's words and the path are the details.
+// and the system's words and the path are the details. Something under that name already is
+// left as it is, and refused as a refused write.
 void create_like(const QString& path, const QString& database, const QString& doing);
 
 // Removes the file with the files SQLite keeps beside it.
