@@ -789,7 +789,7 @@ std::vector<Path> make_paths(const Workload& w) {
                      dialogs::seam::clear();
                      g_window = open_window(window);
                      add();
-                     const QString checked = upkeep::prepare_restore(database, restore_file);
+                     auto checked = std::make_shared<upkeep::WorkingFile>(upkeep::prepare_restore(database, restore_file));
                      *restore_failure = {};
                      if (committed_meanwhile)
                          upkeep::test_seam::set_unlocked([database](upkeep::test_seam::Unlocked at) {
@@ -797,7 +797,7 @@ std::vector<Path> make_paths(const Workload& w) {
                          });
                      *restoring = std::thread([database, checked, restore_failure] {
                          try {
-                             upkeep::replace_database(database, checked);
+                             upkeep::replace_database(database, std::move(*checked));
                          } catch (const std::exception& e) {
                              *restore_failure = e.what();
                          }

@@ -4,8 +4,8 @@
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "upkeep/backup.h"
+#include "upkeep/database_files.h"
 #include "upkeep/restore.h"
-#include "upkeep/restore_guard.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -219,28 +219,27 @@ void BackupRestoreWindow::restore() {
     if (!chosen || chosen->trimmed().isEmpty()) return;
     const QString database = session::shared().conn_str;
 
-    // Held to the end: a second restore of the database waits for this one, or is refused.
-    std::optional<RestoreGuard> guard;
-    QString checked;
-    try {
+    // Every check that can refuse the file runs before the question and before any window closes,
+    // under the restore's lock, which is given up before anything is said.
+    std::optional<WorkingFile> checked;
+    QString refused;
+    QString details;
+    {
         // A large backup takes a while to read and check.
         const Progress progress(restore_progress_);
         progress.show(QStringLiteral("正在检查所选文件……"));
-        guard.emplace(database, *chosen);
-        checked = prepare_restore(database, *chosen);
-        // Every check that can refuse the file runs before the question and before any window
-        // closes.
         try {
-            check_opens(checked);
-        } catch (...) {
-            discard_copy(checked);
-            throw;
+            checked = prepare_restore(database, *chosen);
+        } catch (const RestoreRefused& e) {
+            refused = refusal_message(e);
+            details = e.details();
+        } catch (const db::DbError& e) {
+            refused = unchanged_message(e);
+            details = e.details();
         }
-    } catch (const RestoreRefused& e) {
-        dialogs::system_message(refusal_message(e), dialogs::Icon::Critical, dialogs::Buttons::Ok, this, e.details());
-        return;
-    } catch (const db::DbError& e) {
-        dialogs::system_message(unchanged_message(e), dialogs::Icon::Critical, dialogs::Buttons::Ok, this, e.details());
+    }
+    if (!checked) {
+        dialogs::system_message(refused, dialogs::Icon::Critical, dialogs::Buttons::Ok, this, details);
         return;
     }
 
@@ -249,30 +248,30 @@ void BackupRestoreWindow::restore() {
                                                 dialogs::Icon::Question, dialogs::Buttons::YesNo,
                                                 this) == dialogs::Answer::Yes;
     // While the question waited, another window may have begun editing.
-    if (!wanted || refuse_while_editing()) {
-        discard_copy(checked);
-        return;
-    }
+    if (!wanted || refuse_while_editing()) return;
 
     // Open windows hold rows read from the old contents and their own connections: close them
     // now, so that none writes an old row into the restored data, and let their connections go.
     restoring_ = true;
     windows::close_all_by_program();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (session::shared().conn) session::shared().conn->close();
 
     QString kept;
     QString failure;
-    QString details;
     {
         // A restore of a large database takes a while, and may wait for a station still reading:
-        // the window says what it does, and stays drawn, until the outcome is told.
+        // the window says what it does, and stays drawn, until the restore has let go of its locks.
         const Progress progress(restore_progress_);
-        const auto step = [&progress](const QString& doing_now) { progress.show(doing_now); };
+        RestoreSteps steps;
+        steps.step = [&progress](const QString& doing_now) { progress.show(doing_now); };
+        // The station's own connection goes only as the database is about to be written: a restore
+        // that is refused or fails before leaves the station working on it, as it was.
+        steps.replacing = [] {
+            if (session::shared().conn) session::shared().conn->close();
+        };
         try {
-            kept = replace_database(database, checked, step);
+            kept = replace_database(database, std::move(*checked), steps);
         } catch (const RestoreRefused& e) {
-            discard_copy(checked);
             failure = refusal_message(e);
             details = e.details();
         } catch (const RestoreFailed& e) {
@@ -280,7 +279,6 @@ void BackupRestoreWindow::restore() {
             failure = failed_restore_message(e);
             details = e.details();
         } catch (const db::DbError& e) {
-            discard_copy(checked);
             failure = unchanged_message(e);
             details = e.details();
         }
@@ -293,9 +291,11 @@ void BackupRestoreWindow::reopen_after(const QString& kept, const QString& failu
     const QString database = session::shared().conn_str;
     // The restored contents were opened as the program opens them before they went in, so a
     // failure now is the disk's or the system's: it is tried once more, and the restore, which
-    // other stations may have written on since, stands either way.
+    // other stations may have written on since, stands either way. A restore that stopped before
+    // it wrote the database left the station's connection open, as it was.
+    const bool kept_open = session::shared().conn && session::shared().conn->is_open();
     std::optional<db::DbError> not_opened;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0; attempt < 2 && !kept_open; ++attempt) {
         try {
             session::open_database(database);
             session::read_hospital_header();

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
@@ -54,13 +53,6 @@ bool is_database_file(const QString& database, const QString& path) {
     return false;
 }
 
-QString unused_name(const QString& path, const QString& tag) {
-    for (;;) {
-        const QString candidate = path + tag + QString::number(QRandomGenerator::global()->generate(), 16);
-        if (!QFileInfo::exists(candidate)) return candidate;
-    }
-}
-
 void create_like(const QString& path, const QString& database, const QString& doing) {
     if (db::make_empty_file(path, QFile::permissions(database) | QFileDevice::ReadOwner | QFileDevice::WriteOwner, doing) ==
         db::MadeFile::AlreadyThere)
@@ -94,20 +86,14 @@ void copy_pages(sqlite3* source, sqlite3* destination, const QString& doing) {
         throw db::DbError(doing, {}, error, db::failure_kind(code));
 }
 
-void copy_file(const QString& from, const QString& to, const QString& database, const QString& doing) {
+void copy_file(const QString& from, const QString& to, const QString& doing) {
     // In pieces of the largest page size, as the layer is written a database page at a time.
     constexpr int kChunk = 1 << 16;
     const db::LayerFile source(from, db::LayerFile::Mode::Read, doing);
-    create_like(to, database, doing);
-    try {
-        db::LayerFile copy(to, db::LayerFile::Mode::Write, doing);
-        const qint64 size = source.size();
-        for (qint64 at = 0; at < size; at += kChunk) copy.write(at, source.read(at, int(std::min<qint64>(kChunk, size - at))));
-        copy.sync();
-    } catch (...) {
-        QFile::remove(to);
-        throw;
-    }
+    db::LayerFile copy(to, db::LayerFile::Mode::Write, doing);
+    const qint64 size = source.size();
+    for (qint64 at = 0; at < size; at += kChunk) copy.write(at, source.read(at, int(std::min<qint64>(kChunk, size - at))));
+    copy.sync();
 }
 
 std::unique_ptr<RawDatabase> open_read_only(const QString& name, const QString& doing) {

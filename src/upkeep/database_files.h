@@ -1,27 +1,19 @@
 #pragma once
 
-// The files a backup or a restore works with beside the database: names for working files, new
-// files made like the database, whole copies of a database's pages, and a chosen file read
-// without being changed.
+// What a backup or a restore does with a database's files: tells the database's own files by
+// name and identity, makes files like the database, copies a database's pages or a file whole, and
+// reads a chosen file without changing it.
 
 #include "platform/db/raw_database.h"
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 
 struct sqlite3;
 
 namespace vellidor::upkeep {
 
-// Working files of a restore beside the database: the checked copy of the chosen file and the
-// kept contents while they are being written. A restore stopped midway leaves them; the next
-// one removes them.
-inline constexpr char kCheckedTag[] = ".restore-";
-inline constexpr char kKeepingTag[] = ".keep-";
-// A backup is written beside its target under this tag and renamed over it once complete.
-inline constexpr char kPartTag[] = ".part-";
 // The file whose lock a restore holds (RestoreGuard), beside the database.
 inline constexpr char kGuardTag[] = ".restoring";
 
@@ -29,9 +21,6 @@ inline constexpr char kGuardTag[] = ".restoring";
 // (-wal, -shm, -journal): by name, following symbolic links, or by identity (device and inode),
 // as a hard link is, whatever its name.
 bool is_database_file(const QString& database, const QString& path);
-
-// A name beside path that no file has yet.
-QString unused_name(const QString& path, const QString& tag);
 
 // Makes path, empty, with the database file's own permissions, before anything is copied into
 // it: a copy of the laboratory's records is readable by no more accounts than the database
@@ -52,10 +41,9 @@ int try_copy_pages(sqlite3* source, sqlite3* destination, QString& error);
 // The same, throwing db::DbError with doing where it fails.
 void copy_pages(sqlite3* source, sqlite3* destination, const QString& doing);
 
-// Copies the file at from, whole, into a new file at to made like the database (create_like),
-// through SQLite's file layer, and waits until the copy is on the disk. from is only read.
-// Throws db::DbError; what was made of the copy is then removed.
-void copy_file(const QString& from, const QString& to, const QString& database, const QString& doing);
+// Copies the file at from, whole, into the empty file at to, through SQLite's file layer, and
+// waits until the copy is on the disk. from is only read. Throws db::DbError.
+void copy_file(const QString& from, const QString& to, const QString& doing);
 
 // Opens a database file only to read it, leaving the file and what lies beside it as they were.
 // A write-ahead log beside it is read too, so its last commits count; the connection does not

@@ -22,16 +22,12 @@ const char* const kDataVersion = "PRAGMA data_version";
 
 }  // namespace
 
-KeptCopy::KeptCopy(QString database, QString doing)
-    : database_(std::move(database)), doing_(std::move(doing)), keeping_(unused_name(database_, QLatin1String(kKeepingTag))) {}
+KeptCopy::KeptCopy(QString database, QString doing) : database_(std::move(database)), doing_(std::move(doing)) {}
 
-KeptCopy::~KeptCopy() {
-    present_.reset();
-    if (!keeping_.isEmpty()) remove_with_companions(keeping_);
-}
+KeptCopy::~KeptCopy() = default;
 
 void KeptCopy::keep_present() {
-    create_like(keeping_, database_, doing_);
+    keeping_ = WorkingFile::make(database_, WorkingKind::Keeping, database_, doing_);
     // Read on a connection of its own: SQLite copies from no connection while it writes.
     present_ = std::make_unique<RawDatabase>(database_, SQLITE_OPEN_READONLY, doing_);
     // Where the log stands before the read begins: what was committed up to that point is in the
@@ -42,7 +38,7 @@ void KeptCopy::keep_present() {
     present_->exec(QStringLiteral("BEGIN"));
     // Its first read starts the state the copy is made from.
     version_ = present_->rows(QString::fromLatin1(kDataVersion)).value(0).value(0);
-    const RawDatabase keep(keeping_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing_);
+    const RawDatabase keep(keeping_.path(), SQLITE_OPEN_READWRITE, doing_);
     copy_pages(present_->handle(), keep.handle(), doing_);
 }
 
@@ -69,22 +65,20 @@ void KeptCopy::bring_to_lock() {
                               .arg(logged));
     if (log->page_size != page_size)
         throw db::DbError(doing_, {}, QStringLiteral("数据库的日志文件不是所预期的内容，不能保存原来的数据库。"));
-    db::write_logged_pages(database_, *log, keeping_, doing_);
+    db::write_logged_pages(database_, *log, keeping_.path(), doing_);
 }
 
 QString KeptCopy::name_kept() {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString kept = database_ + QStringLiteral(".bak-") + stamp;
-    for (int n = 2; QFileInfo::exists(kept); ++n) kept = database_ + QStringLiteral(".bak-%1-%2").arg(stamp).arg(n);
     // Nothing of the copy may lie beside it, in a journal or log of its own.
     for (const char* suffix : {"-journal", "-wal"})
-        if (QFileInfo::exists(keeping_ + QLatin1String(suffix)))
-            throw db::DbError(doing_, {}, QStringLiteral("原来的数据库没有完整保存：%1").arg(keeping_ + QLatin1String(suffix)),
+        if (QFileInfo::exists(keeping_.path() + QLatin1String(suffix)))
+            throw db::DbError(doing_, {}, QStringLiteral("原来的数据库没有完整保存：%1").arg(keeping_.path() + QLatin1String(suffix)),
                               db::DbError::Kind::WriteFailed);
-    if (!QFile::rename(keeping_, kept))
-        throw db::DbError(doing_, {}, QStringLiteral("不能保存原来的数据库：%1").arg(kept));
-    remove_with_companions(keeping_);
-    keeping_.clear();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString kept = database_ + QStringLiteral(".bak-") + stamp;
+    // An earlier kept file of the same second is never replaced.
+    for (int n = 2; !keeping_.rename_to(kept, WorkingFile::Existing::Keep, doing_); ++n)
+        kept = database_ + QStringLiteral(".bak-%1-%2").arg(stamp).arg(n);
     return kept;
 }
 

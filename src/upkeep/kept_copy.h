@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/write_ahead_log.h"
+#include "upkeep/working_file.h"
 
 #include <QString>
 #include <QVariant>
@@ -46,7 +47,7 @@ public:
 private:
     QString database_;
     QString doing_;
-    QString keeping_;
+    WorkingFile keeping_;
     std::unique_ptr<db::RawDatabase> present_;
     QVariant version_;
     // Where the log stood for the read the copy was made from, where that could be told.

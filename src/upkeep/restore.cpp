@@ -1,23 +1,23 @@
 #include "upkeep/restore.h"
 
 #include "platform/db/connection.h"
+#include "upkeep/database_files.h"
 #include "upkeep/kept_copy.h"
 #include "upkeep/replacement.h"
+#include "upkeep/restore_guard.h"
 
 #include <optional>
 #include <sqlite3.h>
 
 namespace vellidor::upkeep {
 
-QString replace_database(const QString& database, const QString& checked_copy,
-                         const std::function<void(const QString& doing_now)>& step) {
+QString replace_database(const QString& database, WorkingFile checked_copy, const RestoreSteps& steps) {
     const QString doing = QStringLiteral("恢复数据库");
-    const auto tell = [&step](const char* now) {
-        if (step) step(QString::fromUtf8(now));
+    const auto tell = [&steps](const char* now) {
+        if (steps.step) steps.step(QString::fromUtf8(now));
     };
-    check_opens(checked_copy);
-
     tell("正在保存恢复前的数据库……");
+    RestoreGuard guard(database);
     KeptCopy keeping(database, doing);
     keeping.keep_present();
     test_seam::unlocked(test_seam::Unlocked::Kept);
@@ -25,11 +25,14 @@ QString replace_database(const QString& database, const QString& checked_copy,
     std::optional<db::DbError> failed;
     QString kept;
     {
-        Replacement restoring(database, checked_copy, doing);
+        Replacement restoring(database, checked_copy.path(), doing);
         tell("正在用所选文件替换数据库……");
+        // Nothing of the database is written before the restore is known to be the only one.
+        guard.hold_on();
         restoring.lock();
         keeping.bring_to_lock();
         kept = keeping.name_kept();
+        if (steps.replacing) steps.replacing();
         try {
             test_seam::between_copies(kept);
             restoring.put_in_place();
@@ -46,19 +49,15 @@ QString replace_database(const QString& database, const QString& checked_copy,
     if (failed) {
         // Every connection of the restore is closed now, so the one that reads the file next
         // sees what SQLite makes of it, a commit its log holds among it.
-        const AfterFailedRestore state = read_after_failure(database, kept, checked_copy);
-        discard_copy(checked_copy);
+        const AfterFailedRestore state = read_after_failure(database, kept, checked_copy.path());
         if (state == AfterFailedRestore::Unchanged) {
             remove_with_companions(kept);
             kept.clear();
         }
         throw RestoreFailed(*failed, state, kept);
     }
-    discard_copy(checked_copy);
     return kept;
 }
-
-void discard_copy(const QString& path) { remove_with_companions(path); }
 
 namespace test_seam {
 

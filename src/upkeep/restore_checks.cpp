@@ -8,6 +8,9 @@
 #include "reference/schema_check.h"
 #include "upkeep/database_digest.h"
 #include "upkeep/database_files.h"
+#include "upkeep/restore.h"
+#include "upkeep/restore_guard.h"
+#include "upkeep/sweep.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 
 namespace vellidor::upkeep {
@@ -30,20 +34,14 @@ namespace {
 // the rows of tables without an INTEGER PRIMARY KEY; VACUUM INTO writes them under the rowids
 // they had, and the copy is compared with the checked one, row by row with each rowid, before
 // it is used: a conversion that moved any row is refused.
-QString at_page_size(const RawDatabase& copy, const QString& database, int page_size, const QString& doing) {
-    const QString converted = unused_name(database, QLatin1String(kCheckedTag));
-    create_like(converted, database, doing);
-    try {
-        copy.exec(QStringLiteral("PRAGMA page_size=%1").arg(page_size));
-        copy.exec(QStringLiteral("VACUUM INTO ?"), {converted});
-        const RawDatabase out(converted, SQLITE_OPEN_READWRITE, doing);
-        if (out.column(QStringLiteral("PRAGMA page_size")).value(0).toInt() != page_size ||
-            rows_by_rowid_digest(out) != rows_by_rowid_digest(copy))
-            throw RestoreRefused(QStringLiteral("所选数据库的页面大小与本系统的数据库不同，转换时不能保持每条记录的编号。"));
-    } catch (...) {
-        remove_with_companions(converted);
-        throw;
-    }
+WorkingFile at_page_size(const RawDatabase& copy, const QString& database, int page_size, const QString& doing) {
+    WorkingFile converted = WorkingFile::make(database, WorkingKind::Checked, database, doing);
+    copy.exec(QStringLiteral("PRAGMA page_size=%1").arg(page_size));
+    copy.exec(QStringLiteral("VACUUM INTO ?"), {converted.path()});
+    const RawDatabase out(converted.path(), SQLITE_OPEN_READWRITE, doing);
+    if (out.column(QStringLiteral("PRAGMA page_size")).value(0).toInt() != page_size ||
+        rows_by_rowid_digest(out) != rows_by_rowid_digest(copy))
+        throw RestoreRefused(QStringLiteral("所选数据库的页面大小与本系统的数据库不同，转换时不能保持每条记录的编号。"));
     return converted;
 }
 
@@ -56,7 +54,7 @@ const QStringList& system_tables() {
     return tables;
 }
 
-QString prepare_restore(const QString& database, const QString& file) {
+WorkingFile prepare_restore(const QString& database, const QString& file) {
     const QString doing = QStringLiteral("检查恢复文件");
     if (is_database_file(database, file)) throw RestoreRefused(QStringLiteral("所选文件就是正在使用的数据库。"));
     if (!QFileInfo(file).isFile()) throw RestoreRefused(QStringLiteral("文件不存在：%1").arg(file));
@@ -64,33 +62,33 @@ QString prepare_restore(const QString& database, const QString& file) {
     // database anyway.
     const QString named = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
     if (QFileInfo(file).size() == 0) throw RestoreRefused(QStringLiteral("所选文件是空文件，不是数据库文件：%1").arg(named));
+    // While another station replaces the database, this restore is refused before its question.
+    const RestoreGuard guard(database);
+    sweep_working_files(database, file);
     // The checks run on a copy read through SQLite, so the chosen file's log counts, the file
     // itself is never changed, and it cannot change between the check and the restore.
-    QString copy_path = unused_name(database, QLatin1String(kCheckedTag));
-    create_like(copy_path, database, doing);
-    try {
-        auto copy = std::make_unique<RawDatabase>(copy_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, doing);
+    WorkingFile checked = WorkingFile::make(database, WorkingKind::Checked, database, doing);
+    {
+        auto copy = std::make_unique<RawDatabase>(checked.path(), SQLITE_OPEN_READWRITE, doing);
         {
             // A file with a log beside it is read from a copy of both beside the database: SQLite
             // would make the log's index beside the chosen file (in the user's backup folder, or
             // fail on a medium that cannot be written), and the chosen file is left as it was.
             const QString opened_as = db::file_opened_as(file);
-            QString with_log;
-            const auto read_copy_gone = qScopeGuard([&with_log] {
-                if (!with_log.isEmpty()) remove_with_companions(with_log);
-            });
+            std::optional<WorkingFile> with_log;
             if (QFileInfo::exists(opened_as + QStringLiteral("-wal"))) {
-                with_log = unused_name(database, QLatin1String(kCheckedTag));
-                copy_file(opened_as, with_log, database, doing);
+                with_log = WorkingFile::make(database, WorkingKind::Checked, database, doing);
+                copy_file(opened_as, with_log->path(), doing);
+                create_like(with_log->path() + QStringLiteral("-wal"), database, doing);
                 try {
-                    copy_file(opened_as + QStringLiteral("-wal"), with_log + QStringLiteral("-wal"), database, doing);
+                    copy_file(opened_as + QStringLiteral("-wal"), with_log->path() + QStringLiteral("-wal"), doing);
                 } catch (const db::DbError& e) {
                     // Named as the chosen file's log, as a connection reading the file names it.
                     if (!e.not_permitted()) throw;
                     throw db::refused_right(file, db::FailedAt::FirstRead, SQLITE_CANTOPEN, EACCES, doing, e.driver_text()).value_or(e);
                 }
             }
-            const std::unique_ptr<RawDatabase> chosen = open_read_only(with_log.isEmpty() ? file : with_log, doing);
+            const std::unique_ptr<RawDatabase> chosen = open_read_only(with_log ? with_log->path() : file, doing);
             QString error;
             const int code = try_copy_pages(chosen->handle(), copy->handle(), error);
             if ((code & 0xff) == SQLITE_NOTADB)
@@ -143,11 +141,10 @@ QString prepare_restore(const QString& database, const QString& file) {
         reference::check_against_schema(*copy);
 
         if (copy->column(QStringLiteral("PRAGMA page_size")).value(0).toInt() != page_size) {
-            const QString converted = at_page_size(*copy, database, page_size, doing);
+            WorkingFile converted = at_page_size(*copy, database, page_size, doing);
             copy.reset();
-            remove_with_companions(copy_path);
-            copy_path = converted;
-            copy = std::make_unique<RawDatabase>(copy_path, SQLITE_OPEN_READWRITE, doing);
+            checked = std::move(converted);
+            copy = std::make_unique<RawDatabase>(checked.path(), SQLITE_OPEN_READWRITE, doing);
         }
         // The file goes in place with the program's own deletion log, so no station's first
         // open has to make it while the others wait, and a log of another definition is the
@@ -158,11 +155,13 @@ QString prepare_restore(const QString& database, const QString& file) {
             if (e.busy() || e.write_failed()) throw;
             throw reference::not_ours(QStringLiteral("不能建立删除记录：%1").arg(e.driver_text()));
         }
-        return copy_path;
-    } catch (...) {
-        remove_with_companions(copy_path);
-        throw;
+        // Kept with a write-ahead log, as the program keeps its database: its opening as the
+        // program opens it then writes nothing into it.
+        copy->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     }
+    test_seam::unlocked(test_seam::Unlocked::Checked);
+    check_opens(checked.path());
+    return checked;
 }
 
 void check_opens(const QString& checked_copy) {

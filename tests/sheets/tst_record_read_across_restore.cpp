@@ -80,8 +80,8 @@ class TestRecordReadAcrossRestore : public QObject {
         return file;
     }
     void restore(const QString& file) {
-        const QString checked = upkeep::prepare_restore(f.database_path(), file);
-        upkeep::replace_database(f.database_path(), checked);
+        upkeep::WorkingFile checked = upkeep::prepare_restore(f.database_path(), file);
+        upkeep::replace_database(f.database_path(), std::move(checked));
     }
 
 private slots:

@@ -16,7 +16,9 @@
 #include "upkeep/restore_guard.h"
 #include "upkeep/database_files.h"
 #include "upkeep/upkeep_windows.h"
+#include "upkeep/working_file.h"
 #include "other_station.h"
+#include "restore_test_util.h"
 #include "session_fixture.h"
 #include "sheets/window_registration.h"
 #include "ui_driver.h"
@@ -41,51 +43,13 @@
 #include <thread>
 
 using namespace vellidor;
+using namespace vellidor::restore_test;
 using test::answer_file_dialog;
 using test::click;
 using test::find;
 using test::messages;
 
 namespace {
-
-// A work window holding rows of the database through its own data control, as every work
-// window does.
-class DepartmentWindow : public windows::WorkWindow {
-public:
-    DepartmentWindow() {
-        box = new QLineEdit(this);
-        data.setParent(this);
-        data.set_connection_string(session::shared().conn_str);
-        data.set_record_source({"SELECT * FROM sys_bmsz ORDER BY rowid", {}, "sys_bmsz"});
-        data.bind(box, "bmmc");
-        data.refresh();
-    }
-    QLineEdit* box = nullptr;
-    DataControl data;
-};
-
-QStringList departments() {
-    QStringList names;
-    QSqlQuery q = session::conn().query("SELECT bmmc FROM sys_bmsz ORDER BY rowid");
-    while (q.next()) names << q.value(0).toString();
-    return names;
-}
-
-QStringList departments_in(const QString& path) {
-    db::Connection c(path);
-    QStringList names;
-    QSqlQuery q = c.query("SELECT bmmc FROM sys_bmsz ORDER BY rowid");
-    while (q.next()) names << q.value(0).toString();
-    return names;
-}
-
-QByteArray digest(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
-QWidget* open_backup_window() { return test::open("sYS_ReS_BaK"); }
 
 // The departments a station finds when it is the first to open the file, as after every station
 // stopped at once (a power cut): SQLite then replays the log beside the file. Read from a copy of
@@ -119,39 +83,6 @@ QString backup_with_its_log(const QString& folder) {
     QFile::copy(writer_path, backup);
     QFile::copy(writer_path + "-wal", backup + "-wal");
     return backup;
-}
-
-QStringList leftovers(const QString& dir) {
-    return QDir(dir).entryList({"*.part-*", "*.restore-*", "*.keep-*"}, QDir::Files);
-}
-
-QStringList kept_copies(const QString& database) {
-    const QFileInfo db(database);
-    return QDir(db.path()).entryList({db.fileName() + ".bak-*"}, QDir::Files);
-}
-
-void write_file(const QString& path, const QByteArray& content) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-
-// Restores from file as a user does: chooses it, and answers the question before the database is
-// replaced.
-void restore_from(QWidget* w, const QString& file, dialogs::Answer answer = dialogs::Answer::Yes) {
-    answer_file_dialog(file);
-    test::answer_next_message(answer);
-    click(w, "cmdrestore");
-}
-
-const char* const kRestoreQuestion = "恢复数据库将用所选文件替换当前数据库，并关闭所有打开的窗口。\n是否真的恢复数据库？";
-
-// The message of a restore that went through: it names the file the replaced contents were kept in.
-QString restored_message(const QString& database) {
-    const QStringList kept = kept_copies(database);
-    return kept.size() == 1 ? "数据库恢复完毕！\n恢复前的数据库保存在：" +
-                                  QDir::toNativeSeparators(QFileInfo(database).dir().filePath(kept.first()))
-                            : QString("(%1 kept copies)").arg(kept.size());
 }
 
 // Builds the table again from its own statement with one piece of it changed, with its indexes.
@@ -859,43 +790,42 @@ private slots:
     }
 
     // What the checks cannot foresee of a file the program must work on is found by opening the
-    // checked copy as the program opens its database, right before anything is replaced: a copy
-    // it could not work on is refused, nothing kept, the lock never taken, and work goes on on the
-    // contents as they were.
+    // checked copy as the program opens its database, once, before the question: a copy it could
+    // not work on is refused there, nothing closed, nothing kept, the database's lock never taken,
+    // and work goes on on the contents as they were.
     void a_restored_database_that_would_not_open_is_refused() {
         const QString file = out_.filePath("unreadable-header.db");
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
         upkeep::backup_database(session::conn(), file);
         session::conn().exec("INSERT INTO sys_gsmc (yymc, jybm) VALUES ('本院', '检验科')");
         session::read_hospital_header();
-        // What the checks miss stands in here as a change to the checked copy while the question
-        // waits: the header table without the row ids it is read by.
-        const QFileInfo db(session_.database_path());
-        QWidget* w = open_backup_window();
-        answer_file_dialog(file);
-        dialogs::seam::answer_with([&db](const dialogs::seam::Shown& shown) {
-            [&] {
-                QCOMPARE(shown.icon, dialogs::Icon::Question);
-                const QStringList copies = db.dir().entryList({db.fileName() + ".restore-*"}, QDir::Files);
-                QCOMPARE(copies.size(), 1);
-                db::Connection c(db.dir().filePath(copies.first()));
-                c.exec("DROP TABLE sys_gsmc");
-                c.exec("CREATE TABLE sys_gsmc (yymc TEXT PRIMARY KEY, jybm TEXT, yydz TEXT, phone TEXT, fax TEXT, "
-                       "http TEXT) WITHOUT ROWID");
-                c.exec("INSERT INTO sys_gsmc (yymc, jybm) VALUES ('别的医院', '检验科')");
-            }();
-            return dialogs::Answer::Yes;
+        // What the checks miss stands in here as a change to the checked copy once it is checked:
+        // the header table without the row ids it is read by.
+        upkeep::test_seam::set_unlocked([](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Checked) return;
+            const QFileInfo db(session::shared().conn_str);
+            const QStringList copies = db.dir().entryList({db.fileName() + ".restore-*"}, QDir::Files);
+            QCOMPARE(copies.size(), 1);
+            db::Connection c(db.dir().filePath(copies.first()));
+            c.exec("DROP TABLE sys_gsmc");
+            c.exec("CREATE TABLE sys_gsmc (yymc TEXT PRIMARY KEY, jybm TEXT, yydz TEXT, phone TEXT, fax TEXT, "
+                   "http TEXT) WITHOUT ROWID");
+            c.exec("INSERT INTO sys_gsmc (yymc, jybm) VALUES ('别的医院', '检验科')");
         });
         int locked = 0;
         upkeep::test_seam::set_between_copies([&](const QString&) { ++locked; });
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        answer_file_dialog(file);
         click(w, "cmdrestore");
 
         QCOMPARE(locked, 0);
-        QCOMPARE(messages().size(), 2);
+        QCOMPARE(messages().size(), 1);  // refused before the question
         QCOMPARE(messages().last().icon, dialogs::Icon::Critical);
         const QString said = messages().last().text;
         QVERIFY2(said.startsWith("所选文件不能用来恢复数据库，数据库没有改变。\n本系统不能打开所选的数据库（"), qPrintable(said));
-        QCOMPARE(leftovers(db.path()), QStringList());
+        QVERIFY(other);
+        QCOMPARE(leftovers(QFileInfo(session_.database_path()).path()), QStringList());
         QCOMPARE(kept_copies(session_.database_path()), QStringList());
         QCOMPARE(session::shared().hospital_name, QString("本院"));
         QCOMPARE(departments_in(session_.database_path()), QStringList{"内科"});
@@ -1147,39 +1077,19 @@ private slots:
         QCOMPARE(digest(chosen + "-journal"), journal_before);
     }
 
-    // A restore stopped midway (power cut, killed) leaves its working files; the next one clears
-    // them away.
-    void a_restore_clears_what_a_stopped_one_left() {
+    // A backup under a name with spaces and signs in it is read as it is: restored, and nothing is
+    // made beside it. (What stopped restores leave is cleared away: tst_restore_stations.)
+    void a_backup_of_any_name_is_read_without_a_trace() {
         const QString backup = backup_now("普通 备份#1%.db");
         const QString database = session_.database_path();
-        QVERIFY(QFile::copy(backup, database + ".restore-1a2b3c"));
-        write_file(database + ".restore-1a2b3c-journal", "half a journal");
-        write_file(database + ".keep-4d5e6f", QByteArray(1000, '\0'));
-        QCOMPARE(leftovers(QFileInfo(database).path()).size(), 3);
-
+        session::conn().exec("DELETE FROM sys_bmsz");
         QWidget* w = open_backup_window();
         restore_from(w, backup);
         QCOMPARE(messages().size(), 2);
         QCOMPARE(messages().last().text, restored_message(database));
-        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
-        QCOMPARE(kept_copies(database).size(), 1);
-        QCOMPARE(departments_in(QFileInfo(database).dir().filePath(kept_copies(database).first())),
-                 QStringList{"内科"});
-        // Reading the chosen file made no log or index beside it.
-        QCOMPARE(QDir(out_.path()).entryList({"普通*"}, QDir::Files), QStringList{QFileInfo(backup).fileName()});
-    }
-    // ... but not the file the user chose, should it carry such a name.
-    void a_chosen_file_named_like_a_working_file_is_spared() {
-        const QString chosen = session_.database_path() + ".restore-mine";
-        upkeep::backup_database(session::conn(), chosen);
-        const QByteArray before = digest(chosen);
-        session::conn().exec("DELETE FROM sys_bmsz");
-        QWidget* w = open_backup_window();
-        restore_from(w, chosen);
-        QCOMPARE(messages().size(), 2);
-        QCOMPARE(messages().last().text, restored_message(session_.database_path()));
         QCOMPARE(departments(), QStringList{"内科"});
-        QCOMPARE(digest(chosen), before);
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+        QCOMPARE(QDir(out_.path()).entryList({"普通*"}, QDir::Files), QStringList{QFileInfo(backup).fileName()});
     }
 
     // Files that differ from the schema only where SQLite reads otherwise than a loose reading
@@ -1472,58 +1382,26 @@ private slots:
         QCOMPARE(mode_of(db.dir().filePath(kept_copies(database).first())), mode);
     }
 
-    // A backup stopped midway (killed) leaves its partial copy beside the target; the next
-    // backup to that target removes it, and nothing else.
-    void a_backup_clears_what_a_stopped_one_left() {
+    // Beside the target lie files of the user's named as partial copies were once named, one of
+    // the program's names whose check does not hold, and the partial copy of another backup to the
+    // same file that is being written now: the backup leaves every one of them as it is. (What
+    // stopped backups leave is cleared away: tst_restore_stations.)
+    void a_backup_leaves_what_it_did_not_make() {
         const QString target = out_.filePath("夜间 [备份].db");
-        const QString stale = target + ".part-1a2b3c";
-        const QStringList ours{stale, stale + "-journal", target + ".part-ffffffff"};
-        const QStringList unrelated{target + ".part-notours", target + ".part-1a2b3c.txt", target + ".partial",
-                                    out_.filePath("other.db.part-1a2b3c"), out_.filePath("夜间 x备份x.db.part-1a2b3c")};
-        for (const QString& f : ours + unrelated) write_file(f, "half a backup");
-        // A partial copy another station is writing right now.
-        const QString writing = target + ".part-abc";
-        write_file(writing, {});
-        db::Connection other(writing);
-        other.exec("CREATE TABLE t (x)");
-        other.exec("BEGIN IMMEDIATE");
-        other.exec("INSERT INTO t VALUES (1)");
+        const QStringList users{target + ".part-1a2b3c", target + ".part-1a2b3c-journal", target + ".part-ffffffff",
+                                target + ".part-notours", target + ".part-1a2b3c.txt", target + ".partial",
+                                target + ".part-0123456789abcdef-01234567", out_.filePath("other.db.part-1a2b3c")};
+        for (const QString& f : users) write_file(f, "half a backup");
+        const upkeep::WorkingFile writing =
+            upkeep::WorkingFile::make(target, upkeep::WorkingKind::Part, session_.database_path(), "test");
 
         QWidget* w = open_backup_window();
         answer_file_dialog(target);
         click(w, "cmdback");
         QCOMPARE(messages().last().text, QString("数据库备份完毕！"));
         QCOMPARE(departments_in(target), QStringList{"内科"});
-        for (const QString& f : ours) QVERIFY2(!QFileInfo::exists(f), qPrintable(f));
-        for (const QString& f : unrelated) QCOMPARE(QFileInfo(f).size(), qint64(13));
-        QVERIFY(QFileInfo::exists(writing));
-        other.exec("COMMIT");
-        QCOMPARE(other.scalar("SELECT count(*) FROM t").toInt(), 1);
-    }
-
-    // A partial copy whose lock cannot be tried (here its journal cannot be read) may still be
-    // being written: it stays, and the user is told which it is and why.
-    void a_partial_copy_that_cannot_be_probed_is_left_and_named() {
-        const QString target = out_.filePath("probe.db");
-        const QString stale = target + ".part-1a2b3c";
-        const QString unknown = target + ".part-4d5e6f";
-        for (const QString& f : {target, stale, unknown}) QFile::remove(f);
-        write_file(stale, "half a backup");
-        upkeep::backup_database(session::conn(), unknown);
-        QVERIFY(QDir().mkpath(unknown + "-journal"));
-
-        QWidget* w = open_backup_window();
-        answer_file_dialog(target);
-        click(w, "cmdback");
-        QCOMPARE(messages().size(), 1);
-        const QString text = messages().first().text;
-        QVERIFY2(text.startsWith("数据库备份完毕！\n不能确定以下未完成的备份文件是否仍在写入，已将其保留："), qPrintable(text));
-        QVERIFY2(text.contains(QDir::toNativeSeparators(unknown)), qPrintable(text));
-        QVERIFY2(!text.contains(stale), qPrintable(text));
-        QCOMPARE(departments_in(target), QStringList{"内科"});
-        QVERIFY(!QFileInfo::exists(stale));
-        QVERIFY(QDir(unknown + "-journal").removeRecursively());
-        QCOMPARE(departments_in(unknown), QStringList{"内科"});
+        for (const QString& f : users) QCOMPARE(QFileInfo(f).size(), qint64(13));
+        QVERIFY(QFileInfo::exists(writing.path()));
     }
 
     // Another station writes while this one restores. The restore holds the database's write
@@ -1861,21 +1739,22 @@ private slots:
         session::conn().exec("DELETE FROM sys_bmsz");
         const QString database = session_.database_path();
         const QString folder = QFileInfo(database).path();
-        const int timeout = db::busy_timeout();
-        db::set_busy_timeout(100);
-        const auto put_back = qScopeGuard([timeout] { db::set_busy_timeout(timeout); });
+        const BusyTimeout short_wait(100);
         QWidget* w = open_backup_window();
         {
-            const upkeep::RestoreGuard other(database, backup);
-            write_file(database + ".restore-1a2b3c", "the other restore's checked copy");
-            write_file(database + ".keep-4d5e6f", "the other restore's kept contents");
+            const upkeep::RestoreGuard other(database);
+            const upkeep::WorkingFile checked =
+                upkeep::WorkingFile::make(database, upkeep::WorkingKind::Checked, database, "the other restore");
+            const upkeep::WorkingFile keeping =
+                upkeep::WorkingFile::make(database, upkeep::WorkingKind::Keeping, database, "the other restore");
+            const QStringList theirs = leftovers(folder);
+            QCOMPARE(theirs.size(), 2);
             answer_file_dialog(backup);
             click(w, "cmdrestore");
             QCOMPARE(messages().size(), 1);
             QCOMPARE(messages().last().text,
                      QString("另一个工作站正在恢复数据库，不能同时恢复，数据库没有改变。\n请等它恢复完毕后再试。"));
-            QCOMPARE(leftovers(folder), (QStringList{QFileInfo(database).fileName() + ".keep-4d5e6f",
-                                                      QFileInfo(database).fileName() + ".restore-1a2b3c"}));
+            QCOMPARE(leftovers(folder), theirs);
             QCOMPARE(departments(), QStringList());
         }
         restore_from(w, backup);
@@ -1885,27 +1764,28 @@ private slots:
         QCOMPARE(departments(), QStringList{"内科"});
     }
 
-    // A restore holds the database's restore from its question to its end: a second one (another
-    // station's) that tries to begin meanwhile cannot, and the first ends as it would alone.
+    // A restore holds the database's restore while it keeps and replaces the contents, not while
+    // its question waits for a person: a second one (another station's) that tries to begin while
+    // it works cannot, one that begins at its question can, and the first ends as it would alone.
     void a_running_restore_keeps_a_second_one_out_data() {
         QTest::addColumn<bool>("at_the_question");
-        QTest::newRow("while the question waits") << true;
-        QTest::newRow("while the present contents are kept") << false;
+        QTest::addColumn<int>("refused_expected");
+        QTest::newRow("while the question waits") << true << 0;
+        QTest::newRow("while the present contents are kept") << false << 1;
     }
     void a_running_restore_keeps_a_second_one_out() {
         QFETCH(bool, at_the_question);
+        QFETCH(int, refused_expected);
         const QString backup = backup_now("first.db");
         session::conn().exec("DELETE FROM sys_bmsz");
         const QString database = session_.database_path();
-        const int timeout = db::busy_timeout();
-        db::set_busy_timeout(100);
-        const auto put_back = qScopeGuard([timeout] { db::set_busy_timeout(timeout); });
+        const BusyTimeout short_wait(100);
         int tried = 0;
         int refused = 0;
         auto second = [&] {
             ++tried;
             try {
-                const upkeep::RestoreGuard other(database, backup);
+                const upkeep::RestoreGuard other(database);
             } catch (const upkeep::RestoreRefused& e) {
                 if (e.why() == upkeep::RestoreRefused::Why::Restoring) ++refused;
             }
@@ -1923,7 +1803,7 @@ private slots:
         click(w, "cmdrestore");
 
         QCOMPARE(tried, 1);
-        QCOMPARE(refused, 1);
+        QCOMPARE(refused, refused_expected);
         QCOMPARE(messages().last().text, restored_message(database));
         QCOMPARE(departments(), QStringList{"内科"});
         QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
@@ -2224,6 +2104,36 @@ private slots:
         const QString kept = QFileInfo(database).dir().filePath(kept_copies(database).value(0));
         QCOMPARE(departments_in(kept), QStringList{"内科8"});
         QVERIFY(upkeep::contents_digest(*upkeep::open_read_only(kept, "test")) == at_the_lock);
+    }
+
+    // Something other than a file stands where the restore's lock file goes: the restore is
+    // refused before anything closes, naming it as what it is.
+    void what_stands_in_place_of_the_lock_file_is_named_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a folder") << "folder" << " 的位置上是一个文件夹，不是文件。\n请让系统管理员移走或改名该文件夹";
+        QTest::newRow("a named pipe") << "fifo" << " 不是普通文件。\n请让系统管理员移走或改名它";
+    }
+    void what_stands_in_place_of_the_lock_file_is_named() {
+        QFETCH(QString, kind);
+        QFETCH(QString, what);
+        const QString backup = backup_now("lock-" + kind + ".db");
+        const QString lock = session_.database_path() + ".restoring";
+        if (kind == "folder") QVERIFY(QDir().mkpath(lock));
+        else QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0664), 0);
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QCOMPARE(messages().first().text, "数据库恢复失败，数据库没有改变。\n恢复数据库所用的锁文件 " +
+                                              QDir::toNativeSeparators(lock) + what +
+                                              "，程序会重新建立该文件。");
+        QVERIFY(other);
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(kept_copies(session_.database_path()), QStringList());
+        QVERIFY(kind == "folder" ? QFileInfo(lock).isDir() : QFileInfo(lock).exists());
     }
 };
 
