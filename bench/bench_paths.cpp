@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <mutex>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -160,27 +161,6 @@ void engine_backup(const QString& database, const QString& target) {
     sqlite3_close(copy);
     sqlite3_close(source);
     if (step != SQLITE_DONE) throw std::runtime_error("the engine's backup failed");
-}
-
-// Until another connection holds the database's write lock: a write begun from a connection
-// of its own, and given up at once, is refused as busy.
-void wait_for_write_lock_held(const QString& database) {
-    sqlite3* probe = nullptr;
-    if (sqlite3_open_v2(database.toUtf8().constData(), &probe, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(probe);
-        throw std::runtime_error("cannot open the database to watch its lock");
-    }
-    for (int waited_ms = 0;; ++waited_ms) {
-        const int code = sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (code == SQLITE_BUSY) break;
-        if (code == SQLITE_OK) sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
-        if (code != SQLITE_OK || waited_ms > 600000) {
-            sqlite3_close(probe);
-            throw std::runtime_error("the restore never held the write lock");
-        }
-        sqlite3_sleep(1);
-    }
-    sqlite3_close(probe);
 }
 
 // A station's commit on a connection of its own, as another station writes: a department added.
@@ -795,20 +775,29 @@ std::vector<Path> make_paths(const Workload& w) {
                          upkeep::test_seam::set_unlocked([database](upkeep::test_seam::Unlocked at) {
                              if (at == upkeep::test_seam::Unlocked::Kept) commit_at_another_station(database);
                          });
-                     *restoring = std::thread([database, checked, restore_failure] {
+                     // The restore says when it holds the write lock, before it copies the chosen
+                     // contents in: 确认 is pressed then, and never meets another station's commit.
+                     auto locked = std::make_shared<std::promise<void>>();
+                     auto told = std::make_shared<std::once_flag>();
+                     const auto tell_locked = [locked, told] { std::call_once(*told, [&locked] { locked->set_value(); }); };
+                     upkeep::test_seam::set_between_copies([tell_locked](const QString&) { tell_locked(); });
+                     *restoring = std::thread([database, checked, restore_failure, tell_locked] {
                          try {
                              upkeep::replace_database(database, std::move(*checked));
                          } catch (const std::exception& e) {
                              *restore_failure = e.what();
                          }
+                         // A restore that failed before the lock ends the wait all the same.
+                         tell_locked();
                      });
-                     wait_for_write_lock_held(database);
+                     locked->get_future().wait();
                  },
              .run = confirm,
              .after =
                  [restoring, restore_failure, database = w.database] {
                      restoring->join();
                      upkeep::test_seam::set_unlocked({});
+                     upkeep::test_seam::set_between_copies({});
                      remove_kept_copies(database);
                      if (!restore_failure->empty()) throw std::runtime_error("the restore failed: " + *restore_failure);
                      if (!test::messages().isEmpty())
