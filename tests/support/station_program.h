@@ -23,9 +23,10 @@ struct OsUser {
     gid_t gid;
     mode_t umask = 022;
 };
-// Two users of the laboratory's shared group (nogroup, 65534), neither of them the tests' own.
+// Three users of the laboratory's shared group (nogroup, 65534), none of them the tests' own.
 inline constexpr OsUser kNobody{65534, 65534};
 inline constexpr OsUser kSecondMember{65533, 65534};
+inline constexpr OsUser kThirdMember{65532, 65534};
 
 class StationProgram {
 public:

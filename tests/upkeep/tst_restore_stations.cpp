@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
 #include <sys/stat.h>
@@ -31,9 +30,6 @@ using test::messages;
 using test::StationProgram;
 
 namespace {
-
-// A third user of the shared group.
-constexpr test::OsUser kThirdMember{65532, 65534};
 
 // Whose the file at path is and its permission bits, as "<uid> <octal mode>".
 QString owned(const QString& path) {
@@ -67,6 +63,8 @@ class TestRestoreStations : public QObject {
 
 private slots:
     void initTestCase() {
+        // Only root may act as the other users of the group.
+        if (::geteuid() != 0) QSKIP("the other stations' users need the tests to run as root");
         test::FailingDisk::instance();
         upkeep::register_upkeep_windows();
         windows::register_window("test_departments", [] { return new DepartmentWindow; });
@@ -104,7 +102,7 @@ private slots:
 
         StationProgram first({"guard", database(), "--hold", "--busy-ms", "200"}, test::kSecondMember);
         const QString first_said = first.next_line();
-        StationProgram second({"guard", database(), "--busy-ms", "200"}, kThirdMember);
+        StationProgram second({"guard", database(), "--busy-ms", "200"}, test::kThirdMember);
         const QString second_said = second.next_line();
         first.say();
         first.finish();
