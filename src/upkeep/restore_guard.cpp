@@ -22,10 +22,10 @@ const char* const kDoing = "恢复数据库";
 constexpr int kTakings = 5;
 
 // What stands under the lock file's name where it cannot be the lock file: SQLite would fail on a
-// folder with the disk's words, and wait for ever on a named pipe.
+// folder or a link to nothing with the disk's words, and wait for ever on a named pipe.
 std::optional<db::DbError> not_a_lock_file(const QString& path) {
     const QFileInfo info(path);
-    if (!info.exists() || info.isFile()) return std::nullopt;
+    if (info.exists() ? info.isFile() : !info.isSymLink()) return std::nullopt;
     const QString shown = QDir::toNativeSeparators(path);
     const bool folder = info.isDir();
     return db::DbError(QString::fromUtf8(kDoing), path,

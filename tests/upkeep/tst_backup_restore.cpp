@@ -2113,6 +2113,7 @@ private slots:
         QTest::addColumn<QString>("what");
         QTest::newRow("a folder") << "folder" << " 的位置上是一个文件夹，不是文件。\n请让系统管理员移走或改名该文件夹";
         QTest::newRow("a named pipe") << "fifo" << " 不是普通文件。\n请让系统管理员移走或改名它";
+        QTest::newRow("a link to nothing") << "link" << " 不是普通文件。\n请让系统管理员移走或改名它";
     }
     void what_stands_in_place_of_the_lock_file_is_named() {
         QFETCH(QString, kind);
@@ -2120,7 +2121,8 @@ private slots:
         const QString backup = backup_now("lock-" + kind + ".db");
         const QString lock = session_.database_path() + ".restoring";
         if (kind == "folder") QVERIFY(QDir().mkpath(lock));
-        else QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0664), 0);
+        if (kind == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0664), 0);
+        if (kind == "link") QVERIFY(QFile::link(lock + "-gone", lock));
         QPointer<QWidget> other = test::open("test_departments");
         QWidget* w = open_backup_window();
         restore_from(w, backup);
@@ -2133,7 +2135,7 @@ private slots:
         QVERIFY(other);
         QCOMPARE(departments(), QStringList{"内科"});
         QCOMPARE(kept_copies(session_.database_path()), QStringList());
-        QVERIFY(kind == "folder" ? QFileInfo(lock).isDir() : QFileInfo(lock).exists());
+        QVERIFY(kind == "folder" ? QFileInfo(lock).isDir() : kind == "fifo" ? QFileInfo(lock).exists() : QFileInfo(lock).isSymLink());
     }
 };
 
