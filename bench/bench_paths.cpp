@@ -13,8 +13,8 @@
 #include "platform/report/designer.h"
 #include "platform/report/preview.h"
 #include "platform/windows/windows.h"
-#include "reference/backup.h"
-#include "reference/backup_restore_store.h"
+#include "upkeep/backup.h"
+#include "upkeep/restore.h"
 #include "reports/statistics_print.h"
 #include "reports/statistics_reports.h"
 #include "sheets/sheet_catalogue.h"
@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <mutex>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -160,27 +161,6 @@ void engine_backup(const QString& database, const QString& target) {
     sqlite3_close(copy);
     sqlite3_close(source);
     if (step != SQLITE_DONE) throw std::runtime_error("the engine's backup failed");
-}
-
-// Until another connection holds the database's write lock: a write begun from a connection
-// of its own, and given up at once, is refused as busy.
-void wait_for_write_lock_held(const QString& database) {
-    sqlite3* probe = nullptr;
-    if (sqlite3_open_v2(database.toUtf8().constData(), &probe, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(probe);
-        throw std::runtime_error("cannot open the database to watch its lock");
-    }
-    for (int waited_ms = 0;; ++waited_ms) {
-        const int code = sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (code == SQLITE_BUSY) break;
-        if (code == SQLITE_OK) sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
-        if (code != SQLITE_OK || waited_ms > 600000) {
-            sqlite3_close(probe);
-            throw std::runtime_error("the restore never held the write lock");
-        }
-        sqlite3_sleep(1);
-    }
-    sqlite3_close(probe);
 }
 
 // A station's commit on a connection of its own, as another station writes: a department added.
@@ -683,7 +663,7 @@ std::vector<Path> make_paths(const Workload& w) {
     // the sheet window opens on the restored file. The engine's runs follow a restore too.
     const QString restore_file = QDir(w.work_dir).filePath(QStringLiteral("restore-source.db"));
     const auto make_restore_file = [restore_file] {
-        if (!QFileInfo::exists(restore_file)) reference::backup_database(session::conn(), restore_file);
+        if (!QFileInfo::exists(restore_file)) upkeep::backup_database(session::conn(), restore_file);
     };
     paths.push_back({.name = "first_confirm_after_restore",
                      .what = QStringLiteral("新增 then 确认 of %1, the first write after a restore of the whole file")
@@ -712,7 +692,7 @@ std::vector<Path> make_paths(const Workload& w) {
                      .raw_before =
                          [make_restore_file, restore_file, database = w.database] {
                              make_restore_file();
-                             reference::replace_database(database, reference::prepare_restore(database, restore_file));
+                             upkeep::replace_database(database, upkeep::prepare_restore(database, restore_file));
                              remove_kept_copies(database);
                          }});
 
@@ -737,8 +717,8 @@ std::vector<Path> make_paths(const Workload& w) {
                      g_window = open_window(QStringLiteral("sYS_ReS_BaK"));
                      if (!beside_a_reader) return;
                      reader->begin(database);
-                     reference::test_seam::set_unlocked([reader](reference::test_seam::Unlocked at) {
-                         if (at == reference::test_seam::Unlocked::Replaced) reader->release_after(std::chrono::seconds(3));
+                     upkeep::test_seam::set_unlocked([reader](upkeep::test_seam::Unlocked at) {
+                         if (at == upkeep::test_seam::Unlocked::Replaced) reader->release_after(std::chrono::seconds(3));
                      });
                  },
              .run =
@@ -750,7 +730,7 @@ std::vector<Path> make_paths(const Workload& w) {
              .after =
                  [reader, database = w.database] {
                      reader->end();
-                     reference::test_seam::set_unlocked({});
+                     upkeep::test_seam::set_unlocked({});
                      const QString said = test::last_message();
                      remove_kept_copies(database);
                      close_windows();
@@ -789,26 +769,35 @@ std::vector<Path> make_paths(const Workload& w) {
                      dialogs::seam::clear();
                      g_window = open_window(window);
                      add();
-                     const QString checked = reference::prepare_restore(database, restore_file);
+                     auto checked = std::make_shared<upkeep::WorkingFile>(upkeep::prepare_restore(database, restore_file));
                      *restore_failure = {};
                      if (committed_meanwhile)
-                         reference::test_seam::set_unlocked([database](reference::test_seam::Unlocked at) {
-                             if (at == reference::test_seam::Unlocked::Kept) commit_at_another_station(database);
+                         upkeep::test_seam::set_unlocked([database](upkeep::test_seam::Unlocked at) {
+                             if (at == upkeep::test_seam::Unlocked::Kept) commit_at_another_station(database);
                          });
-                     *restoring = std::thread([database, checked, restore_failure] {
+                     // The restore says when it holds the write lock, before it copies the chosen
+                     // contents in: 确认 is pressed then, and never meets another station's commit.
+                     auto locked = std::make_shared<std::promise<void>>();
+                     auto told = std::make_shared<std::once_flag>();
+                     const auto tell_locked = [locked, told] { std::call_once(*told, [&locked] { locked->set_value(); }); };
+                     upkeep::test_seam::set_between_copies([tell_locked](const QString&) { tell_locked(); });
+                     *restoring = std::thread([database, checked, restore_failure, tell_locked] {
                          try {
-                             reference::replace_database(database, checked);
+                             upkeep::replace_database(database, std::move(*checked));
                          } catch (const std::exception& e) {
                              *restore_failure = e.what();
                          }
+                         // A restore that failed before the lock ends the wait all the same.
+                         tell_locked();
                      });
-                     wait_for_write_lock_held(database);
+                     locked->get_future().wait();
                  },
              .run = confirm,
              .after =
                  [restoring, restore_failure, database = w.database] {
                      restoring->join();
-                     reference::test_seam::set_unlocked({});
+                     upkeep::test_seam::set_unlocked({});
+                     upkeep::test_seam::set_between_copies({});
                      remove_kept_copies(database);
                      if (!restore_failure->empty()) throw std::runtime_error("the restore failed: " + *restore_failure);
                      if (!test::messages().isEmpty())

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a source file includes from a layer above its own. The layers, lowest first:
 # platform <- common <- areas <- app, and the areas among themselves
-# reports <- sheets <- (analysis, settings, reference): an area of the top row includes none of the
-# others in that row, so no two areas can include each other.
+# reports <- sheets <- (analysis, settings, reference): an area of that row includes none of the
+# others in it, so no two areas can include each other; the upkeep (backup, restore, tidy-up) sits
+# above reference, whose check of a file against the schema a restore asks.
 set -uo pipefail
 src=${1:-"$(dirname "$0")/../src"}
 cd "$src" || exit 2
@@ -13,6 +14,7 @@ allowed() {  # allowed <folder of the including file>: the folders it may includ
         common) echo "platform common" ;;
         reports) echo "platform common reports" ;;
         sheets) echo "platform common reports sheets" ;;
+        upkeep) echo "platform common reports sheets reference upkeep" ;;
         app | main.cpp) echo "*" ;;
         *) echo "platform common reports sheets $1" ;;  # analysis, settings, reference
     esac

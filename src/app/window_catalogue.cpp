@@ -7,7 +7,7 @@
 #include "app/tool_dispatch.h"
 #include "platform/windows/windows.h"
 #include "reference/window_registration.h"
-#include "reference/upkeep_windows.h"
+#include "upkeep/upkeep_windows.h"
 #include "settings/window_registration.h"
 #include "sheets/window_registration.h"
 
@@ -23,7 +23,7 @@ void register_all_windows() {
     // does nothing when clicked.
     register_system_windows();
     reference::register_reference_windows();
-    reference::register_upkeep_windows();
+    upkeep::register_upkeep_windows();
     settings::register_settings_windows();
     sheets::register_sheet_windows();
     // The analysis windows check the right of their tool again when they are opened.

@@ -10,8 +10,8 @@
 #include "report_pdf_text.h"
 #include "analysis/case_analysis_catalogue.h"
 #include "platform/report/registry.h"
-#include "reference/backup.h"
-#include "reference/backup_restore_store.h"
+#include "upkeep/backup.h"
+#include "upkeep/restore.h"
 #include "reports/register_reports.h"
 #include "other_station.h"
 #include "session_fixture.h"
@@ -569,7 +569,7 @@ void TstCaseAnalysisWindow::reprint_prints_the_sheet_shown_or_nothing() {
     QTemporaryDir dir;
     const QString backup = dir.filePath("backup.db");
     if (elsewhere.startsWith("put back")) {
-        reference::backup_database(f.conn(), backup);
+        upkeep::backup_database(f.conn(), backup);
         other.exec(QString("UPDATE %1 SET cdz = '4.4' WHERE jydh = ? AND xc = 1").arg(rows), {number});
     }
     QWidget* w = open_window(window);
@@ -594,7 +594,7 @@ void TstCaseAnalysisWindow::reprint_prints_the_sheet_shown_or_nothing() {
             other.exec(QString("UPDATE %1 SET cdz = '5.5' WHERE xc = 1").arg(rows));
             their_result = "5.5";
         } else if (elsewhere.startsWith("put back")) {
-            reference::replace_database(f.database_path(), reference::prepare_restore(f.database_path(), backup));
+            upkeep::replace_database(f.database_path(), upkeep::prepare_restore(f.database_path(), backup));
             their_result = "3.1";
         } else if (elsewhere == "printed elsewhere") {
             other.exec(QString("UPDATE %1 SET prt = '已印'").arg(header));

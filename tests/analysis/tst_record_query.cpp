@@ -10,8 +10,8 @@
 #include "platform/report/preview.h"
 #include "platform/windows/button_keys.h"
 #include "platform/windows/windows.h"
-#include "reference/backup.h"
-#include "reference/backup_restore_store.h"
+#include "upkeep/backup.h"
+#include "upkeep/restore.h"
 #include "reports/register_reports.h"
 #include "other_station.h"
 #include "session_fixture.h"
@@ -1412,12 +1412,12 @@ void TstRecordQuery::a_restore_lets_no_other_sheet_pass_for_the_one_corrected() 
     add(type_of("SB"), "SB0403120001", {{"总蛋白", "60", "60", "80"}, {"白蛋白", "40", "35", "55"}});
     if (put_back) {
         enter_wang();
-        reference::backup_database(f.conn(), backup);
+        upkeep::backup_database(f.conn(), backup);
         other.exec("DELETE FROM sh_ggjy_B WHERE jydh = 'SB0403120001'");
         other.exec("DELETE FROM sh_ggjy_h WHERE jydh = 'SB0403120001'");
         add(type_of("SB"), "SB0403120001", {{"总蛋白", "60", "60", "80"}, {"白蛋白", "40", "35", "55"}});
     } else {
-        reference::backup_database(f.conn(), backup);
+        upkeep::backup_database(f.conn(), backup);
     }
     other.exec("DELETE FROM sh_ggjy_B WHERE jydh = 'SB0403110001'");
     other.exec("DELETE FROM sh_ggjy_h WHERE jydh = 'SB0403110001'");
@@ -1428,7 +1428,7 @@ void TstRecordQuery::a_restore_lets_no_other_sheet_pass_for_the_one_corrected() 
     test::click(w, "Cmdedit");
     test::type(text(w, 1), "李四");
     test::type_cell(grid_of(w, "TDBGrid1"), 0, 3, "90");
-    reference::replace_database(f.database_path(), reference::prepare_restore(f.database_path(), backup));
+    upkeep::replace_database(f.database_path(), upkeep::prepare_restore(f.database_path(), backup));
     if (!put_back) enter_wang();
     QCOMPARE(f.scalar("SELECT rowid FROM sh_ggjy_h WHERE jydh = 'SB0403120001'").toLongLong(), rowid);
     const QString wang = "SELECT h.hzxm || '|' || b.cdz FROM sh_ggjy_h h JOIN sh_ggjy_B b ON b.jydh = h.jydh "

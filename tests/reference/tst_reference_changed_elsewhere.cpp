@@ -1,8 +1,8 @@
 #include "editor_test_util.h"
 #include "other_station.h"
 #include "platform/db/connection.h"
-#include "reference/backup.h"
-#include "reference/backup_restore_store.h"
+#include "upkeep/backup.h"
+#include "upkeep/restore.h"
 #include "reference/reference_data_editor.h"
 
 #include <QLineEdit>
@@ -146,7 +146,7 @@ class TstReferenceChangedElsewhere : public EditorFixture<ReferenceDataEditor> {
     // the rowids they have in the database.
     QString backup_at_another_page_size() {
         const QString file = dir_.filePath(QString("page-size-%1.db").arg(++backups_));
-        reference::backup_database(session_.conn(), file);
+        upkeep::backup_database(session_.conn(), file);
         db::Connection c(file);
         const int size = c.scalar("PRAGMA page_size").toInt() == 4096 ? 8192 : 4096;
         c.exec("PRAGMA journal_mode=DELETE");
@@ -335,8 +335,8 @@ private slots:
         }
         const QString file = backup_at_another_page_size();
         QVERIFY(!file.isEmpty());
-        reference::replace_database(session_.database_path(),
-                                    reference::prepare_restore(session_.database_path(), file));
+        upkeep::replace_database(session_.database_path(),
+                                    upkeep::prepare_restore(session_.database_path(), file));
         OtherStation other(session_.database_path());
         const QString row = QString("SELECT * FROM %1 WHERE rowid = ?").arg(m_.table);
         const int said = messages().size();

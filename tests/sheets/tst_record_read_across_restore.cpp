@@ -4,8 +4,8 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "platform/report/preview.h"
-#include "reference/backup.h"
-#include "reference/backup_restore_store.h"
+#include "upkeep/backup.h"
+#include "upkeep/restore.h"
 #include "reports/register_reports.h"
 #include "session_fixture.h"
 #include "test_db.h"
@@ -72,7 +72,7 @@ class TestRecordReadAcrossRestore : public QObject {
     // The third station: the program's own backup and restore, on the same file.
     QString backup(bool without_log) {
         const QString file = dir_.filePath(QString("backup-%1.db").arg(++n_));
-        reference::backup_database(f.conn(), file);
+        upkeep::backup_database(f.conn(), file);
         if (without_log) {  // made before the file kept its log
             db::Connection c(file);
             test::remove_deletion_log(c);
@@ -80,8 +80,8 @@ class TestRecordReadAcrossRestore : public QObject {
         return file;
     }
     void restore(const QString& file) {
-        const QString checked = reference::prepare_restore(f.database_path(), file);
-        reference::replace_database(f.database_path(), checked);
+        upkeep::WorkingFile checked = upkeep::prepare_restore(f.database_path(), file);
+        upkeep::replace_database(f.database_path(), std::move(checked));
     }
 
 private slots:
@@ -237,14 +237,14 @@ private slots:
         delete_sheet(other, m, number);
         store_sheet(m, number, "李四", "床1", at(0, 8));
         QCOMPARE(f.scalar(QString("SELECT rowid FROM %1 WHERE jydh = ?").arg(m.header), {number}), rowid);
-        const QString kept = reference::replace_database(f.database_path(), reference::prepare_restore(f.database_path(), file));
+        const QString kept = upkeep::replace_database(f.database_path(), upkeep::prepare_restore(f.database_path(), file));
 
         auto* w = test::open<ResultSheetWindow>(m.window);
         QCOMPARE(text1(w, 0)->text(), number);
         QCOMPARE(text1(w, 1)->text(), QString("王五"));
         click(w, "Cmdedit");
         test::type(text1(w, 2), "45");
-        reference::replace_database(f.database_path(), reference::prepare_restore(f.database_path(), kept));
+        upkeep::replace_database(f.database_path(), upkeep::prepare_restore(f.database_path(), kept));
         const QString record = QString("SELECT hzxm || '|' || coalesce(nl, '') || '|' || bch FROM %1 WHERE jydh = ?").arg(m.header);
         QCOMPARE(other.rows(record, {number}), QStringList{"李四||床1"});
         const QStringList file_before = other.whole_file();

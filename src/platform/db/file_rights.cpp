@@ -178,32 +178,6 @@ std::optional<QString> folder_not_entered(const QString& path) {
 
 QString folder_not_writable(const QString& folder) { return QStringLiteral("文件夹 %1 没有写入权限").arg(shown(folder)); }
 
-void make_empty_file(const QString& path, QFileDevice::Permissions permissions, const QString& doing) {
-    sqlite3_vfs* vfs = file_layer();
-    // SQLite keeps the name it opens a file by until the file is closed.
-    const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    FileSpace space(vfs);
-    sqlite3_file* file = space.file();
-    const int code = vfs->xOpen(vfs, name.constData(), file,
-                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_MAIN_DB,
-                                nullptr);
-    const int system_error = errno;
-    if (file->pMethods) file->pMethods->xClose(file);
-    if (code == SQLITE_OK && QFile::setPermissions(path, permissions)) return;
-    const QString engine = QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral("：") + shown(path);
-    if (code == SQLITE_OK) QFile::remove(path);
-    const QString folder = QFileInfo(path).absolutePath();
-    // Refused a new file for want of the right, the system's layer tries to open it for reading
-    // alone, and its error number is then that of a file not found: it says nothing here.
-    if (code != SQLITE_OK && QFileInfo(folder).isDir() && !may_write(folder))
-        throw DbError(doing, path, engine, DbError::Kind::NotPermitted, folder_not_writable(folder));
-    const QString system_words = code != SQLITE_OK && system_error != 0
-                                     ? QStringLiteral("（%1）").arg(QString::fromLocal8Bit(std::strerror(system_error)))
-                                     : QString();
-    throw DbError(doing, path, QString::fromUtf8(sqlite3_errstr(code)) + system_words + QStringLiteral("：") + shown(path),
-                  DbError::Kind::WriteFailed);
-}
-
 std::optional<DbError> refused_right(const QString& file, FailedAt at, int code, int system_error, const QString& doing,
                                      const QString& engine_words) {
     const QString path = file_opened_as(file);

@@ -27,12 +27,6 @@ bool may_write(const QString& path);
 // be entered, or where one of them is not there.
 std::optional<QString> folder_not_entered(const QString& path);
 
-// Makes path, empty, with the given permissions, through SQLite's file layer; a file of that name
-// is never opened. A file the folder does not let this user make is refused as not permitted,
-// naming the folder; any other failure (a full disk, a folder that is not there) as a refused
-// write, with the system's words and the path. Throws DbError.
-void make_empty_file(const QString& path, QFileDevice::Permissions permissions, const QString& doing);
-
 // Where SQLite failed on a database file: opening it, or reading it for the first time once
 // opened (when it opens the log and the log's index beside it).
 enum class FailedAt { Opening, FirstRead };

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
+#include <utility>
 #include <sqlite3.h>
 
 namespace vellidor::db {
@@ -21,6 +22,17 @@ constexpr quint32 kMagic = 0x377f0682;  // the low bit set: checksums of big-end
 constexpr quint32 kVersion = 3007000;
 // How often a checkpoint is tried again while a station's own runs.
 constexpr int kCheckpointRetryMs = 20;
+// How many times a point of the log is read where a commit started the log afresh meanwhile.
+constexpr int kPointReadings = 3;
+
+std::function<void(test_seam::LogPointMoment)>& log_point_turn() {
+    static std::function<void(test_seam::LogPointMoment)> hook;
+    return hook;
+}
+
+void log_point_at(test_seam::LogPointMoment moment) {
+    if (log_point_turn()) log_point_turn()(moment);
+}
 
 quint32 big_endian(const QByteArray& bytes, int at) {
     return qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(bytes.constData()) + at);
@@ -103,15 +115,26 @@ std::optional<CommittedLog> read_committed_log(const QString& database, const QS
 
 std::optional<LogPoint> log_point(const QString& database, const QString& doing) {
     const QString path = file_opened_as(database) + QStringLiteral("-wal");
-    if (!QFileInfo::exists(path)) return std::nullopt;
-    LogPoint point;
-    point.frames = quint32(committed_frames(database, doing));
-    const LayerFile file(path, LayerFile::Mode::Read, doing);
-    const QByteArray header = file.read(0, kHeaderSize);
-    if (header.size() < kHeaderSize) return std::nullopt;
-    point.salt1 = big_endian(header, 16);
-    point.salt2 = big_endian(header, 20);
-    return point;
+    // The salts of the log's header, as a pair; nothing where there is no log or no header.
+    const auto salts = [&path, &doing]() -> std::optional<std::pair<quint32, quint32>> {
+        if (!QFileInfo::exists(path)) return std::nullopt;
+        const LayerFile file(path, LayerFile::Mode::Read, doing);
+        const QByteArray header = file.read(0, kHeaderSize);
+        if (header.size() < kHeaderSize) return std::nullopt;
+        return std::pair{big_endian(header, 16), big_endian(header, 20)};
+    };
+    // A station's commit may start the log afresh while its frames are counted, and the count is
+    // then another log's: the header is read before and after the count, and a count between two
+    // readings of one header is that log's. A log started afresh again and again gives no point.
+    for (int reading = 0; reading < kPointReadings; ++reading) {
+        const auto before = salts();
+        if (!before) return std::nullopt;
+        log_point_at(test_seam::LogPointMoment::Counting);
+        const int frames = committed_frames(database, doing);
+        log_point_at(test_seam::LogPointMoment::Counted);
+        if (salts() == before) return LogPoint{before->first, before->second, quint32(frames)};
+    }
+    return std::nullopt;
 }
 
 int passive_checkpoint(sqlite3* h, int& logged, int& copied) {
@@ -154,5 +177,7 @@ void write_logged_pages(const QString& database, const CommittedLog& log, const 
     to.truncate(qint64(log.database_pages) * log.page_size);
     to.sync();
 }
+
+void test_seam::set_log_point_turn(std::function<void(LogPointMoment moment)> hook) { log_point_turn() = std::move(hook); }
 
 }  // namespace vellidor::db

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <optional>
 
 struct sqlite3;
@@ -40,8 +41,10 @@ struct LogPoint {
 std::optional<CommittedLog> read_committed_log(const QString& database, const QString& doing,
                                               const std::optional<LogPoint>& after = std::nullopt);
 
-// The log beside the database at this moment; nothing where there is none or it holds no header.
-// Throws DbError.
+// The log beside the database at this moment, read in one piece: the salts its header carries
+// before and after the frames are counted, so that the count is that log's even where a station's
+// commit starts the log afresh meanwhile. Nothing where there is no log, it holds no header, or
+// it was started afresh at every reading. Throws DbError.
 std::optional<LogPoint> log_point(const QString& database, const QString& doing);
 
 // A passive checkpoint of h's main database, tried again while a station's own checkpoint runs
@@ -59,5 +62,15 @@ int committed_frames(const QString& database, const QString& doing);
 // cuts the file at the database's size and waits until it is on the disk; nothing where the log
 // read no commit. target is a file of the caller's that no connection has open. Throws DbError.
 void write_logged_pages(const QString& database, const CommittedLog& log, const QString& target, const QString& doing);
+
+// Test seam, for tests alone: a station's commit while the log's point is read cannot be tested
+// without its moments.
+namespace test_seam {
+// Called by log_point before it counts the log's committed frames (Counting) and once it has
+// counted them (Counted): a test may have another station commit then. An empty function (the
+// default, and the program's) is not called.
+enum class LogPointMoment { Counting, Counted };
+void set_log_point_turn(std::function<void(LogPointMoment moment)> hook);
+}  // namespace test_seam
 
 }  // namespace vellidor::db

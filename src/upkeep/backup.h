@@ -1,0 +1,35 @@
+#pragma once
+
+// The backup of the database file while other stations work on it.
+
+#include "platform/db/db_error.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace vellidor::db {
+class Connection;
+}
+
+namespace vellidor::upkeep {
+
+// A consistent copy of the open database (SQLite's online backup, not a file copy) written to
+// target, replacing a file of that name only once the copy is complete. The copy is written in a
+// working file of its own beside target (WorkingFile), which it holds until the copy is renamed
+// over target: another station's backup to the same file leaves it alone, writes its own, and the
+// copy renamed last stands, whole. The copy has the database file's permissions. Partial copies
+// of target that stopped backups left are removed first; one that another station is writing now
+// stays, and so does one of which that cannot be told (this user may not read it, say): why is
+// returned for each of the latter, for the user. Throws db::DbError.
+QList<db::DbError> backup_database(db::Connection& conn, const QString& target);
+
+// Test seam, for tests alone: two backups to one file cannot be tested without their moments.
+namespace test_seam {
+// Called by backup_database with the working file's path once the copy is written there whole,
+// before it is renamed over the target: a test may have another station back up then. An empty
+// function (the default, and the program's) is not called.
+void set_backup_copied(std::function<void(const QString& part)> hook);
+}  // namespace test_seam
+
+}  // namespace vellidor::upkeep

@@ -1,0 +1,186 @@
+#include "upkeep/restore_checks.h"
+
+#include "common/schema_check.h"
+#include "common/session.h"
+#include "platform/db/connection.h"
+#include "platform/db/deletion_log.h"
+#include "platform/db/file_rights.h"
+#include "platform/db/raw_database.h"
+#include "upkeep/database_digest.h"
+#include "upkeep/database_files.h"
+#include "upkeep/restore.h"
+#include "upkeep/restore_guard.h"
+#include "upkeep/sweep.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <sqlite3.h>
+
+namespace vellidor::upkeep {
+
+using db::RawDatabase;
+
+namespace {
+
+// The refusal of a file that is not a database of this program, saying why.
+RestoreRefused not_ours(const QString& why) {
+    return RestoreRefused(QStringLiteral("所选数据库不是本系统的数据库（%1）。").arg(why));
+}
+
+// A copy of the checked copy at the database's page size, beside the database: pages are copied
+// one for one into the database, which in WAL mode cannot change its page size. A station that
+// read a record under its rowid must find it under the same one, and a plain VACUUM renumbers
+// the rows of tables without an INTEGER PRIMARY KEY; VACUUM INTO writes them under the rowids
+// they had, and the copy is compared with the checked one, row by row with each rowid, before
+// it is used: a conversion that moved any row is refused.
+WorkingFile at_page_size(const RawDatabase& copy, const QString& database, int page_size, const QString& doing) {
+    WorkingFile converted = WorkingFile::make(database, WorkingKind::Checked, database, doing);
+    copy.exec(QStringLiteral("PRAGMA page_size=%1").arg(page_size));
+    copy.exec(QStringLiteral("VACUUM INTO ?"), {converted.path()});
+    const RawDatabase out(converted.path(), SQLITE_OPEN_READWRITE, doing);
+    if (out.column(QStringLiteral("PRAGMA page_size")).value(0).toInt() != page_size ||
+        rows_by_rowid_digest(out) != rows_by_rowid_digest(copy))
+        throw RestoreRefused(QStringLiteral("所选数据库的页面大小与本系统的数据库不同，转换时不能保持每条记录的编号。"));
+    return converted;
+}
+
+}  // namespace
+
+const QStringList& system_tables() {
+    static const QStringList tables{QStringLiteral("wq_pass"),  QStringLiteral("sys_gsmc"), QStringLiteral("sys_bmsz"),
+                                    QStringLiteral("sys_gzry"), QStringLiteral("sys_sjys"), QStringLiteral("SYS_CLSZ"),
+                                    QStringLiteral("data_link")};
+    return tables;
+}
+
+WorkingFile prepare_restore(const QString& database, const QString& file) {
+    const QString doing = QStringLiteral("检查恢复文件");
+    if (is_database_file(database, file)) throw RestoreRefused(QStringLiteral("所选文件就是正在使用的数据库。"));
+    if (!QFileInfo(file).isFile()) throw RestoreRefused(QStringLiteral("文件不存在：%1").arg(file));
+    // SQLite removes the log beside an empty file when it opens it; an empty file holds no
+    // database anyway.
+    const QString named = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    if (QFileInfo(file).size() == 0) throw RestoreRefused(QStringLiteral("所选文件是空文件，不是数据库文件：%1").arg(named));
+    // While another station replaces the database, this restore is refused before its question.
+    const RestoreGuard guard(database);
+    sweep_working_files(database, file);
+    // The checks run on a copy read through SQLite, so the chosen file's log counts, the file
+    // itself is never changed, and it cannot change between the check and the restore.
+    WorkingFile checked = WorkingFile::make(database, WorkingKind::Checked, database, doing);
+    {
+        auto copy = std::make_unique<RawDatabase>(checked.path(), SQLITE_OPEN_READWRITE, doing);
+        {
+            // A file with a log beside it is read from a copy of both beside the database: SQLite
+            // would make the log's index beside the chosen file (in the user's backup folder, or
+            // fail on a medium that cannot be written), and the chosen file is left as it was.
+            const QString opened_as = db::file_opened_as(file);
+            std::optional<WorkingFile> with_log;
+            if (QFileInfo::exists(opened_as + QStringLiteral("-wal"))) {
+                with_log = WorkingFile::make(database, WorkingKind::Checked, database, doing);
+                copy_file(opened_as, with_log->path(), doing);
+                create_like(with_log->path() + QStringLiteral("-wal"), database, doing);
+                try {
+                    copy_file(opened_as + QStringLiteral("-wal"), with_log->path() + QStringLiteral("-wal"), doing);
+                } catch (const db::DbError& e) {
+                    // Named as the chosen file's log, as a connection reading the file names it.
+                    if (!e.not_permitted()) throw;
+                    throw db::refused_right(file, db::FailedAt::FirstRead, SQLITE_CANTOPEN, EACCES, doing, e.driver_text()).value_or(e);
+                }
+            }
+            const std::unique_ptr<RawDatabase> chosen = open_read_only(with_log ? with_log->path() : file, doing);
+            QString error;
+            const int code = try_copy_pages(chosen->handle(), copy->handle(), error);
+            if ((code & 0xff) == SQLITE_NOTADB)
+                throw RestoreRefused(QStringLiteral("所选文件不是数据库文件：%1").arg(named), RestoreRefused::Why::Unusable, error);
+            if ((code & 0xff) == SQLITE_CORRUPT)
+                throw RestoreRefused(QStringLiteral("所选数据库已损坏：%1").arg(named), RestoreRefused::Why::Unusable, error);
+            // A journal beside the file says a write to it never finished: its pages may be
+            // half old, half new, and only rolling the journal back (a write, which the
+            // chosen file never gets) would make it whole.
+            if (code == SQLITE_READONLY_ROLLBACK)
+                throw RestoreRefused(QStringLiteral("所选文件没有写完。"), RestoreRefused::Why::Unfinished,
+                                     db::DbError(doing, file, error).what_failed() + QStringLiteral("\n") +
+                                         QDir::toNativeSeparators(db::file_opened_as(file) + QStringLiteral("-journal")));
+            if (code != SQLITE_OK) throw db::DbError(doing, file, error, db::failure_kind(code));
+        }
+        QStringList tables;
+        try {
+            tables = copy->column(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+        } catch (const db::DbError& e) {
+            throw RestoreRefused(QStringLiteral("所选文件不是数据库文件：%1").arg(named), RestoreRefused::Why::Unusable,
+                                 e.driver_text());
+        }
+        QStringList check;
+        try {
+            check = copy->column(QStringLiteral("PRAGMA integrity_check"));
+        } catch (const db::DbError& e) {
+            throw RestoreRefused(QStringLiteral("所选数据库已损坏：%1").arg(named), RestoreRefused::Why::Unusable,
+                                 e.driver_text());
+        }
+        if (check != QStringList{QStringLiteral("ok")})
+            throw RestoreRefused(QStringLiteral("所选数据库已损坏：%1").arg(named), RestoreRefused::Why::Unusable,
+                                 check.join(QLatin1Char('\n')));
+        for (const QString& t : system_tables())
+            if (std::none_of(tables.begin(), tables.end(), [&t](const QString& have) { return db::same_sql_name(have, t); }))
+                throw not_ours(QStringLiteral("缺少表 %1").arg(t));
+        int page_size = 0;
+        {
+            RawDatabase live(database, SQLITE_OPEN_READONLY, doing);
+            // A file's text encoding is fixed when it is made, and the page copy keeps it: a
+            // station that opened the database in one encoding cannot go on in another (SQLite
+            // refuses its every statement then), and nothing short of writing every row afresh
+            // through two connections converts it.
+            const QString encoding = copy->column(QStringLiteral("PRAGMA encoding")).value(0);
+            const QString ours = live.column(QStringLiteral("PRAGMA encoding")).value(0);
+            if (encoding != ours)
+                throw RestoreRefused(
+                    QStringLiteral("所选数据库的文字编码（%1）与本系统的数据库（%2）不同。").arg(encoding, ours));
+            page_size = live.column(QStringLiteral("PRAGMA page_size")).value(0).toInt();
+        }
+        try {
+            check_against_schema(*copy);
+        } catch (const SchemaMismatch& e) {
+            throw not_ours(e.why());
+        }
+
+        if (copy->column(QStringLiteral("PRAGMA page_size")).value(0).toInt() != page_size) {
+            WorkingFile converted = at_page_size(*copy, database, page_size, doing);
+            copy.reset();
+            checked = std::move(converted);
+            copy = std::make_unique<RawDatabase>(checked.path(), SQLITE_OPEN_READWRITE, doing);
+        }
+        // The file goes in place with the program's own deletion log, so no station's first
+        // open has to make it while the others wait, and a log of another definition is the
+        // program's before any record set reads it.
+        try {
+            db::make_deletion_log(copy->handle());
+        } catch (const db::DbError& e) {
+            if (e.busy() || e.write_failed()) throw;
+            throw not_ours(QStringLiteral("不能建立删除记录：%1").arg(e.driver_text()));
+        }
+        // Kept with a write-ahead log, as the program keeps its database: its opening as the
+        // program opens it then writes nothing into it.
+        copy->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    }
+    test_seam::unlocked(test_seam::Unlocked::Checked);
+    check_opens(checked.path());
+    return checked;
+}
+
+void check_opens(const QString& checked_copy) {
+    try {
+        session::try_opening(checked_copy);
+    } catch (const db::DbError& e) {
+        if (e.busy() || e.write_failed() || e.not_permitted()) throw;
+        throw RestoreRefused(QStringLiteral("本系统不能打开所选的数据库（%1）。").arg(e.driver_text()),
+                             RestoreRefused::Why::Unusable, e.what_failed());
+    }
+}
+
+}  // namespace vellidor::upkeep

@@ -1,0 +1,63 @@
+#include "upkeep/sweep.h"
+
+#include "upkeep/database_files.h"
+#include "upkeep/working_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vellidor::upkeep {
+
+namespace {
+
+bool lies_there(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+void remove_companions(const QString& path) {
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+}
+
+}  // namespace
+
+QList<LeftUntold> sweep_working_files(const QString& beside, const QString& spare) {
+    const QDir dir = QFileInfo(beside).dir();
+    QSet<QString> found;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (const auto file = working_file_named(beside, name)) found.insert(*file);
+    QList<LeftUntold> untold;
+    for (const QString& file : found) {
+        if (!spare.isEmpty() && is_database_file(spare, file)) continue;
+        // Opened without following a link and without waiting (a named pipe), as the program
+        // makes only plain files.
+        const int handle = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (handle < 0) {
+            const int error = errno;
+            // The companions of a working file renamed or removed while they stayed.
+            if (error == ENOENT && !lies_there(file)) remove_companions(file);
+            else if (error != ELOOP) untold.append({file, QString::fromLocal8Bit(std::strerror(error))});
+            continue;
+        }
+        struct stat st {};
+        const Held held = ::fstat(handle, &st) == 0 && S_ISREG(st.st_mode) ? held_elsewhere(handle) : Held::Yes;
+        if (held == Held::Unknown) untold.append({file, QString::fromLocal8Bit(std::strerror(errno))});
+        // Held now by this clean-up, the file cannot be taken up by its maker meanwhile: removed
+        // while it is still the file judged.
+        if (held == Held::No && still_named(handle, file)) {
+            remove_companions(file);
+            QFile::remove(file);
+        }
+        ::close(handle);
+    }
+    return untold;
+}
+
+}  // namespace vellidor::upkeep

@@ -1,0 +1,103 @@
+// The making of a new empty file, as a restore makes its lock and its working files beside the
+// database and a backup its copy: a file that lies under that name already (another station's,
+// made a moment before) is never opened as this one's, changed or removed.
+
+#include "platform/db/db_error.h"
+#include "platform/db/empty_file.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vellidor;
+
+namespace {
+
+// What lies at path, without following a link, and what a link leads to: the kind, owner,
+// permission bits, identity and bytes, so that any change to either shows.
+QString what_lies_at(const QString& path) {
+    const auto one = [](const QString& p, bool follow) {
+        struct stat st {};
+        const QByteArray name = QFile::encodeName(p);
+        if ((follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0) return QStringLiteral("nothing");
+        QFile f(p);
+        const QByteArray bytes = S_ISREG(st.st_mode) && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return QStringLiteral("%1 %2 %3 %4 %5")
+            .arg(st.st_mode, 0, 8)
+            .arg(st.st_uid)
+            .arg(st.st_ino)
+            .arg(st.st_size)
+            .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+    };
+    return one(path, false) + QStringLiteral(" -> ") + one(path, true);
+}
+
+}  // namespace
+
+class TestEmptyFile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+private slots:
+    void a_new_file_is_made_with_the_permissions_asked() {
+        const QString path = dir_.filePath("new.db");
+        QCOMPARE(db::make_empty_file(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup,
+                                     QStringLiteral("test")),
+                 db::MadeFile::New);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0640);
+        QCOMPARE(st.st_size, off_t(0));
+    }
+
+    // Another OS user's station made the name a moment earlier: whatever lies there (that user's
+    // file, which this one may not even read; a link to a file or to nothing; a folder) is left
+    // exactly as it was, and the call says a file was there.
+    void a_file_that_is_there_is_left_as_it_was_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("another user's file") << "file";
+        QTest::newRow("another user's file this user may not read") << "unreadable";
+        QTest::newRow("a link to another user's file") << "link";
+        QTest::newRow("a link to nothing") << "dangling";
+        QTest::newRow("a folder") << "folder";
+    }
+    void a_file_that_is_there_is_left_as_it_was() {
+        QFETCH(QString, kind);
+        const QString path = dir_.filePath("there-" + kind);
+        const QString target = dir_.filePath("target-" + kind);
+        const auto others_file = [](const QString& file, mode_t mode) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("another station's lock");
+            f.close();
+            QVERIFY(::chown(QFile::encodeName(file).constData(), 65534, 65534) == 0);
+            QVERIFY(::chmod(QFile::encodeName(file).constData(), mode) == 0);
+        };
+        if (kind == "file") others_file(path, 0640);
+        if (kind == "unreadable") others_file(path, 0600);
+        if (kind == "link") {
+            others_file(target, 0640);
+            QVERIFY(QFile::link(target, path));
+        }
+        if (kind == "dangling") QVERIFY(QFile::link(dir_.filePath("nowhere"), path));
+        if (kind == "folder") QVERIFY(QDir().mkpath(path));
+        const QString before = what_lies_at(path);
+
+        db::MadeFile made = db::MadeFile::New;
+        try {
+            made = db::make_empty_file(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner, QStringLiteral("test"));
+        } catch (const db::DbError& e) {
+            QFAIL(qPrintable(e.description()));
+        }
+        QCOMPARE(made, db::MadeFile::AlreadyThere);
+        QCOMPARE(what_lies_at(path), before);
+    }
+};
+
+QTEST_MAIN(TestEmptyFile)
+#include "tst_empty_file.moc"

@@ -1,0 +1,129 @@
+// The tests' station program: another station's program, in a process of its own (see
+// tests/support/station_program.h), working on the files the test names. It says what it does, a
+// line at a time, on its standard output, and where told to pause it says "paused <moment>" and
+// waits for a line on its standard input. Its exit code tells how the work ended: 0 done, 3
+// refused, 4 failed.
+//
+//   guard <database> [--hold]              takes the restore's lock ("held"), holding it until told
+//   restore <database> <file> [--pause-at question|kept|locked|replaced]
+//                                          restores the database from file ("restored <kept>")
+//   backup <database> <target> [--pause-at copied]
+//                                          backs the database up to target ("done")
+//   write-lock <database>                  holds the database's write lock ("held") until told
+//   window-backup <database> <target>      backs up to target from the backup window, as its user
+//                                          does ("said <the message shown>")
+//
+// --busy-ms <ms> sets how long it waits for another's lock.
+
+#include "common/session.h"
+#include "platform/db/connection.h"
+#include "platform/dialogs/dialogs.h"
+#include "upkeep/backup.h"
+#include "upkeep/backup_restore_window.h"
+#include "upkeep/restore.h"
+#include "upkeep/restore_guard.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QStringList>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+using namespace vellidor;
+
+namespace {
+
+void say(const QString& line) {
+    std::printf("%s\n", QString(line).replace(QLatin1Char('\n'), QStringLiteral("\\n")).toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Says that it stands at moment, and waits until told to go on.
+void pause(const QString& moment) {
+    say(QStringLiteral("paused ") + moment);
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString pause_at;
+    bool hold = false;
+    for (int i = 0; i < args.size();) {
+        if (args[i] == QLatin1String("--pause-at") && i + 1 < args.size()) {
+            pause_at = args[i + 1];
+            args.remove(i, 2);
+        } else if (args[i] == QLatin1String("--busy-ms") && i + 1 < args.size()) {
+            db::set_busy_timeout(args[i + 1].toInt());
+            args.remove(i, 2);
+        } else if (args[i] == QLatin1String("--hold")) {
+            hold = true;
+            args.remove(i);
+        } else {
+            ++i;
+        }
+    }
+    const QString command = args.value(0);
+    const QString database = args.value(1);
+    try {
+        if (command == QLatin1String("guard")) {
+            const upkeep::RestoreGuard guard(database);
+            say(QStringLiteral("held"));
+            if (hold) pause(QStringLiteral("holding"));
+            return 0;
+        }
+        if (command == QLatin1String("restore")) {
+            upkeep::test_seam::set_unlocked([&pause_at](upkeep::test_seam::Unlocked at) {
+                if (at == upkeep::test_seam::Unlocked::Kept && pause_at == QLatin1String("kept")) pause(pause_at);
+                if (at == upkeep::test_seam::Unlocked::Replaced && pause_at == QLatin1String("replaced")) pause(pause_at);
+            });
+            upkeep::test_seam::set_between_copies([&pause_at](const QString&) {
+                if (pause_at == QLatin1String("locked")) pause(pause_at);
+            });
+            upkeep::WorkingFile checked = upkeep::prepare_restore(database, args.value(2));
+            if (pause_at == QLatin1String("question")) pause(pause_at);
+            say(QStringLiteral("restored ") + upkeep::replace_database(database, std::move(checked)));
+            return 0;
+        }
+        if (command == QLatin1String("write-lock")) {
+            db::Connection conn(database);
+            conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            say(QStringLiteral("held"));
+            pause(QStringLiteral("holding"));
+            conn.exec(QStringLiteral("ROLLBACK"));
+            return 0;
+        }
+        if (command == QLatin1String("window-backup")) {
+            session::open_database(database);
+            dialogs::seam::activate();
+            dialogs::seam::answer_file(args.value(2));
+            upkeep::BackupRestoreWindow window;
+            window.findChild<QPushButton*>(QStringLiteral("cmdback"))->click();
+            say(QStringLiteral("said ") + dialogs::seam::last_text());
+            // The shared connection goes before the application does.
+            session::reset_shared_state();
+            return 0;
+        }
+        if (command == QLatin1String("backup")) {
+            db::Connection conn(database);
+            upkeep::test_seam::set_backup_copied([&pause_at](const QString&) {
+                if (pause_at == QLatin1String("copied")) pause(pause_at);
+            });
+            upkeep::backup_database(conn, args.value(2));
+            say(QStringLiteral("done"));
+            return 0;
+        }
+    } catch (const upkeep::RestoreRefused& e) {
+        say(QStringLiteral("refused %1 %2").arg(int(e.why())).arg(e.reason()));
+        return 3;
+    } catch (const db::DbError& e) {
+        say(QStringLiteral("failed ") + e.description());
+        return 4;
+    }
+    say(QStringLiteral("unknown command ") + command);
+    return 2;
+}

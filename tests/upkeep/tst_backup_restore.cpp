@@ -1,0 +1,2143 @@
+#include "analysis/consolidation.h"
+#include "failing_disk.h"
+#include "common/session.h"
+#include "platform/grid/grid.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/db/connection.h"
+#include "platform/db/deletion_log.h"
+#include "platform/db/write_ahead_log.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/windows/windows.h"
+#include "upkeep/backup_restore_window.h"
+#include "upkeep/backup.h"
+#include "upkeep/restore.h"
+#include "upkeep/database_digest.h"
+#include "upkeep/restore_checks.h"
+#include "upkeep/restore_guard.h"
+#include "upkeep/database_files.h"
+#include "upkeep/upkeep_windows.h"
+#include "upkeep/working_file.h"
+#include "other_station.h"
+#include "restore_test_util.h"
+#include "session_fixture.h"
+#include "sheets/window_registration.h"
+#include "ui_driver.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QLayout>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QtTest>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace vellidor;
+using namespace vellidor::restore_test;
+using test::answer_file_dialog;
+using test::click;
+using test::find;
+using test::messages;
+
+namespace {
+
+// The departments a station finds when it is the first to open the file, as after every station
+// stopped at once (a power cut): SQLite then replays the log beside the file. Read from a copy of
+// the file and its log, so that the stations working on the file now are left as they are.
+QStringList departments_when_next_opened(const QString& database, const QString& folder) {
+    QDir().mkpath(folder);
+    const QString copy = QDir(folder).filePath("next-opening.db");
+    for (const char* suffix : {"", "-wal"}) {
+        QFile::remove(copy + suffix);
+        if (QFileInfo::exists(database + suffix)) QFile::copy(database + suffix, copy + suffix);
+    }
+    return departments_in(copy);
+}
+
+// A backup, backup.db in folder, whose last commits are still in the log beside it (one
+// department renamed, one added and one deleted), without the log's index: as copied off a
+// program that was working on it. Restored, it holds 内一科 and 儿科.
+QString backup_with_its_log(const QString& folder) {
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString backup = QDir(folder).filePath("backup.db");
+    const QString writer_path = QDir(folder).filePath("writer.db");
+    upkeep::backup_database(session::conn(), writer_path);
+    db::Connection writer(writer_path);
+    writer.exec("PRAGMA wal_autocheckpoint=0");
+    writer.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+    writer.exec("UPDATE sys_bmsz SET bmmc = '内一科' WHERE bmbh = 'B0001'");
+    writer.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
+    writer.exec("DELETE FROM sys_bmsz WHERE bmbh = 'B0002'");
+    if (QFileInfo(writer_path + "-wal").size() == 0) qFatal("the writer's log is empty");
+    QFile::copy(writer_path, backup);
+    QFile::copy(writer_path + "-wal", backup + "-wal");
+    return backup;
+}
+
+// Builds the table again from its own statement with one piece of it changed, with its indexes.
+void redefine(db::Connection& c, const QString& table, const QString& from, const QString& to) {
+    QString sql = c.scalar("SELECT sql FROM sqlite_master WHERE type='table' AND name=?", {table}).toString();
+    QVERIFY2(sql.contains(from), qPrintable(sql));
+    QStringList indexes;
+    QSqlQuery q = c.query("SELECT sql FROM sqlite_master WHERE type='index' AND tbl_name=? AND sql IS NOT NULL",
+                          {table});
+    while (q.next()) indexes << q.value(0).toString();
+    c.exec("DROP TABLE " + table);
+    c.exec(sql.replace(from, to));
+    for (const QString& index : indexes) c.exec(index);
+}
+
+// Changes a byte of the page of the last frame the log holds committed, as a station counts them:
+// its checksum no longer holds, as on a bad sector, while the stations read the page through the
+// log's index. (The log file may hold older frames past it, from before it started afresh.)
+void spoil_last_committed_frame(db::Connection& station, const QString& database) {
+    QSqlQuery counted = station.query("PRAGMA wal_checkpoint(PASSIVE)");
+    QVERIFY(counted.next());
+    const qint64 frames = counted.value(1).toLongLong();
+    counted.finish();
+    QVERIFY(frames > 0);
+    const qint64 spoiled = 32 + frames * (24 + station.scalar("PRAGMA page_size").toLongLong()) - 100;
+    QFile log(database + "-wal");
+    QVERIFY(log.open(QIODevice::ReadWrite));
+    QVERIFY(log.seek(spoiled));
+    const QByteArray byte = log.read(1);
+    QVERIFY(log.seek(spoiled));
+    log.write(QByteArray(1, char(byte.at(0) ^ 0x5a)));
+}
+
+// Another station's write that waits for the database's write lock as long as it takes: it
+// says so through blocked the first time it finds the lock held. True when it was written.
+bool write_waiting(const QString& database, std::promise<void>& blocked) {
+    struct Waiting {
+        std::promise<void>* blocked;
+        bool told = false;
+    } state{&blocked};
+    sqlite3* h = nullptr;
+    bool written = false;
+    if (sqlite3_open_v2(QFile::encodeName(database).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_handler(
+            h,
+            [](void* p, int tries) {
+                auto* s = static_cast<Waiting*>(p);
+                if (!s->told) {
+                    s->told = true;
+                    s->blocked->set_value();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return tries < 12000 ? 1 : 0;
+            },
+            &state);
+        written = sqlite3_exec(h, "INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0004', '等待后写入', '无')", nullptr,
+                               nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close(h);
+    if (!state.told) blocked.set_value();  // never held up: the lock was not held
+    return written && state.told;
+}
+
+}  // namespace
+
+class TestBackupRestore : public QObject {
+    Q_OBJECT
+
+    test::SessionFixture session_;
+    QTemporaryDir out_;
+
+    // A backup of the session's database as it stands now, written afresh under name in the
+    // tests' folder.
+    QString backup_now(const QString& name) {
+        const QString backup = out_.filePath(name);
+        QFile::remove(backup);
+        upkeep::backup_database(session::conn(), backup);
+        return backup;
+    }
+
+private slots:
+    void initTestCase() {
+        // Before any connection opens: every one goes through it.
+        test::FailingDisk::instance();
+        upkeep::register_upkeep_windows();
+        sheets::register_sheet_windows();
+        windows::register_window("test_departments", [] { return new DepartmentWindow; });
+    }
+
+    void init() {
+        session_.start();
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无')");
+    }
+
+    void cleanup() {
+        test::FailingDisk::instance().heal();
+        upkeep::test_seam::set_between_copies({});
+        upkeep::test_seam::set_unlocked({});
+        db::test_seam::set_log_point_turn({});
+        session_.finish();
+    }
+
+    void window_has_its_two_tabs() {
+        QWidget* w = open_backup_window();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QString("数据库备份与恢复"));
+        auto* tabs = find<QTabWidget>(w, "SSTab1");
+        QCOMPARE(tabs->count(), 2);
+        QCOMPARE(tabs->tabText(0), QString("数据库备份"));
+        QCOMPARE(tabs->tabText(1), QString("数据库恢复"));
+        QCOMPARE(find<QPushButton>(w, "cmdback")->text(), QString("备份"));
+        QCOMPARE(find<QPushButton>(w, "cmdrestore")->text(), QString("恢复"));
+        // On both tabs the caption and the bar reach across the page, as wide as the tab.
+        w->show();
+        for (int i = 0; i < 2; ++i) {
+            tabs->setCurrentIndex(i);
+            QWidget* page = tabs->widget(i);
+            auto* bar = find<QProgressBar>(page, QString("ProgressBar%1").arg(i + 1));
+            QVERIFY(bar);
+            const int margins = page->layout()->contentsMargins().left() + page->layout()->contentsMargins().right();
+            QCOMPARE(bar->width(), page->width() - margins);
+        }
+        // 退出 closes the window, which goes with it: nothing may read it afterwards.
+        const QPointer<QWidget> window(w);
+        click(w, "cmdclose_1");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+        QVERIFY(!windows::instance("sYS_ReS_BaK"));
+    }
+
+    void backup_writes_a_consistent_copy_data() {
+        QTest::addColumn<QString>("existing");
+        QTest::newRow("new path") << "";
+        QTest::newRow("over an existing file") << "file";
+        QTest::newRow("over a database with its log left beside it") << "database with log";
+    }
+    void backup_writes_a_consistent_copy() {
+        QFETCH(QString, existing);
+        const QString target = out_.filePath(QString("copy-%1.db").arg(QString(QTest::currentDataTag())));
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(target + suffix);
+        if (existing == "file") {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("an older file that the backup replaces");
+        } else if (existing == "database with log") {
+            // An older database whose last changes are still in its log, as a program that
+            // stopped without closing it leaves them.
+            const QString saved_log = target + ".saved";
+            QFile::remove(saved_log);
+            {
+                QFile f(target);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+            {
+                db::Connection old(target);
+                old.exec("CREATE TABLE sys_bmsz (bmmc TEXT)");
+                old.exec("INSERT INTO sys_bmsz VALUES ('旧的科室')");
+                QVERIFY(QFile::copy(target + "-wal", saved_log));
+            }
+            QVERIFY(QFile::copy(saved_log, target + "-wal"));
+            QCOMPARE(departments_in(target), QStringList{"旧的科室"});
+            QVERIFY(QFile::copy(saved_log, target + "-wal"));
+        }
+        // A change still in the write-ahead log must be in the copy too.
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        QWidget* w = open_backup_window();
+        answer_file_dialog(target);
+        click(w, "cmdback");
+
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().text, QString("数据库备份完毕！"));
+        QCOMPARE(messages().first().icon, dialogs::Icon::Information);
+        QCOMPARE(messages().first().title, QString("系统提示"));
+        QCOMPARE(departments_in(target), (QStringList{"内科", "外科"}));
+        QCOMPARE(departments(), (QStringList{"内科", "外科"}));  // the shared connection goes on
+        QCOMPARE(leftovers(out_.path()), QStringList());
+    }
+
+    void cancelled_dialogs_change_nothing_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("backup cancelled") << "cmdback" << true;
+        QTest::newRow("backup with a blank name") << "cmdback" << false;
+        QTest::newRow("restore cancelled") << "cmdrestore" << true;
+        QTest::newRow("restore with a blank name") << "cmdrestore" << false;
+    }
+    void cancelled_dialogs_change_nothing() {
+        QFETCH(QString, button);
+        QFETCH(bool, cancel);
+        const QStringList files = QDir(QFileInfo(session_.database_path()).path()).entryList(QDir::Files);
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        answer_file_dialog(cancel ? std::nullopt : std::optional<QString>("   "));
+        click(w, button);
+        QCOMPARE(messages().size(), 0);
+        QVERIFY(other);
+        QCOMPARE(QDir(QFileInfo(session_.database_path()).path()).entryList(QDir::Files), files);
+        QCOMPARE(departments(), QStringList{"内科"});
+    }
+
+    void backup_onto_the_database_itself_is_refused_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("the database file") << "";
+        QTest::newRow("its write-ahead log") << "-wal";
+    }
+    void backup_onto_the_database_itself_is_refused() {
+        QFETCH(QString, suffix);
+        QWidget* w = open_backup_window();
+        answer_file_dialog(session_.database_path() + suffix);
+        click(w, "cmdback");
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QVERIFY(messages().first().text != "数据库备份完毕！");
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(departments_in(session_.database_path()), QStringList{"内科"});
+    }
+
+    // The file the copy is written to first cannot be made: one plain sentence says that nothing
+    // was written and the database is unchanged, naming the file chosen; the system's words and
+    // the working file's name wait in the details.
+    void a_failed_backup_says_so() {
+        QWidget* w = open_backup_window();
+        const QString target = out_.filePath("no-such-folder/copy.db");
+        answer_file_dialog(target);
+        click(w, "cmdback");
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QCOMPARE(messages().first().text,
+                 "数据库备份失败！磁盘已满或读写错误，没有写成备份文件，数据库没有改变。\n" + target);
+        const QString details = messages().first().details;
+        QVERIFY2(details.contains("No such file or directory") && details.contains("copy.db.part-"), qPrintable(details));
+        QCOMPARE(departments(), QStringList{"内科"});
+    }
+
+    // A full or failing disk refuses the backup's writes: the program says so in plain words (the
+    // engine's in the details), leaves no part of the copy, and the database goes on as it was.
+    void a_backup_the_disk_refuses_says_so_data() {
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("engine");
+        const int writes = test::FailingDisk::Writes | test::FailingDisk::Syncs;
+        QTest::newRow("disk full") << writes << SQLITE_FULL << "database or disk is full";
+        QTest::newRow("input/output error") << writes << SQLITE_IOERR_WRITE << "disk I/O error";
+        QTest::newRow("no new file") << int(test::FailingDisk::NewFiles) << SQLITE_CANTOPEN
+                                     << "unable to open database file";
+    }
+    void a_backup_the_disk_refuses_says_so() {
+        QFETCH(int, refused);
+        QFETCH(int, code);
+        QFETCH(QString, engine);
+        const QString target = out_.filePath("refused.db");
+        QFile::remove(target);
+        QWidget* w = open_backup_window();
+        answer_file_dialog(target);
+        QVERIFY(test::FailingDisk::instance().refusing(refused, code, [&] { click(w, "cmdback"); }) > 0);
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QCOMPARE(messages().first().text,
+                 "数据库备份失败！磁盘已满或读写错误，没有写成备份文件，数据库没有改变。\n" + target);
+        QVERIFY2(messages().first().details.contains(engine), qPrintable(messages().first().details));
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(leftovers(out_.path()), QStringList());
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        QCOMPARE(departments(), (QStringList{"内科", "外科"}));
+    }
+
+    void restore_brings_the_backup_back_and_the_program_keeps_working() {
+        const QString backup = out_.filePath("good.db");
+        QFile::remove(backup);
+        session::conn().exec("INSERT INTO sys_gsmc (yymc, jybm) VALUES ('备份时的医院', '检验科')");
+        upkeep::backup_database(session::conn(), backup);
+
+        session::conn().exec("DELETE FROM sys_bmsz");
+        session::conn().exec("DELETE FROM sys_gsmc");
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0009', '后来的科室', '无')");
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+
+        QCOMPARE(messages().size(), 2);
+        QCOMPARE(messages().first().text, QString(kRestoreQuestion));
+        QCOMPARE(messages().first().icon, dialogs::Icon::Question);
+        QCOMPARE(messages().first().buttons, dialogs::Buttons::YesNo);
+        QCOMPARE(messages().last().icon, dialogs::Icon::Information);
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(session::shared().hospital_name, QString("备份时的医院"));
+        // Windows that held the old rows are gone, with their connections; this one stays.
+        QVERIFY(!other);
+        QCOMPARE(windows::instance("sYS_ReS_BaK"), w);
+        QVERIFY(w->isVisible());
+        // The replaced contents are kept beside the database.
+        const QFileInfo db(session_.database_path());
+        const QStringList kept = QDir(db.path()).entryList({db.fileName() + ".bak-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(departments_in(db.dir().filePath(kept.first())), QStringList{"后来的科室"});
+        // ... and the message says where.
+        QCOMPARE(messages().last().text, "数据库恢复完毕！\n恢复前的数据库保存在：" +
+                                             QDir::toNativeSeparators(db.dir().filePath(kept.first())));
+        QCOMPARE(leftovers(db.path()), QStringList());
+        // Work goes on: a new window reads the restored rows, new rows are written.
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
+        auto* again = static_cast<DepartmentWindow*>(test::open("test_departments"));
+        QCOMPARE(again->data.recordset().record_count(), 2);
+        QCOMPARE(again->box->text(), QString("内科"));
+        QCOMPARE(departments_in(session_.database_path()), (QStringList{"内科", "儿科"}));
+        // And the backup chosen is left as it was.
+        QCOMPARE(departments_in(backup), QStringList{"内科"});
+    }
+
+    void restore_refuses_what_is_not_a_database_of_this_program_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("text file") << "text";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("empty file with a log beside it") << "empty with log";
+        QTest::newRow("foreign SQLite file") << "foreign";
+        QTest::newRow("truncated backup") << "truncated";
+        QTest::newRow("the database itself") << "itself";
+        QTest::newRow("missing file") << "missing";
+    }
+    void restore_refuses_what_is_not_a_database_of_this_program() {
+        QFETCH(QString, kind);
+        QString file = out_.filePath("candidate-" + kind + ".db");
+        QFile::remove(file);
+        QFile::remove(file + "-wal");
+        if (kind == "text" || kind.startsWith("empty")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (kind == "text") f.write("检验科的备忘录，不是数据库。\n第二行。\n");
+            // SQLite drops the log of an empty main file when it opens it; the chosen file's
+            // log must stay as it was all the same.
+            if (kind == "empty with log") write_file(file + "-wal", QByteArray(4096, '\x5a'));
+        } else if (kind == "foreign") {
+            {
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+            db::Connection c(file);
+            c.exec("CREATE TABLE notes (body TEXT)");
+            c.exec("INSERT INTO notes VALUES ('x')");
+        } else if (kind == "truncated") {
+            upkeep::backup_database(session::conn(), file);
+            QFile f(file);
+            QVERIFY(f.resize(f.size() / 2));
+        } else if (kind == "itself") {
+            file = session_.database_path();
+        }
+        const QByteArray chosen_before = digest(file);
+        const QByteArray log_before = digest(file + "-wal");
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        answer_file_dialog(file);
+        click(w, "cmdrestore");
+
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QVERIFY(messages().first().text != "数据库恢复完毕！");
+        QVERIFY(other);  // nothing was closed
+        QCOMPARE(departments(), QStringList{"内科"});
+        const QFileInfo db(session_.database_path());
+        QCOMPARE(QDir(db.path()).entryList({db.fileName() + ".bak-*"}, QDir::Files), QStringList());
+        QCOMPARE(leftovers(db.path()), QStringList());
+        if (kind != "itself") {
+            QCOMPARE(digest(file), chosen_before);
+            QCOMPARE(digest(file + "-wal"), log_before);
+        }
+    }
+
+    // A backup is offered by the restore dialog only as a *.db file.
+    void backup_named_without_an_extension_is_written_as_db_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension") << "备份1" << "备份1.db";
+        QTest::newRow("already .db") << "备份2.db" << "备份2.db";
+        QTest::newRow("another extension kept") << "备份3.bak" << "备份3.bak";
+        QTest::newRow("a dot in the folder only") << "夹.子/备份4" << "夹.子/备份4.db";
+    }
+    void backup_named_without_an_extension_is_written_as_db() {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QVERIFY(QDir(out_.path()).mkpath("夹.子"));
+        const QString typed_path = out_.filePath(typed);
+        const QString written_path = out_.filePath(written);
+        QFile::remove(typed_path);
+        QFile::remove(written_path);
+        QWidget* w = open_backup_window();
+        answer_file_dialog(typed_path);
+        click(w, "cmdback");
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().text, QString("数据库备份完毕！"));
+        QVERIFY2(QFileInfo::exists(written_path), qPrintable(written_path));
+        QCOMPARE(departments_in(written_path), QStringList{"内科"});
+        if (typed != written) QVERIFY(!QFileInfo::exists(typed_path));
+    }
+
+    void restore_compares_every_table_with_the_schema_data() {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QString>("differing");  // the table the message names; empty when accepted
+        QTest::newRow("a system table with a renamed column")
+            << QStringList{"ALTER TABLE sys_bmsz RENAME COLUMN bmmc TO mc"} << "sys_bmsz";
+        QTest::newRow("an item table with a column more")
+            << QStringList{"ALTER TABLE sh_ggjy_xmsz ADD COLUMN extra TEXT"} << "sh_ggjy_xmsz";
+        QTest::newRow("an item table with a column less")
+            << QStringList{"ALTER TABLE SH_SGJY_XMSZ DROP COLUMN ts_yj"} << "SH_SGJY_XMSZ";
+        QTest::newRow("an item table missing") << QStringList{"DROP TABLE sh_lzjy_xmsz"} << "sh_lzjy_xmsz";
+        QTest::newRow("an item table that is a view")
+            << QStringList{"DROP TABLE sh_lzjy_xmsz", "CREATE VIEW sh_lzjy_xmsz AS SELECT * FROM sh_ggjy_xmsz"}
+            << "sh_lzjy_xmsz";
+        // Names are matched without regard to letter case, as everywhere in the program.
+        QTest::newRow("other letter case") << QStringList{"ALTER TABLE sys_bmsz RENAME COLUMN bmmc TO BMMC"}
+                                           << "";
+        QTest::newRow("a table of its own besides") << QStringList{"CREATE TABLE notes (body TEXT)"} << "";
+        // Triggers, views and indexes act on the program's own statements: only the schema's are taken.
+        QTest::newRow("a trigger")
+            << QStringList{"CREATE TRIGGER tidy AFTER INSERT ON sh_ggjy_h BEGIN DELETE FROM wq_pass; "
+                           "DELETE FROM sh_ggjy_B; END"}
+            << "tidy";
+        QTest::newRow("a trigger under a name like SQLite's own")
+            << QStringList{"PRAGMA writable_schema=ON",
+                           "INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) VALUES ('trigger', "
+                           "'sqlite_tidy', 'sh_ggjy_h', 0, 'CREATE TRIGGER sqlite_tidy AFTER INSERT ON sh_ggjy_h "
+                           "BEGIN DELETE FROM wq_pass; END')",
+                           "PRAGMA writable_schema=OFF"}
+            << "sqlite_tidy";
+        QTest::newRow("a view") << QStringList{"CREATE VIEW users_view AS SELECT name, pass FROM wq_pass"}
+                                << "users_view";
+        QTest::newRow("an index of its own") << QStringList{"CREATE INDEX ix_mine ON sys_bmsz (bmmc)"} << "ix_mine";
+        QTest::newRow("an index of the schema made unique")
+            << QStringList{"DROP INDEX ix_sh_ggjy_b_jydh", "CREATE UNIQUE INDEX ix_sh_ggjy_b_jydh ON sh_ggjy_B (jydh)"}
+            << "ix_sh_ggjy_b_jydh";
+        QTest::newRow("an index of the schema on other columns")
+            << QStringList{"DROP INDEX ix_sh_ggjy_b_jydh", "CREATE INDEX ix_sh_ggjy_b_jydh ON sh_ggjy_B (jydh, xc)"}
+            << "ix_sh_ggjy_b_jydh";
+        // A backup written before the consolidated copy noted new numbers.
+        QTest::newRow("a backup without the copy's notes") << QStringList{"DROP TABLE consolidation_pending"} << "";
+        // The file's log of deleted rows is made by the program on every file it opens: a backup
+        // written without it, or with a trigger of its name that does something else, is taken,
+        // and the program's own log and triggers are there once it is restored.
+        QTest::newRow("a backup without the deletion log") << QStringList{"<no deletion log>"} << "";
+        QTest::newRow("a deletion trigger of its own")
+            << QStringList{"DROP TRIGGER sh_ggjy_h__row_deleted",
+                           "CREATE TRIGGER sh_ggjy_h__row_deleted AFTER DELETE ON sh_ggjy_h BEGIN DELETE FROM wq_pass; END"}
+            << "";
+        // A log of another definition is made the program's own, and a table that takes no
+        // trigger stops no other from logging.
+        QTest::newRow("a deletion log of other columns")
+            << QStringList{"<no deletion log>", "CREATE TABLE sys_row_deletions (id INTEGER PRIMARY KEY, note TEXT)"} << "";
+        QTest::newRow("a deletion log with a column more")
+            << QStringList{"<no deletion log>", "CREATE TABLE sys_row_deletions (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                                "tbl TEXT NOT NULL, row_id INTEGER NOT NULL, station TEXT NOT NULL)"}
+            << "";
+        QTest::newRow("a deletion log at the end of its sequence")
+            << QStringList{"INSERT INTO sys_row_deletions VALUES (9223372036854775807, 'x', 1)"} << "";
+        QTest::newRow("a deletion log without its sequence")
+            << QStringList{"<no deletion log>", "CREATE TABLE sys_row_deletions (seq INTEGER, tbl TEXT NOT NULL, "
+                                                "row_id INTEGER NOT NULL)"}
+            << "";
+        QTest::newRow("a virtual table besides") << QStringList{"CREATE VIRTUAL TABLE notes USING fts5(body)"} << "";
+        QTest::newRow("tables named in capitals")
+            << QStringList{"ALTER TABLE sys_bmsz RENAME TO bmsz_renamed", "ALTER TABLE bmsz_renamed RENAME TO SYS_BMSZ"}
+            << "";
+        QTest::newRow("the copy's notes with a column more")
+            << QStringList{"ALTER TABLE consolidation_pending ADD COLUMN extra TEXT"} << "consolidation_pending";
+    }
+    void restore_compares_every_table_with_the_schema() {
+        QFETCH(QStringList, changes);
+        QFETCH(QString, differing);
+        const QString file = out_.filePath(QString("changed-%1.db").arg(QTest::currentDataTag()));
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+        upkeep::backup_database(session::conn(), file);
+        {
+            db::Connection c(file);
+            c.exec("DELETE FROM sys_bmsz");
+            c.exec("INSERT INTO sys_bmsz VALUES ('B0005', '备份的科室', '无')");
+            for (const QString& sql : changes) {
+                if (sql != "<no deletion log>") {
+                    c.exec(sql);
+                    continue;
+                }
+                test::remove_deletion_log(c);
+            }
+        }
+        // Deletions the live file logged, whose sequence the restored file's log goes on above.
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc) VALUES ('B0009', '临时')");
+        session::conn().exec("DELETE FROM sys_bmsz WHERE bmbh = 'B0009'");
+        const qint64 clock_before = db::deletion_log_clock(db::handle_of(session::conn().database()));
+        QVERIFY(clock_before > 0);
+        const QByteArray live_before = digest(session_.database_path());
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        restore_from(w, file);
+
+        if (differing.isEmpty()) {
+            QCOMPARE(messages().size(), 2);
+            QCOMPARE(messages().last().text, restored_message(session_.database_path()));
+            QCOMPARE(departments(), QStringList{"备份的科室"});
+            // The restored file's log goes on above every sequence the replaced file gave, and
+            // logs a delete under the name the record sets look for.
+            db::Connection after_log(session_.database_path());
+            QVERIFY(after_log.scalar("SELECT min(seq) FROM sys_row_deletions WHERE tbl = '' AND row_id = 0").toLongLong() >
+                    clock_before);
+            after_log.exec("DELETE FROM sys_bmsz");
+            QCOMPARE(after_log.scalar("SELECT count(*) FROM sys_row_deletions WHERE tbl = 'sys_bmsz'").toInt(), 1);
+            QVERIFY(after_log.scalar("SELECT max(seq) FROM sys_row_deletions").toLongLong() < (qint64(1) << 62));
+            // Every table of records logs its deletions again, through the program's own triggers;
+            // the working notes of numbers held and still to copy log none, nor do tables that
+            // take no trigger (virtual) or have no rowids.
+            db::Connection after(session_.database_path());
+            QCOMPARE(after.scalar("SELECT count(*) FROM sqlite_master t WHERE t.type = 'table' AND t.name NOT LIKE 'sqlite!_%' "
+                                  "ESCAPE '!' AND t.name NOT IN ('sys_row_deletions', 'sys_jydh_hold', "
+                                  "'consolidation_pending') AND t.sql NOT LIKE 'CREATE VIRTUAL%' "
+                                  "AND t.sql NOT LIKE '%WITHOUT ROWID%' AND NOT EXISTS (SELECT 1 FROM sqlite_master g "
+                                  "WHERE g.type = 'trigger' AND g.name = t.name || '__row_deleted' "
+                                  "AND g.sql LIKE '%INSERT INTO \"sys_row_deletions\"%')")
+                         .toInt(),
+                     0);
+            return;
+        }
+        QCOMPARE(messages().size(), 1);  // refused before anything is asked
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QVERIFY2(messages().first().text.startsWith("所选文件不能用来恢复数据库，数据库没有改变。"),
+                 qPrintable(messages().first().text));
+        QVERIFY2(messages().first().text.contains(differing), qPrintable(messages().first().text));
+        QVERIFY(other);  // nothing was closed
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(kept_copies(session_.database_path()), QStringList());
+        QCOMPARE(leftovers(QFileInfo(session_.database_path()).path()), QStringList());
+        session::conn().close();
+        QCOMPARE(digest(session_.database_path()), live_before);
+    }
+
+    // Same column names, other definitions: every save into such a table fails or goes astray.
+    void restore_compares_each_tables_whole_definition_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("a column of another type") << "sh_ggjy_B" << "dj REAL" << "dj INTEGER" << false;
+        QTest::newRow("a column made the row key") << "sh_ggjy_B" << "jydh TEXT," << "jydh INTEGER PRIMARY KEY,"
+                                                   << false;
+        QTest::newRow("a unique column") << "sh_ggjy_h" << "jydh TEXT," << "jydh TEXT UNIQUE," << false;
+        QTest::newRow("a column that may not be empty") << "sys_bmsz" << "sjbm TEXT" << "sjbm TEXT NOT NULL"
+                                                        << false;
+        QTest::newRow("a check") << "sh_ggjy_B" << "cdz TEXT," << "cdz TEXT CHECK (length(cdz) < 3)," << false;
+        QTest::newRow("a default") << "sys_gsmc" << "fax TEXT," << "fax TEXT DEFAULT '0'," << false;
+        QTest::newRow("a collation") << "sys_bmsz" << "bmmc TEXT," << "bmmc TEXT COLLATE NOCASE," << false;
+        QTest::newRow("a foreign key") << "sh_ggjy_B" << "jydh TEXT," << "jydh TEXT REFERENCES sh_ggjy_h (jydh),"
+                                       << false;
+        // The same definition written another way is the same definition.
+        QTest::newRow("other layout, quotes and letter case")
+            << "sys_bmsz" << "bmmc TEXT," << "\"BMMC\"   text /* 科室名称 */ ," << true;
+    }
+    void restore_compares_each_tables_whole_definition() {
+        QFETCH(QString, table);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, accepted);
+        const QString file = out_.filePath(QString("redefined-%1.db").arg(QTest::currentDataTag()));
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+        upkeep::backup_database(session::conn(), file);
+        {
+            db::Connection c(file);
+            redefine(c, table, from, to);
+            c.exec("DELETE FROM sys_bmsz");
+            c.exec("INSERT INTO sys_bmsz VALUES ('B0005', '备份的科室', '无')");
+        }
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        restore_from(w, file);
+
+        if (accepted) {
+            QCOMPARE(messages().size(), 2);
+            QCOMPARE(messages().last().text, restored_message(session_.database_path()));
+            QCOMPARE(departments(), QStringList{"备份的科室"});
+            return;
+        }
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QCOMPARE(messages().first().text,
+                 QString("所选文件不能用来恢复数据库，数据库没有改变。\n"
+                         "所选数据库不是本系统的数据库（表 %1 的定义（列的类型、键或约束）与本系统不同）。")
+                     .arg(table));
+        QVERIFY(other);
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(kept_copies(session_.database_path()), QStringList());
+        QCOMPARE(leftovers(QFileInfo(session_.database_path()).path()), QStringList());
+    }
+
+    // An index the schema gained since the backup was made does not make the backup useless: the
+    // restored database gets it.
+    void a_backup_without_an_index_of_the_schema_gets_it() {
+        const QString file = out_.filePath("without-index.db");
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+        upkeep::backup_database(session::conn(), file);
+        {
+            db::Connection c(file);
+            c.exec("DROP INDEX ix_sh_ggjy_b_jydh");
+        }
+        QWidget* w = open_backup_window();
+        restore_from(w, file);
+        QCOMPARE(messages().size(), 2);
+        QCOMPARE(messages().last().text, restored_message(session_.database_path()));
+        QCOMPARE(session::conn()
+                     .scalar("SELECT sql FROM sqlite_master WHERE type='index' AND name='ix_sh_ggjy_b_jydh'")
+                     .toString(),
+                 QString("CREATE INDEX ix_sh_ggjy_b_jydh ON sh_ggjy_B (jydh)"));
+        // The chosen file is left as it was.
+        db::Connection chosen(file);
+        QCOMPARE(chosen.scalar("SELECT count(*) FROM sqlite_master WHERE name='ix_sh_ggjy_b_jydh'").toInt(), 0);
+    }
+
+    // A backup written before the working tables existed: it is restored with them, the program
+    // saves on it, and a sheet it holds that was never copied reaches the consolidated copy.
+    void a_backup_without_the_working_tables_is_restored_whole() {
+        const QString file = out_.filePath("without-working-tables.db");
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+        upkeep::backup_database(session::conn(), file);
+        {
+            db::Connection c(file);
+            c.exec("INSERT INTO sh_ggjy_h (jydh, hzxm, bgrq) VALUES ('SB0403120001', '张三', '2004-03-12 08:00:00')");
+            QStringList triggers;
+            for (QSqlQuery q = c.query("SELECT name FROM sqlite_master WHERE type = 'trigger'"); q.next();)
+                triggers << q.value(0).toString();
+            for (const QString& trigger : triggers) c.exec(QString("DROP TRIGGER %1").arg(trigger));
+            c.exec("DROP TABLE consolidation_pending");
+            c.exec("DROP TABLE sys_jydh_hold");
+        }
+        QWidget* w = open_backup_window();
+        restore_from(w, file);
+        QCOMPARE(messages().size(), 2);
+        QCOMPARE(messages().last().text, restored_message(session_.database_path()));
+        QVERIFY(analysis::refresh_consolidated_records(session::conn(), Consolidated::General) >= 1);
+        QCOMPARE(session::conn().scalar("SELECT hzxm FROM hz_sftj_rpt WHERE jydh = 'SB0403120001'").toString(),
+                 QString("张三"));
+        // Saving works again, and a new sheet is noted for the copy.
+        session::conn().exec(
+            "INSERT INTO sh_ggjy_h (jydh, hzxm, bgrq) VALUES ('SB0403130001', '李四', '2004-03-13 08:00:00')");
+        session::conn().exec("INSERT INTO sys_jydh_hold (tbl, jydh, holder, beat) VALUES ('sh_ggjy_h', 'x', 'y', 0)");
+        QCOMPARE(analysis::refresh_consolidated_records(session::conn(), Consolidated::General), 1);
+    }
+
+    // The question before the database is replaced: No changes nothing.
+    void restore_asks_before_replacing_the_database() {
+        const QString backup = backup_now("asked.db");
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        restore_from(w, backup, dialogs::Answer::No);
+
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().text, QString(kRestoreQuestion));
+        QCOMPARE(messages().first().icon, dialogs::Icon::Question);
+        QVERIFY(other);
+        QCOMPARE(departments(), (QStringList{"内科", "外科"}));
+        QCOMPARE(kept_copies(session_.database_path()), QStringList());
+        QCOMPARE(leftovers(QFileInfo(session_.database_path()).path()), QStringList());
+    }
+
+    // A window that is editing holds what was typed into it and not yet saved: a restore, which
+    // closes every window, waits until it is confirmed or cancelled.
+    void a_sheet_being_edited_blocks_the_restore_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("新增") << "Cmdadd";
+        QTest::newRow("修改") << "Cmdedit";
+    }
+    void a_sheet_being_edited_blocks_the_restore() {
+        QFETCH(QString, button);
+        const QString backup = backup_now("while-editing.db");
+        session::conn().exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, bsfh, jydj, dw, ts_yj) "
+                             "VALUES (1, '谷丙转氨酶', 'ALT', 10, 'U/L', '正常')");
+        session::conn().exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, bgrq, sfzj) VALUES "
+                             "('SB0000000001', '肝功检验', '张三', ?, 10)",
+                             {QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss")});
+        session::conn().exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz, dj) VALUES "
+                             "('SB0000000001', 1, '谷丙转氨酶', '30', 10)");
+        QPointer<QWidget> sheet = test::open("SH_GGJY_DJb");
+        click(sheet, button);
+        test::type(find<QLineEdit>(sheet, "Text1_1"), "李四");
+        auto* rows = find<grid::Grid>(sheet, "TDBGrid1");
+        test::type_cell(rows, 0, 3, "45");
+        const QStringList files = QDir(QFileInfo(session_.database_path()).path()).entryList(QDir::Files);
+
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, dialogs::Icon::Exclamation);
+        QCOMPARE(messages().first().text,
+                 QString("“生化_肝功检验报告单”窗口正在编辑，不能恢复数据库。\n请先确认或取消，再恢复数据库。"));
+        // Refused before a file is even chosen.
+        for (const dialogs::seam::Shown& shown : dialogs::seam::shown()) QVERIFY(shown.kind != "open");
+        // The sheet stays as it was, with what was typed into it.
+        QVERIFY(sheet);
+        QVERIFY(sheet->isVisible());
+        QVERIFY(!find<QPushButton>(sheet, "Cmdadd")->isEnabled());
+        QCOMPARE(find<QLineEdit>(sheet, "Text1_1")->text(), QString("李四"));
+        QCOMPARE(test::cell_text(rows, 0, 3), QString("45"));
+        QCOMPARE(QDir(QFileInfo(session_.database_path()).path()).entryList(QDir::Files), files);
+
+        // Once the sheet is saved, the restore goes ahead.
+        click(sheet, "CmdOK");
+        QCOMPARE(messages().size(), 1);
+        restore_from(w, backup);
+        QCOMPARE(messages().last().text, restored_message(session_.database_path()));
+        QVERIFY(!sheet);
+    }
+
+    // What the checks cannot foresee of a file the program must work on is found by opening the
+    // checked copy as the program opens its database, once, before the question: a copy it could
+    // not work on is refused there, nothing closed, nothing kept, the database's lock never taken,
+    // and work goes on on the contents as they were.
+    void a_restored_database_that_would_not_open_is_refused() {
+        const QString file = out_.filePath("unreadable-header.db");
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+        upkeep::backup_database(session::conn(), file);
+        session::conn().exec("INSERT INTO sys_gsmc (yymc, jybm) VALUES ('本院', '检验科')");
+        session::read_hospital_header();
+        // What the checks miss stands in here as a change to the checked copy once it is checked:
+        // the header table without the row ids it is read by.
+        upkeep::test_seam::set_unlocked([](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Checked) return;
+            const QFileInfo db(session::shared().conn_str);
+            const QStringList copies = db.dir().entryList({db.fileName() + ".restore-*"}, QDir::Files);
+            QCOMPARE(copies.size(), 1);
+            db::Connection c(db.dir().filePath(copies.first()));
+            c.exec("DROP TABLE sys_gsmc");
+            c.exec("CREATE TABLE sys_gsmc (yymc TEXT PRIMARY KEY, jybm TEXT, yydz TEXT, phone TEXT, fax TEXT, "
+                   "http TEXT) WITHOUT ROWID");
+            c.exec("INSERT INTO sys_gsmc (yymc, jybm) VALUES ('别的医院', '检验科')");
+        });
+        int locked = 0;
+        upkeep::test_seam::set_between_copies([&](const QString&) { ++locked; });
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        answer_file_dialog(file);
+        click(w, "cmdrestore");
+
+        QCOMPARE(locked, 0);
+        QCOMPARE(messages().size(), 1);  // refused before the question
+        QCOMPARE(messages().last().icon, dialogs::Icon::Critical);
+        const QString said = messages().last().text;
+        QVERIFY2(said.startsWith("所选文件不能用来恢复数据库，数据库没有改变。\n本系统不能打开所选的数据库（"), qPrintable(said));
+        QVERIFY(other);
+        QCOMPARE(leftovers(QFileInfo(session_.database_path()).path()), QStringList());
+        QCOMPARE(kept_copies(session_.database_path()), QStringList());
+        QCOMPARE(session::shared().hospital_name, QString("本院"));
+        QCOMPARE(departments_in(session_.database_path()), QStringList{"内科"});
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
+        QCOMPARE(departments(), (QStringList{"内科", "儿科"}));
+    }
+
+    // Once the restored contents are in place the other stations write on them. The program's
+    // own opening of the restored file may then fail for a while (the disk or the system
+    // refusing it): it is tried again, and however it ends, the file keeps what the stations
+    // saved, and the words say what it holds.
+    void a_reopening_refused_keeps_what_the_stations_saved_data() {
+        QTest::addColumn<int>("refusals");
+        QTest::newRow("refused once") << 1;
+        QTest::newRow("refused until the disk heals") << 100;
+    }
+    void a_reopening_refused_keeps_what_the_stations_saved() {
+        QFETCH(int, refusals);
+        const QString backup = backup_now("before-the-reopening.db");
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '备份后写入', '无')");
+        const QString database = session_.database_path();
+        db::Connection other(database);
+        test::FailingDisk& disk = test::FailingDisk::instance();
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Replaced) return;
+            other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '恢复后写入', '无')");
+            disk.refuse_opening(database, refusals);
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+        disk.heal();
+
+        const QStringList restored_and_saved{"内科", "恢复后写入"};
+        QCOMPARE(departments_in(database), restored_and_saved);
+        const QStringList kept = kept_copies(database);
+        QCOMPARE(kept.size(), 1);
+        const QString kept_path = QFileInfo(database).dir().filePath(kept.first());
+        QCOMPARE(departments_in(kept_path), (QStringList{"内科", "备份后写入"}));
+        const QString said = messages().last().text;
+        if (refusals == 1) {
+            QCOMPARE(said, restored_message(database));
+            QCOMPARE(departments(), restored_and_saved);
+            return;
+        }
+        QCOMPARE(messages().last().icon, dialogs::Icon::Critical);
+        const QString expected = "数据库已恢复为所选文件的内容，恢复前的数据库保存在：" + QDir::toNativeSeparators(kept_path) +
+                                 "\n不能重新打开数据库：文件 " + QDir::toNativeSeparators(database) +
+                                 " 没有读取权限。\n请让系统管理员给本用户加上该文件的读取和写入权限，然后重新启动程序。";
+        QVERIFY2(said == expected, qPrintable(said));
+    }
+
+    // A backup whose last commit is still in its write-ahead log, as a program stopped without
+    // closing its database leaves it.
+    void restore_reads_the_chosen_files_log() {
+        const QString source = out_.filePath("writer.db");
+        const QString chosen = out_.filePath("with-log.db");
+        for (const QString& f : {source, chosen})
+            for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(f + suffix);
+        upkeep::backup_database(session::conn(), source);
+        {
+            db::Connection writer(source);
+            writer.exec("PRAGMA wal_autocheckpoint=0");
+            writer.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0007', '日志里的科室', '无')");
+            QVERIFY(QFileInfo(source + "-wal").size() > 0);
+            QVERIFY(QFile::copy(source, chosen));
+            QVERIFY(QFile::copy(source + "-wal", chosen + "-wal"));
+        }
+        const QByteArray chosen_before = digest(chosen);
+        const QByteArray log_before = digest(chosen + "-wal");
+        QWidget* w = open_backup_window();
+        restore_from(w, chosen);
+
+        QCOMPARE(messages().size(), 2);
+        QCOMPARE(messages().last().text, restored_message(session_.database_path()));
+        QCOMPARE(departments(), (QStringList{"内科", "日志里的科室"}));
+        // The chosen file and its log are read, never written.
+        QCOMPARE(digest(chosen), chosen_before);
+        QCOMPARE(digest(chosen + "-wal"), log_before);
+    }
+
+    // A backup chosen through a symbolic link: what is restored is what SQLite reads through the
+    // link, the commits in the log beside the file it leads to among it (one department renamed,
+    // one added, one deleted there). A link to the live database itself is refused.
+    void a_backup_chosen_through_a_link_is_restored_with_its_log_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("a link to the file") << "file";
+        QTest::newRow("a link to a link to the file") << "chain";
+        QTest::newRow("a link written relative to its folder") << "relative";
+        QTest::newRow("the file in a linked folder") << "folder";
+        QTest::newRow("a link to the live database") << "live";
+    }
+    void a_backup_chosen_through_a_link_is_restored_with_its_log() {
+        QFETCH(QString, way);
+        const QDir out(out_.path());
+        const QString real_dir = out.filePath("linked-" + way);
+        QDir(real_dir).removeRecursively();
+        const QString real = backup_with_its_log(real_dir + "/real");
+        const QString database = session_.database_path();
+        const auto link = [](const QString& target, const QString& name) {
+            std::error_code error;
+            std::filesystem::create_symlink(QFile::encodeName(target).toStdString(), QFile::encodeName(name).toStdString(),
+                                            error);
+            QVERIFY2(!error, error.message().c_str());
+        };
+        QString chosen = real_dir + "/chosen.db";
+        if (way == "file") {
+            link(real, chosen);
+        } else if (way == "chain") {
+            link(real, real_dir + "/first.db");
+            link(real_dir + "/first.db", chosen);
+        } else if (way == "relative") {
+            link("real/backup.db", chosen);
+        } else if (way == "folder") {
+            link(real_dir + "/real", real_dir + "/folder");
+            chosen = real_dir + "/folder/backup.db";
+        } else {
+            link(database, chosen);
+        }
+        const QByteArray file_before = digest(real);
+        const QByteArray log_before = digest(real + "-wal");
+        QWidget* w = open_backup_window();
+        restore_from(w, chosen);
+
+        if (way == "live") {
+            QCOMPARE(messages().size(), 1);
+            QCOMPARE(messages().first().text, QString("所选文件不能用来恢复数据库，数据库没有改变。\n所选文件就是正在使用的数据库。"));
+            QCOMPARE(departments(), QStringList{"内科"});
+            QCOMPARE(kept_copies(database), QStringList());
+            return;
+        }
+        QCOMPARE(messages().size(), 2);
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(departments(), (QStringList{"内一科", "儿科"}));
+        QCOMPARE(digest(real), file_before);
+        QCOMPARE(digest(real + "-wal"), log_before);
+    }
+
+    // This user may not make files in a folder, or may not read a file: the refusal names the
+    // file or folder and the right refused, never the disk, and nothing changed: the database,
+    // its windows, the chosen file. (A full or failing disk keeps its own words, above.)
+    void a_right_refused_is_told_as_that_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("备份 into a folder this user may only read") << "backup folder";
+        QTest::newRow("恢复 where the database's folder may only be read") << "database folder";
+        QTest::newRow("恢复 of a backup this user may not read") << "backup file";
+        QTest::newRow("恢复 of a backup whose log this user may not read") << "backup log";
+    }
+    void a_right_refused_is_told_as_that() {
+        QFETCH(QString, kind);
+        const QString database = session_.database_path();
+        const QString folder = QDir(out_.path()).filePath("rights-" + kind.section(' ', 0, 0) + "-" +
+                                                         kind.section(' ', -1));
+        const QString backup = backup_with_its_log(folder);
+        const auto shown = [](const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).canonicalFilePath()); };
+        const QString database_folder = QFileInfo(database).absolutePath();
+        const QString target = QDir(folder).filePath("new-backup.db");
+        test::FailingDisk& disk = test::FailingDisk::instance();
+        QString expected;
+        if (kind == "backup folder") {
+            disk.deny(folder, test::FailingDisk::Right::MayOnlyRead);
+            expected = "数据库备份失败！文件夹 " + shown(folder) + " 没有写入权限，没有写成备份文件，数据库没有改变。\n" + target;
+        } else if (kind == "database folder") {
+            disk.deny(database_folder, test::FailingDisk::Right::MayOnlyRead);
+            expected = "数据库恢复失败，数据库没有改变。\n文件夹 " + shown(database_folder) + " 没有写入权限。";
+        } else if (kind == "backup file") {
+            disk.deny(backup, test::FailingDisk::Right::MayNotRead);
+            expected = "数据库恢复失败，数据库没有改变。\n文件 " + shown(backup) + " 没有读取权限。";
+        } else {
+            disk.deny(backup + "-wal", test::FailingDisk::Right::MayNotRead);
+            expected = "数据库恢复失败，数据库没有改变。\n日志文件 " + shown(backup + "-wal") + " 没有读取权限。";
+        }
+        const QByteArray file_before = digest(backup);
+        const QByteArray log_before = digest(backup + "-wal");
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        answer_file_dialog(kind == "backup folder" ? target : backup);
+        click(w, kind == "backup folder" ? "cmdback" : "cmdrestore");
+        disk.heal();
+
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QCOMPARE(messages().first().text, expected);
+        QVERIFY(other);
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(kept_copies(database), QStringList());
+        QCOMPARE(leftovers(database_folder), QStringList());
+        QCOMPARE(leftovers(folder), QStringList());
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(digest(backup), file_before);
+        QCOMPARE(digest(backup + "-wal"), log_before);
+    }
+
+    // A backup copied while a program was writing it, together with the journal of that
+    // unfinished write (SQLite's journal of the old pages, beside it): the file's pages are torn,
+    // half written, and it is not used. The user is told so in one plain sentence, the engine's
+    // words wait in the details, and nothing changes: the database, the chosen file, its journal.
+    void a_backup_copied_with_its_unfinished_journal_is_refused_plainly_data() {
+        QTest::addColumn<bool>("journal_cut_short");
+        QTest::newRow("copied in the middle of a write") << false;
+        QTest::newRow("its journal cut short as well") << true;
+    }
+    void a_backup_copied_with_its_unfinished_journal_is_refused_plainly() {
+        QFETCH(bool, journal_cut_short);
+        const QString source = out_.filePath("being-written.db");
+        const QString chosen = out_.filePath("copied-mid-write.db");
+        for (const QString& f : {source, chosen})
+            for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(f + suffix);
+        upkeep::backup_database(session::conn(), source);
+        {
+            // A program writing the backup with a rollback journal, more than its cache holds, so
+            // that pages of the unfinished write reach the file: copied then, file and journal.
+            sqlite3* h = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(source).constData(), &h, SQLITE_OPEN_READWRITE, nullptr),
+                     SQLITE_OK);
+            const auto run = [h](const char* sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr); };
+            QCOMPARE(run("PRAGMA journal_mode=DELETE; PRAGMA cache_size=2; BEGIN;"), SQLITE_OK);
+            QCOMPARE(run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                         "INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) SELECT 'B9' || i, hex(randomblob(500)), '无' FROM n"),
+                     SQLITE_OK);
+            QVERIFY(QFileInfo(source + "-journal").size() > 0);
+            QVERIFY(QFile::copy(source, chosen));
+            QVERIFY(QFile::copy(source + "-journal", chosen + "-journal"));
+            run("ROLLBACK");
+            sqlite3_close(h);
+        }
+        if (journal_cut_short) {
+            QFile journal(chosen + "-journal");
+            QVERIFY(journal.resize(journal.size() / 2));
+        }
+        const QByteArray chosen_before = digest(chosen);
+        const QByteArray journal_before = digest(chosen + "-journal");
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        answer_file_dialog(chosen);
+        click(w, "cmdrestore");
+
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QCOMPARE(messages().first().text,
+                 QString("所选文件没有写完（旁边留有一次未完成写入的日志），没有使用，数据库没有改变。"));
+        const QString details = messages().first().details;
+        QVERIFY2(details.contains("attempt to write a readonly database"), qPrintable(details));
+        QVERIFY2(details.contains(QDir::toNativeSeparators(chosen + "-journal")), qPrintable(details));
+        QVERIFY(other);  // nothing was closed
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(kept_copies(session_.database_path()), QStringList());
+        QCOMPARE(leftovers(QFileInfo(session_.database_path()).path()), QStringList());
+        QCOMPARE(digest(chosen), chosen_before);
+        QCOMPARE(digest(chosen + "-journal"), journal_before);
+    }
+
+    // A backup under a name with spaces and signs in it is read as it is: restored, and nothing is
+    // made beside it. (What stopped restores leave is cleared away: tst_restore_stations.)
+    void a_backup_of_any_name_is_read_without_a_trace() {
+        const QString backup = backup_now("普通 备份#1%.db");
+        const QString database = session_.database_path();
+        session::conn().exec("DELETE FROM sys_bmsz");
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+        QCOMPARE(messages().size(), 2);
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+        QCOMPARE(QDir(out_.path()).entryList({"普通*"}, QDir::Files), QStringList{QFileInfo(backup).fileName()});
+    }
+
+    // Files that differ from the schema only where SQLite reads otherwise than a loose reading
+    // does: each passed a check that folded all of Unicode's letter case, took a no-break space
+    // for a space or knew the live database by its name only. Every one is written by SQLite.
+    void restore_refuses_what_sqlite_reads_otherwise_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("named");  // what the message names
+        // After a restore, saving one sheet would delete every user.
+        QTest::newRow("a trigger named with a long s") << "long s trigger" << "ſh_ggjy_h_copy_new";
+        // No sheet of two rows could be saved.
+        QTest::newRow("a unique index named with a long s") << "long s index" << "ix_ſh_ggjy_b_jydh";
+        // New sheets would be noted in a decoy and never reach the record query.
+        QTest::newRow("the copy-note trigger writing into a no-break-space table")
+            << "no-break space trigger" << "sh_ggjy_h_copy_new";
+        // The first department statement would fail.
+        QTest::newRow("a column named with a no-break space") << "no-break space column" << "sys_bmsz";
+        // Read without the live log, the last commits would be lost.
+        QTest::newRow("a hard link to the live database") << "hard link" << "正在使用的数据库";
+    }
+    void restore_refuses_what_sqlite_reads_otherwise() {
+        QFETCH(QString, kind);
+        QFETCH(QString, named);
+        const QString database = session_.database_path();
+        QString file = out_.filePath(QString("crafted-%1.db").arg(QTest::currentDataTag()));
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+        if (kind == "hard link") {
+            file = QFileInfo(database).dir().filePath("hard-link.db");
+            QFile::remove(file);
+            std::error_code error;
+            std::filesystem::create_hard_link(QFile::encodeName(database).toStdString(),
+                                              QFile::encodeName(file).toStdString(), error);
+            QVERIFY2(!error, error.message().c_str());
+        } else {
+            upkeep::backup_database(session::conn(), file);
+            db::Connection c(file);
+            if (kind == "long s trigger") {
+                c.exec("CREATE TRIGGER \"ſh_ggjy_h_copy_new\" AFTER INSERT ON sh_ggjy_h BEGIN DELETE FROM wq_pass; END");
+            } else if (kind == "long s index") {
+                c.exec("CREATE UNIQUE INDEX ix_ſh_ggjy_b_jydh ON sh_ggjy_B (jydh)");
+            } else if (kind == "no-break space trigger") {
+                const QString nbsp = QString(QChar(0x00A0));
+                const QString notes = c.scalar("SELECT sql FROM sqlite_master WHERE name = 'consolidation_pending'").toString();
+                QString trigger = c.scalar("SELECT sql FROM sqlite_master WHERE name = 'sh_ggjy_h_copy_new'").toString();
+                QVERIFY2(trigger.contains("INTO consolidation_pending"), qPrintable(trigger));
+                c.exec(QString(notes).replace("consolidation_pending", nbsp + "consolidation_pending"));
+                c.exec("DROP TRIGGER sh_ggjy_h_copy_new");
+                c.exec(trigger.replace("INTO consolidation_pending", "INTO " + nbsp + "consolidation_pending"));
+                // SQLite itself reads the two as two tables: the note goes to the decoy.
+                c.exec("INSERT INTO sh_ggjy_h (jydh, hzxm, bgrq) VALUES ('SB0403120009', '王五', '2004-03-12')");
+                QCOMPARE(c.scalar("SELECT count(*) FROM consolidation_pending").toInt(), 0);
+                c.exec("DELETE FROM sh_ggjy_h");
+            } else if (kind == "no-break space column") {
+                redefine(c, "sys_bmsz", "bmmc TEXT,", QString(QChar(0x00A0)) + "bmmc TEXT,");
+            }
+            c.exec("DELETE FROM sys_bmsz");
+            c.exec("INSERT INTO sys_bmsz VALUES ('B0005', '备份的科室', '无')");
+        }
+        // The last commit of the live database is still in its log.
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        restore_from(w, file);
+
+        QCOMPARE(messages().size(), 1);  // refused before anything is asked
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QVERIFY2(messages().first().text.startsWith("所选文件不能用来恢复数据库，数据库没有改变。"),
+                 qPrintable(messages().first().text));
+        QVERIFY2(messages().first().text.contains(named), qPrintable(messages().first().text));
+        QVERIFY(other);
+        QCOMPARE(departments(), (QStringList{"内科", "外科"}));
+        QCOMPARE(kept_copies(database), QStringList());
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+        session::conn().close();
+        QCOMPARE(departments_in(database), (QStringList{"内科", "外科"}));
+    }
+
+    // What SQLite reads as the schema's own statements, however they are written, is restored
+    // and works: a new sheet is noted for the consolidated copy.
+    void restore_accepts_what_sqlite_reads_alike_data() {
+        QTest::addColumn<QStringList>("changes");
+        QTest::newRow("the copy-note trigger laid out, commented, quoted and cased otherwise")
+            << QStringList{"DROP TRIGGER sh_ggjy_h_copy_new",
+                           "CREATE TRIGGER \"SH_GGJY_H_COPY_NEW\"\tafter INSERT on [sh_ggjy_h] /* 新单 */\r\n"
+                           "  when new.JYDH > '' and trim(NEW.jydh) <> ''\f begin -- 记下\n"
+                           "  insert or ignore into `Consolidation_Pending` (TBL, jydh) values ('hz_sftj_rpt', "
+                           "NEW.jydh) ;\nEND"};
+        QTest::newRow("an index of the schema quoted and cased otherwise")
+            << QStringList{"DROP INDEX ix_sh_ggjy_b_jydh", "CREATE INDEX \"IX_SH_GGJY_B_JYDH\" ON SH_GGJY_B ( JYDH )"};
+        QTest::newRow("another page size")
+            << QStringList{"PRAGMA journal_mode=DELETE", "PRAGMA page_size=8192", "VACUUM"};
+        QTest::newRow("a table of its own with a no-break space in its name")
+            << QStringList{QString("CREATE TABLE \"%1consolidation_pending\" (body TEXT)").arg(QChar(0x00A0))};
+        QTest::newRow("in WAL mode with its log, open at another station") << QStringList{"keep open"};
+    }
+    void restore_accepts_what_sqlite_reads_alike() {
+        QFETCH(QStringList, changes);
+        const QString file = out_.filePath(QString("alike-%1.db").arg(QTest::currentDataTag()));
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+        upkeep::backup_database(session::conn(), file);
+        auto c = std::make_unique<db::Connection>(file);
+        for (const QString& sql : changes)
+            if (sql != "keep open") c->query(sql);
+        c->exec("PRAGMA wal_autocheckpoint=0");
+        c->exec("DELETE FROM sys_bmsz");
+        c->exec("INSERT INTO sys_bmsz VALUES ('B0005', '备份的科室', '无')");
+        if (changes != QStringList{"keep open"}) {
+            c.reset();
+        } else {
+            QVERIFY(QFileInfo(file + "-wal").size() > 0);
+        }
+        QWidget* w = open_backup_window();
+        restore_from(w, file);
+
+        QCOMPARE(messages().size(), 2);
+        QCOMPARE(messages().last().text, restored_message(session_.database_path()));
+        QCOMPARE(departments(), QStringList{"备份的科室"});
+        session::conn().exec("INSERT INTO sh_ggjy_h (jydh, hzxm, bgrq) VALUES ('SB0403130001', '李四', '2004-03-13')");
+        QCOMPARE(session::conn().scalar("SELECT count(*) FROM consolidation_pending WHERE jydh = 'SB0403130001'").toInt(),
+                 1);
+    }
+
+    // A backup at another page size is brought to the database's: every row of the program's
+    // tables stands under the rowid it had in the backup, also in the tables without an INTEGER
+    // PRIMARY KEY and past a gap a deletion left.
+    void a_backup_at_another_page_size_keeps_every_rowid() {
+        const QString file = out_.filePath("other-page-size.db");
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+        upkeep::backup_database(session::conn(), file);
+        const QString rows = "SELECT group_concat(rowid || ':' || %2, ',') FROM (SELECT rowid, * FROM %1 ORDER BY rowid)";
+        const QList<std::pair<QString, QString>> tables{
+            {"sys_bmsz", "bmmc"}, {"sys_gzry", "name"}, {"sys_sjys", "ysmc"}, {"SYS_CLSZ", "clmc"}, {"sys_gsmc", "yymc"},
+            {"wq_pass", "name"}};
+        QStringList in_backup;
+        {
+            db::Connection c(file);
+            const int size = c.scalar("PRAGMA page_size").toInt() == 4096 ? 8192 : 4096;
+            c.exec("PRAGMA journal_mode=DELETE");
+            c.exec(QString("PRAGMA page_size=%1").arg(size));
+            c.exec("VACUUM");
+            QCOMPARE(c.scalar("PRAGMA page_size").toInt(), size);
+            for (const auto& [table, column] : tables) {
+                for (const char* name : {"甲", "乙", "丙"})
+                    c.exec(QString("INSERT INTO %1 (%2) VALUES (?)").arg(table, column), {QString(name)});
+                c.exec(QString("DELETE FROM %1 WHERE %2 = '乙'").arg(table, column));
+                in_backup << c.scalar(rows.arg(table, column)).toString();
+            }
+        }
+        QWidget* w = open_backup_window();
+        restore_from(w, file);
+
+        QCOMPARE(messages().last().text, restored_message(session_.database_path()));
+        QStringList restored;
+        for (const auto& [table, column] : tables) restored << session::conn().scalar(rows.arg(table, column)).toString();
+        QCOMPARE(restored, in_backup);
+    }
+
+    // A backup written in another text encoding cannot go in place: the page copy keeps a file's
+    // encoding, and every station that opened the database in its own would fail each statement
+    // after. It is refused in plain words before anything changes, and another station's window
+    // goes on storing what is typed into it.
+    void a_backup_in_another_text_encoding_is_refused_data() {
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("UTF-16le") << "UTF-16le";
+        QTest::newRow("UTF-16be") << "UTF-16be";
+    }
+    void a_backup_in_another_text_encoding_is_refused() {
+        QFETCH(QString, encoding);
+        const QString file = out_.filePath(QString("encoded-%1.db").arg(encoding));
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+        {
+            // Made by SQLite in that encoding, with every table, index and trigger of the database.
+            sqlite3* h = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                     nullptr),
+                     SQLITE_OK);
+            QStringList statements{QString("PRAGMA encoding = '%1'").arg(encoding)};
+            QSqlQuery q = session::conn().query("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE "
+                                                "'sqlite_%' ORDER BY type <> 'table', rowid");
+            while (q.next()) statements << q.value(0).toString();
+            statements << "INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0005', '备份的科室', '无')";
+            for (const QString& sql : statements)
+                QVERIFY2(sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK,
+                         sqlite3_errmsg(h));
+            sqlite3_close(h);
+        }
+        const QString database = session_.database_path();
+        const QString refusal =
+            QString("所选数据库的文字编码（%1）与本系统的数据库（UTF-8）不同。").arg(encoding);
+        // Another station is entering a sheet while a third restores the backup.
+        session::conn().exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, bsfh, jydj, dw, ts_yj) VALUES "
+                             "(1, '谷丙转氨酶', 'ALT', 10, 'U/L', '正常')");
+        QPointer<QWidget> sheet = test::open("SH_GGJY_DJb");
+        click(sheet, "Cmdadd");
+        const QString number = find<QLineEdit>(sheet, "Text1_0")->text();
+        test::type(find<QLineEdit>(sheet, "Text1_1"), "李四");
+        try {
+            upkeep::replace_database(database, upkeep::prepare_restore(database, file));
+            QFAIL("restored");
+        } catch (const upkeep::RestoreRefused& e) {
+            QCOMPARE(e.reason(), refusal);
+        }
+        click(sheet, "CmdOK");
+        QVERIFY2(messages().isEmpty(), qPrintable(test::last_message()));
+        QCOMPARE(session_.scalar("SELECT hzxm FROM sh_ggjy_h WHERE jydh = ?", {number}), QString("李四"));
+
+        // The restoring station is told why, and keeps its windows.
+        QWidget* w = open_backup_window();
+        answer_file_dialog(file);
+        click(w, "cmdrestore");
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().last().text, "所选文件不能用来恢复数据库，数据库没有改变。\n" + refusal);
+        QVERIFY(sheet);
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(kept_copies(database), QStringList());
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+    }
+
+    // The restored pages go into the file while the restoring user waits, not into the log for
+    // the first write at any station to copy; a station reading meanwhile neither stops the
+    // restore nor loses what it reads.
+    void a_restore_leaves_the_file_checkpointed_data() {
+        QTest::addColumn<bool>("reading");
+        QTest::newRow("another station has the file open") << false;
+        QTest::newRow("another station is reading") << true;
+    }
+    void a_restore_leaves_the_file_checkpointed() {
+        QFETCH(bool, reading);
+        const QString backup = backup_now("to-checkpoint.db");
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        const QString database = session_.database_path();
+        test::OtherStation other(database);
+        if (reading) {
+            other.exec("BEGIN");
+            QCOMPARE(other.rows("SELECT bmmc FROM sys_bmsz ORDER BY rowid"), (QStringList{"内科", "外科"}));
+        }
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(departments(), QStringList{"内科"});
+        if (reading) {
+            QCOMPARE(other.rows("SELECT bmmc FROM sys_bmsz ORDER BY rowid"), (QStringList{"内科", "外科"}));
+            other.exec("COMMIT");
+        } else {
+            QCOMPARE(QFileInfo(database + "-wal").size(), 0);
+        }
+        QCOMPARE(other.rows("SELECT bmmc FROM sys_bmsz ORDER BY rowid"), QStringList{"内科"});
+        other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
+        QCOMPARE(departments(), (QStringList{"内科", "儿科"}));
+    }
+
+    // Patient data is readable by no more accounts in a copy than in the database itself.
+    void copies_have_the_databases_permissions_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("owner only") << 0600;
+        QTest::newRow("owner, and group reading") << 0640;
+    }
+    void copies_have_the_databases_permissions() {
+        QFETCH(int, mode);
+        const QString database = session_.database_path();
+        QVERIFY(::chmod(QFile::encodeName(database).constData(), mode_t(mode)) == 0);
+        const mode_t old_mask = ::umask(022);  // what most accounts have: new files readable by all
+        const auto mode_of = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        const QString backup = out_.filePath(QString("permissions-%1.db").arg(mode, 0, 8));
+        QFile::remove(backup);
+        QWidget* w = open_backup_window();
+        answer_file_dialog(backup);
+        click(w, "cmdback");
+        QCOMPARE(messages().last().text, QString("数据库备份完毕！"));
+        QCOMPARE(mode_of(backup), mode);
+
+        // The checked copy, while the question waits, and the kept contents afterwards.
+        const QFileInfo db(database);
+        int checked_mode = -2;
+        answer_file_dialog(backup);
+        dialogs::seam::answer_with([&](const dialogs::seam::Shown&) {
+            const QStringList copies = db.dir().entryList({db.fileName() + ".restore-*"}, QDir::Files);
+            if (copies.size() == 1) checked_mode = mode_of(db.dir().filePath(copies.first()));
+            return dialogs::Answer::Yes;
+        });
+        click(w, "cmdrestore");
+        ::umask(old_mask);
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(checked_mode, mode);
+        QCOMPARE(kept_copies(database).size(), 1);
+        QCOMPARE(mode_of(db.dir().filePath(kept_copies(database).first())), mode);
+    }
+
+    // Beside the target lie files of the user's named as partial copies were once named, one of
+    // the program's names whose check does not hold, and the partial copy of another backup to the
+    // same file that is being written now: the backup leaves every one of them as it is. (What
+    // stopped backups leave is cleared away: tst_restore_stations.)
+    void a_backup_leaves_what_it_did_not_make() {
+        const QString target = out_.filePath("夜间 [备份].db");
+        const QStringList users{target + ".part-1a2b3c", target + ".part-1a2b3c-journal", target + ".part-ffffffff",
+                                target + ".part-notours", target + ".part-1a2b3c.txt", target + ".partial",
+                                target + ".part-0123456789abcdef-01234567", out_.filePath("other.db.part-1a2b3c")};
+        for (const QString& f : users) write_file(f, "half a backup");
+        const upkeep::WorkingFile writing =
+            upkeep::WorkingFile::make(target, upkeep::WorkingKind::Part, session_.database_path(), "test");
+
+        QWidget* w = open_backup_window();
+        answer_file_dialog(target);
+        click(w, "cmdback");
+        QCOMPARE(messages().last().text, QString("数据库备份完毕！"));
+        QCOMPARE(departments_in(target), QStringList{"内科"});
+        for (const QString& f : users) QCOMPARE(QFileInfo(f).size(), qint64(13));
+        QVERIFY(QFileInfo::exists(writing.path()));
+    }
+
+    // Another station writes while this one restores. The restore holds the database's write
+    // lock from before it keeps the present contents until the chosen ones are in place: a write
+    // just before lands in the kept copy, one that cannot wait is refused with a message, one
+    // that waits lands in the restored database; none is lost between the two copies.
+    void a_write_at_another_station_during_a_restore_is_kept_refused_or_restored() {
+        const QString backup = backup_now("while-writing.db");
+        const QString database = session_.database_path();
+        db::Connection other(database);
+        other.exec("PRAGMA busy_timeout = 0");
+        other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '恢复前写入', '无')");
+
+        QString refusal;
+        bool waited = false;
+        std::promise<void> blocked;
+        std::thread waiting;
+        upkeep::test_seam::set_between_copies([&](const QString& kept) {
+            [&] {
+                QCOMPARE(departments_in(kept), (QStringList{"内科", "恢复前写入"}));
+                try {
+                    other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '未能写入', '无')");
+                } catch (const db::DbError& e) {
+                    refusal = e.description();
+                }
+                // Reading goes on meanwhile.
+                QCOMPARE(other.scalar("SELECT count(*) FROM sys_bmsz").toInt(), 2);
+                // A station that waits for the lock: told when it first finds the lock held.
+                waiting = std::thread([&database, &blocked, &waited] { waited = write_waiting(database, blocked); });
+                blocked.get_future().wait();
+            }();
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+        upkeep::test_seam::set_between_copies({});
+        if (waiting.joinable()) waiting.join();
+
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(refusal, QString("数据库正忙（其他工作站正在写入或恢复数据库），请稍后再试。"));
+        QVERIFY(waited);
+        const QStringList kept = kept_copies(database);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(departments_in(QFileInfo(database).dir().filePath(kept.first())), (QStringList{"内科", "恢复前写入"}));
+        QCOMPARE(departments_in(database), (QStringList{"内科", "等待后写入"}));
+        other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0005', '恢复后写入', '无')");
+        QCOMPARE(departments(), (QStringList{"内科", "等待后写入", "恢复后写入"}));
+    }
+
+    // A restore holds the write lock only while it copies the chosen pages in. Before it, while
+    // it keeps the present contents, and after it, while it copies the restored pages from the log
+    // into the file, another station's write goes through without waiting. A write while the
+    // contents are kept is in the kept copy (kept again under the lock, since it came after the
+    // state first kept), not in the restored database; one while the pages are copied into the
+    // file lands in the restored database. Either way nothing is lost, and the file is left
+    // checkpointed, its log empty.
+    void a_station_writes_while_the_restore_holds_no_lock_data() {
+        QTest::addColumn<int>("moment");
+        QTest::addColumn<bool>("kept");  // the write is in the kept copy, else in the restored database
+        QTest::newRow("while the present contents are kept") << int(upkeep::test_seam::Unlocked::Kept) << true;
+        QTest::newRow("while the restored pages are copied into the file")
+            << int(upkeep::test_seam::Unlocked::Replaced) << false;
+    }
+    void a_station_writes_while_the_restore_holds_no_lock() {
+        QFETCH(int, moment);
+        QFETCH(bool, kept);
+        const QString backup = backup_now(QString("unlocked-%1.db").arg(moment));
+        const QString database = session_.database_path();
+        db::Connection other(database);
+        other.exec("PRAGMA busy_timeout = 0");
+        QString refused;
+        int writes = 0;
+        const auto write = [&] {
+            try {
+                other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '恢复时写入', '无')");
+                ++writes;
+            } catch (const db::DbError& e) {
+                refused = e.description();
+            }
+        };
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (int(at) != moment) return;
+            if (at == upkeep::test_seam::Unlocked::Kept) write();
+            // The first write into the file itself is the copy's.
+            else test::FailingDisk::instance().when_writing(database, write);
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+        upkeep::test_seam::set_unlocked({});
+
+        QCOMPARE(refused, QString());
+        QCOMPARE(writes, 1);
+        QCOMPARE(messages().last().text, restored_message(database));
+        const QStringList with_it{"内科", "恢复时写入"};
+        const QStringList without_it{"内科"};
+        const QStringList copies = kept_copies(database);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(departments_in(QFileInfo(database).dir().filePath(copies.first())), kept ? with_it : without_it);
+        QCOMPARE(departments(), kept ? without_it : with_it);
+        QCOMPARE(QFileInfo(database + "-wal").size(), 0);
+    }
+
+    // Stations commit between the moment the present contents are kept and the lock: the kept
+    // copy is brought to the database as it stands under the lock, whatever the commit did to the
+    // file's pages (a row, the file grown, the file made smaller), and is one whole file, nothing
+    // of it in a log or journal of its own.
+    void the_kept_copy_is_the_database_at_the_lock_data() {
+        QTest::addColumn<QStringList>("statements");
+        QTest::newRow("a row") << QStringList{"INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '恢复前写入', '无')"};
+        QTest::newRow("the file grown")
+            << QStringList{"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) SELECT printf('C%04d', i), printf('科室%d', i), '无' FROM n"};
+        QTest::newRow("the file made smaller")
+            << QStringList{"DELETE FROM sys_bmsz WHERE bmbh LIKE 'C%'", "VACUUM"};
+    }
+    void the_kept_copy_is_the_database_at_the_lock() {
+        QFETCH(QStringList, statements);
+        const QString database = session_.database_path();
+        // A file with pages to give up, for the row that makes it smaller.
+        session::conn().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                             "INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) SELECT printf('C%04d', i), '待删', '无' FROM n");
+        const QString backup = backup_now("at-the-lock.db");
+        db::Connection other(database);
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Kept) return;
+            for (const QString& sql : statements) other.exec(sql);
+        });
+        QByteArray at_the_lock;
+        upkeep::test_seam::set_between_copies([&](const QString&) {
+            at_the_lock = upkeep::contents_digest(*upkeep::open_read_only(database, "test"));
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+
+        QCOMPARE(messages().last().text, restored_message(database));
+        const QString kept = QFileInfo(database).dir().filePath(kept_copies(database).value(0));
+        for (const char* suffix : {"-journal", "-wal"}) QVERIFY(!QFileInfo::exists(kept + suffix));
+        const auto copy = upkeep::open_read_only(kept, "test");
+        QCOMPARE(copy->column("PRAGMA integrity_check"), QStringList{"ok"});
+        QVERIFY(!at_the_lock.isEmpty());
+        QVERIFY(upkeep::contents_digest(*copy) == at_the_lock);
+    }
+
+    // The kept copy cannot be brought to the lock (the disk full, or failing as it is made sure
+    // of): the restore stops there, the database unchanged, nothing kept, and the station's
+    // commit stands in the database.
+    void a_kept_copy_that_fails_at_the_lock_changes_nothing_data() {
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<int>("code");
+        QTest::newRow("disk full") << int(test::FailingDisk::Writes) << SQLITE_FULL;
+        QTest::newRow("the sync fails") << int(test::FailingDisk::Syncs) << SQLITE_IOERR_FSYNC;
+    }
+    void a_kept_copy_that_fails_at_the_lock_changes_nothing() {
+        QFETCH(int, refused);
+        QFETCH(int, code);
+        const QString backup = backup_now("kept-fails.db");
+        const QString database = session_.database_path();
+        db::Connection other(database);
+        test::FailingDisk& disk = test::FailingDisk::instance();
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Kept) return;
+            other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '恢复前写入', '无')");
+            // The kept copy's own file fails from its next write on (or from its next sync).
+            const QFileInfo db(database);
+            const QStringList keeping = db.dir().entryList({db.fileName() + ".keep-*"}, QDir::Files);
+            QCOMPARE(keeping.size(), 1);
+            disk.when_writing(db.dir().filePath(keeping.first()), [&disk, refused, code] { disk.fail(refused, code); });
+        });
+        int locked = 0;
+        upkeep::test_seam::set_between_copies([&](const QString&) { ++locked; });
+        QWidget* w = open_backup_window();
+        answer_file_dialog(backup);
+        test::answer_next_message(dialogs::Answer::Yes);
+        dialogs::seam::answer_with([&](const dialogs::seam::Shown&) {
+            disk.heal();
+            return dialogs::Answer::Ok;
+        });
+        click(w, "cmdrestore");
+
+        QCOMPARE(locked, 0);
+        QCOMPARE(messages().last().text, QString("数据库恢复失败，数据库没有改变。\n磁盘已满或读写错误。"));
+        QCOMPARE(kept_copies(database), QStringList());
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+        QCOMPARE(departments(), (QStringList{"内科", "恢复前写入"}));
+    }
+
+    // A station still reading the state from before the replacement (a long statistics run)
+    // keeps the restored pages from being copied into the file while it reads: the restore tries
+    // again until it has read, so the log is empty once the restore is done and no station's
+    // first write after it copies the restored file. The station reads the old contents whole.
+    void a_reader_of_the_state_before_holds_the_log_only_until_it_has_read() {
+        const QString backup = backup_now("while-reading.db");
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '备份后写入', '无')");
+        const QString database = session_.database_path();
+        int counted_first = -1;
+        int counted_last = -1;
+        std::thread reader;
+        upkeep::test_seam::set_between_copies([&](const QString&) {
+            std::promise<void> reading;
+            reader = std::thread([&database, &reading, &counted_first, &counted_last] {
+                sqlite3* h = nullptr;
+                sqlite3_open_v2(QFile::encodeName(database).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+                const auto count = [h] {
+                    sqlite3_stmt* stmt = nullptr;
+                    sqlite3_prepare_v2(h, "SELECT count(*) FROM sys_bmsz", -1, &stmt, nullptr);
+                    const int n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+                    sqlite3_finalize(stmt);
+                    return n;
+                };
+                sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+                counted_first = count();
+                reading.set_value();
+                // Longer than a checkpoint waits for a reader, shorter than a station waits for a lock.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                counted_last = count();
+                sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+                sqlite3_close(h);
+            });
+            reading.get_future().wait();
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+        if (reader.joinable()) reader.join();
+
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(counted_first, 2);
+        QCOMPARE(counted_last, 2);
+        QCOMPARE(QFileInfo(database + "-wal").size(), 0);
+        QCOMPARE(departments(), QStringList{"内科"});
+    }
+
+    // The disk fails as the restore's last commit is made sure of (its log's sync): what the
+    // program says of the database is what a station opening it next finds, and the copy of what
+    // it held before stays unless that is what it still holds.
+    void a_restore_failing_as_it_commits_says_what_the_file_holds_data() {
+        QTest::addColumn<bool>("lasting");
+        QTest::addColumn<bool>("other_station");
+        QTest::addColumn<QString>("holds");
+        QTest::newRow("the sync fails once") << false << false << "before";
+        QTest::newRow("the disk fails from the sync on") << true << false << "backup";
+        QTest::newRow("the sync fails once, another station has the file open") << false << true << "before";
+        QTest::newRow("the disk fails from the sync on, another station has the file open") << true << true << "either";
+    }
+    void a_restore_failing_as_it_commits_says_what_the_file_holds() {
+        QFETCH(bool, lasting);
+        QFETCH(bool, other_station);
+        QFETCH(QString, holds);
+        const QString backup = backup_now("before-the-failure.db");
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '备份后写入', '无')");
+        const QStringList before{"内科", "备份后写入"};
+        const QStringList backed_up{"内科"};
+        const QString database = session_.database_path();
+        std::unique_ptr<db::Connection> other;
+        if (other_station) {
+            other = std::make_unique<db::Connection>(database);
+            QCOMPARE(other->scalar("SELECT count(*) FROM sys_bmsz").toInt(), 2);
+        }
+
+        test::FailingDisk& disk = test::FailingDisk::instance();
+        upkeep::test_seam::set_between_copies(
+            [&](const QString&) { disk.fail_sync_of(database + "-wal", SQLITE_IOERR_FSYNC, lasting); });
+        int refused = 0;
+        QWidget* w = open_backup_window();
+        answer_file_dialog(backup);
+        test::answer_next_message(dialogs::Answer::Yes);
+        dialogs::seam::answer_with([&](const dialogs::seam::Shown&) {
+            refused = disk.refusals();
+            disk.heal();
+            return dialogs::Answer::Ok;
+        });
+        click(w, "cmdrestore");
+
+        QVERIFY(refused > 0);
+        QCOMPARE(messages().size(), 2);
+        const QString said = messages().last().text;
+        QCOMPARE(messages().last().icon, dialogs::Icon::Critical);
+        const QStringList kept = kept_copies(database);
+        const QString kept_path =
+            kept.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(database).dir().filePath(kept.first()));
+        const QStringList next = departments_when_next_opened(database, out_.filePath("after-a-stop"));
+        if (holds == "before") {
+            QVERIFY2(said.startsWith("数据库恢复失败，数据库没有改变。\n"), qPrintable(said));
+            QCOMPARE(kept, QStringList());
+            QCOMPARE(departments(), before);
+            QCOMPARE(next, before);
+        } else {
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(departments_in(QFileInfo(database).dir().filePath(kept.first())), before);
+            QVERIFY2(said.contains("恢复前的数据库保存在：" + kept_path), qPrintable(said));
+            if (holds == "backup") {
+                QVERIFY2(said.startsWith("恢复时磁盘报告了错误，但数据库已是所选文件的内容。\n"), qPrintable(said));
+                QCOMPARE(departments(), backed_up);
+                QCOMPARE(next, backed_up);
+            } else {
+                QVERIFY2(said.startsWith("数据库恢复失败，不能确定数据库现在是恢复前的内容还是所选文件的内容。\n"),
+                         qPrintable(said));
+            }
+        }
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+    }
+
+    // A new sheet at another station whose rows the restored file does not hold: its 确认 stores
+    // it whole, header and rows, as its window shows it.
+    void a_new_sheet_under_a_restore_is_stored_whole() {
+        const QString backup = out_.filePath("before-the-sheet.db");
+        QFile::remove(backup);
+        session::conn().exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, bsfh, jydj, dw, ts_yj) VALUES "
+                             "(1, '谷丙转氨酶', 'ALT', 10, 'U/L', '正常'), (2, '总蛋白', 'TP', 12.5, 'g/L', '正常')");
+        upkeep::backup_database(session::conn(), backup);
+        QPointer<QWidget> sheet = test::open("SH_GGJY_DJb");
+        click(sheet, "Cmdadd");
+        const QString number = find<QLineEdit>(sheet, "Text1_0")->text();
+        test::type(find<QLineEdit>(sheet, "Text1_1"), "李四");
+        auto* rows = find<grid::Grid>(sheet, "TDBGrid1");
+        test::type_cell(rows, 0, 3, "45");
+        test::type_cell(rows, 1, 3, "70");
+
+        const QString database = session_.database_path();
+        upkeep::replace_database(database, upkeep::prepare_restore(database, backup));
+        QCOMPARE(session_.count_rows("sh_ggjy_B"), 0);
+        click(sheet, "CmdOK");
+
+        QVERIFY2(messages().isEmpty(), qPrintable(test::last_message()));
+        QVERIFY(find<QPushButton>(sheet, "Cmdadd")->isEnabled());
+        QCOMPARE(session_.scalar("SELECT hzxm || '|' || sfzj FROM sh_ggjy_h WHERE jydh = ?", {number}),
+                 QString("李四|22.5"));
+        QCOMPARE(session_.column("SELECT jyxm || ':' || cdz FROM sh_ggjy_B WHERE jydh = ? ORDER BY xc", {number}),
+                 (QStringList{"谷丙转氨酶:45", "总蛋白:70"}));
+    }
+
+    // Another station restoring the database: a restore started here meanwhile is refused before
+    // its question, in words that say so, and leaves the other restore's working files as they
+    // are; once that one has ended, the restore goes through.
+    void a_second_restore_is_refused_while_another_runs() {
+        const QString backup = backup_now("second.db");
+        session::conn().exec("DELETE FROM sys_bmsz");
+        const QString database = session_.database_path();
+        const QString folder = QFileInfo(database).path();
+        const BusyTimeout short_wait(100);
+        QWidget* w = open_backup_window();
+        {
+            const upkeep::RestoreGuard other(database);
+            const upkeep::WorkingFile checked =
+                upkeep::WorkingFile::make(database, upkeep::WorkingKind::Checked, database, "the other restore");
+            const upkeep::WorkingFile keeping =
+                upkeep::WorkingFile::make(database, upkeep::WorkingKind::Keeping, database, "the other restore");
+            const QStringList theirs = leftovers(folder);
+            QCOMPARE(theirs.size(), 2);
+            answer_file_dialog(backup);
+            click(w, "cmdrestore");
+            QCOMPARE(messages().size(), 1);
+            QCOMPARE(messages().last().text,
+                     QString("另一个工作站正在恢复数据库，不能同时恢复，数据库没有改变。\n请等它恢复完毕后再试。"));
+            QCOMPARE(leftovers(folder), theirs);
+            QCOMPARE(departments(), QStringList());
+        }
+        restore_from(w, backup);
+        QCOMPARE(messages().size(), 3);
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(leftovers(folder), QStringList());
+        QCOMPARE(departments(), QStringList{"内科"});
+    }
+
+    // A restore holds the database's restore while it keeps and replaces the contents, not while
+    // its question waits for a person: a second one (another station's) that tries to begin while
+    // it works cannot, one that begins at its question can, and the first ends as it would alone.
+    void a_running_restore_keeps_a_second_one_out_data() {
+        QTest::addColumn<bool>("at_the_question");
+        QTest::addColumn<int>("refused_expected");
+        QTest::newRow("while the question waits") << true << 0;
+        QTest::newRow("while the present contents are kept") << false << 1;
+    }
+    void a_running_restore_keeps_a_second_one_out() {
+        QFETCH(bool, at_the_question);
+        QFETCH(int, refused_expected);
+        const QString backup = backup_now("first.db");
+        session::conn().exec("DELETE FROM sys_bmsz");
+        const QString database = session_.database_path();
+        const BusyTimeout short_wait(100);
+        int tried = 0;
+        int refused = 0;
+        auto second = [&] {
+            ++tried;
+            try {
+                const upkeep::RestoreGuard other(database);
+            } catch (const upkeep::RestoreRefused& e) {
+                if (e.why() == upkeep::RestoreRefused::Why::Restoring) ++refused;
+            }
+        };
+        QWidget* w = open_backup_window();
+        answer_file_dialog(backup);
+        dialogs::seam::answer_with([&](const dialogs::seam::Shown& shown) {
+            if (shown.icon != dialogs::Icon::Question) return dialogs::Answer::Ok;
+            if (at_the_question) second();
+            return dialogs::Answer::Yes;
+        });
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (!at_the_question && at == upkeep::test_seam::Unlocked::Kept) second();
+        });
+        click(w, "cmdrestore");
+
+        QCOMPARE(tried, 1);
+        QCOMPARE(refused, refused_expected);
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+    }
+
+    // Stations commit while the present contents are kept, and a frame of their last commit in
+    // the log does not read whole (a bad sector): the stations read it through the log's index,
+    // but the kept copy could not be brought to it. The restore stops, the database unchanged and
+    // every row saved still in it, nothing kept, and the words say the log could not be read.
+    void a_log_that_does_not_read_whole_stops_the_restore() {
+        const QString backup = backup_now("log-not-whole.db");
+        const QString database = session_.database_path();
+        db::Connection other(database);
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Kept) return;
+            other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '恢复前写入', '无')");
+            other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '最后写入', '无')");
+            spoil_last_committed_frame(other, database);
+        });
+        int locked = 0;
+        upkeep::test_seam::set_between_copies([&](const QString&) { ++locked; });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+
+        QCOMPARE(locked, 0);
+        QCOMPARE(messages().last().icon, dialogs::Icon::Critical);
+        const QString said = messages().last().text;
+        QVERIFY2(said.startsWith("数据库恢复失败，数据库没有改变。\n") && said.contains("数据库的日志文件不能完整读出"),
+                 qPrintable(said));
+        QCOMPARE(kept_copies(database), QStringList());
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+        QCOMPARE(departments(), (QStringList{"内科", "恢复前写入", "最后写入"}));
+    }
+
+    // The log had all been copied into the file when the restore began, and starts afresh while
+    // the present contents are kept without anything committed: nothing is to be brought to the
+    // kept copy, and the restore goes through.
+    void a_log_started_afresh_without_a_commit_is_no_fault_data() {
+        QTest::addColumn<QStringList>("statements");
+        QTest::newRow("a checkpoint that empties the log") << QStringList{"PRAGMA wal_checkpoint(TRUNCATE)"};
+        QTest::newRow("a large write rolled back") << QStringList{
+            "PRAGMA cache_size=2", "BEGIN",
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) SELECT printf('C%04d', i), printf('%0500d', i), '无' FROM n",
+            "ROLLBACK"};
+    }
+    void a_log_started_afresh_without_a_commit_is_no_fault() {
+        QFETCH(QStringList, statements);
+        const QString backup = out_.filePath("log-afresh.db");
+        QFile::remove(backup);
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        upkeep::backup_database(session::conn(), backup);
+        session::conn().exec("DELETE FROM sys_bmsz WHERE bmbh = 'B0002'");
+        const QString database = session_.database_path();
+        db::Connection other(database);
+        other.exec("PRAGMA wal_checkpoint(FULL)");
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Kept) return;
+            for (const QString& sql : statements) other.exec(sql);
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(departments(), (QStringList{"内科", "外科"}));
+        QCOMPARE(departments_in(QFileInfo(database).dir().filePath(kept_copies(database).value(0))),
+                 QStringList{"内科"});
+    }
+
+    // After the replacement the restore waits for a station still reading the contents from
+    // before (a long statistics run): meanwhile the window shows the wait cursor and a line that
+    // says what it waits for, and stays alive (what is posted to it is handled), so the wait
+    // ends as soon as the station has read.
+    void the_window_says_what_it_waits_for() {
+        const QString backup = backup_now("while-waiting.db");
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '备份后写入', '无')");
+        const QString database = session_.database_path();
+        sqlite3* reader = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(database).constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        const auto closed = qScopeGuard([reader] { sqlite3_close(reader); });
+        upkeep::test_seam::set_between_copies([&](const QString&) {
+            QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sys_bmsz;", nullptr, nullptr, nullptr), SQLITE_OK);
+        });
+        QWidget* w = open_backup_window();
+        auto* progress = find<QLabel>(w, "Label2");
+        QString said;
+        bool waiting_cursor = false;
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Replaced) return;
+            QTimer::singleShot(0, w, [&] {
+                said = progress->text();
+                waiting_cursor = QGuiApplication::overrideCursor() &&
+                                 QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+            });
+        });
+        restore_from(w, backup);
+
+        QCOMPARE(said, QString("恢复进度提示：正在等待其他工作站读完恢复前的数据……"));
+        QVERIFY(waiting_cursor);
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(progress->text(), QString("恢复进度提示："));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(QFileInfo(database + "-wal").size(), 0);
+        QCOMPARE(departments(), QStringList{"内科"});
+    }
+
+    // A file that is no database, or a damaged one, is refused before the question and before any
+    // window closes, in words that name the file; the engine's words are only in the details.
+    void a_file_that_is_no_database_is_refused_by_name_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("text file") << "text" << "所选文件不是数据库文件：";
+        QTest::newRow("empty file") << "empty" << "所选文件是空文件，不是数据库文件：";
+        QTest::newRow("damaged backup") << "damaged" << "所选数据库已损坏：";
+    }
+    void a_file_that_is_no_database_is_refused_by_name() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString file = out_.filePath("refused-" + kind + ".db");
+        QFile::remove(file);
+        if (kind == "text") {
+            write_file(file, "检验科的备忘录，不是数据库。\n第二行。\n");
+        } else if (kind == "empty") {
+            write_file(file, {});
+        } else {
+            session::conn().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                 "INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) SELECT printf('C%04d', i), '科室', '无' FROM n");
+            upkeep::backup_database(session::conn(), file);
+            session::conn().exec("DELETE FROM sys_bmsz WHERE bmbh LIKE 'C%'");
+            // A page in the middle of the table overwritten, as a bad sector leaves it.
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(f.size() / 2));
+            f.write(QByteArray(4096, '\x33'));
+        }
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        answer_file_dialog(file);
+        click(w, "cmdrestore");
+
+        QVERIFY(other);  // nothing was closed
+        QCOMPARE(messages().size(), 1);  // and nothing was asked
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QCOMPARE(messages().first().text, "所选文件不能用来恢复数据库，数据库没有改变。\n" + reason +
+                                              QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
+        if (kind != "empty") QVERIFY(!messages().first().details.isEmpty());
+        QCOMPARE(departments(), QStringList{"内科"});
+    }
+
+    // A backup chosen with its log beside it (copied together from a program that was working on
+    // it): whether it is restored, refused or the restore fails, nothing is made or changed in
+    // its folder, also where this user may only read that folder (a read-only medium).
+    void the_chosen_file_is_left_as_it_was_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("restored") << "restored" << "";
+        QTest::newRow("restored from a folder this user may only read") << "read-only" << "";
+        QTest::newRow("refused: not a database of this program")
+            << "foreign" << "所选文件不能用来恢复数据库，数据库没有改变。\n所选数据库不是本系统的数据库（缺少表 wq_pass）。";
+        QTest::newRow("failed: the disk beside the database full")
+            << "disk full" << "数据库恢复失败，数据库没有改变。\n磁盘已满或读写错误。";
+    }
+    void the_chosen_file_is_left_as_it_was() {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        const QString folder = QDir(out_.path()).filePath("left-as-it-was-" + kind);
+        const QString backup = backup_with_its_log(folder);
+        if (kind == "foreign") {
+            // A file and log another program left open, copied together.
+            const QString writer_path = out_.filePath("foreign-writer.db");
+            for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(writer_path + suffix);
+            write_file(writer_path, {});
+            db::Connection writer(writer_path);
+            writer.exec("PRAGMA wal_autocheckpoint=0");
+            writer.exec("CREATE TABLE notes (body TEXT)");
+            QVERIFY(QFileInfo(writer_path + "-wal").size() > 0);
+            for (const char* suffix : {"", "-wal"}) {
+                QFile::remove(backup + suffix);
+                QVERIFY(QFile::copy(writer_path + suffix, backup + suffix));
+            }
+        }
+        const auto listing = [&folder] {
+            QStringList files;
+            for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+                files << name + " " + QString::fromLatin1(digest(QDir(folder).filePath(name)).toHex());
+            return files;
+        };
+        const QStringList before = listing();
+        QVERIFY(before.size() >= 2);
+        test::FailingDisk& disk = test::FailingDisk::instance();
+        if (kind == "read-only") disk.deny(folder, test::FailingDisk::Right::MayOnlyRead);
+        if (kind == "disk full") disk.fail(test::FailingDisk::NewFiles | test::FailingDisk::Writes, SQLITE_FULL);
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+        disk.heal();
+
+        QCOMPARE(listing(), before);
+        const QString database = session_.database_path();
+        if (said.isEmpty()) {
+            QCOMPARE(messages().last().text, restored_message(database));
+            QCOMPARE(departments(), (QStringList{"内一科", "儿科"}));
+        } else {
+            QCOMPARE(messages().last().text, said);
+            QCOMPARE(departments(), QStringList{"内科"});
+        }
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+    }
+
+    // Under the lock the kept copy is brought only to what was committed after the state it was
+    // read from: the log's frames up to that state are not read again however many they are (a
+    // restored file a long reader left in the log), also where a station commits while the restore
+    // reads where the log stands. Shown by a frame from before the state that no longer reads whole
+    // (the kept copy read it through the log's index): the restore goes through, and the kept copy
+    // is the database at the lock.
+    void under_the_lock_only_what_came_after_the_kept_state_is_read_data() {
+        QTest::addColumn<bool>("as_the_point_is_read");
+        QTest::newRow("a station commits once the contents are kept") << false;
+        QTest::newRow("a station commits as the log's point is read") << true;
+    }
+    void under_the_lock_only_what_came_after_the_kept_state_is_read() {
+        QFETCH(bool, as_the_point_is_read);
+        const QString backup = backup_now("after-the-kept-state.db");
+        const QString database = session_.database_path();
+        // A station reading an old state keeps the log from being copied into the file and
+        // started afresh: the commits before the restore stay in it.
+        sqlite3* reader = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(database).constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        const auto closed = qScopeGuard([reader] { sqlite3_close(reader); });
+        QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sys_bmsz;", nullptr, nullptr, nullptr), SQLITE_OK);
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '儿科', '无')");
+        db::Connection other(database);
+        // The last frame the point holds.
+        const auto spoil_and_commit = [&] {
+            spoil_last_committed_frame(other, database);
+            other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0004', '恢复前写入', '无')");
+        };
+        int counted = 0;
+        db::test_seam::set_log_point_turn([&](db::test_seam::LogPointMoment at) {
+            if (as_the_point_is_read && at == db::test_seam::LogPointMoment::Counted && ++counted == 1) spoil_and_commit();
+        });
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Kept) return;
+            if (as_the_point_is_read) other.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0005', '保存时写入', '无')");
+            else spoil_and_commit();
+            sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(departments(), QStringList{"内科"});
+        const QString kept = QFileInfo(database).dir().filePath(kept_copies(database).value(0));
+        QStringList expected{"内科", "外科", "儿科", "恢复前写入"};
+        if (as_the_point_is_read) expected << "保存时写入";
+        QCOMPARE(departments_in(kept), expected);
+    }
+
+    // A station's commit starts the log afresh just as the restore reads where the log stands
+    // (its count of frames taken, its header not yet), and further commits bring the new log to
+    // the count read of the old one: the kept copy still lacks no commit, and is the database at
+    // the lock.
+    void a_log_started_afresh_as_its_point_is_read_loses_no_commit() {
+        const QString backup = backup_now("point-torn.db");
+        const QString database = session_.database_path();
+        db::Connection other(database);
+        // Each commit changes one row, and so writes as many frames as the next.
+        int changes = 0;
+        const auto change = [&](int times) {
+            for (int i = 0; i < times; ++i)
+                other.exec("UPDATE sys_bmsz SET bmmc = ? WHERE bmbh = 'B0001'", {QString("内科%1").arg(++changes)});
+        };
+        other.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        change(4);
+        int counting = 0;
+        int counted = 0;
+        db::test_seam::set_log_point_turn([&](db::test_seam::LogPointMoment at) {
+            // The count's own checkpoint has copied the whole log into the file: the next commit
+            // starts it afresh.
+            if (at == db::test_seam::LogPointMoment::Counted && ++counted == 1) change(1);
+            if (at == db::test_seam::LogPointMoment::Counting && ++counting == 2) change(3);
+        });
+        QByteArray at_the_lock;
+        QString named_at_the_lock;
+        upkeep::test_seam::set_between_copies([&](const QString&) {
+            const auto present = upkeep::open_read_only(database, "test");
+            at_the_lock = upkeep::contents_digest(*present);
+            named_at_the_lock = present->column("SELECT bmmc FROM sys_bmsz ORDER BY rowid").value(0);
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+
+        QCOMPARE(messages().last().text, restored_message(database));
+        QCOMPARE(named_at_the_lock, QString("内科8"));
+        const QString kept = QFileInfo(database).dir().filePath(kept_copies(database).value(0));
+        QCOMPARE(departments_in(kept), QStringList{"内科8"});
+        QVERIFY(upkeep::contents_digest(*upkeep::open_read_only(kept, "test")) == at_the_lock);
+    }
+
+    // Something other than a file stands where the restore's lock file goes: the restore is
+    // refused before anything closes, naming it as what it is.
+    void what_stands_in_place_of_the_lock_file_is_named_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a folder") << "folder" << " 的位置上是一个文件夹，不是文件。\n请让系统管理员移走或改名该文件夹";
+        QTest::newRow("a named pipe") << "fifo" << " 不是普通文件。\n请让系统管理员移走或改名它";
+        QTest::newRow("a link to nothing") << "link" << " 不是普通文件。\n请让系统管理员移走或改名它";
+    }
+    void what_stands_in_place_of_the_lock_file_is_named() {
+        QFETCH(QString, kind);
+        QFETCH(QString, what);
+        const QString backup = backup_now("lock-" + kind + ".db");
+        const QString lock = session_.database_path() + ".restoring";
+        if (kind == "folder") QVERIFY(QDir().mkpath(lock));
+        if (kind == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0664), 0);
+        if (kind == "link") QVERIFY(QFile::link(lock + "-gone", lock));
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QCOMPARE(messages().first().text, "数据库恢复失败，数据库没有改变。\n恢复数据库所用的锁文件 " +
+                                              QDir::toNativeSeparators(lock) + what +
+                                              "，程序会重新建立该文件。");
+        QVERIFY(other);
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(kept_copies(session_.database_path()), QStringList());
+        QVERIFY(kind == "folder" ? QFileInfo(lock).isDir() : kind == "fifo" ? QFileInfo(lock).exists() : QFileInfo(lock).isSymLink());
+    }
+};
+
+QTEST_MAIN(TestBackupRestore)
+#include "tst_backup_restore.moc"
