@@ -25,11 +25,16 @@ QMargins widest(const QMargins& a, const QMargins& b) {
             std::max(a.bottom(), b.bottom())};
 }
 
-// The frame the window system draws round the window: its own once it is shown; before, the
-// widest of the frames round the windows shown (a work window gets one like theirs).
+// The frame the window system draws round the window: its own once the window system has put it
+// on; before, the widest of the frames round the windows shown, and a border of a few pixels on
+// each side (the maximized main window shows none), so that the frame reckoned with is never
+// narrower than the one that comes. A window manager may take a window that reaches the screen's
+// edges with a narrower frame for one meant to fill the screen, and drop its caption bar.
 QMargins frame_of(const QWidget* window) {
-    if (const QWindow* own = window->windowHandle(); own && own->isVisible()) return own->frameMargins();
-    QMargins frame;
+    if (const QWindow* own = window->windowHandle(); own && own->isVisible() && !own->frameMargins().isNull())
+        return own->frameMargins();
+    constexpr int kBorder = 4;
+    QMargins frame(kBorder, kBorder, kBorder, kBorder);
     for (const QWindow* shown : QGuiApplication::topLevelWindows())
         if (shown->isVisible() && shown->type() != Qt::Popup && shown->type() != Qt::ToolTip)
             frame = widest(frame, shown->frameMargins());
