@@ -24,6 +24,7 @@ int tool_bar_height_twips();
 // The main window's work area, in global coordinates; the main window provides it.
 void set_work_area_provider(std::function<QRect()> provider);
 QRect work_area();
+
 // Whether the user may resize a placed window.
 enum class Sizing { Free, Fixed };
 
