@@ -21,10 +21,7 @@ void place_reference_editor(QWidget* window) {
     }
     window->move(area.left() + twips_to_pixels(15), top);
     window->resize(std::max(1, area.width() - twips_to_pixels(30)), std::max(1, area.height() - twips_to_pixels(300)));
-}
-
-void fix_editor_size(QWidget* window) {
-    window->setFixedSize(window->size().expandedTo(window->minimumSizeHint()));
+    windows::keep_on_screen(window, windows::Sizing::Fixed);
 }
 
 }  // namespace vellidor::reference

@@ -182,8 +182,7 @@ void ReferenceDataEditor::build() {
 
 void ReferenceDataEditor::load() {
     if (config_.reference_placement) place_reference_editor(this);
-    else windows::place_in_work_area(this);
-    fix_editor_size(this);
+    else windows::place_in_work_area(this, 400, windows::Sizing::Fixed);
     // Rows that cannot be read keep the window from opening (the registry says why); a tree that
     // cannot be read whole is reported and the window opens with what it has.
     data_->refresh();

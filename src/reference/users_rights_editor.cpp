@@ -6,7 +6,6 @@
 #include "common/password.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/dialogs/dialogs.h"
-#include "reference/place_reference_editor.h"
 #include "reference/deletion_guard.h"
 #include "reference/reference_rules.h"
 #include "reference/reference_store.h"
@@ -130,8 +129,7 @@ void UsersRightsEditor::build() {
 }
 
 void UsersRightsEditor::load() {
-    windows::place_in_work_area(this);
-    fix_editor_size(this);
+    windows::place_in_work_area(this, 400, windows::Sizing::Fixed);
     data_->refresh();
     connect(&data_->recordset(), &db::Recordset::about_to_write, this, &UsersRightsEditor::hand_in_password);
 }

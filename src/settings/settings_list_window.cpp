@@ -32,8 +32,7 @@ void SettingsListWindow::make_editor(DataControl* records, const RecordEditorOpt
 }
 
 void SettingsListWindow::place(int height_cut_twips) {
-    windows::place_in_work_area(this, height_cut_twips);
-    setFixedSize(size());
+    windows::place_in_work_area(this, height_cut_twips, windows::Sizing::Fixed);
 }
 
 void SettingsListWindow::remove() {

@@ -86,8 +86,7 @@ QFrame* DayListRecordWindow::make_button_frame() {
 // ---- Loading and showing
 
 void DayListRecordWindow::load() {
-    windows::place_in_work_area(this, height_cut_twips());
-    setFixedSize(size());
+    windows::place_in_work_area(this, height_cut_twips(), windows::Sizing::Fixed);
     data_->set_connection_string(session::shared().conn_str);
     conn_ = data_->shared_connection();
     store_ = &open_store(conn_);

@@ -1,6 +1,7 @@
 #include "app/tool_dispatch.h"
 #include "common/editing.h"
 #include "app/window_catalogue.h"
+#include "caption_ink.h"
 #include "platform/report/fonts.h"
 #include "platform/windows/picture_button.h"
 #include "platform/windows/windows.h"
@@ -26,17 +27,7 @@ using namespace vellidor;
 namespace {
 
 // Where two drawings of a widget differ: what the one thing changed between them draws.
-QRect drawn_by(QWidget* w, const std::function<void(bool)>& draw_as) {
-    draw_as(false);
-    const QImage one = w->grab().toImage();
-    draw_as(true);
-    const QImage other = w->grab().toImage();
-    QRect changed;
-    for (int y = 0; y < one.height(); ++y)
-        for (int x = 0; x < one.width(); ++x)
-            if (one.pixel(x, y) != other.pixel(x, y)) changed |= QRect(x, y, 1, 1);
-    return changed;
-}
+QRect drawn_by(QWidget* w, const std::function<void(bool)>& draw_as) { return test::bounds_of(test::drawn_by(w, draw_as)); }
 
 QIcon solid_picture(const QSize& size, Qt::GlobalColor color) {
     QPixmap p(size);
@@ -176,9 +167,8 @@ private slots:
             });
             b->setPalette(palette);
             QVERIFY2(face.contains(caption), qPrintable(where(b, "the caption runs into the frame")));
-            const int ink = QFontMetrics(b->font()).tightBoundingRect(b->text()).width();
-            QVERIFY2(caption.width() >= ink - 1,
-                     qPrintable(where(b, QString("%1 of the caption's %2 columns drawn").arg(caption.width()).arg(ink))));
+            const QString cut = test::caption_cut(b);
+            QVERIFY2(cut.isEmpty(), qPrintable(where(b, cut)));
             if (own.isNull()) continue;
             const QRect picture = drawn_by(b, [&](bool second) {
                 b->setIcon(solid_picture(b->iconSize(), second ? Qt::white : Qt::black));

@@ -16,7 +16,12 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -252,6 +257,99 @@ private slots:
         windows::place_in_work_area(&w, cut);
         QCOMPARE(w.geometry(), QRect(100 + windows::twips_to_pixels(30), 80 + windows::twips_to_pixels(300),
                                      900 - windows::twips_to_pixels(60), 500 - windows::twips_to_pixels(cut)));
+    }
+
+    // A window placed over the work area keeps the place where its controls fit; where they need
+    // more it grows, within the screen; where the screen is smaller than they need, they scroll,
+    // and the keys bring each into view. No control is ever squeezed, nor the frame off the screen.
+    void a_placed_window_holds_its_controls_on_the_screen_data() {
+        QTest::addColumn<QSize>("need");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("fits its place") << QSize(300, 200) << "kept";
+        QTest::newRow("wider than its place") << QSize(900, 200) << "grown";
+        QTest::newRow("taller than its place") << QSize(300, 700) << "grown";
+        QTest::newRow("wider than the screen") << QSize(2400, 200) << "scrolled";
+        QTest::newRow("taller than the screen") << QSize(300, 1400) << "scrolled";
+        QTest::newRow("larger every way") << QSize(2400, 1400) << "scrolled";
+    }
+    void a_placed_window_holds_its_controls_on_the_screen() {
+        QFETCH(QSize, need);
+        QFETCH(QString, outcome);
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect area(available.right() - 700, available.top() + 80, 650, 500);
+        windows::set_work_area_provider([area] { return area; });
+        QWidget w;
+        auto* layout = new QGridLayout(&w);
+        auto* first = new QLineEdit(&w);
+        auto* filler = new QFrame(&w);
+        filler->setMinimumSize(need);
+        auto* last = new QPushButton("返回", &w);
+        layout->addWidget(first, 0, 0);
+        layout->addWidget(filler, 1, 1);
+        layout->addWidget(last, 2, 2);
+        windows::place_in_work_area(&w, 400, windows::Sizing::Fixed);
+        const QRect designed(area.left() + windows::twips_to_pixels(30), area.top() + windows::twips_to_pixels(300),
+                             650 - windows::twips_to_pixels(60), 500 - windows::twips_to_pixels(400));
+        test::show(&w);
+        QVERIFY2(available.contains(w.frameGeometry()), qPrintable(QString("%1,%2 %3x%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
+        QVERIFY(filler->width() >= need.width() && filler->height() >= need.height());
+        QCOMPARE(w.minimumSize(), w.maximumSize());  // the user does not resize it
+        auto* scroll = w.findChild<QScrollArea*>();
+        QCOMPARE(scroll != nullptr, outcome == "scrolled");
+        if (outcome == "kept") QCOMPARE(w.geometry(), designed);
+        if (outcome == "grown") QVERIFY(w.width() > designed.width() || w.height() > designed.height());
+        if (outcome != "scrolled") return;
+        // Tab goes from the first box to 返回, which the area brings into view, where a click
+        // reaches it.
+        first->setFocus();
+        test::key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), last);
+        const QRect seen = scroll->viewport()->rect();
+        QVERIFY(seen.contains(QRect(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size())));
+        QSignalSpy clicked(last, &QPushButton::clicked);
+        QTest::mouseClick(last, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    // Controls that need more after the window is shown (a longer text) grow it with them.
+    void a_shown_window_grows_with_its_controls() {
+        QWidget w;
+        auto* layout = new QVBoxLayout(&w);
+        auto* label = new QLabel("短", &w);
+        layout->addWidget(label);
+        windows::place_window(&w, QRect(200, 200, 120, 60), windows::Sizing::Fixed);
+        test::show(&w);
+        label->setText(QString(60, QChar(0x957f)));  // 长 sixty times
+        QTRY_VERIFY(label->width() >= label->minimumSizeHint().width());
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(w.frameGeometry()));
+    }
+
+    // A window laid out by positions (a dialog drawn to its design) whose controls need more than
+    // their places at a large font grows as a whole: each control gets what it needs, none runs
+    // into another, and it is centred on the screen.
+    void a_window_laid_out_by_positions_grows_as_a_whole() {
+        QWidget w;
+        QFont large = w.font();
+        large.setPointSize(20);
+        w.setFont(large);
+        auto* frame = new QFrame(&w);
+        frame->setGeometry(0, 0, 240, 60);
+        auto* ok = new QPushButton("确认", frame);
+        ok->setGeometry(10, 10, 100, 24);
+        auto* cancel = new QPushButton("系统信息", frame);
+        cancel->setGeometry(120, 10, 100, 24);
+        w.setFixedSize(240, 60);
+        windows::center_on_screen(&w);
+        test::show(&w);
+        for (const QPushButton* b : {ok, cancel})
+            QVERIFY2(b->width() >= b->minimumSizeHint().width() && b->height() >= b->minimumSizeHint().height(),
+                     qPrintable(b->text()));
+        QVERIFY(!ok->geometry().intersects(cancel->geometry()));
+        QVERIFY(frame->geometry().contains(cancel->geometry().translated(frame->pos())));
+        // Centred to within the frame the window system adds once the window is shown.
+        const QPoint off = w.frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+        QVERIFY(std::abs(off.x()) <= 4 && std::abs(off.y()) <= 4);
     }
 
     void tool_bar_height_comes_from_its_provider() {

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHash>
 #include <QHeaderView>
@@ -14,6 +15,9 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QListWidget>
@@ -51,6 +55,21 @@ void enter_text(QWidget* target, const QString& text) {
 }
 
 void fail(const QString& what) { QTest::qFail(qPrintable(what), __FILE__, __LINE__); }
+
+// Where a person clicks the button: a check box or an option on its box or its text, not in the
+// empty room a wide layout cell leaves beside them (which takes no click); any other in its middle.
+QPoint click_point(const QAbstractButton* button) {
+    QStyle::SubElement taking;
+    if (qobject_cast<const QRadioButton*>(button)) taking = QStyle::SE_RadioButtonClickRect;
+    else if (qobject_cast<const QCheckBox*>(button)) taking = QStyle::SE_CheckBoxClickRect;
+    else return button->rect().center();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    return button->style()->subElementRect(taking, &option, button).center();
+}
 
 }  // namespace
 
@@ -98,7 +117,7 @@ void show(QWidget* window) {
 // ---- Acting on controls
 
 void click(QAbstractButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton, {}, click_point(button));
     QCoreApplication::processEvents();
 }
 

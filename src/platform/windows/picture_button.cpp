@@ -2,8 +2,10 @@
 
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vellidor::windows {
 
@@ -13,6 +15,24 @@ namespace {
 // than the button font's own ascent and descent, so its line height alone would cut them.
 QRect caption_bounds(const QFontMetrics& metrics, const QString& caption) {
     return caption.isEmpty() ? QRect() : metrics.boundingRect(caption);
+}
+
+// The caption's line as the text layout sets it when it is drawn: its ascent is the tallest of
+// the faces its characters come from (a fallback face's for Chinese characters), not the button
+// font's own, and the baseline lies that far below the line's top.
+struct CaptionLine {
+    qreal ascent = 0;
+    qreal height = 0;
+    qreal width = 0;
+};
+
+CaptionLine caption_line(const QString& caption, const QFont& font, QPaintDevice* device) {
+    QTextLayout layout(caption, font, device);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid()) return {};
+    return {line.ascent(), line.ascent() + line.descent(), line.naturalTextWidth()};
 }
 
 }  // namespace
@@ -60,14 +80,16 @@ void PictureButton::paintEvent(QPaintEvent*) {
         top += picture_size.height();
     }
     if (!caption.isEmpty()) {
-        // Placed by where it draws: the text rectangle's top lies where the font's ascent puts
-        // the baseline under the caption's highest point, and reaches down past its lowest.
-        const QFontMetrics& metrics = option.fontMetrics;
+        // Placed by where it draws: the baseline goes under the caption's highest point, and the
+        // text rectangle is the line the layout sets there, whole (as wide as the text where the
+        // button is narrower), so that nothing of it is clipped.
+        const CaptionLine line = caption_line(caption, painter.font(), this);
         const int baseline = top - ink.top();
-        const QRect line(inside.left(), baseline - metrics.ascent(), inside.width(),
-                         metrics.ascent() + std::max(metrics.descent(), ink.bottom() + 1));
-        s->drawItemText(&painter, line, Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, option.palette,
-                        option.state & QStyle::State_Enabled, caption, QPalette::ButtonText);
+        const int width = std::max(inside.width(), int(std::ceil(line.width)));
+        const QRect at(inside.left() + (inside.width() - width) / 2, baseline - qRound(line.ascent), width,
+                       int(std::ceil(line.height)) + 1);
+        s->drawItemText(&painter, at, Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextDontClip,
+                        option.palette, option.state & QStyle::State_Enabled, caption, QPalette::ButtonText);
     }
 }
 

@@ -63,19 +63,6 @@ Qt::WindowFlags owned_window_flags(Qt::WindowFlags flags) {
 
 }  // namespace
 
-namespace {
-
-double logical_dpi() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->logicalDotsPerInch() : 96.0;
-}
-
-}  // namespace
-
-int twips_to_pixels(int twips) { return qRound(twips * logical_dpi() / 1440.0); }
-
-int pixels_to_twips(int pixels) { return qRound(pixels * 1440.0 / logical_dpi()); }
-
 void set_tool_bar_height_provider(std::function<int()> provider) {
     registry().tool_bar_height = std::move(provider);
 }
@@ -88,21 +75,6 @@ QRect work_area() {
     if (registry().work_area) return registry().work_area();
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-}
-
-void place_in_work_area(QWidget* window, int height_cut_twips) {
-    const QRect area = work_area();
-    window->setGeometry(area.left() + twips_to_pixels(30), area.top() + twips_to_pixels(300),
-                        std::max(1, area.width() - twips_to_pixels(60)),
-                        std::max(1, area.height() - twips_to_pixels(height_cut_twips)));
-}
-
-void center_on_screen(QWidget* window) {
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    QRect r = window->frameGeometry();
-    r.moveCenter(screen->availableGeometry().center());
-    window->move(r.topLeft());
 }
 
 namespace {

@@ -24,9 +24,21 @@ int tool_bar_height_twips();
 // The main window's work area, in global coordinates; the main window provides it.
 void set_work_area_provider(std::function<QRect()> provider);
 QRect work_area();
+
+// Whether the user may resize a placed window.
+enum class Sizing { Free, Fixed };
+
+// Keeps the window as large as its controls need (never squeezing one against or over another)
+// and moved as far as needed to lie, frame and all, within the available area of its screen;
+// where even that whole area is smaller than the controls need, they scroll inside the window.
+// A window that fits stays as it is. It is kept so as its controls' needs change and as it shows.
+void keep_on_screen(QWidget* window, Sizing sizing);
+// The window's inner area at the rectangle given, kept on the screen.
+void place_window(QWidget* window, const QRect& inner, Sizing sizing);
 // Top + 300, left + 30, width - 60, height - height_cut (400, or 500 where a window says so)
-// twips of the work area, read once when the window loads.
-void place_in_work_area(QWidget* window, int height_cut_twips = 400);
+// twips of the work area, read once when the window loads, kept on the screen.
+void place_in_work_area(QWidget* window, int height_cut_twips = 400, Sizing sizing = Sizing::Free);
+// Centred on the screen, at its size or as much larger as its controls need (keep_on_screen).
 void center_on_screen(QWidget* window);
 
 // A top-level work window: closing it by the user can be refused while it is editing (the

@@ -1,0 +1,245 @@
+#include "app/login_dialog.h"
+#include "app/main_frm.h"
+#include "app/tool_dispatch.h"
+#include "app/window_catalogue.h"
+#include "caption_ink.h"
+#include "platform/windows/picture_button.h"
+#include "platform/windows/windows.h"
+#include "reports/register_reports.h"
+#include "session_fixture.h"
+#include "sheets/register_catalogue.h"
+#include "sheets/sheet_catalogue.h"
+#include "ui_driver.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+using namespace vellidor;
+
+namespace {
+
+QString name_of(const QWidget* w) {
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+QString rect_text(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+
+// A widget that holds controls of its own, placed by a layout or by their positions; the
+// composite controls (a grid, a combo box, a date box) are looked at whole.
+bool holds_controls(const QWidget* w) {
+    if (qobject_cast<const QAbstractScrollArea*>(w)) return false;
+    const QMetaObject* kind = w->metaObject();
+    return w->layout() || kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject ||
+           kind == &QGroupBox::staticMetaObject || kind == &QStackedWidget::staticMetaObject;
+}
+
+// Where a control shows on its parent: a label's text where it is drawn, any other the whole
+// control.
+QRect shown_at(const QWidget* w) {
+    if (auto* label = qobject_cast<const QLabel*>(w); label && !label->text().isEmpty() && label->pixmap().isNull()) {
+        const int m = label->margin();
+        const QRect room = label->contentsRect().adjusted(m, m, -m, -m);
+        const int wrap = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
+        const QRect text = label->fontMetrics().boundingRect(room, int(label->alignment()) | wrap, label->text());
+        return text.intersected(room).translated(label->pos());
+    }
+    return w->geometry();
+}
+
+bool ignores(QSizePolicy::Policy policy) { return policy & QSizePolicy::IgnoreFlag; }
+
+// What is wrong with how the controls inside the holder are shown: one over another, one reaching
+// out of the holder, one smaller than it needs to show whole.
+void look_inside(const QWidget* holder, const QWidget* window, QStringList& wrong) {
+    QList<const QWidget*> shown;
+    for (const QObject* o : holder->children())
+        if (auto* w = qobject_cast<const QWidget*>(o); w && !w->isWindow() && w->isVisibleTo(window)) shown << w;
+    // The main window's bars and its work area lie over its body, as the window system's frame
+    // lies over a desktop: they are looked at one by one.
+    const bool layered = qobject_cast<const QMainWindow*>(holder);
+    for (int i = 0; i < shown.size(); ++i) {
+        const QWidget* a = shown[i];
+        const QString where = name_of(a) + " in " + name_of(holder);
+        if (!holder->rect().contains(a->geometry()))
+            wrong << QStringLiteral("%1 reaches out: %2 of %3").arg(where, rect_text(a->geometry()), rect_text(holder->rect()));
+        for (int j = i + 1; j < shown.size() && !layered; ++j)
+            if (shown_at(a).intersects(shown_at(shown[j])))
+                wrong << QStringLiteral("%1 over %2: %3 and %4")
+                             .arg(where, name_of(shown[j]), rect_text(shown_at(a)), rect_text(shown_at(shown[j])));
+        const QSize need = a->minimumSizeHint();
+        const QSizePolicy policy = a->sizePolicy();
+        if ((need.width() > a->width() && !ignores(policy.horizontalPolicy())) ||
+            (need.height() > a->height() && !ignores(policy.verticalPolicy())))
+            wrong << QStringLiteral("%1 squeezed: %2x%3 of the %4x%5 it needs")
+                         .arg(where)
+                         .arg(a->width())
+                         .arg(a->height())
+                         .arg(need.width())
+                         .arg(need.height());
+        if (auto* scroll = qobject_cast<const QScrollArea*>(a); scroll && scroll->widget()) {
+            // What does not fit scrolls into view.
+            const QWidget* content = scroll->widget();
+            const QSize over = content->size() - scroll->viewport()->size();
+            if (scroll->horizontalScrollBar()->maximum() < over.width() || scroll->verticalScrollBar()->maximum() < over.height())
+                wrong << QStringLiteral("%1 scrolls %2x%3 of the %4x%5 it holds beyond its view")
+                             .arg(where)
+                             .arg(scroll->horizontalScrollBar()->maximum())
+                             .arg(scroll->verticalScrollBar()->maximum())
+                             .arg(over.width())
+                             .arg(over.height());
+            look_inside(content, window, wrong);
+        } else if (auto* tabs = qobject_cast<const QTabWidget*>(a)) {
+            if (tabs->currentWidget()) look_inside(tabs->currentWidget(), window, wrong);
+        } else if (holds_controls(a)) {
+            look_inside(a, window, wrong);
+        }
+    }
+}
+
+QStringList wrong_with(const QWidget* window) {
+    QStringList wrong;
+    // At a scale of a fraction, a window filling the screen (the main window maximized) comes back
+    // from the device's pixels a pixel larger, by rounding.
+    const qreal ratio = window->screen()->devicePixelRatio();
+    const int rounding = ratio == std::floor(ratio) ? 0 : 1;
+    const QRect available = window->screen()->availableGeometry().adjusted(0, 0, rounding, rounding);
+    if (!available.contains(window->frameGeometry()))
+        wrong << QStringLiteral("the window (%1) lies outside the screen's available %2")
+                     .arg(rect_text(window->frameGeometry()), rect_text(available));
+    look_inside(window, window, wrong);
+    return wrong;
+}
+
+QString setting() {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return QStringLiteral("%1x%2 logical, %3 dpi, ratio %4, %5 pt")
+        .arg(s->geometry().width())
+        .arg(s->geometry().height())
+        .arg(s->logicalDotsPerInch())
+        .arg(s->devicePixelRatio())
+        .arg(QApplication::font().pointSizeF());
+}
+
+}  // namespace
+
+// Every window as the screens and fonts of a laboratory's desktops show it: screens from 1024 x
+// 768 to 2560 x 1440, scaled, with a larger font resolution, with a large desktop font (the setting
+// is the test's environment: it runs once for each). No control lies over another, nothing a
+// window holds is cut off or lies outside the screen's available area (what the screen cannot
+// hold scrolls; the printed mark at the end of a sheet's button row among what is held), and every
+// picture button's caption is drawn whole.
+class TestScreenSettings : public QObject {
+    Q_OBJECT
+
+    test::SessionFixture f;
+    std::unique_ptr<app::MainFrm> main_;
+
+    QWidget* open(const QString& window) {
+        const app::ToolDispatch* d = app::dispatch_for_window(window);
+        QWidget* w = windows::open_window(window, d && d->modal, main_.get());
+        QCoreApplication::processEvents();
+        return w;
+    }
+
+    static QString report(const QString& window, const QStringList& wrong) {
+        return QStringLiteral("%1 (%2):\n  %3").arg(window, setting(), wrong.join(QStringLiteral("\n  ")));
+    }
+
+private slots:
+    void initTestCase() {
+        app::register_all_windows();
+        reports::register_report_designers();
+        // Windows read only what they show: one database and one main window serve them all.
+        f.start();
+        test::grant_every_right();
+        main_ = std::make_unique<app::MainFrm>();
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        main_->move(available.topLeft());
+        main_->resize(available.size());
+        main_->showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    }
+    void cleanup() { test::close_all_windows(); }
+    void cleanupTestCase() {
+        main_.reset();
+        f.finish();
+    }
+
+    void the_main_window_fits() {
+        const QStringList wrong = wrong_with(main_.get());
+        QVERIFY2(wrong.isEmpty(), qPrintable(report("main_FRM", wrong)));
+    }
+
+    void the_login_fits() {
+        app::FrmLogin login(main_->bar(), main_.get());
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        const QStringList wrong = wrong_with(&login);
+        QVERIFY2(wrong.isEmpty(), qPrintable(report("frmLogin", wrong)));
+    }
+
+    void every_window_fits_data() {
+        QTest::addColumn<QString>("window");
+        for (const app::ToolDispatch& d : app::tool_dispatch())
+            if (!d.is_exit() && windows::is_registered(QLatin1String(d.window)))
+                QTest::newRow(d.window) << QString::fromLatin1(d.window);
+    }
+    void every_window_fits() {
+        QFETCH(QString, window);
+        QWidget* w = open(window);
+        QVERIFY2(w, qPrintable(test::last_message()));
+        const QStringList wrong = wrong_with(w);
+        QVERIFY2(wrong.isEmpty(), qPrintable(report(window, wrong)));
+    }
+
+    // The record windows' square buttons: each caption shows every row and column of its ink.
+    void every_caption_is_drawn_whole_data() {
+        QTest::addColumn<QString>("window");
+        for (const sheets::SheetSpec& s : sheets::sheet_catalogue()) QTest::newRow(qPrintable(s.window)) << s.window;
+        for (const sheets::RegisterSpec& r : sheets::register_catalogue()) QTest::newRow(qPrintable(r.window)) << r.window;
+        for (const char* editor : {"Sys_YYsz", "sys_QXSZ", "sys_gzry", "sys_bmsz", "SyS_SjYs", "sys_ylmc"})
+            QTest::newRow(editor) << QString::fromLatin1(editor);
+    }
+    void every_caption_is_drawn_whole() {
+        QFETCH(QString, window);
+        QWidget* w = open(window);
+        QVERIFY2(w, qPrintable(test::last_message()));
+        QStringList wrong;
+        int buttons = 0;
+        for (auto* b : w->findChildren<windows::PictureButton*>()) {
+            if (!b->isVisibleTo(w)) continue;
+            ++buttons;
+            if (b->hasFocus()) b->clearFocus();
+            if (const QString cut = test::caption_cut(b); !cut.isEmpty()) wrong << b->objectName() + " (" + b->text() + "): " + cut;
+        }
+        QVERIFY2(buttons >= 10, qPrintable(QString::number(buttons)));
+        QVERIFY2(wrong.isEmpty(), qPrintable(report(window, wrong)));
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    // A desktop's font (its size only: the family is the platform's), as its settings give it.
+    if (const QByteArray points = qgetenv("VELLIDOR_TEST_DESKTOP_POINTS"); !points.isEmpty()) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(points.toDouble());
+        QApplication::setFont(font);
+    }
+    QTEST_SET_MAIN_SOURCE_PATH
+    TestScreenSettings test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_screen_settings.moc"
