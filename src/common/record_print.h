@@ -36,8 +36,10 @@ inline constexpr char kNotMarkedWhileCorrectingSentence[] =
 //   number), nothing is read, laid out, previewed or marked, and a db::DbError under "打印" says
 //   the record was changed or deleted elsewhere and what followed.
 // - A window that browses shows the record as the file now holds it first, and reads its list
-//   again where the record is gone. A window correcting the record prints it as stored and leaves
-//   the correction exactly as it was: nothing typed is written, nothing is read again, the
+//   again where the record is gone; a list read again after a refusal keeps the record shown
+//   current by itself, wherever it now stands, or none where it is gone (db::Recordset::requery),
+//   never the record now at its position. A window correcting the record prints it as stored and
+//   leaves the correction exactly as it was: nothing typed is written, nothing is read again, the
 //   correction stays on the record read for 确认 to decide.
 // - The printed mark, where the window sets one once the preview has closed, is written alone
 //   (db::Recordset::write_mark), and only while the record still holds what was printed: its
