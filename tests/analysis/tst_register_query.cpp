@@ -223,6 +223,8 @@ private slots:
     void edit_after_a_saved_correction_opens_the_record_shown();
     void a_refusal_leaves_the_window_on_the_record_it_showed_data();
     void a_refusal_leaves_the_window_on_the_record_it_showed();
+    void a_mark_kept_out_by_a_busy_file_says_the_record_is_not_marked_data();
+    void a_mark_kept_out_by_a_busy_file_says_the_record_is_not_marked();
 };
 
 void TstRegisterQuery::windows_open_under_their_rights() {
@@ -1292,6 +1294,51 @@ void TstRegisterQuery::a_refusal_leaves_the_window_on_the_record_it_showed() {
     QCOMPARE(test::last_message(), QString("没有当前记录，不能打印！"));
     QCOMPARE(report::seam::shown().size(), previews);
     QCOMPARE(f.column(QString("SELECT jydh FROM %1 WHERE prt = '已印'").arg(header)), QStringList());
+}
+
+void TstRegisterQuery::a_mark_kept_out_by_a_busy_file_says_the_record_is_not_marked_data() {
+    QTest::addColumn<bool>("correcting");
+    QTest::newRow("browsing") << false;
+    QTest::newRow("correcting") << true;
+}
+
+// The pathology record 打印ed, browsing or while its correction is open: another station holds the
+// file's write lock from the moment the preview shows until past the busy timeout. The mark is
+// not written, and the words say under 打印 that the record was printed but not marked 已印, and
+// why, asking for no second try (and, correcting, that the correction is still open). The window
+// stays on the record, the typing kept; once the lock is given up, 打印 marks it.
+void TstRegisterQuery::a_mark_kept_out_by_a_busy_file_says_the_record_is_not_marked() {
+    QFETCH(bool, correcting);
+    pathology("BL04030001", "一院", "李医生", "2004-03-01 09:00:00");
+    pathology("BL04030002", "一院", "李医生", "2004-03-02 09:00:00");
+    QWidget* w = open(kPathology);
+    test::click(w, "CMd_SEARch");
+    test::click_cell(grid_of(w, "TDBGrid3"), 1, 0);
+    if (correcting) {
+        test::click(w, "Cmdedit");
+        test::type(text(w, 5), "床9");
+    }
+    const QString marks = "SELECT jydh || '|' || coalesce(prt, '') FROM Qt_BLZD_DjB ORDER BY jydh";
+    test::OtherStation other(f.database_path());
+    test::give_up_at_once_when_locked();
+    QVERIFY(test::with_change_elsewhere(true, [&] { other.hold_write_lock(); }, [w] { test::click(w, "CmdPrint"); }));
+    other.release();
+    QCOMPARE(report::seam::shown().size(), 1);
+    QCOMPARE(test::messages().size(), 1);
+    QCOMPARE(test::last_message(),
+             correcting ? QString("打印\n记录已打印，但数据库正忙（其他工作站正在写入或恢复数据库），没有标记为已印；"
+                                  "修改尚未结束，输入的内容仍在，请按确认决定。")
+                        : QString("打印\n记录已打印，但数据库正忙（其他工作站正在写入或恢复数据库），没有标记为已印。"));
+    QCOMPARE(f.column(marks), QStringList({"BL04030001|", "BL04030002|"}));
+    QCOMPARE(text(w, 0)->text(), QString("BL04030002"));
+    QCOMPARE(text(w, 7)->text(), QString());
+    QCOMPARE(button(w, "CmdOK")->isEnabled(), correcting);
+    if (correcting) QCOMPARE(text(w, 5)->text(), QString("床9"));
+
+    test::click(w, "CmdPrint");
+    QCOMPARE(report::seam::shown().size(), 2);
+    QCOMPARE(test::messages().size(), 1);
+    QCOMPARE(f.column(marks), QStringList({"BL04030001|", "BL04030002|已印"}));
 }
 
 QTEST_MAIN(TstRegisterQuery)

@@ -78,6 +78,8 @@ void enter_record(const std::function<void(const QString&, const QVariantList&)>
 }
 
 const QString kNotMarked = QStringLiteral("打印\n记录已被其他用户修改或删除，没有标记为已印，已重新读取。");
+const QString kBusyNotMarked =
+    QStringLiteral("打印\n记录已打印，但数据库正忙（其他工作站正在写入或恢复数据库），没有标记为已印。");
 
 }  // namespace
 
@@ -301,6 +303,45 @@ private slots:
         QCOMPARE(report::seam::shown().size(), 3);
         QCOMPARE(test::messages().size(), said + 1);
         QCOMPARE(f.column(marked), QStringList());
+    }
+
+    void a_mark_kept_out_by_a_busy_file_says_the_record_is_not_marked_data() { add_rows(members()); }
+    // Another station holds the file's write lock from the moment the preview shows until past the
+    // busy timeout: the mark is not written, and the words say under 打印 that the record was
+    // printed but not marked 已印, and why, asking for no second try. The window stays on the
+    // record, unmarked; once the lock is given up, 打印 marks it.
+    void a_mark_kept_out_by_a_busy_file_says_the_record_is_not_marked() {
+        QFETCH(QString, window);
+        QFETCH(QString, header);
+        QFETCH(QString, rows);
+        QFETCH(QString, prefix);
+        auto* w = open_on_the_second(window, header, rows, prefix, {"张三", "李四"});
+        const QString marks = QString("SELECT jydh || '|' || coalesce(prt, '') FROM %1 ORDER BY jydh").arg(header);
+
+        // What the window says, a question it asks before the preview aside.
+        const auto told = [](int since) {
+            QStringList out;
+            for (const auto& m : test::messages().mid(since))
+                if (m.buttons == dialogs::Buttons::Ok) out << m.text;
+            return out;
+        };
+
+        test::OtherStation other(f.database_path());
+        test::give_up_at_once_when_locked();
+        const int said = test::messages().size();
+        QVERIFY(test::with_change_elsewhere(true, [&] { other.hold_write_lock(); }, [w] { test::click(w, "CmdPrint"); }));
+        other.release();
+        QCOMPARE(report::seam::shown().size(), 1);
+        QCOMPARE(told(said), QStringList{kBusyNotMarked});
+        QCOMPARE(f.column(marks), QStringList({number(prefix, 1) + "|", number(prefix, 2) + "|"}));
+        QCOMPARE(test::find<QLineEdit>(w, "Text1_0")->text(), number(prefix, 2));
+        QCOMPARE(test::find<QLineEdit>(w, "Text1_7")->text(), QString());
+
+        test::click(w, "CmdPrint");
+        QCOMPARE(report::seam::shown().size(), 2);
+        QCOMPARE(told(said), QStringList{kBusyNotMarked});
+        QCOMPARE(f.column(marks), QStringList({number(prefix, 1) + "|", number(prefix, 2) + "|已印"}));
+        QCOMPARE(test::find<QLineEdit>(w, "Text1_7")->text(), QString("已印"));
     }
 
     void a_mark_set_where_no_log_tells_is_no_other_record_data() {
