@@ -250,13 +250,14 @@ void RecordQueryForm::on_search() {
     bring_copies_up_to_date();
     searched_ = *search;
     list_->set_record_source(record_search_query(*search));
-    read_list();
-}
-
-void RecordQueryForm::read_list() {
     // The sheets first: an entry is the copy of the sheet that held its number then.
     listed_->read(searched_);
     list_->refresh();
+}
+
+void RecordQueryForm::read_list_again() {
+    listed_->read(searched_);
+    list_->recordset().requery();
 }
 
 void RecordQueryForm::on_pick() {
@@ -291,7 +292,7 @@ void RecordQueryForm::on_pick() {
         const QScopedValueRollback rereading(rereading_list_, true);
         drop_copy_of_sheet_gone();
         bring_copies_up_to_date();
-        read_list();
+        read_list_again();
         throw db::changed_elsewhere(QStringLiteral("读取记录"), entry.sql());
     }
     const bool q = section->qualitative;
@@ -483,7 +484,7 @@ void RecordQueryForm::remove() {
     } catch (const db::DbError&) {
         clear_sheet();
         bring_copies_up_to_date();
-        if (list_->is_open()) read_list();
+        if (list_->is_open()) read_list_again();
         throw;
     }
     clear_sheet();
@@ -502,7 +503,7 @@ void RecordQueryForm::on_print() {
     RecordPrint print({header_->recordset(), session_->editing(), [this] { header_->show_current(); }, [this] {
                            clear_sheet();
                            bring_copies_up_to_date();
-                           if (list_->is_open()) read_list();
+                           if (list_->is_open()) read_list_again();
                        }});
     int lines = 0;
     report::RowSet rows;

@@ -58,8 +58,9 @@ private:
 
     void on_search();
     // The list read again with the search it holds, the sheets its entries name first
-    // (ListedSheets). Throws db::DbError.
-    void read_list();
+    // (ListedSheets), after a refusal: the entry shown stays current by itself, as the file now
+    // holds it, or none is where its copy is gone (db::Recordset::requery). Throws db::DbError.
+    void read_list_again();
     // Shows the sheet of the entry picked, the one its number named when the list was read; where
     // that sheet was deleted elsewhere (another sheet perhaps under its number, its report time
     // and its rowid since), nothing shows, the entry's copy goes with it, the list is read again

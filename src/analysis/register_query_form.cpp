@@ -319,30 +319,19 @@ bool RegisterQueryForm::record_still_stored() { return list_->recordset().curren
 // Nothing of the record deleted elsewhere stays on screen: the correction ends, and the list and
 // the record read again, as after a refused 删除.
 void RegisterQueryForm::save_refused() {
-    const int position = list_->recordset().position();
     editor_->cancel();
     guarded(this, [&] {
-        read_list_again_at(position);
+        read_list_again();
         throw db::changed_elsewhere(QStringLiteral("保存记录"), list_->recordset().sql());
     });
-}
-
-// The list reads the register again and stands on the record at position, or on the first.
-void RegisterQueryForm::read_list_again_at(int position) {
-    list_->recordset().cancel_batch();
-    list_->refresh();
-    db::Recordset& rs = list_->recordset();
-    if (rs.record_count() > 0) rs.move_to(position < rs.record_count() ? position : 0);
-    list_->show_current();
-    on_record_moved();
 }
 
 void RegisterQueryForm::remove() {
     const QString jydh = current_jydh();
     const TestType& type = searched_type();
     const int position = list_->recordset().position();
-    // The list reads the register again and stands on the record after the deleted one, or, where
-    // the record was not as read, on what now stands in its place.
+    // The list reads the register again and stands on the record after the deleted one; where the
+    // record was not as read, on it as the file now holds it, or on none where it is gone.
     try {
         // A register's numbers may repeat: its one record goes, as it was read, not every record
         // of the number. A sheet goes with its result rows, also only while its header is the one
@@ -351,10 +340,12 @@ void RegisterQueryForm::remove() {
         if (type.result_table.isEmpty()) delete_register_record(list_->recordset());
         else delete_sheet(list_->recordset(), type.result_table);
     } catch (const db::DbError&) {
-        read_list_again_at(position);
+        read_list_again();
         throw;
     }
-    read_list_again_at(position);
+    read_list_again();
+    db::Recordset& rs = list_->recordset();
+    if (rs.record_count() > 0) rs.move_to(position < rs.record_count() ? position : 0);
     dialogs::message(jydh, QString::fromUtf8(dialogs::kApplicationTitle), dialogs::Icon::None, this);
 }
 
@@ -412,12 +403,13 @@ void RegisterQueryForm::on_print() {
     if (spec_.print == RegisterPrint::Pathology) print.mark_printed();
 }
 
-// The list as the file holds it now, the searched records again.
+// The searched records as the file holds them now, the record shown current by the record itself
+// (db::Recordset::requery): as it now stands, wherever it now stands in the list, or none where it
+// is gone, never another record in its place.
 void RegisterQueryForm::read_list_again() {
-    list_->recordset().cancel_batch();
-    list_->refresh();
-    list_->show_current();
-    on_record_moved();
+    db::Recordset& rs = list_->recordset();
+    rs.cancel_batch();
+    rs.requery();
 }
 
 const TestType& RegisterQueryForm::searched_type() const {

@@ -69,7 +69,6 @@ private:
     void save_refused() override;
     void saved(bool) override;
     bool record_still_stored();  // throws db::DbError
-    void read_list_again_at(int position);
     void discard_edit(bool) override;
     void remove() override;
     void current_changed() override { on_record_moved(); }

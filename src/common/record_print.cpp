@@ -65,6 +65,10 @@ void RecordPrint::mark_printed() {
         w_.record.write_mark(printed_, kPrintedColumn, kPrintedMark, as_printed_);
         t.commit();
     } catch (const db::DbError& e) {
+        // The paper is out: the words say it was printed and left unmarked, not to try again.
+        if (e.busy())
+            throw db::DbError(kPrint, e.sql(),
+                              QString::fromUtf8(w_.correcting ? kBusyNotMarkedWhileCorrectingSentence : kBusyNotMarkedSentence));
         if (!e.changed_elsewhere()) throw;
         // The user printed, and saved nothing: the refusal is the print's. The mark is not shown
         // as stored where it is not: a browsing window reads what stands.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/bookmark.h"
+#include "platform/db/db_error.h"
 
 #include <QVariant>
 #include <QVector>
@@ -13,17 +14,28 @@ class Recordset;
 
 namespace vellidor {
 
+// What follows a refused print or mark, joined to its cause: the mark not written, and a
+// correction left open, as typed, for 确认 to decide.
+#define VELLIDOR_NOT_MARKED "没有标记为已印"
+#define VELLIDOR_CORRECTION_LEFT_OPEN "；修改尚未结束，输入的内容仍在，请按确认决定。"
+
 // What a person is told under "打印" when the record printed was changed or deleted elsewhere
 // (db::kChangedElsewhereSentence, "… 已重新读取。", where 打印 refuses a record being browsed):
 // - 打印 refused while a correction of the record is open: nothing printed, nothing read again,
 //   the correction open, as typed, for 确认 to decide;
 inline constexpr char kNotPrintedWhileCorrectingSentence[] =
-    "记录已被其他用户修改或删除，没有打印；修改尚未结束，输入的内容仍在，请按确认决定。";
+    VELLIDOR_CHANGED_ELSEWHERE_CAUSE "，没有打印" VELLIDOR_CORRECTION_LEFT_OPEN;
 // - the printed mark refused once the preview has closed, while browsing: the record read again;
-inline constexpr char kNotMarkedSentence[] = "记录已被其他用户修改或删除，没有标记为已印，已重新读取。";
+inline constexpr char kNotMarkedSentence[] = VELLIDOR_CHANGED_ELSEWHERE_CAUSE "，" VELLIDOR_NOT_MARKED "，已重新读取。";
 // - the printed mark refused while a correction is open: the correction left to 确认.
 inline constexpr char kNotMarkedWhileCorrectingSentence[] =
-    "记录已被其他用户修改或删除，没有标记为已印；修改尚未结束，输入的内容仍在，请按确认决定。";
+    VELLIDOR_CHANGED_ELSEWHERE_CAUSE "，" VELLIDOR_NOT_MARKED VELLIDOR_CORRECTION_LEFT_OPEN;
+// And when the file stayed busy as the preview closed: the paper is out, the mark is not written,
+// and nothing invites a second printout; the record as it was, while browsing, or the correction
+// left to 确认.
+inline constexpr char kBusyNotMarkedSentence[] = "记录已打印，但" VELLIDOR_BUSY_CAUSE "，" VELLIDOR_NOT_MARKED "。";
+inline constexpr char kBusyNotMarkedWhileCorrectingSentence[] =
+    "记录已打印，但" VELLIDOR_BUSY_CAUSE "，" VELLIDOR_NOT_MARKED VELLIDOR_CORRECTION_LEFT_OPEN;
 
 // 打印 of a record a window has read: one step, the same in every window that prints one (the
 // sheet and register windows, the record queries). The rule it keeps, stated here once:
@@ -36,14 +48,18 @@ inline constexpr char kNotMarkedWhileCorrectingSentence[] =
 //   number), nothing is read, laid out, previewed or marked, and a db::DbError under "打印" says
 //   the record was changed or deleted elsewhere and what followed.
 // - A window that browses shows the record as the file now holds it first, and reads its list
-//   again where the record is gone. A window correcting the record prints it as stored and leaves
-//   the correction exactly as it was: nothing typed is written, nothing is read again, the
+//   again where the record is gone; a list read again after a refusal keeps the record shown
+//   current by itself, wherever it now stands, or none where it is gone (db::Recordset::requery),
+//   never the record now at its position. A window correcting the record prints it as stored and
+//   leaves the correction exactly as it was: nothing typed is written, nothing is read again, the
 //   correction stays on the record read for 确认 to decide.
 // - The printed mark, where the window sets one once the preview has closed, is written alone
 //   (db::Recordset::write_mark), and only while the record still holds what was printed: its
 //   header, and every one of its rows where the window prints rows under it (a sheet's results),
 //   none changed, gone or come in, checked in the transaction that writes the mark. Where it does
-//   not, the refusal is the print's too, under "打印", the user having saved nothing.
+//   not, the refusal is the print's too, under "打印", the user having saved nothing. Where the
+//   file stays busy past the busy timeout, the mark is not written either, and the words say the
+//   record was printed but not marked, and why, not to try again (a second printout).
 class RecordPrint {
 public:
     struct Window {
@@ -71,7 +87,8 @@ public:
     // A field of the record as it was read for the print (its title, say), not as typed.
     QVariant printed_value(const QString& field) const;
     // Once the preview has closed: the printed mark on the record printed, alone. Throws
-    // db::DbError, nothing written, where the record no longer holds what was printed.
+    // db::DbError under "打印", nothing written, where the record no longer holds what was printed
+    // or the file stayed busy (another station holding its write lock) past the busy timeout.
     void mark_printed();
 
 private:

@@ -195,7 +195,8 @@ bool UsersRightsEditor::save(bool) {
     return true;
 }
 
-// The user edited was deleted elsewhere: the users as the file holds them, the first by name.
+// The user edited was deleted elsewhere: the users as the file holds them, none current in its
+// place.
 void UsersRightsEditor::record_gone() { data_->recordset().requery(); }
 
 void UsersRightsEditor::discard_edit(bool) {
@@ -218,7 +219,10 @@ void UsersRightsEditor::remove() {
     auto& rs = data_->recordset();
     if (rs.record_count() <= 0) return;
     rs.delete_current();
-    if (!rs.eof()) rs.requery();  // the first user by name
+    if (!rs.eof()) {
+        rs.requery();
+        rs.move_first();  // the first user by name
+    }
     if (rs.record_count() > 0) {
         rs.move_next();
         if (rs.eof()) rs.move_previous();

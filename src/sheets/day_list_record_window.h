@@ -116,8 +116,9 @@ protected:
 
     // Runs a statement of the member's own on the current record; when it fails (the record
     // changed or deleted elsewhere, its rowid perhaps given to a new record), the day's records
-    // are read again, so the list shows what the file holds, and the failure goes on to be
-    // reported. Throws db::DbError.
+    // are read again, so the list shows what the file holds, the record shown current by itself,
+    // none where it is gone (db::Recordset::requery), and the failure goes on to be reported.
+    // Throws db::DbError.
     void reading_again_on_failure(const std::function<void()>& step);
     // The record being edited, as the boxes show it, begun again as a new record after the day's
     // records as the file now holds them, and remembered as 新增's is; the window is then adding.

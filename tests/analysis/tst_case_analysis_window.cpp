@@ -34,6 +34,19 @@ const QString kHepatitis = QStringLiteral("GY_XLjY_CxFX");
 const QString kClinical = QStringLiteral("XJ_XZjy_CxFx");
 const QString kSusceptibility = QStringLiteral("VS_Dj_Cx");
 
+// A type of a case analysis window, and the tables its sheets are stored in.
+struct Listed {
+    Listed(const QString& window, const QString& type)
+        : member(*analysis::find_case_analysis_member(window)), entry(*member.find_type(type)),
+          header(entry.test_type().header_table.text()), rows(entry.test_type().result_table.text()),
+          susceptibility(member.kind == analysis::CaseAnalysisKind::Susceptibility) {}
+    const analysis::CaseAnalysisMember& member;
+    const analysis::CaseAnalysisType& entry;
+    QString header;
+    QString rows;
+    bool susceptibility;
+};
+
 grid::Grid* sheets(QWidget* w) { return test::find<grid::Grid>(w, "TDBGrid3"); }
 grid::Grid* results(QWidget* w) { return test::find<grid::Grid>(w, "TDBGrid1"); }
 
@@ -122,6 +135,8 @@ private slots:
     void a_sheet_saved_elsewhere_while_open_is_found();
     void reprint_prints_the_sheet_shown_or_nothing_data();
     void reprint_prints_the_sheet_shown_or_nothing();
+    void a_refused_reprint_leaves_the_window_on_the_sheet_it_showed_data();
+    void a_refused_reprint_leaves_the_window_on_the_sheet_it_showed();
 };
 
 void TstCaseAnalysisWindow::tools_open_their_windows_under_their_rights_data() {
@@ -534,16 +549,16 @@ void TstCaseAnalysisWindow::reprint_prints_the_sheet_shown_or_nothing_data() {
 // under its number (taking its rowid), corrects a result of it, or a third station's restore puts
 // it back as it was before a correction. 印当前页, after its question where the type asks one,
 // previews the sheet shown, or nothing: then it says the sheet changed, and the list is read
-// again, showing what the file holds.
+// again, showing what the file holds: the sheet shown as it now is, or none in place of one gone.
 void TstCaseAnalysisWindow::reprint_prints_the_sheet_shown_or_nothing() {
     QFETCH(QString, window);
     QFETCH(QString, type);
     QFETCH(QString, elsewhere);
-    const analysis::CaseAnalysisMember& member = *analysis::find_case_analysis_member(window);
-    const analysis::CaseAnalysisType& entry = *member.find_type(type);
-    const QString header = entry.test_type().header_table.text();
-    const QString rows = entry.test_type().result_table.text();
-    const bool susceptibility = member.kind == analysis::CaseAnalysisKind::Susceptibility;
+    const Listed listed(window, type);
+    const analysis::CaseAnalysisType& entry = listed.entry;
+    const QString& header = listed.header;
+    const QString& rows = listed.rows;
+    const bool susceptibility = listed.susceptibility;
     const QString number = "XX0403120001";
     test::OtherStation other(f.database_path());
     const auto store = [&](const QString& patient, const QString& result, test::OtherStation* at) {
@@ -628,11 +643,83 @@ void TstCaseAnalysisWindow::reprint_prints_the_sheet_shown_or_nothing() {
     QVERIFY(!last_print());
     QCOMPARE(said.size(), int(asked) + 1);
     QCOMPARE(said.last().text.contains("记录已被其他用户修改或删除，已重新读取。"), true);
-    // The list read again: the sheet as the file holds it, with its own rows.
+    // The list read again: the sheet as the file holds it, with its own rows; none where the sheet
+    // shown is gone, another patient's under its number a sheet of its own.
     QCOMPARE(test::column_of(sheets(w), 0), QStringList{number});
+    if (theirs != "张三") {
+        QCOMPARE(test::find<QLineEdit>(w, "Text1_1")->text(), QString());
+        QCOMPARE(test::row_count(results(w)), 0);
+        return;
+    }
     QCOMPARE(test::find<QLineEdit>(w, "Text1_1")->text(), theirs);
     QCOMPARE(test::row_count(results(w)), 5);
     QCOMPARE(test::cell_text(results(w), 0, 2 + int(!susceptibility)), their_result);
+}
+
+void TstCaseAnalysisWindow::a_refused_reprint_leaves_the_window_on_the_sheet_it_showed_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("elsewhere");
+    for (const analysis::CaseAnalysisMember& m : analysis::case_analysis_members())
+        for (const char* elsewhere : {"a result corrected, the sheet before it deleted", "deleted"})
+            QTest::addRow("%s, %s", qPrintable(m.window), elsewhere) << m.window << m.types.first().entry << QString(elsewhere);
+}
+
+// Three sheets of the type listed, the second picked. Another station corrects one of its results
+// and deletes the sheet listed before it, or deletes the sheet picked. 印当前页 prints nothing and
+// says so, and the list is read again: the window stays on the sheet it showed, as the file now
+// holds it, where the list now has it, or, where it is gone, shows none.
+void TstCaseAnalysisWindow::a_refused_reprint_leaves_the_window_on_the_sheet_it_showed() {
+    QFETCH(QString, window);
+    QFETCH(QString, type);
+    QFETCH(QString, elsewhere);
+    const Listed listed(window, type);
+    const QString& header = listed.header;
+    const QString& rows = listed.rows;
+    const bool susceptibility = listed.susceptibility;
+    const QStringList patients{"张三", "李四", "王五"};
+    for (int n = 1; n <= 3; ++n) {
+        const QString jydh = QString("XX040312000%1").arg(n);
+        sheet(header, jydh, patients[n - 1], "内科", "李医生", QString("2004-03-12 1%1:00:00").arg(n));
+        for (int xc = 1; xc <= 5; ++xc) {
+            if (susceptibility)
+                f.exec(QString("INSERT INTO %1 (jydh, xc, kss, ksszl, cdz) VALUES (?, ?, ?, '青霉素类', '3.1')").arg(rows),
+                       {jydh, xc, QString("抗生素%1").arg(xc)});
+            else
+                row(rows, jydh, xc, QString("项目%1").arg(xc), "3.1");
+        }
+    }
+    dialogs::seam::answer_with([](const dialogs::seam::Shown&) { return Answer::No; });
+    QWidget* w = open_window(window);
+    pick_type(w, type);
+    test::click_cell(sheets(w), 1, 0);
+    QCOMPARE(test::find<QLineEdit>(w, "Text1_1")->text(), QString("李四"));
+    const int result = 2 + int(!susceptibility);
+    // What the user sees: the patient and the first result of the sheet shown, the list's entry marked.
+    const auto shown = [&] {
+        return QStringList{test::find<QLineEdit>(w, "Text1_1")->text(),
+                           test::row_count(results(w)) ? test::cell_text(results(w), 0, result) : QString(),
+                           test::current_text(sheets(w), 0)};
+    };
+
+    test::OtherStation other(f.database_path());
+    const bool gone = elsewhere == "deleted";
+    const QString deleted = gone ? "XX0403120002" : "XX0403120001";
+    other.exec(QString("DELETE FROM %1 WHERE jydh = ?").arg(rows), {deleted});
+    other.exec(QString("DELETE FROM %1 WHERE jydh = ?").arg(header), {deleted});
+    if (!gone) other.exec(QString("UPDATE %1 SET cdz = '5.5' WHERE jydh = 'XX0403120002' AND xc = 1").arg(rows));
+    const int said = test::messages().size();
+    test::click(w, "CUR_PrT");
+    QVERIFY(!last_print());
+    QVERIFY2(test::messages().size() > said, "nothing said");
+    QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+    if (!gone) {
+        QCOMPARE(test::column_of(sheets(w), 0), QStringList({"XX0403120002", "XX0403120003"}));
+        QCOMPARE(shown(), QStringList({"李四", "5.5", "XX0403120002"}));
+        return;
+    }
+    QCOMPARE(test::column_of(sheets(w), 0), QStringList({"XX0403120001", "XX0403120003"}));
+    QCOMPARE(shown(), QStringList({"", "", "-"}));
 }
 
 QTEST_MAIN(TstCaseAnalysisWindow)

@@ -219,6 +219,8 @@ private slots:
     void a_refused_print_keeps_the_correction_data();
     void a_refused_print_keeps_the_correction();
     void an_entry_opens_and_prints_its_own_sheet_among_sheets_of_one_number();
+    void a_refusal_leaves_the_window_on_the_sheet_it_showed_data();
+    void a_refusal_leaves_the_window_on_the_sheet_it_showed();
 };
 
 void TstRecordQuery::opens_only_with_its_right() {
@@ -1310,7 +1312,8 @@ void TstRecordQuery::a_listed_sheet_deleted_elsewhere_is_not_taken_for_another_d
 
 // The sheets of a ward are listed; another station deletes 张三's and stores 王五's under its
 // number. Clicking 张三's entry shows nothing of 王五's sheet for it: the user is told, and the
-// list is read again, 王五's sheet listed where the search finds it.
+// list is read again, none shown in place of 张三's entry, 王五's sheet listed where the search
+// finds it.
 // A search that lists more of a section's sheets than one statement names (a ward over a year, say):
 // every entry, in the first run of numbers or a later one, opens its own sheet, and one deleted
 // elsewhere with another patient's stored under its number is not taken for it.
@@ -1375,9 +1378,9 @@ void TstRecordQuery::a_listed_sheet_deleted_elsewhere_is_not_taken_for_another()
     QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
     const QStringList listed = ward == "内科" ? QStringList{"李四", "王五"} : QStringList{"李四"};
     QCOMPARE(test::column_of(list, 1), listed);
-    // The entry the list now stands on shows, and its sheet.
-    QCOMPARE(text(w, 1)->text(), QString("李四"));
-    QCOMPARE(test::column_of(rows, 3), QStringList{"40"});
+    // None shows in place of the entry of the sheet gone.
+    QCOMPARE(text(w, 1)->text(), QString());
+    QCOMPARE(test::row_count(rows), 0);
     QCOMPARE(other.rows("SELECT jydh || '|' || hzxm FROM sh_ggjy_h ORDER BY jydh"), sheets);
     if (ward != "内科") return;
     // 王五's sheet, listed as his, is his to see.
@@ -1610,6 +1613,67 @@ void TstRecordQuery::an_entry_opens_and_prints_its_own_sheet_among_sheets_of_one
         for (const report::Page& p : report::seam::shown().last().document.pages) texts << p.texts();
         QVERIFY2(texts.contains(patient) && !texts.contains(patient == "王五" ? "张三" : "王五"), qPrintable(texts.join(',')));
     }
+}
+
+void TstRecordQuery::a_refusal_leaves_the_window_on_the_sheet_it_showed_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("elsewhere");
+    QTest::newRow("打印, deleted") << "CmdPrint" << "deleted";
+    QTest::newRow("删除, corrected") << "Cmddelete" << "corrected";
+    QTest::newRow("删除, deleted") << "Cmddelete" << "deleted";
+}
+
+// Three liver sheets of one ward, the second of the list picked. Another station corrects it (a
+// result and its diagnosis) or deletes it, with its copy, as the program deletes a sheet; then
+// 打印 or 删除 here is refused, and the list is read again. The window stays on the entry it
+// showed, its sheet as the file now holds it; where the sheet is gone, it shows none, and 打印
+// then prints nothing.
+void TstRecordQuery::a_refusal_leaves_the_window_on_the_sheet_it_showed() {
+    QFETCH(QString, action);
+    QFETCH(QString, elsewhere);
+    const TestType* liver = type_of("SB");
+    add({liver, "SB0403120001", "张三", "内科", "李医生", "男", "2004-03-12 09:00:00", "", {{"总蛋白", "60", "60", "80"}}});
+    add({liver, "SB0403120002", "李四", "内科", "李医生", "男", "2004-03-12 10:00:00", "", {{"总蛋白", "61", "60", "80"}}});
+    add({liver, "SB0403120003", "王五", "内科", "李医生", "男", "2004-03-12 11:00:00", "", {{"总蛋白", "62", "60", "80"}}});
+    QWidget* w = open();
+    test::pick(test::find<QComboBox>(w, "A_Bmmc"), "内科");
+    test::click(w, "CMd_SEARch");
+    grid::Grid* list = grid_of(w, "TDBGrid3");
+    grid::Grid* rows = grid_of(w, "TDBGrid1");
+    QCOMPARE(test::column_of(list, 1), QStringList({"李四", "王五", "张三"}));
+    pick(w, "SB0403120003");
+    // What the user sees: the sheet's number, its diagnosis and results, the list's entry marked.
+    const auto shown = [&] {
+        return QStringList{text(w, 0)->text(), text(w, 5)->text(), test::column_of(rows, 3).join(','),
+                           test::current_text(list, 0)};
+    };
+
+    test::OtherStation other(f.database_path());
+    if (elsewhere == "deleted") {
+        other.exec("DELETE FROM sh_ggjy_B WHERE jydh = 'SB0403120003'");
+        other.exec("DELETE FROM sh_ggjy_h WHERE jydh = 'SB0403120003'");
+        other.exec("DELETE FROM hz_sftj_rpt WHERE jydh = 'SB0403120003'");
+    } else {
+        other.exec("UPDATE sh_ggjy_h SET lczd = '肝炎' WHERE jydh = 'SB0403120003'");
+        other.exec("UPDATE sh_ggjy_B SET cdz = '66' WHERE jydh = 'SB0403120003'");
+    }
+    if (action == "Cmddelete") test::answer_next_message(Answer::Yes);
+    const int said = test::messages().size();
+    test::click(w, action);
+    // 删除 asks first.
+    QCOMPARE(test::messages().size(), said + 1 + int(action == "Cmddelete"));
+    QVERIFY2(test::last_message().endsWith("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+    QVERIFY(report::seam::shown().isEmpty());
+    QCOMPARE(other.rows("SELECT count(*) FROM sh_ggjy_h"), QStringList{elsewhere == "deleted" ? "2" : "3"});
+    if (elsewhere == "corrected") {
+        QCOMPARE(test::column_of(list, 1), QStringList({"李四", "王五", "张三"}));
+        QCOMPARE(shown(), QStringList({"SB0403120003", "肝炎", "66", "SB0403120003"}));
+        return;
+    }
+    QCOMPARE(test::column_of(list, 1), QStringList({"李四", "张三"}));
+    QCOMPARE(shown(), QStringList({"", "", "", "-"}));
+    test::click(w, "CmdPrint");
+    QVERIFY(report::seam::shown().isEmpty());
 }
 
 QTEST_MAIN(TstRecordQuery)

@@ -221,6 +221,10 @@ private slots:
     void a_refused_print_leaves_the_correction_on_the_record_read();
     void edit_after_a_saved_correction_opens_the_record_shown_data();
     void edit_after_a_saved_correction_opens_the_record_shown();
+    void a_refusal_leaves_the_window_on_the_record_it_showed_data();
+    void a_refusal_leaves_the_window_on_the_record_it_showed();
+    void a_mark_kept_out_by_a_busy_file_says_the_record_is_not_marked_data();
+    void a_mark_kept_out_by_a_busy_file_says_the_record_is_not_marked();
 };
 
 void TstRegisterQuery::windows_open_under_their_rights() {
@@ -670,7 +674,8 @@ void TstRegisterQuery::print_acts_on_the_record_read_or_on_none_data() {
 
 // 打印 prints the record read, as the file now holds it, or nothing: where another station deleted
 // it and stored another patient's record under its rowid and number, the user is told, nothing is
-// previewed or marked, and the list is read again; a record corrected or printed there is printed
+// previewed or marked, and the list is read again, none shown in its place; a record corrected or
+// printed there is printed
 // as it now stands (the pathology register marking it), even where the correction takes it out of
 // the patient searched for. Where the pathology record is deleted or corrected while its preview
 // shows, its printed mark is refused: the user is told so under 打印, nothing is marked, and the
@@ -723,9 +728,11 @@ void TstRegisterQuery::print_acts_on_the_record_read_or_on_none() {
         QCOMPARE(test::last_message(), QString("打印\n记录已被其他用户修改或删除，没有标记为已印，已重新读取。"));
         QCOMPARE(other.whole_file(), file);
         QCOMPARE(other.rows(marks), QStringList{(gone ? "王五" : "张叁") + QString("|")});
-        // The list read again: what the file holds now.
+        // The list read again: what the file holds now, the record printed as it now is, or none
+        // in place of one gone, the other patient's record a record of its own.
         QCOMPARE(test::column_of(grid_of(w, "TDBGrid3"), 0), QStringList{jydh});
-        QCOMPARE(text(w, 1)->text(), QString(gone ? "王五" : "张叁"));
+        QCOMPARE(test::column_of(grid_of(w, "TDBGrid3"), 1), QStringList{gone ? "王五" : "张叁"});
+        QCOMPARE(text(w, 1)->text(), QString(gone ? "" : "张叁"));
         return;
     }
     if (gone) {
@@ -733,9 +740,11 @@ void TstRegisterQuery::print_acts_on_the_record_read_or_on_none() {
         QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
         QVERIFY(report::seam::shown().isEmpty());
         QCOMPARE(other.whole_file(), file);
-        // The list read again: what the file holds now, the other patient's record a record of its own.
+        // The list read again: what the file holds now, the other patient's record a record of its
+        // own, none shown in place of the record gone.
         QCOMPARE(test::column_of(grid_of(w, "TDBGrid3"), 0), QStringList{jydh});
-        QCOMPARE(text(w, 1)->text(), QString("王五"));
+        QCOMPARE(test::column_of(grid_of(w, "TDBGrid3"), 1), QStringList{"王五"});
+        QCOMPARE(text(w, 1)->text(), QString());
         return;
     }
     QCOMPARE(test::messages().size(), said);
@@ -848,8 +857,8 @@ void TstRegisterQuery::a_correction_of_a_record_deleted_elsewhere_is_refused_onc
 }
 
 // 修改 of 张三's record, the bed and the result typed; another station deletes it and enters 王五's
-// under its number (taking its rowid). 确认 is refused once: the correction ends, the list and the
-// record are read again, and nothing of 张三's record nor of the typing stays on screen.
+// under its number (taking its rowid). 确认 is refused once: the correction ends, the list is read
+// again, and nothing of 张三's record nor of the typing stays on screen: none is shown in its place.
 void TstRegisterQuery::a_correction_of_a_record_deleted_elsewhere_is_refused_once() {
     QFETCH(QString, window);
     QFETCH(QString, option);
@@ -878,11 +887,13 @@ void TstRegisterQuery::a_correction_of_a_record_deleted_elsewhere_is_refused_onc
     QStringList names = test::column_of(list, 1);
     names.sort();
     QCOMPARE(names, QStringList({"李四", "王五"}));
-    // The record shown is one the list holds, as stored, with its own rows.
-    const QString name = text(w, 1)->text();
-    QVERIFY2(names.contains(name), qPrintable(name));
-    QCOMPARE(bed_box->text(), name == "李四" ? QString("床1") : QString("床3"));
-    QCOMPARE(shown_result(w, rows), name == "李四" ? QString("5") : QString("6"));
+    QCOMPARE(text(w, 1)->text(), QString());
+    QCOMPARE(bed_box->text(), QString());
+    QCOMPARE(shown_result(w, rows), QString());
+    // 王五's record, picked, shows as stored, with its own rows.
+    test::click_cell(list, int(test::column_of(list, 1).indexOf("王五")), 0);
+    QCOMPARE(bed_box->text(), QString("床3"));
+    QCOMPARE(shown_result(w, rows), QString("6"));
     if (!rows.isEmpty()) QCOMPARE(test::row_count(grid_of(w, "TDBGrid1")), 2);
     QVERIFY(w->close());
 }
@@ -1108,9 +1119,6 @@ void TstRegisterQuery::edit_after_a_saved_correction_opens_the_record_shown() {
     QCOMPARE(f.column(result), QStringList({"5", "8", "5"}));
 }
 
-QTEST_MAIN(TstRegisterQuery)
-#include "tst_register_query.moc"
-
 // 修改 puts the cursor into the first result, where the keys then go; Enter takes each result and
 // goes on down them.
 void TstRegisterQuery::a_correction_is_typed_from_the_keyboard() {
@@ -1188,3 +1196,150 @@ void TstRegisterQuery::enter_moves_on_through_the_record_panel() {
     QCOMPARE(f.scalar("SELECT hzxm || '|' || jyjg FROM Qt_BLZD_DjB"), QString("陈一chen|ok慢性炎症"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button(w, "Cmdedit")));
 }
+
+void TstRegisterQuery::a_refusal_leaves_the_window_on_the_record_it_showed_data() {
+    add_members();
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("elsewhere");
+    for (const QList<QString>& m : members()) {
+        const auto add = [&](const char* action, const char* elsewhere) {
+            QTest::addRow("%s, %s, %s", qPrintable(m[0]), action, elsewhere)
+                << m[1] << m[2] << m[3] << m[4] << m[5] << QString(action) << QString(elsewhere);
+        };
+        add("CmdPrint", "deleted");
+        add("Cmddelete", "corrected");
+        add("Cmddelete", "deleted");
+        add("CmdOK", "deleted");
+        // The pathology record alone is marked printed, once its preview has closed.
+        if (m[1] == kPathology) {
+            add("CmdPrint", "corrected while the preview shows");
+            add("CmdPrint", "deleted while the preview shows");
+        }
+    }
+}
+
+// Three records of 张三 listed by their report times, the second shown (with CmdOK: corrected). Another
+// station corrects it, its result and its report time, which moves it to the end of the list, or
+// deletes it: before 打印, 删除 or 确认, or while the pathology record's preview shows. The action
+// is refused, and the list is read again: the window stays on the record it showed, as the file
+// now holds it, where the list now has it; where that record is gone, it shows none, and 打印
+// then prints nothing.
+void TstRegisterQuery::a_refusal_leaves_the_window_on_the_record_it_showed() {
+    QFETCH(QString, window);
+    QFETCH(QString, option);
+    QFETCH(QString, header);
+    QFETCH(QString, rows);
+    QFETCH(QString, bed);
+    QFETCH(QString, action);
+    QFETCH(QString, elsewhere);
+    for (int n = 1; n <= 3; ++n)
+        member_record(header, rows, QString("X000%1").arg(n), "张三", QString("床%1").arg(n),
+                      QString("2004-03-1%1 09:00:00").arg(n), "5");
+    QWidget* w = open(window);
+    if (!option.isEmpty()) test::click(w, option);
+    test::click(w, "CMd_SEARch");
+    grid::Grid* list = grid_of(w, "TDBGrid3");
+    QCOMPARE(test::column_of(list, 0), QStringList({"X0001", "X0002", "X0003"}));
+    test::click_cell(list, 1, 0);
+    QCOMPARE(text(w, 0)->text(), QString("X0002"));
+    if (action == "CmdOK") {
+        test::click(w, "Cmdedit");
+        test::type(test::find<QLineEdit>(w, bed), "床9");
+    }
+    // What the user sees of the record current: its number, bed and result, the list's entry marked.
+    const auto shown = [&] {
+        return QStringList{text(w, 0)->text(), test::find<QLineEdit>(w, bed)->text(), shown_result(w, rows),
+                           test::current_text(list, 0)};
+    };
+
+    test::OtherStation other(f.database_path());
+    const bool gone = elsewhere.startsWith("deleted");
+    const auto change = [&] {
+        if (gone) {
+            other.exec(QString("DELETE FROM %1 WHERE jydh = 'X0002'").arg(header));
+            if (!rows.isEmpty()) other.exec(QString("DELETE FROM %1 WHERE jydh = 'X0002'").arg(rows));
+            return;
+        }
+        other.exec(QString("UPDATE %1 SET bgrq = '2004-03-14 09:00:00' WHERE jydh = 'X0002'").arg(header));
+        if (rows.isEmpty()) other.exec(QString("UPDATE %1 SET jyjg = '6' WHERE jydh = 'X0002'").arg(header));
+        else other.exec(QString("UPDATE %1 SET cdz = '6' WHERE jydh = 'X0002'").arg(rows));
+    };
+    const bool during_preview = elsewhere.endsWith("while the preview shows");
+    if (action == "Cmddelete") test::answer_next_message(Answer::Yes);
+    const int said = test::messages().size();
+    QVERIFY(test::with_change_elsewhere(during_preview, change, [&] { test::click(w, action); }));
+    // 删除 asks first.
+    QCOMPARE(test::messages().size(), said + 1 + int(action == "Cmddelete"));
+    if (during_preview)
+        QCOMPARE(test::last_message(), QString("打印\n记录已被其他用户修改或删除，没有标记为已印，已重新读取。"));
+    else
+        QVERIFY2(test::last_message().endsWith("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+    QVERIFY(!button(w, "CmdOK")->isEnabled());
+    QCOMPARE(f.column(QString("SELECT jydh FROM %1 WHERE prt = '已印'").arg(header)), QStringList());
+    if (!gone) {
+        QCOMPARE(test::column_of(list, 0), QStringList({"X0001", "X0003", "X0002"}));
+        QCOMPARE(shown(), QStringList({"X0002", "床2", "6", "X0002"}));
+        if (during_preview) {
+            // 打印 again prints and marks the record shown, and no other.
+            test::click(w, "CmdPrint");
+            QCOMPARE(report::seam::shown().size(), 2);
+            QCOMPARE(f.column(QString("SELECT jydh FROM %1 WHERE prt = '已印'").arg(header)), QStringList{"X0002"});
+        }
+        return;
+    }
+    QCOMPARE(test::column_of(list, 0), QStringList({"X0001", "X0003"}));
+    QCOMPARE(shown(), QStringList({"", "", "", "-"}));
+    const qsizetype previews = report::seam::shown().size();
+    test::click(w, "CmdPrint");
+    QCOMPARE(test::last_message(), QString("没有当前记录，不能打印！"));
+    QCOMPARE(report::seam::shown().size(), previews);
+    QCOMPARE(f.column(QString("SELECT jydh FROM %1 WHERE prt = '已印'").arg(header)), QStringList());
+}
+
+void TstRegisterQuery::a_mark_kept_out_by_a_busy_file_says_the_record_is_not_marked_data() {
+    QTest::addColumn<bool>("correcting");
+    QTest::newRow("browsing") << false;
+    QTest::newRow("correcting") << true;
+}
+
+// The pathology record 打印ed, browsing or while its correction is open: another station holds the
+// file's write lock from the moment the preview shows until past the busy timeout. The mark is
+// not written, and the words say under 打印 that the record was printed but not marked 已印, and
+// why, asking for no second try (and, correcting, that the correction is still open). The window
+// stays on the record, the typing kept; once the lock is given up, 打印 marks it.
+void TstRegisterQuery::a_mark_kept_out_by_a_busy_file_says_the_record_is_not_marked() {
+    QFETCH(bool, correcting);
+    pathology("BL04030001", "一院", "李医生", "2004-03-01 09:00:00");
+    pathology("BL04030002", "一院", "李医生", "2004-03-02 09:00:00");
+    QWidget* w = open(kPathology);
+    test::click(w, "CMd_SEARch");
+    test::click_cell(grid_of(w, "TDBGrid3"), 1, 0);
+    if (correcting) {
+        test::click(w, "Cmdedit");
+        test::type(text(w, 5), "床9");
+    }
+    const QString marks = "SELECT jydh || '|' || coalesce(prt, '') FROM Qt_BLZD_DjB ORDER BY jydh";
+    test::OtherStation other(f.database_path());
+    test::give_up_at_once_when_locked();
+    QVERIFY(test::with_change_elsewhere(true, [&] { other.hold_write_lock(); }, [w] { test::click(w, "CmdPrint"); }));
+    other.release();
+    QCOMPARE(report::seam::shown().size(), 1);
+    QCOMPARE(test::messages().size(), 1);
+    QCOMPARE(test::last_message(),
+             correcting ? QString("打印\n记录已打印，但数据库正忙（其他工作站正在写入或恢复数据库），没有标记为已印；"
+                                  "修改尚未结束，输入的内容仍在，请按确认决定。")
+                        : QString("打印\n记录已打印，但数据库正忙（其他工作站正在写入或恢复数据库），没有标记为已印。"));
+    QCOMPARE(f.column(marks), QStringList({"BL04030001|", "BL04030002|"}));
+    QCOMPARE(text(w, 0)->text(), QString("BL04030002"));
+    QCOMPARE(text(w, 7)->text(), QString());
+    QCOMPARE(button(w, "CmdOK")->isEnabled(), correcting);
+    if (correcting) QCOMPARE(text(w, 5)->text(), QString("床9"));
+
+    test::click(w, "CmdPrint");
+    QCOMPARE(report::seam::shown().size(), 2);
+    QCOMPARE(test::messages().size(), 1);
+    QCOMPARE(f.column(marks), QStringList({"BL04030001|", "BL04030002|已印"}));
+}
+
+QTEST_MAIN(TstRegisterQuery)
+#include "tst_register_query.moc"

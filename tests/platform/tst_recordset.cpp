@@ -563,6 +563,41 @@ private slots:
         QCOMPARE(rs.text("name"), QString("renamed"));
     }
 
+    void requery_keeps_the_record_shown_by_itself_data() {
+        QTest::addColumn<QString>("elsewhere");  // another connection's statement
+        QTest::addColumn<bool>("read_first");    // the current row read again before: gone, it left a gap
+        QTest::addColumn<QString>("current");    // the row current after: its name, "" for none
+        QTest::newRow("renamed to the head of the list") << "UPDATE people SET name = 'a0' WHERE name = 'p2'" << false << "a0";
+        QTest::newRow("a row added before it") << "INSERT INTO people (name) VALUES ('a1')" << false << "p2";
+        QTest::newRow("deleted") << "DELETE FROM people WHERE name = 'p2'" << false << "";
+        QTest::newRow("deleted, its gap shown") << "DELETE FROM people WHERE name = 'p2'" << true << "";
+        QTest::newRow("another row deleted") << "DELETE FROM people WHERE name = 'p1'" << false << "p2";
+    }
+    // The second of three rows by name current, another connection changes the table: read again,
+    // the record shown is current wherever the query now has it, or none is where it is gone,
+    // never the row now at its position or the first.
+    void requery_keeps_the_record_shown_by_itself() {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, read_first);
+        QFETCH(QString, current);
+        fill(3);
+        Recordset rs(*conn_);
+        rs.open({"SELECT * FROM people ORDER BY name", {}, "people"});
+        rs.move_to(1);
+        QCOMPARE(rs.text("name"), QString("p2"));
+        Connection other(path_);
+        other.exec(elsewhere);
+        if (read_first) QVERIFY(rs.read_current_again() && !rs.has_current());
+        rs.requery();
+        QCOMPARE(rs.has_current(), !current.isEmpty());
+        QCOMPARE(rs.text("name"), current);
+        if (current.isEmpty()) QVERIFY(rs.eof());
+        // With none current before, the first row is current.
+        QVERIFY(!rs.find("name", "nobody"));
+        rs.requery();
+        QCOMPARE(rs.position(), 0);
+    }
+
     void quotes_are_values_not_sql_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("latin") << "O'Brien";

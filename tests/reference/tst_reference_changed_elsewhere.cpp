@@ -1,5 +1,6 @@
 #include "editor_test_util.h"
 #include "other_station.h"
+#include "platform/datacontrol/datacontrol.h"
 #include "platform/db/connection.h"
 #include "upkeep/backup.h"
 #include "upkeep/restore.h"
@@ -114,18 +115,25 @@ class TstReferenceChangedElsewhere : public EditorFixture<ReferenceDataEditor> {
         for (const QString& sql : m_.replace) other.exec(sql);
         QCOMPARE(other.rows(QString("SELECT max(rowid) FROM %1").arg(m_.table)), QStringList{rowid});
     }
-    // 确认 of the row edited, which is gone: said once, edit mode ends and the first row shows.
+    // 确认 of the row edited, which is gone: said once, edit mode ends and no row shows in its
+    // place.
     void confirm_finds_the_row_gone() {
         const int said = messages().size();
         click(w_, "CmdOK");
         QCOMPARE(messages().size(), said + 1);
         QVERIFY2(last_message().contains(kChangedElsewhere), qPrintable(last_message()));
         QVERIFY(!editing());
-        QCOMPARE(box(w_, m_.typed_box)->text(), m_.first_shown);
+        shows_no_row();
     }
-    // The window then edits and saves the row shown as usual, without a word.
+    void shows_no_row() {
+        QCOMPARE(box(w_, m_.typed_box)->text(), QString());
+        QVERIFY(!w_->findChild<DataControl*>()->recordset().has_current());
+    }
+    // The window then shows the first row, and edits and saves it as usual, without a word.
     void edit_and_confirm_the_row_shown() {
         const int said = messages().size();
+        click(w_, "cmdqd_0");
+        QCOMPARE(box(w_, m_.typed_box)->text(), m_.first_shown);
         click(w_, "Cmdedit");
         click(w_, "CmdOK");
         QVERIFY2(!editing(), qPrintable(last_message()));
@@ -179,9 +187,9 @@ private slots:
             QTest::addRow("%s, deleted, a new row under its rowid", qPrintable(name)) << name << true;
         }
     }
-    // 确认 says so once, leaves edit mode and shows the rows as stored (the first row, the row
-    // edited being gone); no box is left empty in edit mode, and the file is as the other station
-    // left it. The window then edits and saves the row shown as usual.
+    // 确认 says so once, leaves edit mode and reads the rows as stored, showing none in place of
+    // the row edited, which is gone; the file is as the other station left it. The window then
+    // edits and saves the first row as usual.
     void confirm_of_a_row_deleted_elsewhere_reads_again() {
         QFETCH(QString, member);
         QFETCH(bool, replaced);
@@ -233,8 +241,8 @@ private slots:
     // the wait) as it opened the editor on the second row; another station, running a program that
     // keeps no log, changes that row, or deletes it and stores a new row under its rowid. With no
     // log to tell, a row that differs from what was read is gone: 确认 says so once, leaves edit
-    // mode and shows the rows as stored; the other station's row stays as it left it, also through
-    // the next 编辑 and 确认.
+    // mode and reads the rows as stored, showing none in its place; the other station's row stays
+    // as it left it, also through the next 编辑 and 确认 of the first row.
     void without_the_log_a_row_that_differs_is_gone_data() {
         QTest::addColumn<QString>("member");
         QTest::addColumn<bool>("replaced");
@@ -278,7 +286,8 @@ private slots:
     }
 
     // 删除 of a row changed or deleted elsewhere deletes nothing, judges nothing of a row that took
-    // over its rowid (a new department's staff), says the row changed and shows the rows as stored.
+    // over its rowid (a new department's staff), says the row changed and reads the rows as stored:
+    // the row changed shows as it now is, and none shows in place of a row deleted.
     void delete_of_a_row_changed_or_deleted_elsewhere_reads_again_data() {
         QTest::addColumn<QString>("member");
         QTest::addColumn<QString>("elsewhere");
@@ -308,7 +317,7 @@ private slots:
             QCOMPARE(box(w_, m_.typed_box)->text(), m_.second_shown);
             QCOMPARE(box(w_, m_.changed_box)->text(), m_.changed_text);
         } else {
-            QCOMPARE(box(w_, m_.typed_box)->text(), m_.first_shown);
+            shows_no_row();
             tree_shows_what_is_stored(elsewhere != "deleted");
         }
     }

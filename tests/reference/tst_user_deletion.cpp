@@ -70,15 +70,15 @@ private slots:
 
     // bob, shown, is changed or deleted at another station, perhaps with a new user under his
     // rowid who alone may assign rights: 删除 judges and deletes nothing, says bob changed, and
-    // the users are read again.
+    // the users are read again, bob as he now is, or none in his place.
     void a_user_changed_or_deleted_elsewhere_is_not_judged_data() {
         QTest::addColumn<QStringList>("elsewhere");
         QTest::addColumn<QString>("shown");  // the name the window shows after
-        QTest::newRow("deleted") << QStringList{"DELETE FROM wq_pass WHERE name = 'bob'"} << "admin";
+        QTest::newRow("deleted") << QStringList{"DELETE FROM wq_pass WHERE name = 'bob'"} << "";
         QTest::newRow("deleted, a new user under his rowid")
             << QStringList{"DELETE FROM wq_pass WHERE name = 'bob'", "UPDATE wq_pass SET t28 = 'False'",
                            "INSERT INTO wq_pass (name, t28) VALUES ('carl', 'True')"}
-            << "admin";
+            << "";
         QTest::newRow("changed") << QStringList{"UPDATE wq_pass SET t28 = 'True' WHERE name = 'bob'"} << "bob";
     }
     void a_user_changed_or_deleted_elsewhere_is_not_judged() {

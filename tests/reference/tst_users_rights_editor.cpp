@@ -309,8 +309,8 @@ private slots:
     }
 
     // 修改 of bob, a right ticked; another station deletes bob, perhaps adding carl under his
-    // rowid: 确认 says so once, the edit ends and the users are read again, nothing written into
-    // carl; the next 修改 and 确认 store as usual, without a word.
+    // rowid: 确认 says so once, the edit ends and the users are read again, none shown in bob's
+    // place and nothing written into carl; the next 修改 and 确认 store as usual, without a word.
     void confirm_of_a_user_deleted_elsewhere_ends_the_edit_data() {
         QTest::addColumn<bool>("replaced");
         QTest::newRow("deleted") << false;
@@ -338,7 +338,7 @@ private slots:
         QVERIFY2(last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(last_message()));
         QVERIFY(!editing());
         QCOMPARE(other.whole_file(), file);
-        QCOMPARE(name()->text(), QString("admin"));
+        QCOMPARE(name()->text(), QString());
         QVERIFY(name()->isReadOnly());
         QVERIFY(!right(5)->isEnabled());
         click(w_, "cmdmd");

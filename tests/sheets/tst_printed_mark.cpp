@@ -3,6 +3,7 @@
 #include "other_station.h"
 #include "platform/db/connection.h"
 #include "platform/datacontrol/datacontrol.h"
+#include "platform/grid/grid.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/preview.h"
 #include "reports/register_reports.h"
@@ -47,7 +48,38 @@ QList<Member> members() {
     return out;
 }
 
+// Every sheet and register window, by its header table and its rows' table (none for a register).
+QList<Member> every_window() {
+    QList<Member> out;
+    for (const sheets::SheetSpec& s : sheets::sheet_catalogue())
+        out << Member{s.window, s.header_table.text(), s.prefix, s.result_table.text()};
+    for (const sheets::RegisterSpec& r : sheets::register_catalogue()) out << Member{r.window, r.table.text(), r.prefix, {}};
+    return out;
+}
+
+// Today's record number n of the window's kind.
+QString number(const QString& prefix, int n) {
+    return prefix + QDate::currentDate().toString("yyMMdd") + QString("%1").arg(n, 4, 10, QChar('0'));
+}
+
+// A record of today numbered n, for patient, with two result rows where the window has rows; through
+// exec, this station's or another's.
+void enter_record(const std::function<void(const QString&, const QVariantList&)>& exec, const QString& header,
+                  const QString& rows, const QString& prefix, int n, const QString& patient) {
+    const QString bgrq = stored_date_time_text(QDateTime(QDate::currentDate(), QTime(8, n)));
+    if (rows.isEmpty()) {
+        exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq) VALUES (?, ?, ?)").arg(header), {number(prefix, n), patient, bgrq});
+        return;
+    }
+    exec(QString("INSERT INTO %1 (jydh, jyxm_ms, hzxm, bgrq) VALUES (?, '检验', ?, ?)").arg(header),
+         {number(prefix, n), patient, bgrq});
+    for (int xc = 1; xc <= 2; ++xc)
+        exec(QString("INSERT INTO %1 (jydh, xc, cdz) VALUES (?, ?, ?)").arg(rows), {number(prefix, n), xc, QString::number(30 + xc)});
+}
+
 const QString kNotMarked = QStringLiteral("打印\n记录已被其他用户修改或删除，没有标记为已印，已重新读取。");
+const QString kBusyNotMarked =
+    QStringLiteral("打印\n记录已打印，但数据库正忙（其他工作站正在写入或恢复数据库），没有标记为已印。");
 
 }  // namespace
 
@@ -59,6 +91,27 @@ class TestPrintedMark : public QObject {
     Q_OBJECT
 
     test::SessionFixture f;
+
+    // The columns window, header, rows and prefix, and a row for each member.
+    static void add_rows(const QList<Member>& members) {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("prefix");
+        for (const Member& m : members) QTest::newRow(qPrintable(m.window)) << m.window << m.table << m.rows << m.prefix;
+    }
+    // The window on today's records of patients, numbered from 1, the second picked; every
+    // question answered No, no preview shown yet.
+    DayListRecordWindow* open_on_the_second(const QString& window, const QString& header, const QString& rows,
+                                            const QString& prefix, const QStringList& patients) {
+        dialogs::seam::answer_with([](const dialogs::seam::Shown&) { return dialogs::Answer::No; });
+        report::seam::clear();
+        const auto here = [&](const QString& sql, const QVariantList& params) { f.exec(sql, params); };
+        for (int n = 1; n <= patients.size(); ++n) enter_record(here, header, rows, prefix, n, patients[n - 1]);
+        auto* w = test::open<DayListRecordWindow>(window);
+        test::click_cell(w->day_list(), 1, 0);
+        return w;
+    }
 
 private slots:
     void initTestCase() {
@@ -193,6 +246,102 @@ private slots:
         QStringList cdz;
         for (int r = 0; r < shown.record_count(); ++r) cdz << shown.value_at(r, shown.field_index("cdz")).toString();
         QCOMPARE(QStringList{cdz.join(',')}, other.rows(results, {jydh}));
+    }
+
+    void a_refused_mark_leaves_the_window_on_the_record_printed_data() { add_rows(every_window()); }
+    // Three records of the day, the second picked. While its preview shows, another station
+    // corrects it and enters a record that the list puts before it: the mark is refused, and the
+    // window stays on the record printed, as the file now holds it, where the list now has it; 打印
+    // then prints and marks that record. While its next preview shows, another station deletes it:
+    // the mark is refused alike, and the window shows no record; 打印 then prints nothing and marks
+    // no other record.
+    void a_refused_mark_leaves_the_window_on_the_record_printed() {
+        QFETCH(QString, window);
+        QFETCH(QString, header);
+        QFETCH(QString, rows);
+        QFETCH(QString, prefix);
+        auto* w = open_on_the_second(window, header, rows, prefix, {"张三", "李四", "王五"});
+        QCOMPARE(test::find<QLineEdit>(w, "Text1_1")->text(), QString("李四"));
+        grid::Grid* list = w->day_list();
+        const QString printed = number(prefix, 2);
+        const QString marked = QString("SELECT jydh FROM %1 WHERE prt = '已印'").arg(header);
+        // What the user sees of the record current: the number and the name in the boxes, the
+        // list's entry marked.
+        const auto shown = [&] {
+            return QStringList{test::find<QLineEdit>(w, "Text1_0")->text(), test::find<QLineEdit>(w, "Text1_1")->text(),
+                               test::current_text(list, 0)};
+        };
+
+        test::OtherStation other(f.database_path());
+        const auto there = [&](const QString& sql, const QVariantList& params) { other.exec(sql, params); };
+        const auto correct = [&] {
+            other.exec(QString("UPDATE %1 SET hzxm = '李肆' WHERE jydh = ?").arg(header), {printed});
+            enter_record(there, header, rows, prefix, 0, "赵六");
+        };
+        QVERIFY(test::with_change_elsewhere(true, correct, [w] { test::click(w, "CmdPrint"); }));
+        QCOMPARE(report::seam::shown().size(), 1);
+        QCOMPARE(test::last_message(), kNotMarked);
+        QCOMPARE(f.column(marked), QStringList());
+        QCOMPARE(test::column_of(list, 0),
+                 QStringList({number(prefix, 0), number(prefix, 1), printed, number(prefix, 3)}));
+        QCOMPARE(shown(), QStringList({printed, "李肆", printed}));
+        test::click(w, "CmdPrint");
+        QCOMPARE(report::seam::shown().size(), 2);
+        QCOMPARE(f.column(marked), QStringList{printed});
+
+        const auto remove = [&] {
+            other.exec(QString("DELETE FROM %1 WHERE jydh = ?").arg(header), {printed});
+            if (!rows.isEmpty()) other.exec(QString("DELETE FROM %1 WHERE jydh = ?").arg(rows), {printed});
+        };
+        QVERIFY(test::with_change_elsewhere(true, remove, [w] { test::click(w, "CmdPrint"); }));
+        QCOMPARE(report::seam::shown().size(), 3);
+        QCOMPARE(test::last_message(), kNotMarked);
+        QCOMPARE(test::column_of(list, 0), QStringList({number(prefix, 0), number(prefix, 1), number(prefix, 3)}));
+        QCOMPARE(shown(), QStringList({"", "", "-"}));
+        const int said = test::messages().size();
+        test::click(w, "CmdPrint");
+        QCOMPARE(report::seam::shown().size(), 3);
+        QCOMPARE(test::messages().size(), said + 1);
+        QCOMPARE(f.column(marked), QStringList());
+    }
+
+    void a_mark_kept_out_by_a_busy_file_says_the_record_is_not_marked_data() { add_rows(members()); }
+    // Another station holds the file's write lock from the moment the preview shows until past the
+    // busy timeout: the mark is not written, and the words say under 打印 that the record was
+    // printed but not marked 已印, and why, asking for no second try. The window stays on the
+    // record, unmarked; once the lock is given up, 打印 marks it.
+    void a_mark_kept_out_by_a_busy_file_says_the_record_is_not_marked() {
+        QFETCH(QString, window);
+        QFETCH(QString, header);
+        QFETCH(QString, rows);
+        QFETCH(QString, prefix);
+        auto* w = open_on_the_second(window, header, rows, prefix, {"张三", "李四"});
+        const QString marks = QString("SELECT jydh || '|' || coalesce(prt, '') FROM %1 ORDER BY jydh").arg(header);
+
+        // What the window says, a question it asks before the preview aside.
+        const auto told = [](int since) {
+            QStringList out;
+            for (const auto& m : test::messages().mid(since))
+                if (m.buttons == dialogs::Buttons::Ok) out << m.text;
+            return out;
+        };
+
+        test::OtherStation other(f.database_path());
+        test::give_up_at_once_when_locked();
+        const int said = test::messages().size();
+        QVERIFY(test::with_change_elsewhere(true, [&] { other.hold_write_lock(); }, [w] { test::click(w, "CmdPrint"); }));
+        other.release();
+        QCOMPARE(report::seam::shown().size(), 1);
+        QCOMPARE(told(said), QStringList{kBusyNotMarked});
+        QCOMPARE(f.column(marks), QStringList({number(prefix, 1) + "|", number(prefix, 2) + "|"}));
+        QCOMPARE(test::find<QLineEdit>(w, "Text1_0")->text(), number(prefix, 2));
+        QCOMPARE(test::find<QLineEdit>(w, "Text1_7")->text(), QString());
+
+        test::click(w, "CmdPrint");
+        QCOMPARE(report::seam::shown().size(), 2);
+        QCOMPARE(told(said), QStringList{kBusyNotMarked});
+        QCOMPARE(f.column(marks), QStringList({number(prefix, 1) + "|", number(prefix, 2) + "|已印"}));
+        QCOMPARE(test::find<QLineEdit>(w, "Text1_7")->text(), QString("已印"));
     }
 
     void a_mark_set_where_no_log_tells_is_no_other_record_data() {

@@ -83,6 +83,15 @@ class TestRecordReadAcrossRestore : public QObject {
         upkeep::WorkingFile checked = upkeep::prepare_restore(f.database_path(), file);
         upkeep::replace_database(f.database_path(), std::move(checked));
     }
+    // The list read again after a refusal: the record the file holds under the number (theirs)
+    // listed as a record of its own, none shown in place of the record read.
+    static void shows_none_in_place_of_the_record_read(ResultSheetWindow* w, const QString& number, const QString& theirs) {
+        grid::Grid* list = w->day_list();
+        QCOMPARE(test::column_of(list, 0), QStringList{number});
+        QCOMPARE(test::column_of(list, 1), QStringList{theirs});
+        QCOMPARE(text1(w, 0)->text(), QString());
+        QCOMPARE(text1(w, 1)->text(), QString());
+    }
 
 private slots:
     void initTestCase() {
@@ -177,7 +186,7 @@ private slots:
             QCOMPARE(test::messages().size(), 2);  // the question, then the refusal
             QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
             QCOMPARE(other.whole_file(), file_before);
-            QCOMPARE(text1(w, 1)->text(), theirs);  // the list read again
+            shows_none_in_place_of_the_record_read(w, number, theirs);
             return;
         }
         if (print) {
@@ -191,7 +200,7 @@ private slots:
             QCOMPARE(test::messages().size(), 1);
             QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
             QCOMPARE(other.rows(record, {number}), record_before);  // not marked
-            QCOMPARE(text1(w, 1)->text(), theirs);  // the list read again
+            shows_none_in_place_of_the_record_read(w, number, theirs);
             return;
         }
 

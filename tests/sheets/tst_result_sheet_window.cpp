@@ -1370,15 +1370,17 @@ private slots:
         QCOMPARE(test::messages().size(), 2);
         QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
         QCOMPARE(other.whole_file(), file);
-        // The list read again: the sheet the file now holds under the number, if any, shows.
+        // The list read again, as the file holds it: the sheet shown as it now is, or none where it
+        // is gone, another sheet under its number a sheet of its own.
         const QStringList names = other.rows(QString("SELECT hzxm FROM %1").arg(m.header));
         QCOMPARE(grid_column(day_grid(w), 0).size(), names.size());
-        QCOMPARE(text1(w, 1)->text(), names.value(0));
+        QCOMPARE(text1(w, 1)->text(), names == QStringList{"张三"} ? QString("张三") : QString());
     }
 
     // 打印 prints the sheet read, or nothing: where another station deleted it and stored another
     // patient's sheet under its number in the same minute (which also takes its rowid), nothing
-    // is printed or marked, the user is told and the list shows what the file holds. A sheet
+    // is printed or marked, the user is told and the list shows what the file holds, no sheet
+    // current in place of the one gone. A sheet
     // printed or corrected elsewhere is still the sheet read: printed, and marked.
     void print_acts_on_the_sheet_read_or_on_none_data() {
         QTest::addColumn<QString>("window");
@@ -1414,7 +1416,9 @@ private slots:
             QCOMPARE(test::messages().size(), 1);
             QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
             QCOMPARE(other.whole_file(), file);
-            QCOMPARE(text1(w, 1)->text(), QString("李四"));  // the list read again
+            // The list read again: 李四's sheet listed, none shown in place of the one gone.
+            QCOMPARE(grid_column(day_grid(w), 0), QStringList{number});
+            QCOMPARE(text1(w, 1)->text(), QString());
             return;
         }
         QCOMPARE(report::seam::shown().size(), 1);

@@ -310,6 +310,11 @@ QStringList column_of(grid::Grid* grid, int column) {
     return out;
 }
 
+QString current_text(grid::Grid* grid, int column) {
+    const QModelIndex current = grid->view()->currentIndex();
+    return current.isValid() ? cell_text(grid, current.row(), column) : QStringLiteral("-");
+}
+
 // ---- Messages and dialogs
 
 void answer_next_message(dialogs::Answer answer) { dialogs::seam::answer(answer); }

@@ -112,6 +112,8 @@ QString cell_text(grid::Grid* grid, int row, int column);
 int row_count(grid::Grid* grid);
 // The texts of one column from the top row down, the new-row line among them.
 QStringList column_of(grid::Grid* grid, int column);
+// The text in column of the line the grid marks current; "-" where it marks none.
+QString current_text(grid::Grid* grid, int column);
 
 // ---- What the user sees
 

@@ -5,13 +5,20 @@
 
 namespace vellidor::db {
 
-// What a person is told when another connection held the file's write lock (another station
-// writing, or a restore) until the busy timeout ran out: nothing was done, and it may be tried again.
-inline constexpr char kBusySentence[] = "数据库正忙（其他工作站正在写入或恢复数据库），请稍后再试。";
-// What a person is told when a row is no longer stored as it was read (changed or deleted at
-// another station, its rowid perhaps given to a new row): nothing was written, and what the
-// file holds is shown again.
-inline constexpr char kChangedElsewhereSentence[] = "记录已被其他用户修改或删除，已重新读取。";
+// The causes a person is told of, as literals, so that every sentence naming one is joined from
+// the one text at compile time:
+// - another connection held the file's write lock (another station writing, or a restore) until
+//   the busy timeout ran out;
+#define VELLIDOR_BUSY_CAUSE "数据库正忙（其他工作站正在写入或恢复数据库）"
+// - a row is no longer stored as it was read (changed or deleted at another station, its rowid
+//   perhaps given to a new row).
+#define VELLIDOR_CHANGED_ELSEWHERE_CAUSE "记录已被其他用户修改或删除"
+
+// What a person is told of a busy file: nothing was done, and it may be tried again.
+inline constexpr char kBusySentence[] = VELLIDOR_BUSY_CAUSE "，请稍后再试。";
+// What a person is told of a row changed elsewhere: nothing was written, and what the file holds
+// is shown again.
+inline constexpr char kChangedElsewhereSentence[] = VELLIDOR_CHANGED_ELSEWHERE_CAUSE "，已重新读取。";
 
 // Storage never shows a window: it throws this, and the window shows it.
 class DbError : public std::runtime_error {

@@ -206,13 +206,16 @@ int Recordset::row_of_serial(qint64 serial) const {
 void Recordset::requery() {
     if (!open_) return;
     update_batch();
-    const Bookmark mark = bookmark();
+    // The record shown: the current row, or the row whose gap the position rests on, which left
+    // the snapshot (gone elsewhere, or deleted here).
+    const qint64 shown = has_current() ? rows_[pos_].serial : on_gap_ ? gap_serial_ : 0;
     load(serials_by_rowid());
     open_ = true;
     int pos = rows_.isEmpty() ? -1 : 0;
-    if (mark.is_valid() && !table_.isEmpty()) {
-        const int row = row_of_serial(mark.serial);
-        if (row >= 0) pos = row;
+    // Rows of a query naming no table carry no identity: such a list starts again at its first.
+    if (shown != 0 && !table_.isEmpty()) {
+        const int row = row_of_serial(shown);
+        pos = row >= 0 ? row : rows_.isEmpty() ? -1 : int(rows_.size());
     }
     // The views take the rows first and then the current row among them: told the other way
     // round, a view would lose the current row to the reset and later move the record set to
@@ -348,6 +351,7 @@ void Recordset::delete_current() {
     emit row_removed(row);
     pos_ = row;
     on_gap_ = true;
+    gap_serial_ = gone.serial;
     emit current_changed(pos_);
     if (written) deleted_.push_back({std::move(gone), row});
 }
@@ -368,6 +372,7 @@ void Recordset::delete_current_now() {
     emit row_removed(row);
     pos_ = row;
     on_gap_ = true;
+    gap_serial_ = gone.serial;
     emit current_changed(pos_);
     if (transaction) {
         conn_.on_rollback([self = QPointer<Recordset>(this), generation = generation_, gone, row] {
@@ -912,10 +917,12 @@ void Recordset::take_stored(int row, const std::optional<QVector<QVariant>>& fre
 }
 
 void Recordset::remove_row(int row) {
+    const qint64 serial = rows_[row].serial;
     rows_.removeAt(row);
     emit row_removed(row);
     if (pos_ == row && !on_gap_) {
         on_gap_ = true;  // as after a delete: the next move lands on the row after it
+        gap_serial_ = serial;
         emit current_changed(pos_);
     } else if (pos_ > row) {
         --pos_;

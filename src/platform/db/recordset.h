@@ -73,7 +73,12 @@ public:
     // nothing typed is lost; when that fails they throw and the snapshot stays as it was, its
     // changes still pending. To drop pending changes instead, call cancel_batch() first.
     void open(const Query& query);  // throws DbError
-    void requery();  // re-reads the rows; keeps the current row when it still exists
+    // Re-reads the rows. The record shown stays current by its identity (the rule of identity,
+    // never its position), wherever the query now puts it: the current row, or the row whose gap
+    // the position rests on. Where that record is gone, no row is current (the after-last
+    // state), never another in its place. With nothing current before, and on a query naming no
+    // table, whose rows carry no identity, the first row is current.
+    void requery();
     void close();    // drops the rows, pending changes included
     bool is_open() const { return open_; }
     const QString& sql() const { return sql_; }
@@ -336,6 +341,7 @@ private:
     QVector<Deleted> deleted_;
     int pos_ = -1;
     bool on_gap_ = false;
+    qint64 gap_serial_ = 0;  // while on_gap_: the bookmark of the row that left the gap
     qint64 before_add_ = 0;  // serial of the row to return to when an added row is cancelled
     qint64 next_serial_ = 1;
     // The serials rows of table_ were given, by rowid, so that the same stored row keeps its
