@@ -8,7 +8,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 // The schema lives in the static library's resources, which must be pulled in explicitly.
 static void init_schema_resources() { Q_INIT_RESOURCE(db); }
@@ -28,6 +34,40 @@ QString read_resource(const QString& name) {
     return QString::fromUtf8(f.readAll());
 }
 
+// A new empty file beside path under a name no other file had: made so that it cannot be one
+// that was there already (another run's, or a file of the user's that happens to be so named).
+QString made_beside(const QString& path) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString name = QStringLiteral("%1.building-%2")
+                                 .arg(path)
+                                 .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        const int handle = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (handle >= 0) {
+            ::close(handle);
+            return name;
+        }
+        if (errno != EEXIST)
+            throw DbError(QStringLiteral("创建数据库"), {},
+                          QStringLiteral("不能在 %1 中建立文件（%2）")
+                              .arg(QFileInfo(path).absolutePath(), QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    throw DbError(QStringLiteral("创建数据库"), {}, QStringLiteral("不能在 %1 中建立文件").arg(QFileInfo(path).absolutePath()));
+}
+
+// Gives the file built its final name, where nothing lies under that name (a file made there
+// meanwhile, or a link, is never replaced): 0, or the system's error number.
+int put_in_place(const QString& built, const QString& path) {
+    const QByteArray from = QFile::encodeName(built);
+    const QByteArray to = QFile::encodeName(path);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system that cannot rename without replacing: a second name made only where none
+    // lies, then the first taken away.
+    if (::link(from.constData(), to.constData()) != 0) return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
 }  // namespace
 
 void create_database(const QString& path, const QString& admin_name, const QString& admin_password) {
@@ -39,14 +79,12 @@ void create_database(const QString& path, const QString& admin_name, const QStri
     // whose password may not be left empty.
     if (admin_password.isEmpty())
         throw DbError(QStringLiteral("创建数据库"), {}, QStringLiteral("管理员密码不能为空"));
-    // Built beside the target and renamed into place, so a failure never leaves half a database.
-    const QString building = path + QStringLiteral(".building");
-    QFile::remove(building);
-    {
-        QFile f(building);
-        if (!f.open(QIODevice::WriteOnly))
-            throw DbError(QStringLiteral("创建数据库"), {}, f.errorString());
-    }
+    // Built beside the target under a name of its own and put in place whole, so a failure never
+    // leaves half a database, and no file that happens to lie beside it is taken or removed.
+    const QString building = made_beside(path);
+    const auto remove_building = [&building] {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(building + QLatin1String(suffix));
+    };
     try {
         Connection conn(building);
         run_script(conn, QStringLiteral("BEGIN;\n") + read_resource(QStringLiteral(":/db/schema.sql")) +
@@ -64,16 +102,18 @@ void create_database(const QString& path, const QString& admin_name, const QStri
         conn.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         conn.close();
     } catch (...) {
-        QFile::remove(building);
-        QFile::remove(building + "-wal");
-        QFile::remove(building + "-shm");
+        remove_building();
         throw;
     }
-    QFile::remove(building + "-wal");
-    QFile::remove(building + "-shm");
-    if (!QFile::rename(building, path)) {
-        QFile::remove(building);
-        throw DbError(QStringLiteral("创建数据库"), {}, QStringLiteral("不能写入 %1").arg(path));
+    QFile::remove(building + QStringLiteral("-wal"));
+    QFile::remove(building + QStringLiteral("-shm"));
+    const int error = put_in_place(building, path);
+    if (error != 0) {
+        remove_building();
+        if (error == EEXIST)
+            throw DbError(QStringLiteral("创建数据库"), {}, QStringLiteral("文件已经存在，不会覆盖：%1").arg(path));
+        throw DbError(QStringLiteral("创建数据库"), {},
+                      QStringLiteral("不能写入 %1（%2）").arg(path, QString::fromLocal8Bit(std::strerror(error))));
     }
 }
 

@@ -56,6 +56,30 @@ private slots:
         QCOMPARE(again.readAll(), QByteArray("keep me"));
     }
 
+    // What lies beside the new file, or at its name as a link, is never taken, replaced or removed.
+    void files_beside_and_a_link_at_the_name_are_left_as_they_were() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("data_link.db");
+        QFile mine(path + ".building");
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        mine.write("a file of the user's");
+        mine.close();
+        create_database(path, "admin", "pw");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+                 QStringList({"data_link.db", "data_link.db.building"}));
+        QVERIFY(mine.open(QIODevice::ReadOnly));
+        QCOMPARE(mine.readAll(), QByteArray("a file of the user's"));
+
+        // A link to a share not mounted at the moment: a new file in its place would split the data.
+        const QString linked = dir.filePath("linked.db");
+        QVERIFY(QFile::link(dir.filePath("share/data_link.db"), linked));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, create_database(linked, "admin", "pw"));
+        QCOMPARE(QFileInfo(linked).symLinkTarget(), dir.filePath("share/data_link.db"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot,
+                                            QDir::Name),
+                 QStringList({"data_link.db", "data_link.db.building", "linked.db"}));
+    }
+
     void passwords_hash_with_salt() {
         const QString a = hash_password("pw");
         const QString b = hash_password("pw");
