@@ -3,6 +3,8 @@
 #include "common/database_creation.h"
 #include "platform/db/db_error.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 #include <string>
@@ -34,6 +36,20 @@ QString read_line(bool hide) {
     if (hide || !tty) std::fputs("\n", stderr);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     return QString::fromStdString(line);
+}
+
+// What the terminal is told of a database that was not created (nothing of it is left): a full
+// or failing disk in plain words, naming the file and what to do, since the words a window gives a
+// refused write (what was typed is still there) and the file the database was built in mean
+// nothing here; the engine's words follow on lines of their own. Anything else as it describes
+// itself.
+QString not_created(const db::DbError& e, const QString& path) {
+    if (!e.write_failed()) return e.description();
+    const QFileInfo file(path);
+    return QStringLiteral("数据库没有创建：文件夹 %1 所在的磁盘已满或读写错误，不能写入数据库文件 %2。\n"
+                          "请在该磁盘上腾出空间或检查该磁盘，然后再运行 “vellidor --init-db”。\n%3")
+        .arg(QDir::toNativeSeparators(file.absolutePath()), QDir::toNativeSeparators(file.absoluteFilePath()),
+             e.details());
 }
 
 }  // namespace
@@ -71,7 +87,7 @@ int init_db_command(const QString& path) {
     try {
         create_database(path, admin->name, admin->password);
     } catch (const db::DbError& e) {
-        err << e.description() << "\n";
+        err << not_created(e, path) << "\n";
         return 1;
     }
     err << "数据库已创建: " << path << "\n";

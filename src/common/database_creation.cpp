@@ -46,10 +46,15 @@ QString made_beside(const QString& path) {
             ::close(handle);
             return name;
         }
-        if (errno != EEXIST)
+        const int error = errno;
+        if (error != EEXIST) {
+            // A disk that has no room even for an empty file, or fails, is told as any refused write.
+            const bool disk = error == ENOSPC || error == EDQUOT || error == EIO;
             throw DbError(QStringLiteral("创建数据库"), {},
                           QStringLiteral("不能在 %1 中建立文件（%2）")
-                              .arg(QFileInfo(path).absolutePath(), QString::fromLocal8Bit(std::strerror(errno))));
+                              .arg(QFileInfo(path).absolutePath(), QString::fromLocal8Bit(std::strerror(error))),
+                          disk ? DbError::Kind::WriteFailed : DbError::Kind::Failed);
+        }
     }
     throw DbError(QStringLiteral("创建数据库"), {}, QStringLiteral("不能在 %1 中建立文件").arg(QFileInfo(path).absolutePath()));
 }

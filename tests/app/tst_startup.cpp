@@ -1,3 +1,4 @@
+#include "app/init_db_command.h"
 #include "app/login_dialog.h"
 #include "app/main_frm.h"
 #include "app/program_end.h"
@@ -26,10 +27,13 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -194,6 +198,37 @@ bool mounted(const QStringList& args) {
     p.start("mount", args);
     return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
+
+// What the process writes to its standard error while it lives, kept in a file of its own.
+class ErrorOutput {
+public:
+    ErrorOutput() : saved_(::dup(STDERR_FILENO)) {
+        if (!file_.open()) qFatal("no file for the error output");
+        std::fflush(stderr);
+        ::dup2(file_.handle(), STDERR_FILENO);
+    }
+    ~ErrorOutput() { restore(); }
+    ErrorOutput(const ErrorOutput&) = delete;
+    ErrorOutput& operator=(const ErrorOutput&) = delete;
+    // What was written, the output given back to the process.
+    QString taken() {
+        restore();
+        QFile written(file_.fileName());
+        written.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(written.readAll());
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_;
+};
 
 // Unmounts what was mounted at at (where anything was) as it goes.
 struct Unmount {
@@ -962,6 +997,43 @@ private slots:
             QVERIFY(::symlink(QFile::encodeName(file).constData(), QFile::encodeName(folder + "/data_link.db").constData()) == 0);
         const Run r = start(program);
         QVERIFY2(r.exit_code == 0 && r.out.contains("login"), qPrintable(QString("exit %1: %2").arg(r.exit_code).arg(r.err)));
+    }
+
+    // A database that cannot be made on a full or failing disk is said to be that at the terminal,
+    // naming the file and what to do: not in the words a window gives a refused write ("what was
+    // typed is still there"), nor as an opening of a file the user never named. Nothing is left.
+    void a_database_the_disk_refuses_is_told_as_not_created_data() {
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<int>("code");
+        QTest::newRow("a full disk") << int(test::FailingDisk::Everything) << SQLITE_FULL;
+        QTest::newRow("a full disk that still makes files") << int(test::FailingDisk::Writes | test::FailingDisk::Syncs) << SQLITE_FULL;
+        QTest::newRow("a failing disk") << int(test::FailingDisk::Writes) << SQLITE_IOERR_WRITE;
+    }
+    void a_database_the_disk_refuses_is_told_as_not_created() {
+        QFETCH(int, refused);
+        QFETCH(int, code);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("data_link.db");
+        qputenv("VELLIDOR_ADMIN_NAME", "admin");
+        qputenv("VELLIDOR_ADMIN_PASSWORD", "secret");
+        const auto forget = qScopeGuard([] {
+            qunsetenv("VELLIDOR_ADMIN_NAME");
+            qunsetenv("VELLIDOR_ADMIN_PASSWORD");
+        });
+        int status = 0;
+        ErrorOutput output;
+        test::FailingDisk::instance().refusing(refused, code, [&] { status = app::init_db_command(path); });
+        const QString said = output.taken();
+
+        QCOMPARE(status, 1);
+        const QString folder = QDir::toNativeSeparators(dir.path());
+        QVERIFY2(said.startsWith("数据库没有创建：文件夹 " + folder + " 所在的磁盘已满或读写错误，不能写入数据库文件 " +
+                                 QDir::toNativeSeparators(path) +
+                                 "。\n请在该磁盘上腾出空间或检查该磁盘，然后再运行 “vellidor --init-db”。\n"),
+                 qPrintable(said));
+        QVERIFY2(!said.contains("输入的内容仍在") && !said.contains("building"), qPrintable(said));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     // Setting up a database is done from a terminal, also on a machine with no display at all.
