@@ -3,6 +3,7 @@
 #include "common/schema_check.h"
 #include "common/session.h"
 #include "platform/db/connection.h"
+#include "platform/db/database_file.h"
 #include "platform/db/deletion_log.h"
 #include "platform/db/file_rights.h"
 #include "platform/db/raw_database.h"
@@ -62,11 +63,23 @@ const QStringList& system_tables() {
 WorkingFile prepare_restore(const QString& database, const QString& file) {
     const QString doing = QStringLiteral("检查恢复文件");
     if (is_database_file(database, file)) throw RestoreRefused(QStringLiteral("所选文件就是正在使用的数据库。"));
-    if (!QFileInfo(file).isFile()) throw RestoreRefused(QStringLiteral("文件不存在：%1").arg(file));
+    // Looked at as the program looks at its database before anything opens it: what is no regular
+    // file, or has one beside it where SQLite opens the log, its index or a journal, is never
+    // opened (a pipe would hold the restore, and its lock, until a writer came).
+    const db::DatabaseFile look = db::look_at_database_file(file);
+    if (look.kind == db::FileKind::Missing) throw RestoreRefused(QStringLiteral("文件不存在：%1").arg(file));
+    if (look.kind != db::FileKind::Regular)
+        throw RestoreRefused(QStringLiteral("所选文件是%1，%2：%3")
+                                 .arg(db::kind_words(look.kind), db::not_a_file(look.kind), QDir::toNativeSeparators(look.file)));
+    if (!look.odd_beside.isEmpty()) {
+        const auto& [beside, kind] = look.odd_beside.first();
+        throw RestoreRefused(QStringLiteral("所选文件旁的日志文件 %1 的位置上是%2，%3。\n请移走或改名它，再恢复数据库。")
+                                 .arg(QDir::toNativeSeparators(beside), db::kind_words(kind), db::not_a_file(kind)));
+    }
     // SQLite removes the log beside an empty file when it opens it; an empty file holds no
     // database anyway.
     const QString named = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
-    if (QFileInfo(file).size() == 0) throw RestoreRefused(QStringLiteral("所选文件是空文件，不是数据库文件：%1").arg(named));
+    if (look.size == 0) throw RestoreRefused(QStringLiteral("所选文件是空文件，不是数据库文件：%1").arg(named));
     // While another station replaces the database, this restore is refused before its question.
     const RestoreGuard guard(database);
     sweep_working_files(database, file);
@@ -79,7 +92,7 @@ WorkingFile prepare_restore(const QString& database, const QString& file) {
             // A file with a log beside it is read from a copy of both beside the database: SQLite
             // would make the log's index beside the chosen file (in the user's backup folder, or
             // fail on a medium that cannot be written), and the chosen file is left as it was.
-            const QString opened_as = db::file_opened_as(file);
+            const QString& opened_as = look.file;
             std::optional<WorkingFile> with_log;
             if (QFileInfo::exists(opened_as + QStringLiteral("-wal"))) {
                 with_log = WorkingFile::make(database, WorkingKind::Checked, database, doing);

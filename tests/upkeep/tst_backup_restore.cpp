@@ -1955,6 +1955,71 @@ private slots:
         QCOMPARE(departments(), QStringList{"内科"});
     }
 
+    // What the user chooses is looked at before anything opens it: a pipe, a device or a folder in
+    // place of the file, reached directly or through a link, or in place of the log or journal
+    // SQLite opens beside it, is named as what it is. Nothing waits on a pipe (which would hold
+    // the restore and its lock until a writer came), nothing is asked or closed, and the lock is
+    // let go: a restore of a good backup goes through next.
+    void a_chosen_file_that_is_no_regular_file_is_named_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a named pipe") << "pipe" << "所选文件是一个命名管道（FIFO），不是普通文件：%1";
+        QTest::newRow("a link to a named pipe") << "link to pipe" << "所选文件是一个命名管道（FIFO），不是普通文件：%1";
+        QTest::newRow("a device") << "device" << "所选文件是一个字符设备，不是普通文件：%1";
+        QTest::newRow("a folder") << "folder" << "所选文件是一个文件夹，不是文件：%1";
+        QTest::newRow("a named pipe as the log beside it")
+            << "log pipe" << "所选文件旁的日志文件 %1 的位置上是一个命名管道（FIFO），不是普通文件。\n请移走或改名它，再恢复数据库。";
+        QTest::newRow("a folder as the log beside it")
+            << "log folder" << "所选文件旁的日志文件 %1 的位置上是一个文件夹，不是文件。\n请移走或改名它，再恢复数据库。";
+        QTest::newRow("a named pipe as the journal beside it")
+            << "journal pipe" << "所选文件旁的日志文件 %1 的位置上是一个命名管道（FIFO），不是普通文件。\n请移走或改名它，再恢复数据库。";
+    }
+    void a_chosen_file_that_is_no_regular_file_is_named() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString folder = QDir(out_.path()).filePath("odd-" + QString(kind).replace(' ', '-'));
+        QVERIFY(QDir().mkpath(folder));
+        const QString good = backup_now("odd-" + QString(kind).replace(' ', '-') + ".db");
+        const QString pipe = QDir(folder).filePath("pipe");
+        const auto make_pipe = [](const QString& at) { QCOMPARE(::mkfifo(QFile::encodeName(at).constData(), 0664), 0); };
+        QString chosen = QDir(folder).filePath("chosen.db");
+        QString named = chosen;
+        if (kind == "pipe") make_pipe(chosen);
+        if (kind == "link to pipe") {
+            make_pipe(pipe);
+            QVERIFY(QFile::link(pipe, chosen));
+            named = pipe;
+        }
+        if (kind == "device") chosen = named = "/dev/null";
+        if (kind == "folder") QVERIFY(QDir().mkpath(chosen));
+        if (kind.startsWith("log") || kind.startsWith("journal")) {
+            QVERIFY(QFile::copy(good, chosen));
+            // SQLite looks for a journal beside a file kept with one (an older backup).
+            if (kind.startsWith("journal")) db::Connection(chosen).exec("PRAGMA journal_mode=DELETE");
+            named = chosen + (kind.startsWith("log") ? "-wal" : "-journal");
+            if (kind.endsWith("pipe")) make_pipe(named);
+            else QVERIFY(QDir().mkpath(named));
+        }
+        QPointer<QWidget> other = test::open("test_departments");
+        QWidget* w = open_backup_window();
+        test::answer_file_dialog(chosen);
+        click(w, "cmdrestore");
+
+        QVERIFY(other);  // nothing was closed
+        QCOMPARE(messages().size(), 1);  // and nothing was asked
+        QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
+        QCOMPARE(messages().first().text, "所选文件不能用来恢复数据库，数据库没有改变。\n" + reason.arg(QDir::toNativeSeparators(named)));
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(leftovers(QFileInfo(session_.database_path()).path()), QStringList());
+        // What was chosen is left as it lies.
+        if (kind != "device") QVERIFY(QFileInfo(named).isDir() || QFileInfo(named).exists());
+
+        session::conn().exec("UPDATE sys_bmsz SET bmmc = '改过的' WHERE bmbh = 'B0001'");
+        restore_from(w, good);
+        QCOMPARE(messages().last().text, restored_message(session_.database_path()));
+        QCOMPARE(departments(), QStringList{"内科"});
+    }
+
     // A backup chosen with its log beside it (copied together from a program that was working on
     // it): whether it is restored, refused or the restore fails, nothing is made or changed in
     // its folder, also where this user may only read that folder (a read-only medium).

@@ -41,23 +41,6 @@ FileKind kind_of(mode_t mode) {
 bool read_only_mount(const struct statvfs& disk) { return (disk.f_flag & ST_RDONLY) != 0; }
 #endif
 
-// What a file that is no regular file is, in words that follow "是".
-QString kind_words(FileKind kind) {
-    switch (kind) {
-    case FileKind::Folder: return QStringLiteral("一个文件夹");
-    case FileKind::Pipe: return QStringLiteral("一个命名管道（FIFO）");
-    case FileKind::Socket: return QStringLiteral("一个套接字（socket）");
-    case FileKind::CharacterDevice: return QStringLiteral("一个字符设备");
-    case FileKind::BlockDevice: return QStringLiteral("一个块设备");
-    default: return QStringLiteral("一个特殊文件");
-    }
-}
-
-// What it is not: a folder is no file at all, the others no ordinary one.
-QString not_a_file(FileKind kind) {
-    return kind == FileKind::Folder ? QStringLiteral("不是文件") : QStringLiteral("不是普通文件");
-}
-
 QString engine_words_of(FileKind kind) {
     return kind == FileKind::Folder ? QStringLiteral("is a directory") : QStringLiteral("not a regular file");
 }
@@ -85,6 +68,22 @@ DbError not_regular(const DatabaseFile& look, const QString& doing) {
 }
 
 }  // namespace
+
+QString kind_words(FileKind kind) {
+    switch (kind) {
+    case FileKind::Folder: return QStringLiteral("一个文件夹");
+    case FileKind::Pipe: return QStringLiteral("一个命名管道（FIFO）");
+    case FileKind::Socket: return QStringLiteral("一个套接字（socket）");
+    case FileKind::CharacterDevice: return QStringLiteral("一个字符设备");
+    case FileKind::BlockDevice: return QStringLiteral("一个块设备");
+    default: return QStringLiteral("一个特殊文件");
+    }
+}
+
+// A folder is no file at all, the others no ordinary one.
+QString not_a_file(FileKind kind) {
+    return kind == FileKind::Folder ? QStringLiteral("不是文件") : QStringLiteral("不是普通文件");
+}
 
 DatabaseFile look_at_database_file(const QString& name) {
     DatabaseFile look;

@@ -39,6 +39,11 @@ struct DatabaseFile {
 
 DatabaseFile look_at_database_file(const QString& name);
 
+// What a file that is no regular file is, in words that follow "是" ("一个命名管道（FIFO）"), and
+// what it therefore is not ("不是普通文件"; a folder "不是文件"), for every message that names one.
+QString kind_words(FileKind kind);
+QString not_a_file(FileKind kind);
+
 // What a file is to hold to be opened: any database, an empty file taken as a new one (what the
 // creation command makes); or the program's data, which no empty file holds.
 enum class Holding { AnyDatabase, ProgramData };
