@@ -855,6 +855,7 @@ private slots:
     void what_lies_at_the_database_name_is_told_from_a_real_start_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("one file under two names (a hard link)") << "hard link";
+        QTest::newRow("one file under two names (mounted here on its own from another folder)") << "bind mount";
         QTest::newRow("a named pipe") << "pipe";
         QTest::newRow("a socket") << "socket";
         QTest::newRow("a link to /dev/null") << "link to device";
@@ -893,6 +894,16 @@ private slots:
             expected = "数据库文件 " + shown + " 另有 1 个文件名（硬链接），同一个文件用不同的文件名打开时，程序在每个文件名旁"
                        "各建一个日志文件，通过其中一个文件名保存的数据会丢失。\n请让系统管理员删除多余的文件名，只保留一个数据库文件；"
                        "其他文件夹需要使用它时，改用指向该文件的符号链接（ln -s）";
+        } else if (kind == "bind mount") {
+            const QString source = elsewhere + "/data_link.db";
+            create_database(source, "admin", "secret");
+            QFile(path).open(QIODevice::WriteOnly);
+            if (!mounted({"--bind", source, path})) QSKIP("mounting a file is not permitted here");
+            unmount.at = path;
+            const QString from = QDir::toNativeSeparators(source);
+            expected = "数据库文件 " + shown + " 是从 " + from + " 单独挂载到这里的，同一个文件用不同的文件名打开时，程序在每个文件名旁"
+                       "各建一个日志文件，通过其中一个文件名保存的数据会丢失。\n请让系统管理员取消该挂载，在该位置改用指向 " + from +
+                       " 的符号链接（ln -s），或挂载它所在的文件夹";
         } else if (kind == "pipe") {
             QVERIFY(make_fifo(path));
             expected = "数据库文件 " + shown + " 是一个命名管道（FIFO），不是普通文件。\n请让系统管理员移走它，把数据库文件放在该位置";
@@ -978,23 +989,30 @@ private slots:
     }
 
     // A database another folder needs is reached by a symbolic link there, as the refusal of a
-    // second name advises: the start goes in through the link as through the file itself.
+    // second name advises: the start goes in through the link as through the file itself. A file
+    // mounted on itself has no second name, and goes in too.
     void the_database_reached_by_a_symbolic_link_starts_data() {
-        QTest::addColumn<bool>("through_link");
-        QTest::newRow("the file beside the program") << false;
-        QTest::newRow("a link beside the program to the file elsewhere") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the file beside the program") << "beside";
+        QTest::newRow("a link beside the program to the file elsewhere") << "link";
+        QTest::newRow("the file beside the program mounted on itself") << "mounted on itself";
     }
     void the_database_reached_by_a_symbolic_link_starts() {
-        QFETCH(bool, through_link);
+        QFETCH(QString, how);
         const ProgramAndElsewhere folders;
         const QString& folder = folders.program;
         const QString& elsewhere = folders.elsewhere;
         // The start-up as the program runs it, reporting the login dialog once it is shown.
         const QString program = place_program(folder, "vellidor-startup-probe");
-        const QString file = (through_link ? elsewhere : folder) + "/data_link.db";
+        const QString file = (how == "link" ? elsewhere : folder) + "/data_link.db";
         create_database(file, "admin", "secret");
-        if (through_link)
+        if (how == "link")
             QVERIFY(::symlink(QFile::encodeName(file).constData(), QFile::encodeName(folder + "/data_link.db").constData()) == 0);
+        Unmount unmount;
+        if (how == "mounted on itself") {
+            if (!mounted({"--bind", file, file})) QSKIP("mounting a file on itself is not permitted here");
+            unmount.at = file;
+        }
         const Run r = start(program);
         QVERIFY2(r.exit_code == 0 && r.out.contains("login"), qPrintable(QString("exit %1: %2").arg(r.exit_code).arg(r.err)));
     }

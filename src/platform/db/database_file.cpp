@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sqlite3.h>
@@ -39,6 +41,81 @@ FileKind kind_of(mode_t mode) {
 }
 
 bool read_only_mount(const struct statvfs& disk) { return (disk.f_flag & ST_RDONLY) != 0; }
+#endif
+
+#ifdef Q_OS_LINUX
+// A mount as the system lists it (/proc/self/mountinfo): its number, the file system's device,
+// the path within that file system that is mounted, and where it is mounted.
+struct Mount {
+    QByteArray id;
+    QByteArray device;
+    QByteArray root;
+    QByteArray at;
+};
+
+// A path as the list writes it, a blank, a tab, a line end or a backslash written as \ooo.
+QByteArray unescaped(const QByteArray& field) {
+    QByteArray plain;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field.at(i) == '\\' && i + 3 < field.size()) {
+            bool ok = false;
+            const int code = field.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok) {
+                plain += char(code);
+                i += 3;
+                continue;
+            }
+        }
+        plain += field.at(i);
+    }
+    return plain;
+}
+
+QList<Mount> mounts() {
+    QList<Mount> all;
+    QFile list(QStringLiteral("/proc/self/mountinfo"));
+    if (!list.open(QIODevice::ReadOnly)) return all;
+    for (const QByteArray& line : list.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() >= 5) all.append({fields.at(0), fields.at(2), unescaped(fields.at(3)), unescaped(fields.at(4))});
+    }
+    return all;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Where the file open at fd, reached as file, is mounted there on its own (a bind mount of the
+// file alone), the name it has in another folder: the file where its file system shows it
+// elsewhere. SQLite keeps the log beside the name a file is opened by, and a name in another folder
+// is another log. Nothing where the file is no mount of its own, is mounted on itself, or its
+// other name cannot be seen from here.
+QString other_name_of_mounted(int fd, const struct stat& opened, const QString& file) {
+    struct statx mount_of {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &mount_of) != 0 || !(mount_of.stx_mask & STATX_MNT_ID) ||
+        !(mount_of.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) || !(mount_of.stx_attributes & STATX_ATTR_MOUNT_ROOT))
+        return {};
+    struct stat folder {};
+    if (::stat(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &folder) != 0) return {};
+    const QList<Mount> all = mounts();
+    const QByteArray own_id = QByteArray::number(quint64(mount_of.stx_mnt_id));
+    const auto own = std::find_if(all.begin(), all.end(), [&own_id](const Mount& m) { return m.id == own_id; });
+    if (own == all.end()) return {};
+    for (const Mount& m : all) {
+        if (m.id == own->id || m.device != own->device) continue;
+        // The mount shows the file where the path mounted here lies under the path it mounts.
+        const bool whole = m.root == "/";
+        if (!whole && own->root != m.root && !own->root.startsWith(m.root + '/')) continue;
+        const QByteArray rest = own->root.mid(whole ? 0 : m.root.size());
+        const QByteArray there = (m.at == "/" ? QByteArray() : m.at) + rest;
+        struct stat named {};
+        struct stat beside {};
+        const QByteArray there_folder = QFile::encodeName(QFileInfo(QFile::decodeName(there)).absolutePath());
+        if (::stat(there.constData(), &named) == 0 && same_file(named, opened) &&
+            ::stat(there_folder.constData(), &beside) == 0 && !same_file(beside, folder))
+            return QFile::decodeName(there);
+    }
+    return {};
+}
 #endif
 
 QString engine_words_of(FileKind kind) {
@@ -110,6 +187,9 @@ DatabaseFile look_at_database_file(const QString& name) {
                 look.read = got >= 0;
                 if (look.read) look.start = QByteArray(start, int(got));
                 disk_known = ::fstatvfs(fd, &disk) == 0;
+#ifdef Q_OS_LINUX
+                look.mounted_from = other_name_of_mounted(fd, info, look.file);
+#endif
             }
             ::close(fd);
         }
@@ -182,6 +262,15 @@ std::optional<DbError> refusal_of(const DatabaseFile& look, Holding holding, con
                            .arg(look.names - 1),
                        QStringLiteral("请让系统管理员删除多余的文件名，只保留一个数据库文件；其他文件夹需要使用它时，"
                                       "改用指向该文件的符号链接（ln -s）"));
+    // The same where the file is mounted here on its own from another folder.
+    if (holding == Holding::ProgramData && !look.mounted_from.isEmpty())
+        return refusal(look, doing, QStringLiteral("file mounted from %1").arg(shown(look.mounted_from)), DbError::Kind::Failed,
+                       QStringLiteral("数据库文件 %1 是从 %2 单独挂载到这里的，同一个文件用不同的文件名打开时，"
+                                      "程序在每个文件名旁各建一个日志文件，通过其中一个文件名保存的数据会丢失")
+                           .arg(shown(look.file), shown(look.mounted_from)),
+                       QStringLiteral("请让系统管理员取消该挂载，在该位置改用指向 %1 的符号链接（ln -s），"
+                                      "或挂载它所在的文件夹")
+                           .arg(shown(look.mounted_from)));
     const QString read_only = QString::fromLocal8Bit(std::strerror(EROFS));
     if (look.folder_read_only)
         return refusal(look, doing, read_only, DbError::Kind::NotPermitted,
