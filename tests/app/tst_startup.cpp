@@ -856,6 +856,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("one file under two names (a hard link)") << "hard link";
         QTest::newRow("one file under two names (mounted here on its own from another folder)") << "bind mount";
+        QTest::newRow("one file under two names (mounted here on its own from another name beside)") << "bind mount beside";
         QTest::newRow("a named pipe") << "pipe";
         QTest::newRow("a socket") << "socket";
         QTest::newRow("a link to /dev/null") << "link to device";
@@ -894,8 +895,8 @@ private slots:
             expected = "数据库文件 " + shown + " 另有 1 个文件名（硬链接），同一个文件用不同的文件名打开时，程序在每个文件名旁"
                        "各建一个日志文件，通过其中一个文件名保存的数据会丢失。\n请让系统管理员删除多余的文件名，只保留一个数据库文件；"
                        "其他文件夹需要使用它时，改用指向该文件的符号链接（ln -s）";
-        } else if (kind == "bind mount") {
-            const QString source = elsewhere + "/data_link.db";
+        } else if (kind.startsWith("bind mount")) {
+            const QString source = kind.endsWith("beside") ? folder + "/lab.db" : elsewhere + "/data_link.db";
             create_database(source, "admin", "secret");
             QFile(path).open(QIODevice::WriteOnly);
             if (!mounted({"--bind", source, path})) QSKIP("mounting a file is not permitted here");

@@ -85,10 +85,11 @@ QList<Mount> mounts() {
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Where the file open at fd, reached as file, is mounted there on its own (a bind mount of the
-// file alone), the name it has in another folder: the file where its file system shows it
-// elsewhere. SQLite keeps the log beside the name a file is opened by, and a name in another folder
-// is another log. Nothing where the file is no mount of its own, is mounted on itself, or its
-// other name cannot be seen from here.
+// file alone), the other name it has: the file where its file system shows it elsewhere. SQLite
+// keeps the log beside the name a file is opened by (name + "-wal"), and another name, in another
+// folder or under another file name, is another log. Nothing where the file is no mount of its
+// own, is mounted on itself (or shows through a mount of its folder under the same name, the same
+// log), or its other name cannot be seen from here.
 QString other_name_of_mounted(int fd, const struct stat& opened, const QString& file) {
     struct statx mount_of {};
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &mount_of) != 0 || !(mount_of.stx_mask & STATX_MNT_ID) ||
@@ -106,13 +107,15 @@ QString other_name_of_mounted(int fd, const struct stat& opened, const QString& 
         const bool whole = m.root == "/";
         if (!whole && own->root != m.root && !own->root.startsWith(m.root + '/')) continue;
         const QByteArray rest = own->root.mid(whole ? 0 : m.root.size());
-        const QByteArray there = (m.at == "/" ? QByteArray() : m.at) + rest;
+        const QString there = QFile::decodeName((m.at == "/" ? QByteArray() : m.at) + rest);
         struct stat named {};
+        if (::stat(QFile::encodeName(there).constData(), &named) != 0 || !same_file(named, opened)) continue;
+        // The same file name in the same folder keeps the same log.
         struct stat beside {};
-        const QByteArray there_folder = QFile::encodeName(QFileInfo(QFile::decodeName(there)).absolutePath());
-        if (::stat(there.constData(), &named) == 0 && same_file(named, opened) &&
-            ::stat(there_folder.constData(), &beside) == 0 && !same_file(beside, folder))
-            return QFile::decodeName(there);
+        const bool same_log = QFileInfo(there).fileName() == QFileInfo(file).fileName() &&
+                              ::stat(QFile::encodeName(QFileInfo(there).absolutePath()).constData(), &beside) == 0 &&
+                              same_file(beside, folder);
+        if (!same_log) return there;
     }
     return {};
 }
