@@ -88,7 +88,7 @@ private slots:
     // The lock file was made by another member of the group while the database could be written
     // by its owner alone, so that it took that mode, and the others may only read it: two of them
     // restoring at once are never both let in, and each is told which file it may not write. Its
-    // maker takes it as before, and it stays as its maker left it.
+    // maker still takes the lock, and the file keeps the owner and mode its maker gave it.
     void the_restore_lock_holds_whoever_made_its_file() {
         set_mode(database(), 0640);
         {

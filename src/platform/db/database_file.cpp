@@ -257,20 +257,20 @@ std::optional<DbError> refusal_of(const DatabaseFile& look, Holding holding, con
     // SQLite keeps a database's log beside the name it was opened by: stations opening one file by
     // two names keep two logs of it, and what one of them commits is lost to the other. Each
     // station's start is refused so; its windows then open the file by the name it started on.
+    const QString two_logs = QStringLiteral("，同一个文件用不同的文件名打开时，程序在每个文件名旁各建一个日志文件，"
+                                            "通过其中一个文件名保存的数据会丢失");
     if (holding == Holding::ProgramData && look.names > 1)
         return refusal(look, doing, QStringLiteral("file has %1 names (hard links)").arg(look.names), DbError::Kind::Failed,
-                       QStringLiteral("数据库文件 %1 另有 %2 个文件名（硬链接），同一个文件用不同的文件名打开时，"
-                                      "程序在每个文件名旁各建一个日志文件，通过其中一个文件名保存的数据会丢失")
-                           .arg(shown(look.file))
-                           .arg(look.names - 1),
+                       QStringLiteral("数据库文件 %1 另有 %2 个文件名（硬链接）").arg(shown(look.file)).arg(look.names - 1) +
+                           two_logs,
                        QStringLiteral("请让系统管理员删除多余的文件名，只保留一个数据库文件；其他文件夹需要使用它时，"
                                       "改用指向该文件的符号链接（ln -s）"));
-    // The same where the file is mounted here on its own from another folder.
+    // The same where the file is mounted here on its own from another name, in another folder or
+    // in its own.
     if (holding == Holding::ProgramData && !look.mounted_from.isEmpty())
         return refusal(look, doing, QStringLiteral("file mounted from %1").arg(shown(look.mounted_from)), DbError::Kind::Failed,
-                       QStringLiteral("数据库文件 %1 是从 %2 单独挂载到这里的，同一个文件用不同的文件名打开时，"
-                                      "程序在每个文件名旁各建一个日志文件，通过其中一个文件名保存的数据会丢失")
-                           .arg(shown(look.file), shown(look.mounted_from)),
+                       QStringLiteral("数据库文件 %1 是从 %2 单独挂载到这里的").arg(shown(look.file), shown(look.mounted_from)) +
+                           two_logs,
                        QStringLiteral("请让系统管理员取消该挂载，在该位置改用指向 %1 的符号链接（ln -s），"
                                       "或挂载它所在的文件夹")
                            .arg(shown(look.mounted_from)));

@@ -32,8 +32,9 @@ struct DatabaseFile {
     bool read = false;  // start was read
     bool folder_read_only = false;  // the file system of the folder it lies in is mounted read-only
     bool mount_read_only = false;   // the mount the file itself is reached through is read-only
-    // Where the file is mounted at its name on its own, from a file system that shows it in
-    // another folder too: its name there. SQLite keeps a log beside each name.
+    // Where the file is mounted at its name on its own, from a file system that shows it under
+    // another name too (in another folder, or another name in its own): that name. SQLite keeps
+    // a log beside each name.
     QString mounted_from;
     // The files SQLite keeps beside it (its log, the log's index, its journal) that lie there and
     // are no regular file, each with what it is.
@@ -55,10 +56,10 @@ enum class Holding { AnyDatabase, ProgramData };
 // a regular file (reached directly or through a link), at its name or beside it where its log
 // files go; a file that is no SQLite database; a file on a read-only mount (its folder's, or one
 // of the file's own); and where the program's data is to be, an empty file, and a file with more
-// than one name, as a hard link or mounted on its own from another folder (each station opening
-// it by another name would keep its own log of it, and one station's saved work would be lost). A DbError naming the file and what it is, with what to do;
-// nothing where the file may be opened, where it is missing, or where what it holds cannot be
-// read (opening tells why).
+// than one name, as a hard link or mounted on its own from another name (each station opening it
+// by another name would keep its own log of it, and one station's saved work would be lost). A
+// DbError naming the file and what it is, with what to do; nothing where the file may be opened,
+// where it is missing, or where what it holds cannot be read (opening tells why).
 std::optional<DbError> refusal_of(const DatabaseFile& file, Holding holding, const QString& doing);
 
 // What a database file that opened holds, where it is not the program's. Each a DbError naming

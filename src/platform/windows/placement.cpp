@@ -153,7 +153,7 @@ private:
         scroll_ = new QScrollArea(window_);
         scroll_->setObjectName(QStringLiteral("scrolled"));
         scroll_->setFrameShape(QFrame::NoFrame);
-        scroll_->setFocusPolicy(Qt::NoFocus);  // the keys go from control to control as before
+        scroll_->setFocusPolicy(Qt::NoFocus);  // Tab goes from control to control, never stopping on the scroll area
         scroll_->setWidgetResizable(true);
         scroll_->setWidget(content);
         auto* outer = new QVBoxLayout(window_);
