@@ -44,7 +44,11 @@ QString read_line(bool hide) {
 // nothing here; the engine's words follow on lines of their own. Anything else as it describes
 // itself.
 QString not_created(const db::DbError& e, const QString& path) {
-    if (!e.write_failed()) return e.description();
+    if (!e.write_failed()) {
+        // A name the creation refused as the opening refuses it (a link that leads nowhere).
+        if (e.from_opening_check()) return e.opening_refusal(QStringLiteral("数据库没有创建："), db::DbError::OnceDone::TryAgain);
+        return e.description();
+    }
     const QFileInfo file(path);
     return QStringLiteral("数据库没有创建：文件夹 %1 所在的磁盘已满或读写错误，不能写入数据库文件 %2。\n"
                           "请在该磁盘上腾出空间或检查该磁盘，然后再运行 “vellidor --init-db”。\n%3")
@@ -82,6 +86,11 @@ std::optional<AdminAccount> ask_admin_account(QTextStream& err) {
 
 int init_db_command(const QString& path) {
     QTextStream err(stderr);
+    // Told before anything is asked.
+    if (const auto refused = refusal_to_create(path)) {
+        err << not_created(*refused, path) << "\n";
+        return 1;
+    }
     const std::optional<AdminAccount> admin = ask_admin_account(err);
     if (!admin) return 2;
     try {

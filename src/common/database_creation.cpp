@@ -2,6 +2,7 @@
 
 #include "common/password.h"
 #include "platform/db/connection.h"
+#include "platform/db/database_file.h"
 #include "platform/db/deletion_log.h"
 #include "platform/db/raw_database.h"
 #include "platform/db/script.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -75,9 +77,21 @@ int put_in_place(const QString& built, const QString& path) {
 
 }  // namespace
 
+std::optional<DbError> refusal_to_create(const QString& path) {
+    const QString doing = QStringLiteral("创建数据库");
+    // A link that leads to no file (a share not mounted) is no place for a new database: the
+    // database may well be there once the share is.
+    const db::DatabaseFile look = db::look_at_database_file(path);
+    if (look.kind == db::FileKind::Missing && !look.leads_through.isEmpty())
+        if (const auto refused = db::refusal_of(look, db::Holding::AnyDatabase, doing)) return refused->as_opening_refusal();
+    struct stat at {};
+    if (::lstat(QFile::encodeName(path).constData(), &at) == 0)
+        return DbError(doing, {}, QStringLiteral("文件已经存在，不会覆盖：%1").arg(path));
+    return std::nullopt;
+}
+
 void create_database(const QString& path, const QString& admin_name, const QString& admin_password) {
-    if (QFileInfo::exists(path))
-        throw DbError(QStringLiteral("创建数据库"), {}, QStringLiteral("文件已经存在，不会覆盖：%1").arg(path));
+    if (const auto refused = refusal_to_create(path)) throw *refused;
     if (admin_name.trimmed().isEmpty())
         throw DbError(QStringLiteral("创建数据库"), {}, QStringLiteral("管理员用户名不能为空"));
     // The administrator holds every right, including over the other users: the one account

@@ -1,16 +1,24 @@
 #pragma once
 
+#include "platform/db/db_error.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace vellidor {
 
 // The number of rights columns of wq_pass (t1 .. t44).
 inline constexpr int kRightsCount = 44;
 
+// Why no database can be made at path, before anything is asked or made: something lies under the
+// name already (never overwritten), or the name is a symbolic link that leads to no file (named
+// with where it leads, as the opening names it: a refusal from the opening check).
+std::optional<db::DbError> refusal_to_create(const QString& path);
+
 // Creates a new database file from the bundled schema and seed rows, with one administrator
-// holding every right. Refuses to overwrite an existing file, an empty administrator name and
+// holding every right. Refuses what refusal_to_create refuses, an empty administrator name and
 // an empty password. Throws db::DbError.
 void create_database(const QString& path, const QString& admin_name, const QString& admin_password);
 

@@ -6,8 +6,12 @@
 #include "platform/db/deletion_log.h"
 #include "platform/db/raw_database.h"
 
+#include <QCryptographicHash>
 #include <QHash>
+#include <QMutex>
 #include <algorithm>
+#include <array>
+#include <sqlite3.h>
 #include <optional>
 
 namespace vellidor {
@@ -94,7 +98,7 @@ bool is_working_table(const QString& name) {
 // A backup written before the consolidated copy noted new numbers may hold sheets it never
 // copied, which no note names. Every number of every source is noted once, so the next copy
 // looks them all up (it copies only those not yet copied) and then goes on from the notes.
-void note_every_number(const RawDatabase& copy) {
+void note_every_number(const db::RawStatements& copy) {
     for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology}) {
         const QString target = consolidated_table(which);
         for (const TestType* source : copy_sources(which))
@@ -139,83 +143,91 @@ std::optional<Created> created_by(const QStringList& tokens) {
 }
 
 
+// An object of a file's schema as SQLite takes it from its statement.
+struct FileObject {
+    QString type;
+    QString name;  // as the file spells it, for the message
+    QString key;   // as SQLite matches it
+    QStringList tokens;
+};
+
+bool is_trigger(const QString& type) { return type == QLatin1String("trigger"); }
+
+// Triggers have names of their own; tables, indexes and views share theirs.
+bool same_space(const FileObject& o, const SchemaObject& w) {
+    return is_trigger(o.type) == is_trigger(w.type) && o.key == db::folded_name(w.name);
+}
+
+// Schemas judged sound in this process, by a digest of their statements: what each lacks.
+QHash<QByteArray, QList<const SchemaObject*>>& judged() {
+    static QHash<QByteArray, QList<const SchemaObject*>> all;
+    return all;
+}
+QMutex& judged_mutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+// The bundled schema's statements as tokens, read once.
+const QHash<const SchemaObject*, QStringList>& schema_tokens() {
+    static const QHash<const SchemaObject*, QStringList> tokens = [] {
+        QHash<const SchemaObject*, QStringList> all;
+        for (const SchemaObject& o : schema_objects()) all.insert(&o, sql_tokens(o.sql));
+        return all;
+    }();
+    return tokens;
+}
+
+// Why the file's table defined as have differs from the schema's wanted.
+QString table_differs(const db::RawStatements& file, const FileObject& have, const SchemaObject& wanted) {
+    QStringList columns;
+    try {
+        columns = file.column(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {have.name});
+    } catch (const db::DbError& e) {
+        // A table SQLite cannot describe (a virtual one of a module it lacks) has none of the
+        // columns; only a lock is no answer.
+        if (e.busy()) throw;
+    }
+    QStringList wanted_columns;
+    for (const SchemaTable& t : schema_tables())
+        if (t.name == wanted.name) wanted_columns = t.columns;
+    for (QString& c : columns) c = db::folded_name(c);
+    for (QString& c : wanted_columns) c = db::folded_name(c);
+    return have.type == wanted.type && columns != wanted_columns
+               ? QStringLiteral("表 %1 的列与本系统不同").arg(wanted.name)
+               : QStringLiteral("表 %1 的定义（列的类型、键或约束）与本系统不同").arg(wanted.name);
+}
+
 }  // namespace
 
-TablesHeld tables_held(const db::RawStatements& file) {
-    // The file's tables by the name SQLite matches them by, each as the file spells it.
-    QHash<QString, QString> tables;
-    for (const QString& name : file.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-        tables.insert(db::folded_name(name), name);
-    TablesHeld held;
-    for (const SchemaTable& wanted : schema_tables()) {
-        const auto it = tables.constFind(db::folded_name(wanted.name));
-        if (it == tables.constEnd()) {
-            held.missing << wanted.name;
-            continue;
-        }
-        QStringList have;
-        try {
-            have = file.column(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {*it});
-        } catch (const db::DbError& e) {
-            // A table SQLite cannot describe (a virtual one of a module it lacks) has none of the
-            // columns; only a lock is no answer.
-            if (e.busy()) throw;
-        }
-        for (QString& c : have) c = db::folded_name(c);
-        QStringList lacking;
-        for (const QString& c : wanted.columns)
-            if (!have.contains(db::folded_name(c))) lacking << c;
-        if (lacking.isEmpty()) ++held.whole;
-        else held.lacking.append({wanted.name, lacking});
-    }
-    return held;
-}
-
-void check_program_tables(const db::RawStatements& file, const QString& path) {
-    const TablesHeld held = tables_held(file);
-    if (held.missing.isEmpty() && held.lacking.isEmpty()) return;
-    // Tables are lost whole, never a column of one: a table of the program's name with other
-    // columns, or no table of the program's at all, is another program's file.
-    if (!held.lacking.isEmpty() || held.whole == 0) {
-        if (held.lacking.isEmpty())
-            throw db::not_the_programs(path, file.doing(), {}, QStringLiteral("no table of the program's")).as_opening_refusal();
-        const TableLackingColumns& first = held.lacking.first();
-        QString what = QStringLiteral("其中的表 %1 没有本程序使用的列 %2").arg(first.table, first.columns.join(QStringLiteral("、")));
-        if (held.lacking.size() > 1) what += QStringLiteral("，另有 %1 个表也与本程序的不同").arg(held.lacking.size() - 1);
-        throw db::not_the_programs(path, file.doing(), what,
-                                   QStringLiteral("no such column: %1.%2").arg(first.table, first.columns.first()))
-            .as_opening_refusal();
-    }
-    throw db::tables_missing(path, file.doing(), held.missing).as_opening_refusal();
-}
-
-void check_against_schema(RawDatabase& copy) {
-    struct Object {
-        QString type;
-        QString name;  // as the file spells it, for the message
-        QString key;   // as SQLite matches it
-        QStringList tokens;
-    };
-    QList<Object> found;
+QList<const SchemaObject*> judge_schema(const db::RawStatements& file) {
     // Objects without a statement are SQLite's own indexes of key and unique constraints, which
     // the tables' statements define.
-    // A table the program uses that the file lacks is not made: it would be empty where the file
-    // had records. Working tables hold none of the laboratory's records, only what a running
-    // program keeps meanwhile: a backup written before one existed gets it empty.
-    for (const QString& table : tables_held(copy).missing)
-        if (!is_working_table(table)) throw SchemaMismatch(QStringLiteral("缺少表 %1").arg(table));
-    for (const QVariantList& row : copy.rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master "
-                                                            "WHERE sql IS NOT NULL ORDER BY rowid"))) {
-        Object o{row.value(0).toString(), row.value(1).toString(), db::folded_name(row.value(1).toString()),
-                 sql_tokens(row.value(2).toString())};
-        // The deletion log's triggers and index are not trusted as the file has them: they go, and
-        // the program makes them afresh when it opens the file (db::keep_deletion_log).
-        if (db::is_deletion_log_object(o.type, o.name)) {
-            copy.column(QStringLiteral("DROP %1 %2").arg(o.type == QLatin1String("trigger") ? QStringLiteral("TRIGGER")
-                                                                                            : QStringLiteral("INDEX"),
-                                                         db::quoted_name(o.name)));
-            continue;
-        }
+    // The judgement is a function of these rows alone: a schema judged sound before (every window
+    // opens the file anew) is not split into tokens again.
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    QList<std::array<QByteArray, 3>> rows;
+    file.each_row(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid"), {},
+                  [&](sqlite3_stmt* statement) {
+                      std::array<QByteArray, 3>& row = rows.emplace_back();
+                      for (int column = 0; column < 3; ++column) {
+                          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+                          row[std::size_t(column)] = QByteArray(text, sqlite3_column_bytes(statement, column));
+                          digest.addData(row[std::size_t(column)]);
+                          digest.addData(QByteArrayView("\0", 1));
+                      }
+                  });
+    const QByteArray key = digest.result();
+    {
+        const QMutexLocker lock(&judged_mutex());
+        if (const auto it = judged().constFind(key); it != judged().constEnd()) return *it;
+    }
+    QList<FileObject> found;
+    for (const std::array<QByteArray, 3>& row : rows) {
+        const QString name = QString::fromUtf8(row[1]);
+        FileObject o{QString::fromUtf8(row[0]), name, db::folded_name(name), sql_tokens(QString::fromUtf8(row[2]))};
+        // The deletion log's triggers and index are the program's own, made as it opens a file.
+        if (db::is_deletion_log_object(o.type, o.name)) continue;
         const std::optional<Created> created = created_by(o.tokens);
         // SQLite writes the type and name of what each statement makes beside it; a file whose
         // columns say otherwise was not written by SQLite's own statements.
@@ -223,52 +235,100 @@ void check_against_schema(RawDatabase& copy) {
             throw SchemaMismatch(QStringLiteral("%1 %2 的定义与其名称不符").arg(kind_name(o.type), o.name));
         found.append(o);
     }
-    const auto is_trigger = [](const QString& type) { return type == QLatin1String("trigger"); };
-    // Triggers have names of their own; tables, indexes and views share theirs.
-    const auto same_space = [&](const Object& o, const SchemaObject& w) {
-        return is_trigger(o.type) == is_trigger(w.type) && o.key == db::folded_name(w.name);
-    };
 
     QList<const SchemaObject*> missing;
+    QStringList tables_missing;
+    int tables_held = 0;
+    std::optional<QString> first_difference;
     for (const SchemaObject& wanted : schema_objects()) {
-        const QStringList wanted_tokens = sql_tokens(wanted.sql);
-        bool have_it = false;
-        for (const Object& have : found) {
-            if (!same_space(have, wanted)) continue;
-            have_it = true;
-            if (have.type == wanted.type && have.tokens == wanted_tokens) continue;
-            if (wanted.type != QLatin1String("table"))
-                throw SchemaMismatch(QStringLiteral("%1 %2 的定义与本系统不同").arg(kind_name(wanted.type), wanted.name));
-            QStringList columns = copy.column(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {have.name});
-            QStringList wanted_columns;
-            for (const SchemaTable& t : schema_tables())
-                if (t.name == wanted.name) wanted_columns = t.columns;
-            for (QString& c : columns) c = db::folded_name(c);
-            for (QString& c : wanted_columns) c = db::folded_name(c);
-            throw SchemaMismatch(have.type == wanted.type && columns != wanted_columns
-                               ? QStringLiteral("表 %1 的列与本系统不同").arg(wanted.name)
-                               : QStringLiteral("表 %1 的定义（列的类型、键或约束）与本系统不同").arg(wanted.name));
+        const QStringList& wanted_tokens = schema_tokens()[&wanted];
+        const bool table = wanted.type == QLatin1String("table");
+        const auto have = std::find_if(found.cbegin(), found.cend(), [&](const FileObject& o) { return same_space(o, wanted); });
+        if (have == found.cend()) {
+            missing.append(&wanted);
+            if (table && !is_working_table(wanted.name)) tables_missing << wanted.name;
+            continue;
         }
-        if (!have_it) missing.append(&wanted);
+        if (have->type == wanted.type && have->tokens == wanted_tokens) {
+            if (table) ++tables_held;
+            continue;
+        }
+        if (first_difference) continue;
+        first_difference = table ? table_differs(file, *have, wanted)
+                                 : QStringLiteral("%1 %2 的定义与本系统不同").arg(kind_name(wanted.type), wanted.name);
     }
-    for (const Object& o : found) {
+    // A table the program reads defined otherwise: another program's, or one changed by hand.
+    if (first_difference) throw SchemaMismatch(*first_difference);
+    if (!tables_missing.isEmpty()) {
+        if (tables_held == 0) throw SchemaMismatch(QStringLiteral("其中没有本程序的数据表"));
+        throw SchemaMismatch(QStringLiteral("缺少表 %1").arg(tables_missing.join(QStringLiteral("、"))), tables_missing);
+    }
+    for (const FileObject& o : found) {
         if (o.type == QLatin1String("table")) continue;
         const bool ours = std::any_of(schema_objects().begin(), schema_objects().end(),
                                       [&](const SchemaObject& w) { return same_space(o, w); });
         if (!ours) throw SchemaMismatch(QStringLiteral("含有本系统没有的%1 %2").arg(kind_name(o.type), o.name));
     }
-    for (const SchemaObject* wanted : missing) {
-        try {
-            copy.column(wanted->sql);
-        } catch (const db::DbError& e) {
-            throw SchemaMismatch(
-                QStringLiteral("不能建立%1 %2：%3").arg(kind_name(wanted->type), wanted->name, e.driver_text()));
+    const QMutexLocker lock(&judged_mutex());
+    judged().insert(key, missing);
+    return missing;
+}
+
+void bring_forward(const db::RawStatements& file) {
+    if (judge_schema(file).isEmpty()) return;
+    file.in_write_transaction([&file] {
+        // Another station may have made it all meanwhile.
+        const QList<const SchemaObject*> missing = judge_schema(file);
+        for (const SchemaObject* wanted : missing) {
+            try {
+                file.exec(wanted->sql);
+            } catch (const db::DbError& e) {
+                if (e.busy() || e.write_failed() || e.not_permitted()) throw;
+                throw SchemaMismatch(
+                    QStringLiteral("不能建立%1 %2：%3").arg(kind_name(wanted->type), wanted->name, e.driver_text()));
+            }
         }
-    }
-    const bool notes_made = std::any_of(missing.begin(), missing.end(), [](const SchemaObject* o) {
-        return o->type == QLatin1String("table") && db::same_sql_name(o->name, kCopyNotes);
+        const bool notes_made = std::any_of(missing.begin(), missing.end(), [](const SchemaObject* o) {
+            return o->type == QLatin1String("table") && db::same_sql_name(o->name, kCopyNotes);
+        });
+        if (notes_made) note_every_number(file);
     });
-    if (notes_made) note_every_number(copy);
+}
+
+namespace {
+
+// The opening's words for a file whose schema is not the program's.
+db::DbError refused_schema(const SchemaMismatch& e, const QString& path, const QString& doing) {
+    if (!e.missing().isEmpty()) return db::tables_missing(path, doing, e.missing()).as_opening_refusal();
+    return db::not_the_programs(path, doing, e.why(), QStringLiteral("schema differs: %1").arg(e.why())).as_opening_refusal();
+}
+
+}  // namespace
+
+db::ContentsCheck program_contents(const QString& path) {
+    const auto refusing = [path](const db::RawStatements& file, void (*step)(const db::RawStatements&)) {
+        try {
+            step(file);
+        } catch (const SchemaMismatch& e) {
+            throw refused_schema(e, path, file.doing());
+        }
+    };
+    return {[refusing](const db::RawStatements& file) { refusing(file, [](const db::RawStatements& f) { judge_schema(f); }); },
+            [refusing](const db::RawStatements& file) { refusing(file, &bring_forward); }};
+}
+
+void check_against_schema(RawDatabase& copy) {
+    // The deletion log's triggers and index are not trusted as the file has them: they go, and
+    // the program makes them afresh when it opens the file (db::keep_deletion_log).
+    for (const QVariantList& row :
+         copy.rows(QStringLiteral("SELECT type, name FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid"))) {
+        const QString type = row.value(0).toString();
+        const QString name = row.value(1).toString();
+        if (db::is_deletion_log_object(type, name))
+            copy.exec(QStringLiteral("DROP %1 %2").arg(is_trigger(type) ? QStringLiteral("TRIGGER") : QStringLiteral("INDEX"),
+                                                       db::quoted_name(name)));
+    }
+    bring_forward(copy);
 }
 
 }  // namespace vellidor

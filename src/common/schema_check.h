@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/connection.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,52 +14,59 @@ class RawStatements;
 
 namespace vellidor {
 
-// The one check of a database file's tables against the program's bundled schema, which every file
-// the program takes passes: the database it opens (check_program_tables), and a backup chosen
-// for a restore, which is held to the schema in full (check_against_schema).
+// The one check of a database file's tables and the rest of its schema against the program's
+// bundled schema, which every file the program takes passes: the database it opens
+// (program_contents) and a backup chosen for a restore (check_against_schema), in the same words.
+// A file the program made at an earlier version lacks what the program added to its schema since
+// (the working tables, indexes, triggers); these are made in it, once, and nothing else is.
 
-// The tables of the program's schema as a file holds them, read alone: those it lacks (none of
-// that name, or a view or the like under it), in the schema's order and as the schema spells
-// them; those it holds without columns the program reads, with the columns; and how many it holds
-// whole. Names are matched as SQLite matches them. Throws db::DbError where the file's list of
-// tables cannot be read.
-struct TableLackingColumns {
-    QString table;
-    QStringList columns;
-};
-struct TablesHeld {
-    QStringList missing;
-    QList<TableLackingColumns> lacking;
-    int whole = 0;
-};
-TablesHeld tables_held(const db::RawStatements& file);
-
-// The opening's check of what the database file at path holds (a db::ContentsCheck), before
-// anything is written into it: every table the program uses, with the columns it reads. A file
-// that holds none of them whole, or one of them without those columns, is another program's, and
-// refused as not this program's database, naming what it lacks; the program's own file that lacks
-// tables is refused as damaged, naming them. Throws db::DbError (from_opening_check).
-void check_program_tables(const db::RawStatements& file, const QString& path);
-
-// A file whose tables are not the program's, and why ("缺少表 sys_bmsz").
+// Why a file's tables are not the program's. Where the file is the program's own that lacks
+// tables it has always held (damaged, or cut down by hand), missing names them, in the schema's
+// order and as the schema spells them; why says it either way ("缺少表 sh_ggjy_h",
+// "表 sh_ggjy_B 的定义（列的类型、键或约束）与本系统不同").
 class SchemaMismatch : public std::runtime_error {
 public:
-    explicit SchemaMismatch(const QString& why) : std::runtime_error(why.toStdString()), why_(why) {}
+    explicit SchemaMismatch(const QString& why, QStringList missing = {})
+        : std::runtime_error(why.toStdString()), why_(why), missing_(std::move(missing)) {}
     const QString& why() const { return why_; }
+    const QStringList& missing() const { return missing_; }
 
 private:
     QString why_;
+    QStringList missing_;
 };
 
-// The chosen database must define every table of the bundled schema as the schema does (its
-// columns with their types, keys and constraints), or saves fail on it or go astray; and it
-// may hold no index, view or trigger the schema does not have, since these act on every
-// statement the program runs. Tables of its own are left alone: nothing reads them. An index,
-// view or trigger of the schema that it lacks (the schema gained it since the backup) is
-// made in the copy, as is a working table (holding nothing of the laboratory's). Compared and
-// made as the schema is read now, not as it was written once. Every statement of the file is
-// checked, each as SQLite reads it, so that no two objects whose names differ to SQLite pass for
-// one. Throws SchemaMismatch.
+// Reads alone what file holds and judges it against the bundled schema: every table of the schema
+// defined as the schema defines it (its columns with their types, keys and constraints), or saves
+// fail on it or go astray; no index, view or trigger the schema does not have, since these act on
+// every statement the program runs (the deletion log's own, which the program makes, aside); and
+// every statement of the file checked as SQLite reads it, so that no two objects whose names
+// differ to SQLite pass for one. Tables of the file's own are left alone: nothing reads them.
+// Returns what the schema has that the file lacks and the program may make in it: indexes, views
+// and triggers, and the working tables (holding nothing of the laboratory's). A file that lacks a
+// table the program has always held is refused: made empty, it would hold nothing where the file
+// had records. Compared as the schema is read now, not as it was written once. Throws
+// SchemaMismatch, or db::DbError where the file's list of tables cannot be read.
+struct SchemaObject;
+QList<const SchemaObject*> judge_schema(const db::RawStatements& file);
+
+// Makes in file what judge_schema finds it lacks, in one write transaction, judged again under the
+// write lock, so that two stations bringing one file forward at once make each thing once. Where
+// the notes of numbers still to copy are made, every number of every source is noted (a file
+// written before the notes existed may hold sheets never copied). Throws SchemaMismatch, or
+// db::DbError where the file cannot be written now.
+void bring_forward(const db::RawStatements& file);
+
+// The opening's check of the program's database at path (a db::ContentsCheck): judged before
+// anything is written into it; a file that is not the program's is refused as not this program's
+// database, saying why, and the program's own file that lacks tables as damaged, naming them
+// (db::DbError from_opening_check). Once it may be written, what the program added since the file
+// was made is made in it.
+db::ContentsCheck program_contents(const QString& path);
+
+// The chosen database's objects of the deletion log go (the program makes them afresh when it
+// opens the file: they are not trusted as a backup has them), and then the copy is brought
+// forward (bring_forward). Throws SchemaMismatch.
 void check_against_schema(db::RawDatabase& copy);
 
 }  // namespace vellidor

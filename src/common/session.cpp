@@ -60,7 +60,7 @@ namespace {
 // The program's database, refused where it does not hold the program's data before anything
 // writes into it: an empty file is no new database here, but one whose data was lost on the way.
 db::Connection opened(const QString& path) {
-    return db::Connection(path, [&path](const db::RawStatements& file) { check_program_tables(file, path); });
+    return db::Connection(path, program_contents(path));
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ QString default_database_path();
 // Sets conn_str and opens the shared connection on it, refusing, as every opening does, a database
 // this user may not read or write or that is no database's file, and a file that does not hold the
 // program's data: one of no bytes, which SQLite would fill as a new database, another program's
-// database, or the program's own missing tables (check_program_tables). Throws db::DbError.
+// database, or the program's own missing tables (program_contents); a file the program made at an
+// earlier version gets what the program added since. Throws db::DbError.
 void open_database(const QString& path);
 // Copies yymc, jybm, phone and fax of the first row of sys_gsmc (empty when it has none).
 void read_hospital_header();

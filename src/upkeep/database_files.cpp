@@ -19,12 +19,16 @@ using db::RawDatabase;
 
 namespace {
 
-// True when the file's header says write-ahead logging (file format versions 2).
-bool header_says_wal(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = f.read(20);
-    return head.size() == 20 && head.at(18) == 2 && head.at(19) == 2;
+// True when the file's header says write-ahead logging (file format versions 2). Read through
+// SQLite's file layer, as every read of a file a connection of this process may hold.
+bool header_says_wal(const QString& path, const QString& doing) {
+    try {
+        const QByteArray head = db::LayerFile(path, db::LayerFile::Mode::Read, doing).read(0, 20);
+        return head.size() == 20 && head.at(18) == 2 && head.at(19) == 2;
+    } catch (const db::DbError&) {
+        // Not read here: the opening that follows tells why.
+        return false;
+    }
 }
 
 std::filesystem::path native(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -98,7 +102,7 @@ void copy_file(const QString& from, const QString& to, const QString& doing) {
 
 std::unique_ptr<RawDatabase> open_read_only(const QString& name, const QString& doing) {
     const QString path = db::file_opened_as(name);
-    const bool without_log = header_says_wal(path) && !QFileInfo::exists(path + QStringLiteral("-wal"));
+    const bool without_log = header_says_wal(path, doing) && !QFileInfo::exists(path + QStringLiteral("-wal"));
     std::unique_ptr<RawDatabase> opened;
     if (without_log) {
         const QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +

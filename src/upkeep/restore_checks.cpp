@@ -72,9 +72,9 @@ WorkingFile prepare_restore(const QString& database, const QString& file) {
         throw RestoreRefused(QStringLiteral("所选文件是%1，%2：%3")
                                  .arg(db::kind_words(look.kind), db::not_a_file(look.kind), QDir::toNativeSeparators(look.file)));
     if (!look.odd_beside.isEmpty()) {
-        const auto& [beside, kind] = look.odd_beside.first();
+        const db::OddFile& odd = look.odd_beside.first();
         throw RestoreRefused(QStringLiteral("所选文件旁的日志文件 %1 的位置上是%2，%3。\n请移走或改名它，再恢复数据库。")
-                                 .arg(QDir::toNativeSeparators(beside), db::kind_words(kind), db::not_a_file(kind)));
+                                 .arg(QDir::toNativeSeparators(odd.path), db::kind_words(odd), db::not_a_file(odd.kind)));
     }
     // SQLite removes the log beside an empty file when it opens it; an empty file holds no
     // database anyway.

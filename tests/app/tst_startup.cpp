@@ -8,6 +8,7 @@
 #include "platform/bar/bar.h"
 #include "platform/db/connection.h"
 #include "platform/db/file_rights.h"
+#include "platform/db/raw_database.h"
 #include "platform/dialogs/dialogs.h"
 #include "failing_disk.h"
 #include "other_station.h"
@@ -94,6 +95,8 @@ Run start(const QString& program, const QStringList& args = {},
     if (adjust) adjust(env);
     p.setProcessEnvironment(env);
     p.start(program, args);
+    // Nobody answers at the terminal: a question asked reads the end of the input.
+    p.closeWriteChannel();
     Run r;
     if (!p.waitForFinished(60000)) {
         p.kill();
@@ -865,7 +868,13 @@ private slots:
         QTest::newRow("another program's database with a sys_gsmc table") << "foreign with sys_gsmc";
         QTest::newRow("the program's own database without the liver sheet's tables") << "without two tables";
         QTest::newRow("the program's own database with sys_gsmc alone") << "sys_gsmc alone";
+        QTest::newRow("the program's own database with a results column of another type") << "value column";
+        QTest::newRow("the program's own database with a sheet table without rowids") << "without rowid";
         QTest::newRow("a file of one byte") << "one byte";
+        QTest::newRow("a link to a share not mounted") << "link to nowhere";
+        QTest::newRow("links that lead in a circle") << "links in a circle";
+        QTest::newRow("a link in place of the log") << "link as log";
+        QTest::newRow("a link in place of the log's index") << "link as index";
         QTest::newRow("the file mounted read-only on itself") << "mounted read-only";
     }
     void what_lies_at_the_database_name_is_told_from_a_real_start() {
@@ -951,18 +960,56 @@ private slots:
                 other.close();
             }
             QSqlDatabase::removeDatabase("another_program");
-            expected = "文件 " + shown + " 不是本程序的数据库（其中的表 sys_gsmc 没有本程序使用的列 yymc、jybm、yydz、phone、fax、http）。\n" +
-                       restore;
+            expected = "文件 " + shown + " 不是本程序的数据库（表 sys_gsmc 的列与本系统不同）。\n" + restore;
         } else if (kind == "without two tables") {
             make_database({"DROP TABLE sh_ggjy_h", "DROP TABLE sh_ggjy_B"});
             expected = "数据库文件 " + shown + " 已损坏，缺少本程序的数据表 sh_ggjy_h、sh_ggjy_B。\n" + restore;
         } else if (kind == "sys_gsmc alone") {
             QStringList drops;
-            for (const SchemaTable& t : schema_tables())
-                if (t.name != "sys_gsmc") drops << "DROP TABLE " + t.name;
+            // The working tables the program added later are made, not missed.
+            int missed = 0;
+            for (const SchemaTable& t : schema_tables()) {
+                if (t.name == "sys_gsmc") continue;
+                drops << "DROP TABLE " + t.name;
+                if (t.name != "sys_jydh_hold" && t.name != "consolidation_pending") ++missed;
+            }
             make_database(drops);
             expected = "数据库文件 " + shown + " 已损坏，缺少本程序的数据表 wq_pass、sys_bmsz、sys_gzry、sys_sjys、SYS_CLSZ、data_link 等 " +
-                       QString::number(drops.size()) + " 个。\n" + restore;
+                       QString::number(missed) + " 个。\n" + restore;
+        } else if (kind == "value column" || kind == "without rowid") {
+            const bool value = kind == "value column";
+            const QString table = value ? "sh_ggjy_B" : "sh_ggjy_h";
+            create_database(path, "admin", "secret");
+            {
+                db::Connection c(path);
+                QString sql = c.scalar("SELECT sql FROM sqlite_master WHERE name = ?", {table}).toString();
+                if (value) sql.replace("cdz TEXT,", "cdz NUMERIC,");
+                else sql.replace("jydh TEXT,", "jydh TEXT PRIMARY KEY,").append(" WITHOUT ROWID");
+                c.exec("DROP TABLE " + table);
+                c.exec(sql);
+            }
+            expected = "文件 " + shown + " 不是本程序的数据库（表 " + table + " 的定义（列的类型、键或约束）与本系统不同）。\n" + restore;
+        } else if (kind == "link to nowhere") {
+            const QString share = elsewhere + "/share/data_link.db";
+            QVERIFY(make_link(share, path));
+            const QString named = QDir::toNativeSeparators(share);
+            expected = "数据库文件 " + shown + " 是指向 " + named + " 的符号链接，" + named +
+                       " 不存在（它所在的共享文件夹或磁盘可能没有挂载）。\n请让系统管理员挂载 " + named +
+                       " 所在的共享文件夹或磁盘；数据库不在那里时，移走该符号链接，把数据库文件放在该位置";
+        } else if (kind == "links in a circle") {
+            const QString other = elsewhere + "/data_link.db";
+            QVERIFY(make_link(other, path));
+            QVERIFY(make_link(path, other));
+            expected = "数据库文件 " + shown + " 是符号链接，它指向的链接绕成一圈（" + shown + " → " +
+                       QDir::toNativeSeparators(other) + " → " + shown + "），不指向任何文件。\n"
+                       "请让系统管理员移走该符号链接，把数据库文件或指向它的符号链接放在该位置";
+        } else if (kind == "link as log" || kind == "link as index") {
+            make_database({});
+            const QString at = path + (kind == "link as log" ? "-wal" : "-shm");
+            QVERIFY(make_link(elsewhere + "/log", at));
+            expected = "数据库的日志文件 " + QDir::toNativeSeparators(at) + " 的位置上是一个指向 " +
+                       QDir::toNativeSeparators(elsewhere + "/log") + " 的符号链接，不是普通文件。\n"
+                       "请让系统管理员移走或改名它，程序会重新建立日志文件";
         } else if (kind == "one byte") {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -1018,6 +1065,54 @@ private slots:
         QVERIFY2(r.exit_code == 0 && r.out.contains("login"), qPrintable(QString("exit %1: %2").arg(r.exit_code).arg(r.err)));
     }
 
+    // A database the program's own creation made at an earlier version starts as it is, every row
+    // kept, and gets what the program added to its schema since, once: the next start writes
+    // nothing more into it.
+    void a_database_an_earlier_version_made_starts_data() {
+        QTest::addColumn<QString>("made_at");
+        for (const char* commit : {"0ac9b97", "bdc8556", "15e7afb", "a0728a3", "9636f3c", "0586adf"})
+            QTest::newRow(commit) << QString(commit);
+    }
+    void a_database_an_earlier_version_made_starts() {
+        QFETCH(QString, made_at);
+        QFile made(QFINDTESTDATA("../data/earlier-databases/" + made_at + ".db.qz"));
+        QVERIFY(made.open(QIODevice::ReadOnly));
+        const ProgramAndElsewhere folders;
+        const QString program = place_program(folders.program, "vellidor-startup-probe");
+        const QString path = folders.program + "/data_link.db";
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(qUncompress(made.readAll()));
+        }
+        // Each table of the file with its rows, read alone.
+        const auto tables = [&path] {
+            const db::RawDatabase file(path, SQLITE_OPEN_READONLY, "test");
+            QMap<QString, QString> rows;
+            for (const QString& table : file.column("SELECT name FROM sqlite_master WHERE type = 'table'"))
+                rows.insert(table.toLower(), file.column("SELECT count(*) FROM " + db::quoted_name(table)).value(0));
+            return rows;
+        };
+        const auto schema_version = [&path] {
+            return db::RawDatabase(path, SQLITE_OPEN_READONLY, "test").column("PRAGMA schema_version").value(0);
+        };
+        const QMap<QString, QString> before = tables();
+
+        const Run first = start(program);
+        QVERIFY2(first.exit_code == 0 && first.out.contains("login"), qPrintable(QString("exit %1: %2").arg(first.exit_code).arg(first.err)));
+        const QMap<QString, QString> after = tables();
+        for (auto it = before.cbegin(); it != before.cend(); ++it) QCOMPARE(after.value(it.key()), it.value());
+        for (const SchemaTable& t : schema_tables()) QVERIFY2(after.contains(t.name.toLower()), qPrintable(t.name));
+        const db::RawDatabase file(path, SQLITE_OPEN_READONLY, "test");
+        QCOMPARE(file.column("SELECT count(*) FROM sqlite_master WHERE name = 'ix_vs_ptym_h_jm'"), QStringList("1"));
+        QCOMPARE(file.column("PRAGMA integrity_check"), QStringList("ok"));
+        const QString version = schema_version();
+
+        const Run second = start(program);
+        QVERIFY2(second.exit_code == 0 && second.out.contains("login"), qPrintable(second.err));
+        QCOMPARE(schema_version(), version);
+    }
+
     // A database that cannot be made on a full or failing disk is said to be that at the terminal,
     // naming the file and what to do: not in the words a window gives a refused write ("what was
     // typed is still there"), nor as an opening of a file the user never named. Nothing is left.
@@ -1053,6 +1148,39 @@ private slots:
         QVERIFY2(!said.contains("输入的内容仍在") && !said.contains("building"), qPrintable(said));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList());
+    }
+
+    // Where the database's name is a link that leads to no file, the creation names the link as the
+    // start does, before it asks for anything, and makes nothing: the start never sends the
+    // person to a creation that would refuse.
+    void the_creation_names_a_link_that_leads_nowhere_data() {
+        QTest::addColumn<bool>("circle");
+        QTest::newRow("a link to a share not mounted") << false;
+        QTest::newRow("links that lead in a circle") << true;
+    }
+    void the_creation_names_a_link_that_leads_nowhere() {
+        QFETCH(bool, circle);
+        const ProgramAndElsewhere folders;
+        const QString program = place_program(folders.program);
+        const QString path = folders.program + "/data_link.db";
+        const QString target = circle ? folders.elsewhere + "/data_link.db" : folders.elsewhere + "/share/data_link.db";
+        QVERIFY(QFile::link(target, path));
+        if (circle) QVERIFY(QFile::link(path, target));
+        const QStringList before = held_in(folders.program);
+
+        const Run created = start(program, {"--init-db"});
+        QCOMPARE(created.exit_code, 1);
+        QVERIFY2(created.err.startsWith("数据库没有创建：数据库文件 " + QDir::toNativeSeparators(path) +
+                                        (circle ? " 是符号链接，它指向的链接绕成一圈" : " 是指向 ")),
+                 qPrintable(created.err));
+        QVERIFY2(!created.err.contains("管理员用户名"), qPrintable(created.err));
+        QCOMPARE(held_in(folders.program), before);
+
+        const Run started = start(program);
+        QCOMPARE(started.exit_code, 1);
+        const QString refusal = created.err.mid(QString("数据库没有创建：").size()).section("\n", 0, 0);
+        QVERIFY2(started.err.contains(refusal), qPrintable(started.err));
+        QVERIFY2(!started.err.contains("--init-db"), qPrintable(started.err));
     }
 
     // Setting up a database is done from a terminal, also on a machine with no display at all.

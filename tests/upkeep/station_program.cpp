@@ -12,18 +12,28 @@
 //   write-lock <database>                  holds the database's write lock ("held") until told
 //   window-backup <database> <target>      backs up to target from the backup window, as its user
 //                                          does ("said <the message shown>")
+//   commit <database> <rows>               adds rows to the table t of the database, one commit
+//                                          each, and closes it ("done")
+//   read <database> <query>                says the first value the query gives ("value <it>")
+//   save-sheet <database> <patient>        starts as the program does, opens the liver sheet
+//                                          window, enters a sheet of the patient, confirms it and
+//                                          ends ("saved <number>", or "said <the message shown>")
 //
 // --busy-ms <ms> sets how long it waits for another's lock.
 
 #include "common/session.h"
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/windows/windows.h"
+#include "sheets/window_registration.h"
+#include "ui_driver.h"
 #include "upkeep/backup.h"
 #include "upkeep/backup_restore_window.h"
 #include "upkeep/restore.h"
 #include "upkeep/restore_guard.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <cstdio>
@@ -105,6 +115,35 @@ int main(int argc, char** argv) {
             window.findChild<QPushButton*>(QStringLiteral("cmdback"))->click();
             say(QStringLiteral("said ") + dialogs::seam::last_text());
             // The shared connection goes before the application does.
+            session::reset_shared_state();
+            return 0;
+        }
+        if (command == QLatin1String("commit")) {
+            db::Connection conn(database);
+            for (int row = 0; row < args.value(2).toInt(); ++row)
+                conn.exec(QStringLiteral("INSERT INTO t (x) VALUES (?)"), {row});
+            say(QStringLiteral("done"));
+            return 0;
+        }
+        if (command == QLatin1String("read")) {
+            db::Connection conn(database);
+            say(QStringLiteral("value ") + conn.scalar(args.value(2)).toString());
+            return 0;
+        }
+        if (command == QLatin1String("save-sheet")) {
+            session::open_database(database);
+            session::shared().can_edit = true;
+            dialogs::seam::activate();
+            windows::set_modal_blocking(false);
+            sheets::register_sheet_windows();
+            QWidget* sheet = test::open(QStringLiteral("SH_GGJY_DJb"));
+            test::click(sheet, QStringLiteral("Cmdadd"));
+            const QString number = test::find<QLineEdit>(sheet, QStringLiteral("Text1_0"))->text();
+            test::type(test::find<QLineEdit>(sheet, QStringLiteral("Text1_1")), args.value(2));
+            test::click(sheet, QStringLiteral("CmdOK"));
+            const QString said = test::last_message();
+            say(said.isEmpty() ? QStringLiteral("saved ") + number : QStringLiteral("said ") + said);
+            windows::close_all_by_program();
             session::reset_shared_state();
             return 0;
         }

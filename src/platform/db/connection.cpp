@@ -212,6 +212,9 @@ void Connection::open(const QString& path, const ContentsCheck& check) {
     close();
     const QString doing = QStringLiteral("打开数据库");
     const DatabaseFile look = look_at_database_file(path);
+    // Told before SQLite opens the file, which would write into it or beside it, or wait on it.
+    if (const auto refused = refusal_of(look, check ? Holding::ProgramData : Holding::AnyDatabase, doing))
+        throw refused->as_opening_refusal();
     // QSQLITE would silently create an empty file; a missing database is an error here. A file
     // behind a folder this user may not enter cannot be seen either, and is not said to be missing.
     if (look.kind == FileKind::Missing) {
@@ -220,9 +223,6 @@ void Connection::open(const QString& path, const ContentsCheck& check) {
             throw refused->as_opening_refusal();
         throw DbError(doing, {}, QStringLiteral("数据库文件不存在：%1").arg(path), DbError::Kind::Missing);
     }
-    // Told before SQLite opens the file, which would write into it or beside it, or wait on it.
-    if (const auto refused = refusal_of(look, check ? Holding::ProgramData : Holding::AnyDatabase, doing))
-        throw refused->as_opening_refusal();
     const QString file = look.file;
     const LogFiles before = log_files_of(file);
     QElapsedTimer since;
@@ -297,7 +297,7 @@ void Connection::check_log_files(const QString& path, const QString& doing, cons
         // one whose log or the log's index this user may not read or make. Another program's
         // database is told before the switch to the log writes into it.
         read_catalogue(path, doing);
-        if (check) check(RawStatements(h, doing));
+        if (check) check.check(RawStatements(h, doing));
         use_write_ahead_log();
     } catch (const DbError& e) {
         if (e.from_opening_check()) throw;
@@ -317,6 +317,14 @@ void Connection::check_log_files(const QString& path, const QString& doing, cons
         if (e.not_permitted()) throw refused_writing(path, OpenedReadOnly::LogFiles, doing, e.driver_text());
         if (e.write_failed()) throw refused_at_first_read(e);
         throw;
+    }
+    if (check.bring_forward) {
+        try {
+            check.bring_forward(trial);
+        } catch (const DbError& e) {
+            if (e.from_opening_check()) throw;
+            throw refused_at_first_read(e);
+        }
     }
     exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
     keep_deletion_log(*this);

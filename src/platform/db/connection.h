@@ -80,9 +80,16 @@ struct StatementTracer {
 };
 void set_statement_tracer(StatementTracer tracer);
 
-// Checks what an opened file holds before anything is written into it, reading alone through
-// file: throws DbError (from_opening_check) refusing a file that is not the program's database.
-using ContentsCheck = std::function<void(const RawStatements& file)>;
+// What a file opened for the program's data is to hold. check reads what it holds before anything
+// is written into it, through file alone, and throws DbError (from_opening_check) refusing a file
+// that is not the program's database. bring_forward, where given, runs once the file may be
+// written (after the log is set up, before the deletion log is looked at): it makes what the
+// program added since the file was made, and throws DbError where it cannot.
+struct ContentsCheck {
+    std::function<void(const RawStatements& file)> check;
+    std::function<void(const RawStatements& file)> bring_forward;
+    explicit operator bool() const { return bool(check); }
+};
 
 // One open connection to the database file. A window's data controls share one (so one
 // transaction covers all they write), and the program keeps one shared connection; SQLite

@@ -1,6 +1,7 @@
 #include "platform/db/database_file.h"
 
 #include "platform/db/file_rights.h"
+#include "platform/db/layer_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,12 +12,10 @@
 #include <cstring>
 #include <sqlite3.h>
 
-#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-#endif
 
 namespace vellidor::db {
 
@@ -29,7 +28,6 @@ QString restore_from_backup() { return QStringLiteral("请让系统管理员用�
 // How many first bytes tell an SQLite database: its header's opening words.
 constexpr int kStartLength = 16;
 
-#ifdef Q_OS_UNIX
 FileKind kind_of(mode_t mode) {
     if (S_ISREG(mode)) return FileKind::Regular;
     if (S_ISDIR(mode)) return FileKind::Folder;
@@ -41,9 +39,7 @@ FileKind kind_of(mode_t mode) {
 }
 
 bool read_only_mount(const struct statvfs& disk) { return (disk.f_flag & ST_RDONLY) != 0; }
-#endif
 
-#ifdef Q_OS_LINUX
 // A mount as the system lists it (/proc/self/mountinfo): its number, the file system's device,
 // the path within that file system that is mounted, and where it is mounted.
 struct Mount {
@@ -119,7 +115,6 @@ QString other_name_of_mounted(int fd, const struct stat& opened, const QString& 
     }
     return {};
 }
-#endif
 
 QString engine_words_of(FileKind kind) {
     return kind == FileKind::Folder ? QStringLiteral("is a directory") : QStringLiteral("not a regular file");
@@ -147,6 +142,30 @@ DbError not_regular(const DatabaseFile& look, const QString& doing) {
                                                  : QStringLiteral("请让系统管理员移走它，把数据库文件放在该位置"));
 }
 
+// A name that is a link leading to no file: named with where it leads, since nothing can be
+// opened or made under it until the place it leads to is there again (a share mounted) or the
+// link is moved away.
+DbError leads_nowhere(const DatabaseFile& look, const QString& doing) {
+    const QString link = shown(QFileInfo(look.name).absoluteFilePath());
+    if (look.circle) {
+        QStringList steps{link};
+        for (const QString& step : look.leads_through) steps << shown(step);
+        return DbError(doing, look.name, QString::fromLocal8Bit(std::strerror(ELOOP)) + QStringLiteral("：") + link,
+                       DbError::Kind::Failed,
+                       QStringLiteral("数据库文件 %1 是符号链接，它指向的链接绕成一圈（%2），不指向任何文件")
+                           .arg(link, steps.join(QStringLiteral(" → "))),
+                       QStringLiteral("请让系统管理员移走该符号链接，把数据库文件或指向它的符号链接放在该位置"));
+    }
+    const QString target = shown(look.leads_through.last());
+    return DbError(doing, look.name, QString::fromLocal8Bit(std::strerror(ENOENT)) + QStringLiteral("：") + target,
+                   DbError::Kind::Failed,
+                   QStringLiteral("数据库文件 %1 是指向 %2 的符号链接，%2 不存在（它所在的共享文件夹或磁盘可能没有挂载）")
+                       .arg(link, target),
+                   QStringLiteral("请让系统管理员挂载 %1 所在的共享文件夹或磁盘；数据库不在那里时，移走该符号链接，"
+                                  "把数据库文件放在该位置")
+                       .arg(target));
+}
+
 }  // namespace
 
 QString kind_words(FileKind kind) {
@@ -156,8 +175,14 @@ QString kind_words(FileKind kind) {
     case FileKind::Socket: return QStringLiteral("一个套接字（socket）");
     case FileKind::CharacterDevice: return QStringLiteral("一个字符设备");
     case FileKind::BlockDevice: return QStringLiteral("一个块设备");
+    case FileKind::Link: return QStringLiteral("一个符号链接");
     default: return QStringLiteral("一个特殊文件");
     }
+}
+
+QString kind_words(const OddFile& odd) {
+    if (odd.kind == FileKind::Link) return QStringLiteral("一个指向 %1 的符号链接").arg(shown(odd.leads_to));
+    return kind_words(odd.kind);
 }
 
 // A folder is no file at all, the others no ordinary one.
@@ -165,39 +190,85 @@ QString not_a_file(FileKind kind) {
     return kind == FileKind::Folder ? QStringLiteral("不是文件") : QStringLiteral("不是普通文件");
 }
 
+namespace {
+
+// Where the link at name leads, step by step, as the system follows it: each name it leads to in
+// turn, until one that is no link (the last), or one met before (a circle, the last again).
+struct LinkPath {
+    QStringList through;
+    bool circle = false;
+};
+LinkPath follow_links(const QString& name) {
+    // The system gives up after 40 links; so does this.
+    constexpr int kMostLinks = 40;
+    LinkPath path;
+    QString at = QFileInfo(name).absoluteFilePath();
+    QStringList seen{at};
+    for (int i = 0; i < kMostLinks && QFileInfo(at).isSymLink(); ++i) {
+        at = QDir::cleanPath(QFileInfo(at).symLinkTarget());
+        path.through << at;
+        if (seen.contains(at)) {
+            path.circle = true;
+            return path;
+        }
+        seen << at;
+    }
+    path.circle = QFileInfo(at).isSymLink();
+    return path;
+}
+
+// The first bytes of the file at file, which the look found to be looked_at, read through
+// SQLite's file layer (which, not this code, decides when its descriptor of the file closes);
+// nothing where the name leads to another file by the time it is read.
+std::optional<QByteArray> start_of(const QString& file, const struct stat& looked_at, int length) {
+    try {
+        const LayerFile opened(file, LayerFile::Mode::Read, QString());
+        struct stat now {};
+        if (opened.has_moved() || ::stat(QFile::encodeName(file).constData(), &now) != 0 || !same_file(now, looked_at))
+            return std::nullopt;
+        return opened.read(0, length);
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 DatabaseFile look_at_database_file(const QString& name) {
     DatabaseFile look;
     look.name = name;
     look.file = file_opened_as(name);
-#ifdef Q_OS_UNIX
     const QByteArray encoded = QFile::encodeName(name);
     struct stat at {};
     look.name_is_link = ::lstat(encoded.constData(), &at) == 0 && S_ISLNK(at.st_mode);
-    struct stat info {};
-    if (::stat(encoded.constData(), &info) != 0) return look;
-    struct statvfs disk {};
-    bool disk_known = false;
-    if (S_ISREG(info.st_mode)) {
-        // Should a pipe have taken the name since, the open does not wait for a writer; what was
-        // opened is then what is told, from its descriptor.
-        const int fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd >= 0) {
-            struct stat opened {};
-            if (::fstat(fd, &opened) == 0) info = opened;
-            if (S_ISREG(info.st_mode)) {
-                char start[kStartLength] = {};
-                const ssize_t got = ::pread(fd, start, sizeof start, 0);
-                look.read = got >= 0;
-                if (look.read) look.start = QByteArray(start, int(got));
-                disk_known = ::fstatvfs(fd, &disk) == 0;
-#ifdef Q_OS_LINUX
-                look.mounted_from = other_name_of_mounted(fd, info, look.file);
-#endif
-            }
-            ::close(fd);
+    // A descriptor of the path alone (the file itself is not opened: no pipe waits for a writer,
+    // no device acts), whose closing lets go of no lock; every link on the way followed.
+    const int fd = ::open(encoded.constData(), O_PATH | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (look.name_is_link && (error == ENOENT || error == ELOOP)) {
+            const LinkPath path = follow_links(name);
+            look.leads_through = path.through;
+            look.circle = path.circle || error == ELOOP;
+            if (!path.through.isEmpty()) look.file = path.through.last();
         }
+        return look;
     }
-    if (!disk_known) disk_known = ::statvfs(encoded.constData(), &disk) == 0;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return look;
+    }
+    struct statvfs disk {};
+    const bool disk_known = ::fstatvfs(fd, &disk) == 0;
+    if (S_ISREG(info.st_mode)) {
+        if (const auto start = start_of(look.file, info, kStartLength)) {
+            look.start = *start;
+            look.read = true;
+        }
+        look.mounted_from = other_name_of_mounted(fd, info, look.file);
+    }
+    ::close(fd);
     look.kind = kind_of(info.st_mode);
     look.names = qint64(info.st_nlink);
     look.size = qint64(info.st_size);
@@ -205,43 +276,30 @@ DatabaseFile look_at_database_file(const QString& name) {
     struct statvfs folder {};
     look.folder_read_only =
         ::statvfs(QFile::encodeName(QFileInfo(look.file).absolutePath()).constData(), &folder) == 0 && read_only_mount(folder);
-    // SQLite opens a log, its index or a journal wherever one of these names lies.
+    // SQLite opens a log, its index or a journal wherever one of these names lies, and follows no
+    // link there.
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         const QString beside = look.file + QLatin1String(suffix);
         struct stat there {};
-        if (::stat(QFile::encodeName(beside).constData(), &there) == 0 && !S_ISREG(there.st_mode))
-            look.odd_beside.append({beside, kind_of(there.st_mode)});
+        if (::lstat(QFile::encodeName(beside).constData(), &there) != 0 || S_ISREG(there.st_mode)) continue;
+        OddFile odd{beside, S_ISLNK(there.st_mode) ? FileKind::Link : kind_of(there.st_mode), {}};
+        if (odd.kind == FileKind::Link) odd.leads_to = QDir::cleanPath(QFileInfo(beside).symLinkTarget());
+        look.odd_beside.append(odd);
     }
-#else
-    const QFileInfo info(look.file);
-    if (!info.exists()) return look;
-    look.name_is_link = QFileInfo(name).isSymLink();
-    look.kind = info.isDir() ? FileKind::Folder : info.isFile() ? FileKind::Regular : FileKind::Other;
-    look.names = 1;
-    look.size = info.size();
-    QFile f(look.file);
-    if (look.kind == FileKind::Regular && f.open(QIODevice::ReadOnly)) {
-        look.start = f.read(kStartLength);
-        look.read = true;
-    }
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        const QFileInfo beside(look.file + QLatin1String(suffix));
-        if (beside.exists() && !beside.isFile()) look.odd_beside.append({beside.filePath(), FileKind::Folder});
-    }
-#endif
     return look;
 }
 
 std::optional<DbError> refusal_of(const DatabaseFile& look, Holding holding, const QString& doing) {
+    if (look.kind == FileKind::Missing && !look.leads_through.isEmpty()) return leads_nowhere(look, doing);
     if (look.kind == FileKind::Missing) return std::nullopt;
     if (look.kind != FileKind::Regular) return not_regular(look, doing);
     // The folder (or whatever lies there) is no file of the program's and may be moved away.
     if (!look.odd_beside.isEmpty()) {
-        const auto& [beside, kind] = look.odd_beside.first();
-        return DbError(doing, look.name, engine_words_of(kind) + QStringLiteral("：") + shown(beside), DbError::Kind::Failed,
-                       QStringLiteral("数据库的日志文件 %1 的位置上是%2，%3").arg(shown(beside), kind_words(kind), not_a_file(kind)),
-                       kind == FileKind::Folder ? QStringLiteral("请让系统管理员移走或改名该文件夹，程序会重新建立日志文件")
-                                                : QStringLiteral("请让系统管理员移走或改名它，程序会重新建立日志文件"));
+        const OddFile& odd = look.odd_beside.first();
+        return DbError(doing, look.name, engine_words_of(odd.kind) + QStringLiteral("：") + shown(odd.path), DbError::Kind::Failed,
+                       QStringLiteral("数据库的日志文件 %1 的位置上是%2，%3").arg(shown(odd.path), kind_words(odd), not_a_file(odd.kind)),
+                       odd.kind == FileKind::Folder ? QStringLiteral("请让系统管理员移走或改名该文件夹，程序会重新建立日志文件")
+                                                    : QStringLiteral("请让系统管理员移走或改名它，程序会重新建立日志文件"));
     }
     // SQLite would take an empty file for a new database and fill it.
     if (holding == Holding::ProgramData && look.size == 0)

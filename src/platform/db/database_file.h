@@ -16,15 +16,31 @@ namespace vellidor::db {
 // follows them), opened without waiting and asked through its descriptor, so that its kind, its
 // names, its size, its first bytes and its mount are those of one file (one inode, as SQLite
 // tells files apart) at one moment. Nothing that is not a regular file is ever opened: a pipe
-// would hold the opening until a writer came, a device may act on being opened.
+// would hold the opening until a writer came, a device may act on being opened. The look never
+// opens and closes a descriptor of the file beside SQLite: closing any descriptor of a file lets
+// go of every lock this process holds on it, SQLite's included, while SQLite goes on as if it held
+// them. What it reads of the file it reads through SQLite's own file layer, which keeps such a
+// descriptor open until SQLite's last lock on the file goes.
 
-// The kinds of file the system tells apart.
-enum class FileKind { Missing, Regular, Folder, Pipe, Socket, CharacterDevice, BlockDevice, Other };
+// The kinds of file the system tells apart; a link only where one lies beside the file.
+enum class FileKind { Missing, Regular, Folder, Pipe, Socket, CharacterDevice, BlockDevice, Link, Other };
+
+// What lies at a name beside the database where a regular file is to be (its log, the log's
+// index, its journal), where something else lies there: what it is, and where a link leads.
+struct OddFile {
+    QString path;
+    FileKind kind = FileKind::Other;
+    QString leads_to;  // for a link: the first name it leads to
+};
 
 struct DatabaseFile {
     QString name;               // as the caller gave it
     QString file;               // the file it leads to, as SQLite opens it (file_opened_as)
     bool name_is_link = false;  // the name itself is a symbolic link
+    // Where the name is a link that leads to no file: the names it leads through, in order (the
+    // last one missing, or the first one met again where the links lead in a circle).
+    QStringList leads_through;
+    bool circle = false;
     FileKind kind = FileKind::Missing;
     qint64 names = 0;   // how many names (hard links) the file has
     qint64 size = -1;   // its true size in bytes, as the system keeps it
@@ -37,8 +53,9 @@ struct DatabaseFile {
     // a log beside each name.
     QString mounted_from;
     // The files SQLite keeps beside it (its log, the log's index, its journal) that lie there and
-    // are no regular file, each with what it is.
-    QList<std::pair<QString, FileKind>> odd_beside;
+    // are no regular file (a link included, which SQLite does not follow there), each with what
+    // it is.
+    QList<OddFile> odd_beside;
 };
 
 DatabaseFile look_at_database_file(const QString& name);
@@ -47,6 +64,9 @@ DatabaseFile look_at_database_file(const QString& name);
 // what it therefore is not ("不是普通文件"; a folder "不是文件"), for every message that names one.
 QString kind_words(FileKind kind);
 QString not_a_file(FileKind kind);
+// The same of a file beside the database, a link named with where it leads
+// ("一个指向 /mnt/x 的符号链接").
+QString kind_words(const OddFile& odd);
 
 // What a file is to hold to be opened: any database, an empty file taken as a new one (what the
 // creation command makes); or the program's data, which no empty file holds.
@@ -59,7 +79,9 @@ enum class Holding { AnyDatabase, ProgramData };
 // than one name, as a hard link or mounted on its own from another name (each station opening it
 // by another name would keep its own log of it, and one station's saved work would be lost). A
 // DbError naming the file and what it is, with what to do; nothing where the file may be opened,
-// where it is missing, or where what it holds cannot be read (opening tells why).
+// where it is missing, or where what it holds cannot be read (opening tells why). A name that is a
+// link leading to no file (a share not mounted, links that lead in a circle) is refused naming the
+// link and where it leads: nothing can be made under that name.
 std::optional<DbError> refusal_of(const DatabaseFile& file, Holding holding, const QString& doing);
 
 // What a database file that opened holds, where it is not the program's. Each a DbError naming

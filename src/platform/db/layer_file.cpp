@@ -20,9 +20,11 @@ LayerFile::LayerFile(const QString& path, Mode mode, QString doing)
       doing_(std::move(doing)) {
     space_.resize(std::size_t(vfs_->szOsFile) / sizeof(long long) + 1);
     file_ = reinterpret_cast<sqlite3_file*>(space_.data());
-    // Opened as a transient file, not as a database: the layer then keeps none of a database
-    // file's locks with it, which a connection of this process could lose when it closes.
-    const int flags = (mode == Mode::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_TRANSIENT_DB;
+    // Opened as a database is: the layer then knows the file as the one its connections of this
+    // process may hold, and keeps its descriptor open until the last of their locks goes, since
+    // closing any descriptor of a file lets go of every lock the process holds on it. (Any other
+    // kind of file the layer opens and closes without a look at those locks.)
+    const int flags = (mode == Mode::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_MAIN_DB;
     if (const int code = vfs_->xOpen(vfs_, name_.constData(), file_, flags, nullptr); code != SQLITE_OK) {
         const int system_error = errno;
         if (file_->pMethods) file_->pMethods->xClose(file_);
@@ -72,6 +74,11 @@ void LayerFile::truncate(qint64 size) {
 
 void LayerFile::sync() {
     if (const int code = file_->pMethods->xSync(file_, SQLITE_SYNC_FULL); code != SQLITE_OK) fail(code);
+}
+
+bool LayerFile::has_moved() const {
+    int moved = 0;
+    return file_->pMethods->xFileControl(file_, SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
 }
 
 }  // namespace vellidor::db

@@ -30,6 +30,9 @@ public:
     void truncate(qint64 size);
     // Waits until what was written is on the disk.
     void sync();
+    // True where the name it was opened by no longer leads to the file opened (removed, or
+    // another file put there since).
+    bool has_moved() const;
 
 private:
     [[noreturn]] void fail(int code) const;

@@ -1,0 +1,112 @@
+// Several connections of one station on one file while other stations, each a process of its own
+// and perhaps another OS user, open it, commit and leave: what this station's openings look at
+// must never let go of the locks SQLite holds for its other connections, or the station that
+// leaves last finds the file free, empties the log into it and removes the log under the
+// connections still working in it.
+
+#include "platform/db/connection.h"
+#include "platform/db/database_file.h"
+#include "platform/db/empty_file.h"
+#include "station_program.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <optional>
+#include <unistd.h>
+
+using namespace vellidor;
+using test::StationProgram;
+
+Q_DECLARE_METATYPE(std::optional<vellidor::test::OsUser>)
+
+namespace {
+
+int rows_of(db::Connection& conn) { return conn.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(); }
+
+// Another station's program adds rows, one commit each, and leaves.
+void another_station_commits(const QString& path, int rows, const std::optional<test::OsUser>& user) {
+    StationProgram other({QStringLiteral("commit"), path, QString::number(rows)}, user);
+    QCOMPARE(other.next_line(), QStringLiteral("done"));
+    QCOMPARE(other.finish(), 0);
+}
+
+}  // namespace
+
+class TestConnectionLocks : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString path_;
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        path_ = dir_->filePath(QStringLiteral("data_link.db"));
+        db::make_empty_file(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                       QFileDevice::WriteGroup | QFileDevice::ReadOther,
+                            QStringLiteral("test"));
+        db::Connection made(path_);
+        made.exec(QStringLiteral("CREATE TABLE t (x INTEGER)"));
+    }
+    void cleanup() { dir_.reset(); }
+
+    void a_station_leaving_keeps_the_log_of_the_connections_still_working_data() {
+        QTest::addColumn<std::optional<test::OsUser>>("user");
+        QTest::newRow("the same OS user") << std::optional<test::OsUser>();
+        QTest::newRow("another OS user") << std::optional<test::OsUser>(test::kNobody);
+    }
+    void a_station_leaving_keeps_the_log_of_the_connections_still_working() {
+        QFETCH(std::optional<test::OsUser>, user);
+        if (user && ::geteuid() != 0) QSKIP("the other station's user needs the tests to run as root");
+        // The shared connection, then a window's: the second opening in the process.
+        db::Connection shared(path_);
+        QCOMPARE(rows_of(shared), 0);
+        db::Connection window(path_);
+        QCOMPARE(rows_of(window), 0);
+        if (user) test::share_with_group(dir_->path(), user->gid);
+
+        another_station_commits(path_, 1, user);
+        // The stations still working read on in the log that station left.
+        QVERIFY(QFileInfo::exists(path_ + QStringLiteral("-wal")));
+        QCOMPARE(rows_of(window), 1);
+        db::Connection third(path_);
+        QCOMPARE(rows_of(third), 1);
+        shared.exec(QStringLiteral("INSERT INTO t (x) VALUES (-1)"));
+
+        another_station_commits(path_, 200, user);
+        QCOMPARE(rows_of(shared), 202);
+        shared.close();
+        window.close();
+        third.close();
+        db::Connection after(path_);
+        QCOMPARE(rows_of(after), 202);
+        QCOMPARE(after.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
+    // Every look the opening takes, at the file, a link to it, or beside it, leaves the locks
+    // of the connections open in the process: the next station to leave finds them held.
+    void looking_at_an_open_database_keeps_its_locks_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the file") << QStringLiteral("data_link.db");
+        QTest::newRow("a link to it") << QStringLiteral("link.db");
+    }
+    void looking_at_an_open_database_keeps_its_locks() {
+        QFETCH(QString, name);
+        QVERIFY(QFile::link(path_, dir_->filePath(QStringLiteral("link.db"))));
+        db::Connection shared(path_);
+        QCOMPARE(rows_of(shared), 0);
+        const db::DatabaseFile look = db::look_at_database_file(dir_->filePath(name));
+        QCOMPARE(look.kind, db::FileKind::Regular);
+        QVERIFY(look.read);
+        QCOMPARE(look.start.left(15), QByteArray("SQLite format 3"));
+
+        another_station_commits(path_, 3, std::nullopt);
+        QVERIFY(QFileInfo::exists(path_ + QStringLiteral("-wal")));
+        QCOMPARE(rows_of(shared), 3);
+    }
+};
+
+QTEST_MAIN(TestConnectionLocks)
+#include "tst_connection_locks.moc"
