@@ -4,8 +4,10 @@
 #include "platform/db/connection.h"
 #include "platform/db/database_file.h"
 #include "platform/db/deletion_log.h"
+#include "platform/db/file_names.h"
 #include "platform/db/raw_database.h"
 #include "platform/db/script.h"
+#include "platform/db/side_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -61,19 +63,6 @@ QString made_beside(const QString& path) {
     throw DbError(QStringLiteral("创建数据库"), {}, QStringLiteral("不能在 %1 中建立文件").arg(QFileInfo(path).absolutePath()));
 }
 
-// Gives the file built its final name, where nothing lies under that name (a file made there
-// meanwhile, or a link, is never replaced): 0, or the system's error number.
-int put_in_place(const QString& built, const QString& path) {
-    const QByteArray from = QFile::encodeName(built);
-    const QByteArray to = QFile::encodeName(path);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system that cannot rename without replacing: a second name made only where none
-    // lies, then the first taken away.
-    if (::link(from.constData(), to.constData()) != 0) return errno;
-    ::unlink(from.constData());
-    return 0;
-}
 
 }  // namespace
 
@@ -84,8 +73,7 @@ std::optional<DbError> refusal_to_create(const QString& path) {
     const db::DatabaseFile look = db::look_at_database_file(path);
     if (look.kind == db::FileKind::Missing && !look.leads_through.isEmpty())
         if (const auto refused = db::refusal_of(look, db::Holding::AnyDatabase, doing)) return refused->as_opening_refusal();
-    struct stat at {};
-    if (::lstat(QFile::encodeName(path).constData(), &at) == 0)
+    if (db::something_lies_at(path))
         return DbError(doing, {}, QStringLiteral("文件已经存在，不会覆盖：%1").arg(path));
     return std::nullopt;
 }
@@ -101,9 +89,7 @@ void create_database(const QString& path, const QString& admin_name, const QStri
     // Built beside the target under a name of its own and put in place whole, so a failure never
     // leaves half a database, and no file that happens to lie beside it is taken or removed.
     const QString building = made_beside(path);
-    const auto remove_building = [&building] {
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(building + QLatin1String(suffix));
-    };
+    const auto remove_building = [&building] { db::remove_with_side_files(building); };
     try {
         Connection conn(building);
         run_script(conn, QStringLiteral("BEGIN;\n") + read_resource(QStringLiteral(":/db/schema.sql")) +
@@ -124,9 +110,11 @@ void create_database(const QString& path, const QString& admin_name, const QStri
         remove_building();
         throw;
     }
-    QFile::remove(building + QStringLiteral("-wal"));
-    QFile::remove(building + QStringLiteral("-shm"));
-    const int error = put_in_place(building, path);
+    QFile::remove(db::log_of(building));
+    QFile::remove(db::index_of(building));
+    // Given its final name where nothing lies under it: a file made there meanwhile, or a link,
+    // is never replaced.
+    const int error = db::rename_without_replacing(building, path);
     if (error != 0) {
         remove_building();
         if (error == EEXIST)

@@ -2,8 +2,9 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/raw_database.h"
-#include "upkeep/database_files.h"
-#include "upkeep/sweep.h"
+#include "platform/db/side_files.h"
+#include "upkeep/database_names.h"
+#include "upkeep/page_copy.h"
 #include "upkeep/working_file.h"
 
 #include <QDir>
@@ -24,18 +25,22 @@ std::function<void(const QString&)>& hook_backup_copied() {
 
 }  // namespace
 
-QList<db::DbError> backup_database(db::Connection& conn, const QString& target) {
+QList<LeftUntold> backup_database(db::Connection& conn, const QString& target) {
     const QString doing = QStringLiteral("备份数据库");
     if (is_database_file(conn.path(), target))
         throw db::DbError(doing, {}, QStringLiteral("不能备份到正在使用的数据库文件上"));
+    // A restore's or another backup's file in the middle of its work (hidden by the dialog's
+    // filter, but a name can be typed): written over, it would put the backup in the place of what
+    // that work checked.
+    if (is_working_file_name(target))
+        throw db::DbError(doing, target, QStringLiteral("working file：") + QDir::toNativeSeparators(target), db::DbError::Kind::Failed,
+                          QStringLiteral("文件 %1 是本程序备份或恢复数据库时使用的工作文件")
+                              .arg(QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())));
     sqlite3* source = db::handle_of(conn.database());
     if (!source) throw db::DbError(doing, {}, QStringLiteral("数据库没有打开"));
     // What backups to target stopped midway left beside it; another station's backup to the same
     // file, still writing, keeps its own.
-    QList<db::DbError> parts_left;
-    for (const LeftUntold& left : sweep_working_files(target))
-        parts_left.append(db::DbError(QStringLiteral("检查未完成的备份文件 %1").arg(QDir::toNativeSeparators(left.file)), {},
-                                      left.why));
+    const QList<LeftUntold> parts_left = sweep_working_files(target);
     // Written beside the target and renamed over it, so an existing file is only replaced by a
     // complete copy.
     WorkingFile part = WorkingFile::make(target, WorkingKind::Part, conn.path(), doing);
@@ -46,10 +51,9 @@ QList<db::DbError> backup_database(db::Connection& conn, const QString& target) 
     if (hook_backup_copied()) hook_backup_copied()(part.path());
     // A log or journal left beside the old file would be replayed onto the new copy the next time
     // it is opened, and the copy would read as the old file.
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        const QString companion = target + QLatin1String(suffix);
-        if (QFileInfo::exists(companion) && !QFile::remove(companion))
-            throw db::DbError(doing, {}, QStringLiteral("不能删除旧的日志文件：%1").arg(companion));
+    for (const QString& side : db::side_files_of(target)) {
+        if (QFileInfo::exists(side) && !QFile::remove(side))
+            throw db::DbError(doing, {}, QStringLiteral("不能删除旧的日志文件：%1").arg(side));
     }
     part.rename_to(target, WorkingFile::Existing::Replace, doing);
     return parts_left;

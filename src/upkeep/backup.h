@@ -3,6 +3,7 @@
 // The backup of the database file while other stations work on it.
 
 #include "platform/db/db_error.h"
+#include "upkeep/sweep.h"
 
 #include <QList>
 #include <QString>
@@ -20,9 +21,10 @@ namespace vellidor::upkeep {
 // over target: another station's backup to the same file leaves it alone, writes its own, and the
 // copy renamed last stands, whole. The copy has the database file's permissions. Partial copies
 // of target that stopped backups left are removed first; one that another station is writing now
-// stays, and so does one of which that cannot be told (this user may not read it, say): why is
-// returned for each of the latter, for the user. Throws db::DbError.
-QList<db::DbError> backup_database(db::Connection& conn, const QString& target);
+// stays, and so does one of which that cannot be told (this user may not read it, say): those are
+// returned, with why, for the user. A target that is the database or one of its side files, or one
+// of the program's working files, is refused, naming it. Throws db::DbError.
+QList<LeftUntold> backup_database(db::Connection& conn, const QString& target);
 
 // Test seam, for tests alone: two backups to one file cannot be tested without their moments.
 namespace test_seam {

@@ -4,7 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "upkeep/backup.h"
-#include "upkeep/database_files.h"
+#include "upkeep/database_names.h"
 #include "upkeep/restore.h"
 
 #include <QCloseEvent>
@@ -29,12 +29,14 @@ const char* const kFilter = "文件名(*.db)";
 
 QString native_path(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
 
-// The cause of a failure of the disk's or the operating system's, in plain words: a write the
-// disk refused, or a right refused, naming the file, folder or disk where that was told. Empty for
-// any other failure.
+// The cause of a failure of the disk's or the operating system's, in plain words: what was
+// refused, naming the file, folder or disk, wherever that was told (a folder that is not there, a
+// right refused, a full disk); else a write the disk refused or a right refused in general words.
+// Empty for any other failure.
 QString system_cause(const db::DbError& e) {
-    if (e.write_failed()) return e.refused().isEmpty() ? QStringLiteral("磁盘已满或读写错误") : e.refused();
-    if (e.not_permitted()) return e.refused().isEmpty() ? QStringLiteral("没有读取或写入所需文件的权限") : e.refused();
+    if (!e.refused().isEmpty()) return e.refused();
+    if (e.write_failed()) return QStringLiteral("磁盘已满或读写错误");
+    if (e.not_permitted()) return QStringLiteral("没有读取或写入所需文件的权限");
     return {};
 }
 
@@ -46,6 +48,16 @@ QString told(const db::DbError& e) {
     const QString cause = system_cause(e);
     if (cause.isEmpty()) return e.description();
     return cause + QStringLiteral("。");
+}
+
+// What a person is told of the working files a clean-up could not judge (files, that of them which
+// may still be in use, state): left where they are, each named with why. Empty where there are none.
+QString left_where_they_are(const QList<LeftUntold>& left, const QString& files, const QString& state) {
+    if (left.isEmpty()) return {};
+    QString text = QStringLiteral("\n不能确定以下%1是否%2，已将其保留：").arg(files, state);
+    for (const LeftUntold& file : left)
+        text += QStringLiteral("\n检查%1 %2\n%3").arg(files, QDir::toNativeSeparators(file.file), file.why);
+    return text;
 }
 
 // What a person is told of a restore that failed before it changed the database.
@@ -179,7 +191,7 @@ void BackupRestoreWindow::backup() {
                                 dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
         return;
     }
-    QList<db::DbError> parts_left;
+    QList<LeftUntold> parts_left;
     try {
         parts_left = backup_database(session::conn(), *chosen);
     } catch (const db::DbError& e) {
@@ -191,14 +203,11 @@ void BackupRestoreWindow::backup() {
         dialogs::system_message(text, dialogs::Icon::Critical, dialogs::Buttons::Ok, this, e.details());
         return;
     }
-    QString done = QStringLiteral("数据库备份完毕！");
     // Partial copies an earlier backup may have left, which could not be told apart from one
     // being written now: left where they are, and named, for the user to look after.
-    if (!parts_left.isEmpty()) {
-        done += QStringLiteral("\n不能确定以下未完成的备份文件是否仍在写入，已将其保留：");
-        for (const db::DbError& why : parts_left) done += QStringLiteral("\n") + why.description();
-    }
-    dialogs::system_message(done, dialogs::Icon::Information, dialogs::Buttons::Ok, this);
+    dialogs::system_message(QStringLiteral("数据库备份完毕！") +
+                                left_where_they_are(parts_left, QStringLiteral("未完成的备份文件"), QStringLiteral("仍在写入")),
+                            dialogs::Icon::Information, dialogs::Buttons::Ok, this);
 }
 
 bool BackupRestoreWindow::refuse_while_editing() {
@@ -222,6 +231,8 @@ void BackupRestoreWindow::restore() {
     // Every check that can refuse the file runs before the question and before any window closes,
     // under the restore's lock, which is given up before anything is said.
     std::optional<WorkingFile> checked;
+    // What stopped restores left that the check could not judge, named once the restore is over.
+    QList<LeftUntold> left_untold;
     QString refused;
     QString details;
     {
@@ -229,7 +240,7 @@ void BackupRestoreWindow::restore() {
         const Progress progress(restore_progress_);
         progress.show(QStringLiteral("正在检查所选文件……"));
         try {
-            checked = prepare_restore(database, *chosen);
+            checked = prepare_restore(database, *chosen, &left_untold);
         } catch (const RestoreRefused& e) {
             refused = refusal_message(e);
             details = e.details();
@@ -284,10 +295,12 @@ void BackupRestoreWindow::restore() {
         }
     }
     restoring_ = false;
-    reopen_after(kept, failure, details);
+    reopen_after(kept, failure, details,
+                 left_where_they_are(left_untold, QStringLiteral("恢复数据库时留下的文件"), QStringLiteral("仍在使用")));
 }
 
-void BackupRestoreWindow::reopen_after(const QString& kept, const QString& failure, const QString& details) {
+void BackupRestoreWindow::reopen_after(const QString& kept, const QString& failure, const QString& details,
+                                       const QString& left_untold) {
     const QString database = session::shared().conn_str;
     // The restored contents were opened as the program opens them before they went in, so a
     // failure now is the disk's or the system's: it is tried once more, and the restore, which
@@ -322,11 +335,11 @@ void BackupRestoreWindow::reopen_after(const QString& kept, const QString& failu
         if (more.isEmpty()) more = not_opened->details();
     }
     if (!text.isEmpty()) {
-        dialogs::system_message(text, dialogs::Icon::Critical, dialogs::Buttons::Ok, this, more);
+        dialogs::system_message(text + left_untold, dialogs::Icon::Critical, dialogs::Buttons::Ok, this, more);
         return;
     }
     dialogs::system_message(
-        QStringLiteral("数据库恢复完毕！\n恢复前的数据库保存在：%1").arg(native_path(kept)),
+        QStringLiteral("数据库恢复完毕！\n恢复前的数据库保存在：%1").arg(native_path(kept)) + left_untold,
         dialogs::Icon::Information, dialogs::Buttons::Ok, this);
 }
 

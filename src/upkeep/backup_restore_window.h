@@ -20,8 +20,9 @@ private:
     void restore();
     // Opens the shared connection again once a restore has ended, and tells the user: failure,
     // where the restore failed, with its details; else that the database was restored, its
-    // contents from before kept in kept.
-    void reopen_after(const QString& kept, const QString& failure, const QString& details);
+    // contents from before kept in kept. left_untold, the files the check could not judge, follows
+    // either.
+    void reopen_after(const QString& kept, const QString& failure, const QString& details, const QString& left_untold);
     // Says which windows are editing, when any is, and returns true: the restore is refused.
     bool refuse_while_editing();
 

@@ -3,7 +3,8 @@
 #include "platform/db/db_error.h"
 #include "platform/db/raw_database.h"
 #include "platform/db/write_ahead_log.h"
-#include "upkeep/database_files.h"
+#include "platform/db/side_files.h"
+#include "upkeep/page_copy.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -70,10 +71,9 @@ void KeptCopy::bring_to_lock() {
 
 QString KeptCopy::name_kept() {
     // Nothing of the copy may lie beside it, in a journal or log of its own.
-    for (const char* suffix : {"-journal", "-wal"})
-        if (QFileInfo::exists(keeping_.path() + QLatin1String(suffix)))
-            throw db::DbError(doing_, {}, QStringLiteral("原来的数据库没有完整保存：%1").arg(keeping_.path() + QLatin1String(suffix)),
-                              db::DbError::Kind::WriteFailed);
+    for (const QString& side : {db::journal_of(keeping_.path()), db::log_of(keeping_.path())})
+        if (QFileInfo::exists(side))
+            throw db::DbError(doing_, {}, QStringLiteral("原来的数据库没有完整保存：%1").arg(side), db::DbError::Kind::WriteFailed);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString kept = database_ + QStringLiteral(".bak-") + stamp;
     // An earlier kept file of the same second is never replaced.

@@ -4,7 +4,7 @@
 #include "platform/db/deletion_log.h"
 #include "platform/db/write_ahead_log.h"
 #include "upkeep/database_digest.h"
-#include "upkeep/database_files.h"
+#include "upkeep/read_only.h"
 
 #include <QElapsedTimer>
 #include <sqlite3.h>

@@ -1,7 +1,7 @@
 #include "upkeep/restore.h"
 
 #include "platform/db/connection.h"
-#include "upkeep/database_files.h"
+#include "platform/db/side_files.h"
 #include "upkeep/kept_copy.h"
 #include "upkeep/replacement.h"
 #include "upkeep/restore_guard.h"
@@ -51,42 +51,12 @@ QString replace_database(const QString& database, WorkingFile checked_copy, cons
         // sees what SQLite makes of it, a commit its log holds among it.
         const AfterFailedRestore state = read_after_failure(database, kept, checked_copy.path());
         if (state == AfterFailedRestore::Unchanged) {
-            remove_with_companions(kept);
+            db::remove_with_side_files(kept);
             kept.clear();
         }
         throw RestoreFailed(*failed, state, kept);
     }
     return kept;
 }
-
-namespace test_seam {
-
-namespace {
-
-std::function<void(const QString&)>& hook_between_copies() {
-    static std::function<void(const QString&)> hook;
-    return hook;
-}
-
-std::function<void(Unlocked)>& hook_unlocked() {
-    static std::function<void(Unlocked)> hook;
-    return hook;
-}
-
-}  // namespace
-
-void set_between_copies(std::function<void(const QString& kept)> hook) { hook_between_copies() = std::move(hook); }
-
-void between_copies(const QString& kept) {
-    if (hook_between_copies()) hook_between_copies()(kept);
-}
-
-void set_unlocked(std::function<void(Unlocked moment)> hook) { hook_unlocked() = std::move(hook); }
-
-void unlocked(Unlocked moment) {
-    if (hook_unlocked()) hook_unlocked()(moment);
-}
-
-}  // namespace test_seam
 
 }  // namespace vellidor::upkeep

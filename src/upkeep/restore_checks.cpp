@@ -7,11 +7,14 @@
 #include "platform/db/deletion_log.h"
 #include "platform/db/file_rights.h"
 #include "platform/db/raw_database.h"
+#include "platform/db/side_files.h"
+#include "upkeep/chosen_file.h"
 #include "upkeep/database_digest.h"
-#include "upkeep/database_files.h"
-#include "upkeep/restore.h"
+#include "upkeep/database_names.h"
+#include "upkeep/page_copy.h"
+#include "upkeep/read_only.h"
 #include "upkeep/restore_guard.h"
-#include "upkeep/sweep.h"
+#include "upkeep/restore_seam.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,12 +63,12 @@ const QStringList& system_tables() {
     return tables;
 }
 
-WorkingFile prepare_restore(const QString& database, const QString& file) {
+WorkingFile prepare_restore(const QString& database, const QString& file, QList<LeftUntold>* left_untold) {
     const QString doing = QStringLiteral("检查恢复文件");
     if (is_database_file(database, file)) throw RestoreRefused(QStringLiteral("所选文件就是正在使用的数据库。"));
     // Looked at as the program looks at its database before anything opens it: what is no regular
     // file, or has one beside it where SQLite opens the log, its index or a journal, is never
-    // opened (a pipe would hold the restore, and its lock, until a writer came).
+    // opened (a pipe would hold the restore until a writer came).
     const db::DatabaseFile look = db::look_at_database_file(file);
     if (look.kind == db::FileKind::Missing) throw RestoreRefused(QStringLiteral("文件不存在：%1").arg(file));
     if (look.kind != db::FileKind::Regular)
@@ -80,35 +83,23 @@ WorkingFile prepare_restore(const QString& database, const QString& file) {
     // database anyway.
     const QString named = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
     if (look.size == 0) throw RestoreRefused(QStringLiteral("所选文件是空文件，不是数据库文件：%1").arg(named));
+    test_seam::unlocked(test_seam::Unlocked::Looked);
+    // Read whole, with its log and journal, before the lock: under it, nothing under the chosen
+    // names is opened (copy_of_chosen). The checks run on copies read through SQLite, so the
+    // chosen file's log counts, the file itself is never changed, and it cannot change between
+    // the check and the restore.
+    std::optional<WorkingFile> chosen = copy_of_chosen(look, database, doing);
     // While another station replaces the database, this restore is refused before its question.
     const RestoreGuard guard(database);
-    sweep_working_files(database, file);
-    // The checks run on a copy read through SQLite, so the chosen file's log counts, the file
-    // itself is never changed, and it cannot change between the check and the restore.
+    const QList<LeftUntold> untold = sweep_working_files(database, file);
+    if (left_untold) *left_untold = untold;
     WorkingFile checked = WorkingFile::make(database, WorkingKind::Checked, database, doing);
     {
         auto copy = std::make_unique<RawDatabase>(checked.path(), SQLITE_OPEN_READWRITE, doing);
         {
-            // A file with a log beside it is read from a copy of both beside the database: SQLite
-            // would make the log's index beside the chosen file (in the user's backup folder, or
-            // fail on a medium that cannot be written), and the chosen file is left as it was.
-            const QString& opened_as = look.file;
-            std::optional<WorkingFile> with_log;
-            if (QFileInfo::exists(opened_as + QStringLiteral("-wal"))) {
-                with_log = WorkingFile::make(database, WorkingKind::Checked, database, doing);
-                copy_file(opened_as, with_log->path(), doing);
-                create_like(with_log->path() + QStringLiteral("-wal"), database, doing);
-                try {
-                    copy_file(opened_as + QStringLiteral("-wal"), with_log->path() + QStringLiteral("-wal"), doing);
-                } catch (const db::DbError& e) {
-                    // Named as the chosen file's log, as a connection reading the file names it.
-                    if (!e.not_permitted()) throw;
-                    throw db::refused_right(file, db::FailedAt::FirstRead, SQLITE_CANTOPEN, EACCES, doing, e.driver_text()).value_or(e);
-                }
-            }
-            const std::unique_ptr<RawDatabase> chosen = open_read_only(with_log ? with_log->path() : file, doing);
+            const std::unique_ptr<RawDatabase> read = open_read_only(chosen->path(), doing);
             QString error;
-            const int code = try_copy_pages(chosen->handle(), copy->handle(), error);
+            const int code = try_copy_pages(read->handle(), copy->handle(), error);
             if ((code & 0xff) == SQLITE_NOTADB)
                 throw RestoreRefused(QStringLiteral("所选文件不是数据库文件：%1").arg(named), RestoreRefused::Why::Unusable, error);
             if ((code & 0xff) == SQLITE_CORRUPT)
@@ -119,9 +110,10 @@ WorkingFile prepare_restore(const QString& database, const QString& file) {
             if (code == SQLITE_READONLY_ROLLBACK)
                 throw RestoreRefused(QStringLiteral("所选文件没有写完。"), RestoreRefused::Why::Unfinished,
                                      db::DbError(doing, file, error).what_failed() + QStringLiteral("\n") +
-                                         QDir::toNativeSeparators(db::file_opened_as(file) + QStringLiteral("-journal")));
+                                         QDir::toNativeSeparators(db::journal_of(db::file_opened_as(file))));
             if (code != SQLITE_OK) throw db::DbError(doing, file, error, db::failure_kind(code));
         }
+        chosen.reset();
         QStringList tables;
         try {
             tables = copy->column(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));

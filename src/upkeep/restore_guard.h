@@ -11,6 +11,9 @@ class RawDatabase;
 
 namespace vellidor::upkeep {
 
+// The file whose lock a restore holds, beside the database.
+inline constexpr char kGuardTag[] = ".restoring";
+
 // Held by a restore while it checks the file chosen and while it replaces the database, never
 // while a message waits for a person: one restore of the database at a time, whichever station
 // runs it. It is SQLite's exclusive lock on a file of its own beside the database (database +
@@ -20,7 +23,9 @@ namespace vellidor::upkeep {
 // again over. Taking it waits as long as a station waits for a lock, and is refused as Restoring
 // when another restore still holds it. Throws RestoreRefused, or db::DbError where the file
 // cannot be made, opened or locked: one this user may only read (it would lock nothing) is
-// refused naming it and the right; something else in its place (a folder) is named as what it is.
+// refused naming it and the right; something else in its place (a folder, a link, a file with a
+// second name, one that is no lock file of the program's) is named as what it is, and never
+// opened: the lock opens, writes and checkpoints no other file.
 class RestoreGuard {
 public:
     explicit RestoreGuard(const QString& database);

@@ -1,6 +1,8 @@
 #include "upkeep/sweep.h"
 
-#include "upkeep/database_files.h"
+#include "platform/db/file_names.h"
+#include "platform/db/side_files.h"
+#include "upkeep/database_names.h"
 #include "upkeep/working_file.h"
 
 #include <QDir>
@@ -17,13 +19,8 @@ namespace vellidor::upkeep {
 
 namespace {
 
-bool lies_there(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-void remove_companions(const QString& path) {
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+void remove_side_files(const QString& path) {
+    for (const QString& side : db::side_files_of(path)) QFile::remove(side);
 }
 
 }  // namespace
@@ -36,13 +33,16 @@ QList<LeftUntold> sweep_working_files(const QString& beside, const QString& spar
     QList<LeftUntold> untold;
     for (const QString& file : found) {
         if (!spare.isEmpty() && is_database_file(spare, file)) continue;
+        // This process's own are in use: not even opened, since a connection of this process may
+        // hold them, and closing another descriptor of a file lets go of that connection's locks.
+        if (held_here(file)) continue;
         // Opened without following a link and without waiting (a named pipe), as the program
         // makes only plain files.
         const int handle = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (handle < 0) {
             const int error = errno;
-            // The companions of a working file renamed or removed while they stayed.
-            if (error == ENOENT && !lies_there(file)) remove_companions(file);
+            // The side files of a working file renamed or removed while they stayed.
+            if (error == ENOENT && !db::something_lies_at(file)) remove_side_files(file);
             else if (error != ELOOP) untold.append({file, QString::fromLocal8Bit(std::strerror(error))});
             continue;
         }
@@ -51,8 +51,8 @@ QList<LeftUntold> sweep_working_files(const QString& beside, const QString& spar
         if (held == Held::Unknown) untold.append({file, QString::fromLocal8Bit(std::strerror(errno))});
         // Held now by this clean-up, the file cannot be taken up by its maker meanwhile: removed
         // while it is still the file judged.
-        if (held == Held::No && still_named(handle, file)) {
-            remove_companions(file);
+        if (held == Held::No && db::still_named(handle, file)) {
+            remove_side_files(file);
             QFile::remove(file);
         }
         ::close(handle);

@@ -2,14 +2,17 @@
 
 #include "platform/db/db_error.h"
 #include "platform/db/empty_file.h"
-#include "upkeep/database_files.h"
+#include "platform/db/file_names.h"
+#include "platform/db/side_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -58,46 +61,87 @@ bool taken_by_another(int error) { return error == EAGAIN || error == EACCES; }
 
 QString system_words(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+std::function<void(const QString&)>& working_file_making() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+// The files this process holds as working files, by identity.
+QSet<std::pair<quint64, quint64>>& held_files() {
+    static QSet<std::pair<quint64, quint64>> held;
+    return held;
+}
+
+QMutex& held_mutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+std::optional<std::pair<quint64, quint64>> identity_of(int handle) {
+    struct stat st {};
+    if (::fstat(handle, &st) != 0) return std::nullopt;
+    return std::pair{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+// A working file's name taken apart: the file it lies beside, its tag, its random part and its
+// check; nothing where the name does not carry the check of the rest.
+struct WorkingName {
+    QString beside_name;
+    QString tag;
+    QString random;
+};
+std::optional<WorkingName> working_name(const QString& name) {
+    static const QRegularExpression shape(
+        QStringLiteral("^(.*)(\\.restore-|\\.keep-|\\.part-)([0-9a-f]{16})-([0-9a-f]{8})(?:-journal|-wal|-shm)?$"));
+    const QRegularExpressionMatch match = shape.match(name);
+    if (!match.hasMatch() || match.captured(4) != check_of(match.captured(1), match.captured(2), match.captured(3)))
+        return std::nullopt;
+    return WorkingName{match.captured(1), match.captured(2), match.captured(3)};
+}
+
 }  // namespace
+
+WorkingFile::WorkingFile(QString path, db::FileHandle handle) : path_(std::move(path)), handle_(std::move(handle)) {
+    if (const auto identity = identity_of(handle_->get())) {
+        const QMutexLocker lock(&held_mutex());
+        held_files().insert(*identity);
+    }
+}
 
 WorkingFile WorkingFile::make(const QString& beside, WorkingKind kind, const QString& like, const QString& doing) {
     const QString tag = QLatin1String(tag_of(kind));
     const QString beside_name = QFileInfo(beside).fileName();
     const QFileDevice::Permissions permissions =
         QFile::permissions(like) | QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    // A name found taken, or a file taken away by another station's clean-up in the moment between
-    // its making and its hold, is given up for another.
+    // Held before it bears its name; a system that keeps no locks on this disk lets the file go
+    // unheld, and another station's clean-up then cannot tell it from a left one and leaves it.
+    QString path;
+    const auto hold = [&path](int handle) {
+        if (working_file_making()) working_file_making()(path);
+        return !taken_by_another(lock_hold(handle, F_WRLCK));
+    };
+    // A name found taken, or (where the disk cannot make a file before naming it) a file taken away
+    // by another station's clean-up in the moment between its making and its hold, is given up
+    // for another.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString random = QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-        const QString path = beside + tag + random + QLatin1Char('-') + check_of(beside_name, tag, random);
-        if (db::make_empty_file(path, permissions, doing) == db::MadeFile::AlreadyThere) continue;
-        const int handle = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (handle < 0) {
-            if (errno == ENOENT) continue;
-            throw db::DbError(doing, {}, system_words(errno) + QStringLiteral("：") + QDir::toNativeSeparators(path),
-                              db::DbError::Kind::WriteFailed);
-        }
-        // A system that keeps no locks on this disk lets the file go unheld: another station's
-        // clean-up then cannot tell it from a left one, and leaves it alone.
-        const int locked = lock_hold(handle, F_WRLCK);
-        if (taken_by_another(locked) || !still_named(handle, path)) {
-            ::close(handle);
-            continue;
-        }
-        return WorkingFile(path, handle);
+        path = beside + tag + random + QLatin1Char('-') + check_of(beside_name, tag, random);
+        std::optional<db::FileHandle> made = db::make_empty_file(path, permissions, doing, hold);
+        if (!made || !db::still_named(made->get(), path)) continue;
+        return WorkingFile(path, std::move(*made));
     }
     throw db::DbError(doing, {}, QStringLiteral("没有可用的文件名：") + QDir::toNativeSeparators(beside + tag),
                       db::DbError::Kind::WriteFailed);
 }
 
 WorkingFile::WorkingFile(WorkingFile&& other) noexcept
-    : path_(std::exchange(other.path_, {})), handle_(std::exchange(other.handle_, -1)) {}
+    : path_(std::exchange(other.path_, {})), handle_(std::exchange(other.handle_, std::nullopt)) {}
 
 WorkingFile& WorkingFile::operator=(WorkingFile&& other) noexcept {
     if (this != &other) {
         remove();
         path_ = std::exchange(other.path_, {});
-        handle_ = std::exchange(other.handle_, -1);
+        handle_ = std::exchange(other.handle_, std::nullopt);
     }
     return *this;
 }
@@ -106,24 +150,16 @@ WorkingFile::~WorkingFile() { remove(); }
 
 void WorkingFile::remove() {
     // Removed before it is let go, so that no clean-up finds it unheld under its name.
-    if (!path_.isEmpty()) remove_with_companions(path_);
+    if (!path_.isEmpty()) db::remove_with_side_files(path_);
     let_go();
 }
 
 bool WorkingFile::rename_to(const QString& name, Existing existing, const QString& doing) {
-    const QByteArray from = QFile::encodeName(path_);
-    const QByteArray to = QFile::encodeName(name);
-    int done = existing == Existing::Replace ? ::rename(from.constData(), to.constData())
-                                             : ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    // A disk whose system cannot rename without replacing: looked at first.
-    if (done != 0 && existing == Existing::Keep && (errno == EINVAL || errno == ENOSYS)) {
-        struct stat st {};
-        if (::lstat(to.constData(), &st) == 0) return false;
-        done = ::rename(from.constData(), to.constData());
-    }
-    if (done != 0) {
-        const int error = errno;
-        if (error == EEXIST && existing == Existing::Keep) return false;
+    const int error = existing == Existing::Replace
+                          ? (::rename(QFile::encodeName(path_).constData(), QFile::encodeName(name).constData()) == 0 ? 0 : errno)
+                          : db::rename_without_replacing(path_, name);
+    if (error == EEXIST && existing == Existing::Keep) return false;
+    if (error != 0) {
         // A file of another user's in a folder that keeps each user's files to their owner.
         const bool refused = error == EACCES || error == EPERM;
         const bool disk = error == ENOSPC || error == EDQUOT || error == EIO;
@@ -137,21 +173,31 @@ bool WorkingFile::rename_to(const QString& name, Existing existing, const QStrin
 }
 
 void WorkingFile::let_go() {
-    if (handle_ >= 0) ::close(handle_);
-    handle_ = -1;
+    if (handle_) {
+        if (const auto identity = identity_of(handle_->get())) {
+            const QMutexLocker lock(&held_mutex());
+            held_files().remove(*identity);
+        }
+    }
+    handle_.reset();
     path_.clear();
 }
 
+bool held_here(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    const QMutexLocker lock(&held_mutex());
+    return held_files().contains({quint64(st.st_dev), quint64(st.st_ino)});
+}
+
+bool is_working_file_name(const QString& path) { return working_name(QFileInfo(path).fileName()).has_value(); }
+
 std::optional<QString> working_file_named(const QString& beside, const QString& name) {
     const QFileInfo info(beside);
-    static const QRegularExpression shape(
-        QStringLiteral("^(.*)(\\.restore-|\\.keep-|\\.part-)([0-9a-f]{16})-([0-9a-f]{8})(?:-journal|-wal|-shm)?$"));
-    const QRegularExpressionMatch match = shape.match(name);
-    if (!match.hasMatch() || match.captured(1) != info.fileName() ||
-        match.captured(4) != check_of(info.fileName(), match.captured(2), match.captured(3)))
-        return std::nullopt;
-    return info.dir().filePath(match.captured(1) + match.captured(2) + match.captured(3) + QLatin1Char('-') +
-                               match.captured(4));
+    const std::optional<WorkingName> parts = working_name(name);
+    if (!parts || parts->beside_name != info.fileName()) return std::nullopt;
+    return info.dir().filePath(parts->beside_name + parts->tag + parts->random + QLatin1Char('-') +
+                               check_of(parts->beside_name, parts->tag, parts->random));
 }
 
 Held held_elsewhere(int handle) {
@@ -160,11 +206,9 @@ Held held_elsewhere(int handle) {
     return taken_by_another(locked) ? Held::Yes : Held::Unknown;
 }
 
-bool still_named(int handle, const QString& name) {
-    struct stat held {};
-    struct stat named {};
-    return ::fstat(handle, &held) == 0 && ::lstat(QFile::encodeName(name).constData(), &named) == 0 &&
-           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+
+void test_seam::set_working_file_making(std::function<void(const QString& path)> hook) {
+    working_file_making() = std::move(hook);
 }
 
 }  // namespace vellidor::upkeep

@@ -7,7 +7,10 @@
 // however it ends. A file of such a name that nobody holds was left by a program that stopped
 // midway; any other file, whatever its name, is not the program's to remove.
 
+#include "platform/db/empty_file.h"
+
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace vellidor::upkeep {
@@ -20,15 +23,18 @@ enum class WorkingKind {
 };
 
 // A working file of this program, held from its making until the object goes, when it is removed
-// with the files SQLite keeps beside it unless it was renamed meanwhile. No connection of this
-// process may have the file open when the object goes: the system lets go of a process's locks on
-// a file whenever any of its handles on that file is closed.
+// with the files SQLite keeps beside it unless it was renamed meanwhile. The hold is a lock of the
+// one descriptor the file was made with (a lock of that open file, which no other descriptor's
+// closing lets go). No connection of this process may have the file open when the object goes:
+// closing that descriptor lets go of the locks SQLite holds on the file in this process.
 class WorkingFile {
 public:
     // Makes a new, empty working file of kind beside (named beside + the kind's tag + a name of
     // its own), with the permissions of the file like (and the owner's right to read and write
-    // it, which the work needs), and holds it. A name under which anything lies already is never
-    // used, nor is that file touched. Throws db::DbError where no file can be made.
+    // it, which the work needs), and holds it: made, given its permissions and held through one
+    // descriptor before it bears its name where the disk allows (db::make_empty_file), so no
+    // clean-up finds it unheld. A name under which anything lies already is never used, nor is
+    // that file touched. Throws db::DbError where no file can be made.
     static WorkingFile make(const QString& beside, WorkingKind kind, const QString& like, const QString& doing);
 
     WorkingFile() = default;
@@ -49,11 +55,11 @@ public:
     void remove();
 
 private:
-    WorkingFile(QString path, int handle) : path_(std::move(path)), handle_(handle) {}
+    WorkingFile(QString path, db::FileHandle handle);
     void let_go();
 
     QString path_;
-    int handle_ = -1;
+    std::optional<db::FileHandle> handle_;
 };
 
 // Which working file of one of this program's kinds the file named name in the folder of beside
@@ -61,13 +67,29 @@ private:
 // gives beside beside; nothing for any other name.
 std::optional<QString> working_file_named(const QString& beside, const QString& name);
 
+// Whether this process holds the file at path as a working file now: the clean-up leaves such a
+// file unopened, since a connection of this process may have it open, and closing any other
+// descriptor of it would let go of that connection's locks.
+bool held_here(const QString& path);
+
+// Whether path is one of the program's working files by its name (or a companion of one): a name
+// the program alone gives, beside whatever file it names.
+bool is_working_file_name(const QString& path);
+
 // How the program's hold on a working file is asked of the system, for the clean-up that removes
 // what nobody holds.
 enum class Held { No, Yes, Unknown };
 // Whether another program holds the working file open at handle (opened for reading, at least)
 // now; where nobody does, the caller holds it against new holders until it closes handle.
 Held held_elsewhere(int handle);
-// True when handle is the file under name still (it was not removed or replaced meanwhile).
-bool still_named(int handle, const QString& name);
+
+// Test seam, for tests alone: a clean-up at the moment a working file is made cannot be tested
+// without that moment.
+namespace test_seam {
+// Called by WorkingFile::make with the name the file is to bear, once it is made and before it is
+// held: a test may have another station clean up then. An empty function (the default, and the
+// program's) is not called.
+void set_working_file_making(std::function<void(const QString& path)> hook);
+}  // namespace test_seam
 
 }  // namespace vellidor::upkeep

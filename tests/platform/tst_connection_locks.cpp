@@ -44,9 +44,9 @@ private slots:
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
         path_ = dir_->filePath(QStringLiteral("data_link.db"));
-        db::make_empty_file(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                       QFileDevice::WriteGroup | QFileDevice::ReadOther,
-                            QStringLiteral("test"));
+        QVERIFY(db::make_empty_file(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                               QFileDevice::WriteGroup | QFileDevice::ReadOther,
+                                    QStringLiteral("test")));
         db::Connection made(path_);
         made.exec(QStringLiteral("CREATE TABLE t (x INTEGER)"));
     }

@@ -2,15 +2,19 @@
 // database and a backup its copy: a file that lies under that name already (another station's,
 // made a moment before) is never opened as this one's, changed or removed.
 
+#include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/db/empty_file.h"
+#include "station_program.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
+#include <memory>
 #include <unistd.h>
 
 using namespace vellidor;
@@ -46,18 +50,37 @@ class TestEmptyFile : public QObject {
 private slots:
     void a_new_file_is_made_with_the_permissions_asked() {
         const QString path = dir_.filePath("new.db");
-        QCOMPARE(db::make_empty_file(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup,
-                                     QStringLiteral("test")),
-                 db::MadeFile::New);
+        int held = -1;
+        const auto made = db::make_empty_file(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup,
+                                              QStringLiteral("test"), [&held](int handle) {
+                                                  held = handle;
+                                                  return true;
+                                              });
+        QVERIFY(made);
+        QCOMPARE(made->get(), held);
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 07777), 0640);
         QCOMPARE(st.st_size, off_t(0));
+        // The descriptor handed over is the file under the name.
+        struct stat through {};
+        QCOMPARE(::fstat(made->get(), &through), 0);
+        QCOMPARE(through.st_ino, st.st_ino);
+    }
+
+    // A file given up before it is named leaves nothing under the name.
+    void a_file_given_up_leaves_nothing() {
+        const QString path = dir_.filePath("given-up.db");
+        QVERIFY(!db::make_empty_file(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner, QStringLiteral("test"),
+                                     [](int) { return false; }));
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     // Another OS user's station made the name a moment earlier: whatever lies there (that user's
-    // file, which this one may not even read; a link to a file or to nothing; a folder) is left
-    // exactly as it was, and the call says a file was there.
+    // file, which this one may not even read; a link to a file or to nothing; a folder; a database
+    // a connection of this process has open) is left exactly as it was, and the call says a file
+    // was there. The file this user may not read is tried by another OS user's program, since
+    // the tests' own user may read every file.
     void a_file_that_is_there_is_left_as_it_was_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("another user's file") << "file";
@@ -65,6 +88,7 @@ private slots:
         QTest::newRow("a link to another user's file") << "link";
         QTest::newRow("a link to nothing") << "dangling";
         QTest::newRow("a folder") << "folder";
+        QTest::newRow("a database this process has open") << "open";
     }
     void a_file_that_is_there_is_left_as_it_was() {
         QFETCH(QString, kind);
@@ -79,23 +103,55 @@ private slots:
             QVERIFY(::chmod(QFile::encodeName(file).constData(), mode) == 0);
         };
         if (kind == "file") others_file(path, 0640);
-        if (kind == "unreadable") others_file(path, 0600);
+        if (kind == "unreadable") {
+            if (::geteuid() != 0) QSKIP("another user's program needs the tests to run as root");
+            others_file(path, 0600);
+        }
         if (kind == "link") {
             others_file(target, 0640);
             QVERIFY(QFile::link(target, path));
         }
         if (kind == "dangling") QVERIFY(QFile::link(dir_.filePath("nowhere"), path));
         if (kind == "folder") QVERIFY(QDir().mkpath(path));
+        std::unique_ptr<db::Connection> open;
+        if (kind == "open") {
+            {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
+            open = std::make_unique<db::Connection>(path);
+            open->exec("CREATE TABLE t (x)");
+        }
         const QString before = what_lies_at(path);
 
-        db::MadeFile made = db::MadeFile::New;
-        try {
-            made = db::make_empty_file(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner, QStringLiteral("test"));
-        } catch (const db::DbError& e) {
-            QFAIL(qPrintable(e.description()));
+        if (kind == "unreadable") {
+            // The folder lets the other member of the group make files, not read this one.
+            QVERIFY(::chown(QFile::encodeName(dir_.path()).constData(), uid_t(-1), 65534) == 0);
+            QVERIFY(::chmod(QFile::encodeName(dir_.path()).constData(), 0775) == 0);
+            test::StationProgram other({"make-empty", path}, test::kSecondMember);
+            QCOMPARE(other.next_line(), QString("there"));
+            QCOMPARE(other.finish(), 0);
+        } else {
+            try {
+                QVERIFY(!db::make_empty_file(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner, QStringLiteral("test")));
+            } catch (const db::DbError& e) {
+                QFAIL(qPrintable(e.description()));
+            }
         }
-        QCOMPARE(made, db::MadeFile::AlreadyThere);
         QCOMPARE(what_lies_at(path), before);
+        if (open) QCOMPARE(open->scalar("SELECT count(*) FROM t").toInt(), 0);
+    }
+
+    // A folder that is not there (a stick pulled out, a path mistyped) is named as that.
+    void a_folder_that_is_not_there_is_named() {
+        const QString folder = dir_.filePath("pulled-out");
+        try {
+            db::make_empty_file(folder + "/backup.db", QFileDevice::ReadOwner | QFileDevice::WriteOwner, QStringLiteral("test"));
+            QFAIL("made in a folder that is not there");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.refused(), "文件夹 " + QDir::toNativeSeparators(folder) + " 不存在");
+        }
     }
 };
 

@@ -12,8 +12,12 @@
 //   write-lock <database>                  holds the database's write lock ("held") until told
 //   window-backup <database> <target>      backs up to target from the backup window, as its user
 //                                          does ("said <the message shown>")
+//   window-restore <database> <file>      restores the database from file from the backup window,
+//                                          answering its question yes ("said <the last message>")
 //   commit <database> <rows>               adds rows to the table t of the database, one commit
 //                                          each, and closes it ("done")
+//   make-empty <file>                      makes the file, empty, where nothing lies under its name
+//                                          ("made", or "there" where something does)
 //   read <database> <query>                says the first value the query gives ("value <it>")
 //   save-sheet <database> <patient>        starts as the program does, opens the liver sheet
 //                                          window, enters a sheet of the patient, confirms it and
@@ -23,6 +27,7 @@
 
 #include "common/session.h"
 #include "platform/db/connection.h"
+#include "platform/db/empty_file.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "sheets/window_registration.h"
@@ -125,6 +130,12 @@ int main(int argc, char** argv) {
             say(QStringLiteral("done"));
             return 0;
         }
+        if (command == QLatin1String("make-empty")) {
+            const bool made = db::make_empty_file(database, QFileDevice::ReadOwner | QFileDevice::WriteOwner, QStringLiteral("test"))
+                                  .has_value();
+            say(made ? QStringLiteral("made") : QStringLiteral("there"));
+            return 0;
+        }
         if (command == QLatin1String("read")) {
             db::Connection conn(database);
             say(QStringLiteral("value ") + conn.scalar(args.value(2)).toString());
@@ -144,6 +155,17 @@ int main(int argc, char** argv) {
             const QString said = test::last_message();
             say(said.isEmpty() ? QStringLiteral("saved ") + number : QStringLiteral("said ") + said);
             windows::close_all_by_program();
+            session::reset_shared_state();
+            return 0;
+        }
+        if (command == QLatin1String("window-restore")) {
+            session::open_database(database);
+            dialogs::seam::activate();
+            dialogs::seam::answer_file(args.value(2));
+            dialogs::seam::answer(dialogs::Answer::Yes);
+            upkeep::BackupRestoreWindow window;
+            window.findChild<QPushButton*>(QStringLiteral("cmdrestore"))->click();
+            say(QStringLiteral("said ") + dialogs::seam::last_text());
             session::reset_shared_state();
             return 0;
         }

@@ -14,7 +14,7 @@
 #include "upkeep/database_digest.h"
 #include "upkeep/restore_checks.h"
 #include "upkeep/restore_guard.h"
-#include "upkeep/database_files.h"
+#include "upkeep/read_only.h"
 #include "upkeep/upkeep_windows.h"
 #include "upkeep/working_file.h"
 #include "other_station.h"
@@ -33,6 +33,9 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QScopeGuard>
 #include <QtTest>
 #include <chrono>
 #include <filesystem>
@@ -300,7 +303,8 @@ private slots:
         QCOMPARE(departments_in(session_.database_path()), QStringList{"内科"});
     }
 
-    // The file the copy is written to first cannot be made: one plain sentence says that nothing
+    // The file the copy is written to first cannot be made, its folder not being there (a stick
+    // pulled out, a path mistyped): one plain sentence says so, naming the folder, and that nothing
     // was written and the database is unchanged, naming the file chosen; the system's words and
     // the working file's name wait in the details.
     void a_failed_backup_says_so() {
@@ -311,7 +315,8 @@ private slots:
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
         QCOMPARE(messages().first().text,
-                 "数据库备份失败！磁盘已满或读写错误，没有写成备份文件，数据库没有改变。\n" + target);
+                 "数据库备份失败！文件夹 " + QDir::toNativeSeparators(out_.filePath("no-such-folder")) +
+                     " 不存在，没有写成备份文件，数据库没有改变。\n" + target);
         const QString details = messages().first().details;
         QVERIFY2(details.contains("No such file or directory") && details.contains("copy.db.part-"), qPrintable(details));
         QCOMPARE(departments(), QStringList{"内科"});
@@ -2177,17 +2182,42 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("what");
         QTest::newRow("a folder") << "folder" << " 的位置上是一个文件夹，不是文件。\n请让系统管理员移走或改名该文件夹";
-        QTest::newRow("a named pipe") << "fifo" << " 不是普通文件。\n请让系统管理员移走或改名它";
-        QTest::newRow("a link to nothing") << "link" << " 不是普通文件。\n请让系统管理员移走或改名它";
+        QTest::newRow("a named pipe") << "fifo" << " 是一个命名管道（FIFO），不是普通文件。\n请让系统管理员移走或改名它";
+        const QString link = " 是指向 %1 的符号链接，不是普通文件。\n请让系统管理员移走或改名它";
+        QTest::newRow("a link to nothing") << "link" << link;
+        QTest::newRow("a link to the database") << "link to the database" << link;
+        QTest::newRow("a link to another program's database with commits in its log") << "link to another" << link;
+        QTest::newRow("a second name of the database") << "hard link"
+                                                       << " 另有 1 个文件名（硬链接），它可能就是另一个文件。\n请让系统管理员移走或改名它";
+        QTest::newRow("another program's file") << "text" << " 不是本程序建立的锁文件（其中有其他内容）。\n请让系统管理员移走或改名它";
     }
     void what_stands_in_place_of_the_lock_file_is_named() {
         QFETCH(QString, kind);
         QFETCH(QString, what);
-        const QString backup = backup_now("lock-" + kind + ".db");
-        const QString lock = session_.database_path() + ".restoring";
+        const QString database = session_.database_path();
+        const QString backup = backup_now("lock-" + QString(kind).replace(' ', '-') + ".db");
+        const QString lock = database + ".restoring";
+        QString leads_to = lock + "-gone";
         if (kind == "folder") QVERIFY(QDir().mkpath(lock));
         if (kind == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0664), 0);
-        if (kind == "link") QVERIFY(QFile::link(lock + "-gone", lock));
+        if (kind == "link to the database") leads_to = database;
+        if (kind == "link to another") {
+            // Another program's database, its last commit still in its log.
+            leads_to = out_.filePath("another-program.db");
+            for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(leads_to + suffix);
+            sqlite3* h = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(leads_to).constData(), &h), SQLITE_OK);
+            sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            QCOMPARE(sqlite3_exec(h, "PRAGMA journal_mode=WAL; CREATE TABLE stock (item TEXT); "
+                                     "INSERT INTO stock VALUES ('试管')", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(h);
+            QVERIFY(QFileInfo(leads_to + "-wal").size() > 0);
+        }
+        if (kind.startsWith("link")) QVERIFY(QFile::link(leads_to, lock));
+        if (kind == "hard link") QCOMPARE(::link(QFile::encodeName(database).constData(), QFile::encodeName(lock).constData()), 0);
+        if (kind == "text") write_file(lock, "another program's notes\n");
+        const QByteArray file_before = digest(leads_to);
+        const QByteArray log_before = digest(leads_to + "-wal");
         QPointer<QWidget> other = test::open("test_departments");
         QWidget* w = open_backup_window();
         restore_from(w, backup);
@@ -2195,12 +2225,87 @@ private slots:
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
         QCOMPARE(messages().first().text, "数据库恢复失败，数据库没有改变。\n恢复数据库所用的锁文件 " +
-                                              QDir::toNativeSeparators(lock) + what +
+                                              QDir::toNativeSeparators(lock) + what.arg(QDir::toNativeSeparators(leads_to)) +
                                               "，程序会重新建立该文件。");
         QVERIFY(other);
         QCOMPARE(departments(), QStringList{"内科"});
-        QCOMPARE(kept_copies(session_.database_path()), QStringList());
-        QVERIFY(kind == "folder" ? QFileInfo(lock).isDir() : kind == "fifo" ? QFileInfo(lock).exists() : QFileInfo(lock).isSymLink());
+        QCOMPARE(kept_copies(database), QStringList());
+        // What the link leads to is never opened, written or emptied into its file.
+        QCOMPARE(digest(leads_to), file_before);
+        QCOMPARE(digest(leads_to + "-wal"), log_before);
+        if (kind == "hard link") QVERIFY(QFile::remove(lock));
+        else QVERIFY(kind == "folder" ? QFileInfo(lock).isDir() : kind.startsWith("link") ? QFileInfo(lock).isSymLink() : QFileInfo(lock).exists());
+    }
+
+    // The chosen file is read only through what was looked at: one put in its place between the
+    // look and the reading (a named pipe, which would hold the restore until something wrote into
+    // it; another file; a link) is refused, naming it, and the restore's lock is free meanwhile.
+    void a_chosen_file_changed_after_its_look_is_refused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a named pipe") << "fifo" << "一个命名管道（FIFO），不是普通文件";
+        QTest::newRow("another file") << "other" << "另一个文件";
+        QTest::newRow("a link") << "link" << "一个符号链接，不是普通文件";
+    }
+    void a_chosen_file_changed_after_its_look_is_refused() {
+        QFETCH(QString, kind);
+        QFETCH(QString, what);
+        const QString database = session_.database_path();
+        const QString backup = backup_now("swapped-" + kind + ".db");
+        const QString elsewhere = backup_now("elsewhere-" + kind + ".db");
+        bool lock_free = false;
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Looked) return;
+            // Moved away, not removed: a file made under the name then is another file, not one
+            // given the number the removed one had.
+            QVERIFY(QFile::rename(backup, backup + ".moved"));
+            if (kind == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(backup).constData(), 0664), 0);
+            if (kind == "other") QVERIFY(QFile::copy(elsewhere, backup));
+            if (kind == "link") QVERIFY(QFile::link(elsewhere, backup));
+            const upkeep::RestoreGuard another_restore(database);
+            lock_free = true;
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, backup);
+
+        QVERIFY(lock_free);
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().text, "所选文件不能用来恢复数据库，数据库没有改变。\n所选文件 " +
+                                              QDir::toNativeSeparators(backup) + " 在读取前被换成了" + what + "。");
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+    }
+
+    // A backup onto a stick whose disk keeps no permissions (a FAT stick mounted for every account,
+    // its files shown as another user's): written whole and told done, nothing left beside it.
+    void a_backup_onto_a_disk_that_keeps_no_permissions_is_done() {
+        if (::geteuid() != 0) QSKIP("mounting the stick needs the tests to run as root");
+        if (QStandardPaths::findExecutable("fusefat").isEmpty() || QStandardPaths::findExecutable("mkfs.vfat").isEmpty())
+            QSKIP("no FAT file system to mount here (fusefat, dosfstools)");
+        const QString image = out_.filePath("stick.img");
+        const QString stick = out_.filePath("stick");
+        QVERIFY(QDir().mkpath(stick));
+        {
+            QFile f(image);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(16 * 1024 * 1024));
+        }
+        QCOMPARE(QProcess::execute("mkfs.vfat", {image}), 0);
+        if (QProcess::execute("fusefat", {"-o", "rw+,allow_other,uid=65534,gid=65534", image, stick}) != 0)
+            QSKIP("the FAT file system cannot be mounted here");
+        const auto unmount = qScopeGuard([&stick] { QProcess::execute("umount", {stick}); });
+        const QString target = stick + "/backup.db";
+        QWidget* w = open_backup_window();
+        answer_file_dialog(target);
+        click(w, "cmdback");
+
+        QCOMPARE(messages().last().text, QString("数据库备份完毕！"));
+        QCOMPARE(QDir(stick).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"backup.db"});
+        const QString copied = out_.filePath("from-the-stick.db");
+        QFile::remove(copied);
+        QVERIFY(QFile::copy(target, copied));
+        QCOMPARE(departments_in(copied), QStringList{"内科"});
+        QCOMPARE(db::Connection(copied).scalar("PRAGMA integrity_check").toString(), QString("ok"));
     }
 };
 

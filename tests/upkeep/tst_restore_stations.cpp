@@ -61,6 +61,14 @@ class TestRestoreStations : public QObject {
         return backup;
     }
 
+    // The copy of the chosen file a restore has checked, beside the database (its last one).
+    QString restores_copy() const {
+        QString copy;
+        for (const QString& name : leftovers(folder()))
+            if (name.contains(".restore-") && !name.endsWith("-wal") && !name.endsWith("-shm")) copy = QDir(folder()).filePath(name);
+        return copy;
+    }
+
 private slots:
     void initTestCase() {
         // Only root may act as the other users of the group.
@@ -81,6 +89,7 @@ private slots:
     void cleanup() {
         test::FailingDisk::instance().heal();
         upkeep::test_seam::set_unlocked({});
+        upkeep::test_seam::set_working_file_making({});
         db::test_seam::set_busy_wait_turn({});
         session_.finish();
     }
@@ -351,6 +360,80 @@ private slots:
         QCOMPARE(departments_in(target), QStringList{"内科"});
         QCOMPARE(db::Connection(target).scalar("PRAGMA integrity_check").toString(), QString("ok"));
         QCOMPARE(leftovers(out_.path()), QStringList());
+    }
+
+    // Another station backs up to the same file at the very moment this station's backup makes its
+    // copy's working file: that station's clean-up of copies left by stopped backups never takes
+    // this one's, made and held in one step, and both backups are told done, the file whole.
+    void a_working_file_is_held_from_its_making() {
+        const QString target = out_.filePath("made-and-held.db");
+        QFile::remove(target);
+        bool other_done = false;
+        upkeep::test_seam::set_working_file_making([&](const QString& path) {
+            if (other_done || !path.contains(".part-")) return;
+            other_done = true;
+            StationProgram other({"backup", database(), target}, test::kNobody);
+            QCOMPARE(other.next_line(), QString("done"));
+            QCOMPARE(other.finish(), 0);
+        });
+        QWidget* w = open_backup_window();
+        test::answer_file_dialog(target);
+        test::click(w, "cmdback");
+        QVERIFY(other_done);
+        QCOMPARE(messages().last().text, QString("数据库备份完毕！"));
+        QCOMPARE(departments_in(target), QStringList{"内科"});
+        QCOMPARE(leftovers(out_.path()), QStringList());
+    }
+
+    // A backup typed onto the working file of another station's restore, which waits for its user's
+    // answer (the dialog hides such files, but a name can be typed): refused, naming the file; that
+    // restore then puts in place the file its user chose.
+    void a_backup_onto_a_restores_working_file_is_refused() {
+        const QString theirs = backup_now("theirs-checked.db");
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        StationProgram other({"restore", database(), theirs, "--pause-at", "question"}, test::kNobody);
+        QCOMPARE(other.next_line(), QString("paused question"));
+        const QString checked = restores_copy();
+        QVERIFY(!checked.isEmpty());
+        const QByteArray before = digest(checked);
+
+        QWidget* w = open_backup_window();
+        test::answer_file_dialog(checked);
+        test::click(w, "cmdback");
+        const QString shown = QDir::toNativeSeparators(checked);
+        QCOMPARE(messages().last().text, "数据库备份失败！文件 " + shown +
+                                             " 是本程序备份或恢复数据库时使用的工作文件，没有写成备份文件，数据库没有改变。\n" + checked);
+        QCOMPARE(digest(checked), before);
+
+        other.say();
+        QVERIFY2(other.next_line().startsWith("restored "), "the other station's restore failed");
+        QCOMPARE(other.finish(), 0);
+        QCOMPARE(departments(), QStringList{"内科"});
+    }
+
+    // A restore killed at its question left its checked copy, which its owner's program made
+    // readable by no one else: another member of the group restoring cannot tell whether it is
+    // still in use, so it stays, and the restore's last message names it, as a backup's does.
+    void a_restores_leftover_this_user_may_not_read_is_left_and_named() {
+        const QString chosen = backup_now("left-by-a-restore.db");
+        QString left;
+        {
+            StationProgram killed({"restore", database(), chosen, "--pause-at", "question"}, test::kNobody);
+            QCOMPARE(killed.next_line(), QString("paused question"));
+            left = restores_copy();
+            killed.kill();
+        }
+        QVERIFY(!left.isEmpty());
+        set_mode(left, 0600);
+        StationProgram second({"window-restore", database(), chosen}, test::kSecondMember);
+        const QString said = second.next_line();
+        QCOMPARE(second.finish(), 0);
+        QVERIFY2(said.startsWith("said 数据库恢复完毕！") &&
+                     said.contains("\\n不能确定以下恢复数据库时留下的文件是否仍在使用，已将其保留：\\n检查恢复数据库时留下的文件 " +
+                                   QDir::toNativeSeparators(left)),
+                 qPrintable(said));
+        QVERIFY(QFileInfo::exists(left));
+        QFile::remove(left);
     }
 
     // Another station holds the database's write lock for the whole restore (a long write): the

@@ -2,6 +2,7 @@
 
 #include "platform/db/file_rights.h"
 #include "platform/db/layer_file.h"
+#include "platform/db/side_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,16 +28,6 @@ QString restore_from_backup() { return QStringLiteral("请让系统管理员用�
 
 // How many first bytes tell an SQLite database: its header's opening words.
 constexpr int kStartLength = 16;
-
-FileKind kind_of(mode_t mode) {
-    if (S_ISREG(mode)) return FileKind::Regular;
-    if (S_ISDIR(mode)) return FileKind::Folder;
-    if (S_ISFIFO(mode)) return FileKind::Pipe;
-    if (S_ISSOCK(mode)) return FileKind::Socket;
-    if (S_ISCHR(mode)) return FileKind::CharacterDevice;
-    if (S_ISBLK(mode)) return FileKind::BlockDevice;
-    return FileKind::Other;
-}
 
 bool read_only_mount(const struct statvfs& disk) { return (disk.f_flag & ST_RDONLY) != 0; }
 
@@ -78,7 +69,6 @@ QList<Mount> mounts() {
     return all;
 }
 
-bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Where the file open at fd, reached as file, is mounted there on its own (a bind mount of the
 // file alone), the other name it has: the file where its file system shows it elsewhere. SQLite
@@ -270,6 +260,8 @@ DatabaseFile look_at_database_file(const QString& name) {
     }
     ::close(fd);
     look.kind = kind_of(info.st_mode);
+    look.device = quint64(info.st_dev);
+    look.inode = quint64(info.st_ino);
     look.names = qint64(info.st_nlink);
     look.size = qint64(info.st_size);
     look.mount_read_only = disk_known && read_only_mount(disk);
@@ -278,11 +270,10 @@ DatabaseFile look_at_database_file(const QString& name) {
         ::statvfs(QFile::encodeName(QFileInfo(look.file).absolutePath()).constData(), &folder) == 0 && read_only_mount(folder);
     // SQLite opens a log, its index or a journal wherever one of these names lies, and follows no
     // link there.
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        const QString beside = look.file + QLatin1String(suffix);
-        struct stat there {};
-        if (::lstat(QFile::encodeName(beside).constData(), &there) != 0 || S_ISREG(there.st_mode)) continue;
-        OddFile odd{beside, S_ISLNK(there.st_mode) ? FileKind::Link : kind_of(there.st_mode), {}};
+    for (const QString& beside : side_files_of(look.file)) {
+        const FileKind kind = kind_at(beside);
+        if (kind == FileKind::Missing || kind == FileKind::Regular) continue;
+        OddFile odd{beside, kind, {}};
         if (odd.kind == FileKind::Link) odd.leads_to = QDir::cleanPath(QFileInfo(beside).symLinkTarget());
         look.odd_beside.append(odd);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/db_error.h"
+#include "platform/db/file_names.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,9 +23,6 @@ namespace vellidor::db {
 // them. What it reads of the file it reads through SQLite's own file layer, which keeps such a
 // descriptor open until SQLite's last lock on the file goes.
 
-// The kinds of file the system tells apart; a link only where one lies beside the file.
-enum class FileKind { Missing, Regular, Folder, Pipe, Socket, CharacterDevice, BlockDevice, Link, Other };
-
 // What lies at a name beside the database where a regular file is to be (its log, the log's
 // index, its journal), where something else lies there: what it is, and where a link leads.
 struct OddFile {
@@ -42,6 +40,8 @@ struct DatabaseFile {
     QStringList leads_through;
     bool circle = false;
     FileKind kind = FileKind::Missing;
+    quint64 device = 0;  // which file it is, as the system tells files apart
+    quint64 inode = 0;
     qint64 names = 0;   // how many names (hard links) the file has
     qint64 size = -1;   // its true size in bytes, as the system keeps it
     QByteArray start;   // its first bytes (up to 16), where this user may read them

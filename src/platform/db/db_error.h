@@ -101,7 +101,8 @@ public:
     // What the description leaves out, for a person who asks (a message box's details): what
     // failed and the engine's words where the description is a plain sentence; else nothing.
     QString details() const {
-        return busy() || write_failed() || not_permitted() || from_opening_check() ? what_failed() : QString();
+        return busy() || write_failed() || not_permitted() || from_opening_check() || !refused_.isEmpty() ? what_failed()
+                                                                                                         : QString();
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/db/empty_file.h"
 
 #include "platform/db/db_error.h"
+#include "platform/db/file_names.h"
 #include "platform/db/file_rights.h"
 
 #include <QDir>
@@ -8,57 +9,142 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
-#include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <vector>
+#include <unistd.h>
 
 namespace vellidor::db {
 
 namespace {
 
-// Whether anything lies under the name, a link to nothing included.
-bool something_lies_at(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+mode_t mode_of(QFileDevice::Permissions permissions) {
+    mode_t mode = 0;
+    const std::pair<QFileDevice::Permission, mode_t> bits[] = {
+        {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
+        {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH}};
+    for (const auto& [permission, bit] : bits)
+        if (permissions.testFlag(permission)) mode |= bit;
+    return mode;
+}
+
+QString system_words(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Why a new file could not be made in folder, told by the system's error number.
+DbError not_made(const QString& path, int error, const QString& doing) {
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString shown_folder = QDir::toNativeSeparators(folder);
+    const QString engine = system_words(error) + QStringLiteral("：") + QDir::toNativeSeparators(path);
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return DbError(doing, path, engine, DbError::Kind::Failed, QStringLiteral("文件夹 %1 不存在").arg(shown_folder),
+                       QStringLiteral("请检查该文件夹的位置是否正确，移动磁盘是否已经插好"));
+    case EACCES:
+    case EPERM: return DbError(doing, path, engine, DbError::Kind::NotPermitted, folder_not_writable(folder));
+    case EROFS:
+        return DbError(doing, path, engine, DbError::Kind::NotPermitted,
+                       QStringLiteral("文件夹 %1 所在的磁盘是只读的，不能写入").arg(shown_folder));
+    case ENOSPC:
+    case EDQUOT:
+    case EIO: return DbError(doing, path, engine, DbError::Kind::WriteFailed);
+    default: return DbError(doing, path, engine, DbError::Kind::Failed);
+    }
+}
+
+// Gives the file at handle the permissions asked, where the disk keeps permissions at all: a disk
+// that shows a file this user has just made as another user's (a FAT stick mounted for every
+// account) keeps none of its own, and refuses the change. Throws DbError where the change is
+// refused for another reason.
+void set_permissions(int handle, mode_t mode, const QString& path, const QString& doing) {
+    if (::fchmod(handle, mode) == 0) return;
+    const int error = errno;
+    struct stat made {};
+    if (::fstat(handle, &made) == 0 && made.st_uid != ::geteuid()) return;
+    throw DbError(doing, path, system_words(error) + QStringLiteral("：") + QDir::toNativeSeparators(path),
+                  DbError::Kind::NotPermitted,
+                  QStringLiteral("不能设置文件 %1 的权限（%2）").arg(QDir::toNativeSeparators(path), system_words(error)));
+}
+
+// The file made without a name and named once ready. Nothing where the disk cannot make a file
+// without a name, or cannot give it one afterwards (the file is then made under its name), where
+// something lies under the name, or where before_named gave the file up: done says that the
+// making is over, in these last two cases.
+std::optional<FileHandle> made_apart(const QString& path, mode_t mode, const QString& doing,
+                                     const std::function<bool(int)>& before_named, bool& done) {
+    done = false;
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    FileHandle file(::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (file.get() < 0) {
+        const int error = errno;
+        if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) return std::nullopt;
+        throw not_made(path, error, doing);
+    }
+    set_permissions(file.get(), mode, path, doing);
+    if (before_named && !before_named(file.get())) {
+        done = true;
+        return std::nullopt;
+    }
+    const QByteArray self = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(file.get());
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_FOLLOW) == 0) {
+        done = true;
+        return file;
+    }
+    // Something lies under the name: it stays as it is, and the nameless file goes with its
+    // descriptor. Any other refusal (no /proc) leaves the making to the name.
+    if (errno == EEXIST) done = true;
+    return std::nullopt;
 }
 
 }  // namespace
 
-MadeFile make_empty_file(const QString& path, QFileDevice::Permissions permissions, const QString& doing) {
-    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-    // SQLite keeps the name it opens a file by until the file is closed.
-    const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    std::vector<sqlite3_int64> space(std::size_t(vfs->szOsFile) / sizeof(sqlite3_int64) + 1);
-    auto* file = reinterpret_cast<sqlite3_file*>(space.data());
-    // Made only where nothing lies under the name. Where something does, the system's layer does
-    // not fail: it opens that for reading alone and says so in the flags it opened with, which is
-    // the only word that the file was not made here.
-    int opened_with = 0;
-    const int code = vfs->xOpen(vfs, name.constData(), file,
-                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_MAIN_DB,
-                                &opened_with);
-    const int system_error = errno;
-    if (file->pMethods) file->pMethods->xClose(file);
-    if (code == SQLITE_OK && (opened_with & SQLITE_OPEN_READONLY)) return MadeFile::AlreadyThere;
-    const QString shown = QDir::toNativeSeparators(path);
-    if (code == SQLITE_OK) {
-        // The file is this station's own, made a moment ago: only the permissions it was made
-        // with are changed, and a failure leaves it for the caller's clean-up.
-        if (QFile::setPermissions(path, permissions)) return MadeFile::New;
-        throw DbError(doing, path, QStringLiteral("cannot set the permissions：") + shown, DbError::Kind::WriteFailed);
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+        if (handle_ >= 0) ::close(handle_);
+        handle_ = std::exchange(other.handle_, -1);
     }
-    // A link to nothing, or something the layer may not open even for reading, was there.
-    if (something_lies_at(path)) return MadeFile::AlreadyThere;
-    const QString engine = QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral("：") + shown;
+    return *this;
+}
+
+FileHandle::~FileHandle() {
+    if (handle_ >= 0) ::close(handle_);
+}
+
+std::optional<FileHandle> make_empty_file(const QString& path, QFileDevice::Permissions permissions, const QString& doing,
+                                          const std::function<bool(int handle)>& before_named) {
+    const mode_t mode = mode_of(permissions);
+    // Asked of the file layer, as every connection's right is: a folder this user may not write.
     const QString folder = QFileInfo(path).absolutePath();
-    // Refused a new file for want of the right, the system's layer tries to open it for reading
-    // alone, and its error number is then that of a file not found: it says nothing here.
     if (QFileInfo(folder).isDir() && !may_write(folder))
-        throw DbError(doing, path, engine, DbError::Kind::NotPermitted, folder_not_writable(folder));
-    const QString system_words =
-        system_error != 0 ? QStringLiteral("（%1）").arg(QString::fromLocal8Bit(std::strerror(system_error))) : QString();
-    throw DbError(doing, path, QString::fromUtf8(sqlite3_errstr(code)) + system_words + QStringLiteral("：") + shown,
-                  DbError::Kind::WriteFailed);
+        throw DbError(doing, path, system_words(EACCES) + QStringLiteral("：") + QDir::toNativeSeparators(path),
+                      DbError::Kind::NotPermitted, folder_not_writable(folder));
+    bool done = false;
+    if (auto made = made_apart(path, mode, doing, before_named, done)) return made;
+    if (done) return std::nullopt;
+    // Made only where nothing lies under the name, a link not followed, nothing waited on.
+    const QByteArray name = QFile::encodeName(path);
+    FileHandle file(::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, S_IRUSR | S_IWUSR));
+    if (file.get() < 0) {
+        const int error = errno;
+        if (error == EEXIST || error == ELOOP) return std::nullopt;
+        throw not_made(path, error, doing);
+    }
+    // From here the file is this call's own: a failure takes it away again, while it is still the
+    // file under the name.
+    const auto take_away = [&] {
+        if (still_named(file.get(), path)) ::unlink(name.constData());
+    };
+    try {
+        set_permissions(file.get(), mode, path, doing);
+    } catch (const DbError&) {
+        take_away();
+        throw;
+    }
+    if (before_named && !before_named(file.get())) {
+        take_away();
+        return std::nullopt;
+    }
+    return file;
 }
 
 }  // namespace vellidor::db

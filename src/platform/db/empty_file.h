@@ -2,18 +2,44 @@
 
 #include <QFileDevice>
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace vellidor::db {
 
-// Whether make_empty_file made the file, or found something under its name already.
-enum class MadeFile { New, AlreadyThere };
+// A descriptor of a file the program made, closed as the object goes. The closing of any
+// descriptor of a file lets go of every lock this process holds on it, SQLite's included: no
+// connection of this process may have the file open when it goes.
+class FileHandle {
+public:
+    explicit FileHandle(int handle) : handle_(handle) {}
+    FileHandle(FileHandle&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    ~FileHandle();
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
 
-// Makes path, empty, with the given permissions, through SQLite's file layer, and says New. Where
-// anything lies under that name already (another station's file made a moment before, a link, a
-// folder) it is neither opened as this one's, nor changed, nor removed: the call says
-// AlreadyThere and does nothing. A file the folder does not let this user make is refused as not
-// permitted, naming the folder; any other failure (a full disk, a folder that is not there) as a
-// refused write, with the system's words and the path. Throws DbError.
-MadeFile make_empty_file(const QString& path, QFileDevice::Permissions permissions, const QString& doing);
+    int get() const { return handle_; }
+
+private:
+    int handle_;
+};
+
+// Makes path, a new empty file with the given permissions, through one descriptor, and hands that
+// descriptor over open: the file is made apart from any name where the disk can (made nameless,
+// given its permissions, prepared by before_named and only then given the name), else made
+// exclusively under the name and given its permissions through the descriptor at once; so no
+// other station's clean-up can take it between the steps, and no file that lay under the name is
+// ever opened, changed or removed. before_named, where given, gets the descriptor before the file
+// is named where the disk allows (right after its making otherwise) and returns false to give the
+// file up. Nothing (and nothing done) where anything lies under the name already (another
+// station's file made a moment before, a link, a folder).
+// A disk that keeps no permissions (a FAT stick, whose files show as another user's whoever makes
+// them) leaves them as it keeps them: such a disk has none to leak through. Refusals name what
+// was refused: a folder that is not there; a folder this user may not write, or one on a
+// read-only disk, as not permitted; permissions the disk refuses for another reason, as not
+// permitted; a full or failing disk as a refused write. Throws DbError.
+std::optional<FileHandle> make_empty_file(const QString& path, QFileDevice::Permissions permissions, const QString& doing,
+                                          const std::function<bool(int handle)>& before_named = {});
 
 }  // namespace vellidor::db

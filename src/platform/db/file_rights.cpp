@@ -1,5 +1,8 @@
 #include "platform/db/file_rights.h"
 
+#include "platform/db/layer_file.h"
+#include "platform/db/side_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,15 +33,6 @@ bool layer_finds(const QString& path) {
     return vfs->xAccess(vfs, name.constData(), SQLITE_ACCESS_EXISTS, &yes) == SQLITE_OK && yes;
 }
 
-// A space for one file of the file layer, which it fills when it opens one.
-struct FileSpace {
-    explicit FileSpace(sqlite3_vfs* vfs) : space(std::size_t(vfs->szOsFile) / sizeof(sqlite3_int64) + 1) {}
-    sqlite3_file* file() { return reinterpret_cast<sqlite3_file*>(space.data()); }
-    std::vector<sqlite3_int64> space;
-};
-
-QString log_of(const QString& path) { return path + QStringLiteral("-wal"); }
-QString index_of(const QString& path) { return path + QStringLiteral("-shm"); }
 
 QString joined(const QStringList& files, const QString& conjunction) {
     QStringList named;
@@ -212,17 +206,10 @@ std::optional<DbError> refused_right(const QString& file, FailedAt at, int code,
 }
 
 std::optional<DbError> right_refused_at_opening(const QString& file, const QString& doing, const QString& engine_words) {
-    sqlite3_vfs* vfs = file_layer();
-    // The layer opens no link (SQLite follows the links on the way before it opens a file), and
-    // keeps the name it opens a file by until the file is closed.
-    const QByteArray name = QFile::encodeName(file_opened_as(file));
-    FileSpace space(vfs);
-    sqlite3_file* opened = space.file();
-    const int code = vfs->xOpen(vfs, name.constData(), opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MAIN_DB, nullptr);
-    const int system_error = errno;
-    if (opened->pMethods) opened->pMethods->xClose(opened);
-    if (code == SQLITE_OK) return std::nullopt;
-    return refused_right(file, FailedAt::Opening, code, system_error, doing, engine_words);
+    // The layer opens no link (SQLite follows the links on the way before it opens a file).
+    const LayerFile opened(file_opened_as(file), LayerFile::Mode::Write, LayerFile::Trying{});
+    if (opened.opened()) return std::nullopt;
+    return refused_right(file, FailedAt::Opening, opened.code(), opened.system_error(), doing, engine_words);
 }
 
 DbError refused_writing(const QString& file, OpenedReadOnly which, const QString& doing, const QString& engine_words) {

@@ -12,12 +12,11 @@
 
 namespace vellidor::db {
 
-LayerFile::LayerFile(const QString& path, Mode mode, QString doing)
+LayerFile::LayerFile(const QString& path, Mode mode, Trying)
     : vfs_(sqlite3_vfs_find(nullptr)),
       // SQLite keeps the name it opens a file by until the file is closed.
       name_(QFile::encodeName(QFileInfo(path).absoluteFilePath())),
-      path_(path),
-      doing_(std::move(doing)) {
+      path_(path) {
     space_.resize(std::size_t(vfs_->szOsFile) / sizeof(long long) + 1);
     file_ = reinterpret_cast<sqlite3_file*>(space_.data());
     // Opened as a database is: the layer then knows the file as the one its connections of this
@@ -25,21 +24,33 @@ LayerFile::LayerFile(const QString& path, Mode mode, QString doing)
     // closing any descriptor of a file lets go of every lock the process holds on it. (Any other
     // kind of file the layer opens and closes without a look at those locks.)
     const int flags = (mode == Mode::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_MAIN_DB;
-    if (const int code = vfs_->xOpen(vfs_, name_.constData(), file_, flags, nullptr); code != SQLITE_OK) {
-        const int system_error = errno;
-        if (file_->pMethods) file_->pMethods->xClose(file_);
-        file_ = nullptr;
-        // A file this user may not read, or in a folder it may not enter, is named as that.
-        if (const auto refused = refused_right(path_, FailedAt::Opening, code, system_error, doing_,
-                                               QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral("：") +
-                                                   QDir::toNativeSeparators(path_)))
-            throw *refused;
-        fail(code);
-    }
+    code_ = vfs_->xOpen(vfs_, name_.constData(), file_, flags, nullptr);
+    if (code_ == SQLITE_OK) return;
+    system_error_ = errno;
+    if (file_->pMethods) file_->pMethods->xClose(file_);
+    file_ = nullptr;
+}
+
+LayerFile::LayerFile(const QString& path, Mode mode, QString doing) : LayerFile(path, mode, Trying{}) {
+    doing_ = std::move(doing);
+    if (opened()) return;
+    // A file this user may not read, or in a folder it may not enter, is named as that.
+    if (const auto refused = refused_right(path_, FailedAt::Opening, code_, system_error_, doing_,
+                                           QString::fromUtf8(sqlite3_errstr(code_)) + QStringLiteral("：") +
+                                               QDir::toNativeSeparators(path_)))
+        throw *refused;
+    fail(code_);
 }
 
 LayerFile::~LayerFile() {
-    if (file_ && file_->pMethods) file_->pMethods->xClose(file_);
+    if (!file_ || !file_->pMethods) return;
+    if (locked_) file_->pMethods->xUnlock(file_, SQLITE_LOCK_NONE);
+    file_->pMethods->xClose(file_);
+}
+
+bool LayerFile::lock_exclusively() {
+    locked_ = file_->pMethods->xLock(file_, SQLITE_LOCK_SHARED) == SQLITE_OK;
+    return locked_ && file_->pMethods->xLock(file_, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK;
 }
 
 void LayerFile::fail(int code) const {

@@ -19,6 +19,10 @@ public:
     enum class Mode { Read, Write };
     // A file that exists, for reading alone or for reading and writing.
     LayerFile(const QString& path, Mode mode, QString doing);
+    // The same, tried: nothing is thrown, opened() says whether the file opened, and where it did
+    // not, code() and system_error() say why, as the layer and the system gave it.
+    struct Trying {};
+    LayerFile(const QString& path, Mode mode, Trying);
     ~LayerFile();
     LayerFile(const LayerFile&) = delete;
     LayerFile& operator=(const LayerFile&) = delete;
@@ -34,12 +38,23 @@ public:
     // another file put there since).
     bool has_moved() const;
 
+    bool opened() const { return file_ != nullptr; }
+    int code() const { return code_; }
+    int system_error() const { return system_error_; }
+    // Takes the file's exclusive lock as a connection takes it, without waiting: true where no
+    // connection, here or at another station, has the file open (each holds a shared lock on it
+    // for as long as it is open). Let go as the file closes.
+    bool lock_exclusively();
+
 private:
     [[noreturn]] void fail(int code) const;
 
     sqlite3_vfs* vfs_;
     std::vector<long long> space_;
-    sqlite3_file* file_;
+    sqlite3_file* file_ = nullptr;
+    int code_ = 0;
+    int system_error_ = 0;
+    bool locked_ = false;
     QByteArray name_;
     QString path_;
     QString doing_;

@@ -1,6 +1,8 @@
 #include "platform/db/log_files.h"
 
 #include "platform/db/file_rights.h"
+#include "platform/db/layer_file.h"
+#include "platform/db/side_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +17,6 @@ namespace vellidor::db {
 
 namespace {
 
-QString log_of(const QString& path) { return path + QStringLiteral("-wal"); }
-QString index_of(const QString& path) { return path + QStringLiteral("-shm"); }
 
 // One state of a file, as one look at it finds it: whether it lies there, which file it is, its
 // owner and permission bits and its size.
@@ -59,24 +59,13 @@ void remove_log_files_made(const QString& file, LogFiles before) {
     const bool made_log = !before.log && now.log;
     const bool made_index = !before.index && now.index;
     if (!made_log && !made_index) return;
+    LayerFile db(path, LayerFile::Mode::Write, LayerFile::Trying{});
+    if (!db.opened() || !db.lock_exclusively()) return;
+    // No connection has the file open: the index holds nothing another would miss, and a log
+    // that is empty holds no commit.
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-    // SQLite keeps the name it opens a file by until the file is closed.
-    const QByteArray name = QFile::encodeName(path);
-    std::vector<sqlite3_int64> space(std::size_t(vfs->szOsFile) / sizeof(sqlite3_int64) + 1);
-    auto* db = reinterpret_cast<sqlite3_file*>(space.data());
-    if (vfs->xOpen(vfs, name.constData(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MAIN_DB, nullptr) == SQLITE_OK &&
-        db->pMethods->xLock(db, SQLITE_LOCK_SHARED) == SQLITE_OK &&
-        db->pMethods->xLock(db, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK) {
-        // No connection has the file open: the index holds nothing another would miss, and a log
-        // that is empty holds no commit.
-        if (made_index) vfs->xDelete(vfs, QFile::encodeName(index_of(path)).constData(), 0);
-        if (made_log && QFileInfo(log_of(path)).size() == 0)
-            vfs->xDelete(vfs, QFile::encodeName(log_of(path)).constData(), 0);
-    }
-    if (db->pMethods) {
-        db->pMethods->xUnlock(db, SQLITE_LOCK_NONE);
-        db->pMethods->xClose(db);
-    }
+    if (made_index) vfs->xDelete(vfs, QFile::encodeName(index_of(path)).constData(), 0);
+    if (made_log && QFileInfo(log_of(path)).size() == 0) vfs->xDelete(vfs, QFile::encodeName(log_of(path)).constData(), 0);
 }
 
 bool log_files_settling(const QString& file) {

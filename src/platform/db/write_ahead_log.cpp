@@ -4,6 +4,7 @@
 #include "platform/db/file_rights.h"
 #include "platform/db/layer_file.h"
 #include "platform/db/raw_database.h"
+#include "platform/db/side_files.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -61,7 +62,7 @@ struct Checksum {
 
 std::optional<CommittedLog> read_committed_log(const QString& database, const QString& doing,
                                               const std::optional<LogPoint>& after) {
-    const QString path = file_opened_as(database) + QStringLiteral("-wal");
+    const QString path = log_of(file_opened_as(database));
     if (!QFileInfo::exists(path)) return std::nullopt;
     const LayerFile file(path, LayerFile::Mode::Read, doing);
     const qint64 size = file.size();
@@ -114,7 +115,7 @@ std::optional<CommittedLog> read_committed_log(const QString& database, const QS
 }
 
 std::optional<LogPoint> log_point(const QString& database, const QString& doing) {
-    const QString path = file_opened_as(database) + QStringLiteral("-wal");
+    const QString path = log_of(file_opened_as(database));
     // The salts of the log's header, as a pair; nothing where there is no log or no header.
     const auto salts = [&path, &doing]() -> std::optional<std::pair<quint32, quint32>> {
         if (!QFileInfo::exists(path)) return std::nullopt;
@@ -167,7 +168,7 @@ int committed_frames(const QString& database, const QString& doing) {
 
 void write_logged_pages(const QString& database, const CommittedLog& log, const QString& target, const QString& doing) {
     if (log.database_pages == 0) return;
-    const LayerFile from(file_opened_as(database) + QStringLiteral("-wal"), LayerFile::Mode::Read, doing);
+    const LayerFile from(log_of(file_opened_as(database)), LayerFile::Mode::Read, doing);
     LayerFile to(target, LayerFile::Mode::Write, doing);
     for (auto it = log.latest.cbegin(); it != log.latest.cend(); ++it) {
         // A page past the database's end was given up by a later commit.

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+struct stat;
+
+namespace vellidor::db {
+
+// What lies at a file's name, and which file a name leads to, asked of the system without opening
+// anything: a name is never opened to learn what it is (a pipe would wait for a writer, and the
+// closing of any descriptor of a file lets go of the locks this process holds on it).
+
+// The kinds of file the system tells apart.
+enum class FileKind { Missing, Regular, Folder, Pipe, Socket, CharacterDevice, BlockDevice, Link, Other };
+
+// The kind of file the system's mode bits say.
+FileKind kind_of(unsigned mode);
+
+// What lies under the name itself, a link not followed (Link); Missing where nothing does.
+FileKind kind_at(const QString& path);
+inline bool something_lies_at(const QString& path) { return kind_at(path) != FileKind::Missing; }
+
+// Whether two names lead to one file (the same device and inode), every link followed, as a hard
+// link does whatever its name; false where either leads to nothing.
+bool same_file(const QString& a, const QString& b);
+bool same_file(const struct stat& a, const struct stat& b);
+// True when the file open at handle is the one under name still (not removed, nor another file
+// or a link put under the name meanwhile).
+bool still_named(int handle, const QString& name);
+
+// Gives the file named from the name to, where nothing lies under to: in one step where the
+// system can; where it cannot rename without replacing, the second name made first (only where
+// none lies) and the first taken away; where the disk keeps a single name for a file (a FAT
+// stick), looked at and renamed. Returns 0, or the system's error number (EEXIST where something
+// lies under to, which stays as it is).
+int rename_without_replacing(const QString& from, const QString& to);
+
+}  // namespace vellidor::db

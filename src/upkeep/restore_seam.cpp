@@ -1,0 +1,35 @@
+#include "upkeep/restore_seam.h"
+
+namespace vellidor::upkeep {
+
+namespace test_seam {
+
+namespace {
+
+std::function<void(const QString&)>& hook_between_copies() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+std::function<void(Unlocked)>& hook_unlocked() {
+    static std::function<void(Unlocked)> hook;
+    return hook;
+}
+
+}  // namespace
+
+void set_between_copies(std::function<void(const QString& kept)> hook) { hook_between_copies() = std::move(hook); }
+
+void between_copies(const QString& kept) {
+    if (hook_between_copies()) hook_between_copies()(kept);
+}
+
+void set_unlocked(std::function<void(Unlocked moment)> hook) { hook_unlocked() = std::move(hook); }
+
+void unlocked(Unlocked moment) {
+    if (hook_unlocked()) hook_unlocked()(moment);
+}
+
+}  // namespace test_seam
+
+}  // namespace vellidor::upkeep
