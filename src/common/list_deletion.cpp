@@ -8,13 +8,12 @@ namespace vellidor {
 
 namespace {
 
-// The record after the current one, or the one before it where it is the last; none where it is
-// alone or none is current.
+// The record after the current one, or the first where it is the last; none where it is alone or
+// none is current.
 db::Bookmark neighbour(const db::Recordset& list) {
-    if (!list.has_current()) return {};
+    if (!list.has_current() || list.record_count() < 2) return {};
     const int at = list.position();
-    if (at + 1 < list.record_count()) return list.bookmark_at(at + 1);
-    return list.bookmark_at(at - 1);
+    return list.bookmark_at(at + 1 < list.record_count() ? at + 1 : 0);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace vellidor {
 
 // A record deleted from a list, whichever window lists it: once the deletion goes through, the list
 // shows the record that followed the deleted one in the list as the file holds it at the deletion,
-// or the last where the deleted one was the last (none where none is left). Not the record now at
+// or the first where the deleted one was the last (none where none is left). Not the record now at
 // the deleted one's old place: another station may have entered, deleted or moved records since
 // the list was read, and the user means to go on from the one deleted.
 //

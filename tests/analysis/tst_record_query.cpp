@@ -1691,16 +1691,16 @@ void TstRecordQuery::a_delete_moves_on_to_the_entry_that_now_follows_data() {
         << "SB0403120002" << "阿明" << "" << QStringList({"阿明", "李四", "赵六"}) << "SB0403120003";
     QTest::newRow("the sheet after it deleted elsewhere")
         << "SB0403120002" << "" << "SB0403120003" << QStringList({"李四"}) << "SB0403120001";
-    QTest::newRow("the last") << "SB0403120003" << "" << "" << QStringList({"李四", "张三"}) << "SB0403120002";
+    QTest::newRow("the last") << "SB0403120003" << "" << "" << QStringList({"李四", "张三"}) << "SB0403120001";
     QTest::newRow("the last, a sheet entered before it elsewhere")
-        << "SB0403120003" << "阿明" << "" << QStringList({"阿明", "李四", "张三"}) << "SB0403120002";
+        << "SB0403120003" << "阿明" << "" << QStringList({"阿明", "李四", "张三"}) << "SB0403120004";
     QTest::newRow("the last one left") << "SB0403120002" << "" << "SB0403120001,SB0403120003" << QStringList() << "";
 }
 
 // Three liver sheets of one ward listed by name (李四 1, 张三 2, 赵六 3), one picked. Another station
 // enters a sheet whose patient sorts first, or deletes sheets. 删除 of the one picked, answered Yes,
 // deletes it, and the list is read again (the new sheet copied into it): the entry that followed
-// the deleted one in the list as it now stands is current, its sheet shown, or the last where it
+// the deleted one in the list as it now stands is current, its sheet shown, or the first where it
 // was the last; where none is left, none, and 打印 says there is nothing to print.
 void TstRecordQuery::a_delete_moves_on_to_the_entry_that_now_follows() {
     QFETCH(QString, deleted);

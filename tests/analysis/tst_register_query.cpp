@@ -1314,8 +1314,8 @@ void TstRegisterQuery::a_delete_moves_on_to_the_record_that_now_follows_data() {
         {"a record entered before it elsewhere", "X0002", {"X0000"}, {}, {"X0000", "X0001", "X0003"}, "X0003"},
         {"a record entered right after it elsewhere", "X0002", {"X0004"}, {}, {"X0001", "X0004", "X0003"}, "X0004"},
         {"the record after it deleted elsewhere", "X0002", {}, {"X0003"}, {"X0001"}, "X0001"},
-        {"the last", "X0003", {}, {}, {"X0001", "X0002"}, "X0002"},
-        {"the last, a record entered before it elsewhere", "X0003", {"X0000"}, {}, {"X0000", "X0001", "X0002"}, "X0002"},
+        {"the last", "X0003", {}, {}, {"X0001", "X0002"}, "X0001"},
+        {"the last, a record entered before it elsewhere", "X0003", {"X0000"}, {}, {"X0000", "X0001", "X0002"}, "X0000"},
         {"the last one left", "X0002", {}, {"X0001", "X0003"}, {}, ""},
     };
     for (const QList<QString>& m : members())
@@ -1327,7 +1327,7 @@ void TstRegisterQuery::a_delete_moves_on_to_the_record_that_now_follows_data() {
 // Three records of 张三 listed by their report times, one picked. Another station enters a record
 // that the list puts before them all or right after the one picked, or deletes others. 删除 of the
 // one picked, answered Yes, deletes it alone and lists the register again: the window shows the
-// record that followed it in the list as it now stands, or the last where it was the last, or none
+// record that followed it in the list as it now stands, or the first where it was the last, or none
 // where none is left (and 打印 then says so).
 void TstRegisterQuery::a_delete_moves_on_to_the_record_that_now_follows() {
     QFETCH(QString, window);

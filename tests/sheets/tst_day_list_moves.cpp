@@ -38,7 +38,7 @@ int number_of(int patient) { return QList<int>{2, 4, 6, 1, 5}.at(patient - 1); }
 // shown deleted elsewhere) and after a 删除, another station entering and deleting records
 // meanwhile: 修改 and 删除 with no record say so at once; 查询 finds a number whatever the list
 // holds and says when it is not there; a 删除 moves on to the record that followed the deleted one
-// in the list as it now stands, or to the last where it was the last.
+// in the list as it now stands, or to the first where it was the last.
 class TestDayListMoves : public QObject {
     Q_OBJECT
 
@@ -181,8 +181,8 @@ private slots:
             {"a record entered before it elsewhere", 2, {4}, {}, {4, 1, 3}, 3},
             {"a record entered right after it elsewhere", 2, {5}, {}, {1, 5, 3}, 5},
             {"the record after it deleted elsewhere", 2, {}, {3}, {1}, 1},
-            {"the last", 3, {}, {}, {1, 2}, 2},
-            {"the last, a record entered before it elsewhere", 3, {4}, {}, {4, 1, 2}, 2},
+            {"the last", 3, {}, {}, {1, 2}, 1},
+            {"the last, a record entered before it elsewhere", 3, {4}, {}, {4, 1, 2}, 4},
             {"the last one left", 2, {}, {1, 3}, {}, 0},
         };
         for (const DayListMember& m : test::day_list_windows())
@@ -192,7 +192,7 @@ private slots:
     }
     // The day's records listed as the day picked lists them (by name, or by number), one of them picked; another station enters
     // or deletes records; 删除 of the one picked, answered Yes, deletes it alone, and the window shows
-    // the record that followed it in the list as the file holds it, with its rows, or the last
+    // the record that followed it in the list as the file holds it, with its rows, or the first
     // where it was the last, or none where none is left.
     void a_delete_moves_on_to_the_record_that_now_follows() {
         const DayListMember m = fetched();
