@@ -345,19 +345,21 @@ void CaseAnalysisForm::on_sheet_moved() {
 
 // ---- Printing
 
+// The patient is the sheet shown's: with none shown, or one without a patient name, there is no
+// patient to compare, and the user is told so before any question.
 void CaseAnalysisForm::on_compare() {
+    const bool current = header_->is_open() && header_->recordset().has_current();
+    if (!current || as_text(header_->recordset().value(QStringLiteral("hzxm"))).trimmed().isEmpty())
+        return refuse(kNoCurrentRecord);
     if (dialogs::system_message(QStringLiteral("是否打印当前患者的检验对比分析表?"), Icon::Question, dialogs::Buttons::YesNo,
                                 this) != dialogs::Answer::Yes)
         return;
     const CaseAnalysisType* type = spec_.find_type(type_->currentText());
     if (!type) return;
-    // The patient of the sheet shown, its stored values as they are; with none shown, empty
-    // texts, which no saved sheet carries as its patient name.
-    ComparedPatient patient{QString(""), QString(""), QString("")};
-    if (header_->is_open() && header_->recordset().has_current()) {
-        const db::Recordset& rs = header_->recordset();
-        patient = {rs.value(QStringLiteral("hzxm")), rs.value(QStringLiteral("bmmc")), rs.value(QStringLiteral("sjys"))};
-    }
+    // The patient of the sheet shown, its stored values as they are.
+    const db::Recordset& rs = header_->recordset();
+    const ComparedPatient patient{rs.value(QStringLiteral("hzxm")), rs.value(QStringLiteral("bmmc")),
+                                  rs.value(QStringLiteral("sjys"))};
     const Period period = days_period(start_->date(), end_->date());
     const auto& s = session::shared();
     const db::Query rows = case_analysis::comparison_rows(spec_.kind, *type, period, patient);

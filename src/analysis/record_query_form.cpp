@@ -10,6 +10,7 @@
 #include "common/derived_items.h"
 #include "common/editing.h"
 #include "common/header_checks.h"
+#include "common/list_deletion.h"
 #include "common/numbers.h"
 #include "common/qualitative_results.h"
 #include "common/result_flags.h"
@@ -194,7 +195,7 @@ void RecordQueryForm::build() {
     connect(find, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_search(); }); });
     connect(print, &QPushButton::clicked, this, [this] { guarded(this, [this] { on_print(); }); });
     connect(list_, &DataControl::moved, this, [this] {
-        if (!session_->editing()) guarded(this, [this] { on_pick(); });
+        if (!session_->editing() && !removing_) guarded(this, [this] { on_pick(); });
     });
     connect(search_->ward(), &QComboBox::activated, this, [this] {
         guarded(this, [this] { set_entries(search_->doctor(), lists_->doctors_of_ward(search_->ward()->currentText())); });
@@ -477,10 +478,20 @@ void RecordQueryForm::discard_edit(bool) {
 // been set elsewhere meanwhile): not one another station corrected, nor a new one that took over
 // its number after it was deleted there. Then nothing goes, the sheet leaves the window and the
 // list is read again, and the failure is reported.
+//
+// Once it is gone, the list is read again and the entry that followed its entry in the list as it
+// now stands is current (common/list_deletion.h), its sheet shown.
 void RecordQueryForm::remove() {
     const QString jydh = shown_jydh_;
     try {
-        delete_sheet(header_->recordset(), shown_->result_table);
+        // The entries move without a pick until the deletion is through: a pick would read the
+        // sheet to be deleted again, as the file holds it, and so pass a change made elsewhere.
+        const QScopedValueRollback quiet(removing_, true);
+        delete_and_move_on(list_->recordset(), [&] { delete_sheet(header_->recordset(), shown_->result_table); },
+                           [this] {
+                               bring_copies_up_to_date();
+                               read_list_again();
+                           });
     } catch (const db::DbError&) {
         clear_sheet();
         bring_copies_up_to_date();
@@ -488,13 +499,17 @@ void RecordQueryForm::remove() {
         throw;
     }
     clear_sheet();
+    guarded(this, [this] { on_pick(); });
     dialogs::message(jydh, QString::fromUtf8(dialogs::kApplicationTitle), dialogs::Icon::None, this);
 }
 
 // ---- Reprint
 
 void RecordQueryForm::on_print() {
-    if (!shown_) return;  // nothing picked: nothing to print
+    if (!shown_) {
+        show_critical(kNoCurrent, this);
+        return;
+    }
     const TestType& type = *shown_;
     auto what = sheets::sheet_print<reports::ResultSheetPrint>(type.reprint_report, type.header_table, type.result_table);
     what.title = type.print_title;

@@ -123,6 +123,7 @@ private:
     const TestType* shown_ = nullptr;  // the sheet's type while one is shown
     QString shown_jydh_;
     bool rereading_list_ = false;  // the list is read again after a pick of a deleted sheet
+    bool removing_ = false;  // 删除 is under way: the list moves without a pick
     bool kept_as_new_ = false;  // the sheet shown was deleted elsewhere and is kept to be stored anew
     bool kept_on_screen_ = false;  // deleted elsewhere, and kept only to be seen (keep_on_screen)
     QString renumbered_from_;   // the number the kept sheet found taken, once it is stored

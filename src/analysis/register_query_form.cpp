@@ -12,6 +12,7 @@
 #include "common/sheet_deletion.h"
 #include "common/examination_types.h"
 #include "common/kind_title.h"
+#include "common/list_deletion.h"
 #include "common/pick_lists.h"
 #include "common/printed_mark.h"
 #include "common/record_print.h"
@@ -329,23 +330,23 @@ void RegisterQueryForm::save_refused() {
 void RegisterQueryForm::remove() {
     const QString jydh = current_jydh();
     const TestType& type = searched_type();
-    const int position = list_->recordset().position();
-    // The list reads the register again and stands on the record after the deleted one; where the
-    // record was not as read, on it as the file now holds it, or on none where it is gone.
+    db::Recordset& rs = list_->recordset();
+    // The list reads the register again and stands on the record that follows the deleted one in it
+    // (common/list_deletion.h); where the record was not as read, on it as the file now holds it,
+    // or on none where it is gone.
     try {
         // A register's numbers may repeat: its one record goes, as it was read, not every record
         // of the number. A sheet goes with its result rows, also only while its header is the one
         // read (a number or rowid given to a new sheet elsewhere is not this one); another
         // station's printed mark does not stop either.
-        if (type.result_table.isEmpty()) delete_register_record(list_->recordset());
-        else delete_sheet(list_->recordset(), type.result_table);
+        delete_and_move_on(rs, [&] {
+            if (type.result_table.isEmpty()) delete_register_record(rs);
+            else delete_sheet(rs, type.result_table);
+        });
     } catch (const db::DbError&) {
         read_list_again();
         throw;
     }
-    read_list_again();
-    db::Recordset& rs = list_->recordset();
-    if (rs.record_count() > 0) rs.move_to(position < rs.record_count() ? position : 0);
     dialogs::message(jydh, QString::fromUtf8(dialogs::kApplicationTitle), dialogs::Icon::None, this);
 }
 

@@ -18,6 +18,7 @@ namespace {
 
 const QString kPrintedRefusal = QStringLiteral("该检验单已印，您没有修改已印检验单的权限。");
 const QString kNoDeleteRight = QStringLiteral("您没有删除检验记录的权限。");
+const QString kNoCurrentRecord = QStringLiteral("没有当前记录");
 
 void refuse(const QString& message, QWidget* window) {
     dialogs::system_message(message, dialogs::Icon::Critical, dialogs::Buttons::Ok, window);
@@ -172,9 +173,10 @@ void RecordEditor::focus_first_cell() {
 }
 
 void RecordEditor::edit() {
-    if (editing() || !form_.has_current()) return;
+    if (editing() || (options_.record_rights && !session::shared().can_edit)) return;
+    // Said at once: nothing is opened for typing that would have no record to go into.
+    if (!form_.has_current()) return refuse(kNoCurrentRecord, window_);
     if (options_.record_rights) {
-        if (!session::shared().can_edit) return;
         // Read now: another station may have printed the record since this window showed it.
         bool refused = true;
         guarded(window_, [&] { refused = refuses_printed(); });
@@ -271,7 +273,12 @@ void RecordEditor::remove() {
         remove_grid_row();
         return;
     }
-    if (editing() || (options_.record_rights && !session::shared().can_delete) || !form_.may_remove()) return;
+    if (editing() || (options_.record_rights && !session::shared().can_delete)) return;
+    if (!form_.may_remove()) {
+        // Nothing current is said at once, before any question: there is nothing to ask about.
+        if (!form_.has_current()) refuse(kNoCurrentRecord, window_);
+        return;
+    }
     if (!form_.confirm_removal(window_)) return;
     guarded(window_, [this] { form_.remove(); });
     show_current();

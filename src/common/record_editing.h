@@ -52,10 +52,12 @@ class RecordForm {
 public:
     virtual ~RecordForm() = default;
 
-    // Whether a record is current (修改, 删除 need one).
+    // Whether a record is current: 修改 and 删除 need one, and without one say so at once, opening
+    // nothing and asking nothing.
     virtual bool has_current() const = 0;
     // Whether 删除 may go on, before its question: by default when a record is current. A
-    // window whose deletion asks more (another right, a record of its own kind) says so here.
+    // window whose deletion asks more (another right, a record of its own kind) says so here;
+    // where it refuses with no record current, the editor says so.
     virtual bool may_remove() const { return has_current(); }
     // Whether the current record is marked printed as the database holds it now (read at each
     // call): 修改 and 确认 of a printed record need the right to edit printed records. Throws.

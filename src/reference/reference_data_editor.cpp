@@ -49,8 +49,6 @@ QFont song_font(qreal points) {
     return font;
 }
 
-const QString kNoCurrentRow = QStringLiteral("没有当前记录，输入的内容没有保存。");
-
 QString split_failure(const QString& preset) {
     return QStringLiteral("预设部门“%1”分不出部门名称和编号").arg(preset);
 }
@@ -341,6 +339,8 @@ bool ReferenceDataEditor::apply_presets() {
 
 // ---- The record editor's steps
 
+bool ReferenceDataEditor::has_current() const { return data_->is_open() && data_->recordset().has_current(); }
+
 // The code a new row is proposed (departments, materials) is chosen before the row is begun.
 bool ReferenceDataEditor::may_add() {
     return guarded(this, [this] { proposed_code_ = new_row_code(data_->connection(), config_.new_code); });
@@ -370,14 +370,6 @@ bool ReferenceDataEditor::check_before_saving() {
     if (!checks_pass()) return false;
     for (const auto& [index, text] : config_.defaults)
         if (box(index)->text().isEmpty()) box(index)->setText(text);
-    if (!data_->recordset().has_current()) {
-        // Edited with no row shown (an empty table, a search that found nothing): what was
-        // typed has no row to go into, and the user is told so rather than left believing it saved.
-        session_->end();
-        data_->show_current();
-        dialogs::show_error_description(kNoCurrentRow, this);
-        return false;
-    }
     return true;
 }
 
@@ -483,7 +475,6 @@ bool ReferenceDataEditor::confirm_removal(QWidget* window) {
 
 void ReferenceDataEditor::remove() {
     auto& rs = data_->recordset();
-    if (rs.record_count() <= 0) return;
     try {
         rs.delete_current();
     } catch (const db::DbError&) {

@@ -77,9 +77,9 @@ private:
     // that has none (a new row) leaves none current.
     void show_record_in_selector();
 
-    // The record editor's steps. 修改 opens the boxes and 删除 goes on even with no row shown:
-    // 确认 then says there is no row, and 删除 finds nothing to delete.
-    bool has_current() const override { return true; }
+    // The record editor's steps. With no row shown (an empty table, a click that found nothing, a
+    // row gone elsewhere) 修改 and 删除 say so at once.
+    bool has_current() const override;
     bool may_add() override;
     void begin_adding() override;
     QWidget* first_input() const override;

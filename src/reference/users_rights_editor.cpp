@@ -182,13 +182,7 @@ void UsersRightsEditor::begin_adding() {
 // A new user is named first.
 QWidget* UsersRightsEditor::first_input() const { return name_; }
 
-bool UsersRightsEditor::check_before_saving() {
-    if (data_->recordset().has_current()) return true;
-    // Edited on an empty table: there is no row for the name and rights to go into.
-    dialogs::show_error_description(QStringLiteral("没有当前记录，输入的内容没有保存。"), this);
-    editor_->cancel();
-    return false;
-}
+bool UsersRightsEditor::has_current() const { return data_->is_open() && data_->recordset().has_current(); }
 
 bool UsersRightsEditor::save(bool) {
     data_->recordset().update_batch();
@@ -217,7 +211,6 @@ bool UsersRightsEditor::confirm_removal(QWidget* window) {
 
 void UsersRightsEditor::remove() {
     auto& rs = data_->recordset();
-    if (rs.record_count() <= 0) return;
     rs.delete_current();
     if (!rs.eof()) {
         rs.requery();

@@ -39,13 +39,12 @@ private:
     void build();
     void hand_in_password();
 
-    // The record editor's steps. 修改 opens the boxes and 删除 goes on even with no user shown:
-    // 确认 then says there is no row, and 删除 finds nothing to delete.
-    bool has_current() const override { return true; }
+    // The record editor's steps. With no user shown (none left, one gone elsewhere) 修改 and 删除
+    // say so at once.
+    bool has_current() const override;
     void begin_adding() override;
     QWidget* first_input() const override;
     void editing_changed(bool editing) override;
-    bool check_before_saving() override;
     bool save(bool adding) override;
     void record_gone() override;
     void discard_edit(bool adding) override;

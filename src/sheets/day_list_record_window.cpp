@@ -2,6 +2,7 @@
 
 #include "common/date_text.h"
 #include "common/header_checks.h"
+#include "common/list_deletion.h"
 #include "common/number_holds.h"
 #include "common/printed_mark.h"
 #include "common/record_print.h"
@@ -158,12 +159,10 @@ void DayListRecordWindow::saved(bool) {
 
 void DayListRecordWindow::after_cancel() { move_to_remembered(data_->recordset(), remembered_); }
 
+// The record that followed the deleted one in the day's list as it now stands becomes current.
 void DayListRecordWindow::remove() {
     db::Recordset& rs = data_->recordset();
-    const int at = rs.position();
-    reading_again_on_failure([&] { delete_current(rs); });
-    rs.requery();
-    move_after_delete(rs, at);
+    reading_again_on_failure([&] { delete_and_move_on(rs, [&] { delete_current(rs); }); });
 }
 
 QDateTime DayListRecordWindow::begin_again_as_new() {
@@ -218,7 +217,8 @@ void DayListRecordWindow::reading_again_on_failure(const std::function<void()>& 
 
 // ---- 查询, closing
 
-// No match leaves no record current: the boxes (and what shows under them) are then empty.
+// No match leaves no record current, and says so: the boxes (and what shows under them) are then
+// empty.
 bool DayListRecordWindow::find() { return find_test_number(data_->recordset(), this); }
 
 bool DayListRecordWindow::in_edit_mode() const { return editor_->editing(); }

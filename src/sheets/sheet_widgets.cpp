@@ -74,10 +74,6 @@ DayList make_day_list(QWidget* window, const QList<grid::GridColumn>& columns, D
     return day;
 }
 
-void move_after_delete(db::Recordset& rs, int at) {
-    if (rs.record_count() > 0) rs.move_to(at < rs.record_count() ? at : 0);
-}
-
 void move_to_remembered(db::Recordset& rs, const db::Bookmark& remembered) {
     if (remembered.is_valid()) rs.set_bookmark(remembered);
     else if (rs.record_count() > 0) rs.move_first();
@@ -86,9 +82,11 @@ void move_to_remembered(db::Recordset& rs, const db::Bookmark& remembered) {
 bool find_test_number(db::Recordset& rs, QWidget* parent) {
     const std::optional<QString> typed =
         dialogs::input_box(QStringLiteral("输入检验单号"), QString::fromUtf8(dialogs::kSystemTitle), {}, parent);
-    if (!typed || rs.record_count() <= 1) return false;
-    rs.move_first();
-    rs.find(QStringLiteral("jydh"), *typed);
+    if (!typed) return false;
+    if (rs.record_count() > 0) rs.move_first();
+    if (!rs.find(QStringLiteral("jydh"), *typed))
+        dialogs::system_message(QStringLiteral("没有找到相应记录。"), dialogs::Icon::Information, dialogs::Buttons::Ok,
+                                parent);
     return true;
 }
 

@@ -26,7 +26,7 @@ class Grid;
 namespace vellidor::sheets {
 
 // What the sheet windows and the register windows share: the look of the button row and the
-// header boxes, and the moves of their day list after 删除, 取消 and 查询.
+// header boxes, and the moves of their day list after 取消 and 查询.
 
 // Control names of the buttons beside the editing framework's own.
 namespace sheet_button {
@@ -58,14 +58,11 @@ void enter_types_down_results(grid::Grid* grid);
 // A header box: 宋体 on light cyan.
 void style_box(QWidget* box, qreal points = 11.25);
 
-// After a delete and a requery: the record that took the deleted one's place at `at`, or the
-// first when it was the last.
-void move_after_delete(db::Recordset& rs, int at);
 // After 取消: the record the window added last (its bookmark), when it still exists; else the first.
 void move_to_remembered(db::Recordset& rs, const db::Bookmark& remembered);
-// 查询: asks for a test number and makes the first record carrying it current; none is current
-// when no record carries it. False, and nothing moved, when the question was cancelled or the
-// list holds one record at most. Throws db::DbError.
+// 查询: asks for a test number and makes the first record of the list carrying it current, whatever
+// the list holds; where none carries it, none is current and the user is told so. False, and
+// nothing moved, when the question was cancelled. Throws db::DbError.
 bool find_test_number(db::Recordset& rs, QWidget* parent);
 
 }  // namespace vellidor::sheets

@@ -137,6 +137,8 @@ private slots:
     void reprint_prints_the_sheet_shown_or_nothing();
     void a_refused_reprint_leaves_the_window_on_the_sheet_it_showed_data();
     void a_refused_reprint_leaves_the_window_on_the_sheet_it_showed();
+    void a_comparison_with_no_patient_says_so_at_once_data();
+    void a_comparison_with_no_patient_says_so_at_once();
 };
 
 void TstCaseAnalysisWindow::tools_open_their_windows_under_their_rights_data() {
@@ -720,6 +722,50 @@ void TstCaseAnalysisWindow::a_refused_reprint_leaves_the_window_on_the_sheet_it_
     }
     QCOMPARE(test::column_of(sheets(w), 0), QStringList({"XX0403120001", "XX0403120003"}));
     QCOMPARE(shown(), QStringList({"", "", "-"}));
+}
+
+void TstCaseAnalysisWindow::a_comparison_with_no_patient_says_so_at_once_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("way");
+    for (const analysis::CaseAnalysisMember& m : analysis::case_analysis_members()) {
+        if (m.comparison_report.isEmpty()) continue;
+        for (const char* way : {"no sheet listed", "a sheet without a patient name", "the sheet shown deleted elsewhere"})
+            QTest::addRow("%s, %s", qPrintable(m.window), way) << m.window << m.types.first().entry << QString(way);
+    }
+}
+
+// With no patient shown (nothing listed, a sheet of no name, or the sheet shown deleted elsewhere
+// and 印当前页 refused), 列印 says so at once: it asks nothing and prints nothing.
+void TstCaseAnalysisWindow::a_comparison_with_no_patient_says_so_at_once() {
+    QFETCH(QString, window);
+    QFETCH(QString, type);
+    QFETCH(QString, way);
+    const Listed listed(window, type);
+    const QStringList patients{"张三", way == "a sheet without a patient name" ? "" : "李四"};
+    if (way != "no sheet listed")
+        for (int n = 1; n <= 2; ++n) {
+            const QString jydh = QString("XX040312000%1").arg(n);
+            sheet(listed.header, jydh, patients[n - 1], "内科", "李医生", QString("2004-03-12 1%1:00:00").arg(n));
+            row(listed.rows, jydh, 1, "项目1", "3.1");
+        }
+    QWidget* w = open_window(window);
+    pick_type(w, type);
+    if (way != "no sheet listed") test::click_cell(sheets(w), 1, 0);
+    if (way == "the sheet shown deleted elsewhere") {
+        test::OtherStation other(f.database_path());
+        other.exec(QString("DELETE FROM %1 WHERE jydh = 'XX0403120002'").arg(listed.rows));
+        other.exec(QString("DELETE FROM %1 WHERE jydh = 'XX0403120002'").arg(listed.header));
+        test::click(w, "CUR_PrT");
+        QVERIFY2(test::last_message().contains("记录已被其他用户修改或删除，已重新读取。"), qPrintable(test::last_message()));
+    }
+    QCOMPARE(test::find<QLineEdit>(w, "Text1_1")->text(), QString());
+    const int said = test::messages().size();
+    test::click(w, "CmdPRINT");
+    QCOMPARE(test::messages().size(), said + 1);
+    QCOMPARE(test::last_message(), QString("没有当前记录，不能打印！"));
+    QCOMPARE(test::messages().last().icon, dialogs::Icon::Critical);
+    QVERIFY(!last_print());
 }
 
 QTEST_MAIN(TstCaseAnalysisWindow)

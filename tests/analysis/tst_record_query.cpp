@@ -221,6 +221,8 @@ private slots:
     void an_entry_opens_and_prints_its_own_sheet_among_sheets_of_one_number();
     void a_refusal_leaves_the_window_on_the_sheet_it_showed_data();
     void a_refusal_leaves_the_window_on_the_sheet_it_showed();
+    void a_delete_moves_on_to_the_entry_that_now_follows_data();
+    void a_delete_moves_on_to_the_entry_that_now_follows();
 };
 
 void TstRecordQuery::opens_only_with_its_right() {
@@ -953,10 +955,13 @@ void TstRecordQuery::pick_of_another_kind_leaves_no_sheet() {
     QCOMPARE(grid_of(w, "TDBGrid1")->caption(), QString("微量元素结果"));
     QCOMPARE(text(w, 0)->text(), QString());
     QCOMPARE(test::row_count(grid_of(w, "TDBGrid1")), 0);
-    // Neither 删除 nor 打印 acts on the sheet shown before.
-    test::answer_next_message(Answer::Yes);
+    // Neither 删除 nor 打印 acts on the sheet shown before: each says there is no sheet, and 删除
+    // asks nothing.
     test::click(w, "Cmddelete");
+    QCOMPARE(test::last_message(), QString("没有当前记录"));
+    QCOMPARE(test::messages().last().buttons, dialogs::Buttons::Ok);
     test::click(w, "CmdPrint");
+    QCOMPARE(test::last_message(), kNoRecord);
     QCOMPARE(f.count_rows("sh_ggjy_h"), 1);
     QVERIFY(report::seam::shown().isEmpty());
 }
@@ -1673,6 +1678,81 @@ void TstRecordQuery::a_refusal_leaves_the_window_on_the_sheet_it_showed() {
     QCOMPARE(test::column_of(list, 1), QStringList({"李四", "张三"}));
     QCOMPARE(shown(), QStringList({"", "", "", "-"}));
     test::click(w, "CmdPrint");
+    QVERIFY(report::seam::shown().isEmpty());
+}
+
+void TstRecordQuery::a_delete_moves_on_to_the_entry_that_now_follows_data() {
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QString>("entered");     // a sheet another station enters meanwhile
+    QTest::addColumn<QString>("gone");        // a sheet another station deletes meanwhile, with its copy
+    QTest::addColumn<QStringList>("listed");  // the list after the 删除
+    QTest::addColumn<QString>("current");     // the sheet shown then; empty: none
+    QTest::newRow("a sheet entered before it elsewhere")
+        << "SB0403120002" << "阿明" << "" << QStringList({"阿明", "李四", "赵六"}) << "SB0403120003";
+    QTest::newRow("the sheet after it deleted elsewhere")
+        << "SB0403120002" << "" << "SB0403120003" << QStringList({"李四"}) << "SB0403120001";
+    QTest::newRow("the last") << "SB0403120003" << "" << "" << QStringList({"李四", "张三"}) << "SB0403120001";
+    QTest::newRow("the last, a sheet entered before it elsewhere")
+        << "SB0403120003" << "阿明" << "" << QStringList({"阿明", "李四", "张三"}) << "SB0403120004";
+    QTest::newRow("the last one left") << "SB0403120002" << "" << "SB0403120001,SB0403120003" << QStringList() << "";
+}
+
+// Three liver sheets of one ward listed by name (李四 1, 张三 2, 赵六 3), one picked. Another station
+// enters a sheet whose patient sorts first, or deletes sheets. 删除 of the one picked, answered Yes,
+// deletes it, and the list is read again (the new sheet copied into it): the entry that followed
+// the deleted one in the list as it now stands is current, its sheet shown, or the first where it
+// was the last; where none is left, none, and 打印 says there is nothing to print.
+void TstRecordQuery::a_delete_moves_on_to_the_entry_that_now_follows() {
+    QFETCH(QString, deleted);
+    QFETCH(QString, entered);
+    QFETCH(QString, gone);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, current);
+    const TestType* liver = type_of("SB");
+    add({liver, "SB0403120001", "李四", "内科", "李医生", "男", "2004-03-12 09:00:00", "", {{"总蛋白", "61", "60", "80"}}});
+    add({liver, "SB0403120002", "张三", "内科", "李医生", "男", "2004-03-12 10:00:00", "", {{"总蛋白", "62", "60", "80"}}});
+    add({liver, "SB0403120003", "赵六", "内科", "李医生", "男", "2004-03-12 11:00:00", "", {{"总蛋白", "63", "60", "80"}}});
+    QWidget* w = open();
+    test::pick(test::find<QComboBox>(w, "A_Bmmc"), "内科");
+    test::click(w, "CMd_SEARch");
+    grid::Grid* list = grid_of(w, "TDBGrid3");
+    QCOMPARE(test::column_of(list, 1), QStringList({"李四", "张三", "赵六"}));
+    pick(w, deleted);
+    // What the user sees: the sheet's number and its result, the list's entry marked.
+    const auto shown = [&] {
+        return QStringList{text(w, 0)->text(), test::column_of(grid_of(w, "TDBGrid1"), 3).join(','),
+                           test::current_text(list, 0)};
+    };
+    const auto sheet = [](const QString& jydh) {
+        return jydh.isEmpty() ? QStringList{"", "", "-"} : QStringList{jydh, "6" + jydh.right(1), jydh};
+    };
+
+    test::OtherStation other(f.database_path());
+    if (!entered.isEmpty()) {
+        other.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, xb, bmmc, sjys, bgrq) "
+                   "VALUES ('SB0403120004', '肝功检验', ?, '男', '内科', '李医生', '2004-03-12 12:00:00')",
+                   {entered});
+        other.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, cdz) VALUES ('SB0403120004', 1, '总蛋白', '64')");
+    }
+    for (const QString& jydh : gone.split(',', Qt::SkipEmptyParts)) {
+        other.exec("DELETE FROM sh_ggjy_B WHERE jydh = ?", {jydh});
+        other.exec("DELETE FROM sh_ggjy_h WHERE jydh = ?", {jydh});
+        other.exec("DELETE FROM hz_sftj_rpt WHERE jydh = ?", {jydh});
+    }
+
+    const int said = test::messages().size();
+    test::answer_next_message(Answer::Yes);
+    test::click(w, "Cmddelete");
+    QCOMPARE(test::messages().size(), said + 2);  // the question, then the number deleted
+    QCOMPARE(test::last_message(), deleted);
+    QCOMPARE(f.scalar("SELECT count(*) FROM sh_ggjy_h WHERE jydh = ?", {deleted}), QString("0"));
+    QCOMPARE(f.scalar("SELECT count(*) FROM hz_sftj_rpt WHERE jydh = ?", {deleted}), QString("0"));
+    QCOMPARE(test::column_of(list, 1), listed);
+    QCOMPARE(shown(), sheet(current));
+    if (!current.isEmpty()) return;
+    test::click(w, "CmdPrint");
+    QCOMPARE(test::last_message(), kNoRecord);
+    QCOMPARE(test::messages().last().icon, dialogs::Icon::Critical);
     QVERIFY(report::seam::shown().isEmpty());
 }
 

@@ -225,6 +225,8 @@ private slots:
     void a_refusal_leaves_the_window_on_the_record_it_showed();
     void a_mark_kept_out_by_a_busy_file_says_the_record_is_not_marked_data();
     void a_mark_kept_out_by_a_busy_file_says_the_record_is_not_marked();
+    void a_delete_moves_on_to_the_record_that_now_follows_data();
+    void a_delete_moves_on_to_the_record_that_now_follows();
 };
 
 void TstRegisterQuery::windows_open_under_their_rights() {
@@ -1294,6 +1296,98 @@ void TstRegisterQuery::a_refusal_leaves_the_window_on_the_record_it_showed() {
     QCOMPARE(test::last_message(), QString("没有当前记录，不能打印！"));
     QCOMPARE(report::seam::shown().size(), previews);
     QCOMPARE(f.column(QString("SELECT jydh FROM %1 WHERE prt = '已印'").arg(header)), QStringList());
+}
+
+void TstRegisterQuery::a_delete_moves_on_to_the_record_that_now_follows_data() {
+    add_members();
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QStringList>("entered");  // by another station meanwhile: X0000 sorts first, X0004 right after X0002
+    QTest::addColumn<QStringList>("gone");     // deleted by another station meanwhile
+    QTest::addColumn<QStringList>("listed");   // the list after the 删除
+    QTest::addColumn<QString>("current");      // the record shown then; empty: none
+    const struct {
+        const char* name;
+        const char* deleted;
+        QStringList entered, gone, listed;
+        const char* current;
+    } cases[] = {
+        {"a record entered before it elsewhere", "X0002", {"X0000"}, {}, {"X0000", "X0001", "X0003"}, "X0003"},
+        {"a record entered right after it elsewhere", "X0002", {"X0004"}, {}, {"X0001", "X0004", "X0003"}, "X0004"},
+        {"the record after it deleted elsewhere", "X0002", {}, {"X0003"}, {"X0001"}, "X0001"},
+        {"the last", "X0003", {}, {}, {"X0001", "X0002"}, "X0001"},
+        {"the last, a record entered before it elsewhere", "X0003", {"X0000"}, {}, {"X0000", "X0001", "X0002"}, "X0000"},
+        {"the last one left", "X0002", {}, {"X0001", "X0003"}, {}, ""},
+    };
+    for (const QList<QString>& m : members())
+        for (const auto& c : cases)
+            QTest::addRow("%s, %s", qPrintable(m[0]), c.name) << m[1] << m[2] << m[3] << m[4] << m[5] << QString(c.deleted)
+                                                               << c.entered << c.gone << c.listed << QString(c.current);
+}
+
+// Three records of 张三 listed by their report times, one picked. Another station enters a record
+// that the list puts before them all or right after the one picked, or deletes others. 删除 of the
+// one picked, answered Yes, deletes it alone and lists the register again: the window shows the
+// record that followed it in the list as it now stands, or the first where it was the last, or none
+// where none is left (and 打印 then says so).
+void TstRegisterQuery::a_delete_moves_on_to_the_record_that_now_follows() {
+    QFETCH(QString, window);
+    QFETCH(QString, option);
+    QFETCH(QString, header);
+    QFETCH(QString, rows);
+    QFETCH(QString, bed);
+    QFETCH(QString, deleted);
+    QFETCH(QStringList, entered);
+    QFETCH(QStringList, gone);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, current);
+    // X000n reported on 2004-03-1n at 09:00 in bed 床n with the result n; X0004 on the 12th at 10:00.
+    const auto enter = [&](const QString& jydh, test::OtherStation* other) {
+        const QChar n = jydh.back();
+        const QString bgrq = n == '4' ? QString("2004-03-12 10:00:00") : QString("2004-03-1%1 09:00:00").arg(n);
+        member_record(header, rows, jydh, "张三", QString("床%1").arg(n), bgrq, QString(n), other);
+    };
+    for (const char* jydh : {"X0001", "X0002", "X0003"}) enter(jydh, nullptr);
+    QWidget* w = open(window);
+    if (!option.isEmpty()) test::click(w, option);
+    test::click(w, "CMd_SEARch");
+    grid::Grid* list = grid_of(w, "TDBGrid3");
+    QCOMPARE(test::column_of(list, 0), QStringList({"X0001", "X0002", "X0003"}));
+    test::click_cell(list, int(test::column_of(list, 0).indexOf(deleted)), 0);
+    // What the user sees of the record current: its number, bed and result, the list's entry marked.
+    const auto shown = [&] {
+        return QStringList{text(w, 0)->text(), test::find<QLineEdit>(w, bed)->text(), shown_result(w, rows),
+                           test::current_text(list, 0)};
+    };
+    const auto record = [](const QString& jydh) {
+        return jydh.isEmpty() ? QStringList{"", "", "", "-"}
+                              : QStringList{jydh, "床" + jydh.right(1), jydh.right(1), jydh};
+    };
+    QCOMPARE(shown(), record(deleted));
+
+    test::OtherStation other(f.database_path());
+    for (const QString& jydh : entered) enter(jydh, &other);
+    for (const QString& jydh : gone) {
+        other.exec(QString("DELETE FROM %1 WHERE jydh = ?").arg(header), {jydh});
+        if (!rows.isEmpty()) other.exec(QString("DELETE FROM %1 WHERE jydh = ?").arg(rows), {jydh});
+    }
+    const QString stored = QString("SELECT jydh FROM %1 ORDER BY jydh").arg(header);
+    QStringList kept = f.column(stored);
+    kept.removeOne(deleted);
+
+    const int said = test::messages().size();
+    test::answer_next_message(Answer::Yes);
+    test::click(w, "Cmddelete");
+    QCOMPARE(test::messages().size(), said + 2);  // the question, then the number deleted
+    QCOMPARE(test::last_message(), deleted);
+    QCOMPARE(f.column(stored), kept);
+    if (!rows.isEmpty())
+        QCOMPARE(f.column(QString("SELECT count(*) FROM %1 WHERE jydh = ?").arg(rows), {deleted}), QStringList{"0"});
+    QCOMPARE(test::column_of(list, 0), listed);
+    QCOMPARE(shown(), record(current));
+    if (!current.isEmpty()) return;
+    test::click(w, "CmdPrint");
+    QCOMPARE(test::last_message(), QString("没有当前记录，不能打印！"));
+    QVERIFY(report::seam::shown().isEmpty());
 }
 
 void TstRegisterQuery::a_mark_kept_out_by_a_busy_file_says_the_record_is_not_marked_data() {

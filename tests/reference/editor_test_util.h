@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <utility>
 
 namespace vellidor::test {
@@ -46,6 +47,19 @@ protected:
     }
     // A disabled add button is edit mode.
     bool editing() const { return !find<QAbstractButton>(w_, QStringLiteral("Cmdadd"))->isEnabled(); }
+    // With no row shown, 编辑 and 删除 each say so at once, in one message that asks nothing, and
+    // neither opens the boxes (box stays locked).
+    void edit_and_delete_say_there_is_no_row(QLineEdit* box) {
+        for (const char* button : {"Cmdedit", "Cmddelete"}) {
+            const qsizetype said = messages().size();
+            click(w_, QString::fromLatin1(button));
+            QCOMPARE(messages().size(), said + 1);
+            QCOMPARE(last_message(), QStringLiteral("没有当前记录"));
+            QCOMPARE(messages().last().buttons, dialogs::Buttons::Ok);
+            QVERIFY(!editing());
+            QVERIFY(box->isReadOnly());
+        }
+    }
     int count_rows(const QString& table) { return session_.count_rows(table); }
 
     QPointer<Window> w_;

@@ -207,6 +207,40 @@ private slots:
         edit_and_confirm_the_row_shown();
     }
 
+    void with_no_row_shown_edit_and_delete_say_so_at_once_data() {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("refused");
+        for (const QString& name : members().keys())
+            for (const char* refused : {"Cmddelete", "CmdOK"})
+                QTest::addRow("%s, after a refused %s", qPrintable(name), refused) << name << QString(refused);
+    }
+    // The row shown deleted elsewhere and a 删除 or a 确认 of it refused: no row shows. 编辑 and 删除
+    // then say so at once, and neither opens a box nor asks anything nor changes the file; 首端
+    // brings the first row back, which 编辑 and 确认 then edit as usual.
+    void with_no_row_shown_edit_and_delete_say_so_at_once() {
+        QFETCH(QString, member);
+        QFETCH(QString, refused);
+        QVERIFY(open_on_second(member));
+        OtherStation other(session_.database_path());
+        if (refused == "CmdOK") {
+            click(w_, "Cmdedit");
+            type(box(w_, m_.typed_box), kTyped);
+            delete_second(other, false);
+            confirm_finds_the_row_gone();
+        } else {
+            delete_second(other, false);
+            answer_next_message(dialogs::Answer::Yes);  // where the member asks first
+            click(w_, "Cmddelete");
+            QVERIFY2(last_message().contains(kChangedElsewhere), qPrintable(last_message()));
+            shows_no_row();
+        }
+        const QStringList file = other.whole_file();
+        edit_and_delete_say_there_is_no_row(box(w_, m_.typed_box));
+        shows_no_row();
+        QCOMPARE(other.whole_file(), file);
+        edit_and_confirm_the_row_shown();
+    }
+
     // 确认 of a row another station changed: said once, the row read again keeps what was typed,
     // with the other station's column as it left it; the next 确认 stores both.
     void confirm_of_a_row_changed_elsewhere_keeps_the_typing_data() {

@@ -189,24 +189,14 @@ private slots:
         QCOMPARE(box(w_, 1)->text(), QString());
     }
 
-    // A click that finds no one leaves no row shown; what is typed in an edit then has no row to
-    // go into, and 确认 says so instead of returning to view mode as if it had saved.
-    void edit_with_no_row_shown_is_not_passed_off_as_saved() {
+    // A click that finds no one leaves no row shown: 编辑 says so at once and opens no box, so
+    // nothing is typed that would have no row to go into; 删除 says so too and deletes nothing.
+    void edit_with_no_row_shown_says_so_at_once() {
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '外科', '无')");
         open();
         click_item(tree(), "外科|B0003");
         QCOMPARE(box(w_, 1)->text(), QString());
-        click(w_, "Cmdedit");
-        type(box(w_, 0), "外科");
-        type(box(w_, 1), "孙医");
-        type(box(w_, 2), "检验师");
-        type(box(w_, 3), "G0009");
-        seam::clear();
-        click(w_, "CmdOK");
-        QCOMPARE(seam::shown().size(), 1);
-        QCOMPARE(last_message(), QString("没有当前记录，输入的内容没有保存。"));
-        QVERIFY(!editing());
-        QCOMPARE(box(w_, 1)->text(), QString());  // the boxes no longer pretend to hold a row
+        edit_and_delete_say_there_is_no_row(box(w_, 1));
         QCOMPARE(count_rows("sys_gzry"), 2);
     }
 

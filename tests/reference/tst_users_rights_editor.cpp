@@ -293,18 +293,13 @@ private slots:
         QCOMPARE(w_->geometry().topLeft(), QPoint(20 + windows::twips_to_pixels(30), 60 + windows::twips_to_pixels(300)));
     }
 
-    // With no user left there is no row for an edit to go into: 确认 says so, stores nothing.
-    void edit_on_an_empty_table_is_not_passed_off_as_saved() {
+    // With no user left there is no row for an edit to go into: 修改 says so at once and opens
+    // nothing, 删除 says so and asks nothing.
+    void edit_on_an_empty_table_says_so_at_once() {
         session::conn().exec("DELETE FROM wq_pass");
         open();
-        click(w_, "Cmdedit");
-        type(name(), "ghost");
-        tick(right(0), true);
-        click(w_, "CmdOK");
-        QCOMPARE(seam::shown().size(), 1);
-        QCOMPARE(last_message(), QString("没有当前记录，输入的内容没有保存。"));
-        QVERIFY(!editing());
-        QVERIFY(name()->isReadOnly());
+        edit_and_delete_say_there_is_no_row(name());
+        QVERIFY(!right(0)->isEnabled());
         QCOMPARE(count_rows("wq_pass"), 0);
     }
 

@@ -405,11 +405,15 @@ private slots:
         QCOMPARE(f.count_rows("MY_Zdy_XmSZ_B"), 1);  // rows of no kind are 确认's to remove
         QCOMPARE(box(w, 2)->text(), QString());
         QCOMPARE(test::row_count(w->grid()), 0);
-        // With no kind there is nothing to delete or edit, and no question is asked.
+        // With no kind there is nothing to delete or edit: each says so, and no question is asked.
         click(w, "Cmddelete");
         click(w, "Cmdedit");
         QVERIFY(!w->in_edit_mode());
-        QCOMPARE(dialogs::seam::shown().size(), 1);
+        QCOMPARE(dialogs::seam::shown().size(), 3);
+        for (const auto& said : dialogs::seam::shown().mid(1)) {
+            QCOMPARE(said.text, QString("没有当前记录"));
+            QCOMPARE(said.buttons, dialogs::Buttons::Ok);
+        }
     }
 
     // The kind code is the window's: it cannot be typed, so no statement can be aimed at the rows
@@ -480,8 +484,10 @@ private slots:
     void confirm_with_no_rows_is_no_error() {
         QFETCH(QString, window);
         auto* w = test::open<CustomKindSettingsForm>(window);
-        click(w, "Cmdedit");  // no kind: nothing to edit
+        click(w, "Cmdedit");  // no kind: nothing to edit, and it says so
         QVERIFY(!w->in_edit_mode());
+        QCOMPARE(test::last_message(), QString("没有当前记录"));
+        dialogs::seam::clear();
         click(w, "Cmdadd");
         click(w, "CmdOK");
         QVERIFY(!w->in_edit_mode());

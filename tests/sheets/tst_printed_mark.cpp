@@ -1,5 +1,6 @@
 #include "common/date_text.h"
 #include "common/session.h"
+#include "day_list_members.h"
 #include "other_station.h"
 #include "platform/db/connection.h"
 #include "platform/datacontrol/datacontrol.h"
@@ -10,14 +11,11 @@
 #include "session_fixture.h"
 #include "test_db.h"
 #include "sheets/day_list_record_window.h"
-#include "sheets/register_catalogue.h"
-#include "sheets/sheet_catalogue.h"
 #include "sheets/window_registration.h"
 #include "ui_driver.h"
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSet>
 #include <QtTest>
 
 using namespace vellidor;
@@ -27,55 +25,9 @@ namespace {
 
 const QString kPrintedRefusal = QStringLiteral("该检验单已印，您没有修改已印检验单的权限。");
 
-// A window of records with a printed mark, and the header table its records are stored in.
-struct Member {
-    QString window;
-    QString table;
-    QString prefix;
-    QString rows;  // a sheet's result table; empty for a register
-};
-
-// A sheet window of each kind, and every register.
-QList<Member> members() {
-    QList<Member> out;
-    QSet<sheets::SheetKind> kinds;
-    for (const sheets::SheetSpec& s : sheets::sheet_catalogue())
-        if (!kinds.contains(s.kind)) {
-            kinds.insert(s.kind);
-            out << Member{s.window, s.header_table.text(), s.prefix, s.result_table.text()};
-        }
-    for (const sheets::RegisterSpec& r : sheets::register_catalogue()) out << Member{r.window, r.table.text(), r.prefix, {}};
-    return out;
-}
-
-// Every sheet and register window, by its header table and its rows' table (none for a register).
-QList<Member> every_window() {
-    QList<Member> out;
-    for (const sheets::SheetSpec& s : sheets::sheet_catalogue())
-        out << Member{s.window, s.header_table.text(), s.prefix, s.result_table.text()};
-    for (const sheets::RegisterSpec& r : sheets::register_catalogue()) out << Member{r.window, r.table.text(), r.prefix, {}};
-    return out;
-}
-
-// Today's record number n of the window's kind.
-QString number(const QString& prefix, int n) {
-    return prefix + QDate::currentDate().toString("yyMMdd") + QString("%1").arg(n, 4, 10, QChar('0'));
-}
-
-// A record of today numbered n, for patient, with two result rows where the window has rows; through
-// exec, this station's or another's.
-void enter_record(const std::function<void(const QString&, const QVariantList&)>& exec, const QString& header,
-                  const QString& rows, const QString& prefix, int n, const QString& patient) {
-    const QString bgrq = stored_date_time_text(QDateTime(QDate::currentDate(), QTime(8, n)));
-    if (rows.isEmpty()) {
-        exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq) VALUES (?, ?, ?)").arg(header), {number(prefix, n), patient, bgrq});
-        return;
-    }
-    exec(QString("INSERT INTO %1 (jydh, jyxm_ms, hzxm, bgrq) VALUES (?, '检验', ?, ?)").arg(header),
-         {number(prefix, n), patient, bgrq});
-    for (int xc = 1; xc <= 2; ++xc)
-        exec(QString("INSERT INTO %1 (jydh, xc, cdz) VALUES (?, ?, ?)").arg(rows), {number(prefix, n), xc, QString::number(30 + xc)});
-}
+using Member = test::DayListMember;
+using test::enter_record;
+using test::today_number;
 
 const QString kNotMarked = QStringLiteral("打印\n记录已被其他用户修改或删除，没有标记为已印，已重新读取。");
 const QString kBusyNotMarked =
@@ -107,7 +59,7 @@ class TestPrintedMark : public QObject {
         dialogs::seam::answer_with([](const dialogs::seam::Shown&) { return dialogs::Answer::No; });
         report::seam::clear();
         const auto here = [&](const QString& sql, const QVariantList& params) { f.exec(sql, params); };
-        for (int n = 1; n <= patients.size(); ++n) enter_record(here, header, rows, prefix, n, patients[n - 1]);
+        for (int n = 1; n <= patients.size(); ++n) enter_record(here, {window, header, prefix, rows}, n, patients[n - 1]);
         auto* w = test::open<DayListRecordWindow>(window);
         test::click_cell(w->day_list(), 1, 0);
         return w;
@@ -128,7 +80,7 @@ private slots:
         QTest::addColumn<QString>("mark");
         QTest::addColumn<bool>("printed");
         const QList<std::pair<QString, bool>> marks{{"已印", true}, {"已印 ", false}, {" 已印", false}};
-        for (const Member& m : members())
+        for (const Member& m : test::day_list_kinds())
             for (const auto& [mark, printed] : marks)
                 QTest::addRow("%s, \"%s\"", qPrintable(m.window), qPrintable(mark))
                     << m.window << m.table << m.prefix << mark << printed;
@@ -187,7 +139,7 @@ private slots:
             {"a result corrected", false, true},
             {"a row deleted", false, true},
         };
-        for (const Member& m : members()) {
+        for (const Member& m : test::day_list_kinds()) {
             if (m.rows.isEmpty()) continue;  // a register's record is one row
             for (const auto& c : cases)
                 QTest::addRow("%s, %s %s", qPrintable(m.window), c.elsewhere,
@@ -248,7 +200,7 @@ private slots:
         QCOMPARE(QStringList{cdz.join(',')}, other.rows(results, {jydh}));
     }
 
-    void a_refused_mark_leaves_the_window_on_the_record_printed_data() { add_rows(every_window()); }
+    void a_refused_mark_leaves_the_window_on_the_record_printed_data() { add_rows(test::day_list_windows()); }
     // Three records of the day, the second picked. While its preview shows, another station
     // corrects it and enters a record that the list puts before it: the mark is refused, and the
     // window stays on the record printed, as the file now holds it, where the list now has it; 打印
@@ -263,7 +215,7 @@ private slots:
         auto* w = open_on_the_second(window, header, rows, prefix, {"张三", "李四", "王五"});
         QCOMPARE(test::find<QLineEdit>(w, "Text1_1")->text(), QString("李四"));
         grid::Grid* list = w->day_list();
-        const QString printed = number(prefix, 2);
+        const QString printed = today_number(prefix, 2);
         const QString marked = QString("SELECT jydh FROM %1 WHERE prt = '已印'").arg(header);
         // What the user sees of the record current: the number and the name in the boxes, the
         // list's entry marked.
@@ -276,14 +228,14 @@ private slots:
         const auto there = [&](const QString& sql, const QVariantList& params) { other.exec(sql, params); };
         const auto correct = [&] {
             other.exec(QString("UPDATE %1 SET hzxm = '李肆' WHERE jydh = ?").arg(header), {printed});
-            enter_record(there, header, rows, prefix, 0, "赵六");
+            enter_record(there, {window, header, prefix, rows}, 0, "赵六");
         };
         QVERIFY(test::with_change_elsewhere(true, correct, [w] { test::click(w, "CmdPrint"); }));
         QCOMPARE(report::seam::shown().size(), 1);
         QCOMPARE(test::last_message(), kNotMarked);
         QCOMPARE(f.column(marked), QStringList());
         QCOMPARE(test::column_of(list, 0),
-                 QStringList({number(prefix, 0), number(prefix, 1), printed, number(prefix, 3)}));
+                 QStringList({today_number(prefix, 0), today_number(prefix, 1), printed, today_number(prefix, 3)}));
         QCOMPARE(shown(), QStringList({printed, "李肆", printed}));
         test::click(w, "CmdPrint");
         QCOMPARE(report::seam::shown().size(), 2);
@@ -296,7 +248,8 @@ private slots:
         QVERIFY(test::with_change_elsewhere(true, remove, [w] { test::click(w, "CmdPrint"); }));
         QCOMPARE(report::seam::shown().size(), 3);
         QCOMPARE(test::last_message(), kNotMarked);
-        QCOMPARE(test::column_of(list, 0), QStringList({number(prefix, 0), number(prefix, 1), number(prefix, 3)}));
+        QCOMPARE(test::column_of(list, 0),
+                 QStringList({today_number(prefix, 0), today_number(prefix, 1), today_number(prefix, 3)}));
         QCOMPARE(shown(), QStringList({"", "", "-"}));
         const int said = test::messages().size();
         test::click(w, "CmdPrint");
@@ -305,7 +258,7 @@ private slots:
         QCOMPARE(f.column(marked), QStringList());
     }
 
-    void a_mark_kept_out_by_a_busy_file_says_the_record_is_not_marked_data() { add_rows(members()); }
+    void a_mark_kept_out_by_a_busy_file_says_the_record_is_not_marked_data() { add_rows(test::day_list_kinds()); }
     // Another station holds the file's write lock from the moment the preview shows until past the
     // busy timeout: the mark is not written, and the words say under 打印 that the record was
     // printed but not marked 已印, and why, asking for no second try. The window stays on the
@@ -333,14 +286,14 @@ private slots:
         other.release();
         QCOMPARE(report::seam::shown().size(), 1);
         QCOMPARE(told(said), QStringList{kBusyNotMarked});
-        QCOMPARE(f.column(marks), QStringList({number(prefix, 1) + "|", number(prefix, 2) + "|"}));
-        QCOMPARE(test::find<QLineEdit>(w, "Text1_0")->text(), number(prefix, 2));
+        QCOMPARE(f.column(marks), QStringList({today_number(prefix, 1) + "|", today_number(prefix, 2) + "|"}));
+        QCOMPARE(test::find<QLineEdit>(w, "Text1_0")->text(), today_number(prefix, 2));
         QCOMPARE(test::find<QLineEdit>(w, "Text1_7")->text(), QString());
 
         test::click(w, "CmdPrint");
         QCOMPARE(report::seam::shown().size(), 2);
         QCOMPARE(told(said), QStringList{kBusyNotMarked});
-        QCOMPARE(f.column(marks), QStringList({number(prefix, 1) + "|", number(prefix, 2) + "|已印"}));
+        QCOMPARE(f.column(marks), QStringList({today_number(prefix, 1) + "|", today_number(prefix, 2) + "|已印"}));
         QCOMPARE(test::find<QLineEdit>(w, "Text1_7")->text(), QString("已印"));
     }
 
@@ -348,7 +301,7 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("prefix");
-        for (const Member& m : members()) QTest::newRow(qPrintable(m.window)) << m.window << m.table << m.prefix;
+        for (const Member& m : test::day_list_kinds()) QTest::newRow(qPrintable(m.window)) << m.window << m.table << m.prefix;
     }
     // This station's open could not make the file's log, and another station, running a program
     // that keeps none, prints the record being corrected. The record is still the one read: 确认

@@ -564,15 +564,19 @@ private slots:
 
         test::answer_next_input(QString("SB0000000000"));
         click(w, "CmdFind");
+        QCOMPARE(test::last_message(), QString("没有找到相应记录。"));
+        QCOMPARE(test::messages().last().icon, dialogs::Icon::Information);
         QCOMPARE(w->current_number(), QString());
         QCOMPARE(text1(w, 0)->text(), QString());
         QCOMPARE(text1(w, 1)->text(), QString());
         QCOMPARE(test::row_count(rows_grid(w)), 0);
-        // With no sheet current, 修改, 删除 and 打印 do nothing to any sheet.
+        // With no sheet current, 修改, 删除 and 打印 do nothing to any sheet, and say so.
         click(w, "Cmdedit");
         QVERIFY(in_view_mode(w));
+        QCOMPARE(test::last_message(), QString("没有当前记录"));
         click(w, "Cmddelete");
-        QVERIFY(test::messages().isEmpty());  // nothing to ask about
+        QCOMPARE(test::last_message(), QString("没有当前记录"));  // nothing to ask about
+        QCOMPARE(test::messages().last().buttons, dialogs::Buttons::Ok);
         QCOMPARE(f.count_rows("sh_ggjy_h"), 3);
         click(w, "CmdPrint");
         QCOMPARE(test::last_message(), QString("没有当前记录，不能打印！"));
