@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QPointer>
 #include <QStatusBar>
 #include <QToolBox>
@@ -215,6 +216,62 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(version.isNull() || !version->isVisible(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(active_window(), main_->winId(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), tool, kWait);
+    }
+
+    // A window the user moved (partly past the screen's edge) and resized keeps its place and size
+    // when it is minimized and restored from the task bar, or the main window that owns it is: the
+    // placement acts as the window first shows and where its controls need more, and nothing
+    // asked for more here.
+    void a_window_keeps_the_place_the_user_gave_it_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QSize>("resized");  // larger by this, by the window manager (empty: not)
+        QTest::addColumn<bool>("itself");    // minimized itself, not with the main window
+        QTest::newRow("sheet past the edge, the main window minimized") << "Tool11" << "SH_GGJY_DJb" << QSize() << false;
+        QTest::newRow("record query resized, the main window minimized") << "Tool83" << "ZH_JYjL_CXxG" << QSize(120, 90) << false;
+        QTest::newRow("statistics past the edge, minimized itself") << "Tool81" << "ZH_SfTj_RPT" << QSize() << true;
+    }
+    void a_window_keeps_the_place_the_user_gave_it() {
+        QFETCH(QString, tool);
+        QFETCH(QString, window);
+        QFETCH(QSize, resized);
+        QFETCH(bool, itself);
+        QWidget* w = open_by_click(tool, window);
+        QVERIFY(w);
+        if (resized.isValid()) {
+            const QSize larger = w->size() + resized;
+            QVERIFY(xdotool({"windowsize", "--sync", QString::number(w->winId()), QString::number(larger.width()),
+                             QString::number(larger.height())}));
+            QTRY_COMPARE_WITH_TIMEOUT(w->size(), larger, kWait);
+        }
+        // Dragged by its caption bar, a third of it past the screen's right and bottom edges.
+        const QRect frame = w->frameGeometry();
+        const QRect screen = w->screen()->geometry();
+        const QPoint to(screen.right() - frame.width() * 2 / 3, screen.bottom() - frame.height() * 2 / 3);
+        const QPoint grip(frame.center().x(), (frame.top() + w->geometry().top()) / 2);
+        const QPoint by = to - frame.topLeft();
+        QVERIFY(xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y())}));
+        QVERIFY(xdotool({"mousedown", "1"}));
+        QVERIFY(xdotool({"mousemove", QString::number(grip.x() + 20), QString::number(grip.y() + 20)}));
+        QVERIFY(xdotool({"mousemove", QString::number(grip.x() + by.x()), QString::number(grip.y() + by.y())}));
+        QVERIFY(xdotool({"mouseup", "1"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.contains(w->frameGeometry()) && test::frame_on_desktop(w) == w->frameGeometry(), kWait);
+        const QRect given = w->frameGeometry();
+
+        const WId minimized = itself ? w->winId() : main_->winId();
+        QVERIFY(xdotool({"windowminimize", QString::number(minimized)}));
+        QTRY_VERIFY_WITH_TIMEOUT(atoms_of("_NET_WM_STATE", w->winId()).contains("_NET_WM_STATE_HIDDEN"), kWait);
+        // Brought back as from a task bar.
+        QVERIFY(xdotool({"windowactivate", QString::number(minimized)}));
+        QTRY_VERIFY_WITH_TIMEOUT(!atoms_of("_NET_WM_STATE", w->winId()).contains("_NET_WM_STATE_HIDDEN"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible() && !w->isMinimized() && QApplication::activeWindow(), kWait);
+        // What the program asked of the window manager as the window showed again has been asked,
+        // and, by the time the window manager has handled a request made after it, done.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(w->frameGeometry(), given);
+        QVERIFY(xdotool({"windowactivate", "--sync", QString::number(main_->winId())}));
+        QCOMPARE(test::frame_on_desktop(w), given);
     }
 
     // A work window goes with the main window: minimised with it, closed by the program's close of

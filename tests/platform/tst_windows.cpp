@@ -311,6 +311,45 @@ private slots:
         QCOMPARE(clicked.count(), 1);
     }
 
+    // A window keeps the place and size the user gave it (moved partly past the screen's edge
+    // and made larger) when it is shown again, restored or asks its layout again for what its
+    // controls need: the placement acts as it first shows and where the controls need more.
+    void a_window_keeps_the_place_the_user_gave_it_data() {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("hidden and shown again") << "shown again";
+        QTest::newRow("minimized and restored") << "restored";
+        QTest::newRow("a text changed") << "text changed";
+    }
+    void a_window_keeps_the_place_the_user_gave_it() {
+        QFETCH(QString, then);
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        windows::set_work_area_provider([available] { return available.adjusted(20, 60, -20, -20); });
+        QWidget w;
+        auto* layout = new QVBoxLayout(&w);
+        auto* label = new QLabel("送检医生", &w);
+        layout->addWidget(label);
+        layout->addWidget(new QLineEdit(&w));
+        windows::place_in_work_area(&w);
+        test::show(&w);
+        const QRect given(available.right() - 300, available.bottom() - 200, 700, 450);
+        w.setGeometry(given);
+        QTRY_COMPARE(w.geometry(), given);
+        if (then == "shown again") {
+            w.hide();
+            w.show();
+        } else if (then == "restored") {
+            w.showMinimized();
+            QTRY_VERIFY(w.isMinimized());
+            w.showNormal();
+            QTRY_VERIFY(!w.isMinimized());
+        } else {
+            label->setText("送检医生姓名");
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.geometry(), given);
+    }
+
     // Controls that need more after the window is shown (a longer text) grow it with them.
     void a_shown_window_grows_with_its_controls() {
         QWidget w;

@@ -179,6 +179,22 @@ bool above(WId upper, WId lower) {
     return order.contains(lower) && order.indexOf(upper) > order.indexOf(lower);
 }
 
+QRect frame_on_desktop(const QWidget* window) {
+    // xwininfo names the window's own place on the screen; the frame's widths come from
+    // _NET_FRAME_EXTENTS (left, right, top, bottom).
+    const std::optional<QString> info = run_x_tool("xwininfo", {"-id", QString::number(window->winId())});
+    if (!info) return {};
+    const auto value = [&](const QString& name) {
+        const QRegularExpressionMatch m = QRegularExpression(name + QStringLiteral(":\\s*(-?\\d+)")).match(*info);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    const QRect own(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
+    const QStringList extents = x_property("_NET_FRAME_EXTENTS", window->winId()).split(',', Qt::SkipEmptyParts);
+    if (extents.size() != 4 || own.isEmpty()) return {};
+    return own.adjusted(-extents[0].trimmed().toInt(), -extents[2].trimmed().toInt(), extents[1].trimmed().toInt(),
+                        extents[3].trimmed().toInt());
+}
+
 QWidget* open_by_click(app::MainFrm& main, const QString& tool, const QString& window) {
     bar::Bar& b = main.bar();
     if (QMenu* menu = b.menu(b.band_of(tool))) {

@@ -63,8 +63,11 @@ QRect moved_into(QRect r, const QRect& room) {
 
 // Keeps a placed window on its screen with every control whole: a window that its controls
 // would make larger than it was placed grows, within the screen's available area; where the area
-// is smaller than they need, they scroll inside the window. Asked again whenever the controls'
-// needs change (a list filled, a text longer) and as the window shows, when its frame is known.
+// is smaller than they need, they scroll inside the window. It acts as the window is placed, as it
+// first shows (when its frame is known), and whenever its controls come to need more than the
+// window gives them and more than they needed before (a list filled, a text longer); never
+// otherwise, so that a window the user moved or resized keeps its place and size through
+// minimizing, restoring and every later showing.
 class Placement : public QObject {
 public:
     Placement(QWidget* window, Sizing sizing) : QObject(window), window_(window), sizing_(sizing) {
@@ -80,15 +83,14 @@ public:
     }
 
     // The window where it stands, larger where its controls need more, and moved into the room
-    // it has; left alone where it fits. Only where it has grown short of its controls' needs, when
-    // the controls change.
-    void keep(bool when_short = false) {
+    // it has; left alone where it fits.
+    void keep() {
         if (keeping_) return;
         if (!window_->layout() && !scroll_) grow_design();
         const QRect now = window_->geometry();
         const QRect room = room_at(window_, now.center());
         const QSize need = needed(now.width());
-        if (when_short && now.width() >= need.width() && now.height() >= need.height()) return;
+        kept_for_ = need;
         keeping_ = true;
         QSize size = now.size().expandedTo(need);
         if (!scroll_ && (need.width() > room.width() || need.height() > room.height())) scroll_content();
@@ -112,8 +114,9 @@ protected:
         // The window's layout has taken the request before its filters see it.
         if (watched != window_) return false;
         if (event->type() == QEvent::LayoutRequest) {
-            keep(true);
-        } else if (event->type() == QEvent::Show) {
+            if (needs_more()) keep();
+        } else if (event->type() == QEvent::Show && !shown_) {
+            shown_ = true;
             keep();
             // Once shown it has its own frame, which may be wider than the one reckoned with.
             QTimer::singleShot(0, this, [this] { keep(); });
@@ -122,6 +125,15 @@ protected:
     }
 
 private:
+    // Whether the controls now need more, one way or the other, than the window gives them and
+    // than they needed when it was last kept: a scrolled window's controls always need more than
+    // it shows, and a window the user made smaller than it was placed stays so.
+    bool needs_more() const {
+        const QSize need = needed(window_->width());
+        return (need.width() > window_->width() && need.width() > kept_for_.width()) ||
+               (need.height() > window_->height() && need.height() > kept_for_.height());
+    }
+
     // What the window's controls need, at least: their layout's minimum, and the height its lines
     // take at that width where they wrap; a window laid out by positions, its design's size.
     QSize needed(int width) const {
@@ -214,6 +226,8 @@ private:
     Sizing sizing_;
     QSize design_;  // a window laid out by positions: what its controls take, grown
     QScrollArea* scroll_ = nullptr;
+    QSize kept_for_;  // what the controls needed when the window was last kept
+    bool shown_ = false;
     bool keeping_ = false;
 };
 
