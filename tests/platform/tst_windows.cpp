@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -309,6 +310,66 @@ private slots:
         QSignalSpy clicked(last, &QPushButton::clicked);
         QTest::mouseClick(last, Qt::LeftButton);
         QCOMPARE(clicked.count(), 1);
+    }
+
+    // In a window too small for its controls, Tab brings the whole control it reaches into view,
+    // not only its text cursor, where the view can hold it; one wider than the view shows its
+    // text cursor.
+    void tab_shows_the_whole_control_it_reaches_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("width");
+        QTest::newRow("a box") << "box" << 220;
+        QTest::newRow("a pick list to type in") << "pick list" << 220;
+        QTest::newRow("a date box") << "date" << 220;
+        QTest::newRow("a box wider than the view") << "box" << 2600;
+    }
+    void tab_shows_the_whole_control_it_reaches() {
+        QFETCH(QString, kind);
+        QFETCH(int, width);
+        QWidget w;
+        auto* layout = new QGridLayout(&w);
+        auto* first = new QLineEdit(&w);
+        first->setFixedWidth(80);
+        // Room before the control, so that it lies past the screen's right edge.
+        auto* filler = new QFrame(&w);
+        filler->setFixedSize(2000, 20);
+        QWidget* control = nullptr;
+        if (kind == "box") {
+            control = new QLineEdit(&w);
+        } else if (kind == "pick list") {
+            auto* pick = new QComboBox(&w);
+            pick->setEditable(true);
+            pick->addItems({"内科", "外科"});
+            control = pick;
+        } else {
+            control = new QDateEdit(&w);
+        }
+        control->setFixedWidth(width);
+        layout->addWidget(first, 0, 0);
+        layout->addWidget(filler, 0, 1);
+        layout->addWidget(control, 0, 2);
+        windows::place_window(&w, QRect(100, 100, 600, 300), windows::Sizing::Fixed);
+        test::show(&w);
+        auto* scroll = w.findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        first->setFocus();
+        test::key(Qt::Key_Tab);
+        QVERIFY(control->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == control);
+        QWidget* view = scroll->viewport();
+        const QRect seen = view->rect();
+        const QRect whole(control->mapTo(view, QPoint(0, 0)), control->size());
+        if (width < seen.width()) {
+            QVERIFY2(seen.contains(whole), qPrintable(QString("%1,%2 %3x%4 in a view of %5").arg(whole.x()).arg(whole.y())
+                                                          .arg(whole.width()).arg(whole.height()).arg(seen.width())));
+        } else {
+            QWidget* focus = QApplication::focusWidget();
+            const QRect cursor = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            QVERIFY(seen.contains(QRect(focus->mapTo(view, cursor.topLeft()), cursor.size())));
+        }
+        // Shift+Tab brings the first box back whole.
+        test::key(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), first);
+        QVERIFY(seen.contains(QRect(first->mapTo(view, QPoint(0, 0)), first->size())));
     }
 
     // A window keeps the place and size the user gave it (moved partly past the screen's edge
