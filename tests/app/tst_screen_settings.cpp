@@ -12,6 +12,9 @@
 #include "ui_driver.h"
 
 #include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -60,6 +63,19 @@ QRect shown_at(const QWidget* w) {
 
 bool ignores(QSizePolicy::Policy policy) { return policy & QSizePolicy::IgnoreFlag; }
 
+// What a laboratory types into a box: a name in Chinese characters, a server's or a database's
+// name and a code in Latin letters, some reaching below the line.
+const QStringList kTyped{QStringLiteral("张伟"), QStringLiteral("data_link"), QStringLiteral("Agy9")};
+
+// A control whose face holds its text alone: a caption, a button without a picture, a box.
+bool sets_text(const QWidget* w) {
+    if (auto* label = qobject_cast<const QLabel*>(w)) return !label->text().isEmpty() && label->pixmap().isNull();
+    if (auto* button = qobject_cast<const QPushButton*>(w))
+        return button->metaObject() == &QPushButton::staticMetaObject && button->icon().isNull();
+    if (auto* combo = qobject_cast<const QComboBox*>(w)) return combo->isEditable();
+    return qobject_cast<const QLineEdit*>(w);
+}
+
 // What is wrong with how the controls inside the holder are shown: one over another, one reaching
 // out of the holder, one smaller than it needs to show whole.
 void look_inside(const QWidget* holder, const QWidget* window, QStringList& wrong) {
@@ -81,13 +97,25 @@ void look_inside(const QWidget* holder, const QWidget* window, QStringList& wron
         const QSize need = a->minimumSizeHint();
         const QSizePolicy policy = a->sizePolicy();
         if ((need.width() > a->width() && !ignores(policy.horizontalPolicy())) ||
-            (need.height() > a->height() && !ignores(policy.verticalPolicy())))
-            wrong << QStringLiteral("%1 squeezed: %2x%3 of the %4x%5 it needs")
-                         .arg(where)
-                         .arg(a->width())
-                         .arg(a->height())
-                         .arg(need.width())
-                         .arg(need.height());
+            (need.height() > a->height() && !ignores(policy.verticalPolicy()))) {
+            // Smaller than its hint, a control that sets its text in its face is whole where the
+            // text is: a line is taller than the characters on it, and a button's hint is no
+            // narrower than the style's buttons, whatever its caption.
+            if (sets_text(a)) {
+                for (const QString& typed : kTyped)
+                    if (const QString cut = test::text_cut(const_cast<QWidget*>(a), typed); !cut.isEmpty()) {
+                        wrong << QStringLiteral("%1 cut: %2").arg(where, cut);
+                        break;
+                    }
+            } else {
+                wrong << QStringLiteral("%1 squeezed: %2x%3 of the %4x%5 it needs")
+                             .arg(where)
+                             .arg(a->width())
+                             .arg(a->height())
+                             .arg(need.width())
+                             .arg(need.height());
+            }
+        }
         if (auto* scroll = qobject_cast<const QScrollArea*>(a); scroll && scroll->widget()) {
             // What does not fit scrolls into view.
             const QWidget* content = scroll->widget();

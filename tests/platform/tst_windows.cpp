@@ -4,6 +4,7 @@
 #include "platform/windows/focus_marks.h"
 #include "platform/windows/locked_look.h"
 #include "platform/windows/windows.h"
+#include "caption_ink.h"
 #include "ui_driver.h"
 
 #include <QApplication>
@@ -442,14 +443,66 @@ private slots:
         w.setFixedSize(240, 60);
         windows::center_on_screen(&w);
         test::show(&w);
-        for (const QPushButton* b : {ok, cancel})
-            QVERIFY2(b->width() >= b->minimumSizeHint().width() && b->height() >= b->minimumSizeHint().height(),
-                     qPrintable(b->text()));
+        for (QPushButton* b : {ok, cancel}) {
+            const QString cut = test::text_cut(b);
+            QVERIFY2(cut.isEmpty(), qPrintable(b->text() + ": " + cut));
+        }
         QVERIFY(!ok->geometry().intersects(cancel->geometry()));
         QVERIFY(frame->geometry().contains(cancel->geometry().translated(frame->pos())));
         // Centred to within the frame the window system adds once the window is shown.
         const QPoint off = w.frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
         QVERIFY(std::abs(off.x()) <= 4 && std::abs(off.y()) <= 4);
+    }
+
+    // At the program's fonts a window laid out by positions keeps its designed size where each
+    // control's text shows whole in its box, though the box is smaller than Qt's hint for it (a
+    // button narrower than the style's buttons, a caption or a box lower than the line its text is
+    // set on); it grows only where a text's characters need more than their box.
+    void a_window_laid_out_by_positions_keeps_its_design_where_its_texts_fit_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<bool>("grows");
+        QTest::newRow("a button narrower than the style's") << "button" << "确认" << QSize(60, 24) << false;
+        QTest::newRow("a caption lower than its line") << "caption" << "密  码：" << QSize(57, 17) << false;
+        QTest::newRow("a bold box lower than its line, Chinese typed") << "box" << "张伟" << QSize(201, 22) << false;
+        QTest::newRow("the same box, Latin typed") << "box" << "data_link" << QSize(201, 22) << false;
+        QTest::newRow("a pick list to type in, Chinese typed") << "pick list" << "张伟" << QSize(155, 24) << false;
+        QTest::newRow("a caption wider than its box") << "caption" << "服务器名称服务器名称：" << QSize(80, 22) << true;
+        QTest::newRow("a button too narrow for its caption") << "button" << "系统信息检验" << QSize(40, 24) << true;
+    }
+    void a_window_laid_out_by_positions_keeps_its_design_where_its_texts_fit() {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QFETCH(QSize, box);
+        QFETCH(bool, grows);
+        QWidget w;
+        auto* frame = new QFrame(&w);
+        frame->setGeometry(0, 0, 300, 60);
+        QWidget* control = nullptr;
+        QFont bold(QStringLiteral("System"));  // a face the desktop lacks, as the program's boxes have
+        bold.setPointSize(12);
+        bold.setBold(true);
+        if (kind == "button") {
+            control = new QPushButton(text, frame);
+        } else if (kind == "caption") {
+            control = new QLabel(text, frame);
+        } else if (kind == "box") {
+            control = new QLineEdit(frame);
+            control->setFont(bold);
+        } else {
+            auto* pick = new QComboBox(frame);
+            pick->setEditable(true);
+            pick->setFont(bold);
+            control = pick;
+        }
+        control->setGeometry(QRect(QPoint(20, 18), box));
+        w.setFixedSize(300, 60);
+        windows::center_on_screen(&w);
+        test::show(&w);
+        QCOMPARE(w.size() != QSize(300, 60), grows);
+        const QString cut = test::text_cut(control, text);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
     void tool_bar_height_comes_from_its_provider() {

@@ -1,5 +1,7 @@
 #include "platform/windows/windows.h"
 
+#include "platform/windows/control_need.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
@@ -215,8 +217,9 @@ private:
         double across = 1;
         double down = 1;
         for_each_placed(window_, [&](QWidget* control) {
+            set_text_where_it_fits(control);
             const QSizePolicy policy = control->sizePolicy();
-            const QSize need = control->minimumSizeHint().expandedTo(control->minimumSize());
+            const QSize need = control_need(control).expandedTo(control->minimumSize());
             if (need.width() > control->width() && !(policy.horizontalPolicy() & QSizePolicy::IgnoreFlag))
                 across = std::max(across, (need.width() + 1.0) / std::max(1, control->width()));
             if (need.height() > control->height() && !(policy.verticalPolicy() & QSizePolicy::IgnoreFlag))
