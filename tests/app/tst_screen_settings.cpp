@@ -11,6 +11,7 @@
 #include "sheets/sheet_catalogue.h"
 #include "ui_driver.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QLineEdit>
@@ -230,6 +231,45 @@ private slots:
         QVERIFY2(w, qPrintable(test::last_message()));
         const QStringList wrong = wrong_with(w);
         QVERIFY2(wrong.isEmpty(), qPrintable(report(window, wrong)));
+    }
+
+    // Where a window scrolls, each control Tab reaches is brought whole into view, where the view
+    // can hold it (a grid keeps Tab for its cells: Ctrl+Tab leaves it, as the user does).
+    void tab_shows_every_control_it_reaches_whole_data() { every_window_fits_data(); }
+    void tab_shows_every_control_it_reaches_whole() {
+        QFETCH(QString, window);
+        QWidget* w = open(window);
+        QVERIFY2(w, qPrintable(test::last_message()));
+        auto* scroll = w->findChild<QScrollArea*>(QStringLiteral("scrolled"));
+        if (!scroll) return;  // all of it in view
+        QWidget* view = scroll->viewport();
+        QWidget* first = QApplication::focusWidget();
+        if (!first || !w->isAncestorOf(first)) {
+            w->setFocus(Qt::TabFocusReason);
+            test::key(Qt::Key_Tab);
+            first = QApplication::focusWidget();
+        }
+        QVERIFY(first);
+        QStringList hidden;
+        QWidget* focus = first;
+        for (int stop = 0; stop < 300; ++stop) {
+            const bool in_grid = qobject_cast<QAbstractItemView*>(focus) || qobject_cast<QAbstractItemView*>(focus->parentWidget());
+            test::key(Qt::Key_Tab, in_grid ? Qt::ControlModifier : Qt::NoModifier);
+            focus = QApplication::focusWidget();
+            if (!focus || focus == first) break;
+            // The control whole: a box whose text line holds the focus for it.
+            QWidget* control = focus;
+            while (control->parentWidget() && control->parentWidget()->focusProxy() == control) control = control->parentWidget();
+            if (qobject_cast<QAbstractItemView*>(control->parentWidget())) control = control->parentWidget();  // a grid's cell editor
+            if (!scroll->widget()->isAncestorOf(control)) continue;
+            const QRect shown(control->mapTo(view, QPoint(0, 0)), control->size());
+            if (shown.width() <= view->width() && shown.height() <= view->height() && !view->rect().contains(shown))
+                hidden << QStringLiteral("%1 at %2 in a view of %3x%4")
+                              .arg(name_of(control), rect_text(shown))
+                              .arg(view->width())
+                              .arg(view->height());
+        }
+        QVERIFY2(hidden.isEmpty(), qPrintable(report(window, hidden)));
     }
 
     // The record windows' square buttons: each caption shows every row and column of its ink.

@@ -2,6 +2,7 @@
 
 #include "platform/windows/control_need.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
@@ -89,6 +90,9 @@ protected:
                control->parentWidget()->focusProxy() == control)
             control = control->parentWidget();
         if (control && widget() && widget()->isAncestorOf(control)) {
+            // Laid out as it stands now (a list just filled may widen the controls), so that the
+            // bars reach as far as the controls do.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             const QRect r(control->mapTo(widget(), QPoint(0, 0)), control->size());
             show_span(horizontalScrollBar(), r.left(), r.right(), viewport()->width());
             show_span(verticalScrollBar(), r.top(), r.bottom(), viewport()->height());
