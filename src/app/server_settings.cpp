@@ -5,6 +5,7 @@
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/server_connection.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/windows/picture_button.h"
 #include "reference/access_store.h"
 
 #include <QFrame>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
-#include <QToolButton>
 
 namespace vellidor::app {
 
@@ -76,20 +76,19 @@ ServerSettingsDialog::ServerSettingsDialog(QWidget* parent) : WorkWindow(parent)
     } buttons[] = {{"Cmdtry", "试连", QStyle::SP_BrowserReload, 360},
                    {"cmdok", "确认", QStyle::SP_DialogApplyButton, 1080},
                    {"cmdCancel", "返回", QStyle::SP_DialogCancelButton, 1800}};
-    QToolButton* made[3];
+    // Picture buttons, as the record windows' are: the picture above the caption.
+    windows::PictureButton* made[3];
     for (int i = 0; i < 3; ++i) {
-        auto* b = new QToolButton(frame);
+        auto* b = new windows::PictureButton(QString::fromUtf8(buttons[i].caption), frame);
         b->setObjectName(QString::fromUtf8(buttons[i].name));
-        b->setText(QString::fromUtf8(buttons[i].caption));
         b->setToolTip(b->text());
         b->setIcon(style()->standardIcon(buttons[i].icon));
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         at(b, 5160, buttons[i].y, 600, 615);
         made[i] = b;
     }
-    connect(made[0], &QToolButton::clicked, this, &ServerSettingsDialog::try_connection);
-    connect(made[1], &QToolButton::clicked, this, &ServerSettingsDialog::confirm);
-    connect(made[2], &QToolButton::clicked, this, &ServerSettingsDialog::close);
+    connect(made[0], &QPushButton::clicked, this, &ServerSettingsDialog::try_connection);
+    connect(made[1], &QPushButton::clicked, this, &ServerSettingsDialog::confirm);
+    connect(made[2], &QPushButton::clicked, this, &ServerSettingsDialog::close);
 
     data_link_ = new DataControl(this);
     data_link_->setObjectName(QStringLiteral("data_link"));

@@ -17,11 +17,8 @@
 #include "upkeep/restore_seam.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>

@@ -11,7 +11,11 @@
 #include "sheets/sheet_catalogue.h"
 #include "ui_driver.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -60,6 +64,19 @@ QRect shown_at(const QWidget* w) {
 
 bool ignores(QSizePolicy::Policy policy) { return policy & QSizePolicy::IgnoreFlag; }
 
+// What a laboratory types into a box: a name in Chinese characters, a server's or a database's
+// name and a code in Latin letters, some reaching below the line.
+const QStringList kTyped{QStringLiteral("张伟"), QStringLiteral("data_link"), QStringLiteral("Agy9")};
+
+// A control whose face holds its text alone: a caption, a button without a picture, a box.
+bool sets_text(const QWidget* w) {
+    if (auto* label = qobject_cast<const QLabel*>(w)) return !label->text().isEmpty() && label->pixmap().isNull();
+    if (auto* button = qobject_cast<const QPushButton*>(w))
+        return button->metaObject() == &QPushButton::staticMetaObject && button->icon().isNull();
+    if (auto* combo = qobject_cast<const QComboBox*>(w)) return combo->isEditable();
+    return qobject_cast<const QLineEdit*>(w);
+}
+
 // What is wrong with how the controls inside the holder are shown: one over another, one reaching
 // out of the holder, one smaller than it needs to show whole.
 void look_inside(const QWidget* holder, const QWidget* window, QStringList& wrong) {
@@ -81,13 +98,25 @@ void look_inside(const QWidget* holder, const QWidget* window, QStringList& wron
         const QSize need = a->minimumSizeHint();
         const QSizePolicy policy = a->sizePolicy();
         if ((need.width() > a->width() && !ignores(policy.horizontalPolicy())) ||
-            (need.height() > a->height() && !ignores(policy.verticalPolicy())))
-            wrong << QStringLiteral("%1 squeezed: %2x%3 of the %4x%5 it needs")
-                         .arg(where)
-                         .arg(a->width())
-                         .arg(a->height())
-                         .arg(need.width())
-                         .arg(need.height());
+            (need.height() > a->height() && !ignores(policy.verticalPolicy()))) {
+            // Smaller than its hint, a control that sets its text in its face is whole where the
+            // text is: a line is taller than the characters on it, and a button's hint is no
+            // narrower than the style's buttons, whatever its caption.
+            if (sets_text(a)) {
+                for (const QString& typed : kTyped)
+                    if (const QString cut = test::text_cut(const_cast<QWidget*>(a), typed); !cut.isEmpty()) {
+                        wrong << QStringLiteral("%1 cut: %2").arg(where, cut);
+                        break;
+                    }
+            } else {
+                wrong << QStringLiteral("%1 squeezed: %2x%3 of the %4x%5 it needs")
+                             .arg(where)
+                             .arg(a->width())
+                             .arg(a->height())
+                             .arg(need.width())
+                             .arg(need.height());
+            }
+        }
         if (auto* scroll = qobject_cast<const QScrollArea*>(a); scroll && scroll->widget()) {
             // What does not fit scrolls into view.
             const QWidget* content = scroll->widget();
@@ -202,6 +231,45 @@ private slots:
         QVERIFY2(w, qPrintable(test::last_message()));
         const QStringList wrong = wrong_with(w);
         QVERIFY2(wrong.isEmpty(), qPrintable(report(window, wrong)));
+    }
+
+    // Where a window scrolls, each control Tab reaches is brought whole into view, where the view
+    // can hold it (a grid keeps Tab for its cells: Ctrl+Tab leaves it, as the user does).
+    void tab_shows_every_control_it_reaches_whole_data() { every_window_fits_data(); }
+    void tab_shows_every_control_it_reaches_whole() {
+        QFETCH(QString, window);
+        QWidget* w = open(window);
+        QVERIFY2(w, qPrintable(test::last_message()));
+        auto* scroll = w->findChild<QScrollArea*>(QStringLiteral("scrolled"));
+        if (!scroll) return;  // all of it in view
+        QWidget* view = scroll->viewport();
+        QWidget* first = QApplication::focusWidget();
+        if (!first || !w->isAncestorOf(first)) {
+            w->setFocus(Qt::TabFocusReason);
+            test::key(Qt::Key_Tab);
+            first = QApplication::focusWidget();
+        }
+        QVERIFY(first);
+        QStringList hidden;
+        QWidget* focus = first;
+        for (int stop = 0; stop < 300; ++stop) {
+            const bool in_grid = qobject_cast<QAbstractItemView*>(focus) || qobject_cast<QAbstractItemView*>(focus->parentWidget());
+            test::key(Qt::Key_Tab, in_grid ? Qt::ControlModifier : Qt::NoModifier);
+            focus = QApplication::focusWidget();
+            if (!focus || focus == first) break;
+            // The control whole: a box whose text line holds the focus for it.
+            QWidget* control = focus;
+            while (control->parentWidget() && control->parentWidget()->focusProxy() == control) control = control->parentWidget();
+            if (qobject_cast<QAbstractItemView*>(control->parentWidget())) control = control->parentWidget();  // a grid's cell editor
+            if (!scroll->widget()->isAncestorOf(control)) continue;
+            const QRect shown(control->mapTo(view, QPoint(0, 0)), control->size());
+            if (shown.width() <= view->width() && shown.height() <= view->height() && !view->rect().contains(shown))
+                hidden << QStringLiteral("%1 at %2 in a view of %3x%4")
+                              .arg(name_of(control), rect_text(shown))
+                              .arg(view->width())
+                              .arg(view->height());
+        }
+        QVERIFY2(hidden.isEmpty(), qPrintable(report(window, hidden)));
     }
 
     // The record windows' square buttons: each caption shows every row and column of its ink.

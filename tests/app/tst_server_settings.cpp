@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QToolButton>
+#include <QAbstractButton>
 #include <QtTest>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -104,9 +104,9 @@ private slots:
         captions.sort();
         QCOMPARE(captions, (QStringList{"数据库名称：txtDatabase", "服务器名称：txtServer", "用户名称：txtUID",
                                         "用户密码：txtPWD"}));
-        QCOMPARE(w->findChild<QToolButton*>("Cmdtry")->toolTip(), QString("试连"));
-        QCOMPARE(w->findChild<QToolButton*>("cmdok")->toolTip(), QString("确认"));
-        QCOMPARE(w->findChild<QToolButton*>("cmdCancel")->toolTip(), QString("返回"));
+        QCOMPARE(w->findChild<QAbstractButton*>("Cmdtry")->toolTip(), QString("试连"));
+        QCOMPARE(w->findChild<QAbstractButton*>("cmdok")->toolTip(), QString("确认"));
+        QCOMPARE(w->findChild<QAbstractButton*>("cmdCancel")->toolTip(), QString("返回"));
     }
 
     void confirm_stores_one_row_without_the_password() {
@@ -115,7 +115,7 @@ private slots:
         type_into(w, "txtUID", "lab");
         type_into(w, "txtPWD", "s3cret'pw");
         type_into(w, "txtDatabase", "jyk");
-        QTest::mouseClick(w->findChild<QToolButton*>("cmdok"), Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QAbstractButton*>("cmdok"), Qt::LeftButton);
         QVERIFY(!w || w->isHidden());
         const StoredRow r = stored();
         QCOMPARE(r.count, 1);
@@ -128,7 +128,7 @@ private slots:
 
     void confirm_on_an_empty_table_stores_one_empty_row() {
         auto* w = open_settings();
-        QTest::mouseClick(w->findChild<QToolButton*>("cmdok"), Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QAbstractButton*>("cmdok"), Qt::LeftButton);
         QCOMPARE(stored().count, 1);
     }
 
@@ -142,7 +142,7 @@ private slots:
         QPointer<app::ServerSettingsDialog> w = open_settings();
         type_into(w, "txtServer", "LAB-SERVER");
         if (by_key) QTest::keyClick(box(w, "txtServer"), Qt::Key_Escape);
-        else QTest::mouseClick(w->findChild<QToolButton*>("cmdCancel"), Qt::LeftButton);
+        else QTest::mouseClick(w->findChild<QAbstractButton*>("cmdCancel"), Qt::LeftButton);
         QVERIFY(!w || w->isHidden());
         QCOMPARE(stored().count, 0);
     }
@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(box(w, "txtPWD")->text(), QString());  // never shown
         QCOMPARE(box(w, "txtDatabase")->text(), QString("lis"));
         type_into(w, "txtUID", "lab");
-        QTest::mouseClick(w->findChild<QToolButton*>("cmdok"), Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QAbstractButton*>("cmdok"), Qt::LeftButton);
         const StoredRow r = stored();
         QCOMPARE(r.count, 1);
         QCOMPARE(r.values.at(1).toString(), QString("lab"));
@@ -194,7 +194,7 @@ private slots:
         type_into(w, "txtPWD", password);
         QElapsedTimer clock;
         clock.start();
-        QTest::mouseClick(w->findChild<QToolButton*>("Cmdtry"), Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QAbstractButton*>("Cmdtry"), Qt::LeftButton);
         QVERIFY2(clock.elapsed() < 20000, "the test waited too long for the server");
 
         QCOMPARE(dialogs::seam::shown().size(), 1);

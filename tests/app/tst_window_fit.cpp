@@ -1,8 +1,10 @@
+#include "app/login_dialog.h"
 #include "app/main_frm.h"
 #include "app/tool_dispatch.h"
 #include "app/window_catalogue.h"
 #include "common/date_text.h"
 #include "common/session.h"
+#include "platform/bar/bar.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/grid/grid.h"
 #include "platform/grid/grid_view.h"
@@ -20,6 +22,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QtTest>
+
+#include <memory>
 
 using namespace vellidor;
 
@@ -63,6 +67,40 @@ private slots:
         a_days_work();
     }
     void cleanup() { f.finish(); }
+
+    // On the common desktop (1920 x 1080, unscaled, the program's fonts) the small windows drawn
+    // by positions open from the main window at the size they are drawn to: every text in them
+    // shows whole in its box, though the lines their fonts set are taller than some boxes.
+    void the_small_windows_open_at_their_designed_size_data() {
+        QTest::addColumn<QString>("tool");  // none: the login of the start-up
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QSize>("twips");
+        QTest::newRow("用户登录") << "" << "frmLogin" << QSize(4695, 1875);
+        QTest::newRow("服务器连接设置") << "Tool61" << "frmODBCLogon" << QSize(6135, 2805);
+        QTest::newRow("关于") << "Tool59" << "frmAbout" << QSize(7110, 4200);
+    }
+    void the_small_windows_open_at_their_designed_size() {
+        QFETCH(QString, tool);
+        QFETCH(QString, window);
+        QFETCH(QSize, twips);
+        app::MainFrm main;
+        main.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        std::unique_ptr<app::FrmLogin> login;
+        QWidget* w = nullptr;
+        if (tool.isEmpty()) {
+            login = std::make_unique<app::FrmLogin>(main.bar(), &main);
+            login->show();
+            w = login.get();
+        } else {
+            main.bar().action(tool)->trigger();
+            w = windows::instance(window);
+        }
+        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->size(), QSize(windows::twips_to_pixels(twips.width()), windows::twips_to_pixels(twips.height())));
+        login.reset();
+        test::close_all_windows();
+    }
 
     // On a 1600 x 1000 screen (the maximized main window's outer size; the work area is laid out
     // from it) a new sheet of a twenty-item panel or of a thirty-antibiotic list shows every row

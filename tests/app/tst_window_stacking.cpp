@@ -10,205 +10,33 @@
 #include "platform/windows/windows.h"
 #include "session_fixture.h"
 #include "ui_driver.h"
+#include "x_desktop.h"
 
 #include <QApplication>
-#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QPointer>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStatusBar>
-#include <QTest>
 #include <QToolBox>
-
-#include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <optional>
-#include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
+#include <QTest>
 
 using namespace vellidor;
 
 namespace {
 
-// Long enough for the sanitizer build; a window manager that has not acted by then never will.
-constexpr int kWait = 20000;
+using test::above;
+using test::active_window;
+using test::atoms_of;
+using test::click_at;
+using test::stacking;
+using test::windows_of;
+using test::x_property;
+using test::xdotool;
 
-// An X server and a window manager for this program alone. The server picks a free display
-// itself, so test programs running side by side do not meet; both go when the program ends,
-// however it ends.
-class XDesktop {
-public:
-    XDesktop() = default;
-    XDesktop(const XDesktop&) = delete;
-    XDesktop& operator=(const XDesktop&) = delete;
-    ~XDesktop() {
-        stop(wm_);
-        stop(server_);
-    }
+constexpr int kWait = test::kDesktopWait;
 
-    // The display's name (":7"), or an empty string with why in error().
-    std::string start() {
-        int fds[2];
-        if (pipe(fds) != 0) return fail("no pipe");
-        const std::string fd = std::to_string(fds[1]);
-        server_ = spawn({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, fds[0]);
-        close(fds[1]);
-        if (server_ <= 0) {
-            close(fds[0]);
-            return missing("Xvfb", spawn_error_, "xvfb");
-        }
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) return fail("Xvfb started but named no display");
-        display_ = ":" + number;
-        setenv("DISPLAY", display_.c_str(), 1);
-        wm_ = spawn({"openbox", "--sm-disable"}, -1);
-        if (wm_ <= 0) return missing("openbox", spawn_error_, "openbox");
-        // The clicks and the window manager's view are read with these.
-        for (const char* tool : {"xdotool", "xprop"})
-            if (!on_path(tool)) return missing(tool, "not found on the PATH", tool == std::string("xprop") ? "x11-utils" : tool);
-        return display_;
-    }
-    const std::string& error() const { return error_; }
-
-private:
-    std::string fail(const char* why) {
-        error_ = why;
-        return {};
-    }
-    // A program that could not be started: its name, why, and the package to install.
-    std::string missing(const char* program, const std::string& why, const std::string& package) {
-        error_ = std::string(program) + " could not be started (" + why + "); install the " + package + " package";
-        return {};
-    }
-    static bool on_path(const char* program) {
-        const char* path = std::getenv("PATH");
-        std::string dirs = path ? path : "";
-        for (std::size_t start = 0; start <= dirs.size();) {
-            const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-            const std::string file = (end > start ? dirs.substr(start, end - start) : ".") + "/" + program;
-            if (access(file.c_str(), X_OK) == 0) return true;
-            start = end + 1;
-        }
-        return false;
-    }
-    // Runs the program with its output silenced; it dies with this one. not_inherited: a
-    // descriptor the child must not hold (the pipe's reading end). Returns its pid, or -1 with
-    // the reason in spawn_error_ when it could not be started (not installed, say): the child
-    // tells the exec's failure through a pipe that a successful exec closes.
-    pid_t spawn(std::initializer_list<const char*> args, int not_inherited) {
-        std::vector<char*> argv;
-        for (const char* a : args) argv.push_back(const_cast<char*>(a));
-        argv.push_back(nullptr);
-        int told[2];
-        if (pipe2(told, O_CLOEXEC) != 0) {
-            spawn_error_ = std::strerror(errno);
-            return -1;
-        }
-        const pid_t pid = fork();
-        if (pid < 0) {
-            spawn_error_ = std::strerror(errno);
-            close(told[0]);
-            close(told[1]);
-            return -1;
-        }
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            close(told[0]);
-            if (not_inherited >= 0) close(not_inherited);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, STDIN_FILENO);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            execvp(argv[0], argv.data());
-            const int error = errno;
-            (void)!write(told[1], &error, sizeof error);
-            _exit(127);
-        }
-        close(told[1]);
-        int error = 0;
-        ssize_t got;
-        while ((got = read(told[0], &error, sizeof error)) < 0 && errno == EINTR) {
-        }
-        close(told[0]);
-        if (got <= 0) return pid;
-        waitpid(pid, nullptr, 0);
-        spawn_error_ = std::strerror(error);
-        return -1;
-    }
-    static void stop(pid_t pid) {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-
-    pid_t server_ = -1;
-    pid_t wm_ = -1;
-    std::string display_;
-    std::string error_;
-    std::string spawn_error_;
-};
-
-// Runs one of the X utilities; what it printed, or nothing when it failed.
-std::optional<QString> run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(kWait) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Moves the pointer or presses keys as a person does, through the X server.
-bool xdotool(const QStringList& args) { return run("xdotool", args).has_value(); }
-
-// A property's value as xprop prints it, of the root window or of the given window.
-QString x_property(const QString& name, WId window = 0) {
-    QStringList args{"-notype"};
-    args << (window ? QStringList{"-id", QString::number(window)} : QStringList{"-root"}) << name;
-    const QString out = run("xprop", args).value_or(QString()).trimmed();
-    const qsizetype at = out.indexOf(QRegularExpression("[:=]"));
-    return at < 0 ? QString() : out.mid(at + 1).trimmed();
-}
-
-// The windows a property names, in its order.
-QList<WId> windows_of(const QString& name, WId window = 0) {
-    QList<WId> out;
-    const QString value = x_property(name, window);
-    if (!value.startsWith("window id #")) return out;
-    for (const QString& id : value.mid(11).split(',', Qt::SkipEmptyParts)) out << id.trimmed().toULongLong(nullptr, 16);
-    return out;
-}
-
-// The atoms a property lists (actions, states).
-QStringList atoms_of(const QString& name, WId window) {
-    QStringList out;
-    for (const QString& a : x_property(name, window).split(',', Qt::SkipEmptyParts)) out << a.trimmed();
-    return out;
-}
-
-WId active_window() {
-    const QList<WId> active = windows_of("_NET_ACTIVE_WINDOW");
-    return active.isEmpty() ? 0 : active.first();
-}
-
-// The managed windows from bottom to top, as the window manager stacks them.
-QList<WId> stacking() { return windows_of("_NET_CLIENT_LIST_STACKING"); }
-
-bool above(WId upper, WId lower) {
-    const QList<WId> order = stacking();
-    return order.contains(lower) && order.indexOf(upper) > order.indexOf(lower);
-}
+bool key(const QString& name) { return test::press_key(name); }
 
 QByteArray describe_stacking(WId main, WId work) {
     QStringList names;
@@ -217,13 +45,6 @@ QByteArray describe_stacking(WId main, WId work) {
             (active_window() == main ? "main" : active_window() == work ? "work window" : QString::number(active_window(), 16)))
         .toUtf8();
 }
-
-// A click of the left button where a person would put the pointer, in global coordinates.
-bool click_at(const QPoint& global) {
-    return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"});
-}
-
-bool key(const QString& name) { return xdotool({"key", name}); }
 
 // A point of the widget, in global coordinates, that the other window does not cover.
 QPoint uncovered(const QWidget* widget, const QWidget* other) {
@@ -242,36 +63,7 @@ class TestWindowStacking : public QObject {
     test::SessionFixture f;
     std::unique_ptr<app::MainFrm> main_;
 
-    // Opens the tool's window with clicks on its button in the main window's side bar, or on its
-    // menu and entry, and waits until the window manager has made it the active window; nullptr
-    // when it did not.
-    QWidget* open_by_click(const QString& tool, const QString& window) {
-        bar::Bar& b = main_->bar();
-        if (QMenu* menu = b.menu(b.band_of(tool))) {
-            QMenuBar* menus = main_->menuBar();
-            if (!click_at(menus->mapToGlobal(menus->actionGeometry(menu->menuAction()).center()))) return nullptr;
-            if (!QTest::qWaitFor([&] { return menu->isVisible(); }, kWait)) return nullptr;
-            if (!click_at(menu->mapToGlobal(menu->actionGeometry(b.action(tool)).center()))) return nullptr;
-        } else {
-            QWidget* button = b.widget(tool);
-            auto* box = qobject_cast<QToolBox*>(b.side_bar());
-            if (!button || !box || !box->isAncestorOf(button)) qFatal("%s is no tool of a menu or the side bar", qPrintable(tool));
-            box->setCurrentWidget(b.section(b.band_of(tool)));
-            if (!QTest::qWaitFor([&] { return button->isVisible(); }, kWait)) return nullptr;
-            if (!click_at(button->mapToGlobal(button->rect().center()))) return nullptr;
-        }
-        const auto opened = [&] { return windows::instance(window) && windows::instance(window)->isVisible(); };
-        if (!QTest::qWaitFor(opened, kWait)) {
-            qWarning("%s did not open: %s", qPrintable(window), qPrintable(test::last_message()));
-            return nullptr;
-        }
-        // Active for the window manager and for the program alike: the program asks for the
-        // activation once the window is mapped, and that request must be behind us before the
-        // next click.
-        QWidget* w = windows::instance(window);
-        return QTest::qWaitFor([&] { return QApplication::activeWindow() == w && active_window() == w->winId(); }, kWait) ? w
-                                                                                                                     : nullptr;
-    }
+    QWidget* open_by_click(const QString& tool, const QString& window) { return test::open_by_click(*main_, tool, window); }
 
 private slots:
     void initTestCase() {
@@ -426,6 +218,62 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), tool, kWait);
     }
 
+    // A window the user moved (partly past the screen's edge) and resized keeps its place and size
+    // when it is minimized and restored from the task bar, or the main window that owns it is: the
+    // placement acts as the window first shows and where its controls need more, and nothing
+    // asked for more here.
+    void a_window_keeps_the_place_the_user_gave_it_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QSize>("resized");  // larger by this, by the window manager (empty: not)
+        QTest::addColumn<bool>("itself");    // minimized itself, not with the main window
+        QTest::newRow("sheet past the edge, the main window minimized") << "Tool11" << "SH_GGJY_DJb" << QSize() << false;
+        QTest::newRow("record query resized, the main window minimized") << "Tool83" << "ZH_JYjL_CXxG" << QSize(120, 90) << false;
+        QTest::newRow("statistics past the edge, minimized itself") << "Tool81" << "ZH_SfTj_RPT" << QSize() << true;
+    }
+    void a_window_keeps_the_place_the_user_gave_it() {
+        QFETCH(QString, tool);
+        QFETCH(QString, window);
+        QFETCH(QSize, resized);
+        QFETCH(bool, itself);
+        QWidget* w = open_by_click(tool, window);
+        QVERIFY(w);
+        if (resized.isValid()) {
+            const QSize larger = w->size() + resized;
+            QVERIFY(xdotool({"windowsize", "--sync", QString::number(w->winId()), QString::number(larger.width()),
+                             QString::number(larger.height())}));
+            QTRY_COMPARE_WITH_TIMEOUT(w->size(), larger, kWait);
+        }
+        // Dragged by its caption bar, a third of it past the screen's right and bottom edges.
+        const QRect frame = w->frameGeometry();
+        const QRect screen = w->screen()->geometry();
+        const QPoint to(screen.right() - frame.width() * 2 / 3, screen.bottom() - frame.height() * 2 / 3);
+        const QPoint grip(frame.center().x(), (frame.top() + w->geometry().top()) / 2);
+        const QPoint by = to - frame.topLeft();
+        QVERIFY(xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y())}));
+        QVERIFY(xdotool({"mousedown", "1"}));
+        QVERIFY(xdotool({"mousemove", QString::number(grip.x() + 20), QString::number(grip.y() + 20)}));
+        QVERIFY(xdotool({"mousemove", QString::number(grip.x() + by.x()), QString::number(grip.y() + by.y())}));
+        QVERIFY(xdotool({"mouseup", "1"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.contains(w->frameGeometry()) && test::frame_on_desktop(w) == w->frameGeometry(), kWait);
+        const QRect given = w->frameGeometry();
+
+        const WId minimized = itself ? w->winId() : main_->winId();
+        QVERIFY(xdotool({"windowminimize", QString::number(minimized)}));
+        QTRY_VERIFY_WITH_TIMEOUT(atoms_of("_NET_WM_STATE", w->winId()).contains("_NET_WM_STATE_HIDDEN"), kWait);
+        // Brought back as from a task bar.
+        QVERIFY(xdotool({"windowactivate", QString::number(minimized)}));
+        QTRY_VERIFY_WITH_TIMEOUT(!atoms_of("_NET_WM_STATE", w->winId()).contains("_NET_WM_STATE_HIDDEN"), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible() && !w->isMinimized() && QApplication::activeWindow(), kWait);
+        // What the program asked of the window manager as the window showed again has been asked,
+        // and, by the time the window manager has handled a request made after it, done.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(w->frameGeometry(), given);
+        QVERIFY(xdotool({"windowactivate", "--sync", QString::number(main_->winId())}));
+        QCOMPARE(test::frame_on_desktop(w), given);
+    }
+
     // A work window goes with the main window: minimised with it, closed by the program's close of
     // all windows, and gone with it.
     void a_work_window_goes_with_the_main_window() {
@@ -459,20 +307,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    // The desktop is made before the application, which connects to it as it starts; the
-    // offscreen platform the other tests use has no window manager to ask.
-    XDesktop desktop;
-    if (desktop.start().empty()) {
-        std::fprintf(stderr, "FAIL: no X desktop for the test: %s\n", desktop.error().c_str());
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestWindowStacking test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return test::exec_on_x_desktop<TestWindowStacking>(argc, argv, __FILE__); }
 
 #include "tst_window_stacking.moc"

@@ -4,11 +4,13 @@
 #include "platform/windows/focus_marks.h"
 #include "platform/windows/locked_look.h"
 #include "platform/windows/windows.h"
+#include "caption_ink.h"
 #include "ui_driver.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -311,6 +313,105 @@ private slots:
         QCOMPARE(clicked.count(), 1);
     }
 
+    // In a window too small for its controls, Tab brings the whole control it reaches into view,
+    // not only its text cursor, where the view can hold it; one wider than the view shows its
+    // text cursor.
+    void tab_shows_the_whole_control_it_reaches_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("width");
+        QTest::newRow("a box") << "box" << 220;
+        QTest::newRow("a pick list to type in") << "pick list" << 220;
+        QTest::newRow("a date box") << "date" << 220;
+        QTest::newRow("a box wider than the view") << "box" << 2600;
+    }
+    void tab_shows_the_whole_control_it_reaches() {
+        QFETCH(QString, kind);
+        QFETCH(int, width);
+        QWidget w;
+        auto* layout = new QGridLayout(&w);
+        auto* first = new QLineEdit(&w);
+        first->setFixedWidth(80);
+        // Room before the control, so that it lies past the screen's right edge.
+        auto* filler = new QFrame(&w);
+        filler->setFixedSize(2000, 20);
+        QWidget* control = nullptr;
+        if (kind == "box") {
+            control = new QLineEdit(&w);
+        } else if (kind == "pick list") {
+            auto* pick = new QComboBox(&w);
+            pick->setEditable(true);
+            pick->addItems({"内科", "外科"});
+            control = pick;
+        } else {
+            control = new QDateEdit(&w);
+        }
+        control->setFixedWidth(width);
+        layout->addWidget(first, 0, 0);
+        layout->addWidget(filler, 0, 1);
+        layout->addWidget(control, 0, 2);
+        windows::place_window(&w, QRect(100, 100, 600, 300), windows::Sizing::Fixed);
+        test::show(&w);
+        auto* scroll = w.findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        first->setFocus();
+        test::key(Qt::Key_Tab);
+        QVERIFY(control->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == control);
+        QWidget* view = scroll->viewport();
+        const QRect seen = view->rect();
+        const QRect whole(control->mapTo(view, QPoint(0, 0)), control->size());
+        if (width < seen.width()) {
+            QVERIFY2(seen.contains(whole), qPrintable(QString("%1,%2 %3x%4 in a view of %5").arg(whole.x()).arg(whole.y())
+                                                          .arg(whole.width()).arg(whole.height()).arg(seen.width())));
+        } else {
+            QWidget* focus = QApplication::focusWidget();
+            const QRect cursor = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            QVERIFY(seen.contains(QRect(focus->mapTo(view, cursor.topLeft()), cursor.size())));
+        }
+        // Shift+Tab brings the first box back whole.
+        test::key(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), first);
+        QVERIFY(seen.contains(QRect(first->mapTo(view, QPoint(0, 0)), first->size())));
+    }
+
+    // A window keeps the place and size the user gave it (moved partly past the screen's edge
+    // and made larger) when it is shown again, restored or asks its layout again for what its
+    // controls need: the placement acts as it first shows and where the controls need more.
+    void a_window_keeps_the_place_the_user_gave_it_data() {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("hidden and shown again") << "shown again";
+        QTest::newRow("minimized and restored") << "restored";
+        QTest::newRow("a text changed") << "text changed";
+    }
+    void a_window_keeps_the_place_the_user_gave_it() {
+        QFETCH(QString, then);
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        windows::set_work_area_provider([available] { return available.adjusted(20, 60, -20, -20); });
+        QWidget w;
+        auto* layout = new QVBoxLayout(&w);
+        auto* label = new QLabel("送检医生", &w);
+        layout->addWidget(label);
+        layout->addWidget(new QLineEdit(&w));
+        windows::place_in_work_area(&w);
+        test::show(&w);
+        const QRect given(available.right() - 300, available.bottom() - 200, 700, 450);
+        w.setGeometry(given);
+        QTRY_COMPARE(w.geometry(), given);
+        if (then == "shown again") {
+            w.hide();
+            w.show();
+        } else if (then == "restored") {
+            w.showMinimized();
+            QTRY_VERIFY(w.isMinimized());
+            w.showNormal();
+            QTRY_VERIFY(!w.isMinimized());
+        } else {
+            label->setText("送检医生姓名");
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.geometry(), given);
+    }
+
     // Controls that need more after the window is shown (a longer text) grow it with them.
     void a_shown_window_grows_with_its_controls() {
         QWidget w;
@@ -342,14 +443,66 @@ private slots:
         w.setFixedSize(240, 60);
         windows::center_on_screen(&w);
         test::show(&w);
-        for (const QPushButton* b : {ok, cancel})
-            QVERIFY2(b->width() >= b->minimumSizeHint().width() && b->height() >= b->minimumSizeHint().height(),
-                     qPrintable(b->text()));
+        for (QPushButton* b : {ok, cancel}) {
+            const QString cut = test::text_cut(b);
+            QVERIFY2(cut.isEmpty(), qPrintable(b->text() + ": " + cut));
+        }
         QVERIFY(!ok->geometry().intersects(cancel->geometry()));
         QVERIFY(frame->geometry().contains(cancel->geometry().translated(frame->pos())));
         // Centred to within the frame the window system adds once the window is shown.
         const QPoint off = w.frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
         QVERIFY(std::abs(off.x()) <= 4 && std::abs(off.y()) <= 4);
+    }
+
+    // At the program's fonts a window laid out by positions keeps its designed size where each
+    // control's text shows whole in its box, though the box is smaller than Qt's hint for it (a
+    // button narrower than the style's buttons, a caption or a box lower than the line its text is
+    // set on); it grows only where a text's characters need more than their box.
+    void a_window_laid_out_by_positions_keeps_its_design_where_its_texts_fit_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<bool>("grows");
+        QTest::newRow("a button narrower than the style's") << "button" << "确认" << QSize(60, 24) << false;
+        QTest::newRow("a caption lower than its line") << "caption" << "密  码：" << QSize(57, 17) << false;
+        QTest::newRow("a bold box lower than its line, Chinese typed") << "box" << "张伟" << QSize(201, 22) << false;
+        QTest::newRow("the same box, Latin typed") << "box" << "data_link" << QSize(201, 22) << false;
+        QTest::newRow("a pick list to type in, Chinese typed") << "pick list" << "张伟" << QSize(155, 24) << false;
+        QTest::newRow("a caption wider than its box") << "caption" << "服务器名称服务器名称：" << QSize(80, 22) << true;
+        QTest::newRow("a button too narrow for its caption") << "button" << "系统信息检验" << QSize(40, 24) << true;
+    }
+    void a_window_laid_out_by_positions_keeps_its_design_where_its_texts_fit() {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QFETCH(QSize, box);
+        QFETCH(bool, grows);
+        QWidget w;
+        auto* frame = new QFrame(&w);
+        frame->setGeometry(0, 0, 300, 60);
+        QWidget* control = nullptr;
+        QFont bold(QStringLiteral("System"));  // a face the desktop lacks, as the program's boxes have
+        bold.setPointSize(12);
+        bold.setBold(true);
+        if (kind == "button") {
+            control = new QPushButton(text, frame);
+        } else if (kind == "caption") {
+            control = new QLabel(text, frame);
+        } else if (kind == "box") {
+            control = new QLineEdit(frame);
+            control->setFont(bold);
+        } else {
+            auto* pick = new QComboBox(frame);
+            pick->setEditable(true);
+            pick->setFont(bold);
+            control = pick;
+        }
+        control->setGeometry(QRect(QPoint(20, 18), box));
+        w.setFixedSize(300, 60);
+        windows::center_on_screen(&w);
+        test::show(&w);
+        QCOMPARE(w.size() != QSize(300, 60), grows);
+        const QString cut = test::text_cut(control, text);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
     void tool_bar_height_comes_from_its_provider() {

@@ -4,6 +4,11 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QApplication>
+#include <QComboBox>
+#include <QPointer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <algorithm>
@@ -118,6 +123,44 @@ QString caption_cut(QPushButton* button) {
                                            [&](const Ink& a, const Ink& b) { return apart(a) < apart(b); });
     if (nearest.size == drawn.size) return {};
     return QStringLiteral("%1 drawn, %2 alone").arg(size_text(drawn.size), size_text(nearest.size));
+}
+
+QString text_cut(QWidget* control, const QString& typed) {
+    // Shows the text or none; returns what the control held, to be given back.
+    std::function<void(bool)> show;
+    std::function<void()> give_back;
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        const QString own = label->text();
+        show = [=](bool on) { label->setText(on ? own : QString()); };
+        give_back = [=] { label->setText(own); };
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        const QString own = button->text();
+        show = [=](bool on) { button->setText(on ? own : QString()); };
+        give_back = [=] { button->setText(own); };
+    } else {
+        QLineEdit* edit = qobject_cast<QLineEdit*>(control);
+        if (auto* combo = qobject_cast<QComboBox*>(control)) edit = combo->lineEdit();
+        if (!edit) return QStringLiteral("no text to look at");
+        const QString own = edit->text();
+        show = [=](bool on) { edit->setText(on ? typed : QString()); };
+        give_back = [=] { edit->setText(own); };
+    }
+    // A box holding the focus draws its text cursor, as high as the line: the text alone is
+    // looked at.
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    const bool had_focus = focused && (focused == control || control->isAncestorOf(focused));
+    if (had_focus) focused->clearFocus();
+    const QSize own_size = control->size();
+    const QSize drawn = ink_of(drawn_by(control, show)).size;
+    // Grown the same on both sides of a centred text, so that it is set at the same fraction of a
+    // pixel as before.
+    control->resize(own_size * 3);
+    const QSize whole = ink_of(drawn_by(control, show)).size;
+    control->resize(own_size);
+    give_back();
+    if (had_focus && focused) focused->setFocus(Qt::OtherFocusReason);
+    if (drawn == whole) return {};
+    return QStringLiteral("%1 drawn, %2 whole").arg(size_text(drawn), size_text(whole));
 }
 
 }  // namespace vellidor::test

@@ -28,6 +28,12 @@ Ink ink_of(const QSet<QPoint>& pixels);
 // The ink of the button's caption as the button draws it (its text colour changed).
 Ink caption_ink(QPushButton* button);
 
+// Empty when the control's text shows as many rows and columns of ink in its face as in the same
+// control given room to spare (twice as wide and as high); otherwise what it shows and what the
+// whole text takes. A caption or a button shows its own text; a box (a line edit, an editable pick
+// list) is given typed for the look, and given back what it held.
+QString text_cut(QWidget* control, const QString& typed = {});
+
 // Empty when the caption's ink has the rows and columns of the same text drawn alone and
 // unclipped with the button's font on the button's screen, placed at the same sub-pixel offset;
 // otherwise what was drawn and what the whole text takes.

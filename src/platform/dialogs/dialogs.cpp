@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QQueue>
 #include <QTimer>
 
@@ -19,6 +20,7 @@ namespace {
 
 struct SeamState {
     bool active = false;
+    bool boxes_shown = false;
     QQueue<std::function<Answer(const seam::Shown&)>> answers;
     QQueue<std::optional<QString>> inputs;
     QQueue<std::optional<QString>> files;
@@ -77,7 +79,8 @@ Answer show_box(const QString& title, const QString& text, Icon icon, Buttons bu
     if (state().active) {
         const seam::Shown shown{QStringLiteral("message"), title, text, icon, buttons, details};
         record(shown);
-        return state().answers.isEmpty() ? default_answer(buttons) : state().answers.dequeue()(shown);
+        if (!state().boxes_shown)
+            return state().answers.isEmpty() ? default_answer(buttons) : state().answers.dequeue()(shown);
     }
     if (held_back(QStringLiteral("message"), title, text)) {
         if (buttons != Buttons::Ok) return default_answer(buttons);
@@ -117,6 +120,13 @@ std::unique_ptr<QMessageBox> make_message_box(const QString& title, const QStrin
     if (auto* b = box->button(QMessageBox::Yes)) b->setText(QStringLiteral("是(&Y)"));
     if (auto* b = box->button(QMessageBox::No)) b->setText(QStringLiteral("否(&N)"));
     if (auto* b = box->button(QMessageBox::Cancel)) b->setText(QStringLiteral("取消"));
+    // The first button (是, or 确定) is the default and holds the focus as the box opens, whatever
+    // order the desktop's theme lays the buttons in: the box would otherwise give both to the one
+    // it lays first (否 under GNOME's), and Enter would answer that.
+    const bool asks = buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel;
+    auto* first = qobject_cast<QPushButton*>(box->button(asks ? QMessageBox::Yes : QMessageBox::Ok));
+    box->setDefaultButton(first);
+    first->setFocus(Qt::OtherFocusReason);
     // The box fixes its own size from its layout's minimum each time it is shown, allowing the
     // title only a little room; a row of that width under everything else widens it.
     if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
@@ -195,6 +205,7 @@ void activate() { state().active = true; }
 void deactivate() {
     clear();
     state().active = false;
+    state().boxes_shown = false;
 }
 bool active() { return state().active; }
 void answer(Answer a) {
@@ -203,6 +214,7 @@ void answer(Answer a) {
 void answer_with(std::function<Answer(const Shown&)> reply) { state().answers.enqueue(std::move(reply)); }
 void answer_input(std::optional<QString> text) { state().inputs.enqueue(std::move(text)); }
 void answer_file(std::optional<QString> path) { state().files.enqueue(std::move(path)); }
+void show_message_boxes(bool shown) { state().boxes_shown = shown; }
 BreachHandler set_breach_handler(BreachHandler handler) { return std::exchange(state().breach, std::move(handler)); }
 const QList<Shown>& shown() { return state().shown; }
 QString last_text() { return state().shown.isEmpty() ? QString() : state().shown.last().text; }

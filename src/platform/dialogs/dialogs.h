@@ -81,6 +81,9 @@ void answer(Answer a);                           // next message box
 void answer_with(std::function<Answer(const Shown&)> reply);
 void answer_input(std::optional<QString> text);  // next input box
 void answer_file(std::optional<QString> path);   // next file dialog
+// While on, message boxes show as in the program, for a test on a real desktop to answer with its
+// keys (they are still recorded); the other dialogs are still answered here.
+void show_message_boxes(bool shown);
 // What hears of a showing asked for while the write lock was held (see held_back); returns the
 // handler it replaces. The tests' support installs one that fails the running test.
 using BreachHandler = std::function<void(const Shown&)>;

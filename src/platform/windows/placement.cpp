@@ -1,10 +1,14 @@
 #include "platform/windows/windows.h"
 
+#include "platform/windows/control_need.h"
+
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -61,10 +65,49 @@ QRect moved_into(QRect r, const QRect& room) {
     return r;
 }
 
+// Scrolls the bar as little as shows the span [first, last] whole in a view seen long; a span
+// longer than the view is left as it stands.
+void show_span(QScrollBar* bar, int first, int last, int seen) {
+    if (last - first + 1 > seen) return;
+    if (first < bar->value()) bar->setValue(first);
+    else if (last >= bar->value() + seen) bar->setValue(last - seen + 1);
+}
+
+// The scrolled area of a window too small for its controls. Tab (and Enter where it moves on as
+// Tab) brings the whole control it reaches into view where the view can hold it: Qt's own scroll
+// shows a box's text cursor alone, and may leave the rest of the box (a pick list's arrow) hidden.
+// A control larger than the view shows its text cursor, as Qt scrolls it.
+class ControlScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    bool focusNextPrevChild(bool next) override {
+        if (!QScrollArea::focusNextPrevChild(next)) return false;
+        QWidget* control = focusWidget();
+        // A box's own text line may hold the focus for it: the box is what is shown whole.
+        while (control && control->parentWidget() && control->parentWidget() != widget() &&
+               control->parentWidget()->focusProxy() == control)
+            control = control->parentWidget();
+        if (control && widget() && widget()->isAncestorOf(control)) {
+            // Laid out as it stands now (a list just filled may widen the controls), so that the
+            // bars reach as far as the controls do.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QRect r(control->mapTo(widget(), QPoint(0, 0)), control->size());
+            show_span(horizontalScrollBar(), r.left(), r.right(), viewport()->width());
+            show_span(verticalScrollBar(), r.top(), r.bottom(), viewport()->height());
+        }
+        return true;
+    }
+};
+
 // Keeps a placed window on its screen with every control whole: a window that its controls
 // would make larger than it was placed grows, within the screen's available area; where the area
-// is smaller than they need, they scroll inside the window. Asked again whenever the controls'
-// needs change (a list filled, a text longer) and as the window shows, when its frame is known.
+// is smaller than they need, they scroll inside the window. It acts as the window is placed, as it
+// first shows (when its frame is known), and whenever its controls come to need more than the
+// window gives them and more than they needed before (a list filled, a text longer); never
+// otherwise, so that a window the user moved or resized keeps its place and size through
+// minimizing, restoring and every later showing.
 class Placement : public QObject {
 public:
     Placement(QWidget* window, Sizing sizing) : QObject(window), window_(window), sizing_(sizing) {
@@ -80,15 +123,14 @@ public:
     }
 
     // The window where it stands, larger where its controls need more, and moved into the room
-    // it has; left alone where it fits. Only where it has grown short of its controls' needs, when
-    // the controls change.
-    void keep(bool when_short = false) {
+    // it has; left alone where it fits.
+    void keep() {
         if (keeping_) return;
         if (!window_->layout() && !scroll_) grow_design();
         const QRect now = window_->geometry();
         const QRect room = room_at(window_, now.center());
         const QSize need = needed(now.width());
-        if (when_short && now.width() >= need.width() && now.height() >= need.height()) return;
+        kept_for_ = need;
         keeping_ = true;
         QSize size = now.size().expandedTo(need);
         if (!scroll_ && (need.width() > room.width() || need.height() > room.height())) scroll_content();
@@ -112,8 +154,9 @@ protected:
         // The window's layout has taken the request before its filters see it.
         if (watched != window_) return false;
         if (event->type() == QEvent::LayoutRequest) {
-            keep(true);
-        } else if (event->type() == QEvent::Show) {
+            if (needs_more()) keep();
+        } else if (event->type() == QEvent::Show && !shown_) {
+            shown_ = true;
             keep();
             // Once shown it has its own frame, which may be wider than the one reckoned with.
             QTimer::singleShot(0, this, [this] { keep(); });
@@ -122,6 +165,15 @@ protected:
     }
 
 private:
+    // Whether the controls now need more, one way or the other, than the window gives them and
+    // than they needed when it was last kept: a scrolled window's controls always need more than
+    // it shows, and a window the user made smaller than it was placed stays so.
+    bool needs_more() const {
+        const QSize need = needed(window_->width());
+        return (need.width() > window_->width() && need.width() > kept_for_.width()) ||
+               (need.height() > window_->height() && need.height() > kept_for_.height());
+    }
+
     // What the window's controls need, at least: their layout's minimum, and the height its lines
     // take at that width where they wrap; a window laid out by positions, its design's size.
     QSize needed(int width) const {
@@ -150,7 +202,7 @@ private:
             w->setParent(content);
             w->setVisible(shown);
         }
-        scroll_ = new QScrollArea(window_);
+        scroll_ = new ControlScroll(window_);
         scroll_->setObjectName(QStringLiteral("scrolled"));
         scroll_->setFrameShape(QFrame::NoFrame);
         scroll_->setFocusPolicy(Qt::NoFocus);  // Tab goes from control to control, never stopping on the scroll area
@@ -169,8 +221,9 @@ private:
         double across = 1;
         double down = 1;
         for_each_placed(window_, [&](QWidget* control) {
+            set_text_where_it_fits(control);
             const QSizePolicy policy = control->sizePolicy();
-            const QSize need = control->minimumSizeHint().expandedTo(control->minimumSize());
+            const QSize need = control_need(control).expandedTo(control->minimumSize());
             if (need.width() > control->width() && !(policy.horizontalPolicy() & QSizePolicy::IgnoreFlag))
                 across = std::max(across, (need.width() + 1.0) / std::max(1, control->width()));
             if (need.height() > control->height() && !(policy.verticalPolicy() & QSizePolicy::IgnoreFlag))
@@ -214,6 +267,8 @@ private:
     Sizing sizing_;
     QSize design_;  // a window laid out by positions: what its controls take, grown
     QScrollArea* scroll_ = nullptr;
+    QSize kept_for_;  // what the controls needed when the window was last kept
+    bool shown_ = false;
     bool keeping_ = false;
 };
 

@@ -1,0 +1,227 @@
+#include "x_desktop.h"
+
+#include "app/main_frm.h"
+#include "platform/bar/bar.h"
+#include "platform/windows/windows.h"
+#include "ui_driver.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBox>
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vellidor::test {
+
+namespace {
+
+bool on_path(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string file = (end > start ? dirs.substr(start, end - start) : ".") + "/" + program;
+        if (access(file.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+void stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+XDesktop::~XDesktop() {
+    stop(wm_);
+    stop(server_);
+}
+
+std::string XDesktop::start() {
+    int fds[2];
+    if (pipe(fds) != 0) return fail("no pipe");
+    const std::string fd = std::to_string(fds[1]);
+    server_ = spawn({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, fds[0]);
+    close(fds[1]);
+    if (server_ <= 0) {
+        close(fds[0]);
+        return missing("Xvfb", spawn_error_, "xvfb");
+    }
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return fail("Xvfb started but named no display");
+    display_ = ":" + number;
+    setenv("DISPLAY", display_.c_str(), 1);
+    wm_ = spawn({"openbox", "--sm-disable"}, -1);
+    if (wm_ <= 0) return missing("openbox", spawn_error_, "openbox");
+    // The clicks and the window manager's view are read with these.
+    for (const char* tool : {"xdotool", "xprop"})
+        if (!on_path(tool)) return missing(tool, "not found on the PATH", tool == std::string("xprop") ? "x11-utils" : tool);
+    return display_;
+}
+
+std::string XDesktop::fail(const char* why) {
+    error_ = why;
+    return {};
+}
+
+std::string XDesktop::missing(const char* program, const std::string& why, const std::string& package) {
+    error_ = std::string(program) + " could not be started (" + why + "); install the " + package + " package";
+    return {};
+}
+
+// The child tells the exec's failure through a pipe that a successful exec closes.
+pid_t XDesktop::spawn(std::initializer_list<const char*> args, int not_inherited) {
+    std::vector<char*> argv;
+    for (const char* a : args) argv.push_back(const_cast<char*>(a));
+    argv.push_back(nullptr);
+    int told[2];
+    if (pipe2(told, O_CLOEXEC) != 0) {
+        spawn_error_ = std::strerror(errno);
+        return -1;
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        spawn_error_ = std::strerror(errno);
+        close(told[0]);
+        close(told[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        close(told[0]);
+        if (not_inherited >= 0) close(not_inherited);
+        const int null = ::open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execvp(argv[0], argv.data());
+        const int error = errno;
+        (void)!write(told[1], &error, sizeof error);
+        _exit(127);
+    }
+    close(told[1]);
+    int error = 0;
+    ssize_t got;
+    while ((got = read(told[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    close(told[0]);
+    if (got <= 0) return pid;
+    waitpid(pid, nullptr, 0);
+    spawn_error_ = std::strerror(error);
+    return -1;
+}
+
+std::optional<QString> run_x_tool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(kDesktopWait) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool xdotool(const QStringList& args) { return run_x_tool("xdotool", args).has_value(); }
+
+bool click_at(const QPoint& global) {
+    return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"});
+}
+
+bool press_key(const QString& name) { return xdotool({"key", name}); }
+
+QString x_property(const QString& name, WId window) {
+    QStringList args{"-notype"};
+    args << (window ? QStringList{"-id", QString::number(window)} : QStringList{"-root"}) << name;
+    const QString out = run_x_tool("xprop", args).value_or(QString()).trimmed();
+    const qsizetype at = out.indexOf(QRegularExpression("[:=]"));
+    return at < 0 ? QString() : out.mid(at + 1).trimmed();
+}
+
+QList<WId> windows_of(const QString& name, WId window) {
+    QList<WId> out;
+    const QString value = x_property(name, window);
+    if (!value.startsWith("window id #")) return out;
+    for (const QString& id : value.mid(11).split(',', Qt::SkipEmptyParts)) out << id.trimmed().toULongLong(nullptr, 16);
+    return out;
+}
+
+QStringList atoms_of(const QString& name, WId window) {
+    QStringList out;
+    for (const QString& a : x_property(name, window).split(',', Qt::SkipEmptyParts)) out << a.trimmed();
+    return out;
+}
+
+WId active_window() {
+    const QList<WId> active = windows_of("_NET_ACTIVE_WINDOW");
+    return active.isEmpty() ? 0 : active.first();
+}
+
+QList<WId> stacking() { return windows_of("_NET_CLIENT_LIST_STACKING"); }
+
+bool above(WId upper, WId lower) {
+    const QList<WId> order = stacking();
+    return order.contains(lower) && order.indexOf(upper) > order.indexOf(lower);
+}
+
+QRect frame_on_desktop(const QWidget* window) {
+    // xwininfo names the window's own place on the screen; the frame's widths come from
+    // _NET_FRAME_EXTENTS (left, right, top, bottom).
+    const std::optional<QString> info = run_x_tool("xwininfo", {"-id", QString::number(window->winId())});
+    if (!info) return {};
+    const auto value = [&](const QString& name) {
+        const QRegularExpressionMatch m = QRegularExpression(name + QStringLiteral(":\\s*(-?\\d+)")).match(*info);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    const QRect own(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
+    const QStringList extents = x_property("_NET_FRAME_EXTENTS", window->winId()).split(',', Qt::SkipEmptyParts);
+    if (extents.size() != 4 || own.isEmpty()) return {};
+    return own.adjusted(-extents[0].trimmed().toInt(), -extents[2].trimmed().toInt(), extents[1].trimmed().toInt(),
+                        extents[3].trimmed().toInt());
+}
+
+QWidget* open_by_click(app::MainFrm& main, const QString& tool, const QString& window) {
+    bar::Bar& b = main.bar();
+    if (QMenu* menu = b.menu(b.band_of(tool))) {
+        QMenuBar* menus = main.menuBar();
+        if (!click_at(menus->mapToGlobal(menus->actionGeometry(menu->menuAction()).center()))) return nullptr;
+        if (!QTest::qWaitFor([&] { return menu->isVisible(); }, kDesktopWait)) return nullptr;
+        if (!click_at(menu->mapToGlobal(menu->actionGeometry(b.action(tool)).center()))) return nullptr;
+    } else {
+        QWidget* button = b.widget(tool);
+        auto* box = qobject_cast<QToolBox*>(b.side_bar());
+        if (!button || !box || !box->isAncestorOf(button)) qFatal("%s is no tool of a menu or the side bar", qPrintable(tool));
+        box->setCurrentWidget(b.section(b.band_of(tool)));
+        if (!QTest::qWaitFor([&] { return button->isVisible(); }, kDesktopWait)) return nullptr;
+        if (!click_at(button->mapToGlobal(button->rect().center()))) return nullptr;
+    }
+    const auto opened = [&] { return windows::instance(window) && windows::instance(window)->isVisible(); };
+    if (!QTest::qWaitFor(opened, kDesktopWait)) {
+        qWarning("%s did not open: %s", qPrintable(window), qPrintable(last_message()));
+        return nullptr;
+    }
+    // Active for the window manager and for the program alike: the program asks for the
+    // activation once the window is mapped, and that request must be behind us before the next
+    // click.
+    QWidget* w = windows::instance(window);
+    return QTest::qWaitFor([&] { return QApplication::activeWindow() == w && active_window() == w->winId(); }, kDesktopWait)
+               ? w
+               : nullptr;
+}
+
+}  // namespace vellidor::test

@@ -1,0 +1,110 @@
+#pragma once
+
+// A desktop of the test program's own, for what only a real window system shows (the stacking of
+// windows, a window manager's minimizing and restoring, the desktop's platform theme): an X server
+// (Xvfb) and a window manager (openbox), clicks and keys given through the X server (xdotool) as a
+// person gives them, and what the window manager knows read from the X server (xprop).
+
+#include <QApplication>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+#include <cstdio>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace vellidor::app {
+class MainFrm;
+}
+
+namespace vellidor::test {
+
+// Long enough for the sanitizer build; a window manager that has not acted by then never will.
+constexpr int kDesktopWait = 20000;
+
+// An X server and a window manager for this program alone. The server picks a free display
+// itself, so test programs running side by side do not meet; both go when the program ends,
+// however it ends.
+class XDesktop {
+public:
+    XDesktop() = default;
+    XDesktop(const XDesktop&) = delete;
+    XDesktop& operator=(const XDesktop&) = delete;
+    ~XDesktop();
+
+    // The display's name (":7"), or an empty string with why in error().
+    std::string start();
+    const std::string& error() const { return error_; }
+
+private:
+    std::string fail(const char* why);
+    // A program that could not be started: its name, why, and the package to install.
+    std::string missing(const char* program, const std::string& why, const std::string& package);
+    // Runs the program with its output silenced; it dies with this one. not_inherited: a
+    // descriptor the child must not hold (the pipe's reading end). Returns its pid, or -1 with
+    // the reason in spawn_error_ when it could not be started (not installed, say).
+    pid_t spawn(std::initializer_list<const char*> args, int not_inherited);
+
+    pid_t server_ = -1;
+    pid_t wm_ = -1;
+    std::string display_;
+    std::string error_;
+    std::string spawn_error_;
+};
+
+// Runs the test object on a desktop of its own: the desktop is made before the application, which
+// connects to it as it starts (the offscreen platform the other tests use has no window manager to
+// ask), under the desktop's platform theme named (none: Qt's own).
+template <class Test>
+int exec_on_x_desktop(int argc, char** argv, const char* source_file, const char* theme = nullptr) {
+    XDesktop desktop;
+    if (desktop.start().empty()) {
+        std::fprintf(stderr, "FAIL: no X desktop for the test: %s\n", desktop.error().c_str());
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    if (theme) qputenv("QT_QPA_PLATFORMTHEME", theme);
+    else qunsetenv("QT_QPA_PLATFORMTHEME");
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    Test test;
+    QTest::setMainSourcePath(source_file);
+    return QTest::qExec(&test, argc, argv);
+}
+
+// Runs one of the X utilities; what it printed, or nothing when it failed.
+std::optional<QString> run_x_tool(const QString& program, const QStringList& args);
+// Moves the pointer or presses keys as a person does, through the X server.
+bool xdotool(const QStringList& args);
+// A click of the left button where a person would put the pointer, in global coordinates.
+bool click_at(const QPoint& global);
+// A key pressed on the keyboard (xdotool's names: "Return", "alt+F4").
+bool press_key(const QString& name);
+
+// A property's value as xprop prints it, of the root window or of the given window.
+QString x_property(const QString& name, WId window = 0);
+// The windows a property names, in its order.
+QList<WId> windows_of(const QString& name, WId window = 0);
+// The atoms a property lists (actions, states).
+QStringList atoms_of(const QString& name, WId window);
+// The window the window manager has made active.
+WId active_window();
+// The managed windows from bottom to top, as the window manager stacks them.
+QList<WId> stacking();
+bool above(WId upper, WId lower);
+// Where the window manager has put the window's frame, caption bar and all, in global coordinates
+// (its own window's place widened by the frame it reports); an empty rectangle when unknown.
+QRect frame_on_desktop(const QWidget* window);
+
+// Opens the tool's window with clicks on its button in the main window's side bar, or on its menu
+// and entry, and waits until the window manager and the program have made it the active window;
+// nullptr when they did not.
+QWidget* open_by_click(app::MainFrm& main, const QString& tool, const QString& window);
+
+}  // namespace vellidor::test
