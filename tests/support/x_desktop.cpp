@@ -50,6 +50,7 @@ void stop(pid_t pid) {
 XDesktop::~XDesktop() {
     stop(wm_);
     stop(server_);
+    if (!config_.empty()) unlink(config_.c_str());
 }
 
 std::string XDesktop::start() {
@@ -69,7 +70,21 @@ std::string XDesktop::start() {
     if (number.empty()) return fail("Xvfb started but named no display");
     display_ = ":" + number;
     setenv("DISPLAY", display_.c_str(), 1);
-    wm_ = spawn({"openbox", "--sm-disable"}, -1);
+    // The window manager's settings of its own: minimizing and restoring without the animation
+    // that slides the frame to and from the task bar, so that where the window manager has a
+    // window is where it stays, not a frame of the slide.
+    char config[] = "/tmp/vellidor-openbox-XXXXXX";
+    const int made = mkstemp(config);
+    if (made < 0) return fail("no file for the window manager's settings");
+    static constexpr char kConfig[] =
+        "<?xml version=\"1.0\"?>\n"
+        "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">"
+        "<theme><animateIconify>no</animateIconify></theme></openbox_config>\n";
+    const bool written = write(made, kConfig, sizeof kConfig - 1) == ssize_t(sizeof kConfig - 1);
+    close(made);
+    config_ = config;
+    if (!written) return fail("the window manager's settings could not be written");
+    wm_ = spawn({"openbox", "--sm-disable", "--config-file", config_.c_str()}, -1);
     if (wm_ <= 0) return missing("openbox", spawn_error_, "openbox");
     // The clicks and the window manager's view are read with these.
     for (const char* tool : {"xdotool", "xprop"})

@@ -54,6 +54,7 @@ private:
     pid_t server_ = -1;
     pid_t wm_ = -1;
     std::string display_;
+    std::string config_;  // the window manager's settings file
     std::string error_;
     std::string spawn_error_;
 };
