@@ -47,6 +47,7 @@ QString made_beside(const QString& path) {
                                  .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
         const int handle = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (handle >= 0) {
+            // A file just made, which no connection has open yet: its closing lets go of no lock.
             ::close(handle);
             return name;
         }

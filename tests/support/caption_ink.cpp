@@ -152,8 +152,8 @@ QString text_cut(QWidget* control, const QString& typed) {
     if (had_focus) focused->clearFocus();
     const QSize own_size = control->size();
     const QSize drawn = ink_of(drawn_by(control, show)).size;
-    // Grown the same on both sides of a centred text, so that it is set at the same fraction of a
-    // pixel as before.
+    // Three times as large, so that a centred text keeps the fraction of a pixel it is set at in
+    // the control's own size, and only what the room cut off differs.
     control->resize(own_size * 3);
     const QSize whole = ink_of(drawn_by(control, show)).size;
     control->resize(own_size);

@@ -60,6 +60,7 @@ QByteArray unescaped(const QByteArray& field) {
 
 QList<Mount> mounts() {
     QList<Mount> all;
+    // The system's list of mounts, never a file SQLite holds.
     QFile list(QStringLiteral("/proc/self/mountinfo"));
     if (!list.open(QIODevice::ReadOnly)) return all;
     for (const QByteArray& line : list.readAll().split('\n')) {
