@@ -26,6 +26,7 @@
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
+#include "platform/system/clock.h"
 #include "reports/result_sheet_print.h"
 #include "sheets/clinical_meaning.h"
 #include "sheets/derived_rows.h"
@@ -433,7 +434,7 @@ void RecordQueryForm::store_kept_sheet() {
     const QString result_table = shown_->result_table.text();
     // The record query holds no number: any live hold is another window's.
     if (test_number_taken(*conn_, header_table, result_table, number, QString())) {
-        const QDateTime day = read_typed_date(header.text(QStringLiteral("bgrq"))).value_or(QDateTime::currentDateTime());
+        const QDateTime day = read_typed_date(header.text(QStringLiteral("bgrq"))).value_or(system::now());
         free = first_free_test_number(*conn_, shown_->prefix, header_table, result_table, day, QString());
         header.set_value(QStringLiteral("jydh"), free);
         const int jydh = rows.is_open() ? rows.field_index(QStringLiteral("jydh")) : -1;

@@ -13,6 +13,7 @@
 #include "platform/grid/grid.h"
 #include "platform/grid/grid_view.h"
 #include "platform/db/db_error.h"
+#include "platform/system/clock.h"
 #include "sheets/day_list_store.h"
 #include "sheets/sheet_widgets.h"
 
@@ -181,7 +182,7 @@ QDateTime DayListRecordWindow::begin_again_as_new() {
     editor_->session()->begin_adding();
     data_->show_current();
     const int bgrq = rs.field_index(QStringLiteral("bgrq"));
-    return read_typed_date(shown.value(bgrq).toString()).value_or(QDateTime::currentDateTime());
+    return read_typed_date(shown.value(bgrq).toString()).value_or(system::now());
 }
 
 bool DayListRecordWindow::deleted_elsewhere() {

@@ -4,6 +4,7 @@
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
+#include "platform/system/clock.h"
 #include "platform/windows/locked_look.h"
 #include "platform/windows/windows.h"
 
@@ -63,7 +64,7 @@ DayList make_day_list(QWidget* window, const QList<grid::GridColumn>& columns, D
     day.layout->addWidget(day.grid, 1);
     auto* picker_row = new QHBoxLayout;
     auto* picker_label = new QLabel(QStringLiteral("查报告日期"), window);
-    day.picker = new QDateEdit(QDate::currentDate(), window);
+    day.picker = new QDateEdit(system::today(), window);
     day.picker->setObjectName(QStringLiteral("DTPicker1"));
     day.picker->setCalendarPopup(true);
     day.picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

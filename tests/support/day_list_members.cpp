@@ -1,6 +1,7 @@
 #include "day_list_members.h"
 
 #include "common/date_text.h"
+#include "platform/system/clock.h"
 #include "sheets/register_catalogue.h"
 #include "sheets/sheet_catalogue.h"
 
@@ -32,12 +33,12 @@ QList<DayListMember> day_list_windows() {
 }
 
 QString today_number(const QString& prefix, int n) {
-    return prefix + QDate::currentDate().toString("yyMMdd") + QString("%1").arg(n, 4, 10, QChar('0'));
+    return prefix + system::today().toString("yyMMdd") + QString("%1").arg(n, 4, 10, QChar('0'));
 }
 
 void enter_record(const std::function<void(const QString&, const QVariantList&)>& exec, const DayListMember& member,
                   int n, const QString& patient) {
-    const QString bgrq = stored_date_time_text(QDateTime(QDate::currentDate(), QTime(8, n)));
+    const QString bgrq = stored_date_time_text(QDateTime(system::today(), QTime(8, n)));
     const QString number = today_number(member.prefix, n);
     if (member.rows.isEmpty()) {
         exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq) VALUES (?, ?, ?)").arg(member.table), {number, patient, bgrq});
