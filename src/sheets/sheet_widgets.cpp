@@ -84,6 +84,9 @@ bool find_test_number(db::Recordset& rs, QWidget* parent) {
     const std::optional<QString> typed =
         dialogs::input_box(QStringLiteral("输入检验单号"), QString::fromUtf8(dialogs::kSystemTitle), {}, parent);
     if (!typed) return false;
+    // Searched in the list as the file holds it once the number is typed: a record another station
+    // deleted meanwhile, or numbered anew, no longer carries the number it was listed under.
+    rs.requery();
     if (rs.record_count() > 0) rs.move_first();
     if (!rs.find(QStringLiteral("jydh"), *typed))
         dialogs::system_message(QStringLiteral("没有找到相应记录。"), dialogs::Icon::Information, dialogs::Buttons::Ok,

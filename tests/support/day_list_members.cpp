@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QSet>
+#include <QTest>
 
 namespace vellidor::test {
 
@@ -30,6 +31,21 @@ QList<DayListMember> day_list_windows() {
     for (const sheets::RegisterSpec& r : sheets::register_catalogue())
         out << DayListMember{r.window, r.table.text(), r.prefix, {}};
     return out;
+}
+
+void add_member_columns() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("rows");
+}
+
+DayListMember fetched_member() {
+    QFETCH(QString, window);
+    QFETCH(QString, table);
+    QFETCH(QString, prefix);
+    QFETCH(QString, rows);
+    return {window, table, prefix, rows};
 }
 
 QString today_number(const QString& prefix, int n) {
