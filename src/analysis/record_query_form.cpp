@@ -333,6 +333,15 @@ void RecordQueryForm::show_sheet(const TestType* type, const db::Query& head) {
     if (!found) header_->show_current();
 }
 
+void RecordQueryForm::show_sheet_as_stored() {
+    if (!shown_ || !header_->is_open()) return clear_sheet();
+    db::Recordset& header = header_->recordset();
+    header.read_current_again();
+    if (!header.has_current()) return clear_sheet();
+    header_->show_current();
+    if (rows_->is_open()) rows_->recordset().requery();
+}
+
 void RecordQueryForm::clear_sheet() {
     shown_ = nullptr;
     kept_as_new_ = false;
@@ -477,8 +486,9 @@ void RecordQueryForm::discard_edit(bool) {
 
 // The sheet shown goes only while its header is stored as it was read (its printed mark may have
 // been set elsewhere meanwhile): not one another station corrected, nor a new one that took over
-// its number after it was deleted there. Then nothing goes, the sheet leaves the window and the
-// list is read again, and the failure is reported.
+// its number after it was deleted there. Otherwise, or where the file cannot be written now
+// (another station holding it past the wait), nothing goes: the sheet stays shown by itself, as the
+// file now holds it, or leaves where it is gone; the list is read again, and the failure reported.
 //
 // Once it is gone, the list is read again and the entry that followed its entry in the list as it
 // now stands is current (common/list_deletion.h), its sheet shown.
@@ -493,9 +503,13 @@ void RecordQueryForm::remove() {
                                bring_copies_up_to_date();
                                read_list_again();
                            });
-    } catch (const db::DbError&) {
-        clear_sheet();
-        bring_copies_up_to_date();
+    } catch (const db::DbError& refusal) {
+        // The list moves without a pick meanwhile: the sheet to keep is the one shown, not the one
+        // an entry's number leads to now.
+        const QScopedValueRollback quiet(removing_, true);
+        show_sheet_as_stored();
+        // A busy file takes no copies now; the next search or pick brings them up to date.
+        if (!refusal.busy()) bring_copies_up_to_date();
         if (list_->is_open()) read_list_again();
         throw;
     }
