@@ -39,8 +39,9 @@ const QDateTime kPastMidnight(kAfter, QTime(0, 0, 30));
 const QString kDeleteQuestion = QStringLiteral("是否真的删除当前记录 ？");
 const QString kNotFound = QStringLiteral("没有找到相应记录。");
 
-// When the record is begun (新增) and when it is saved (确认), as against midnight.
-enum class Moment { BothBefore, BegunBeforeSavedAfter, BothAfter };
+// When the record is begun (新增) and when it is saved (确认), as against midnight; or both on a
+// day after the one the user picked in the window.
+enum class Moment { BothBefore, BegunBeforeSavedAfter, BothAfter, AfterTheDayPicked };
 
 // The period a new record's number names: its day, or its month where the register numbers by month.
 QString period_text(const QString& window, const QDate& day) {
@@ -102,7 +103,8 @@ private slots:
         QTest::addColumn<Moment>("moment");
         const std::pair<const char*, Moment> moments[] = {{"saved before midnight", Moment::BothBefore},
                                                           {"begun before, saved after", Moment::BegunBeforeSavedAfter},
-                                                          {"saved after midnight", Moment::BothAfter}};
+                                                          {"saved after midnight", Moment::BothAfter},
+                                                          {"saved while the day before is picked", Moment::AfterTheDayPicked}};
         for (const DayListMember& m : test::day_list_windows())
             for (const auto& [name, moment] : moments)
                 QTest::addRow("%s, %s", qPrintable(m.window), name) << m.window << m.table << m.prefix << m.rows << moment;
@@ -111,18 +113,21 @@ private slots:
     // saved before midnight, or begun before it and saved after it, or both after it; past
     // midnight it is corrected (修改, 确认), printed (打印) and deleted (删除): each acts on that
     // one record, in place, with nothing said but 删除's question; the window shows it throughout,
-    // its day picked and its entry marked in the list, until 删除 takes it.
+    // its day picked and its entry marked in the list, until 删除 takes it. So too where the window,
+    // opened past midnight, lists the day before, picked by the user.
     void a_record_saved_across_midnight_is_the_record_shown() {
         const DayListMember m = test::fetched_member();
         QFETCH(Moment, moment);
-        test::TestClock clock(kOpened);
+        const bool after = moment == Moment::BothAfter || moment == Moment::AfterTheDayPicked;
+        test::TestClock clock(moment == Moment::AfterTheDayPicked ? kPastMidnight : kOpened);
         auto* w = test::open<DayListRecordWindow>(m.window);
+        if (moment == Moment::AfterTheDayPicked) test::find<QDateEdit>(w, "DTPicker1")->setDate(kBefore);
         QCOMPARE(picked(w), kBefore);
 
-        clock.set(moment == Moment::BothAfter ? kPastMidnight : kLateEvening);
+        clock.set(after ? kPastMidnight : kLateEvening);
         test::begin_new_record(w, m.window, "张三");
         const QString number = box(w, 0)->text();
-        const QDate day = moment == Moment::BothAfter ? kAfter : kBefore;
+        const QDate day = after ? kAfter : kBefore;
         QVERIFY2(number.startsWith(m.prefix + period_text(m.window, day)), qPrintable(number));
         if (moment == Moment::BegunBeforeSavedAfter) clock.set(kPastMidnight);
         const qsizetype said = test::messages().size();
