@@ -12,6 +12,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "platform/report/registry.h"
+#include "platform/system/clock.h"
 #include "platform/windows/locked_look.h"
 #include "reports/comparison_reports.h"
 #include "reports/result_sheet_print.h"
@@ -98,7 +99,7 @@ QList<HeaderBox> header_boxes(CaseAnalysisKind kind) {
 }
 
 QDateEdit* make_picker(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
+    auto* d = new QDateEdit(system::today(), parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
@@ -262,7 +263,7 @@ void CaseAnalysisForm::load() {
     header_->set_connection_string(session::shared().conn_str);
     conn_ = header_->shared_connection();
     rows_->set_connection(conn_);
-    const QDate today = QDate::currentDate();
+    const QDate today = system::today();
     start_->setDate(today.addDays(-3));
     end_->setDate(today);
     combo_load();

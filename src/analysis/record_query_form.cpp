@@ -26,6 +26,7 @@
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
+#include "platform/system/clock.h"
 #include "reports/result_sheet_print.h"
 #include "sheets/clinical_meaning.h"
 #include "sheets/derived_rows.h"
@@ -332,6 +333,15 @@ void RecordQueryForm::show_sheet(const TestType* type, const db::Query& head) {
     if (!found) header_->show_current();
 }
 
+void RecordQueryForm::show_sheet_as_stored() {
+    if (!shown_ || !header_->is_open()) return clear_sheet();
+    db::Recordset& header = header_->recordset();
+    header.read_current_again();
+    if (!header.has_current()) return clear_sheet();
+    header_->show_current();
+    if (rows_->is_open()) rows_->recordset().requery();
+}
+
 void RecordQueryForm::clear_sheet() {
     shown_ = nullptr;
     kept_as_new_ = false;
@@ -433,7 +443,7 @@ void RecordQueryForm::store_kept_sheet() {
     const QString result_table = shown_->result_table.text();
     // The record query holds no number: any live hold is another window's.
     if (test_number_taken(*conn_, header_table, result_table, number, QString())) {
-        const QDateTime day = read_typed_date(header.text(QStringLiteral("bgrq"))).value_or(QDateTime::currentDateTime());
+        const QDateTime day = read_typed_date(header.text(QStringLiteral("bgrq"))).value_or(system::now());
         free = first_free_test_number(*conn_, shown_->prefix, header_table, result_table, day, QString());
         header.set_value(QStringLiteral("jydh"), free);
         const int jydh = rows.is_open() ? rows.field_index(QStringLiteral("jydh")) : -1;
@@ -476,8 +486,9 @@ void RecordQueryForm::discard_edit(bool) {
 
 // The sheet shown goes only while its header is stored as it was read (its printed mark may have
 // been set elsewhere meanwhile): not one another station corrected, nor a new one that took over
-// its number after it was deleted there. Then nothing goes, the sheet leaves the window and the
-// list is read again, and the failure is reported.
+// its number after it was deleted there. Otherwise, or where the file cannot be written now
+// (another station holding it past the wait), nothing goes: the sheet stays shown by itself, as the
+// file now holds it, or leaves where it is gone; the list is read again, and the failure reported.
 //
 // Once it is gone, the list is read again and the entry that followed its entry in the list as it
 // now stands is current (common/list_deletion.h), its sheet shown.
@@ -492,9 +503,13 @@ void RecordQueryForm::remove() {
                                bring_copies_up_to_date();
                                read_list_again();
                            });
-    } catch (const db::DbError&) {
-        clear_sheet();
-        bring_copies_up_to_date();
+    } catch (const db::DbError& refusal) {
+        // The list moves without a pick meanwhile: the sheet to keep is the one shown, not the one
+        // an entry's number leads to now.
+        const QScopedValueRollback quiet(removing_, true);
+        show_sheet_as_stored();
+        // A busy file takes no copies now; the next search or pick brings them up to date.
+        if (!refusal.busy()) bring_copies_up_to_date();
         if (list_->is_open()) read_list_again();
         throw;
     }

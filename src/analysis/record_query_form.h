@@ -96,6 +96,10 @@ private:
     // The sheet whose header row head reads, with its result rows, or nothing (no pick yet, a kind
     // the window opens nothing of, or deleted).
     void show_sheet(const TestType* type, const db::Query& head);
+    // The sheet shown, kept by itself, as the file now holds it, its rows with it; none where it is
+    // gone (deleted elsewhere, even where another sheet took its rowid or number since). Throws
+    // db::DbError.
+    void show_sheet_as_stored();
     void clear_sheet();
 
     // The recomputation while results are corrected.

@@ -3,6 +3,7 @@
 #include "analysis/form_widgets.h"
 #include "analysis/register_query_catalogue.h"
 #include "common/text.h"
+#include "platform/system/clock.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -96,7 +97,7 @@ QDate SearchFrame::first_day() const { return start_->date(); }
 QDate SearchFrame::last_day() const { return end_->date(); }
 
 void SearchFrame::set_recent_period() {
-    const QDate today = QDate::currentDate();
+    const QDate today = system::today();
     start_->setDate(today.addDays(-30));
     end_->setDate(today);
 }

@@ -9,6 +9,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "platform/grid/grid_footer.h"
+#include "platform/system/clock.h"
 #include "reports/statistics_print.h"
 
 #include <QCheckBox>
@@ -47,7 +48,7 @@ QList<GridColumn> list_columns() {
 }
 
 QDateEdit* make_picker(QWidget* parent, const QString& name, const QString& format = QStringLiteral("yyyy/MM/dd")) {
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
+    auto* d = new QDateEdit(system::today(), parent);
     d->setObjectName(name);
     d->setCalendarPopup(true);
     d->setDisplayFormat(format);
@@ -281,7 +282,7 @@ void StatisticsForm::load() {
     store_ = std::make_unique<StatisticsStore>(*conn_, spec_.table);
 
     refresh_consolidated_records(*conn_, spec_.table);
-    const QDate today = QDate::currentDate();
+    const QDate today = system::today();
     for (QDateEdit* start : {patient_start_, doctor_start_, periodic_start_}) start->setDate(today.addDays(-30));
     for (QDateEdit* d : {patient_end_, doctor_end_, periodic_end_, day_, month_, year_}) d->setDate(today);
     // The list starts with the period the pickers show: a table of years would take seconds and

@@ -9,6 +9,7 @@
 #include "platform/bar/bar.h"
 #include "common/database_creation.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/system/clock.h"
 #include "platform/system/user_name.h"
 #include "platform/windows/windows.h"
 #include "reference/access_store.h"
@@ -184,7 +185,7 @@ void FrmLogin::check_user() {
         if (right_granted(rs.value(column))) granted.insert(column);
     }
     apply_rights(bar_, granted);
-    s.login_time = QTime::currentTime();
+    s.login_time = system::now().time();
     bar_.set_caption(QStringLiteral("Tool27"), login_status_text(s.hospital_name, s.login_name, s.login_time));
     txtPassword_->clear();
     accept();

@@ -9,6 +9,7 @@
 #include "common/session.h"
 #include "platform/bar/bar.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/system/clock.h"
 #include "platform/windows/windows.h"
 
 #include <QCloseEvent>
@@ -111,10 +112,8 @@ QString MainFrm::clock_text(const QTime& time) { return time.toString(QStringLit
 
 QString MainFrm::date_text(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
 
-void MainFrm::set_clock_source(std::function<QDateTime()> source) { clock_source_ = std::move(source); }
-
 void MainFrm::tick() {
-    const QDateTime now = clock_source_ ? clock_source_() : QDateTime::currentDateTime();
+    const QDateTime now = system::now();
     bar_->set_caption(QStringLiteral("Tool23"), clock_text(now.time()));
     // The date pane turns with the day (the clock's tick after midnight), not only at load.
     if (now.date() != shown_date_) {

@@ -34,8 +34,6 @@ public:
     static QString clock_text(const QTime& time);
     // The status bar's date pane: year, month and day as its designed caption shows them.
     static QString date_text(const QDate& date);
-    // Tests give the clock a date and time of their own; the next tick of Timer1 reads it.
-    void set_clock_source(std::function<QDateTime()> source);
 
     // The handler of the bar's tool_clicked.
     void on_tool_clicked(const QString& tool);
@@ -56,7 +54,6 @@ private:
     QWidget* picture1_;
     QTimer* timer1_;
     QRectF work_area_;
-    std::function<QDateTime()> clock_source_;
     QDate shown_date_;  // the day the date pane shows
 };
 

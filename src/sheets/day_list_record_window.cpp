@@ -13,6 +13,7 @@
 #include "platform/grid/grid.h"
 #include "platform/grid/grid_view.h"
 #include "platform/db/db_error.h"
+#include "platform/system/clock.h"
 #include "sheets/day_list_store.h"
 #include "sheets/sheet_widgets.h"
 
@@ -21,6 +22,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <utility>
 
 namespace vellidor::sheets {
@@ -137,10 +139,39 @@ bool DayListRecordWindow::printed() const {
 // ---- 新增, 修改, 确认, 取消, 删除
 
 void DayListRecordWindow::begin_adding() {
+    append_new_row({});
+    db::Recordset& rs = data_->recordset();
+    fill_new_record(rs);
+    // A new record is one of the records of the day it is added on (its report time bgrq), and is
+    // entered among them: where the window lists another day (opened before midnight, or another
+    // day picked), the picker goes to that day, listed as the window lists a day it opens on, and
+    // the new record follows its records. Once saved it is on the list as the file holds it, found
+    // there by itself, never taken for a record deleted elsewhere.
+    const std::optional<QDateTime> added = read_typed_date(rs.text(QStringLiteral("bgrq")));
+    if (!added || added->date() == picker_->date()) return;
+    const QVector<QVariant> record = shown_values();
+    rs.cancel_batch();
+    {
+        const QSignalBlocker quiet(picker_);
+        picker_->setDate(added->date());
+    }
+    data_->set_record_source(store_->day_list_at_load(added->date()));
+    data_->refresh();
+    append_new_row(record);
+}
+
+QVector<QVariant> DayListRecordWindow::shown_values() const {
+    const db::Recordset& rs = data_->recordset();
+    QVector<QVariant> shown(rs.field_count());
+    for (int c = 0; c < rs.field_count(); ++c) shown[c] = rs.value_at(rs.position(), c);
+    return shown;
+}
+
+void DayListRecordWindow::append_new_row(const QVector<QVariant>& values) {
     db::Recordset& rs = data_->recordset();
     if (rs.record_count() > 0) rs.move_last();
     rs.add_new();
-    fill_new_record(rs);
+    for (int c = 0; c < rs.field_count(); ++c) rs.set_value_at(rs.position(), c, values.value(c));
     remembered_ = rs.bookmark();
 }
 
@@ -167,21 +198,17 @@ void DayListRecordWindow::remove() {
 
 QDateTime DayListRecordWindow::begin_again_as_new() {
     db::Recordset& rs = data_->recordset();
-    QVector<QVariant> shown(rs.field_count());
-    for (int c = 0; c < rs.field_count(); ++c) shown[c] = rs.value_at(rs.position(), c);
+    QVector<QVariant> shown = shown_values();
     // The new record has never been printed.
     const int mark = rs.field_index(kPrintedColumn);
     if (mark >= 0) shown[mark] = QString();
     rs.cancel_batch();
     rs.requery();
-    if (rs.record_count() > 0) rs.move_last();
-    rs.add_new();
-    for (int c = 0; c < rs.field_count(); ++c) rs.set_value_at(rs.position(), c, shown[c]);
-    remembered_ = rs.bookmark();
+    append_new_row(shown);
     editor_->session()->begin_adding();
     data_->show_current();
     const int bgrq = rs.field_index(QStringLiteral("bgrq"));
-    return read_typed_date(shown.value(bgrq).toString()).value_or(QDateTime::currentDateTime());
+    return read_typed_date(shown.value(bgrq).toString()).value_or(system::now());
 }
 
 bool DayListRecordWindow::deleted_elsewhere() {

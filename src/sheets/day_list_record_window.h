@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QVector>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -173,6 +174,10 @@ protected:
 private:
     void show_day(const db::Query& source);
     void on_day_picked();
+    // The values of the current row, by field index.
+    QVector<QVariant> shown_values() const;
+    // A new row holding values, appended after the list's last record and remembered as 新增's.
+    void append_new_row(const QVector<QVariant>& values);
     // While browsing: the current record, and what shows under it, read again from the file.
     // While a record is edited nothing is read again under the user.
     void show_as_stored();

@@ -7,6 +7,7 @@
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/report.h"
+#include "platform/system/clock.h"
 #include "reports/register_print.h"
 #include "sheets/register_store.h"
 #include "sheets/sheet_widgets.h"
@@ -114,7 +115,7 @@ void RegisterWindow::on_picked(const RegisterBox& b) {
 
 void RegisterWindow::fill_new_record(db::Recordset& rs) {
     // One moment for the number's date and the report time.
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = system::now();
     number_held_ = false;
     const QString number = store_->hold_next_number(now);
     number_held_ = true;

@@ -7,6 +7,7 @@
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
+#include "platform/system/clock.h"
 #include "sheets/result_entry.h"
 #include "sheets/sheet_as_read.h"
 #include "sheets/sheet_kinds.h"
@@ -199,7 +200,7 @@ void ResultSheetWindow::on_ward_picked() {
 // The member stores the new sheet (its number, its rows) before the window enters adding.
 bool ResultSheetWindow::may_add() {
     // One moment for the number's date and the report time.
-    added_at_ = QDateTime::currentDateTime();
+    added_at_ = system::now();
     AddOutcome added;
     if (!guarded(this, [&] { added = behaviour_->add_sheet(added_at_); })) return false;
     new_sheet_ = added.sheet;

@@ -4,6 +4,7 @@
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
+#include "platform/system/clock.h"
 #include "platform/windows/locked_look.h"
 #include "platform/windows/windows.h"
 
@@ -63,7 +64,7 @@ DayList make_day_list(QWidget* window, const QList<grid::GridColumn>& columns, D
     day.layout->addWidget(day.grid, 1);
     auto* picker_row = new QHBoxLayout;
     auto* picker_label = new QLabel(QStringLiteral("查报告日期"), window);
-    day.picker = new QDateEdit(QDate::currentDate(), window);
+    day.picker = new QDateEdit(system::today(), window);
     day.picker->setObjectName(QStringLiteral("DTPicker1"));
     day.picker->setCalendarPopup(true);
     day.picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -83,6 +84,9 @@ bool find_test_number(db::Recordset& rs, QWidget* parent) {
     const std::optional<QString> typed =
         dialogs::input_box(QStringLiteral("输入检验单号"), QString::fromUtf8(dialogs::kSystemTitle), {}, parent);
     if (!typed) return false;
+    // Searched in the list as the file holds it once the number is typed: a record another station
+    // deleted meanwhile, or numbered anew, no longer carries the number it was listed under.
+    rs.requery();
     if (rs.record_count() > 0) rs.move_first();
     if (!rs.find(QStringLiteral("jydh"), *typed))
         dialogs::system_message(QStringLiteral("没有找到相应记录。"), dialogs::Icon::Information, dialogs::Buttons::Ok,

@@ -60,9 +60,10 @@ void style_box(QWidget* box, qreal points = 11.25);
 
 // After 取消: the record the window added last (its bookmark), when it still exists; else the first.
 void move_to_remembered(db::Recordset& rs, const db::Bookmark& remembered);
-// 查询: asks for a test number and makes the first record of the list carrying it current, whatever
-// the list holds; where none carries it, none is current and the user is told so. False, and
-// nothing moved, when the question was cancelled. Throws db::DbError.
+// 查询: asks for a test number and makes the first record of the list carrying it current, the list
+// read again as the file now holds it, whatever it held; where none carries it, none is current
+// and the user is told so. False, and nothing moved, when the question was cancelled. Throws
+// db::DbError.
 bool find_test_number(db::Recordset& rs, QWidget* parent);
 
 }  // namespace vellidor::sheets

@@ -4,6 +4,7 @@
 #include "platform/db/raw_database.h"
 #include "platform/db/write_ahead_log.h"
 #include "platform/db/side_files.h"
+#include "platform/system/clock.h"
 #include "upkeep/page_copy.h"
 
 #include <QDateTime>
@@ -74,7 +75,7 @@ QString KeptCopy::name_kept() {
     for (const QString& side : {db::journal_of(keeping_.path()), db::log_of(keeping_.path())})
         if (QFileInfo::exists(side))
             throw db::DbError(doing_, {}, QStringLiteral("原来的数据库没有完整保存：%1").arg(side), db::DbError::Kind::WriteFailed);
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp = system::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString kept = database_ + QStringLiteral(".bak-") + stamp;
     // An earlier kept file of the same second is never replaced.
     for (int n = 2; !keeping_.rename_to(kept, WorkingFile::Existing::Keep, doing_); ++n)

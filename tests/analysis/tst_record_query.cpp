@@ -143,6 +143,18 @@ class TstRecordQuery : public QObject {
         test::type(text(w, 1), patient);
         return w;
     }
+    // Three liver sheets of the ward 内科, 李四 1, 张三 2 and 赵六 3, each with its result 6 and its
+    // number's last digit, and the window on them, searched by the ward (listed by name).
+    QWidget* open_on_three_sheets_of_one_ward() {
+        const TestType* liver = type_of("SB");
+        add({liver, "SB0403120001", "李四", "内科", "李医生", "男", "2004-03-12 09:00:00", "", {{"总蛋白", "61", "60", "80"}}});
+        add({liver, "SB0403120002", "张三", "内科", "李医生", "男", "2004-03-12 10:00:00", "", {{"总蛋白", "62", "60", "80"}}});
+        add({liver, "SB0403120003", "赵六", "内科", "李医生", "男", "2004-03-12 11:00:00", "", {{"总蛋白", "63", "60", "80"}}});
+        QWidget* w = open();
+        test::pick(test::find<QComboBox>(w, "A_Bmmc"), "内科");
+        test::click(w, "CMd_SEARch");
+        return w;
+    }
     void pick(QWidget* w, const QString& jydh) {
         grid::Grid* list = grid_of(w, "TDBGrid3");
         const int row = test::column_of(list, 0).indexOf(jydh);
@@ -223,6 +235,7 @@ private slots:
     void a_refusal_leaves_the_window_on_the_sheet_it_showed();
     void a_delete_moves_on_to_the_entry_that_now_follows_data();
     void a_delete_moves_on_to_the_entry_that_now_follows();
+    void a_delete_refused_while_another_station_writes_keeps_the_sheet_shown();
 };
 
 void TstRecordQuery::opens_only_with_its_right() {
@@ -1708,13 +1721,7 @@ void TstRecordQuery::a_delete_moves_on_to_the_entry_that_now_follows() {
     QFETCH(QString, gone);
     QFETCH(QStringList, listed);
     QFETCH(QString, current);
-    const TestType* liver = type_of("SB");
-    add({liver, "SB0403120001", "李四", "内科", "李医生", "男", "2004-03-12 09:00:00", "", {{"总蛋白", "61", "60", "80"}}});
-    add({liver, "SB0403120002", "张三", "内科", "李医生", "男", "2004-03-12 10:00:00", "", {{"总蛋白", "62", "60", "80"}}});
-    add({liver, "SB0403120003", "赵六", "内科", "李医生", "男", "2004-03-12 11:00:00", "", {{"总蛋白", "63", "60", "80"}}});
-    QWidget* w = open();
-    test::pick(test::find<QComboBox>(w, "A_Bmmc"), "内科");
-    test::click(w, "CMd_SEARch");
+    QWidget* w = open_on_three_sheets_of_one_ward();
     grid::Grid* list = grid_of(w, "TDBGrid3");
     QCOMPARE(test::column_of(list, 1), QStringList({"李四", "张三", "赵六"}));
     pick(w, deleted);
@@ -1754,6 +1761,47 @@ void TstRecordQuery::a_delete_moves_on_to_the_entry_that_now_follows() {
     QCOMPARE(test::last_message(), kNoRecord);
     QCOMPARE(test::messages().last().icon, dialogs::Icon::Critical);
     QVERIFY(report::seam::shown().isEmpty());
+}
+
+// Three liver sheets of one ward listed by name (李四 1, 张三 2, 赵六 3), 张三's picked. Another
+// station holds the file's write lock past the wait: 删除, answered Yes, says the file is busy and
+// deletes nothing, and the window stays on 张三's sheet, its entry marked. Once the lock is let go,
+// 删除 deletes that sheet with its rows and copy, and moves on to 赵六's.
+void TstRecordQuery::a_delete_refused_while_another_station_writes_keeps_the_sheet_shown() {
+    QWidget* w = open_on_three_sheets_of_one_ward();
+    grid::Grid* list = grid_of(w, "TDBGrid3");
+    pick(w, "SB0403120002");
+    // What the user sees: the sheet's number, its patient and its result, the list's entry marked.
+    const auto shown = [&] {
+        return QStringList{text(w, 0)->text(), text(w, 1)->text(), test::column_of(grid_of(w, "TDBGrid1"), 3).join(','),
+                           test::current_text(list, 0)};
+    };
+    const QStringList zhang{"SB0403120002", "张三", "62", "SB0403120002"};
+    QCOMPARE(shown(), zhang);
+
+    test::OtherStation other(f.database_path());
+    test::give_up_at_once_when_locked();
+    const QStringList file = other.whole_file();
+    other.hold_write_lock();
+    const int said = test::messages().size();
+    test::answer_next_message(Answer::Yes);
+    test::click(w, "Cmddelete");
+    QCOMPARE(test::messages().size(), said + 2);  // the question, then the refusal
+    QCOMPARE(test::last_message(), QString("数据库正忙（其他工作站正在写入或恢复数据库），请稍后再试。"));
+    other.release();
+    QCOMPARE(other.whole_file(), file);
+    QCOMPARE(test::column_of(list, 1), QStringList({"李四", "张三", "赵六"}));
+    QCOMPARE(shown(), zhang);
+
+    test::answer_next_message(Answer::Yes);
+    test::click(w, "Cmddelete");
+    QCOMPARE(test::messages().size(), said + 4);  // the question, then the number deleted
+    QCOMPARE(test::last_message(), QString("SB0403120002"));
+    QCOMPARE(f.column("SELECT jydh FROM sh_ggjy_h ORDER BY jydh"), QStringList({"SB0403120001", "SB0403120003"}));
+    QCOMPARE(f.scalar("SELECT count(*) FROM sh_ggjy_B WHERE jydh = 'SB0403120002'"), QString("0"));
+    QCOMPARE(f.scalar("SELECT count(*) FROM hz_sftj_rpt WHERE jydh = 'SB0403120002'"), QString("0"));
+    QCOMPARE(test::column_of(list, 1), QStringList({"李四", "赵六"}));
+    QCOMPARE(shown(), QStringList({"SB0403120003", "赵六", "63", "SB0403120003"}));
 }
 
 QTEST_MAIN(TstRecordQuery)

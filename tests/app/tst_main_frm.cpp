@@ -5,6 +5,7 @@
 #include "app/tool_dispatch.h"
 #include "platform/bar/bar.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/system/clock.h"
 #include "platform/windows/windows.h"
 
 #include <QApplication>
@@ -96,6 +97,7 @@ private slots:
         main_ = std::make_unique<app::MainFrm>();
     }
     void cleanup() {
+        system::seam::set_clock({});
         main_.reset();
         windows::close_all_by_program();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -389,7 +391,7 @@ private slots:
         QVERIFY(timer);
         QVERIFY(timer->isActive());
         QCOMPARE(timer->interval(), 1000);
-        main_->set_clock_source([time] { return QDateTime(QDate(2004, 3, 12), time); });
+        system::seam::set_clock([time] { return QDateTime(QDate(2004, 3, 12), time); });
         tick();
         QCOMPARE(main_->bar().caption("Tool23"), text);
         QCOMPARE(qobject_cast<QToolButton*>(main_->bar().widget("Tool23"))->text(), text);
@@ -397,7 +399,7 @@ private slots:
 
     void the_date_pane_turns_at_midnight() {
         QDateTime now(QDate(2024, 2, 28), QTime(23, 59, 58));
-        main_->set_clock_source([&now] { return now; });
+        system::seam::set_clock([&now] { return now; });
         tick();
         QCOMPARE(main_->bar().caption("Tool18"), QString("2024-02-28"));
         now = now.addSecs(1);

@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/report.h"
+#include "platform/system/clock.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -230,10 +231,10 @@ private slots:
         session::shared().lab_name = "城东医院检验科";
         session::shared().hospital_phone = "0571-8765432";
         session::shared().login_name = "admin";
-        seam::set_clock([] { return QDateTime(QDate(2004, 3, 12), QTime(9, 5, 3)); });
+        system::seam::set_clock([] { return QDateTime(QDate(2004, 3, 12), QTime(9, 5, 3)); });
     }
 
-    void cleanupTestCase() { seam::set_clock({}); }
+    void cleanupTestCase() { system::seam::set_clock({}); }
 
     void init() {
         dialogs::seam::activate();

@@ -1,6 +1,7 @@
 #include "report_pdf_text.h"
 
 #include "platform/report/report.h"
+#include "platform/system/clock.h"
 #include "reports/register_reports.h"
 #include "reports/statistics_print.h"
 #include "reports/statistics_reports.h"
@@ -67,9 +68,9 @@ class TstStatisticsReports : public QObject {
 private slots:
     void initTestCase() {
         register_report_designers();
-        report::seam::set_clock([] { return QDateTime(QDate(2004, 3, 12), QTime(9, 5, 3)); });
+        system::seam::set_clock([] { return QDateTime(QDate(2004, 3, 12), QTime(9, 5, 3)); });
     }
-    void cleanupTestCase() { report::seam::set_clock({}); }
+    void cleanupTestCase() { system::seam::set_clock({}); }
 
     void a_ward_with_one_doctor_totals_as_its_doctor();
     void sums_restart_at_each_group();

@@ -44,19 +44,6 @@ class TestDayListMoves : public QObject {
 
     test::SessionFixture f;
 
-    static void add_windows() {
-        QTest::addColumn<QString>("window");
-        QTest::addColumn<QString>("table");
-        QTest::addColumn<QString>("prefix");
-        QTest::addColumn<QString>("rows");
-    }
-    static DayListMember fetched() {
-        QFETCH(QString, window);
-        QFETCH(QString, table);
-        QFETCH(QString, prefix);
-        QFETCH(QString, rows);
-        return {window, table, prefix, rows};
-    }
     // Records 1 to count of kPatients, entered here.
     void enter_records(const DayListMember& m, int count) {
         const auto here = [&](const QString& sql, const QVariantList& params) { f.exec(sql, params); };
@@ -110,7 +97,7 @@ private slots:
     void cleanup() { f.finish(); }
 
     void with_no_record_current_find_brings_one_back_data() {
-        add_windows();
+        test::add_member_columns();
         QTest::addColumn<int>("listed");
         for (const DayListMember& m : test::day_list_windows())
             for (int listed : {2, 3})
@@ -122,7 +109,7 @@ private slots:
     // delete nothing; 查询 for the number gone says it is not there; 查询 for 李四's brings his record
     // back, with its rows, though the list holds him alone; 修改 then opens it.
     void with_no_record_current_find_brings_one_back() {
-        const DayListMember m = fetched();
+        const DayListMember m = test::fetched_member();
         QFETCH(int, listed);
         enter_records(m, listed);
         auto* w = test::open<DayListRecordWindow>(m.window);
@@ -164,8 +151,55 @@ private slots:
         QCOMPARE(other.whole_file(), file);
     }
 
+    void find_goes_by_the_numbers_the_file_holds_data() {
+        test::add_member_columns();
+        QTest::addColumn<bool>("renumbered");
+        for (const DayListMember& m : test::day_list_windows())
+            for (bool renumbered : {false, true})
+                QTest::addRow("%s, %s", qPrintable(m.window), renumbered ? "numbered anew elsewhere" : "deleted elsewhere")
+                    << m.window << m.table << m.prefix << m.rows << renumbered;
+    }
+    // 李四's record shown; another station deletes 张三's record, or gives it another number (with
+    // its rows), after this window read the day. 查询 for 张三's number then says it is not there
+    // and shows no record, not blank boxes in silence nor 张三 under the new number; 查询 for the
+    // new number finds 张三's record, with its rows.
+    void find_goes_by_the_numbers_the_file_holds() {
+        const DayListMember m = test::fetched_member();
+        QFETCH(bool, renumbered);
+        enter_records(m, 3);
+        auto* w = test::open<DayListRecordWindow>(m.window);
+        select(w, m, 1);
+        QCOMPARE(shown(w, m), record(m, 1));
+        test::OtherStation other(f.database_path());
+        const QString anew = today_number(m.prefix, 9);
+        if (renumbered) {
+            other.exec(QString("UPDATE %1 SET jydh = ? WHERE jydh = ?").arg(m.table), {anew, number(m, 2)});
+            if (!m.rows.isEmpty())
+                other.exec(QString("UPDATE %1 SET jydh = ? WHERE jydh = ?").arg(m.rows), {anew, number(m, 2)});
+        } else {
+            remove_record(other, m, 2);
+        }
+        const QStringList file = other.whole_file();
+
+        const int said = int(test::messages().size());
+        test::answer_next_input(number(m, 2));
+        test::click(w, "CmdFind");
+        QCOMPARE(test::messages().size(), said + 1);
+        QCOMPARE(test::last_message(), kNotFound);
+        QCOMPARE(shown(w, m), record(m, 0));
+        if (renumbered) {
+            test::answer_next_input(anew);
+            test::click(w, "CmdFind");
+            QCOMPARE(test::messages().size(), said + 1);  // found: nothing to say
+            QStringList found = record(m, 2);
+            found[0] = found[2] = anew;
+            QCOMPARE(shown(w, m), found);
+        }
+        QCOMPARE(other.whole_file(), file);
+    }
+
     void a_delete_moves_on_to_the_record_that_now_follows_data() {
-        add_windows();
+        test::add_member_columns();
         QTest::addColumn<int>("deleted");           // the record 删除 is pressed on
         QTest::addColumn<QList<int>>("entered");    // records another station enters meanwhile
         QTest::addColumn<QList<int>>("gone");       // and deletes
@@ -195,7 +229,7 @@ private slots:
     // the record that followed it in the list as the file holds it, with its rows, or the first
     // where it was the last, or none where none is left.
     void a_delete_moves_on_to_the_record_that_now_follows() {
-        const DayListMember m = fetched();
+        const DayListMember m = test::fetched_member();
         QFETCH(int, deleted);
         QFETCH(QList<int>, entered);
         QFETCH(QList<int>, gone);

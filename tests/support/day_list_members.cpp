@@ -1,11 +1,13 @@
 #include "day_list_members.h"
 
 #include "common/date_text.h"
+#include "platform/system/clock.h"
 #include "sheets/register_catalogue.h"
 #include "sheets/sheet_catalogue.h"
 
 #include <QDateTime>
 #include <QSet>
+#include <QTest>
 
 namespace vellidor::test {
 
@@ -31,13 +33,28 @@ QList<DayListMember> day_list_windows() {
     return out;
 }
 
+void add_member_columns() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("rows");
+}
+
+DayListMember fetched_member() {
+    QFETCH(QString, window);
+    QFETCH(QString, table);
+    QFETCH(QString, prefix);
+    QFETCH(QString, rows);
+    return {window, table, prefix, rows};
+}
+
 QString today_number(const QString& prefix, int n) {
-    return prefix + QDate::currentDate().toString("yyMMdd") + QString("%1").arg(n, 4, 10, QChar('0'));
+    return prefix + system::today().toString("yyMMdd") + QString("%1").arg(n, 4, 10, QChar('0'));
 }
 
 void enter_record(const std::function<void(const QString&, const QVariantList&)>& exec, const DayListMember& member,
                   int n, const QString& patient) {
-    const QString bgrq = stored_date_time_text(QDateTime(QDate::currentDate(), QTime(8, n)));
+    const QString bgrq = stored_date_time_text(QDateTime(system::today(), QTime(8, n)));
     const QString number = today_number(member.prefix, n);
     if (member.rows.isEmpty()) {
         exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq) VALUES (?, ?, ?)").arg(member.table), {number, patient, bgrq});

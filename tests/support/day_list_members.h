@@ -23,6 +23,11 @@ QList<DayListMember> day_list_kinds();
 // Every sheet and register window.
 QList<DayListMember> day_list_windows();
 
+// A test's data columns window, table, prefix and rows, which the test's rows then fill; and the
+// member of the row that runs.
+void add_member_columns();
+DayListMember fetched_member();
+
 // Today's record number n of the window's kind.
 QString today_number(const QString& prefix, int n);
 

@@ -2,6 +2,7 @@
 
 #include "common/session.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/system/clock.h"
 #include "platform/windows/focus_marks.h"
 #include "platform/windows/locked_look.h"
 #include "platform/windows/wait_cursor.h"
@@ -42,6 +43,7 @@ void SessionFixture::start(const Login& login) {
 void SessionFixture::finish() {
     close_all_windows();
     dialogs::seam::deactivate();
+    system::seam::set_clock({});
     session::reset_shared_state();
     db_.reset();
 }

@@ -22,13 +22,23 @@
 //   save-sheet <database> <patient>        starts as the program does, opens the liver sheet
 //                                          window, enters a sheet of the patient, confirms it and
 //                                          ends ("saved <number>", or "said <the message shown>")
+//   enter-record <database> <window> <patient>
+//                                          the same in any window of records listed by day, as its
+//                                          user enters one (tests/support/new_records.h)
+//   delete-record <database> <window> <number>
+//                                          opens the window, finds the number with 查询 and deletes
+//                                          it with 删除, answering its question yes ("deleted", or
+//                                          "said <the last message shown>")
 //
-// --busy-ms <ms> sets how long it waits for another's lock.
+// --busy-ms <ms> sets how long it waits for another's lock; --clock <yyyy-MM-ddTHH:mm:ss> sets
+// the program's clock to that moment.
 
 #include "common/session.h"
+#include "new_records.h"
 #include "platform/db/connection.h"
 #include "platform/db/empty_file.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/system/clock.h"
 #include "platform/windows/windows.h"
 #include "sheets/window_registration.h"
 #include "ui_driver.h"
@@ -38,6 +48,7 @@
 #include "upkeep/restore_guard.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -52,6 +63,18 @@ namespace {
 void say(const QString& line) {
     std::printf("%s\n", QString(line).replace(QLatin1Char('\n'), QStringLiteral("\\n")).toUtf8().constData());
     std::fflush(stdout);
+}
+
+// Opens the database and the window named window as a user with every right to enter, correct
+// and delete records, every dialog answered by the program's test seam.
+QWidget* open_record_window(const QString& database, const QString& window) {
+    session::open_database(database);
+    session::shared().can_edit = true;
+    session::shared().can_delete = true;
+    dialogs::seam::activate();
+    windows::set_modal_blocking(false);
+    sheets::register_sheet_windows();
+    return test::open(window);
 }
 
 // Says that it stands at moment, and waits until told to go on.
@@ -74,6 +97,10 @@ int main(int argc, char** argv) {
             args.remove(i, 2);
         } else if (args[i] == QLatin1String("--busy-ms") && i + 1 < args.size()) {
             db::set_busy_timeout(args[i + 1].toInt());
+            args.remove(i, 2);
+        } else if (args[i] == QLatin1String("--clock") && i + 1 < args.size()) {
+            const QDateTime at = QDateTime::fromString(args[i + 1], Qt::ISODate);
+            system::seam::set_clock([at] { return at; });
             args.remove(i, 2);
         } else if (args[i] == QLatin1String("--hold")) {
             hold = true;
@@ -142,18 +169,40 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (command == QLatin1String("save-sheet")) {
-            session::open_database(database);
-            session::shared().can_edit = true;
-            dialogs::seam::activate();
-            windows::set_modal_blocking(false);
-            sheets::register_sheet_windows();
-            QWidget* sheet = test::open(QStringLiteral("SH_GGJY_DJb"));
+            QWidget* sheet = open_record_window(database, QStringLiteral("SH_GGJY_DJb"));
             test::click(sheet, QStringLiteral("Cmdadd"));
             const QString number = test::find<QLineEdit>(sheet, QStringLiteral("Text1_0"))->text();
             test::type(test::find<QLineEdit>(sheet, QStringLiteral("Text1_1")), args.value(2));
             test::click(sheet, QStringLiteral("CmdOK"));
             const QString said = test::last_message();
             say(said.isEmpty() ? QStringLiteral("saved ") + number : QStringLiteral("said ") + said);
+            windows::close_all_by_program();
+            session::reset_shared_state();
+            return 0;
+        }
+        if (command == QLatin1String("enter-record")) {
+            QWidget* window = open_record_window(database, args.value(2));
+            test::begin_new_record(window, args.value(2), args.value(3));
+            const QString number = test::find<QLineEdit>(window, QStringLiteral("Text1_0"))->text();
+            const qsizetype said = dialogs::seam::shown().size();
+            test::click(window, QStringLiteral("CmdOK"));
+            say(dialogs::seam::shown().size() == said ? QStringLiteral("saved ") + number
+                                                      : QStringLiteral("said ") + test::last_message());
+            windows::close_all_by_program();
+            session::reset_shared_state();
+            return 0;
+        }
+        if (command == QLatin1String("delete-record")) {
+            QWidget* window = open_record_window(database, args.value(2));
+            test::answer_next_input(args.value(3));
+            test::click(window, QStringLiteral("CmdFind"));
+            const qsizetype said = dialogs::seam::shown().size();
+            test::answer_next_message(dialogs::Answer::Yes);
+            test::click(window, QStringLiteral("Cmddelete"));
+            // The question alone, and the number gone from the window.
+            const bool deleted = dialogs::seam::shown().size() == said + 1 &&
+                                 test::find<QLineEdit>(window, QStringLiteral("Text1_0"))->text() != args.value(3);
+            say(deleted ? QStringLiteral("deleted") : QStringLiteral("said ") + test::last_message());
             windows::close_all_by_program();
             session::reset_shared_state();
             return 0;

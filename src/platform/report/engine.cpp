@@ -1,6 +1,7 @@
 #include "platform/report/engine.h"
 
 #include "platform/report/format.h"
+#include "platform/system/clock.h"
 
 #include <QtGlobal>
 
@@ -13,11 +14,6 @@ constexpr BandKind kBands[] = {BandKind::PageHeader, BandKind::GroupHeader1, Ban
                                BandKind::PageFooter};
 
 bool is_text_kind(ElementKind k) { return k != ElementKind::Line && k != ElementKind::Box; }
-
-std::function<QDateTime()>& test_clock() {
-    static std::function<QDateTime()> clock;
-    return clock;
-}
 
 }  // namespace
 
@@ -302,7 +298,7 @@ int FormatContext::row() const { return engine_.row_; }
 int FormatContext::row_count() const { return engine_.rows_.size(); }
 QVariant FormatContext::value(const QString& column) const { return engine_.rows_.value(engine_.row_, column); }
 int FormatContext::page() const { return engine_.page_; }
-QDateTime FormatContext::now() const { return test_clock() ? test_clock()() : QDateTime::currentDateTime(); }
+QDateTime FormatContext::now() const { return system::now(); }
 QString FormatContext::text(const QString& element) const { return engine_.text(element); }
 void FormatContext::set_text(const QString& element, const QString& text) { engine_.set_text(element, text); }
 bool FormatContext::visible(const QString& element) const { return engine_.visible(element); }
@@ -311,11 +307,5 @@ void FormatContext::set_visible(const QString& element, bool v) { engine_.set_vi
 Document lay_out(const Layout& layout, const RowSet& rows, const QHash<QString, QString>& labels) {
     return Engine(layout, rows, labels).run();
 }
-
-namespace seam {
-
-void set_clock(std::function<QDateTime()> clock) { test_clock() = std::move(clock); }
-
-}  // namespace seam
 
 }  // namespace vellidor::report

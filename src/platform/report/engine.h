@@ -50,11 +50,4 @@ private:
 // caller set for this print (by lower-case label name).
 Document lay_out(const Layout& layout, const RowSet& rows, const QHash<QString, QString>& labels);
 
-namespace seam {
-
-// Gives FormatContext::now() a clock of the test's own; an empty one is the system clock again.
-void set_clock(std::function<QDateTime()> clock);
-
-}  // namespace seam
-
 }  // namespace vellidor::report

@@ -1,6 +1,7 @@
 #include "platform/report/preview.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/system/clock.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,7 +87,7 @@ std::unique_ptr<QPrintPreviewDialog> make_preview_dialog(const Document& doc, QP
     printer.setDocName(doc.caption);
     // The file name goes to the print dialog's file box; the name alone would also make the
     // file the chosen output, so a real printer, where there is one, is chosen again.
-    printer.setOutputFileName(proposed_pdf_path(doc, QDateTime::currentDateTime()));
+    printer.setOutputFileName(proposed_pdf_path(doc, system::now()));
     printer.setOutputFormat(QPrinter::NativeFormat);
     auto dialog = std::make_unique<PreviewDialog>(&printer, parent);
     dialog->setObjectName(QStringLiteral("report_preview"));
@@ -107,7 +108,7 @@ void preview_document(const Document& doc, const QString& designer, QWidget* par
         return;
     }
     if (dialogs::seam::active()) {
-        showings().append({designer, doc.caption, doc, proposed_pdf_path(doc, QDateTime::currentDateTime())});
+        showings().append({designer, doc.caption, doc, proposed_pdf_path(doc, system::now())});
         return;
     }
     QPrinter printer(QPrinter::HighResolution);

@@ -33,7 +33,7 @@
 // instead, read when the report runs: r.set_connection_string(database_path);
 // r.set_record_source(sql, params).
 //
-// A handler stamps a print time with c.now(), which a test fixes with report::seam::set_clock().
+// A handler stamps a print time with c.now(), the program's clock (platform/system/clock.h).
 // Tests read what a showing printed from report::seam::shown() (the dialogs seam keeps the
 // preview from opening) or render it with render_pdf(); tests/support/report_pdf_text.h reads
 // the printed pages back as text.
