@@ -3,6 +3,7 @@
 #include "app/tool_dispatch.h"
 #include "app/window_catalogue.h"
 #include "caption_ink.h"
+#include "desktop_setting.h"
 #include "platform/windows/picture_button.h"
 #include "platform/windows/windows.h"
 #include "reports/register_reports.h"
@@ -151,15 +152,6 @@ QStringList wrong_with(const QWidget* window) {
     return wrong;
 }
 
-QString setting() {
-    const QScreen* s = QGuiApplication::primaryScreen();
-    return QStringLiteral("%1x%2 logical, %3 dpi, ratio %4, %5 pt")
-        .arg(s->geometry().width())
-        .arg(s->geometry().height())
-        .arg(s->logicalDotsPerInch())
-        .arg(s->devicePixelRatio())
-        .arg(QApplication::font().pointSizeF());
-}
 
 }  // namespace
 
@@ -183,7 +175,7 @@ class TestScreenSettings : public QObject {
     }
 
     static QString report(const QString& window, const QStringList& wrong) {
-        return QStringLiteral("%1 (%2):\n  %3").arg(window, setting(), wrong.join(QStringLiteral("\n  ")));
+        return QStringLiteral("%1 (%2):\n  %3").arg(window, test::setting_text(), wrong.join(QStringLiteral("\n  ")));
     }
 
 private slots:
@@ -299,12 +291,7 @@ private slots:
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    // A desktop's font (its size only: the family is the platform's), as its settings give it.
-    if (const QByteArray points = qgetenv("VELLIDOR_TEST_DESKTOP_POINTS"); !points.isEmpty()) {
-        QFont font = QApplication::font();
-        font.setPointSizeF(points.toDouble());
-        QApplication::setFont(font);
-    }
+    test::use_desktop_font();
     QTEST_SET_MAIN_SOURCE_PATH
     TestScreenSettings test;
     return QTest::qExec(&test, argc, argv);
