@@ -1,14 +1,13 @@
 #include "platform/windows/windows.h"
 
 #include "platform/windows/control_need.h"
+#include "platform/windows/control_scroll.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -64,42 +63,6 @@ QRect moved_into(QRect r, const QRect& room) {
     if (r.top() < room.top()) r.moveTop(room.top());
     return r;
 }
-
-// Scrolls the bar as little as shows the span [first, last] whole in a view seen long; a span
-// longer than the view is left as it stands.
-void show_span(QScrollBar* bar, int first, int last, int seen) {
-    if (last - first + 1 > seen) return;
-    if (first < bar->value()) bar->setValue(first);
-    else if (last >= bar->value() + seen) bar->setValue(last - seen + 1);
-}
-
-// The scrolled area of a window too small for its controls. Tab (and Enter where it moves on as
-// Tab) brings the whole control it reaches into view where the view can hold it: Qt's own scroll
-// shows a box's text cursor alone, and may leave the rest of the box (a pick list's arrow) hidden.
-// A control larger than the view shows its text cursor, as Qt scrolls it.
-class ControlScroll : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-
-protected:
-    bool focusNextPrevChild(bool next) override {
-        if (!QScrollArea::focusNextPrevChild(next)) return false;
-        QWidget* control = focusWidget();
-        // A box's own text line may hold the focus for it: the box is what is shown whole.
-        while (control && control->parentWidget() && control->parentWidget() != widget() &&
-               control->parentWidget()->focusProxy() == control)
-            control = control->parentWidget();
-        if (control && widget() && widget()->isAncestorOf(control)) {
-            // Laid out as it stands now (a list just filled may widen the controls), so that the
-            // bars reach as far as the controls do.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            const QRect r(control->mapTo(widget(), QPoint(0, 0)), control->size());
-            show_span(horizontalScrollBar(), r.left(), r.right(), viewport()->width());
-            show_span(verticalScrollBar(), r.top(), r.bottom(), viewport()->height());
-        }
-        return true;
-    }
-};
 
 // Keeps a placed window on its screen with every control whole: a window that its controls
 // would make larger than it was placed grows, within the screen's available area; where the area
