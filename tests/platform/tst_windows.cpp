@@ -501,6 +501,70 @@ private slots:
         }
     }
 
+    // Controls that come to need more than the screen once the window is shown (a caption given a
+    // text wider than the screen, as a ward's doctor may have): the window grows within the
+    // screen's available area and they scroll, every one within reach of the bars; a maximized
+    // window stays maximized at its size, and its controls scroll inside it.
+    void a_window_whose_controls_come_to_need_more_than_the_screen_scrolls_data() {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("fixed");
+        QTest::newRow("at its place, resizable") << "placed" << false;
+        QTest::newRow("at its place, of a fixed size") << "placed" << true;
+        QTest::newRow("maximized") << "maximized" << false;
+        QTest::newRow("scrolling already, taller than the screen") << "scrolling" << false;
+    }
+    void a_window_whose_controls_come_to_need_more_than_the_screen_scrolls() {
+        QFETCH(QString, shown);
+        QFETCH(bool, fixed);
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget w;
+        auto* layout = new QGridLayout(&w);
+        auto* ward = new QComboBox(&w);
+        ward->setEditable(true);
+        ward->addItems({"内科", "外科"});
+        auto* doctor = new QLabel(&w);
+        layout->addWidget(new QLabel("病区名称", &w), 0, 0);
+        layout->addWidget(ward, 0, 1);
+        layout->addWidget(new QLabel("送检医生", &w), 1, 0);
+        layout->addWidget(doctor, 1, 1);
+        if (shown == "scrolling") {
+            auto* tall = new QFrame(&w);
+            tall->setMinimumSize(20, available.height() + 200);
+            layout->addWidget(tall, 2, 1);
+        }
+        windows::place_window(&w, QRect(available.left() + 100, available.top() + 100, 600, 300),
+                              fixed ? windows::Sizing::Fixed : windows::Sizing::Free);
+        test::show(&w);
+        if (shown == "maximized") {
+            w.showMaximized();
+            QTRY_VERIFY(w.isMaximized());
+        }
+        QCoreApplication::processEvents();
+        const QRect before = w.geometry();
+        QString name = "欧阳主任医师";
+        while (doctor->fontMetrics().horizontalAdvance(name) <= available.width()) name += "（心血管内科会诊）";
+        doctor->setText(name);
+        QTRY_VERIFY(doctor->width() >= doctor->minimumSizeHint().width());
+        QCoreApplication::processEvents();
+        QVERIFY2(available.contains(w.frameGeometry()),
+                 qPrintable(QString("%1,%2 %3x%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
+        auto* scroll = w.findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        const QSize over = scroll->widget()->size() - scroll->viewport()->size();
+        QVERIFY(over.width() > 0);
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), over.width());
+        QVERIFY(scroll->verticalScrollBar()->maximum() >= over.height());
+        if (shown == "maximized") {
+            QVERIFY(w.isMaximized());
+            QCOMPARE(w.geometry(), before);
+        } else {
+            // As wide as the room beside the frame reckoned with lets it.
+            QVERIFY2(w.width() >= available.width() - 2 * 4,
+                     qPrintable(QString("%1 of %2").arg(w.width()).arg(available.width())));
+            QCOMPARE(w.minimumSize() == w.maximumSize(), fixed);
+        }
+    }
+
     // A window keeps the place and size the user gave it (moved partly past the screen's edge
     // and made larger) when it is shown again, restored or asks its layout again for what its
     // controls need: the placement acts as it first shows and where the controls need more.
