@@ -173,9 +173,14 @@ private slots:
         QVERIFY(pick_by_clicks(ward, "内科"));
         QTRY_COMPARE_WITH_TIMEOUT(doctors->count(), 1, kWait);
         QCOMPARE(doctors->itemText(0), doctor_);
-        // The doctor box as wide as its entry needs (the list refits it a moment after it fills),
-        // and what the program then asked of the window manager, done.
-        QTRY_VERIFY_WITH_TIMEOUT(doctors->width() >= doctors->minimumSizeHint().width(), kWait);
+        // The window's controls asking for the doctor box's new width (the list refits it a moment
+        // after it fills, and may widen the box by itself before the layout has its request), the
+        // request handled, and what the program then asked of the window manager, done.
+        const auto asked = [w, doctors] {
+            const QWidget* content = w->findChild<QWidget*>(QStringLiteral("scrolled_content"));
+            return (content ? content : w)->layout()->totalMinimumSize().width() > doctors->minimumSizeHint().width();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(asked() && doctors->width() >= doctors->minimumSizeHint().width(), kWait);
         QCoreApplication::processEvents();
         QVERIFY(test::xdotool({"windowactivate", "--sync", QString::number(w->winId())}));
         QTRY_VERIFY_WITH_TIMEOUT(settled(w), kWait);
