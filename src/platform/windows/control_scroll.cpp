@@ -84,12 +84,12 @@ protected:
 }  // namespace
 
 ControlScroll::ControlScroll(QWidget* parent) : QScrollArea(parent) {
-    static FocusFollower* follower = [] {
+    // One follower for the application, made with its first scrolled area, gone with the application.
+    [[maybe_unused]] static FocusFollower* follower = [] {
         auto* f = new FocusFollower(qApp);
         qApp->installEventFilter(f);
         return f;
     }();
-    Q_UNUSED(follower);
 }
 
 bool ControlScroll::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
