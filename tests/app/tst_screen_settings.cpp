@@ -3,6 +3,7 @@
 #include "app/tool_dispatch.h"
 #include "app/window_catalogue.h"
 #include "caption_ink.h"
+#include "desktop_setting.h"
 #include "platform/windows/picture_button.h"
 #include "platform/windows/windows.h"
 #include "reports/register_reports.h"
@@ -151,15 +152,29 @@ QStringList wrong_with(const QWidget* window) {
     return wrong;
 }
 
-QString setting() {
-    const QScreen* s = QGuiApplication::primaryScreen();
-    return QStringLiteral("%1x%2 logical, %3 dpi, ratio %4, %5 pt")
-        .arg(s->geometry().width())
-        .arg(s->geometry().height())
-        .arg(s->logicalDotsPerInch())
-        .arg(s->devicePixelRatio())
-        .arg(QApplication::font().pointSizeF());
+// Every window a tool of the main window opens.
+QStringList every_window() {
+    QStringList all;
+    for (const app::ToolDispatch& d : app::tool_dispatch())
+        if (!d.is_exit() && windows::is_registered(QLatin1String(d.window))) all << QString::fromLatin1(d.window);
+    return all;
 }
+
+// How the control holding the focus lies in the view of the window's scrolled area, where it is
+// not whole in view though the view could hold it; nothing where it is whole or outside the area.
+QString hidden_in(const QScrollArea* scroll, QWidget* focus) {
+    if (!focus) return {};
+    // The control whole: a box whose text line holds the focus for it.
+    QWidget* control = focus;
+    while (control->parentWidget() && control->parentWidget()->focusProxy() == control) control = control->parentWidget();
+    if (qobject_cast<QAbstractItemView*>(control->parentWidget())) control = control->parentWidget();  // a grid's cell editor
+    if (!scroll->widget()->isAncestorOf(control)) return {};
+    const QWidget* view = scroll->viewport();
+    const QRect shown(control->mapTo(view, QPoint(0, 0)), control->size());
+    if (shown.width() > view->width() || shown.height() > view->height() || view->rect().contains(shown)) return {};
+    return QStringLiteral("%1 at %2 in a view of %3x%4").arg(name_of(control), rect_text(shown)).arg(view->width()).arg(view->height());
+}
+
 
 }  // namespace
 
@@ -183,7 +198,7 @@ class TestScreenSettings : public QObject {
     }
 
     static QString report(const QString& window, const QStringList& wrong) {
-        return QStringLiteral("%1 (%2):\n  %3").arg(window, setting(), wrong.join(QStringLiteral("\n  ")));
+        return QStringLiteral("%1 (%2):\n  %3").arg(window, test::setting_text(), wrong.join(QStringLiteral("\n  ")));
     }
 
 private slots:
@@ -221,9 +236,7 @@ private slots:
 
     void every_window_fits_data() {
         QTest::addColumn<QString>("window");
-        for (const app::ToolDispatch& d : app::tool_dispatch())
-            if (!d.is_exit() && windows::is_registered(QLatin1String(d.window)))
-                QTest::newRow(d.window) << QString::fromLatin1(d.window);
+        for (const QString& window : every_window()) QTest::newRow(qPrintable(window)) << window;
     }
     void every_window_fits() {
         QFETCH(QString, window);
@@ -233,16 +246,24 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(report(window, wrong)));
     }
 
-    // Where a window scrolls, each control Tab reaches is brought whole into view, where the view
-    // can hold it (a grid keeps Tab for its cells: Ctrl+Tab leaves it, as the user does).
-    void tab_shows_every_control_it_reaches_whole_data() { every_window_fits_data(); }
+    // Where a window scrolls, each control Tab or Shift+Tab reaches is brought whole into view,
+    // where the view can hold it (a grid keeps Tab for its cells: Ctrl+Tab leaves it, as the user
+    // does).
+    void tab_shows_every_control_it_reaches_whole_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("back");
+        for (const QString& window : every_window()) {
+            QTest::newRow(qPrintable(window)) << window << false;
+            QTest::addRow("%s Shift+Tab", qPrintable(window)) << window << true;
+        }
+    }
     void tab_shows_every_control_it_reaches_whole() {
         QFETCH(QString, window);
+        QFETCH(bool, back);
         QWidget* w = open(window);
         QVERIFY2(w, qPrintable(test::last_message()));
         auto* scroll = w->findChild<QScrollArea*>(QStringLiteral("scrolled"));
         if (!scroll) return;  // all of it in view
-        QWidget* view = scroll->viewport();
         QWidget* first = QApplication::focusWidget();
         if (!first || !w->isAncestorOf(first)) {
             w->setFocus(Qt::TabFocusReason);
@@ -250,24 +271,70 @@ private slots:
             first = QApplication::focusWidget();
         }
         QVERIFY(first);
+        const Qt::KeyboardModifiers shift = back ? Qt::ShiftModifier : Qt::NoModifier;
         QStringList hidden;
         QWidget* focus = first;
         for (int stop = 0; stop < 300; ++stop) {
             const bool in_grid = qobject_cast<QAbstractItemView*>(focus) || qobject_cast<QAbstractItemView*>(focus->parentWidget());
-            test::key(Qt::Key_Tab, in_grid ? Qt::ControlModifier : Qt::NoModifier);
+            test::key(back ? Qt::Key_Backtab : Qt::Key_Tab, in_grid ? shift | Qt::ControlModifier : shift);
             focus = QApplication::focusWidget();
             if (!focus || focus == first) break;
-            // The control whole: a box whose text line holds the focus for it.
-            QWidget* control = focus;
-            while (control->parentWidget() && control->parentWidget()->focusProxy() == control) control = control->parentWidget();
-            if (qobject_cast<QAbstractItemView*>(control->parentWidget())) control = control->parentWidget();  // a grid's cell editor
-            if (!scroll->widget()->isAncestorOf(control)) continue;
-            const QRect shown(control->mapTo(view, QPoint(0, 0)), control->size());
-            if (shown.width() <= view->width() && shown.height() <= view->height() && !view->rect().contains(shown))
-                hidden << QStringLiteral("%1 at %2 in a view of %3x%4")
-                              .arg(name_of(control), rect_text(shown))
-                              .arg(view->width())
-                              .arg(view->height());
+            if (const QString h = hidden_in(scroll, focus); !h.isEmpty()) hidden << h;
+        }
+        QVERIFY2(hidden.isEmpty(), qPrintable(report(window, hidden)));
+    }
+
+    // Where a window scrolls, Up and Down between its boxes (a sheet's header boxes, an editor's),
+    // and Enter moving on from box to box, bring each box they reach whole into view, as the
+    // program's focus on the first box does.
+    void the_keys_show_every_box_they_reach_whole_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("keys");
+        for (const QString& window : every_window())
+            for (const char* keys : {"Up and Down", "Enter"})
+                QTest::addRow("%s %s", qPrintable(window), keys) << window << QString::fromLatin1(keys);
+    }
+    void the_keys_show_every_box_they_reach_whole() {
+        QFETCH(QString, window);
+        QFETCH(QString, keys);
+        QWidget* w = open(window);
+        QVERIFY2(w, qPrintable(test::last_message()));
+        auto* scroll = w->findChild<QScrollArea*>(QStringLiteral("scrolled"));
+        if (!scroll) return;  // all of it in view
+        // The boxes Up and Down go between (the editing layer marks them), in the window's order.
+        QWidget* first = nullptr;
+        int boxes = 0;
+        for (QWidget* c : w->findChildren<QWidget*>())
+            if (c->property("vellidor_arrow_focus").toBool() && c->isVisibleTo(w) && c->isEnabled()) {
+                if (!first) first = c;
+                ++boxes;
+            }
+        if (!first) return;
+        QStringList hidden;
+        const auto look = [&] {
+            if (const QString h = hidden_in(scroll, QApplication::focusWidget()); !h.isEmpty()) hidden << h;
+        };
+        first->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        look();
+        if (keys == "Enter") {
+            // From box to box, up to the first control that is no box (Enter would act there).
+            for (int stop = 0; stop < 100; ++stop) {
+                QWidget* focus = QApplication::focusWidget();
+                if (!qobject_cast<QLineEdit*>(focus) && !qobject_cast<QComboBox*>(focus)) break;
+                test::key(Qt::Key_Return);
+                if (QApplication::focusWidget() == focus) break;
+                look();
+            }
+        } else {
+            // Down to the last box, then Up through every box (it wraps from the first to the last).
+            for (int key : {int(Qt::Key_Down), int(Qt::Key_Up)})
+                for (int stop = 0; stop < 2 * boxes; ++stop) {
+                    QWidget* focus = QApplication::focusWidget();
+                    test::key(key);
+                    if (QApplication::focusWidget() == focus) break;
+                    look();
+                }
         }
         QVERIFY2(hidden.isEmpty(), qPrintable(report(window, hidden)));
     }
@@ -299,12 +366,7 @@ private slots:
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    // A desktop's font (its size only: the family is the platform's), as its settings give it.
-    if (const QByteArray points = qgetenv("VELLIDOR_TEST_DESKTOP_POINTS"); !points.isEmpty()) {
-        QFont font = QApplication::font();
-        font.setPointSizeF(points.toDouble());
-        QApplication::setFont(font);
-    }
+    test::use_desktop_font();
     QTEST_SET_MAIN_SOURCE_PATH
     TestScreenSettings test;
     return QTest::qExec(&test, argc, argv);

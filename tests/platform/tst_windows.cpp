@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -53,6 +54,46 @@ public:
 
 private:
     bool fails_;
+};
+
+// A window too small for its controls, placed so that they scroll: a box at its left, a control
+// far past the view's right edge with a label whose shortcut (Alt+D) reaches it, and a box far
+// past that.
+struct Scrolled {
+    QWidget window;
+    QLineEdit* first = new QLineEdit(&window);
+    QComboBox* target = new QComboBox(&window);
+    QLineEdit* last = new QLineEdit(&window);
+
+    Scrolled() {
+        auto* layout = new QGridLayout(&window);
+        first->setFixedWidth(80);
+        target->setEditable(true);
+        target->addItems({"内科", "外科"});
+        target->setFixedWidth(220);
+        last->setFixedWidth(80);
+        auto* label = new QLabel("送检医生(&D)", &window);
+        label->setBuddy(target);
+        layout->addWidget(first, 0, 0);
+        layout->addWidget(label, 1, 0);
+        layout->addWidget(filler(), 0, 1);
+        layout->addWidget(target, 0, 2);
+        layout->addWidget(filler(), 0, 3);
+        layout->addWidget(last, 0, 4);
+        windows::place_window(&window, QRect(100, 100, 600, 300), windows::Sizing::Fixed);
+    }
+    QScrollArea* scroll() const {
+        auto* s = window.findChild<QScrollArea*>();
+        if (!s) qFatal("the window does not scroll");
+        return s;
+    }
+
+private:
+    QWidget* filler() {
+        auto* f = new QFrame(&window);
+        f->setFixedSize(2000, 20);
+        return f;
+    }
 };
 
 }  // namespace
@@ -371,6 +412,157 @@ private slots:
         test::key(Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), first);
         QVERIFY(seen.contains(QRect(first->mapTo(view, QPoint(0, 0)), first->size())));
+    }
+
+    // In a window too small for its controls, whatever moves the focus to a control, a key or the
+    // program, brings the whole control into view, scrolling as little as shows it: Tab and
+    // Shift+Tab, a label's shortcut, the program's setFocus (as Up and Down between boxes give it),
+    // the focus a window is given before it opens, and one given while a message held the window
+    // inactive.
+    void every_move_of_the_focus_shows_the_whole_control_data() {
+        QTest::addColumn<QString>("move");
+        QTest::newRow("Tab") << "Tab";
+        QTest::newRow("Shift+Tab") << "Shift+Tab";
+        QTest::newRow("a label's shortcut") << "shortcut";
+        QTest::newRow("the program") << "program";
+        QTest::newRow("the program, before the window opens") << "opening";
+        QTest::newRow("the program, behind a message") << "behind a message";
+    }
+    void every_move_of_the_focus_shows_the_whole_control() {
+        QFETCH(QString, move);
+        Scrolled s;
+        if (move == "opening") s.target->setFocus();
+        test::show(&s.window);
+        QWidget* view = s.scroll()->viewport();
+        if (move == "Tab") {
+            s.first->setFocus();
+            test::key(Qt::Key_Tab);
+        } else if (move == "Shift+Tab") {
+            s.last->setFocus();
+            QCoreApplication::processEvents();
+            test::key(Qt::Key_Backtab);
+        } else if (move == "shortcut") {
+            s.first->setFocus();
+            test::key(Qt::Key_D, Qt::AltModifier);
+        } else if (move == "program") {
+            s.first->setFocus();
+            QCoreApplication::processEvents();
+            s.target->setFocus(Qt::OtherFocusReason);
+        } else if (move == "behind a message") {
+            s.first->setFocus();
+            QWidget message;  // a window of its own, as a message box is, active over it
+            test::show(&message);
+            s.target->setFocus(Qt::OtherFocusReason);
+            message.hide();
+            test::take_back_activation(&s.window);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), s.target);
+        const QRect whole(s.target->mapTo(view, QPoint(0, 0)), s.target->size());
+        QVERIFY2(view->rect().contains(whole), qPrintable(QString("%1,%2 %3x%4 in a view of %5x%6")
+                                                              .arg(whole.x()).arg(whole.y()).arg(whole.width())
+                                                              .arg(whole.height()).arg(view->width()).arg(view->height())));
+        // As little as shows it: it stands at the view's edge it came in by.
+        if (move == "Shift+Tab") QCOMPARE(whole.left(), 0);
+        else QCOMPARE(whole.right(), view->width() - 1);
+    }
+
+    // A click gives the focus where the user points and scrolls nothing under the pointer; a
+    // window made active again gives back its focus in the view the user left.
+    void a_click_or_a_window_made_active_again_scrolls_nothing_data() {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("a click on a box partly in view") << "click";
+        QTest::newRow("the window made active again") << "active again";
+    }
+    void a_click_or_a_window_made_active_again_scrolls_nothing() {
+        QFETCH(QString, then);
+        Scrolled s;
+        test::show(&s.window);
+        QScrollBar* bar = s.scroll()->horizontalScrollBar();
+        QWidget* view = s.scroll()->viewport();
+        if (then == "click") {
+            // The view's right edge cuts the box in two.
+            bar->setValue(s.target->mapTo(s.scroll()->widget(), QPoint(0, 0)).x() - view->width() + 30);
+            const int at = bar->value();
+            QTest::mouseClick(s.target, Qt::LeftButton, {}, QPoint(10, s.target->height() / 2));
+            QCoreApplication::processEvents();
+            QCOMPARE(QApplication::focusWidget(), s.target);
+            QCOMPARE(bar->value(), at);
+        } else {
+            s.target->setFocus();
+            QCoreApplication::processEvents();
+            bar->setValue(0);  // the user scrolls back to the start, the focus left where it was
+            QWidget other;
+            test::show(&other);
+            test::take_back_activation(&s.window);
+            QCoreApplication::processEvents();
+            QCOMPARE(QApplication::focusWidget(), s.target);
+            QCOMPARE(bar->value(), 0);
+        }
+    }
+
+    // Controls that come to need more than the screen once the window is shown (a caption given a
+    // text wider than the screen, as a ward's doctor may have): the window grows within the
+    // screen's available area and they scroll, every one within reach of the bars; a maximized
+    // window stays maximized at its size, and its controls scroll inside it.
+    void a_window_whose_controls_come_to_need_more_than_the_screen_scrolls_data() {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("fixed");
+        QTest::newRow("at its place, resizable") << "placed" << false;
+        QTest::newRow("at its place, of a fixed size") << "placed" << true;
+        QTest::newRow("maximized") << "maximized" << false;
+        QTest::newRow("scrolling already, taller than the screen") << "scrolling" << false;
+    }
+    void a_window_whose_controls_come_to_need_more_than_the_screen_scrolls() {
+        QFETCH(QString, shown);
+        QFETCH(bool, fixed);
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget w;
+        auto* layout = new QGridLayout(&w);
+        auto* ward = new QComboBox(&w);
+        ward->setEditable(true);
+        ward->addItems({"内科", "外科"});
+        auto* doctor = new QLabel(&w);
+        layout->addWidget(new QLabel("病区名称", &w), 0, 0);
+        layout->addWidget(ward, 0, 1);
+        layout->addWidget(new QLabel("送检医生", &w), 1, 0);
+        layout->addWidget(doctor, 1, 1);
+        if (shown == "scrolling") {
+            auto* tall = new QFrame(&w);
+            tall->setMinimumSize(20, available.height() + 200);
+            layout->addWidget(tall, 2, 1);
+        }
+        windows::place_window(&w, QRect(available.left() + 100, available.top() + 100, 600, 300),
+                              fixed ? windows::Sizing::Fixed : windows::Sizing::Free);
+        test::show(&w);
+        if (shown == "maximized") {
+            w.showMaximized();
+            QTRY_VERIFY(w.isMaximized());
+        }
+        QCoreApplication::processEvents();
+        const QRect before = w.geometry();
+        QString name = "欧阳主任医师";
+        while (doctor->fontMetrics().horizontalAdvance(name) <= available.width()) name += "（心血管内科会诊）";
+        doctor->setText(name);
+        QTRY_VERIFY(doctor->width() >= doctor->minimumSizeHint().width());
+        QCoreApplication::processEvents();
+        QVERIFY2(available.contains(w.frameGeometry()),
+                 qPrintable(QString("%1,%2 %3x%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
+        auto* scroll = w.findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        const QSize over = scroll->widget()->size() - scroll->viewport()->size();
+        QVERIFY(over.width() > 0);
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), over.width());
+        QVERIFY(scroll->verticalScrollBar()->maximum() >= over.height());
+        if (shown == "maximized") {
+            QVERIFY(w.isMaximized());
+            QCOMPARE(w.geometry(), before);
+        } else {
+            // As wide as the room beside the frame reckoned with lets it.
+            QVERIFY2(w.width() >= available.width() - 2 * 4,
+                     qPrintable(QString("%1 of %2").arg(w.width()).arg(available.width())));
+            QCOMPARE(w.minimumSize() == w.maximumSize(), fixed);
+        }
     }
 
     // A window keeps the place and size the user gave it (moved partly past the screen's edge

@@ -5,10 +5,13 @@
 #include "platform/windows/windows.h"
 #include "ui_driver.h"
 
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QMenuBar>
 #include <QToolBox>
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -39,6 +42,23 @@ bool on_path(const char* program) {
     return false;
 }
 
+// The desktop's settings of openbox (its package's), without the animation of minimizing; where
+// the package has none, that setting alone.
+std::string openbox_settings() {
+    static constexpr char kAnimated[] = "<animateIconify>yes</animateIconify>";
+    static constexpr char kStill[] = "<animateIconify>no</animateIconify>";
+    QFile desktops(QStringLiteral("/etc/xdg/openbox/rc.xml"));
+    if (desktops.open(QIODevice::ReadOnly)) {
+        std::string settings = desktops.readAll().toStdString();
+        if (const std::size_t at = settings.find(kAnimated); at != std::string::npos) {
+            settings.replace(at, sizeof kAnimated - 1, kStill);
+            return settings;
+        }
+    }
+    return std::string("<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><theme>") + kStill +
+           "</theme></openbox_config>\n";
+}
+
 void stop(pid_t pid) {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
@@ -53,11 +73,12 @@ XDesktop::~XDesktop() {
     if (!config_.empty()) unlink(config_.c_str());
 }
 
-std::string XDesktop::start() {
+std::string XDesktop::start(const QSize& screen) {
     int fds[2];
     if (pipe(fds) != 0) return fail("no pipe");
     const std::string fd = std::to_string(fds[1]);
-    server_ = spawn({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, fds[0]);
+    const std::string size = std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24";
+    server_ = spawn({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp"}, fds[0]);
     close(fds[1]);
     if (server_ <= 0) {
         close(fds[0]);
@@ -70,17 +91,15 @@ std::string XDesktop::start() {
     if (number.empty()) return fail("Xvfb started but named no display");
     display_ = ":" + number;
     setenv("DISPLAY", display_.c_str(), 1);
-    // The window manager's settings of its own: minimizing and restoring without the animation
-    // that slides the frame to and from the task bar, so that where the window manager has a
-    // window is where it stays, not a frame of the slide.
+    // The window manager's settings: the desktop's own (its mouse bindings: a double click on a
+    // caption bar maximizes), minimizing and restoring without the animation that slides the frame
+    // to and from the task bar, so that where the window manager has a window is where it stays,
+    // not a frame of the slide.
     char config[] = "/tmp/vellidor-openbox-XXXXXX";
     const int made = mkstemp(config);
     if (made < 0) return fail("no file for the window manager's settings");
-    static constexpr char kConfig[] =
-        "<?xml version=\"1.0\"?>\n"
-        "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">"
-        "<theme><animateIconify>no</animateIconify></theme></openbox_config>\n";
-    const bool written = write(made, kConfig, sizeof kConfig - 1) == ssize_t(sizeof kConfig - 1);
+    const std::string settings = openbox_settings();
+    const bool written = write(made, settings.data(), settings.size()) == ssize_t(settings.size());
     close(made);
     config_ = config;
     if (!written) return fail("the window manager's settings could not be written");
@@ -154,8 +173,14 @@ std::optional<QString> run_x_tool(const QString& program, const QStringList& arg
 
 bool xdotool(const QStringList& args) { return run_x_tool("xdotool", args).has_value(); }
 
+QPoint on_x_screen(const QPoint& global) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? (QPointF(global) * screen->devicePixelRatio()).toPoint() : global;
+}
+
 bool click_at(const QPoint& global) {
-    return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"});
+    const QPoint at = on_x_screen(global);
+    return xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
 bool press_key(const QString& name) { return xdotool({"key", name}); }
@@ -206,8 +231,11 @@ QRect frame_on_desktop(const QWidget* window) {
     const QRect own(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
     const QStringList extents = x_property("_NET_FRAME_EXTENTS", window->winId()).split(',', Qt::SkipEmptyParts);
     if (extents.size() != 4 || own.isEmpty()) return {};
-    return own.adjusted(-extents[0].trimmed().toInt(), -extents[2].trimmed().toInt(), extents[1].trimmed().toInt(),
-                        extents[3].trimmed().toInt());
+    const QRect frame = own.adjusted(-extents[0].trimmed().toInt(), -extents[2].trimmed().toInt(),
+                                     extents[1].trimmed().toInt(), extents[3].trimmed().toInt());
+    // In the program's coordinates, as Qt scales the X server's pixels.
+    const qreal ratio = window->screen()->devicePixelRatio();
+    return {(QPointF(frame.topLeft()) / ratio).toPoint(), (QSizeF(frame.size()) / ratio).toSize()};
 }
 
 QWidget* open_by_click(app::MainFrm& main, const QString& tool, const QString& window) {

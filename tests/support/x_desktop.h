@@ -8,10 +8,13 @@
 #include <QApplication>
 #include <QList>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+
+#include "desktop_setting.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -38,8 +41,9 @@ public:
     XDesktop& operator=(const XDesktop&) = delete;
     ~XDesktop();
 
-    // The display's name (":7"), or an empty string with why in error().
-    std::string start();
+    // The display's name (":7"), or an empty string with why in error(); its one screen of the size
+    // given.
+    std::string start(const QSize& screen);
     const std::string& error() const { return error_; }
 
 private:
@@ -61,11 +65,12 @@ private:
 
 // Runs the test object on a desktop of its own: the desktop is made before the application, which
 // connects to it as it starts (the offscreen platform the other tests use has no window manager to
-// ask), under the desktop's platform theme named (none: Qt's own).
+// ask), under the desktop's platform theme named (none: Qt's own). The screen and the desktop's
+// font are the run's (desktop_setting.h); Qt's scale factor, where the run gives one, applies.
 template <class Test>
 int exec_on_x_desktop(int argc, char** argv, const char* source_file, const char* theme = nullptr) {
     XDesktop desktop;
-    if (desktop.start().empty()) {
+    if (desktop.start(desktop_screen()).empty()) {
         std::fprintf(stderr, "FAIL: no X desktop for the test: %s\n", desktop.error().c_str());
         return 1;
     }
@@ -74,6 +79,7 @@ int exec_on_x_desktop(int argc, char** argv, const char* source_file, const char
     else qunsetenv("QT_QPA_PLATFORMTHEME");
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
+    use_desktop_font();
     Test test;
     QTest::setMainSourcePath(source_file);
     return QTest::qExec(&test, argc, argv);
@@ -83,6 +89,9 @@ int exec_on_x_desktop(int argc, char** argv, const char* source_file, const char
 std::optional<QString> run_x_tool(const QString& program, const QStringList& args);
 // Moves the pointer or presses keys as a person does, through the X server.
 bool xdotool(const QStringList& args);
+// The point of the program's global coordinates on the X server's screen (where Qt scales the
+// program, the server's pixels are finer).
+QPoint on_x_screen(const QPoint& global);
 // A click of the left button where a person would put the pointer, in global coordinates.
 bool click_at(const QPoint& global);
 // A key pressed on the keyboard (xdotool's names: "Return", "alt+F4").

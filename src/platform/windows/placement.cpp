@@ -1,14 +1,13 @@
 #include "platform/windows/windows.h"
 
 #include "platform/windows/control_need.h"
+#include "platform/windows/control_scroll.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -65,45 +64,10 @@ QRect moved_into(QRect r, const QRect& room) {
     return r;
 }
 
-// Scrolls the bar as little as shows the span [first, last] whole in a view seen long; a span
-// longer than the view is left as it stands.
-void show_span(QScrollBar* bar, int first, int last, int seen) {
-    if (last - first + 1 > seen) return;
-    if (first < bar->value()) bar->setValue(first);
-    else if (last >= bar->value() + seen) bar->setValue(last - seen + 1);
-}
-
-// The scrolled area of a window too small for its controls. Tab (and Enter where it moves on as
-// Tab) brings the whole control it reaches into view where the view can hold it: Qt's own scroll
-// shows a box's text cursor alone, and may leave the rest of the box (a pick list's arrow) hidden.
-// A control larger than the view shows its text cursor, as Qt scrolls it.
-class ControlScroll : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-
-protected:
-    bool focusNextPrevChild(bool next) override {
-        if (!QScrollArea::focusNextPrevChild(next)) return false;
-        QWidget* control = focusWidget();
-        // A box's own text line may hold the focus for it: the box is what is shown whole.
-        while (control && control->parentWidget() && control->parentWidget() != widget() &&
-               control->parentWidget()->focusProxy() == control)
-            control = control->parentWidget();
-        if (control && widget() && widget()->isAncestorOf(control)) {
-            // Laid out as it stands now (a list just filled may widen the controls), so that the
-            // bars reach as far as the controls do.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            const QRect r(control->mapTo(widget(), QPoint(0, 0)), control->size());
-            show_span(horizontalScrollBar(), r.left(), r.right(), viewport()->width());
-            show_span(verticalScrollBar(), r.top(), r.bottom(), viewport()->height());
-        }
-        return true;
-    }
-};
-
 // Keeps a placed window on its screen with every control whole: a window that its controls
 // would make larger than it was placed grows, within the screen's available area; where the area
-// is smaller than they need, they scroll inside the window. It acts as the window is placed, as it
+// is smaller than they need, they scroll inside the window; a maximized window stays as it is and
+// its controls scroll inside it where they need more. It acts as the window is placed, as it
 // first shows (when its frame is known), and whenever its controls come to need more than the
 // window gives them and more than they needed before (a list filled, a text longer); never
 // otherwise, so that a window the user moved or resized keeps its place and size through
@@ -123,12 +87,16 @@ public:
     }
 
     // The window where it stands, larger where its controls need more, and moved into the room
-    // it has; left alone where it fits.
+    // it has; left alone where it fits. A maximized window keeps the room it fills.
     void keep() {
         if (keeping_) return;
         if (!window_->layout() && !scroll_) grow_design();
+        // The window's size is the placement's to give: its layout lays the controls out in it and
+        // never enlarges it to their need, past the screen or out of its maximized state.
+        if (QLayout* layout = window_->layout()) layout->setSizeConstraint(QLayout::SetNoConstraint);
         const QRect now = window_->geometry();
-        const QRect room = room_at(window_, now.center());
+        const bool filling = window_->isMaximized() || window_->isFullScreen();
+        const QRect room = filling ? now : room_at(window_, now.center());
         const QSize need = needed(now.width());
         kept_for_ = need;
         keeping_ = true;
@@ -141,21 +109,28 @@ public:
                                          need.height() + (need.width() > room.width() ? bar : 0)));
         }
         size = size.boundedTo(room.size());
-        if (sizing_ == Sizing::Fixed) window_->setFixedSize(size);
-        else if (scroll_) window_->setMinimumSize(window_->layout()->totalMinimumSize().boundedTo(size));
         const QRect placed = moved_into(QRect(now.topLeft(), size), room);
+        // The least size the user may give it: lowered before it is placed, raised once it is.
+        const QSize least = least_size(size);
+        if (sizing_ == Sizing::Fixed) window_->setFixedSize(size);
+        else if (window_->layout()) window_->setMinimumSize(window_->minimumSize().boundedTo(least));
         // A window that stands where it fits keeps its place as it was given (a frame's corner).
         if (placed != now) window_->setGeometry(placed);
+        if (sizing_ == Sizing::Free && window_->layout()) window_->setMinimumSize(least);
         keeping_ = false;
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // The window's layout has taken the request before its filters see it.
-        if (watched != window_) return false;
+        // The window's layout (or, where its controls scroll, the scrolled content's) has laid the
+        // controls out as the window stands before its filters see the request; what they need is
+        // then compared with what the window gives them.
+        const bool content = scroll_ && watched == scroll_->widget();
+        if (watched != window_ && !content) return false;
         if (event->type() == QEvent::LayoutRequest) {
             if (needs_more()) keep();
-        } else if (event->type() == QEvent::Show && !shown_) {
+            else if (sizing_ == Sizing::Free && window_->layout()) window_->setMinimumSize(least_size(window_->size()));
+        } else if (event->type() == QEvent::Show && !shown_ && !content) {
             shown_ = true;
             keep();
             // Once shown it has its own frame, which may be wider than the one reckoned with.
@@ -172,6 +147,12 @@ private:
         const QSize need = needed(window_->width());
         return (need.width() > window_->width() && need.width() > kept_for_.width()) ||
                (need.height() > window_->height() && need.height() > kept_for_.height());
+    }
+
+    // The least size a window of the size given may be made by the user: what its controls need,
+    // or, where they scroll, what the scrolled area needs; never more than that size.
+    QSize least_size(const QSize& size) const {
+        return (scroll_ ? window_->layout()->totalMinimumSize() : needed(size.width())).boundedTo(size);
     }
 
     // What the window's controls need, at least: their layout's minimum, and the height its lines
@@ -195,7 +176,11 @@ private:
         for (QObject* child : window_->children())
             if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow() && (!layout || layout->indexOf(w) < 0))
                 loose << w;
-        if (layout) content->setLayout(layout);
+        if (layout) {
+            // Inside the scrolled area the layout asks for the room its controls need again.
+            layout->setSizeConstraint(QLayout::SetDefaultConstraint);
+            content->setLayout(layout);
+        }
         else content->setMinimumSize(design_);
         for (QWidget* w : loose) {
             const bool shown = !w->isHidden();
@@ -208,7 +193,9 @@ private:
         scroll_->setFocusPolicy(Qt::NoFocus);  // Tab goes from control to control, never stopping on the scroll area
         scroll_->setWidgetResizable(true);
         scroll_->setWidget(content);
+        content->installEventFilter(this);
         auto* outer = new QVBoxLayout(window_);
+        outer->setSizeConstraint(QLayout::SetNoConstraint);
         outer->setContentsMargins(0, 0, 0, 0);
         outer->addWidget(scroll_);
     }

@@ -1,0 +1,220 @@
+// A window whose controls come to need more than the screen, on a real desktop: this program runs
+// on an X server of its own (Xvfb) under openbox, at the screen and font its run names, clicks and
+// keys as a person gives them (xdotool), and reads from the X server where the window manager has
+// put the window and whether it is maximized (xwininfo, xprop). Picking a ward in the statistics
+// window fills its doctor list with a name wider than the screen: the window grows within the
+// screen's available area and its controls scroll; a maximized window stays maximized.
+
+#include "app/main_frm.h"
+#include "app/window_catalogue.h"
+#include "desktop_setting.h"
+#include "platform/windows/button_keys.h"
+#include "platform/windows/windows.h"
+#include "session_fixture.h"
+#include "ui_driver.h"
+#include "x_desktop.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+using namespace vellidor;
+
+namespace {
+
+constexpr int kWait = test::kDesktopWait;
+
+QString rect_text(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+
+// Where the window manager has put the window's frame is where the program has it (to a pixel,
+// where Qt scales the program by a fraction and rounds the server's pixels).
+bool settled(const QWidget* w) {
+    const QRect x = test::frame_on_desktop(w);
+    const QRect qt = w->frameGeometry();
+    const int rounding = w->screen()->devicePixelRatio() == std::floor(w->screen()->devicePixelRatio()) ? 0 : 1;
+    return !x.isEmpty() && std::abs(x.left() - qt.left()) <= rounding && std::abs(x.top() - qt.top()) <= rounding &&
+           std::abs(x.right() - qt.right()) <= rounding && std::abs(x.bottom() - qt.bottom()) <= rounding;
+}
+
+bool maximized_for_the_window_manager(const QWidget* w) {
+    const QStringList state = test::atoms_of("_NET_WM_STATE", w->winId());
+    return state.contains("_NET_WM_STATE_MAXIMIZED_VERT") && state.contains("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+// A double click on the window's caption bar, as a person maximizes and restores a window.
+bool double_click_caption(const QWidget* w) {
+    const QRect frame = w->frameGeometry();
+    const QPoint grip = test::on_x_screen(QPoint(frame.center().x(), (frame.top() + w->geometry().top()) / 2));
+    return test::xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y()), "click", "--repeat", "2",
+                          "--delay", "80", "1"});
+}
+
+// An entry picked from a pick list as a person picks it: a click into the box where it shows (its
+// arrow may lie past the view of a window that scrolls), Alt+Down to open its list, a click on the
+// entry.
+bool pick_by_clicks(QComboBox* combo, const QString& entry) {
+    const int index = combo->findText(entry, Qt::MatchExactly);
+    if (index < 0) return false;
+    if (!test::click_at(combo->mapToGlobal(combo->visibleRegion().boundingRect().center()))) return false;
+    if (!QTest::qWaitFor([combo] { return combo->hasFocus(); }, kWait) || !test::press_key("alt+Down")) return false;
+    QAbstractItemView* list = combo->view();
+    if (!QTest::qWaitFor([list] { return list->isVisible(); }, kWait)) return false;
+    const QModelIndex at = combo->model()->index(index, combo->modelColumn(), combo->rootModelIndex());
+    list->scrollTo(at);
+    return test::click_at(list->viewport()->mapToGlobal(list->visualRect(at).center()));
+}
+
+// What is wrong with the window as it stands: its frame (where the window manager has put it) off
+// the screen's available area, a control squeezed below what it needs, or controls reaching past
+// what the scroll bars can bring into view.
+QStringList wrong_with(const QWidget* w) {
+    QStringList wrong;
+    // At a scale of a fraction, a frame at the screen's edges comes back a pixel larger, by rounding.
+    const qreal ratio = w->screen()->devicePixelRatio();
+    const int rounding = ratio == std::floor(ratio) ? 0 : 1;
+    const QRect available = w->screen()->availableGeometry().adjusted(-rounding, -rounding, rounding, rounding);
+    const QRect frame = test::frame_on_desktop(w);
+    if (!available.contains(frame))
+        wrong << QStringLiteral("the frame %1 lies outside the available %2").arg(rect_text(frame), rect_text(available));
+    auto* scroll = w->findChild<QScrollArea*>(QStringLiteral("scrolled"));
+    const QWidget* content = scroll ? scroll->widget() : w;
+    const QSize need = content->layout()->totalMinimumSize();
+    if (content->width() < need.width() || content->height() < need.height())
+        wrong << QStringLiteral("the controls have %1x%2 of the %3x%4 they need")
+                     .arg(content->width())
+                     .arg(content->height())
+                     .arg(need.width())
+                     .arg(need.height());
+    if (scroll) {
+        const QSize over = content->size() - scroll->viewport()->size();
+        if (scroll->horizontalScrollBar()->maximum() < over.width() || scroll->verticalScrollBar()->maximum() < over.height())
+            wrong << QStringLiteral("the bars reach %1x%2 of the %3x%4 beyond the view")
+                         .arg(scroll->horizontalScrollBar()->maximum())
+                         .arg(scroll->verticalScrollBar()->maximum())
+                         .arg(over.width())
+                         .arg(over.height());
+    }
+    return wrong;
+}
+
+
+}  // namespace
+
+class TestWindowGrowth : public QObject {
+    Q_OBJECT
+
+    test::SessionFixture f;
+    std::unique_ptr<app::MainFrm> main_;
+    QString doctor_;  // a name wider than the screen
+
+private slots:
+    void initTestCase() {
+        app::register_all_windows();
+        windows::install_enter_on_buttons();  // as the program does
+        QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
+        QTRY_VERIFY_WITH_TIMEOUT(!test::windows_of("_NET_SUPPORTING_WM_CHECK").isEmpty(), kWait);
+        // A doctor's name with the wards he sees, longer than the screen is wide.
+        const QFontMetrics metrics(QApplication::font());
+        doctor_ = QStringLiteral("欧阳主任医师");
+        while (metrics.horizontalAdvance(doctor_) <= QGuiApplication::primaryScreen()->geometry().width())
+            doctor_ += QStringLiteral("（心血管内科、呼吸内科会诊）");
+    }
+    void init() {
+        f.start();
+        test::grant_every_right();
+        f.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0001', '内科', '无')");
+        f.exec("INSERT INTO sys_sjys (bmmc, ysbh, ysmc) VALUES ('内科', 'Y0001', ?)", {doctor_});
+        // As the program starts it: maximized over the screen.
+        main_ = std::make_unique<app::MainFrm>();
+        main_->showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(test::active_window(), main_->winId(), kWait);
+    }
+    void cleanup() {
+        main_.reset();
+        f.finish();
+    }
+
+    // The statistics window at the size it opened at, or maximized by a double click on its
+    // caption bar; a ward picked from its list gives the doctor list a name wider than the screen.
+    // The window grows within the screen's available area, where the window manager puts it, and
+    // its controls scroll, every one of them within reach of the bars; a maximized window stays
+    // maximized, and a double click still restores it and maximizes it again.
+    void a_window_grows_within_the_screen_and_scrolls_data() {
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("at the size it opened at") << false;
+        QTest::newRow("maximized") << true;
+    }
+    void a_window_grows_within_the_screen_and_scrolls() {
+        QFETCH(bool, maximized);
+        QWidget* w = test::open_by_click(*main_, "Tool81", "ZH_SfTj_RPT");
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(w), kWait);
+        if (maximized) {
+            QVERIFY(double_click_caption(w));
+            QTRY_VERIFY_WITH_TIMEOUT(maximized_for_the_window_manager(w) && w->isMaximized(), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(settled(w), kWait);
+        }
+        const QRect before = w->frameGeometry();
+        QStringList wrong = wrong_with(w);
+        QVERIFY2(wrong.isEmpty(), qPrintable(test::setting_text() + ", as it opened: " + wrong.join("; ")));
+
+        auto* ward = test::find<QComboBox>(w, "A_Bmmc");
+        auto* doctors = test::find<QComboBox>(w, "A_Sjys");
+        QVERIFY(pick_by_clicks(ward, "内科"));
+        QTRY_COMPARE_WITH_TIMEOUT(doctors->count(), 1, kWait);
+        QCOMPARE(doctors->itemText(0), doctor_);
+        // The window's controls asking for the doctor box's new width (the list refits it a moment
+        // after it fills, and may widen the box by itself before the layout has its request), the
+        // request handled, and what the program then asked of the window manager, done.
+        const auto asked = [w, doctors] {
+            const QWidget* content = w->findChild<QWidget*>(QStringLiteral("scrolled_content"));
+            return (content ? content : w)->layout()->totalMinimumSize().width() > doctors->minimumSizeHint().width();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(asked() && doctors->width() >= doctors->minimumSizeHint().width(), kWait);
+        QCoreApplication::processEvents();
+        QVERIFY(test::xdotool({"windowactivate", "--sync", QString::number(w->winId())}));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(w), kWait);
+        wrong = wrong_with(w);
+        QVERIFY2(wrong.isEmpty(), qPrintable(test::setting_text() + ", the list filled: " + wrong.join("; ")));
+        QVERIFY2(w->findChild<QScrollArea*>(QStringLiteral("scrolled")),
+                 qPrintable(QStringLiteral("%1: the window at %2 does not scroll the doctor box of %3 (%4 needed)")
+                                .arg(test::setting_text(), rect_text(w->frameGeometry()))
+                                .arg(doctors->width())
+                                .arg(doctors->minimumSizeHint().width())));
+        if (!maximized) {
+            // Grown as far as the screen's available width lets it (to a pixel, where Qt rounds).
+            const int available = w->screen()->availableGeometry().width();
+            QVERIFY2(w->frameGeometry().width() >= available - 1,
+                     qPrintable(rect_text(before) + " became " + rect_text(w->frameGeometry())));
+            return;
+        }
+        QVERIFY2(maximized_for_the_window_manager(w) && w->isMaximized(), qPrintable(test::setting_text() + ": no longer maximized"));
+        QCOMPARE(w->frameGeometry(), before);
+        // Restored by a double click, still on the screen and whole; maximized again by another.
+        QVERIFY(double_click_caption(w));
+        QTRY_VERIFY_WITH_TIMEOUT(!maximized_for_the_window_manager(w) && !w->isMaximized(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(w), kWait);
+        wrong = wrong_with(w);
+        QVERIFY2(wrong.isEmpty(), qPrintable(test::setting_text() + ", restored: " + wrong.join("; ")));
+        QVERIFY(double_click_caption(w));
+        QTRY_VERIFY_WITH_TIMEOUT(maximized_for_the_window_manager(w) && w->isMaximized(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(w->frameGeometry(), before, kWait);
+    }
+};
+
+int main(int argc, char** argv) {
+    const QByteArray theme = qgetenv("VELLIDOR_TEST_THEME");
+    return test::exec_on_x_desktop<TestWindowGrowth>(argc, argv, __FILE__, theme.isEmpty() ? nullptr : theme.constData());
+}
+
+#include "tst_window_growth.moc"
