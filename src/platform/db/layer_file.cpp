@@ -48,9 +48,11 @@ LayerFile::~LayerFile() {
     file_->pMethods->xClose(file_);
 }
 
-bool LayerFile::lock_exclusively() {
-    locked_ = file_->pMethods->xLock(file_, SQLITE_LOCK_SHARED) == SQLITE_OK;
-    return locked_ && file_->pMethods->xLock(file_, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK;
+bool LayerFile::lock_exclusively() { return lock_shared() && file_->pMethods->xLock(file_, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK; }
+
+bool LayerFile::lock_shared() {
+    locked_ = locked_ || file_->pMethods->xLock(file_, SQLITE_LOCK_SHARED) == SQLITE_OK;
+    return locked_;
 }
 
 void LayerFile::fail(int code) const {

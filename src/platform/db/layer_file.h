@@ -45,6 +45,11 @@ public:
     // connection, here or at another station, has the file open (each holds a shared lock on it
     // for as long as it is open). Let go as the file closes.
     bool lock_exclusively();
+    // Takes the file's shared lock as a connection reading the file takes it, without waiting:
+    // true where no writer is committing to it now. While it is held no writer in rollback-journal
+    // mode commits, and no connection leaving a file with a write-ahead log copies the log into it
+    // and removes the log and its index. Let go as the file closes.
+    bool lock_shared();
 
 private:
     [[noreturn]] void fail(int code) const;
