@@ -105,6 +105,15 @@ void copy_chosen_pages(sqlite3* source, sqlite3* destination, const QString& fil
 
 WorkingFile copy_of_chosen(const db::DatabaseFile& look, const QString& database, const QString& doing) {
     const QString& chosen = look.file;
+    // SQLite opens a log, its index and a journal wherever these names lie beside the file: one
+    // that is another name of the index of a database this station has open (the live database's)
+    // is never opened, since closing it would let go of the station's locks on that index. (The
+    // chosen file's own index, where this station has the file open, is the one SQLite shares.)
+    for (const QString& side : db::side_files_of(chosen))
+        if (const auto index = db::index_held_here(side); index && *index != QFileInfo(side).canonicalFilePath())
+            throw RestoreRefused(QStringLiteral("所选文件旁的日志文件 %1 是正在使用的数据库的日志文件 %2 的另一个文件名，"
+                                                "不是所选文件的日志。\n请移走或改名它，再恢复数据库。")
+                                     .arg(shown(side), shown(*index)));
     WorkingFile copy = WorkingFile::make(database, WorkingKind::Checked, database, doing);
     still_the_file(chosen, &look);
     // Held under SQLite's shared lock from here to the end of the reading: no writer with a

@@ -25,8 +25,9 @@ namespace vellidor::upkeep {
 // shared lock, and refused as Changing where a program opened it meanwhile. A file a program keeps
 // writing for longer than a station waits for a lock is refused as Changing too. The file is
 // looked at again right before it is read: one that is no longer the file looked at (another file,
-// a pipe, a link put in its place) is refused, naming it, before it is opened. A file this user may
-// not read is refused as not permitted, naming it. Throws RestoreRefused, or db::DbError where a
+// a pipe, a link put in its place) is refused, naming it, before it is opened; so is a log, index
+// or journal beside it that is another name of the index of a database this station has open. A
+// file this user may not read is refused as not permitted, naming it. Throws RestoreRefused, or db::DbError where a
 // copy cannot be made.
 WorkingFile copy_of_chosen(const db::DatabaseFile& look, const QString& database, const QString& doing);
 

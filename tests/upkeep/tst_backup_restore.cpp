@@ -1,5 +1,6 @@
 #include "analysis/consolidation.h"
 #include "failing_disk.h"
+#include "file_locks.h"
 #include "common/session.h"
 #include "platform/grid/grid.h"
 #include "platform/datacontrol/datacontrol.h"
@@ -2400,6 +2401,29 @@ private slots:
         QVERIFY(!session::conn().table_exists("counter_a"));
         const QString database = session_.database_path();
         QCOMPARE(kept_copies(database), QStringList());
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+    }
+
+    // A chosen backup whose log beside it is another name (a hard link) of the live database's
+    // index: refused, naming both, and never opened, so the station keeps its locks on the index.
+    void a_backup_whose_log_is_the_databases_index_is_refused() {
+        const QString database = session_.database_path();
+        const QString chosen = backup_now("index-beside.db");
+        QCOMPARE(::link(QFile::encodeName(database + "-shm").constData(), QFile::encodeName(chosen + "-wal").constData()), 0);
+        const auto unlinked = qScopeGuard([&chosen] { QFile::remove(chosen + "-wal"); });
+        const QList<std::pair<QString, QString>> files{{"db", database}, {"shm", database + "-shm"}};
+        const QStringList before = test::locks_held(::getpid(), files);
+        QVERIFY2(before.contains("shm READ 128-128"), qPrintable(before.join("; ")));
+        QWidget* w = open_backup_window();
+        restore_from(w, chosen, dialogs::Answer::No);
+
+        QCOMPARE(test::locks_held(::getpid(), files), before);
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().text, "所选文件不能用来恢复数据库，数据库没有改变。\n所选文件旁的日志文件 " +
+                                              QDir::toNativeSeparators(chosen + "-wal") + " 是正在使用的数据库的日志文件 " +
+                                              QDir::toNativeSeparators(database + "-shm") +
+                                              " 的另一个文件名，不是所选文件的日志。\n请移走或改名它，再恢复数据库。");
+        QCOMPARE(departments(), QStringList{"内科"});
         QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
     }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <vector>
 
 struct sqlite3_file;
@@ -14,13 +15,23 @@ namespace vellidor::db {
 // disk that fails, or a right refused, fails it as it would fail a connection. Every failure
 // throws DbError with doing and the file's name, of the kind SQLite's code gives (a refused write
 // is a refused write).
+//
+// The layer opens every file as SQLite opens a database, so that for a database file, or its log
+// or journal, no lock of this process is lost: the layer keeps its descriptor of a database file
+// open until the last of SQLite's locks on it goes (closing any descriptor of a file lets go of
+// every lock the process holds on it), and SQLite takes no lock on a log or a journal. A log's
+// index is another matter: SQLite locks it through a descriptor of its own that this bookkeeping
+// does not know, so the layer refuses to open a file that is the index of a database this process
+// has open, by whatever name it is reached (index_held_here), and nothing else may open one.
 class LayerFile {
 public:
     enum class Mode { Read, Write };
-    // A file that exists, for reading alone or for reading and writing.
+    // A file that exists, for reading alone or for reading and writing. The index of a database
+    // this process has open is refused (DbError naming both).
     LayerFile(const QString& path, Mode mode, QString doing);
     // The same, tried: nothing is thrown, opened() says whether the file opened, and where it did
-    // not, code() and system_error() say why, as the layer and the system gave it.
+    // not, code() and system_error() say why, as the layer and the system gave it (SQLITE_CANTOPEN
+    // and EBUSY for the index of a database this process has open).
     struct Trying {};
     LayerFile(const QString& path, Mode mode, Trying);
     ~LayerFile();
@@ -63,6 +74,12 @@ private:
     QByteArray name_;
     QString path_;
     QString doing_;
+    std::optional<QString> index_;  // the open database's index this file is, refused
 };
+
+// Where path is (by identity, whatever its name: a hard link, a link followed) the log's index of
+// a database this process has open, and so holds SQLite's locks on through a descriptor of its
+// own: that index, by the name SQLite gives it. Nothing for any other file.
+std::optional<QString> index_held_here(const QString& path);
 
 }  // namespace vellidor::db
