@@ -126,7 +126,14 @@ WorkingFile WorkingFile::make(const QString& beside, WorkingKind kind, const QSt
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString random = QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
         path = beside + tag + random + QLatin1Char('-') + check_of(beside_name, tag, random);
-        std::optional<db::FileHandle> made = db::make_empty_file(path, permissions, doing, hold);
+        std::optional<db::FileHandle> made;
+        try {
+            made = db::make_empty_file(path, permissions, doing, hold);
+        } catch (const db::DbError& e) {
+            // A backup's copy is told of as the target the user chose.
+            if (kind == WorkingKind::Part) throw e.told_of(path, beside);
+            throw;
+        }
         if (!made || !db::still_named(made->get(), path)) continue;
         return WorkingFile(path, std::move(*made));
     }

@@ -44,6 +44,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
 
 using namespace vellidor;
@@ -2427,14 +2428,27 @@ private slots:
         QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
     }
 
-    // A backup onto a stick whose disk keeps no permissions (a FAT stick mounted for every account,
-    // its files shown as another user's): written whole and told done, nothing left beside it.
+    // A backup onto a stick whose disk keeps no permissions (a FAT stick, which refuses a change of
+    // a file's mode as a thing it cannot do, its files shown as another user's where it is mounted
+    // for every account, or as this user's): written whole and told done, nothing left beside it.
+    // On a stick too full for the copy the refusal names the file the user chose, never the
+    // program's working file, and nothing is left.
+    void a_backup_onto_a_disk_that_keeps_no_permissions_is_done_data() {
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<bool>("full");
+        QTest::newRow("its files shown as another user's") << false << false;
+        QTest::newRow("its files shown as this user's") << true << false;
+        QTest::newRow("too full for the copy") << true << true;
+    }
     void a_backup_onto_a_disk_that_keeps_no_permissions_is_done() {
+        QFETCH(bool, own);
+        QFETCH(bool, full);
         if (::geteuid() != 0) QSKIP("mounting the stick needs the tests to run as root");
         if (QStandardPaths::findExecutable("fusefat").isEmpty() || QStandardPaths::findExecutable("mkfs.vfat").isEmpty())
             QSKIP("no FAT file system to mount here (fusefat, dosfstools)");
-        const QString image = out_.filePath("stick.img");
-        const QString stick = out_.filePath("stick");
+        const QString name = QString("stick-%1-%2").arg(own).arg(full);
+        const QString image = out_.filePath(name + ".img");
+        const QString stick = out_.filePath(name);
         QVERIFY(QDir().mkpath(stick));
         {
             QFile f(image);
@@ -2442,17 +2456,33 @@ private slots:
             QVERIFY(f.resize(16 * 1024 * 1024));
         }
         QCOMPARE(QProcess::execute("mkfs.vfat", {image}), 0);
-        if (QProcess::execute("fusefat", {"-o", "rw+,allow_other,uid=65534,gid=65534", image, stick}) != 0)
+        const QString owner = own ? QString::number(::geteuid()) : QString("65534");
+        if (QProcess::execute("fusefat", {"-o", QString("rw+,allow_other,uid=%1,gid=%1").arg(owner), image, stick}) != 0)
             QSKIP("the FAT file system cannot be mounted here");
         const auto unmount = qScopeGuard([&stick] { QProcess::execute("umount", {stick}); });
+        QStringList on_the_stick;
+        if (full) {
+            // What else the stick holds leaves less room than the copy needs.
+            struct statvfs room {};
+            QCOMPARE(::statvfs(QFile::encodeName(stick).constData(), &room), 0);
+            QFile other(stick + "/photos.bin");
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            QVERIFY(other.write(QByteArray(qint64(room.f_bavail) * qint64(room.f_frsize) - 16 * 1024, 'x')) > 0);
+            on_the_stick << "photos.bin";
+        }
         const QString target = stick + "/backup.db";
         QWidget* w = open_backup_window();
         answer_file_dialog(target);
         click(w, "cmdback");
 
+        if (full) {
+            QCOMPARE(messages().last().text, "数据库备份失败！磁盘已满或读写错误，没有写成备份文件，数据库没有改变。\n" + target);
+            QCOMPARE(QDir(stick).entryList(QDir::Files | QDir::Hidden | QDir::System), on_the_stick);
+            return;
+        }
         QCOMPARE(messages().last().text, QString("数据库备份完毕！"));
         QCOMPARE(QDir(stick).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"backup.db"});
-        const QString copied = out_.filePath("from-the-stick.db");
+        const QString copied = out_.filePath("from-the-" + name + ".db");
         QFile::remove(copied);
         QVERIFY(QFile::copy(target, copied));
         QCOMPARE(departments_in(copied), QStringList{"内科"});

@@ -74,6 +74,14 @@ public:
                                                 then == OnceDone::StartAgain ? QStringLiteral("，然后重新启动程序。")
                                                                              : QStringLiteral("。"));
     }
+    // This failure told of the file as, wherever its plain words (refused()) name file: a working
+    // file the program made for the file the user chose, which the user does not know. The
+    // engine's and the system's words (the details) still name the file they refused.
+    DbError told_of(const QString& file, const QString& as) const {
+        DbError e(*this);
+        e.refused_.replace(file, as);
+        return e;
+    }
     // What failed and the engine's own words.
     QString what_failed() const { return driver_text_.isEmpty() ? doing_ : doing_ + "\n" + driver_text_; }
     // Why a write did not land, in plain words, where the disk refused it (full, or failing to read

@@ -53,12 +53,13 @@ DbError not_made(const QString& path, int error, const QString& doing) {
 }
 
 // Gives the file at handle the permissions asked, where the disk keeps permissions at all: a disk
-// that shows a file this user has just made as another user's (a FAT stick mounted for every
-// account) keeps none of its own, and refuses the change. Throws DbError where the change is
-// refused for another reason.
+// that keeps none (a FAT stick) refuses the change, saying it cannot (ENOSYS, EOPNOTSUPP), or shows
+// a file this user has just made as another user's (mounted for every account). Throws DbError
+// where the change is refused for another reason.
 void set_permissions(int handle, mode_t mode, const QString& path, const QString& doing) {
     if (::fchmod(handle, mode) == 0) return;
     const int error = errno;
+    if (error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP) return;
     struct stat made {};
     if (::fstat(handle, &made) == 0 && made.st_uid != ::geteuid()) return;
     throw DbError(doing, path, system_words(error) + QStringLiteral("：") + QDir::toNativeSeparators(path),

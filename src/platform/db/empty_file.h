@@ -34,8 +34,9 @@ private:
 // is named where the disk allows (right after its making otherwise) and returns false to give the
 // file up. Nothing (and nothing done) where anything lies under the name already (another
 // station's file made a moment before, a link, a folder).
-// A disk that keeps no permissions (a FAT stick, whose files show as another user's whoever makes
-// them) leaves them as it keeps them: such a disk has none to leak through. Refusals name what
+// A disk that keeps no permissions (a FAT stick, which refuses a change of mode as a thing it cannot
+// do, or shows its files as another user's whoever makes them) leaves them as it keeps them: such
+// a disk has none to leak through. Refusals name what
 // was refused: a folder that is not there; a folder this user may not write, or one on a
 // read-only disk, as not permitted; permissions the disk refuses for another reason, as not
 // permitted; a full or failing disk as a refused write. Throws DbError.
