@@ -2,12 +2,12 @@
 
 #include "common/password.h"
 #include "platform/db/connection.h"
-#include "platform/db/database_file.h"
+#include "platform/dbfiles/database_file.h"
 #include "platform/db/deletion_log.h"
-#include "platform/db/file_names.h"
+#include "platform/dbfiles/file_names.h"
 #include "platform/db/raw_database.h"
 #include "platform/db/script.h"
-#include "platform/db/side_files.h"
+#include "platform/dbfiles/side_files.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "reference/deletion_guard.h"
 
 #include "common/editing.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
 

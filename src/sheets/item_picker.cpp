@@ -3,7 +3,7 @@
 #include "common/editing.h"
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/grid.h"
 #include "platform/grid/grid_view.h"

@@ -4,7 +4,7 @@
 #include "common/result_flags.h"
 #include "common/text.h"
 #include "platform/db/connection.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/db/recordset.h"
 #include "sheets/sheet_catalogue.h"
 

@@ -1,6 +1,6 @@
 #include "sheets/sheet_as_read.h"
 
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/db/recordset.h"
 #include "sheets/derived_rows.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/antibiotic_classes.h"
 #include "platform/db/connection.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/db/prepared.h"
 #include "sheets/sheet_catalogue.h"
 

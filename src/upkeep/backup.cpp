@@ -2,7 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/raw_database.h"
-#include "platform/db/side_files.h"
+#include "platform/dbfiles/side_files.h"
 #include "upkeep/database_names.h"
 #include "upkeep/page_copy.h"
 #include "upkeep/working_file.h"

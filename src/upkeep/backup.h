@@ -2,7 +2,7 @@
 
 // The backup of the database file while other stations work on it.
 
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "upkeep/sweep.h"
 
 #include <QList>

@@ -3,7 +3,7 @@
 // The file a user chose to restore from, read into a working file of the restore's own before
 // anything of the restore is locked.
 
-#include "platform/db/database_file.h"
+#include "platform/dbfiles/database_file.h"
 #include "upkeep/working_file.h"
 
 #include <QString>

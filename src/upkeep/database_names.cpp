@@ -1,7 +1,7 @@
 #include "upkeep/database_names.h"
 
-#include "platform/db/file_names.h"
-#include "platform/db/side_files.h"
+#include "platform/dbfiles/file_names.h"
+#include "platform/dbfiles/side_files.h"
 
 #include <QDir>
 #include <QFileInfo>

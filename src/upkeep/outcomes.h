@@ -3,7 +3,7 @@
 // How a restore ends where it does not end restored: the chosen file refused, or the restore
 // failed once it had begun writing the database.
 
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 
 #include <QString>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #include "upkeep/page_copy.h"
 
 #include "platform/db/connection.h"
-#include "platform/db/layer_file.h"
+#include "platform/dbfiles/layer_file.h"
 
 #include <algorithm>
 #include <sqlite3.h>

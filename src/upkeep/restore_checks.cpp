@@ -3,7 +3,7 @@
 #include "common/schema_check.h"
 #include "common/session.h"
 #include "platform/db/connection.h"
-#include "platform/db/database_file.h"
+#include "platform/dbfiles/database_file.h"
 #include "platform/db/deletion_log.h"
 #include "platform/db/raw_database.h"
 #include "upkeep/chosen_file.h"

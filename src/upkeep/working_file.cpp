@@ -1,9 +1,9 @@
 #include "upkeep/working_file.h"
 
-#include "platform/db/db_error.h"
-#include "platform/db/empty_file.h"
-#include "platform/db/file_names.h"
-#include "platform/db/side_files.h"
+#include "platform/dbfiles/db_error.h"
+#include "platform/dbfiles/empty_file.h"
+#include "platform/dbfiles/file_names.h"
+#include "platform/dbfiles/side_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>

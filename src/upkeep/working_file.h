@@ -7,7 +7,7 @@
 // however it ends. A file of such a name that nobody holds was left by a program that stopped
 // midway; any other file, whatever its name, is not the program's to remove.
 
-#include "platform/db/empty_file.h"
+#include "platform/dbfiles/empty_file.h"
 
 #include <QString>
 #include <functional>

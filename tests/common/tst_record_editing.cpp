@@ -3,7 +3,7 @@
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/connection.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/button_keys.h"

@@ -5,9 +5,9 @@
 // connections still working in it.
 
 #include "platform/db/connection.h"
-#include "platform/db/database_file.h"
-#include "platform/db/empty_file.h"
-#include "platform/db/layer_file.h"
+#include "platform/dbfiles/database_file.h"
+#include "platform/dbfiles/empty_file.h"
+#include "platform/dbfiles/layer_file.h"
 #include "file_locks.h"
 #include "station_program.h"
 

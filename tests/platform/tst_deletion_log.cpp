@@ -1,5 +1,5 @@
 #include "platform/db/connection.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/db/deletion_log.h"
 #include "platform/db/recordset.h"
 #include "other_station.h"

@@ -32,7 +32,7 @@
 #include "file_locks.h"
 #include "station_at_work.h"
 #include "platform/db/connection.h"
-#include "platform/db/empty_file.h"
+#include "platform/dbfiles/empty_file.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "sheets/window_registration.h"

@@ -1,9 +1,9 @@
 #include "platform/db/connection.h"
 
-#include "platform/db/database_file.h"
+#include "platform/dbfiles/database_file.h"
 #include "platform/db/deletion_log.h"
-#include "platform/db/file_rights.h"
-#include "platform/db/log_files.h"
+#include "platform/dbfiles/file_rights.h"
+#include "platform/dbfiles/log_files.h"
 #include "platform/db/raw_database.h"
 
 #include <QAtomicInteger>

@@ -1,4 +1,4 @@
-#include "platform/db/file_names.h"
+#include "platform/dbfiles/file_names.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,10 +1,10 @@
-#include "platform/db/layer_file.h"
+#include "platform/dbfiles/layer_file.h"
 
 #include "platform/db/connection.h"
-#include "platform/db/db_error.h"
-#include "platform/db/file_names.h"
-#include "platform/db/file_rights.h"
-#include "platform/db/side_files.h"
+#include "platform/dbfiles/db_error.h"
+#include "platform/dbfiles/file_names.h"
+#include "platform/dbfiles/file_rights.h"
+#include "platform/dbfiles/side_files.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "platform/db/database_file.h"
+#include "platform/dbfiles/database_file.h"
 
-#include "platform/db/file_rights.h"
-#include "platform/db/layer_file.h"
-#include "platform/db/side_files.h"
+#include "platform/dbfiles/file_rights.h"
+#include "platform/dbfiles/layer_file.h"
+#include "platform/dbfiles/side_files.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "platform/db/write_ahead_log.h"
+#include "platform/dbfiles/write_ahead_log.h"
 
 #include "platform/db/connection.h"
-#include "platform/db/file_rights.h"
-#include "platform/db/layer_file.h"
+#include "platform/dbfiles/file_rights.h"
+#include "platform/dbfiles/layer_file.h"
 #include "platform/db/raw_database.h"
-#include "platform/db/side_files.h"
+#include "platform/dbfiles/side_files.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "platform/db/file_rights.h"
+#include "platform/dbfiles/file_rights.h"
 
-#include "platform/db/layer_file.h"
-#include "platform/db/side_files.h"
+#include "platform/dbfiles/layer_file.h"
+#include "platform/dbfiles/side_files.h"
 
 #include <QDir>
 #include <QFile>

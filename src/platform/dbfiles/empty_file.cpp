@@ -1,8 +1,8 @@
-#include "platform/db/empty_file.h"
+#include "platform/dbfiles/empty_file.h"
 
-#include "platform/db/db_error.h"
-#include "platform/db/file_names.h"
-#include "platform/db/file_rights.h"
+#include "platform/dbfiles/db_error.h"
+#include "platform/dbfiles/file_names.h"
+#include "platform/dbfiles/file_rights.h"
 
 #include <QDir>
 #include <QFile>
