@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/dbfiles/empty_file.h"
+#include "platform/dbfiles/file_names.h"
 #include "platform/dbfiles/file_rights.h"
 #include "platform/dbfiles/layer_file.h"
 #include "platform/db/raw_database.h"
@@ -110,7 +111,7 @@ WorkingFile copy_of_chosen(const db::DatabaseFile& look, const QString& database
     // is never opened, since closing it would let go of the station's locks on that index. (The
     // chosen file's own index, where this station has the file open, is the one SQLite shares.)
     for (const QString& side : db::side_files_of(chosen))
-        if (const auto index = db::index_held_here(side); index && *index != QFileInfo(side).canonicalFilePath())
+        if (const auto index = db::index_held_here(side); index && *index != db::file_opened_as(side))
             throw RestoreRefused(QStringLiteral("所选文件旁的日志文件 %1 是正在使用的数据库的日志文件 %2 的另一个文件名，"
                                                 "不是所选文件的日志。\n请移走或改名它，再恢复数据库。")
                                      .arg(shown(side), shown(*index)));

@@ -2,6 +2,7 @@
 
 #include "platform/dbfiles/db_error.h"
 #include "platform/db/raw_database.h"
+#include "platform/db/log_checkpoint.h"
 #include "platform/dbfiles/write_ahead_log.h"
 #include "platform/dbfiles/side_files.h"
 #include "upkeep/page_copy.h"

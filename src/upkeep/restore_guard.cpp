@@ -42,7 +42,7 @@ std::optional<db::DbError> not_a_lock_file(const QString& path) {
     if (::lstat(QFile::encodeName(path).constData(), &at) != 0) return std::nullopt;
     const db::FileKind kind = db::kind_of(at.st_mode);
     if (kind == db::FileKind::Link) {
-        const QString leads_to = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).symLinkTarget()));
+        const QString leads_to = QDir::toNativeSeparators(db::where_name_leads(path).through.value(0));
         return refused_lock_file(path, QStringLiteral("a symbolic link"),
                                  QStringLiteral("是指向 %1 的符号链接，不是普通文件").arg(leads_to), false);
     }

@@ -6,7 +6,7 @@
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/connection.h"
 #include "platform/db/deletion_log.h"
-#include "platform/dbfiles/write_ahead_log.h"
+#include "platform/db/log_checkpoint.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "upkeep/backup_restore_window.h"

@@ -3,6 +3,7 @@
 #include "platform/dbfiles/database_file.h"
 #include "platform/db/deletion_log.h"
 #include "platform/dbfiles/file_rights.h"
+#include "platform/dbfiles/layer_file.h"
 #include "platform/dbfiles/log_files.h"
 #include "platform/db/raw_database.h"
 
@@ -138,21 +139,6 @@ void bind_all(QSqlQuery& q, const QVariantList& params) {
 
 void register_collations(sqlite3* handle) {
     sqlite3_create_collation(handle, kPinyinCollation, SQLITE_UTF8, nullptr, &pinyin_compare);
-}
-
-DbError::Kind failure_kind(int sqlite_code) {
-    switch (sqlite_code & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return DbError::Kind::Busy;
-    case SQLITE_FULL:
-    case SQLITE_CANTOPEN: return DbError::Kind::WriteFailed;
-    case SQLITE_READONLY: return DbError::Kind::NotPermitted;
-    case SQLITE_IOERR:
-        // A read the disk refused is no write.
-        return sqlite_code == SQLITE_IOERR_READ || sqlite_code == SQLITE_IOERR_SHORT_READ ? DbError::Kind::Failed
-                                                                                          : DbError::Kind::WriteFailed;
-    default: return DbError::Kind::Failed;
-    }
 }
 
 DbError statement_failure(const QString& doing, const QString& sql, const QSqlError& error) {

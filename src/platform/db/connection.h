@@ -26,12 +26,9 @@ void register_collations(sqlite3* handle);
 
 // The error of a failed statement, with the driver's text; one refused because another
 // connection held the file's write lock until the busy timeout ran out is a busy one, and one
-// whose write the disk refused (full, an input/output error, a file not made) a failed write.
+// whose write the disk refused (full, an input/output error, a file not made) a failed write
+// (failure_kind).
 DbError statement_failure(const QString& doing, const QString& sql, const QSqlError& error);
-// The kind of failure an SQLite result code (primary or extended) stands for: the one sorting of
-// codes into kinds, for statements, backups and raw handles alike. A lock another connection
-// holds (busy) or one held in the same file by another statement (locked) is busy.
-DbError::Kind failure_kind(int sqlite_code);
 
 // How long a statement waits for another connection's lock before it is refused as busy, in
 // milliseconds: ten seconds unless set (a test sets it short). Read at each wait.

@@ -123,6 +123,11 @@ private:
     bool opening_ = false;
 };
 
+// The kind of failure an SQLite result code (primary or extended) stands for: the one sorting of
+// codes into kinds, for statements, backups, raw handles and the file layer alike. A lock another
+// connection holds (busy) or one held in the same file by another statement (locked) is busy.
+DbError::Kind failure_kind(int sqlite_code);
+
 // The refusal of a row no longer stored as it was read, while doing what doing says with sql: said
 // is what the person is told, kChangedElsewhereSentence where the step that refuses says no more.
 inline DbError changed_elsewhere(QString doing, QString sql, QString said = QString::fromUtf8(kChangedElsewhereSentence)) {

@@ -1,6 +1,5 @@
 #include "platform/dbfiles/layer_file.h"
 
-#include "platform/db/connection.h"
 #include "platform/dbfiles/db_error.h"
 #include "platform/dbfiles/file_names.h"
 #include "platform/dbfiles/file_rights.h"
@@ -86,6 +85,13 @@ LayerFile::LayerFile(const QString& path, Mode mode, QString doing) : LayerFile(
                                            QString::fromUtf8(sqlite3_errstr(code_)) + QStringLiteral("：") + shown(path_)))
         throw *refused;
     fail(code_);
+}
+
+std::optional<DbError> right_refused_at_opening(const QString& file, const QString& doing, const QString& engine_words) {
+    // The layer opens no link (SQLite follows the links on the way before it opens a file).
+    const LayerFile opened(file_opened_as(file), LayerFile::Mode::Write, LayerFile::Trying{});
+    if (opened.opened()) return std::nullopt;
+    return refused_right(file, FailedAt::Opening, opened.code(), opened.system_error(), doing, engine_words);
 }
 
 LayerFile::~LayerFile() {

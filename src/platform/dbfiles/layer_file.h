@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dbfiles/db_error.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -76,6 +78,11 @@ private:
     QString doing_;
     std::optional<QString> index_;  // the open database's index this file is, refused
 };
+
+// The right refused (refused_right) where SQLite could not open file at all and kept no error
+// number: the file is opened again, for reading and writing, through the layer, to learn why
+// (nothing is made).
+std::optional<DbError> right_refused_at_opening(const QString& file, const QString& doing, const QString& engine_words);
 
 // Where path is (by identity, whatever its name: a hard link, a link followed) the log's index of
 // a database this process has open, and so holds SQLite's locks on through a descriptor of its

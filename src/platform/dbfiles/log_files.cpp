@@ -1,5 +1,6 @@
 #include "platform/dbfiles/log_files.h"
 
+#include "platform/dbfiles/file_names.h"
 #include "platform/dbfiles/file_rights.h"
 #include "platform/dbfiles/layer_file.h"
 #include "platform/dbfiles/side_files.h"
