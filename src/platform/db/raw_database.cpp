@@ -1,6 +1,6 @@
 #include "platform/db/raw_database.h"
 
-#include "platform/db/connection.h"
+#include "platform/db/lock_wait.h"
 #include "platform/dbfiles/file_rights.h"
 
 #include <QFile>
