@@ -148,4 +148,18 @@ std::optional<FileHandle> make_empty_file(const QString& path, QFileDevice::Perm
     return file;
 }
 
+int make_new_file(const QString& path) {
+    const int handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (handle < 0) return errno;
+    ::close(handle);
+    return 0;
+}
+
+std::optional<FileHandle> open_as_it_lies(const QString& path, int& error) {
+    FileHandle file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    error = file.get() < 0 ? errno : 0;
+    if (error != 0) return std::nullopt;
+    return file;
+}
+
 }  // namespace vellidor::db

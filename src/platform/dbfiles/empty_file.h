@@ -43,4 +43,15 @@ private:
 std::optional<FileHandle> make_empty_file(const QString& path, QFileDevice::Permissions permissions, const QString& doing,
                                           const std::function<bool(int handle)>& before_named = {});
 
+// Makes path, a new empty file with the permissions the user's umask leaves, where nothing lies
+// under the name, and closes it at once (no connection has it open yet). Returns 0, or the
+// system's error number (EEXIST where something lies under the name, which stays as it is).
+int make_new_file(const QString& path);
+
+// Opens the file at path for reading as it lies: no link followed, no named pipe waited on. For a
+// file of the program's own that no connection of this process has open: closing the descriptor
+// lets go of every lock this process holds on the file. Nothing, with the system's error number in
+// error, where it cannot be opened.
+std::optional<FileHandle> open_as_it_lies(const QString& path, int& error);
+
 }  // namespace vellidor::db

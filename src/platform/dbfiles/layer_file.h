@@ -1,5 +1,15 @@
 #pragma once
 
+// platform/dbfiles: the database's files (the database file, its write-ahead log, the log's index,
+// its journal, and the files a backup or a restore works with), below the connections
+// (platform/db) and including nothing of them. It is the one place in the program that opens any
+// of these files beside SQLite's own connections: closing any descriptor of a file lets go of
+// every lock the process holds on it, SQLite's included, so every descriptor of them is opened
+// here, where it is known which may be closed when (LayerFile below, a new file's making in
+// empty_file); the rest of the folder looks at them without opening them (a name's kind and where
+// it leads, the rights asked, the look at a database), reads them through LayerFile, and tells
+// their failures (db_error, which the connections throw too).
+
 #include "platform/dbfiles/db_error.h"
 
 #include <QByteArray>
