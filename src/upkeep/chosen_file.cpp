@@ -1,11 +1,11 @@
 #include "upkeep/chosen_file.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/raw_database.h"
 #include "platform/dbfiles/empty_file.h"
 #include "platform/dbfiles/file_names.h"
 #include "platform/dbfiles/file_rights.h"
 #include "platform/dbfiles/layer_file.h"
-#include "platform/db/raw_database.h"
 #include "platform/dbfiles/side_files.h"
 #include "upkeep/outcomes.h"
 #include "upkeep/page_copy.h"

@@ -1,10 +1,10 @@
 #include "upkeep/restore_guard.h"
 
+#include "platform/db/raw_database.h"
 #include "platform/dbfiles/database_file.h"
 #include "platform/dbfiles/empty_file.h"
 #include "platform/dbfiles/file_names.h"
 #include "platform/dbfiles/file_rights.h"
-#include "platform/db/raw_database.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "platform/db/connection.h"
 
-#include "platform/dbfiles/database_file.h"
 #include "platform/db/deletion_log.h"
+#include "platform/db/raw_database.h"
+#include "platform/dbfiles/database_file.h"
 #include "platform/dbfiles/file_rights.h"
 #include "platform/dbfiles/layer_file.h"
 #include "platform/dbfiles/log_files.h"
-#include "platform/db/raw_database.h"
 
 #include <QAtomicInteger>
 #include <QCollator>
