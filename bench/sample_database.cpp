@@ -4,7 +4,7 @@
 #include "common/database_creation.h"
 #include "common/examination_types.h"
 #include "platform/db/connection.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "sample_items.h"
 #include "sample_people.h"
 #include "sample_random.h"

@@ -2,7 +2,7 @@
 // Writes a sample laboratory database of the chosen size, for measuring the program on it.
 
 #include "app/init_db_command.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "sample_database.h"
 
 #include <QCoreApplication>

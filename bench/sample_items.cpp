@@ -1,7 +1,7 @@
 #include "sample_items.h"
 
 #include "common/ranges.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "sample_sqlite.h"
 
 #include <QStringList>

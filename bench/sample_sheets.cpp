@@ -10,7 +10,7 @@
 #include "common/examination_numbers.h"
 #include "common/examination_types.h"
 #include "common/text.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "sample_random.h"
 #include "sample_sqlite.h"
 #include "sheets/register_catalogue.h"

@@ -1,6 +1,6 @@
 #include "sample_sqlite.h"
 
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 
 #include <sqlite3.h>
 

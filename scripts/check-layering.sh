@@ -3,7 +3,8 @@
 # platform <- common <- areas <- app, and the areas among themselves
 # reports <- sheets <- (analysis, settings, reference): an area of that row includes none of the
 # others in it, so no two areas can include each other; the upkeep (backup, restore, tidy-up) sits
-# above reference, whose check of a file against the schema a restore asks.
+# above reference, whose check of a file against the schema a restore asks. Within platform, the
+# database's files (dbfiles) lie below the connections (db).
 set -uo pipefail
 src=${1:-"$(dirname "$0")/../src"}
 cd "$src" || exit 2
@@ -34,6 +35,13 @@ while IFS= read -r file; do
         fi
     done < <(grep -nE '^#include "[^"]+/' "$file")
 done < <(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort)
+
+# Within platform, the database's files lie below the connections: platform/dbfiles includes
+# nothing of the program outside itself.
+while IFS= read -r line; do
+    echo "${line%%:#include*}: platform/dbfiles includes from outside itself"
+    bad=1
+done < <(grep -nE '^#include "[^"]+/' platform/dbfiles/*.h platform/dbfiles/*.cpp | grep -v '#include "platform/dbfiles/')
 
 [ $bad -eq 0 ] && echo "layering: every include points down"
 exit $bad

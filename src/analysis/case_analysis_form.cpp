@@ -7,7 +7,7 @@
 #include "common/record_print.h"
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"

@@ -5,7 +5,7 @@
 #include "common/editing.h"
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
 #include "platform/grid/grid_footer.h"

@@ -1,7 +1,7 @@
 #include "app/init_db_command.h"
 
 #include "common/database_creation.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 
 #include <QDir>
 #include <QFileInfo>

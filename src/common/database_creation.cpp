@@ -2,12 +2,13 @@
 
 #include "common/password.h"
 #include "platform/db/connection.h"
-#include "platform/db/database_file.h"
+#include "platform/dbfiles/database_file.h"
+#include "platform/dbfiles/empty_file.h"
 #include "platform/db/deletion_log.h"
-#include "platform/db/file_names.h"
+#include "platform/dbfiles/file_names.h"
 #include "platform/db/raw_database.h"
 #include "platform/db/script.h"
-#include "platform/db/side_files.h"
+#include "platform/dbfiles/side_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,10 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 // The schema lives in the static library's resources, which must be pulled in explicitly.
 static void init_schema_resources() { Q_INIT_RESOURCE(db); }
@@ -45,13 +43,8 @@ QString made_beside(const QString& path) {
         const QString name = QStringLiteral("%1.building-%2")
                                  .arg(path)
                                  .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-        const int handle = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (handle >= 0) {
-            // A file just made, which no connection has open yet: its closing lets go of no lock.
-            ::close(handle);
-            return name;
-        }
-        const int error = errno;
+        const int error = db::make_new_file(name);
+        if (error == 0) return name;
         if (error != EEXIST) {
             // A disk that has no room even for an empty file, or fails, is told as any refused write.
             const bool disk = error == ENOSPC || error == EDQUOT || error == EIO;
@@ -104,7 +97,7 @@ void create_database(const QString& path, const QString& admin_name, const QStri
         conn.exec(QStringLiteral("INSERT INTO wq_pass (%1) VALUES (%2)")
                       .arg(cols.join(','), QStringList(cols.size(), QStringLiteral("?")).join(',')),
                   values);
-        db::keep_deletion_log(conn);
+        db::keep_deletion_log(db::handle_of(conn.database()), conn.path());
         conn.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         conn.close();
     } catch (...) {

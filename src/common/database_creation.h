@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "common/editing.h"
 
 #include "platform/datacontrol/datacontrol.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/locked_look.h"
 #include "platform/windows/picture_button.h"

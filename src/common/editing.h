@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 
 class QBoxLayout;
 class QComboBox;

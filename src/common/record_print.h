@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/db/bookmark.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 
 #include <QVariant>
 #include <QVector>

@@ -2,9 +2,9 @@
 
 #include "common/database_creation.h"
 #include "common/examination_types.h"
-#include "platform/db/database_file.h"
 #include "platform/db/deletion_log.h"
 #include "platform/db/raw_database.h"
+#include "platform/dbfiles/database_file.h"
 
 #include <QCryptographicHash>
 #include <QHash>

@@ -2,8 +2,8 @@
 
 #include "common/examination_types.h"
 #include "platform/db/connection.h"
-#include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
+#include "platform/dbfiles/db_error.h"
 
 namespace vellidor {
 

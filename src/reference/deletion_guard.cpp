@@ -1,8 +1,8 @@
 #include "reference/deletion_guard.h"
 
 #include "common/editing.h"
-#include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/dialogs/dialogs.h"
 
 namespace vellidor::reference {

@@ -1,6 +1,6 @@
 #include "reference/department_tree.h"
 
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "reference/reference_store.h"
 
 #include <QApplication>

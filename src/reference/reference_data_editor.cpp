@@ -4,7 +4,7 @@
 #include "common/editing.h"
 #include "common/text.h"
 #include "platform/datacontrol/datacontrol.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/focus_marks.h"

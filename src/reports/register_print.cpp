@@ -1,7 +1,7 @@
 #include "reports/register_print.h"
 
 #include "platform/db/connection.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/report/report.h"
 
 #include <QSqlQuery>

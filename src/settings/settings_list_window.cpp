@@ -2,8 +2,8 @@
 
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
-#include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/grid/grid.h"
 
 #include <QCloseEvent>

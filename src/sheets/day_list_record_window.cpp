@@ -12,7 +12,7 @@
 #include "platform/db/recordset.h"
 #include "platform/grid/grid.h"
 #include "platform/grid/grid_view.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/system/clock.h"
 #include "sheets/day_list_store.h"
 #include "sheets/sheet_widgets.h"

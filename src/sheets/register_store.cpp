@@ -8,7 +8,7 @@
 #include "common/sheet_deletion.h"
 #include "common/text.h"
 #include "platform/db/connection.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "sheets/register_catalogue.h"
 #include "sheets/sheet_catalogue.h"
 

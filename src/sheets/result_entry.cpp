@@ -4,8 +4,8 @@
 #include "common/result_flags.h"
 #include "common/text.h"
 #include "platform/db/connection.h"
-#include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
+#include "platform/dbfiles/db_error.h"
 #include "sheets/sheet_catalogue.h"
 
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #include "sheets/sheet_as_read.h"
 
-#include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
+#include "platform/dbfiles/db_error.h"
 #include "sheets/derived_rows.h"
 
 namespace vellidor::sheets {

@@ -2,8 +2,8 @@
 
 #include "common/antibiotic_classes.h"
 #include "platform/db/connection.h"
-#include "platform/db/db_error.h"
 #include "platform/db/prepared.h"
+#include "platform/dbfiles/db_error.h"
 #include "sheets/sheet_catalogue.h"
 
 #include <QSqlQuery>

@@ -2,7 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/raw_database.h"
-#include "platform/db/side_files.h"
+#include "platform/dbfiles/side_files.h"
 #include "upkeep/database_names.h"
 #include "upkeep/page_copy.h"
 #include "upkeep/working_file.h"
@@ -44,9 +44,12 @@ QList<LeftUntold> backup_database(db::Connection& conn, const QString& target) {
     // Written beside the target and renamed over it, so an existing file is only replaced by a
     // complete copy.
     WorkingFile part = WorkingFile::make(target, WorkingKind::Part, conn.path(), doing);
-    {
+    try {
         RawDatabase copy(part.path(), SQLITE_OPEN_READWRITE, doing);
         copy_pages(source, copy.handle(), doing);
+    } catch (const db::DbError& e) {
+        // The working file is the program's own business: what the user is told names the target.
+        throw e.told_of(part.path(), target);
     }
     if (hook_backup_copied()) hook_backup_copied()(part.path());
     // A log or journal left beside the old file would be replayed onto the new copy the next time

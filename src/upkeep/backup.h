@@ -2,7 +2,7 @@
 
 // The backup of the database file while other stations work on it.
 
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "upkeep/sweep.h"
 
 #include <QList>
@@ -23,7 +23,10 @@ namespace vellidor::upkeep {
 // of target that stopped backups left are removed first; one that another station is writing now
 // stays, and so does one of which that cannot be told (this user may not read it, say): those are
 // returned, with why, for the user. A target that is the database or one of its side files, or one
-// of the program's working files, is refused, naming it. Throws db::DbError.
+// of the program's working files, is refused, naming it. Every refusal names the target in its
+// plain words, never the working file the copy was being written in (the system's words, for the
+// details, name what the system refused). A disk that keeps no permissions (a FAT stick) gets the
+// copy all the same. Throws db::DbError.
 QList<LeftUntold> backup_database(db::Connection& conn, const QString& target);
 
 // Test seam, for tests alone: two backups to one file cannot be tested without their moments.

@@ -69,6 +69,8 @@ QString unchanged_message(const db::DbError& e) { return QStringLiteral("数据�
 QString refusal_message(const RestoreRefused& e) {
     if (e.why() == RestoreRefused::Why::Unfinished)
         return QStringLiteral("所选文件没有写完（旁边留有一次未完成写入的日志），没有使用，数据库没有改变。");
+    if (e.why() == RestoreRefused::Why::Changing)
+        return QStringLiteral("所选文件在读取时被其他程序改变，没有使用，数据库没有改变。\n请稍后再恢复一次。");
     if (e.why() == RestoreRefused::Why::Restoring)
         return QStringLiteral("另一个工作站正在恢复数据库，不能同时恢复，数据库没有改变。\n请等它恢复完毕后再试。");
     return QStringLiteral("所选文件不能用来恢复数据库，数据库没有改变。\n%1").arg(e.reason());

@@ -1,13 +1,21 @@
 #include "upkeep/chosen_file.h"
 
-#include "platform/db/empty_file.h"
-#include "platform/db/file_rights.h"
-#include "platform/db/side_files.h"
+#include "platform/db/connection.h"
+#include "platform/db/raw_database.h"
+#include "platform/dbfiles/empty_file.h"
+#include "platform/dbfiles/file_names.h"
+#include "platform/dbfiles/file_rights.h"
+#include "platform/dbfiles/layer_file.h"
+#include "platform/dbfiles/side_files.h"
 #include "upkeep/outcomes.h"
 #include "upkeep/page_copy.h"
+#include "upkeep/read_only.h"
+#include "upkeep/restore_seam.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <sqlite3.h>
 
@@ -16,6 +24,10 @@ namespace vellidor::upkeep {
 namespace {
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+RestoreRefused changed_while_read(const QString& details = {}) {
+    return RestoreRefused(QStringLiteral("所选文件在读取时被其他程序改变。"), RestoreRefused::Why::Changing, details);
+}
 
 // Refuses the file at path where it is no longer the one looked at: another kind of file, or
 // another file, put under its name since (where expected is given, the file the look found).
@@ -38,13 +50,95 @@ void make_side_file(const QString& path, const QString& database, const QString&
         throw db::DbError(doing, path, QStringLiteral("file exists：") + shown(path), db::DbError::Kind::WriteFailed);
 }
 
+// SQLite's shared lock on the chosen file, taken as a reading connection takes it, waiting for a
+// writer that is committing as long as a station waits for a lock; refused as changing after that.
+void lock_shared(db::LayerFile& file) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!file.lock_shared()) {
+        if (waited.elapsed() >= db::busy_timeout()) throw changed_while_read();
+        sqlite3_sleep(20);
+    }
+}
+
+// The refusal of the chosen file (named by the name the user chose) by the code SQLite gave as it
+// read it: not read as a database, read as damaged, torn (the journal of a write it never finished
+// beside it), or written by another program for longer than a station waits for a lock.
+[[noreturn]] void refuse_read(int code, const QString& error, const QString& file, const QString& doing) {
+    const QString named = shown(QFileInfo(file).absoluteFilePath());
+    if ((code & 0xff) == SQLITE_NOTADB)
+        throw RestoreRefused(QStringLiteral("所选文件不是数据库文件：%1").arg(named), RestoreRefused::Why::Unusable, error);
+    if ((code & 0xff) == SQLITE_CORRUPT)
+        throw RestoreRefused(QStringLiteral("所选数据库已损坏：%1").arg(named), RestoreRefused::Why::Unusable, error);
+    // A journal beside the file says a write to it never finished: its pages may be half old,
+    // half new, and only rolling the journal back (a write, which the chosen file never gets)
+    // would make it whole.
+    if (code == SQLITE_READONLY_ROLLBACK)
+        throw RestoreRefused(QStringLiteral("所选文件没有写完。"), RestoreRefused::Why::Unfinished,
+                             db::DbError(doing, file, error).what_failed() + QStringLiteral("\n") +
+                                 shown(db::journal_of(db::file_opened_as(file))));
+    if (db::failure_kind(code) == db::DbError::Kind::Busy) throw changed_while_read(error);
+    throw db::DbError(doing, file, error, db::failure_kind(code));
+}
+
+// The chosen file read through a connection of its own in one read transaction, the pages copied
+// by SQLite's backup into the copy: the transaction's shared lock (with a rollback journal) or its
+// mark in the log's index (with a write-ahead log) keeps every commit and checkpoint another
+// program makes meanwhile out of what is read.
+void read_in_one_state(const QString& chosen, const QString& copy, const QString& file, const QString& doing) {
+    const std::unique_ptr<db::RawDatabase> read = open_read_only(chosen, doing);
+    sqlite3* h = read->handle();
+    if (sqlite3_exec(h, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        refuse_read(sqlite3_extended_errcode(h), read->error(), file, doing);
+    const db::RawDatabase to(copy, SQLITE_OPEN_READWRITE, doing);
+    copy_chosen_pages(h, to.handle(), file, doing, [] { test_seam::unlocked(test_seam::Unlocked::Reading); });
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 }  // namespace
+
+void copy_chosen_pages(sqlite3* source, sqlite3* destination, const QString& file, const QString& doing,
+                       const std::function<void()>& passed) {
+    QString error;
+    if (const int code = try_copy_pages(source, destination, error, passed); code != SQLITE_OK)
+        refuse_read(code, error, file, doing);
+}
 
 WorkingFile copy_of_chosen(const db::DatabaseFile& look, const QString& database, const QString& doing) {
     const QString& chosen = look.file;
+    // SQLite opens a log, its index and a journal wherever these names lie beside the file: one
+    // that is another name of the index of a database this station has open (the live database's)
+    // is never opened, since closing it would let go of the station's locks on that index. (The
+    // chosen file's own index, where this station has the file open, is the one SQLite shares.)
+    for (const QString& side : db::side_files_of(chosen))
+        if (const auto index = db::index_held_here(side); index && *index != db::file_opened_as(side))
+            throw RestoreRefused(QStringLiteral("所选文件旁的日志文件 %1 是正在使用的数据库的日志文件 %2 的另一个文件名，"
+                                                "不是所选文件的日志。\n请移走或改名它，再恢复数据库。")
+                                     .arg(shown(side), shown(*index)));
     WorkingFile copy = WorkingFile::make(database, WorkingKind::Checked, database, doing);
     still_the_file(chosen, &look);
-    copy_file(chosen, copy.path(), doing);
+    // Held under SQLite's shared lock from here to the end of the reading: no writer with a
+    // rollback journal commits meanwhile, and no program leaving the file copies its log into it
+    // and removes the log and its index, so what lies beside it now decides how it is read.
+    db::LayerFile held(chosen, db::LayerFile::Mode::Read, doing);
+    lock_shared(held);
+    if (held.has_moved()) throw RestoreRefused(QStringLiteral("所选文件 %1 在读取前被换成了另一个文件。").arg(shown(chosen)));
+    const QByteArray header = held.read(0, 20);
+    const bool kept_with_log = header.size() == 20 && header.at(18) == 2 && header.at(19) == 2;
+    const bool logged = QFileInfo::exists(db::log_of(chosen));
+    const bool indexed = QFileInfo::exists(db::index_of(chosen));
+    // A file that a connection reads without making anything beside it: one kept with a rollback
+    // journal, or one whose log and its index lie beside it (a program may have it open now).
+    if (logged ? indexed : !kept_with_log) {
+        read_in_one_state(chosen, copy.path(), look.name, doing);
+        return copy;
+    }
+    // A file kept with a write-ahead log whose log or index is not there: no program has it open
+    // (each has the index open while it has the file open, and none leaving it removes them while
+    // the shared lock is held), and a connection reading it in place would make them beside it.
+    // It is copied as it lies, with its log and journal; where a log or an index appears meanwhile,
+    // a program opened it and may have written it, and the copy is not used.
+    copy_file(held, copy.path(), doing, [] { test_seam::unlocked(test_seam::Unlocked::Reading); });
     // The log holds the last commits, the journal says a write never finished: read beside the
     // copy as they lay beside the file.
     for (const QString& side : {db::log_of(chosen), db::journal_of(chosen)}) {
@@ -61,6 +155,8 @@ WorkingFile copy_of_chosen(const db::DatabaseFile& look, const QString& database
                 .value_or(e);
         }
     }
+    if (QFileInfo::exists(db::log_of(chosen)) != logged || QFileInfo::exists(db::index_of(chosen)) != indexed)
+        throw changed_while_read();
     return copy;
 }
 

@@ -3,22 +3,40 @@
 // The file a user chose to restore from, read into a working file of the restore's own before
 // anything of the restore is locked.
 
-#include "platform/db/database_file.h"
+#include "platform/dbfiles/database_file.h"
 #include "upkeep/working_file.h"
 
 #include <QString>
+#include <functional>
+
+struct sqlite3;
 
 namespace vellidor::upkeep {
 
-// Copies the chosen file that look looked at, with the log and the journal that lie beside it,
-// into a new working file beside database (and the files beside that), with the database's
-// permissions: the checks read the copy alone, so that nothing under the chosen names is opened
-// while the restore holds its lock (a pipe put there would hold the restore, and every other
-// station's restore with it, until something wrote into it), the chosen file is never changed, and
-// it cannot change between the check and the restore. Each file is looked at again right before
-// it is read: one that is no longer the file looked at (another file, a pipe, a link put in its
-// place) is refused, naming it, before it is opened. A file this user may not read is refused as
-// not permitted, naming it. Throws RestoreRefused, or db::DbError where a copy cannot be made.
+// Copies the chosen file that look looked at, as it stands at one moment, into a new working file
+// beside database, with the database's permissions: the checks read the copy alone, so that nothing
+// under the chosen names is opened while the restore holds its lock (a pipe put there would hold
+// the restore, and every other station's restore with it, until something wrote into it), the
+// chosen file is never changed, and it cannot change between the check and the restore. What is
+// copied is one committed state of the file, whatever another program commits or checkpoints in
+// it meanwhile: read through a connection in one read transaction where one can read it without
+// making anything beside it; else (a file kept with a write-ahead log whose log or its index is
+// not there, which no program has open) copied as it lies, with its log and journal, under SQLite's
+// shared lock, and refused as Changing where a program opened it meanwhile. A file a program keeps
+// writing for longer than a station waits for a lock is refused as Changing too. The file is
+// looked at again right before it is read: one that is no longer the file looked at (another file,
+// a pipe, a link put in its place) is refused, naming it, before it is opened; so is a log, index
+// or journal beside it that is another name of the index of a database this station has open. A
+// file this user may not read is refused as not permitted, naming it. Throws RestoreRefused, or db::DbError where a
+// copy cannot be made.
 WorkingFile copy_of_chosen(const db::DatabaseFile& look, const QString& database, const QString& doing);
+
+// Copies the pages of the chosen file (file, as the user named it), or of its copy, read at source,
+// into destination (try_copy_pages, with passed): a file that SQLite does not read as a database or
+// reads as damaged, or one with the journal of a write it never finished beside it, is refused as
+// that (RestoreRefused naming file); one another program keeps writing as changing; another
+// failure throws db::DbError.
+void copy_chosen_pages(sqlite3* source, sqlite3* destination, const QString& file, const QString& doing,
+                       const std::function<void()>& passed = {});
 
 }  // namespace vellidor::upkeep

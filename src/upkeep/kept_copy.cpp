@@ -1,9 +1,10 @@
 #include "upkeep/kept_copy.h"
 
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/db/raw_database.h"
-#include "platform/db/write_ahead_log.h"
-#include "platform/db/side_files.h"
+#include "platform/db/log_checkpoint.h"
+#include "platform/dbfiles/write_ahead_log.h"
+#include "platform/dbfiles/side_files.h"
 #include "platform/system/clock.h"
 #include "upkeep/page_copy.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/write_ahead_log.h"
+#include "platform/dbfiles/write_ahead_log.h"
 #include "upkeep/working_file.h"
 
 #include <QString>

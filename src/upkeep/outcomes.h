@@ -3,14 +3,15 @@
 // How a restore ends where it does not end restored: the chosen file refused, or the restore
 // failed once it had begun writing the database.
 
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 
 #include <QString>
 #include <stdexcept>
 
 namespace vellidor::upkeep {
 
-// A chosen file not restored: not a database of this program, torn, or another restore under way.
+// A chosen file not restored: not a database of this program, torn, changed while it was read, or
+// another restore under way.
 // reason() says why, for the user.
 class RestoreRefused : public std::runtime_error {
 public:
@@ -18,6 +19,7 @@ public:
         Unusable,    // not a database of this program, damaged, missing, or the database itself
         Unfinished,  // copied with the journal of a write it never finished: its pages are torn
         Restoring,   // another restore of the database, here or at another station, is under way
+        Changing,    // another program changed it while it was read (or kept writing it): nothing of it was taken
     };
     explicit RestoreRefused(const QString& reason, Why why = Why::Unusable, QString details = {})
         : std::runtime_error(reason.toStdString()), reason_(reason), why_(why), details_(std::move(details)) {}

@@ -2,7 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/deletion_log.h"
-#include "platform/db/write_ahead_log.h"
+#include "platform/db/log_checkpoint.h"
 #include "upkeep/database_digest.h"
 #include "upkeep/read_only.h"
 

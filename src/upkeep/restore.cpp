@@ -1,7 +1,7 @@
 #include "upkeep/restore.h"
 
 #include "platform/db/connection.h"
-#include "platform/db/side_files.h"
+#include "platform/dbfiles/side_files.h"
 #include "upkeep/kept_copy.h"
 #include "upkeep/replacement.h"
 #include "upkeep/restore_guard.h"

@@ -3,7 +3,7 @@
 // The restore of the database file while other stations work on it: the chosen file checked
 // (restore_checks.h), then put in place.
 
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "upkeep/outcomes.h"
 #include "upkeep/restore_checks.h"
 #include "upkeep/restore_seam.h"

@@ -3,15 +3,12 @@
 #include "common/schema_check.h"
 #include "common/session.h"
 #include "platform/db/connection.h"
-#include "platform/db/database_file.h"
 #include "platform/db/deletion_log.h"
-#include "platform/db/file_rights.h"
 #include "platform/db/raw_database.h"
-#include "platform/db/side_files.h"
+#include "platform/dbfiles/database_file.h"
 #include "upkeep/chosen_file.h"
 #include "upkeep/database_digest.h"
 #include "upkeep/database_names.h"
-#include "upkeep/page_copy.h"
 #include "upkeep/read_only.h"
 #include "upkeep/restore_guard.h"
 #include "upkeep/restore_seam.h"
@@ -95,20 +92,7 @@ WorkingFile prepare_restore(const QString& database, const QString& file, QList<
         auto copy = std::make_unique<RawDatabase>(checked.path(), SQLITE_OPEN_READWRITE, doing);
         {
             const std::unique_ptr<RawDatabase> read = open_read_only(chosen->path(), doing);
-            QString error;
-            const int code = try_copy_pages(read->handle(), copy->handle(), error);
-            if ((code & 0xff) == SQLITE_NOTADB)
-                throw RestoreRefused(QStringLiteral("所选文件不是数据库文件：%1").arg(named), RestoreRefused::Why::Unusable, error);
-            if ((code & 0xff) == SQLITE_CORRUPT)
-                throw RestoreRefused(QStringLiteral("所选数据库已损坏：%1").arg(named), RestoreRefused::Why::Unusable, error);
-            // A journal beside the file says a write to it never finished: its pages may be
-            // half old, half new, and only rolling the journal back (a write, which the
-            // chosen file never gets) would make it whole.
-            if (code == SQLITE_READONLY_ROLLBACK)
-                throw RestoreRefused(QStringLiteral("所选文件没有写完。"), RestoreRefused::Why::Unfinished,
-                                     db::DbError(doing, file, error).what_failed() + QStringLiteral("\n") +
-                                         QDir::toNativeSeparators(db::journal_of(db::file_opened_as(file))));
-            if (code != SQLITE_OK) throw db::DbError(doing, file, error, db::failure_kind(code));
+            copy_chosen_pages(read->handle(), copy->handle(), file, doing);
         }
         chosen.reset();
         QStringList tables;

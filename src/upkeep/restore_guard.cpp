@@ -1,10 +1,10 @@
 #include "upkeep/restore_guard.h"
 
-#include "platform/db/database_file.h"
-#include "platform/db/empty_file.h"
-#include "platform/db/file_names.h"
-#include "platform/db/file_rights.h"
 #include "platform/db/raw_database.h"
+#include "platform/dbfiles/database_file.h"
+#include "platform/dbfiles/empty_file.h"
+#include "platform/dbfiles/file_names.h"
+#include "platform/dbfiles/file_rights.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +42,7 @@ std::optional<db::DbError> not_a_lock_file(const QString& path) {
     if (::lstat(QFile::encodeName(path).constData(), &at) != 0) return std::nullopt;
     const db::FileKind kind = db::kind_of(at.st_mode);
     if (kind == db::FileKind::Link) {
-        const QString leads_to = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).symLinkTarget()));
+        const QString leads_to = QDir::toNativeSeparators(db::where_name_leads(path).through.value(0));
         return refused_lock_file(path, QStringLiteral("a symbolic link"),
                                  QStringLiteral("是指向 %1 的符号链接，不是普通文件").arg(leads_to), false);
     }

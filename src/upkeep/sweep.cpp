@@ -1,7 +1,8 @@
 #include "upkeep/sweep.h"
 
-#include "platform/db/file_names.h"
-#include "platform/db/side_files.h"
+#include "platform/dbfiles/empty_file.h"
+#include "platform/dbfiles/file_names.h"
+#include "platform/dbfiles/side_files.h"
 #include "upkeep/database_names.h"
 #include "upkeep/working_file.h"
 
@@ -11,9 +12,7 @@
 #include <QSet>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace vellidor::upkeep {
 
@@ -38,14 +37,15 @@ QList<LeftUntold> sweep_working_files(const QString& beside, const QString& spar
         if (held_here(file)) continue;
         // Opened without following a link and without waiting (a named pipe), as the program
         // makes only plain files.
-        const int handle = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (handle < 0) {
-            const int error = errno;
+        int error = 0;
+        const std::optional<db::FileHandle> opened = db::open_as_it_lies(file, error);
+        if (!opened) {
             // The side files of a working file renamed or removed while they stayed.
             if (error == ENOENT && !db::something_lies_at(file)) remove_side_files(file);
             else if (error != ELOOP) untold.append({file, QString::fromLocal8Bit(std::strerror(error))});
             continue;
         }
+        const int handle = opened->get();
         struct stat st {};
         const Held held = ::fstat(handle, &st) == 0 && S_ISREG(st.st_mode) ? held_elsewhere(handle) : Held::Yes;
         if (held == Held::Unknown) untold.append({file, QString::fromLocal8Bit(std::strerror(errno))});
@@ -55,7 +55,6 @@ QList<LeftUntold> sweep_working_files(const QString& beside, const QString& spar
             remove_side_files(file);
             QFile::remove(file);
         }
-        ::close(handle);
     }
     return untold;
 }

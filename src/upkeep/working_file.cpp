@@ -1,9 +1,9 @@
 #include "upkeep/working_file.h"
 
-#include "platform/db/db_error.h"
-#include "platform/db/empty_file.h"
-#include "platform/db/file_names.h"
-#include "platform/db/side_files.h"
+#include "platform/dbfiles/db_error.h"
+#include "platform/dbfiles/empty_file.h"
+#include "platform/dbfiles/file_names.h"
+#include "platform/dbfiles/side_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -126,7 +126,14 @@ WorkingFile WorkingFile::make(const QString& beside, WorkingKind kind, const QSt
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString random = QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
         path = beside + tag + random + QLatin1Char('-') + check_of(beside_name, tag, random);
-        std::optional<db::FileHandle> made = db::make_empty_file(path, permissions, doing, hold);
+        std::optional<db::FileHandle> made;
+        try {
+            made = db::make_empty_file(path, permissions, doing, hold);
+        } catch (const db::DbError& e) {
+            // A backup's copy is told of as the target the user chose.
+            if (kind == WorkingKind::Part) throw e.told_of(path, beside);
+            throw;
+        }
         if (!made || !db::still_named(made->get(), path)) continue;
         return WorkingFile(path, std::move(*made));
     }

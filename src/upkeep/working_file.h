@@ -7,7 +7,7 @@
 // however it ends. A file of such a name that nobody holds was left by a program that stopped
 // midway; any other file, whatever its name, is not the program's to remove.
 
-#include "platform/db/empty_file.h"
+#include "platform/dbfiles/empty_file.h"
 
 #include <QString>
 #include <functional>
@@ -34,7 +34,8 @@ public:
     // it, which the work needs), and holds it: made, given its permissions and held through one
     // descriptor before it bears its name where the disk allows (db::make_empty_file), so no
     // clean-up finds it unheld. A name under which anything lies already is never used, nor is
-    // that file touched. Throws db::DbError where no file can be made.
+    // that file touched. Throws db::DbError where no file can be made (naming, for a backup's copy,
+    // the target beside, which the user chose, not the working file).
     static WorkingFile make(const QString& beside, WorkingKind kind, const QString& like, const QString& doing);
 
     WorkingFile() = default;

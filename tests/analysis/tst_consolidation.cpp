@@ -2,7 +2,7 @@
 
 #include "common/examination_types.h"
 #include "platform/db/connection.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "test_db.h"
 
 #include <QSqlQuery>

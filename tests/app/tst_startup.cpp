@@ -7,7 +7,7 @@
 #include "app/startup.h"
 #include "platform/bar/bar.h"
 #include "platform/db/connection.h"
-#include "platform/db/file_rights.h"
+#include "platform/dbfiles/file_rights.h"
 #include "platform/db/raw_database.h"
 #include "platform/dialogs/dialogs.h"
 #include "failing_disk.h"

@@ -6,16 +6,14 @@
 #include "app/main_frm.h"
 #include "app/window_catalogue.h"
 #include "common/session.h"
-#include "platform/bar/bar.h"
 #include "platform/db/connection.h"
 #include "platform/windows/windows.h"
 #include "session_fixture.h"
+#include "station_at_work.h"
 #include "station_program.h"
 #include "ui_driver.h"
 
 #include <QDate>
-#include <QLineEdit>
-#include <QToolBox>
 #include <QtTest>
 #include <memory>
 
@@ -27,25 +25,6 @@ class TestStationsAtWork : public QObject {
 
     test::SessionFixture f;
     std::unique_ptr<app::MainFrm> main_;
-
-    // Opens a window from the main window's side bar, as a person does.
-    QWidget* open_from_side_bar(const QString& tool, const QString& window) {
-        bar::Bar& b = main_->bar();
-        auto* box = qobject_cast<QToolBox*>(b.side_bar());
-        box->setCurrentWidget(b.section(b.band_of(tool)));
-        QTest::mouseClick(b.widget(tool), Qt::LeftButton);
-        QWidget* w = windows::instance(window);
-        if (!w) qFatal("window %s did not open", qPrintable(window));
-        return w;
-    }
-
-    QString saved_by_this_station(QWidget* sheet, const QString& patient) {
-        test::click(sheet, "Cmdadd");
-        const QString number = test::find<QLineEdit>(sheet, "Text1_0")->text();
-        test::type(test::find<QLineEdit>(sheet, "Text1_1"), patient);
-        test::click(sheet, "CmdOK");
-        return number;
-    }
 
 private slots:
     void initTestCase() { app::register_all_windows(); }
@@ -62,14 +41,14 @@ private slots:
     }
 
     void what_each_station_saves_is_in_the_file_after_another_leaves() {
-        QWidget* sheet = open_from_side_bar("Tool11", "SH_GGJY_DJb");
+        QWidget* sheet = test::open_from_side_bar(*main_, "Tool11", "SH_GGJY_DJb");
 
         StationProgram other({"save-sheet", f.database_path(), "李四"});
         const QString theirs = other.next_line();
         QVERIFY2(theirs.startsWith("saved "), qPrintable(theirs));
         QCOMPARE(other.finish(), 0);
 
-        const QString ours = saved_by_this_station(sheet, "张三");
+        const QString ours = test::save_new_sheet(sheet, "张三");
         QVERIFY2(test::messages().isEmpty(), qPrintable(test::last_message()));
         QVERIFY(ours != theirs.mid(6));
         // Another station opening the file afresh sees both, and so does this station once it is

@@ -5,8 +5,10 @@
 // connections still working in it.
 
 #include "platform/db/connection.h"
-#include "platform/db/database_file.h"
-#include "platform/db/empty_file.h"
+#include "platform/dbfiles/database_file.h"
+#include "platform/dbfiles/empty_file.h"
+#include "platform/dbfiles/layer_file.h"
+#include "file_locks.h"
 #include "station_program.h"
 
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
+#include <sqlite3.h>
 #include <unistd.h>
 
 using namespace vellidor;
@@ -104,6 +107,49 @@ private slots:
 
         another_station_commits(path_, 3, std::nullopt);
         QVERIFY(QFileInfo::exists(path_ + QStringLiteral("-wal")));
+        QCOMPARE(rows_of(shared), 3);
+    }
+
+    // The layer never opens the log's index of a database this process has open, by its name or
+    // another: SQLite locks it through a descriptor of its own, and closing another would let go
+    // of those locks (the next station to open the file would take the index for a stale one).
+    void the_index_of_an_open_database_is_never_opened_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the index by its name") << QStringLiteral("data_link.db-shm");
+        QTest::newRow("a second name of it") << QStringLiteral("hard-link");
+        QTest::newRow("a link to it") << QStringLiteral("link");
+    }
+    void the_index_of_an_open_database_is_never_opened() {
+        QFETCH(QString, name);
+        db::Connection shared(path_);
+        QCOMPARE(rows_of(shared), 0);
+        const QString index = path_ + QStringLiteral("-shm");
+        const QString other = dir_->filePath(name);
+        if (name == QStringLiteral("hard-link"))
+            QCOMPARE(::link(QFile::encodeName(index).constData(), QFile::encodeName(other).constData()), 0);
+        if (name == QStringLiteral("link")) QVERIFY(QFile::link(index, other));
+        const QList<std::pair<QString, QString>> files{{QStringLiteral("db"), path_}, {QStringLiteral("shm"), index}};
+        const QStringList before = test::locks_held(::getpid(), files);
+        QVERIFY2(before.contains(QStringLiteral("shm READ 128-128")), qPrintable(before.join(QStringLiteral("; "))));
+
+        bool opened = true;
+        int code = SQLITE_OK;
+        {
+            const db::LayerFile tried(other, db::LayerFile::Mode::Read, db::LayerFile::Trying{});
+            opened = tried.opened();
+            code = tried.code();
+        }
+        QString refused;
+        try {
+            const db::LayerFile read(other, db::LayerFile::Mode::Read, QStringLiteral("test"));
+        } catch (const db::DbError& e) {
+            refused = e.refused();
+        }
+        QCOMPARE(test::locks_held(::getpid(), files), before);
+        QVERIFY(!opened);
+        QCOMPARE(code, SQLITE_CANTOPEN);
+        QVERIFY2(refused.contains(QDir::toNativeSeparators(other)), qPrintable(refused));
+        another_station_commits(path_, 3, std::nullopt);
         QCOMPARE(rows_of(shared), 3);
     }
 };

@@ -1,5 +1,5 @@
 #include "platform/db/connection.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/db/deletion_log.h"
 #include "platform/db/recordset.h"
 #include "other_station.h"
@@ -200,11 +200,11 @@ private slots:
         const QString path = new_path();
         write_file(path, kSamples);
         const std::unique_ptr<Connection> ours = open_without_the_log(path);
-        QVERIFY(!has_deletion_log(*ours));
+        QVERIFY(!has_deletion_log(handle_of(ours->database())));
         Recordset rs(*ours);
         rs.open({"SELECT code, note FROM samples ORDER BY rowid", {}, "samples"});
         Connection other(path);  // makes the log
-        QVERIFY(has_deletion_log(other));
+        QVERIFY(has_deletion_log(handle_of(other.database())));
         take_over_the_last_row(other);
         correction_of_the_last_row_finds_it_gone(rs, other);
     }
@@ -244,11 +244,11 @@ private slots:
         std::unique_ptr<Connection> other;
         if (log_made) {
             other = std::make_unique<Connection>(path);
-            QVERIFY(has_deletion_log(*other));
+            QVERIFY(has_deletion_log(handle_of(other->database())));
             for (const QString& sql : statements) other->exec(sql);
         } else {
             write_file(path, statements);
-            QVERIFY(!has_deletion_log(*ours));
+            QVERIFY(!has_deletion_log(handle_of(ours->database())));
         }
         const bool gone = elsewhere != "as read" && elsewhere != "printed";
 
@@ -291,7 +291,7 @@ private slots:
         sqlite3_close(holder);
 
         QVERIFY(first_done);
-        QVERIFY(has_deletion_log(*second));
+        QVERIFY(has_deletion_log(handle_of(second->database())));
         // The first's entries stand: the replacement its repair logged, and the deletion.
         QCOMPARE(second->scalar("SELECT group_concat(seq || ':' || tbl || ':' || row_id, ' ') FROM "
                                 "(SELECT * FROM sys_row_deletions ORDER BY seq)")

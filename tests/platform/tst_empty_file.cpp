@@ -3,8 +3,8 @@
 // made a moment before) is never opened as this one's, changed or removed.
 
 #include "platform/db/connection.h"
-#include "platform/db/db_error.h"
-#include "platform/db/empty_file.h"
+#include "platform/dbfiles/db_error.h"
+#include "platform/dbfiles/empty_file.h"
 #include "station_program.h"
 
 #include <QCryptographicHash>

@@ -59,7 +59,7 @@ private slots:
         ours_->exec("INSERT INTO samples VALUES ('a', 1.5, 7, 'x', NULL), ('b', 2.25, 8, NULL, 'True'), "
                     "('c', 0.1, 9, 'z', NULL)");
         // As every table of a database file made by the program: its deletions are logged.
-        keep_deletion_log(*ours_);
+        keep_deletion_log(handle_of(ours_->database()), ours_->path());
     }
     void cleanup() {
         other_.reset();

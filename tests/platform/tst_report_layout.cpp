@@ -1,6 +1,6 @@
 #include "platform/db/connection.h"
-#include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/designer.h"
 #include "platform/report/engine.h"

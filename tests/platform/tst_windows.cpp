@@ -1,4 +1,4 @@
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/button_keys.h"
 #include "platform/windows/focus_marks.h"

@@ -1,5 +1,5 @@
 #include "common/session.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "reference/department_tree.h"
 #include "session_fixture.h"
 

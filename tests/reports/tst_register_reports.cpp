@@ -2,7 +2,7 @@
 #include "test_db.h"
 
 #include "platform/db/connection.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/report.h"
 #include "reports/register_print.h"

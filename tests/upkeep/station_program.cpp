@@ -19,6 +19,9 @@
 //   make-empty <file>                      makes the file, empty, where nothing lies under its name
 //                                          ("made", or "there" where something does)
 //   read <database> <query>                says the first value the query gives ("value <it>")
+//   locks <pid> <label>=<file>...          says each lock the process pid holds on the files, as
+//                                          another process finds them ("lock <label> <type>
+//                                          <first>-<last>" a line each, then "done")
 //   save-sheet <database> <patient>        starts as the program does, opens the liver sheet
 //                                          window, enters a sheet of the patient, confirms it and
 //                                          ends ("saved <number>", or "said <the message shown>")
@@ -34,9 +37,11 @@
 // the program's clock to that moment.
 
 #include "common/session.h"
+#include "file_locks.h"
 #include "new_records.h"
+#include "station_at_work.h"
 #include "platform/db/connection.h"
-#include "platform/db/empty_file.h"
+#include "platform/dbfiles/empty_file.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/clock.h"
 #include "platform/windows/windows.h"
@@ -168,12 +173,16 @@ int main(int argc, char** argv) {
             say(QStringLiteral("value ") + conn.scalar(args.value(2)).toString());
             return 0;
         }
+        if (command == QLatin1String("locks")) {
+            QList<std::pair<QString, QString>> files;
+            for (const QString& named : args.mid(2)) files.append({named.section(QLatin1Char('='), 0, 0), named.section(QLatin1Char('='), 1)});
+            for (const QString& lock : test::locks_held(pid_t(args.value(1).toLongLong()), files)) say(QStringLiteral("lock ") + lock);
+            say(QStringLiteral("done"));
+            return 0;
+        }
         if (command == QLatin1String("save-sheet")) {
             QWidget* sheet = open_record_window(database, QStringLiteral("SH_GGJY_DJb"));
-            test::click(sheet, QStringLiteral("Cmdadd"));
-            const QString number = test::find<QLineEdit>(sheet, QStringLiteral("Text1_0"))->text();
-            test::type(test::find<QLineEdit>(sheet, QStringLiteral("Text1_1")), args.value(2));
-            test::click(sheet, QStringLiteral("CmdOK"));
+            const QString number = test::save_new_sheet(sheet, args.value(2));
             const QString said = test::last_message();
             say(said.isEmpty() ? QStringLiteral("saved ") + number : QStringLiteral("said ") + said);
             windows::close_all_by_program();

@@ -1,11 +1,12 @@
 #include "analysis/consolidation.h"
 #include "failing_disk.h"
+#include "file_locks.h"
 #include "common/session.h"
 #include "platform/grid/grid.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/connection.h"
 #include "platform/db/deletion_log.h"
-#include "platform/db/write_ahead_log.h"
+#include "platform/db/log_checkpoint.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "upkeep/backup_restore_window.h"
@@ -43,6 +44,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
 
 using namespace vellidor;
@@ -163,6 +165,37 @@ class TestBackupRestore : public QObject {
         const QString backup = out_.filePath(name);
         QFile::remove(backup);
         upkeep::backup_database(session::conn(), backup);
+        return backup;
+    }
+
+    // A backup of the session's database with two counters of its own, each 0: c1 in a table whose
+    // page lies in the file's first megabyte, c2 in one whose page lies past its second (rows of
+    // another table between), the file kept with the journal given (DELETE or WAL) and closed.
+    QString backup_with_two_counters(const QString& name, const QString& journal) {
+        const QString backup = backup_now(name);
+        for (const char* suffix : {"-wal", "-shm", "-journal"}) QFile::remove(backup + suffix);
+        sqlite3* h = nullptr;
+        if (sqlite3_open(QFile::encodeName(backup).constData(), &h) != SQLITE_OK) qFatal("the backup does not open");
+        const QString sql = "PRAGMA journal_mode=" + journal +
+                            "; CREATE TABLE counter_a (c1 INTEGER); INSERT INTO counter_a VALUES (0);"
+                            " CREATE TABLE filler (x BLOB);"
+                            " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 48)"
+                            " INSERT INTO filler SELECT randomblob(50000) FROM n;"
+                            " CREATE TABLE counter_b (c2 INTEGER); INSERT INTO counter_b VALUES (0);";
+        if (sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) qFatal("%s", sqlite3_errmsg(h));
+        // Where each counter's page starts in the file.
+        const auto at = [h](const char* table) {
+            sqlite3_stmt* s = nullptr;
+            const QByteArray sql = QByteArray("SELECT (rootpage - 1) * (SELECT page_size FROM pragma_page_size) "
+                                              "FROM sqlite_master WHERE name = '") + table + "'";
+            sqlite3_prepare_v2(h, sql.constData(), -1, &s, nullptr);
+            const qint64 offset = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+            sqlite3_finalize(s);
+            return offset;
+        };
+        if (at("counter_a") < 0 || at("counter_a") >= (1 << 20) || at("counter_b") < (2 << 20))
+            qFatal("the counters do not lie a megabyte apart");
+        sqlite3_close(h);
         return backup;
     }
 
@@ -2276,14 +2309,146 @@ private slots:
         QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
     }
 
-    // A backup onto a stick whose disk keeps no permissions (a FAT stick mounted for every account,
-    // its files shown as another user's): written whole and told done, nothing left beside it.
+    // Another program works on the chosen file while the restore reads it (a commit that changes
+    // a counter in the file's first megabyte and one past it, in one transaction; a checkpoint
+    // copying the log into the file): what is restored is a state the file held, never a mix of
+    // two (the counters equal), with every commit its log held at that state.
+    void a_restore_takes_one_committed_state_of_the_chosen_file_data() {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("restored");
+        QTest::newRow("a rollback journal, a commit") << "DELETE" << "commit" << 0;
+        QTest::newRow("a write-ahead log, a commit copied into the file") << "WAL" << "commit and checkpoint" << 0;
+        QTest::newRow("a write-ahead log, its commits copied into the file") << "WAL" << "checkpoint" << 1;
+    }
+    void a_restore_takes_one_committed_state_of_the_chosen_file() {
+        QFETCH(QString, journal);
+        QFETCH(QString, meanwhile);
+        QFETCH(int, restored);
+        const QString chosen = backup_with_two_counters("one-state-" + QString(meanwhile).replace(' ', '-') + ".db", journal);
+        // The other program has the file open, its commits left in the log.
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(chosen).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        const auto closed = qScopeGuard([other] { sqlite3_close(other); });
+        sqlite3_busy_timeout(other, 200);
+        QCOMPARE(sqlite3_exec(other, "PRAGMA wal_autocheckpoint=0; SELECT count(*) FROM counter_a;", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        const char* const both = "BEGIN IMMEDIATE; UPDATE counter_a SET c1 = c1 + 1; UPDATE counter_b SET c2 = c2 + 1; COMMIT;";
+        if (meanwhile == "checkpoint") {
+            QCOMPARE(sqlite3_exec(other, both, nullptr, nullptr, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(other, "CREATE TABLE counter_c (c3 INTEGER)", nullptr, nullptr, nullptr), SQLITE_OK);
+            QVERIFY(QFileInfo(chosen + "-wal").size() > 0);
+        }
+        bool acted = false;
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Reading || acted) return;
+            acted = true;
+            // Kept out or not, as the file's locks have it: a commit refused as busy changes nothing.
+            if (meanwhile != "checkpoint" && sqlite3_exec(other, both, nullptr, nullptr, nullptr) != SQLITE_OK)
+                sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (meanwhile != "commit") sqlite3_exec(other, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, chosen);
+
+        QVERIFY(acted);
+        QCOMPARE(messages().last().text, restored_message(session_.database_path()));
+        QCOMPARE(session::conn().scalar("SELECT c1 FROM counter_a").toInt(), restored);
+        QCOMPARE(session::conn().scalar("SELECT c2 FROM counter_b").toInt(), restored);
+        QCOMPARE(session::conn().table_exists("counter_c"), meanwhile == "checkpoint");
+        QCOMPARE(session::conn().scalar("PRAGMA integrity_check").toString(), QString("ok"));
+    }
+
+    // A chosen file kept with a write-ahead log that no program has open (its log, or the log's
+    // index, not beside it) is copied as it lies: where a program opens it and commits while it is
+    // read, the restore is refused, saying so, and nothing changes.
+    void a_chosen_file_opened_elsewhere_while_it_is_read_is_refused_data() {
+        QTest::addColumn<bool>("with_log");
+        QTest::newRow("without its log") << false;
+        QTest::newRow("its log beside it, without the log's index") << true;
+    }
+    void a_chosen_file_opened_elsewhere_while_it_is_read_is_refused() {
+        QFETCH(bool, with_log);
+        const QString written = backup_with_two_counters(QString("opened-elsewhere-%1.db").arg(with_log), "WAL");
+        const QString chosen = out_.filePath(QString("opened-elsewhere-chosen-%1.db").arg(with_log));
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(chosen + suffix);
+        if (with_log) {
+            // As copied off a program working on the file: its last commit still in the log.
+            db::Connection writer(written);
+            writer.exec("PRAGMA wal_autocheckpoint=0");
+            writer.exec("UPDATE counter_a SET c1 = 5");
+            QVERIFY(QFile::copy(written + "-wal", chosen + "-wal"));
+            QVERIFY(QFile::copy(written, chosen));
+        } else {
+            QVERIFY(QFile::copy(written, chosen));
+        }
+        sqlite3* other = nullptr;
+        const auto closed = qScopeGuard([&other] { sqlite3_close(other); });
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Reading || other) return;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(chosen).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(other, "UPDATE counter_a SET c1 = c1 + 1; UPDATE counter_b SET c2 = c2 + 1; "
+                                         "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, chosen);
+
+        QVERIFY(other);
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().text,
+                 QString("所选文件在读取时被其他程序改变，没有使用，数据库没有改变。\n请稍后再恢复一次。"));
+        QCOMPARE(departments(), QStringList{"内科"});
+        QVERIFY(!session::conn().table_exists("counter_a"));
+        const QString database = session_.database_path();
+        QCOMPARE(kept_copies(database), QStringList());
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+    }
+
+    // A chosen backup whose log beside it is another name (a hard link) of the live database's
+    // index: refused, naming both, and never opened, so the station keeps its locks on the index.
+    void a_backup_whose_log_is_the_databases_index_is_refused() {
+        const QString database = session_.database_path();
+        const QString chosen = backup_now("index-beside.db");
+        QCOMPARE(::link(QFile::encodeName(database + "-shm").constData(), QFile::encodeName(chosen + "-wal").constData()), 0);
+        const auto unlinked = qScopeGuard([&chosen] { QFile::remove(chosen + "-wal"); });
+        const QList<std::pair<QString, QString>> files{{"db", database}, {"shm", database + "-shm"}};
+        const QStringList before = test::locks_held(::getpid(), files);
+        QVERIFY2(before.contains("shm READ 128-128"), qPrintable(before.join("; ")));
+        QWidget* w = open_backup_window();
+        restore_from(w, chosen, dialogs::Answer::No);
+
+        QCOMPARE(test::locks_held(::getpid(), files), before);
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().text, "所选文件不能用来恢复数据库，数据库没有改变。\n所选文件旁的日志文件 " +
+                                              QDir::toNativeSeparators(chosen + "-wal") + " 是正在使用的数据库的日志文件 " +
+                                              QDir::toNativeSeparators(database + "-shm") +
+                                              " 的另一个文件名，不是所选文件的日志。\n请移走或改名它，再恢复数据库。");
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+    }
+
+    // A backup onto a stick whose disk keeps no permissions (a FAT stick, which refuses a change of
+    // a file's mode as a thing it cannot do, its files shown as another user's where it is mounted
+    // for every account, or as this user's): written whole and told done, nothing left beside it.
+    // On a stick too full for the copy the refusal names the file the user chose, never the
+    // program's working file, and nothing is left.
+    void a_backup_onto_a_disk_that_keeps_no_permissions_is_done_data() {
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<bool>("full");
+        QTest::newRow("its files shown as another user's") << false << false;
+        QTest::newRow("its files shown as this user's") << true << false;
+        QTest::newRow("too full for the copy") << true << true;
+    }
     void a_backup_onto_a_disk_that_keeps_no_permissions_is_done() {
+        QFETCH(bool, own);
+        QFETCH(bool, full);
         if (::geteuid() != 0) QSKIP("mounting the stick needs the tests to run as root");
         if (QStandardPaths::findExecutable("fusefat").isEmpty() || QStandardPaths::findExecutable("mkfs.vfat").isEmpty())
             QSKIP("no FAT file system to mount here (fusefat, dosfstools)");
-        const QString image = out_.filePath("stick.img");
-        const QString stick = out_.filePath("stick");
+        const QString name = QString("stick-%1-%2").arg(own).arg(full);
+        const QString image = out_.filePath(name + ".img");
+        const QString stick = out_.filePath(name);
         QVERIFY(QDir().mkpath(stick));
         {
             QFile f(image);
@@ -2291,17 +2456,33 @@ private slots:
             QVERIFY(f.resize(16 * 1024 * 1024));
         }
         QCOMPARE(QProcess::execute("mkfs.vfat", {image}), 0);
-        if (QProcess::execute("fusefat", {"-o", "rw+,allow_other,uid=65534,gid=65534", image, stick}) != 0)
+        const QString owner = own ? QString::number(::geteuid()) : QString("65534");
+        if (QProcess::execute("fusefat", {"-o", QString("rw+,allow_other,uid=%1,gid=%1").arg(owner), image, stick}) != 0)
             QSKIP("the FAT file system cannot be mounted here");
         const auto unmount = qScopeGuard([&stick] { QProcess::execute("umount", {stick}); });
+        QStringList on_the_stick;
+        if (full) {
+            // What else the stick holds leaves less room than the copy needs.
+            struct statvfs room {};
+            QCOMPARE(::statvfs(QFile::encodeName(stick).constData(), &room), 0);
+            QFile other(stick + "/photos.bin");
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            QVERIFY(other.write(QByteArray(qint64(room.f_bavail) * qint64(room.f_frsize) - 16 * 1024, 'x')) > 0);
+            on_the_stick << "photos.bin";
+        }
         const QString target = stick + "/backup.db";
         QWidget* w = open_backup_window();
         answer_file_dialog(target);
         click(w, "cmdback");
 
+        if (full) {
+            QCOMPARE(messages().last().text, "数据库备份失败！磁盘已满或读写错误，没有写成备份文件，数据库没有改变。\n" + target);
+            QCOMPARE(QDir(stick).entryList(QDir::Files | QDir::Hidden | QDir::System), on_the_stick);
+            return;
+        }
         QCOMPARE(messages().last().text, QString("数据库备份完毕！"));
         QCOMPARE(QDir(stick).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"backup.db"});
-        const QString copied = out_.filePath("from-the-stick.db");
+        const QString copied = out_.filePath("from-the-" + name + ".db");
         QFile::remove(copied);
         QVERIFY(QFile::copy(target, copied));
         QCOMPARE(departments_in(copied), QStringList{"内科"});

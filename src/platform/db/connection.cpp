@@ -1,10 +1,11 @@
 #include "platform/db/connection.h"
 
-#include "platform/db/database_file.h"
 #include "platform/db/deletion_log.h"
-#include "platform/db/file_rights.h"
-#include "platform/db/log_files.h"
 #include "platform/db/raw_database.h"
+#include "platform/dbfiles/database_file.h"
+#include "platform/dbfiles/file_rights.h"
+#include "platform/dbfiles/layer_file.h"
+#include "platform/dbfiles/log_files.h"
 
 #include <QAtomicInteger>
 #include <QCollator>
@@ -50,43 +51,6 @@ StatementTracer& tracer() {
 std::unordered_map<void*, std::chrono::steady_clock::time_point>& statement_starts() {
     static std::unordered_map<void*, std::chrono::steady_clock::time_point> starts;
     return starts;
-}
-
-int g_busy_timeout_ms = 10000;
-// The handle whose statement waits on this thread, told to the wait listener; null when none does.
-thread_local sqlite3* t_waiting = nullptr;
-
-WaitListener& wait_listener() {
-    static WaitListener listener;
-    return listener;
-}
-
-std::function<void(int)>& busy_wait_turn() {
-    static std::function<void(int)> hook;
-    return hook;
-}
-
-// Called by SQLite while another connection holds the lock a statement needs: turn counts the
-// calls of this one wait. Sleeps a little longer each turn, as SQLite's own timeout does, and
-// gives up once the busy timeout has passed since the first turn.
-int wait_for_lock(void* handle, int turn) {
-    thread_local QElapsedTimer since;
-    if (turn == 0) {
-        since.start();
-        // A statement of another connection run while one waits (a test's turn hook) starts no
-        // wait of its own.
-        if (!t_waiting) {
-            t_waiting = static_cast<sqlite3*>(handle);
-            if (wait_listener().started) wait_listener().started();
-        }
-    }
-    if (busy_wait_turn()) busy_wait_turn()(turn);
-    const qint64 left = g_busy_timeout_ms - since.elapsed();
-    if (left <= 0) return 0;
-    static constexpr int kSteps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
-    const int step = kSteps[std::min<int>(turn, int(std::size(kSteps)) - 1)];
-    sqlite3_sleep(int(std::min<qint64>(step, left)));
-    return 1;
 }
 
 std::function<void(int)>& log_files_turn() {
@@ -140,39 +104,10 @@ void register_collations(sqlite3* handle) {
     sqlite3_create_collation(handle, kPinyinCollation, SQLITE_UTF8, nullptr, &pinyin_compare);
 }
 
-DbError::Kind failure_kind(int sqlite_code) {
-    switch (sqlite_code & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return DbError::Kind::Busy;
-    case SQLITE_FULL:
-    case SQLITE_CANTOPEN: return DbError::Kind::WriteFailed;
-    case SQLITE_READONLY: return DbError::Kind::NotPermitted;
-    case SQLITE_IOERR:
-        // A read the disk refused is no write.
-        return sqlite_code == SQLITE_IOERR_READ || sqlite_code == SQLITE_IOERR_SHORT_READ ? DbError::Kind::Failed
-                                                                                          : DbError::Kind::WriteFailed;
-    default: return DbError::Kind::Failed;
-    }
-}
-
 DbError statement_failure(const QString& doing, const QString& sql, const QSqlError& error) {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
     return DbError(doing, sql, error.text(), ok ? failure_kind(code) : DbError::Kind::Failed);
-}
-
-void set_busy_timeout(int milliseconds) { g_busy_timeout_ms = milliseconds; }
-
-int busy_timeout() { return g_busy_timeout_ms; }
-
-void wait_when_busy(sqlite3* handle) { sqlite3_busy_handler(handle, &wait_for_lock, handle); }
-
-void set_wait_listener(WaitListener listener) { wait_listener() = std::move(listener); }
-
-StatementRun::~StatementRun() {
-    if (!handle_ || handle_ != t_waiting) return;
-    t_waiting = nullptr;
-    if (wait_listener().ended) wait_listener().ended();
 }
 
 sqlite3* handle_of(const QSqlDatabase& db) {
@@ -327,7 +262,7 @@ void Connection::check_log_files(const QString& path, const QString& doing, cons
         }
     }
     exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
-    keep_deletion_log(*this);
+    keep_deletion_log(h, path_);
 }
 
 void Connection::read_catalogue(const QString& path, const QString& doing) {
@@ -462,8 +397,6 @@ void run_in_transaction(Connection& conn, const std::function<void()>& steps) {
 bool write_lock_held() { return g_open_transactions > 0; }
 
 namespace test_seam {
-
-void set_busy_wait_turn(std::function<void(int turn)> hook) { busy_wait_turn() = std::move(hook); }
 
 void set_log_files_turn(std::function<void(int turn)> hook) { log_files_turn() = std::move(hook); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/db/db_error.h"
+#include "platform/db/lock_wait.h"
+#include "platform/dbfiles/db_error.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -26,46 +27,10 @@ void register_collations(sqlite3* handle);
 
 // The error of a failed statement, with the driver's text; one refused because another
 // connection held the file's write lock until the busy timeout ran out is a busy one, and one
-// whose write the disk refused (full, an input/output error, a file not made) a failed write.
+// whose write the disk refused (full, an input/output error, a file not made) a failed write
+// (failure_kind).
 DbError statement_failure(const QString& doing, const QString& sql, const QSqlError& error);
-// The kind of failure an SQLite result code (primary or extended) stands for: the one sorting of
-// codes into kinds, for statements, backups and raw handles alike. A lock another connection
-// holds (busy) or one held in the same file by another statement (locked) is busy.
-DbError::Kind failure_kind(int sqlite_code);
 
-// How long a statement waits for another connection's lock before it is refused as busy, in
-// milliseconds: ten seconds unless set (a test sets it short). Read at each wait.
-void set_busy_timeout(int milliseconds);
-int busy_timeout();
-// Makes a handle wait for another connection's lock as every Connection does: in short sleeps up
-// to the busy timeout, the wait told to the wait listener from its first sleep until the
-// statement that waited ends (its StatementRun goes).
-void wait_when_busy(sqlite3* handle);
-
-// Hears the waits for another connection's lock, for the layer that owns the screen to show
-// them: started when a statement begins to wait, ended once that statement is over, whether it
-// got the lock or was refused. Both are called on the thread whose statement waits, once each
-// per wait; a statement run while one waits (on another connection) starts no second wait.
-// Empty functions (the default) hear nothing.
-struct WaitListener {
-    std::function<void()> started;
-    std::function<void()> ended;
-};
-void set_wait_listener(WaitListener listener);
-
-// One run of a statement, a script or a page copy on a handle, from before its first step until
-// it is done: when it waited for a lock, the wait ends as the guard goes, whether the run
-// succeeded or threw. Every path that steps SQLite holds one, so every wait ends the same way.
-class StatementRun {
-public:
-    explicit StatementRun(sqlite3* handle) : handle_(handle) {}
-    ~StatementRun();
-    StatementRun(const StatementRun&) = delete;
-    StatementRun& operator=(const StatementRun&) = delete;
-
-private:
-    sqlite3* handle_;
-};
 // The raw handle under a connection, for a StatementRun; null when it is not open.
 sqlite3* handle_of(const QSqlDatabase& db);
 
@@ -200,13 +165,9 @@ void run_in_transaction(Connection& conn, const std::function<void()>& steps);
 // meanwhile, so nothing may wait for a person then (the dialogs layer asks this).
 bool write_lock_held();
 
-// Test seam: a wait for another connection's lock cannot be seen from outside, since it sleeps on
-// the program's one thread.
+// Test seam: an opening's wait for another user's station to finish making the log files cannot be
+// seen from outside, since it sleeps on the program's one thread.
 namespace test_seam {
-// Called at each turn of a wait (0 first), once the wait listener has heard it start and before
-// the sleep: a test may look at the screen or release the other connection's lock then. An empty
-// function (the default, and the program's) is not called.
-void set_busy_wait_turn(std::function<void(int turn)> hook);
 // Called at each turn (0 first) an opening waits before it looks again at a log or index that
 // refused this user, before the sleep: a test may finish making them then, as another user's
 // station does. An empty function (the default, and the program's) is not called.

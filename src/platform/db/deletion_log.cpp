@@ -1,6 +1,5 @@
 #include "platform/db/deletion_log.h"
 
-#include "platform/db/connection.h"
 #include "platform/db/raw_database.h"
 #include "platform/db/table_name.h"
 
@@ -252,15 +251,16 @@ bool is_deletion_log_object(const QString& type, const QString& name) {
     return type == QLatin1String("index") && name.compare(index_name(), Qt::CaseInsensitive) == 0;
 }
 
-bool has_deletion_log(Connection& conn) { return is_program_log(conn.scalar(log_catalogue_query())); }
+bool has_deletion_log(sqlite3* handle) {
+    return handle && is_program_log(RawStatements(handle, QStringLiteral("读取删除记录")).rows(log_catalogue_query()).value(0).value(0));
+}
 
 void make_deletion_log(sqlite3* handle) {
     // Looked at first without the lock: a file whose log is whole is not held up.
     if (!what_lacks(RawStatements(handle, kDoing)).nothing()) make(handle);
 }
 
-void keep_deletion_log(Connection& conn) {
-    sqlite3* handle = handle_of(conn.database());
+void keep_deletion_log(sqlite3* handle, const QString& file) {
     if (!handle) return;
     const RawStatements s(handle, kDoing);
     // A file put in place of another under the same name keeps no log by chance: one without the
@@ -271,7 +271,7 @@ void keep_deletion_log(Connection& conn) {
                                   .value(0);
     {
         const QMutexLocker lock(&checked_mutex());
-        if (head.value(1).toBool() && checked_versions().value(conn.path(), -1) == head.value(0).toLongLong()) return;
+        if (head.value(1).toBool() && checked_versions().value(file, -1) == head.value(0).toLongLong()) return;
     }
     qint64 now = head.value(0).toLongLong();
     if (!what_lacks(s).nothing()) {
@@ -285,7 +285,7 @@ void keep_deletion_log(Connection& conn) {
         now = s.rows(QStringLiteral("PRAGMA schema_version")).value(0).value(0).toLongLong();
     }
     const QMutexLocker lock(&checked_mutex());
-    checked_versions().insert(conn.path(), now);
+    checked_versions().insert(file, now);
 }
 
 qint64 deletion_log_clock(sqlite3* handle) {
@@ -322,18 +322,18 @@ QString last_deletion_sql(const QString& rowid) {
         .arg(quoted_name(log_name()), rowid);
 }
 
-LoggedSince logged_since(Connection& conn, const QString& table, qint64 after) {
+LoggedSince logged_since(sqlite3* handle, const QString& table, qint64 after) {
     LoggedSince logged;
     // By the sequence (the log's row key), not the table's index: the entries since a recent read
     // are few, those of a table over the years many.
-    QSqlQuery q = conn.query(QStringLiteral("SELECT tbl = %2, row_id, MAX(seq) FROM %1 WHERE seq > ? AND +tbl IN (?, %2) "
-                                            "GROUP BY 1, 2")
-                                 .arg(quoted_name(log_name()), sql_literal(kReplacedTable)),
-                             {after, logged_table_name(table)});
-    while (q.next()) {
-        if (q.value(0).toBool()) logged.replaced = std::max(logged.replaced, q.value(2).toLongLong());
-        else logged.deleted.insert(q.value(1).toLongLong(), q.value(2).toLongLong());
-    }
+    RawStatements(handle, QStringLiteral("读取删除记录"))
+        .each_row(QStringLiteral("SELECT tbl = %2, row_id, MAX(seq) FROM %1 WHERE seq > ? AND +tbl IN (?, %2) GROUP BY 1, 2")
+                      .arg(quoted_name(log_name()), sql_literal(kReplacedTable)),
+                  {after, logged_table_name(table)}, [&logged](sqlite3_stmt* row) {
+                      const qint64 seq = sqlite3_column_int64(row, 2);
+                      if (sqlite3_column_int(row, 0) != 0) logged.replaced = std::max(logged.replaced, seq);
+                      else logged.deleted.insert(sqlite3_column_int64(row, 1), seq);
+                  });
     return logged;
 }
 

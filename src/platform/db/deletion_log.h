@@ -7,8 +7,6 @@ struct sqlite3;
 
 namespace vellidor::db {
 
-class Connection;
-
 // The file's own record of deleted rows, which db::Recordset reads to tell a row it read from
 // another record put under its rowid (the rule of identity is stated there, once). Every table a
 // record set may read logs each row it loses (by a trigger, so deletes by any program writing the
@@ -34,12 +32,12 @@ class Connection;
 // written now (nothing of it is then made).
 void make_deletion_log(sqlite3* handle);
 
-// What a connection does when it opens a file: make_deletion_log, asked only when the file's
-// schema changed since this program last found its log whole, and given up when the file cannot
+// What a connection does when it opens file, on its handle: make_deletion_log, asked only when
+// the file's schema changed since this program last found its log whole, and given up when the file cannot
 // be written now (read-only, full, held by another station past the wait). Record sets then read
 // the file without the log until a later open makes it. Throws DbError only where the file's
 // catalogue cannot be read.
-void keep_deletion_log(Connection& conn);
+void keep_deletion_log(sqlite3* handle, const QString& file);
 
 // The file's clock, read on its own: 0 where the file has no log of the program's (no station
 // reads a clock there). Throws DbError where the log cannot be read.
@@ -51,8 +49,9 @@ qint64 deletion_log_clock(sqlite3* handle);
 // clock stands at above, before any station opens it. Throws DbError.
 void mark_file_replaced(sqlite3* handle, qint64 above);
 
-// Whether the file has the program's log (so record sets can read it). Throws DbError.
-bool has_deletion_log(Connection& conn);
+// Whether the file behind handle (none: no file) has the program's log (so record sets can read
+// it). Throws DbError.
+bool has_deletion_log(sqlite3* handle);
 
 // The log's table.
 inline constexpr const char* kDeletionLog = "sys_row_deletions";
@@ -80,6 +79,6 @@ struct LoggedSince {
     QHash<qint64, qint64> deleted;
     qint64 replaced = 0;
 };
-LoggedSince logged_since(Connection& conn, const QString& table, qint64 after);  // throws DbError
+LoggedSince logged_since(sqlite3* handle, const QString& table, qint64 after);  // throws DbError
 
 }  // namespace vellidor::db

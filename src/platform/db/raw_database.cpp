@@ -1,7 +1,7 @@
 #include "platform/db/raw_database.h"
 
-#include "platform/db/connection.h"
-#include "platform/db/file_rights.h"
+#include "platform/db/lock_wait.h"
+#include "platform/dbfiles/file_rights.h"
 
 #include <QFile>
 #include <QUrl>

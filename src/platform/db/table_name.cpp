@@ -1,6 +1,6 @@
 #include "platform/db/table_name.h"
 
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 
 #include <QRegularExpression>
 

@@ -4,14 +4,18 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
 #include <QQueue>
+#include <QStyle>
 #include <QTimer>
 
 namespace vellidor::dialogs {
@@ -21,6 +25,7 @@ namespace {
 struct SeamState {
     bool active = false;
     bool boxes_shown = false;
+    bool file_dialogs_shown = false;
     QQueue<std::function<Answer(const seam::Shown&)>> answers;
     QQueue<std::optional<QString>> inputs;
     QQueue<std::optional<QString>> files;
@@ -98,9 +103,58 @@ Answer show_box(const QString& title, const QString& text, Icon icon, Buttons bu
     }
 }
 
-std::optional<QString> take_file(const QString& kind, const QString& caption) {
+// What a file dialog lists, told by the name alone: the kind of each file (its icon, and the
+// type the detailed list shows) is read from its name, never from the file. Qt's own provider and
+// the desktop's (GTK's dialog under its platform theme) open every file of the folder shown to
+// look at its contents and close it again, and the closing of any descriptor of a file lets go of
+// every lock this process holds on it: a dialog shown in the database's folder would take SQLite's
+// locks on the database and its log's index from every connection of the station, cancelled or not.
+class KindsByName : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override {
+        const bool link = info.isSymLink();
+        if (info.isDir()) return style_icon(link ? QStyle::SP_DirLinkIcon : QStyle::SP_DirIcon);
+        return style_icon(link ? QStyle::SP_FileLinkIcon : QStyle::SP_FileIcon);
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) return QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms");
+        const QMimeType mime = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    static QIcon style_icon(QStyle::StandardPixmap which) { return QApplication::style()->standardIcon(which); }
+};
+
+// A file dialog as the program shows it: Qt's own (the desktop's would look into each file), the
+// files' kinds told by their names, in dir (empty: the folder last shown), listing what filter
+// lets through; nothing when the user cancels.
+std::optional<QString> file_name(QFileDialog::AcceptMode mode, const QString& caption, const QString& dir,
+                                 const QString& filter, QWidget* parent) {
+    KindsByName kinds;
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&kinds);
+    dialog.setAcceptMode(mode);
+    if (mode == QFileDialog::AcceptOpen) {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QString path = dialog.selectedFiles().value(0);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+// A file dialog under the seam: recorded, and answered from the queue unless the test has the
+// dialogs shown (nothing where the seam answers and none is queued).
+std::optional<std::optional<QString>> take_file(const QString& kind, const QString& caption) {
     record({kind, caption, {}, Icon::None, Buttons::Ok, {}});
-    return state().files.isEmpty() ? std::nullopt : state().files.dequeue();
+    if (state().file_dialogs_shown) return std::nullopt;
+    return state().files.isEmpty() ? std::optional<QString>() : state().files.dequeue();
 }
 
 }  // namespace
@@ -162,21 +216,18 @@ std::optional<QString> input_box(const QString& prompt, const QString& title, co
 
 std::optional<QString> open_file_name(const QString& caption, const QString& dir, const QString& filter,
                                       QWidget* parent) {
-    if (state().active) return take_file(QStringLiteral("open"), caption);
+    if (state().active)
+        if (auto answered = take_file(QStringLiteral("open"), caption)) return *answered;
     if (held_back(QStringLiteral("open"), caption, {})) return std::nullopt;
-    const QString path = QFileDialog::getOpenFileName(parent, caption, dir, filter);
-    if (path.isEmpty()) return std::nullopt;
-    return path;
+    return file_name(QFileDialog::AcceptOpen, caption, dir, filter, parent);
 }
 
 std::optional<QString> save_file_name(const QString& caption, const QString& dir, const QString& filter,
                                       QWidget* parent) {
-    if (state().active) return take_file(QStringLiteral("save"), caption);
+    if (state().active)
+        if (auto answered = take_file(QStringLiteral("save"), caption)) return *answered;
     if (held_back(QStringLiteral("save"), caption, {})) return std::nullopt;
-    const QString path =
-        QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr, QFileDialog::DontConfirmOverwrite);
-    if (path.isEmpty()) return std::nullopt;
-    return path;
+    return file_name(QFileDialog::AcceptSave, caption, dir, filter, parent);
 }
 
 bool held_back(const QString& kind, const QString& title, const QString& text) {
@@ -206,6 +257,7 @@ void deactivate() {
     clear();
     state().active = false;
     state().boxes_shown = false;
+    state().file_dialogs_shown = false;
 }
 bool active() { return state().active; }
 void answer(Answer a) {
@@ -215,6 +267,7 @@ void answer_with(std::function<Answer(const Shown&)> reply) { state().answers.en
 void answer_input(std::optional<QString> text) { state().inputs.enqueue(std::move(text)); }
 void answer_file(std::optional<QString> path) { state().files.enqueue(std::move(path)); }
 void show_message_boxes(bool shown) { state().boxes_shown = shown; }
+void show_file_dialogs(bool shown) { state().file_dialogs_shown = shown; }
 BreachHandler set_breach_handler(BreachHandler handler) { return std::exchange(state().breach, std::move(handler)); }
 const QList<Shown>& shown() { return state().shown; }
 QString last_text() { return state().shown.isEmpty() ? QString() : state().shown.last().text; }

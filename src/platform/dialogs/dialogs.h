@@ -35,8 +35,11 @@ void message(const QString& text, const QString& title, Icon icon = Icon::None, 
 // An input box; nothing when the user cancels.
 std::optional<QString> input_box(const QString& prompt, const QString& title = QString::fromUtf8(kApplicationTitle),
                                  const QString& initial = {}, QWidget* parent = nullptr);
-// File dialogs; nothing when the user cancels. filter as Qt writes it ("文件名 (*.db)"). The save
-// dialog does not ask before an existing file is chosen: replacing it is the caller's business.
+// File dialogs; nothing when the user cancels. filter as Qt writes it ("文件名 (*.db)"); an empty
+// dir opens the folder last shown. The save dialog does not ask before an existing file is chosen:
+// replacing it is the caller's business. Whatever folder they show, under any desktop theme,
+// nothing in it is opened: the files' kinds are told by their names (closing a descriptor of the
+// database's file, or of its log's index, would let go of every lock the station holds on it).
 std::optional<QString> open_file_name(const QString& caption, const QString& dir, const QString& filter,
                                       QWidget* parent = nullptr);
 std::optional<QString> save_file_name(const QString& caption, const QString& dir, const QString& filter,
@@ -84,6 +87,9 @@ void answer_file(std::optional<QString> path);   // next file dialog
 // While on, message boxes show as in the program, for a test on a real desktop to answer with its
 // keys (they are still recorded); the other dialogs are still answered here.
 void show_message_boxes(bool shown);
+// While on, file dialogs show as in the program, for a test to answer on the screen (they are
+// still recorded).
+void show_file_dialogs(bool shown);
 // What hears of a showing asked for while the write lock was held (see held_back); returns the
 // handler it replaces. The tests' support installs one that fails the running test.
 using BreachHandler = std::function<void(const Shown&)>;

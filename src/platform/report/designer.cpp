@@ -1,7 +1,7 @@
 #include "platform/report/designer.h"
 
 #include "platform/db/connection.h"
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/report/engine.h"
 #include "platform/report/preview.h"
 

@@ -1,6 +1,6 @@
 #include "platform/windows/windows.h"
 
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QApplication>

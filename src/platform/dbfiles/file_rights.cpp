@@ -1,7 +1,7 @@
-#include "platform/db/file_rights.h"
+#include "platform/dbfiles/file_rights.h"
 
-#include "platform/db/layer_file.h"
-#include "platform/db/side_files.h"
+#include "platform/dbfiles/file_names.h"
+#include "platform/dbfiles/side_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,20 +136,6 @@ QString write_rights_of_folder() { return QStringLiteral("请让系统管理员�
 
 }  // namespace
 
-QString file_opened_as(const QString& path) {
-    const QFileInfo info(path);
-    if (info.exists()) {
-        const QString followed = info.canonicalFilePath();
-        if (!followed.isEmpty()) return followed;
-    }
-    // Not reached (and then Qt's canonical path may be the link itself): the links that lead to
-    // it are followed as far as they can be read, a bounded number of times (a loop of links
-    // leads nowhere).
-    QString name = info.absoluteFilePath();
-    for (int i = 0; i < 40 && QFileInfo(name).isSymLink(); ++i) name = QFileInfo(name).symLinkTarget();
-    return name.isEmpty() ? path : name;
-}
-
 bool may_write(const QString& path) {
     sqlite3_vfs* vfs = file_layer();
     const QByteArray name = QFile::encodeName(file_opened_as(path));
@@ -203,13 +189,6 @@ std::optional<DbError> refused_right(const QString& file, FailedAt at, int code,
                                                          .arg(shown(log_of(path)), shown(index_of(path))),
                        write_rights_of_folder());
     return std::nullopt;
-}
-
-std::optional<DbError> right_refused_at_opening(const QString& file, const QString& doing, const QString& engine_words) {
-    // The layer opens no link (SQLite follows the links on the way before it opens a file).
-    const LayerFile opened(file_opened_as(file), LayerFile::Mode::Write, LayerFile::Trying{});
-    if (opened.opened()) return std::nullopt;
-    return refused_right(file, FailedAt::Opening, opened.code(), opened.system_error(), doing, engine_words);
 }
 
 DbError refused_writing(const QString& file, OpenedReadOnly which, const QString& doing, const QString& engine_words) {

@@ -1,8 +1,8 @@
-#include "platform/db/empty_file.h"
+#include "platform/dbfiles/empty_file.h"
 
-#include "platform/db/db_error.h"
-#include "platform/db/file_names.h"
-#include "platform/db/file_rights.h"
+#include "platform/dbfiles/db_error.h"
+#include "platform/dbfiles/file_names.h"
+#include "platform/dbfiles/file_rights.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,12 +53,13 @@ DbError not_made(const QString& path, int error, const QString& doing) {
 }
 
 // Gives the file at handle the permissions asked, where the disk keeps permissions at all: a disk
-// that shows a file this user has just made as another user's (a FAT stick mounted for every
-// account) keeps none of its own, and refuses the change. Throws DbError where the change is
-// refused for another reason.
+// that keeps none (a FAT stick) refuses the change, saying it cannot (ENOSYS, EOPNOTSUPP), or shows
+// a file this user has just made as another user's (mounted for every account). Throws DbError
+// where the change is refused for another reason.
 void set_permissions(int handle, mode_t mode, const QString& path, const QString& doing) {
     if (::fchmod(handle, mode) == 0) return;
     const int error = errno;
+    if (error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP) return;
     struct stat made {};
     if (::fstat(handle, &made) == 0 && made.st_uid != ::geteuid()) return;
     throw DbError(doing, path, system_words(error) + QStringLiteral("：") + QDir::toNativeSeparators(path),
@@ -144,6 +145,20 @@ std::optional<FileHandle> make_empty_file(const QString& path, QFileDevice::Perm
         take_away();
         return std::nullopt;
     }
+    return file;
+}
+
+int make_new_file(const QString& path) {
+    const int handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (handle < 0) return errno;
+    ::close(handle);
+    return 0;
+}
+
+std::optional<FileHandle> open_as_it_lies(const QString& path, int& error) {
+    FileHandle file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    error = file.get() < 0 ? errno : 0;
+    if (error != 0) return std::nullopt;
     return file;
 }
 

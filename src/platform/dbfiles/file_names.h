@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 struct stat;
 
@@ -9,6 +10,22 @@ namespace vellidor::db {
 // What lies at a file's name, and which file a name leads to, asked of the system without opening
 // anything: a name is never opened to learn what it is (a pipe would wait for a writer, and the
 // closing of any descriptor of a file lets go of the locks this process holds on it).
+
+// Where a name leads, as SQLite follows it to open the file: every symbolic link followed, in the
+// folders on the way and at the end (the system gives up after 40, and so does this).
+struct NameLeads {
+    // The file SQLite opens under the name. Where the name leads to no file: the last name its
+    // links lead to (the name itself where it is no link), in its folder as far as that is there.
+    QString file;
+    // Where the name itself is a link: each name its links lead to in turn, up to one that is no
+    // link (the last), or one met before (links in a circle, the last again); empty for any other.
+    QStringList through;
+    bool circle = false;
+};
+NameLeads where_name_leads(const QString& name);
+// The file SQLite opens under a name (where_name_leads): SQLite looks for the file's log, the log's
+// index and the journal beside that file, not beside the name.
+QString file_opened_as(const QString& name);
 
 // The kinds of file the system tells apart.
 enum class FileKind { Missing, Regular, Folder, Pipe, Socket, CharacterDevice, BlockDevice, Link, Other };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/db_error.h"
+#include "platform/dbfiles/db_error.h"
 
 #include <QFileDevice>
 #include <QString>
@@ -12,12 +12,6 @@ namespace vellidor::db {
 // file layer, which every connection goes through: where the program makes a file or asks after
 // a right it does so through that layer too, so that whatever stands in that layer's place
 // answers for both alike.
-
-// The file SQLite opens under a name, every symbolic link on the way followed: SQLite follows
-// them, and looks for the file's log, the log's index and the journal beside the file they lead
-// to, not beside the name. A file that cannot be reached (missing, or behind a folder this user
-// may not enter) is named by the links that lead to it, as far as they can be read.
-QString file_opened_as(const QString& path);
 
 // True when this user may read and write path: a file, or a folder in which files may be made.
 bool may_write(const QString& path);
@@ -41,10 +35,6 @@ enum class FailedAt { Opening, FirstRead };
 // nothing where the failure is none of these.
 std::optional<DbError> refused_right(const QString& file, FailedAt at, int code, int system_error, const QString& doing,
                                      const QString& engine_words);
-
-// The same where SQLite could not open file at all and kept no error number: the file is opened
-// again, for reading and writing, through the file layer, to learn why (nothing is made).
-std::optional<DbError> right_refused_at_opening(const QString& file, const QString& doing, const QString& engine_words);
 
 // What SQLite opened for reading alone, without a word, where it may not write.
 enum class OpenedReadOnly { DatabaseFile, LogFiles };

@@ -1,4 +1,4 @@
-#include "platform/db/side_files.h"
+#include "platform/dbfiles/side_files.h"
 
 #include <QFile>
 

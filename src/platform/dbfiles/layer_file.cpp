@@ -1,22 +1,62 @@
-#include "platform/db/layer_file.h"
+#include "platform/dbfiles/layer_file.h"
 
-#include "platform/db/connection.h"
-#include "platform/db/db_error.h"
-#include "platform/db/file_rights.h"
+#include "platform/dbfiles/db_error.h"
+#include "platform/dbfiles/file_names.h"
+#include "platform/dbfiles/file_rights.h"
+#include "platform/dbfiles/side_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <sqlite3.h>
+#include <climits>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vellidor::db {
+
+namespace {
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+}  // namespace
+
+std::optional<QString> index_held_here(const QString& path) {
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0) return std::nullopt;
+    // Every file this process has open, through the names its descriptors were opened by: each
+    // database among them keeps its index beside it under SQLite's name for it.
+    DIR* descriptors = ::opendir("/proc/self/fd");
+    if (!descriptors) return std::nullopt;
+    std::optional<QString> held;
+    while (const dirent* entry = ::readdir(descriptors)) {
+        char target[PATH_MAX];
+        const QByteArray descriptor = QByteArrayLiteral("/proc/self/fd/") + entry->d_name;
+        const ssize_t length = ::readlink(descriptor.constData(), target, sizeof target);
+        if (length <= 0 || target[0] != '/') continue;
+        const QString index = index_of(QFile::decodeName(QByteArray(target, int(length))));
+        struct stat beside {};
+        if (::stat(QFile::encodeName(index).constData(), &beside) == 0 && same_file(beside, file)) {
+            held = index;
+            break;
+        }
+    }
+    ::closedir(descriptors);
+    return held;
+}
 
 LayerFile::LayerFile(const QString& path, Mode mode, Trying)
     : vfs_(sqlite3_vfs_find(nullptr)),
       // SQLite keeps the name it opens a file by until the file is closed.
       name_(QFile::encodeName(QFileInfo(path).absoluteFilePath())),
       path_(path) {
+    if ((index_ = index_held_here(path))) {
+        code_ = SQLITE_CANTOPEN;
+        system_error_ = EBUSY;
+        return;
+    }
     space_.resize(std::size_t(vfs_->szOsFile) / sizeof(long long) + 1);
     file_ = reinterpret_cast<sqlite3_file*>(space_.data());
     // Opened as a database is: the layer then knows the file as the one its connections of this
@@ -34,12 +74,24 @@ LayerFile::LayerFile(const QString& path, Mode mode, Trying)
 LayerFile::LayerFile(const QString& path, Mode mode, QString doing) : LayerFile(path, mode, Trying{}) {
     doing_ = std::move(doing);
     if (opened()) return;
+    if (index_)
+        throw DbError(doing_, {}, QStringLiteral("index of an open database：") + shown(path_), DbError::Kind::Failed,
+                      *index_ == QFileInfo(path_).absoluteFilePath()
+                          ? QStringLiteral("文件 %1 是正在使用的数据库的日志文件，不能另行打开").arg(shown(path_))
+                          : QStringLiteral("文件 %1 是正在使用的数据库的日志文件 %2 的另一个文件名，不能另行打开")
+                                .arg(shown(path_), shown(*index_)));
     // A file this user may not read, or in a folder it may not enter, is named as that.
     if (const auto refused = refused_right(path_, FailedAt::Opening, code_, system_error_, doing_,
-                                           QString::fromUtf8(sqlite3_errstr(code_)) + QStringLiteral("：") +
-                                               QDir::toNativeSeparators(path_)))
+                                           QString::fromUtf8(sqlite3_errstr(code_)) + QStringLiteral("：") + shown(path_)))
         throw *refused;
     fail(code_);
+}
+
+std::optional<DbError> right_refused_at_opening(const QString& file, const QString& doing, const QString& engine_words) {
+    // The layer opens no link (SQLite follows the links on the way before it opens a file).
+    const LayerFile opened(file_opened_as(file), LayerFile::Mode::Write, LayerFile::Trying{});
+    if (opened.opened()) return std::nullopt;
+    return refused_right(file, FailedAt::Opening, opened.code(), opened.system_error(), doing, engine_words);
 }
 
 LayerFile::~LayerFile() {
@@ -48,9 +100,11 @@ LayerFile::~LayerFile() {
     file_->pMethods->xClose(file_);
 }
 
-bool LayerFile::lock_exclusively() {
-    locked_ = file_->pMethods->xLock(file_, SQLITE_LOCK_SHARED) == SQLITE_OK;
-    return locked_ && file_->pMethods->xLock(file_, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK;
+bool LayerFile::lock_exclusively() { return lock_shared() && file_->pMethods->xLock(file_, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK; }
+
+bool LayerFile::lock_shared() {
+    locked_ = locked_ || file_->pMethods->xLock(file_, SQLITE_LOCK_SHARED) == SQLITE_OK;
+    return locked_;
 }
 
 void LayerFile::fail(int code) const {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/db/db_error.h"
-#include "platform/db/file_names.h"
+#include "platform/dbfiles/db_error.h"
+#include "platform/dbfiles/file_names.h"
 
 #include <QByteArray>
 #include <QList>

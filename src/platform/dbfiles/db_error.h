@@ -74,6 +74,14 @@ public:
                                                 then == OnceDone::StartAgain ? QStringLiteral("，然后重新启动程序。")
                                                                              : QStringLiteral("。"));
     }
+    // This failure told of the file as, wherever its plain words (refused()) name file: a working
+    // file the program made for the file the user chose, which the user does not know. The
+    // engine's and the system's words (the details) still name the file they refused.
+    DbError told_of(const QString& file, const QString& as) const {
+        DbError e(*this);
+        e.refused_.replace(file, as);
+        return e;
+    }
     // What failed and the engine's own words.
     QString what_failed() const { return driver_text_.isEmpty() ? doing_ : doing_ + "\n" + driver_text_; }
     // Why a write did not land, in plain words, where the disk refused it (full, or failing to read
@@ -114,6 +122,11 @@ private:
     QString remedy_;
     bool opening_ = false;
 };
+
+// The kind of failure an SQLite result code (primary or extended) stands for: the one sorting of
+// codes into kinds, for statements, backups, raw handles and the file layer alike. A lock another
+// connection holds (busy) or one held in the same file by another statement (locked) is busy.
+DbError::Kind failure_kind(int sqlite_code);
 
 // The refusal of a row no longer stored as it was read, while doing what doing says with sql: said
 // is what the person is told, kChangedElsewhereSentence where the step that refuses says no more.

@@ -34,12 +34,24 @@ private:
 // is named where the disk allows (right after its making otherwise) and returns false to give the
 // file up. Nothing (and nothing done) where anything lies under the name already (another
 // station's file made a moment before, a link, a folder).
-// A disk that keeps no permissions (a FAT stick, whose files show as another user's whoever makes
-// them) leaves them as it keeps them: such a disk has none to leak through. Refusals name what
+// A disk that keeps no permissions (a FAT stick, which refuses a change of mode as a thing it cannot
+// do, or shows its files as another user's whoever makes them) leaves them as it keeps them: such
+// a disk has none to leak through. Refusals name what
 // was refused: a folder that is not there; a folder this user may not write, or one on a
 // read-only disk, as not permitted; permissions the disk refuses for another reason, as not
 // permitted; a full or failing disk as a refused write. Throws DbError.
 std::optional<FileHandle> make_empty_file(const QString& path, QFileDevice::Permissions permissions, const QString& doing,
                                           const std::function<bool(int handle)>& before_named = {});
+
+// Makes path, a new empty file with the permissions the user's umask leaves, where nothing lies
+// under the name, and closes it at once (no connection has it open yet). Returns 0, or the
+// system's error number (EEXIST where something lies under the name, which stays as it is).
+int make_new_file(const QString& path);
+
+// Opens the file at path for reading as it lies: no link followed, no named pipe waited on. For a
+// file of the program's own that no connection of this process has open: closing the descriptor
+// lets go of every lock this process holds on the file. Nothing, with the system's error number in
+// error, where it cannot be opened.
+std::optional<FileHandle> open_as_it_lies(const QString& path, int& error);
 
 }  // namespace vellidor::db

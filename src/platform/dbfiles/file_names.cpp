@@ -1,6 +1,8 @@
-#include "platform/db/file_names.h"
+#include "platform/dbfiles/file_names.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <stdio.h>
@@ -8,6 +10,34 @@
 #include <unistd.h>
 
 namespace vellidor::db {
+
+NameLeads where_name_leads(const QString& name) {
+    constexpr int kMostLinks = 40;
+    NameLeads leads;
+    const QFileInfo named(name);
+    QString at = named.absoluteFilePath();
+    QStringList seen{at};
+    for (int i = 0; i < kMostLinks && QFileInfo(at).isSymLink(); ++i) {
+        at = QDir::cleanPath(QFileInfo(at).symLinkTarget());
+        leads.through << at;
+        if (seen.contains(at)) {
+            leads.circle = true;
+            break;
+        }
+        seen << at;
+    }
+    leads.circle = leads.circle || QFileInfo(at).isSymLink();
+    if (named.exists()) {
+        leads.file = named.canonicalFilePath();
+        return leads;
+    }
+    const QFileInfo last(at);
+    const QString folder = QFileInfo(last.absolutePath()).canonicalFilePath();
+    leads.file = folder.isEmpty() ? last.absoluteFilePath() : QDir(folder).filePath(last.fileName());
+    return leads;
+}
+
+QString file_opened_as(const QString& name) { return where_name_leads(name).file; }
 
 FileKind kind_of(unsigned mode) {
     if (S_ISREG(mode)) return FileKind::Regular;

@@ -1,8 +1,9 @@
-#include "platform/db/log_files.h"
+#include "platform/dbfiles/log_files.h"
 
-#include "platform/db/file_rights.h"
-#include "platform/db/layer_file.h"
-#include "platform/db/side_files.h"
+#include "platform/dbfiles/file_names.h"
+#include "platform/dbfiles/file_rights.h"
+#include "platform/dbfiles/layer_file.h"
+#include "platform/dbfiles/side_files.h"
 
 #include <QFile>
 #include <QFileInfo>

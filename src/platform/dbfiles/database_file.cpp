@@ -1,8 +1,8 @@
-#include "platform/db/database_file.h"
+#include "platform/dbfiles/database_file.h"
 
-#include "platform/db/file_rights.h"
-#include "platform/db/layer_file.h"
-#include "platform/db/side_files.h"
+#include "platform/dbfiles/file_rights.h"
+#include "platform/dbfiles/layer_file.h"
+#include "platform/dbfiles/side_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,31 +183,6 @@ QString not_a_file(FileKind kind) {
 
 namespace {
 
-// Where the link at name leads, step by step, as the system follows it: each name it leads to in
-// turn, until one that is no link (the last), or one met before (a circle, the last again).
-struct LinkPath {
-    QStringList through;
-    bool circle = false;
-};
-LinkPath follow_links(const QString& name) {
-    // The system gives up after 40 links; so does this.
-    constexpr int kMostLinks = 40;
-    LinkPath path;
-    QString at = QFileInfo(name).absoluteFilePath();
-    QStringList seen{at};
-    for (int i = 0; i < kMostLinks && QFileInfo(at).isSymLink(); ++i) {
-        at = QDir::cleanPath(QFileInfo(at).symLinkTarget());
-        path.through << at;
-        if (seen.contains(at)) {
-            path.circle = true;
-            return path;
-        }
-        seen << at;
-    }
-    path.circle = QFileInfo(at).isSymLink();
-    return path;
-}
-
 // The first bytes of the file at file, which the look found to be looked_at, read through
 // SQLite's file layer (which, not this code, decides when its descriptor of the file closes);
 // nothing where the name leads to another file by the time it is read.
@@ -228,7 +203,8 @@ std::optional<QByteArray> start_of(const QString& file, const struct stat& looke
 DatabaseFile look_at_database_file(const QString& name) {
     DatabaseFile look;
     look.name = name;
-    look.file = file_opened_as(name);
+    const NameLeads leads = where_name_leads(name);
+    look.file = leads.file;
     const QByteArray encoded = QFile::encodeName(name);
     struct stat at {};
     look.name_is_link = ::lstat(encoded.constData(), &at) == 0 && S_ISLNK(at.st_mode);
@@ -238,10 +214,8 @@ DatabaseFile look_at_database_file(const QString& name) {
     if (fd < 0) {
         const int error = errno;
         if (look.name_is_link && (error == ENOENT || error == ELOOP)) {
-            const LinkPath path = follow_links(name);
-            look.leads_through = path.through;
-            look.circle = path.circle || error == ELOOP;
-            if (!path.through.isEmpty()) look.file = path.through.last();
+            look.leads_through = leads.through;
+            look.circle = leads.circle || error == ELOOP;
         }
         return look;
     }
@@ -275,7 +249,7 @@ DatabaseFile look_at_database_file(const QString& name) {
         const FileKind kind = kind_at(beside);
         if (kind == FileKind::Missing || kind == FileKind::Regular) continue;
         OddFile odd{beside, kind, {}};
-        if (odd.kind == FileKind::Link) odd.leads_to = QDir::cleanPath(QFileInfo(beside).symLinkTarget());
+        if (odd.kind == FileKind::Link) odd.leads_to = where_name_leads(beside).through.value(0);
         look.odd_beside.append(odd);
     }
     return look;

@@ -1,0 +1,102 @@
+#pragma once
+
+// platform/dbfiles: the database's files (the database file, its write-ahead log, the log's index,
+// its journal, and the files a backup or a restore works with), below the connections
+// (platform/db) and including nothing of them. It is the one place in the program that opens any
+// of these files beside SQLite's own connections: closing any descriptor of a file lets go of
+// every lock the process holds on it, SQLite's included, so every descriptor of them is opened
+// here, where it is known which may be closed when (LayerFile below, a new file's making in
+// empty_file); the rest of the folder looks at them without opening them (a name's kind and where
+// it leads, the rights asked, the look at a database), reads them through LayerFile, and tells
+// their failures (db_error, which the connections throw too).
+
+#include "platform/dbfiles/db_error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <vector>
+
+struct sqlite3_file;
+struct sqlite3_vfs;
+
+namespace vellidor::db {
+
+// A file opened through SQLite's file layer, which every connection goes through: what the
+// program reads or writes of a database's files outside a connection goes the same way, so a
+// disk that fails, or a right refused, fails it as it would fail a connection. Every failure
+// throws DbError with doing and the file's name, of the kind SQLite's code gives (a refused write
+// is a refused write).
+//
+// The layer opens every file as SQLite opens a database, so that for a database file, or its log
+// or journal, no lock of this process is lost: the layer keeps its descriptor of a database file
+// open until the last of SQLite's locks on it goes (closing any descriptor of a file lets go of
+// every lock the process holds on it), and SQLite takes no lock on a log or a journal. A log's
+// index is another matter: SQLite locks it through a descriptor of its own that this bookkeeping
+// does not know, so the layer refuses to open a file that is the index of a database this process
+// has open, by whatever name it is reached (index_held_here), and nothing else may open one.
+class LayerFile {
+public:
+    enum class Mode { Read, Write };
+    // A file that exists, for reading alone or for reading and writing. The index of a database
+    // this process has open is refused (DbError naming both).
+    LayerFile(const QString& path, Mode mode, QString doing);
+    // The same, tried: nothing is thrown, opened() says whether the file opened, and where it did
+    // not, code() and system_error() say why, as the layer and the system gave it (SQLITE_CANTOPEN
+    // and EBUSY for the index of a database this process has open).
+    struct Trying {};
+    LayerFile(const QString& path, Mode mode, Trying);
+    ~LayerFile();
+    LayerFile(const LayerFile&) = delete;
+    LayerFile& operator=(const LayerFile&) = delete;
+
+    qint64 size() const;
+    // length bytes from offset; fewer where the file ends before.
+    QByteArray read(qint64 offset, int length) const;
+    void write(qint64 offset, const QByteArray& bytes);
+    void truncate(qint64 size);
+    // Waits until what was written is on the disk.
+    void sync();
+    // True where the name it was opened by no longer leads to the file opened (removed, or
+    // another file put there since).
+    bool has_moved() const;
+
+    bool opened() const { return file_ != nullptr; }
+    int code() const { return code_; }
+    int system_error() const { return system_error_; }
+    // Takes the file's exclusive lock as a connection takes it, without waiting: true where no
+    // connection, here or at another station, has the file open (each holds a shared lock on it
+    // for as long as it is open). Let go as the file closes.
+    bool lock_exclusively();
+    // Takes the file's shared lock as a connection reading the file takes it, without waiting:
+    // true where no writer is committing to it now. While it is held no writer in rollback-journal
+    // mode commits, and no connection leaving a file with a write-ahead log copies the log into it
+    // and removes the log and its index. Let go as the file closes.
+    bool lock_shared();
+
+private:
+    [[noreturn]] void fail(int code) const;
+
+    sqlite3_vfs* vfs_;
+    std::vector<long long> space_;
+    sqlite3_file* file_ = nullptr;
+    int code_ = 0;
+    int system_error_ = 0;
+    bool locked_ = false;
+    QByteArray name_;
+    QString path_;
+    QString doing_;
+    std::optional<QString> index_;  // the open database's index this file is, refused
+};
+
+// The right refused (refused_right) where SQLite could not open file at all and kept no error
+// number: the file is opened again, for reading and writing, through the layer, to learn why
+// (nothing is made).
+std::optional<DbError> right_refused_at_opening(const QString& file, const QString& doing, const QString& engine_words);
+
+// Where path is (by identity, whatever its name: a hard link, a link followed) the log's index of
+// a database this process has open, and so holds SQLite's locks on through a descriptor of its
+// own: that index, by the name SQLite gives it. Nothing for any other file.
+std::optional<QString> index_held_here(const QString& path);
+
+}  // namespace vellidor::db
