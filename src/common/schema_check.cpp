@@ -11,6 +11,8 @@
 #include <QMutex>
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <vector>
 #include <sqlite3.h>
 #include <optional>
 
@@ -90,23 +92,22 @@ QString kind_name(const QString& type) {
 }
 
 const QString kCopyNotes = QStringLiteral("consolidation_pending");
+const QString kCopySweep = QStringLiteral("consolidation_sweep");
 
 bool is_working_table(const QString& name) {
-    return db::same_sql_name(name, kCopyNotes) || db::same_sql_name(name, QStringLiteral("sys_jydh_hold"));
+    return db::same_sql_name(name, kCopyNotes) || db::same_sql_name(name, kCopySweep) ||
+           db::same_sql_name(name, QStringLiteral("sys_jydh_hold"));
 }
 
-// A backup written before the consolidated copy noted new numbers may hold sheets it never
-// copied, which no note names. Every number of every source is noted once, so the next copy
-// looks them all up (it copies only those not yet copied) and then goes on from the notes.
-void note_every_number(const db::RawStatements& copy) {
-    for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology}) {
-        const QString target = consolidated_table(which);
+// A file written before the consolidated copy noted new numbers may hold sheets it never copied,
+// which no note names. Each source is set down once to be compared whole, from its first number
+// on: the copy does it a short run at a time (analysis/consolidation.h), so that this, under the
+// write lock, writes a row a source and not a note a sheet.
+void sweep_every_source(const db::RawStatements& file) {
+    for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology})
         for (const TestType* source : copy_sources(which))
-            copy.column(QStringLiteral("INSERT OR IGNORE INTO %1 (tbl, jydh) SELECT ?, jydh FROM %2 "
-                                       "WHERE jydh > '' AND TRIM(jydh) <> ''")
-                            .arg(kCopyNotes, source->header_table.text()),
-                        {target});
-    }
+            file.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (tbl, source, done_to) VALUES (?, ?, '')").arg(kCopySweep),
+                      {consolidated_table(which), source->header_table.text()});
 }
 
 // What a CREATE statement makes, as SQLite takes it from the statement's text: SQLite builds
@@ -274,25 +275,51 @@ QList<const SchemaObject*> judge_schema(const db::RawStatements& file) {
     return missing;
 }
 
-void bring_forward(const db::RawStatements& file) {
-    if (judge_schema(file).isEmpty()) return;
-    file.in_write_transaction([&file] {
-        // Another station may have made it all meanwhile.
-        const QList<const SchemaObject*> missing = judge_schema(file);
-        for (const SchemaObject* wanted : missing) {
-            try {
-                file.exec(wanted->sql);
-            } catch (const db::DbError& e) {
-                if (e.busy() || e.write_failed() || e.not_permitted()) throw;
-                throw SchemaMismatch(
-                    QStringLiteral("不能建立%1 %2：%3").arg(kind_name(wanted->type), wanted->name, e.driver_text()));
-            }
-        }
-        const bool notes_made = std::any_of(missing.begin(), missing.end(), [](const SchemaObject* o) {
-            return o->type == QLatin1String("table") && db::same_sql_name(o->name, kCopyNotes);
-        });
-        if (notes_made) note_every_number(file);
+namespace {
+
+// Makes wanted in file, in the caller's write transaction, unless it is there (another station
+// made it meanwhile): true where it made it.
+bool make_if_missing(const db::RawStatements& file, const SchemaObject& wanted) {
+    const bool there = file.value_or_nothing(QStringLiteral("SELECT 1 FROM sqlite_master WHERE (type = 'trigger') = ? "
+                                                            "AND name = ? COLLATE NOCASE"),
+                                             {int(is_trigger(wanted.type)), wanted.name})
+                           .isValid();
+    if (there) return false;
+    try {
+        file.exec(wanted.sql);
+    } catch (const db::DbError& e) {
+        if (e.busy() || e.write_failed() || e.not_permitted()) throw;
+        throw SchemaMismatch(QStringLiteral("不能建立%1 %2：%3").arg(kind_name(wanted.type), wanted.name, e.driver_text()));
+    }
+    return true;
+}
+
+}  // namespace
+
+void bring_forward(const db::RawStatements& file, db::Sharing sharing) {
+    const QList<const SchemaObject*> missing = judge_schema(file);
+    if (missing.isEmpty()) return;
+    // The rows an index is built from are read before the lock, so that under it the sort and
+    // the writing are left.
+    for (const SchemaObject* wanted : missing)
+        if (wanted->type == QLatin1String("index"))
+            file.each_row(QStringLiteral("SELECT * FROM %1").arg(db::quoted_name(wanted->table)), {}, [](sqlite3_stmt*) {});
+    // Made a few at a time in the program's database, each under the write lock, so that no
+    // station waits long for it. The
+    // working tables come first, in one transaction, and the sources are set down to be compared
+    // whole with the notes of numbers made: a copy never reads the notes of a file without
+    // knowing which sheets were never noted.
+    std::vector<std::function<void()>> steps;
+    steps.push_back([&file, &missing] {
+        bool notes_made = false;
+        for (const SchemaObject* wanted : missing)
+            if (wanted->type == QLatin1String("table") && make_if_missing(file, *wanted))
+                notes_made = notes_made || db::same_sql_name(wanted->name, kCopyNotes);
+        if (notes_made) sweep_every_source(file);
     });
+    for (const SchemaObject* wanted : missing)
+        if (wanted->type != QLatin1String("table")) steps.push_back([&file, wanted] { make_if_missing(file, *wanted); });
+    file.in_write_transactions(steps, sharing);
 }
 
 namespace {
@@ -314,7 +341,9 @@ db::ContentsCheck program_contents(const QString& path) {
         }
     };
     return {[refusing](const db::RawStatements& file) { refusing(file, [](const db::RawStatements& f) { judge_schema(f); }); },
-            [refusing](const db::RawStatements& file) { refusing(file, &bring_forward); }};
+            [refusing](const db::RawStatements& file) {
+                refusing(file, [](const db::RawStatements& f) { bring_forward(f, db::Sharing::Stations); });
+            }};
 }
 
 void check_against_schema(RawDatabase& copy) {
@@ -328,7 +357,7 @@ void check_against_schema(RawDatabase& copy) {
             copy.exec(QStringLiteral("DROP %1 %2").arg(is_trigger(type) ? QStringLiteral("TRIGGER") : QStringLiteral("INDEX"),
                                                        db::quoted_name(name)));
     }
-    bring_forward(copy);
+    bring_forward(copy, db::Sharing::Alone);
 }
 
 }  // namespace vellidor

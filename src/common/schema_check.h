@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/connection.h"
+#include "platform/db/raw_database.h"
 
 #include <QList>
 #include <QString>
@@ -50,12 +51,17 @@ private:
 struct SchemaObject;
 QList<const SchemaObject*> judge_schema(const db::RawStatements& file);
 
-// Makes in file what judge_schema finds it lacks, in one write transaction, judged again under the
-// write lock, so that two stations bringing one file forward at once make each thing once. Where
-// the notes of numbers still to copy are made, every number of every source is noted (a file
-// written before the notes existed may hold sheets never copied). Throws SchemaMismatch, or
-// db::DbError where the file cannot be written now.
-void bring_forward(const db::RawStatements& file);
+// Makes in file what judge_schema finds it lacks: in the program's database (Sharing::Stations) a
+// few objects to a short write transaction (db::RawStatements::in_write_transactions), so that no
+// station waits for it longer than for another's 确认; in a file of this station's own, in one.
+// Each object is looked for again under the lock, so that two stations
+// bringing one file forward at once make each thing once. The working tables are made together,
+// first; where the notes of numbers still to copy are made, every source is set down with them to
+// be compared whole by the next copy (a file written before the notes existed may hold sheets
+// never copied), which does it in short runs of its own. A start stopped midway leaves the
+// objects made so far, and the next one makes the rest. Throws SchemaMismatch, or db::DbError
+// where the file cannot be written now.
+void bring_forward(const db::RawStatements& file, db::Sharing sharing);
 
 // The opening's check of the program's database at path (a db::ContentsCheck): judged before
 // anything is written into it; a file that is not the program's is refused as not this program's
@@ -66,7 +72,8 @@ db::ContentsCheck program_contents(const QString& path);
 
 // The chosen database's objects of the deletion log go (the program makes them afresh when it
 // opens the file: they are not trusted as a backup has them), and then the copy is brought
-// forward (bring_forward). Throws SchemaMismatch.
+// forward (bring_forward, in one transaction: the copy is this station's own). Throws
+// SchemaMismatch.
 void check_against_schema(db::RawDatabase& copy);
 
 }  // namespace vellidor

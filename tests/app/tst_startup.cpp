@@ -971,7 +971,7 @@ private slots:
             for (const SchemaTable& t : schema_tables()) {
                 if (t.name == "sys_gsmc") continue;
                 drops << "DROP TABLE " + t.name;
-                if (t.name != "sys_jydh_hold" && t.name != "consolidation_pending") ++missed;
+                if (t.name != "sys_jydh_hold" && t.name != "consolidation_pending" && t.name != "consolidation_sweep") ++missed;
             }
             make_database(drops);
             expected = "数据库文件 " + shown + " 已损坏，缺少本程序的数据表 wq_pass、sys_bmsz、sys_gzry、sys_sjys、SYS_CLSZ、data_link 等 " +

@@ -22,12 +22,22 @@
 //   save-sheet <database> <patient>        starts as the program does, opens the liver sheet
 //                                          window, enters a sheet of the patient, confirms it and
 //                                          ends ("saved <number>", or "said <the message shown>")
+//   start <database> [--pause-at short-write]
+//                                          opens the database as the program's start does
+//                                          ("started"); paused between the first two short write
+//                                          transactions that bring an older file forward
+//   copy <database> [--pause-at run]       opens the database as the program does and brings both
+//                                          consolidated tables up to date, as a window opening
+//                                          does ("copied <rows>"); paused after the first run of
+//                                          the sweep of sources set down to be compared whole
 //
 // --busy-ms <ms> sets how long it waits for another's lock.
 
+#include "analysis/consolidation.h"
 #include "common/session.h"
 #include "platform/db/connection.h"
 #include "platform/db/empty_file.h"
+#include "platform/db/raw_database.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "sheets/window_registration.h"
@@ -44,6 +54,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <utility>
 
 using namespace vellidor;
 
@@ -155,6 +166,30 @@ int main(int argc, char** argv) {
             const QString said = test::last_message();
             say(said.isEmpty() ? QStringLiteral("saved ") + number : QStringLiteral("said ") + said);
             windows::close_all_by_program();
+            session::reset_shared_state();
+            return 0;
+        }
+        if (command == QLatin1String("start")) {
+            bool paused = false;
+            db::test_seam::set_between_short_writes([&pause_at, &paused] {
+                if (pause_at == QLatin1String("short-write") && !std::exchange(paused, true)) pause(pause_at);
+            });
+            session::open_database(database);
+            session::read_hospital_header();
+            say(QStringLiteral("started"));
+            session::reset_shared_state();
+            return 0;
+        }
+        if (command == QLatin1String("copy")) {
+            session::open_database(database);
+            bool paused = false;
+            analysis::test_seam::set_after_sweep_run([&pause_at, &paused] {
+                if (pause_at == QLatin1String("run") && !std::exchange(paused, true)) pause(pause_at);
+            });
+            int copied = 0;
+            for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology})
+                copied += analysis::refresh_consolidated_records(session::conn(), which);
+            say(QStringLiteral("copied %1").arg(copied));
             session::reset_shared_state();
             return 0;
         }

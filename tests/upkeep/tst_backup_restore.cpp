@@ -592,12 +592,12 @@ private slots:
             QCOMPARE(after_log.scalar("SELECT count(*) FROM sys_row_deletions WHERE tbl = 'sys_bmsz'").toInt(), 1);
             QVERIFY(after_log.scalar("SELECT max(seq) FROM sys_row_deletions").toLongLong() < (qint64(1) << 62));
             // Every table of records logs its deletions again, through the program's own triggers;
-            // the working notes of numbers held and still to copy log none, nor do tables that
-            // take no trigger (virtual) or have no rowids.
+            // the working notes of numbers held and of numbers and sources still to copy log none,
+            // nor do tables that take no trigger (virtual) or have no rowids.
             db::Connection after(session_.database_path());
             QCOMPARE(after.scalar("SELECT count(*) FROM sqlite_master t WHERE t.type = 'table' AND t.name NOT LIKE 'sqlite!_%' "
                                   "ESCAPE '!' AND t.name NOT IN ('sys_row_deletions', 'sys_jydh_hold', "
-                                  "'consolidation_pending') AND t.sql NOT LIKE 'CREATE VIRTUAL%' "
+                                  "'consolidation_pending', 'consolidation_sweep') AND t.sql NOT LIKE 'CREATE VIRTUAL%' "
                                   "AND t.sql NOT LIKE '%WITHOUT ROWID%' AND NOT EXISTS (SELECT 1 FROM sqlite_master g "
                                   "WHERE g.type = 'trigger' AND g.name = t.name || '__row_deleted' "
                                   "AND g.sql LIKE '%INSERT INTO \"sys_row_deletions\"%')")

@@ -3,9 +3,13 @@
 #include "platform/db/connection.h"
 #include "platform/db/file_rights.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QUrl>
+#include <chrono>
+#include <optional>
 #include <sqlite3.h>
+#include <thread>
 
 namespace vellidor::db {
 
@@ -117,6 +121,52 @@ void RawStatements::in_write_transaction(const std::function<void()>& steps) con
     }
 }
 
+namespace {
+
+std::function<void()>& between_short_writes() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+}  // namespace
+
+void give_way(qint64 held_ns) {
+    if (held_ns > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(held_ns));
+}
+
+CommitsUnwaited::CommitsUnwaited(sqlite3* handle) : handle_(handle) {
+    // The level cannot be changed inside a transaction.
+    if (!handle_ || !sqlite3_get_autocommit(handle_)) return;
+    sqlite3_stmt* level = nullptr;
+    if (sqlite3_prepare_v2(handle_, "PRAGMA synchronous", -1, &level, nullptr) == SQLITE_OK && sqlite3_step(level) == SQLITE_ROW &&
+        sqlite3_column_int(level, 0) > 1)
+        was_ = sqlite3_column_int(level, 0);
+    sqlite3_finalize(level);
+    if (was_ > 1 && sqlite3_exec(handle_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) was_ = -1;
+}
+
+CommitsUnwaited::~CommitsUnwaited() {
+    if (was_ <= 1 || !sqlite3_get_autocommit(handle_)) return;
+    sqlite3_exec(handle_, QStringLiteral("PRAGMA synchronous=%1").arg(was_).toUtf8().constData(), nullptr, nullptr, nullptr);
+}
+
+void RawStatements::in_write_transactions(const std::vector<std::function<void()>>& steps, Sharing sharing) const {
+    std::optional<CommitsUnwaited> unwaited;
+    if (sharing == Sharing::Stations) unwaited.emplace(h_);
+    std::size_t next = 0;
+    while (next < steps.size()) {
+        QElapsedTimer held;
+        held.start();
+        in_write_transaction([&] {
+            do steps[next++]();
+            while (next < steps.size() && (sharing == Sharing::Alone || held.nsecsElapsed() < kShortWriteNs));
+        });
+        if (next == steps.size()) break;
+        give_way(held.nsecsElapsed());
+        if (between_short_writes()) between_short_writes()();
+    }
+}
+
 sqlite3* RawDatabase::open(const QString& path, int flags, const QString& doing) {
     sqlite3* h = nullptr;
     if (const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, flags, nullptr); rc != SQLITE_OK) {
@@ -135,5 +185,7 @@ RawDatabase::RawDatabase(const QString& path, int flags, const QString& doing)
     : RawStatements(open(path, flags, doing), doing) {}
 
 RawDatabase::~RawDatabase() { sqlite3_close(handle()); }
+
+void test_seam::set_between_short_writes(std::function<void()> hook) { between_short_writes() = std::move(hook); }
 
 }  // namespace vellidor::db
