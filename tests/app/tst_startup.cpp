@@ -12,6 +12,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "failing_disk.h"
 #include "other_station.h"
+#include "station_program.h"
 #include "test_db.h"
 #include "ui_driver.h"
 
@@ -468,6 +469,50 @@ private slots:
         if (!other) return;
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
         QCOMPARE(other->rows("SELECT bmmc FROM sys_bmsz ORDER BY rowid"), (QStringList{"内科", "外科"}));
+    }
+
+    // A member of the laboratory's group who may write the database file (0666) but not its folder
+    // (0755, another user's) opens it, to start or to back it up, in the moment the last station
+    // on the file closes: the log and its index that station removed (gone here by the time this
+    // station's read opens the index) are to be made again, which this user may not do there. It
+    // is told the folder's missing write right and what to do, never a disk that failed; nothing
+    // is left beside the file, and the owner then opens it as before.
+    void a_folder_a_member_may_not_write_is_named_as_the_last_station_closes_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("the start") << "start";
+        QTest::newRow("a backup") << "backup";
+    }
+    void a_folder_a_member_may_not_write_is_named_as_the_last_station_closes() {
+        QFETCH(QString, command);
+        QTemporaryDir dir;
+        QTemporaryDir out;
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        const QString path = folder + "/data_link.db";
+        create_database(path, "admin", "secret");
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+        QVERIFY(::chmod(QFile::encodeName(out.path()).constData(), 0777) == 0);
+        const QString target = out.filePath("backup.db");
+        auto last = std::make_unique<db::Connection>(path);
+        QVERIFY(QFileInfo::exists(path + "-wal") && QFileInfo::exists(path + "-shm"));
+
+        QStringList arguments{command, path};
+        if (command == "backup") arguments << target;
+        test::StationProgram member(arguments + QStringList{"--pause-at", "index"}, test::kSecondMember);
+        QCOMPARE(member.next_line(), QString("paused index"));
+        last.reset();
+        QFile::remove(path + "-wal");
+        QFile::remove(path + "-shm");
+        member.say();
+        const QString shown = QDir::toNativeSeparators(path);
+        QCOMPARE(member.next_line(), "failed 不能打开数据库：文件夹 " + QDir::toNativeSeparators(folder) +
+                                         " 没有写入权限，不能在其中建立数据库的日志文件 " + shown +
+                                         "-wal。\\n请让系统管理员给本用户加上该文件夹的写入权限。");
+        QCOMPARE(member.finish(), 4);
+        QCOMPARE(beside(path), QStringList{"data_link.db " + QString::number(QFileInfo(path).size())});
+        QVERIFY(!QFileInfo::exists(target));
+        db::Connection owner(path);
+        QCOMPARE(owner.scalar("SELECT count(*) FROM wq_pass").toInt(), 1);
     }
 
     // Where the log or its index is another OS user's and only one of them is refused, that one is

@@ -31,9 +31,11 @@
 //                                          does ("copied <rows>"); paused after the first run of
 //                                          the sweep of sources set down to be compared whole
 //
-// --busy-ms <ms> sets how long it waits for another's lock.
+// --busy-ms <ms> sets how long it waits for another's lock. --pause-at index pauses any command
+// just before its first opening of the database's log index (the last station may close then).
 
 #include "analysis/consolidation.h"
+#include "failing_disk.h"
 #include "common/session.h"
 #include "platform/db/connection.h"
 #include "platform/db/empty_file.h"
@@ -95,6 +97,8 @@ int main(int argc, char** argv) {
     }
     const QString command = args.value(0);
     const QString database = args.value(1);
+    if (pause_at == QLatin1String("index"))
+        test::FailingDisk::instance().when_opening_index(database, [&pause_at] { pause(pause_at); });
     try {
         if (command == QLatin1String("guard")) {
             const upkeep::RestoreGuard guard(database);
