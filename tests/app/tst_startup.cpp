@@ -3,6 +3,7 @@
 #include "app/main_frm.h"
 #include "app/program_end.h"
 #include "common/database_creation.h"
+#include "common/schema_check.h"
 #include "common/session.h"
 #include "app/startup.h"
 #include "platform/bar/bar.h"
@@ -43,6 +44,7 @@
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -793,6 +795,75 @@ private slots:
         QCOMPARE(started.error, "不能打开数据库 " + path + "：\n数据库文件 " + QDir::toNativeSeparators(path) +
                                     " 所在的文件系统是只读挂载的，不能写入。\n请让系统管理员把该文件系统重新挂载为可读写，"
                                     "或把数据库文件放到可以写入的磁盘上，然后重新启动程序。");
+    }
+
+    // A file an earlier version wrote (the layout before the copy's notes), on a disk with little
+    // space left: wherever bringing it forward meets the full disk (a statement, a commit, the
+    // deletion log, the log's index growing), the start is refused as a full disk, naming its folder
+    // and what to do, never as a refused save of something typed; what it made stands whole (the
+    // file passes its integrity check), and once space is freed the next start opens it whole,
+    // every row kept.
+    void an_older_file_on_a_full_disk_is_told_as_a_full_disk_data() {
+        QTest::addColumn<int>("free_kib");
+        for (const int kib : {16, 64, 128, 256, 368, 448, 1024, 4096})
+            QTest::newRow(qPrintable(QString("%1 KiB free").arg(kib))) << kib;
+    }
+    void an_older_file_on_a_full_disk_is_told_as_a_full_disk() {
+        QFETCH(int, free_kib);
+        QTemporaryDir dir;
+        const QString mount = QFileInfo(dir.path()).canonicalFilePath() + "/disk";
+        QVERIFY(QDir().mkdir(mount));
+        if (!mounted({"-t", "tmpfs", "-o", "size=32m", "tmpfs", mount})) QSKIP("mounting a file system is not permitted here");
+        const Unmount unmount{mount};
+        const QString path = mount + "/data_link.db";
+        {
+            QFile made(QFINDTESTDATA("../data/earlier-databases/bdc8556.db.qz"));
+            QVERIFY(made.open(QIODevice::ReadOnly));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(qUncompress(made.readAll()));
+        }
+        const auto rows = [&path] {
+            const db::RawDatabase file(path, SQLITE_OPEN_READONLY, "test");
+            QStringList counts;
+            for (const QString& table : file.column("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))
+                if (!table.startsWith("sqlite_"))
+                    counts << table + " " + file.column("SELECT count(*) FROM " + db::quoted_name(table)).value(0);
+            return counts;
+        };
+        const QStringList before = rows();
+        // The rest of the disk taken by another file, but for free_kib.
+        const QString filler = mount + "/filler";
+        {
+            struct statvfs disk {};
+            QVERIFY(::statvfs(QFile::encodeName(mount).constData(), &disk) == 0);
+            const qint64 free_bytes = qint64(disk.f_bavail) * qint64(disk.f_frsize);
+            QFile fill(filler);
+            QVERIFY(fill.open(QIODevice::WriteOnly));
+            const QByteArray block(1 << 20, '\0');
+            for (qint64 left = free_bytes - qint64(free_kib) * 1024; left > 0; left -= block.size())
+                QVERIFY(fill.write(block.constData(), std::min<qint64>(left, block.size())) > 0);
+        }
+
+        const app::Startup started = app::start_up(path, {0});
+        const QString shown = QDir::toNativeSeparators(path);
+        if (!started.main) {
+            QCOMPARE(started.error, "不能打开数据库 " + path + "：\n文件夹 " + QDir::toNativeSeparators(mount) +
+                                        " 所在的磁盘已满，不能建立或写入数据库的日志文件 " + shown + "-wal 和 " + shown +
+                                        "-shm。\n请在该磁盘上腾出空间，然后重新启动程序。");
+        }
+        // A disk with this little room takes the older file's bringing forward only in part.
+        if (free_kib <= 256) QVERIFY2(!started.main, "the start fitted in the room left");
+        session::reset_shared_state();
+        QCOMPARE(db::RawDatabase(path, SQLITE_OPEN_READONLY, "test").column("PRAGMA integrity_check"), QStringList("ok"));
+
+        QVERIFY(QFile::remove(filler));
+        const app::Startup again = app::start_up(path, {0});
+        QVERIFY2(again.main, qPrintable(again.error));
+        QVERIFY(judge_schema(db::RawStatements(db::handle_of(session::conn().database()), "test")).isEmpty());
+        session::reset_shared_state();
+        const QStringList after = rows();
+        for (const QString& kept : before) QVERIFY2(after.contains(kept), qPrintable(kept));
     }
 
     // A database behind a folder this user may not enter cannot be seen, yet it is not missing:

@@ -307,7 +307,9 @@ void keep_deletion_log(Connection& conn) {
     if (!what_lacks(s).nothing()) {
         try {
             make(handle, Sharing::Stations);
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            // A disk that refuses the write is told: no save could land on it either.
+            if (e.write_failed()) throw;
             // A file that cannot be written now is read without the whole log: the next open makes
             // what is still lacking.
             return;

@@ -41,9 +41,9 @@ void make_deletion_log(sqlite3* handle, Sharing sharing = Sharing::Alone);
 // What a connection does when it opens a file: make_deletion_log (in short transactions, since
 // other stations may be working on the file), asked only when the file's
 // schema changed since this program last found its log whole, and given up when the file cannot
-// be written now (read-only, full, held by another station past the wait). Record sets then read
-// the file without the log until a later open makes it. Throws DbError only where the file's
-// catalogue cannot be read.
+// be written now (read-only, held by another station past the wait). Record sets then read the
+// file without the log until a later open makes it. Throws DbError where the file's catalogue
+// cannot be read, or where the disk refuses the write (full, failing: DbError::write_failed).
 void keep_deletion_log(Connection& conn);
 
 // The file's clock, read on its own: 0 where the file has no log of the program's (no station

@@ -32,7 +32,8 @@ bool same_sql_name(const QString& a, const QString& b) { return folded_name(a) =
 QString RawStatements::error() const { return QString::fromUtf8(sqlite3_errmsg(h_)); }
 
 void RawStatements::fail(const QString& sql) const {
-    throw DbError(doing_, sql, error(), failure_kind(sqlite3_extended_errcode(h_)));
+    const int code = sqlite3_extended_errcode(h_);
+    throw DbError(doing_, sql, error(), failure_kind(code)).with_codes(code, sqlite3_system_errno(h_));
 }
 
 void RawStatements::each_row(const QString& sql, const QVariantList& params,
