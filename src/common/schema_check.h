@@ -27,15 +27,31 @@ namespace vellidor {
 // "表 sh_ggjy_B 的定义（列的类型、键或约束）与本系统不同").
 class SchemaMismatch : public std::runtime_error {
 public:
-    explicit SchemaMismatch(const QString& why, QStringList missing = {})
-        : std::runtime_error(why.toStdString()), why_(why), missing_(std::move(missing)) {}
+    explicit SchemaMismatch(const QString& why, QStringList missing = {}, QStringList removal = {}, QStringList remade = {})
+        : std::runtime_error(why.toStdString()), why_(why), missing_(std::move(missing)), removal_(std::move(removal)),
+          remade_(std::move(remade)) {}
     const QString& why() const { return why_; }
     const QStringList& missing() const { return missing_; }
+    // Where the file is the program's but for what a database administrator added or changed that
+    // can be taken away without touching the laboratory's records (indexes, views and triggers of
+    // its own, the program's defined otherwise, columns added to the program's tables), each
+    // named in why: the statements that take them away, in the order to run them; and which of
+    // them are the program's own, made again once they are gone. The program runs none of them.
+    const QStringList& removal() const { return removal_; }
+    const QStringList& remade() const { return remade_; }
 
 private:
     QString why_;
     QStringList missing_;
+    QStringList removal_;
+    QStringList remade_;
 };
+
+// What a person is told to do about a file refused for what can be taken away (SchemaMismatch::
+// removal), without a closing full stop: to have the database administrator run the statements in
+// where (the file, as the message names it), the program taking nothing away itself. Empty where
+// there is nothing to take away.
+QString removal_advice(const SchemaMismatch& e, const QString& where);
 
 // Reads alone what file holds and judges it against the bundled schema: every table of the schema
 // defined as the schema defines it (its columns with their types, keys and constraints), or saves
@@ -47,7 +63,9 @@ private:
 // and triggers, and the working tables (holding nothing of the laboratory's). A file that lacks a
 // table the program has always held is refused: made empty, it would hold nothing where the file
 // had records. Compared as the schema is read now, not as it was written once. Throws
-// SchemaMismatch, or db::DbError where the file's list of tables cannot be read.
+// SchemaMismatch, or db::DbError where the file's list of tables cannot be read. What a database
+// administrator added or changed that can be taken away is named whole, each thing with the
+// statement that takes it away (SchemaMismatch::removal), once nothing else is wrong.
 struct SchemaObject;
 QList<const SchemaObject*> judge_schema(const db::RawStatements& file);
 

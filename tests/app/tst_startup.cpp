@@ -866,6 +866,90 @@ private slots:
         for (const QString& kept : before) QVERIFY2(after.contains(kept), qPrintable(kept));
     }
 
+    // A file to which a database administrator added an index, a view, a trigger or a column, or
+    // in which one of the program's indexes was defined otherwise, is refused as before, and the
+    // words name each thing and give the statements that take them away, in an order they run in
+    // (triggers, views and indexes before the columns they name; names quoted where a person's
+    // typing needs it), and the program's own, made again once gone. The program takes nothing
+    // away itself; once the administrator has run the statements given, the program starts on the
+    // file, every row kept, its own index as the program defines it.
+    void a_database_administrators_additions_are_named_with_how_to_take_them_away_data() {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<QString>("statements");
+        QTest::addColumn<QString>("remade");
+        QTest::newRow("an index") << QStringList{"CREATE INDEX dba_ix ON sh_ggjy_h (hzxm)"}
+                                  << "含有本系统没有的索引 dba_ix" << "DROP INDEX dba_ix;" << "";
+        QTest::newRow("a unique index") << QStringList{"CREATE UNIQUE INDEX dba_uq ON sys_bmsz (bmbh)"}
+                                        << "含有本系统没有的索引 dba_uq" << "DROP INDEX dba_uq;" << "";
+        QTest::newRow("a view") << QStringList{"CREATE VIEW dba_v AS SELECT hzxm FROM sh_ggjy_h"}
+                                << "含有本系统没有的视图 dba_v" << "DROP VIEW dba_v;" << "";
+        QTest::newRow("a trigger") << QStringList{"CREATE TRIGGER dba_t AFTER INSERT ON sh_ggjy_h BEGIN DELETE FROM wq_pass; END"}
+                                   << "含有本系统没有的触发器 dba_t" << "DROP TRIGGER dba_t;" << "";
+        QTest::newRow("a column") << QStringList{"ALTER TABLE sh_ggjy_h ADD COLUMN dba_note TEXT"}
+                                  << "表 sh_ggjy_h 有本系统没有的列 dba_note" << "ALTER TABLE sh_ggjy_h DROP COLUMN dba_note;" << "";
+        QTest::newRow("one of the program's indexes defined otherwise")
+            << QStringList{"DROP INDEX ix_sh_ggjy_b_jydh", "CREATE UNIQUE INDEX ix_sh_ggjy_b_jydh ON sh_ggjy_B (jydh, xc)"}
+            << "索引 ix_sh_ggjy_b_jydh 的定义与本系统不同" << "DROP INDEX ix_sh_ggjy_b_jydh;"
+            << "；删除后，本程序在打开数据库时按本系统的定义重新建立索引 ix_sh_ggjy_b_jydh";
+        QTest::newRow("all of them at once")
+            << QStringList{"ALTER TABLE consolidation_pending ADD COLUMN 备注 TEXT",
+                           "ALTER TABLE sh_ggjy_h ADD COLUMN dba_note TEXT",
+                           "ALTER TABLE sh_ggjy_h ADD COLUMN \"order\" INTEGER DEFAULT 0",
+                           "CREATE INDEX \"order\" ON sh_ggjy_h (\"order\", dba_note)",
+                           "CREATE VIEW dba_v AS SELECT dba_note FROM sh_ggjy_h",
+                           "CREATE TRIGGER dba_t AFTER UPDATE OF 备注 ON consolidation_pending BEGIN SELECT 1; END",
+                           "DROP INDEX ix_sh_ggjy_b_jydh",
+                           "CREATE INDEX ix_sh_ggjy_b_jydh ON sh_ggjy_B (xc)"}
+            << "含有本系统没有的索引 order、视图 dba_v、触发器 dba_t，表 sh_ggjy_h 有本系统没有的列 dba_note、order，"
+               "表 consolidation_pending 有本系统没有的列 备注，索引 ix_sh_ggjy_b_jydh 的定义与本系统不同"
+            << "DROP TRIGGER dba_t; DROP VIEW dba_v; DROP INDEX ix_sh_ggjy_b_jydh; DROP INDEX \"order\"; "
+               "ALTER TABLE sh_ggjy_h DROP COLUMN dba_note; ALTER TABLE sh_ggjy_h DROP COLUMN \"order\"; "
+               "ALTER TABLE consolidation_pending DROP COLUMN \"备注\";"
+            << "；删除后，本程序在打开数据库时按本系统的定义重新建立索引 ix_sh_ggjy_b_jydh";
+    }
+    void a_database_administrators_additions_are_named_with_how_to_take_them_away() {
+        QFETCH(QStringList, changes);
+        QFETCH(QString, why);
+        QFETCH(QString, statements);
+        QFETCH(QString, remade);
+        test::TestDatabase db;
+        const QString path = db.path();
+        {
+            db::Connection c(path);
+            c.exec("INSERT INTO sh_ggjy_h (jydh, hzxm, bgrq) VALUES ('SB0403120001', '张三', '2004-03-12 08:00:00')");
+            for (const QString& sql : changes) c.exec(sql);
+        }
+        const auto schema = [&path] {
+            return db::RawDatabase(path, SQLITE_OPEN_READONLY, "test")
+                .column("SELECT type || ' ' || name || ' ' || sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY name");
+        };
+        const QStringList before = schema();
+
+        const app::Startup refused = app::start_up(path, {0});
+        QVERIFY(!refused.main);
+        const QString shown = QDir::toNativeSeparators(QFileInfo(path).canonicalFilePath());
+        QCOMPARE(refused.error, "不能打开数据库 " + path + "：\n文件 " + shown + " 不是本程序的数据库（" + why +
+                                    "）。\n请让数据库管理员在该数据库中执行 " + statements + " 删除上述内容（本程序不会自行删除" +
+                                    remade + "），然后重新启动程序。");
+        session::reset_shared_state();
+        QCOMPARE(schema(), before);
+
+        // The administrator runs what the words give.
+        const QString given = refused.error.section("执行 ", 1).section(" 删除上述内容", 0, 0);
+        {
+            const db::RawDatabase administrator(path, SQLITE_OPEN_READWRITE, "test");
+            QVERIFY2(sqlite3_exec(administrator.handle(), given.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK,
+                     qPrintable(administrator.error()));
+        }
+        const app::Startup started = app::start_up(path, {0});
+        QVERIFY2(started.main, qPrintable(started.error));
+        QCOMPARE(session::conn().scalar("SELECT hzxm FROM sh_ggjy_h WHERE jydh = 'SB0403120001'").toString(), QString("张三"));
+        QCOMPARE(session::conn().scalar("SELECT sql FROM sqlite_master WHERE name = 'ix_sh_ggjy_b_jydh'").toString(),
+                 QString("CREATE INDEX ix_sh_ggjy_b_jydh ON sh_ggjy_B (jydh)"));
+        session::reset_shared_state();
+    }
+
     // A database behind a folder this user may not enter cannot be seen, yet it is not missing:
     // the start-up does not send the user to create it.
     void a_database_it_cannot_see_is_not_said_to_be_missing() {
