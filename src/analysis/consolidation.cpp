@@ -8,6 +8,7 @@
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace vellidor::analysis {
@@ -91,27 +92,28 @@ public:
             sources_.insert(source->header_table.text().toLower(),
                             {source->header_table.text(), columns_to_copy(conn_, *source, consolidated_columns(which_))});
         int added = 0;
+        // Inside a caller's transaction the runs join it: nothing is given way to then.
+        const bool own_transactions = !conn_.in_transaction();
         const db::CommitsUnwaited unwaited(db::handle_of(conn_.database()));
-        QElapsedTimer held;
-        held.start();
-        while (run(added)) {
-            const qint64 took = held.nsecsElapsed();
+        while (const std::optional<qint64> held = run(added)) {
             if (after_sweep_run()) after_sweep_run()();
-            numbers_ = std::clamp(int(qint64(numbers_) * db::kShortWriteNs / std::max<qint64>(took, 1)), kFewestSweepRun,
+            numbers_ = std::clamp(int(qint64(numbers_) * db::kShortWriteNs / std::max<qint64>(*held, 1)), kFewestSweepRun,
                                   kMostSweepRun);
-            db::give_way(took);
-            held.restart();
+            if (own_transactions) db::give_way(*held);
         }
         return added;
     }
 
 private:
-    // One run; false where no source is left.
-    bool run(int& added) {
+    // One run: how long it held the write lock (from the moment it took it, however long it
+    // waited for another station's, until it gave it up); nothing where no source is left.
+    std::optional<qint64> run(int& added) {
         db::Transaction tx(conn_);
+        QElapsedTimer held;
+        held.start();
         QSqlQuery left = conn_.query(
             QStringLiteral("SELECT source, done_to FROM %1 WHERE tbl = ? ORDER BY source LIMIT 1").arg(kSweep), {target_});
-        if (!left.next()) return false;
+        if (!left.next()) return std::nullopt;
         const QString set_down = left.value(0).toString();
         const QString done_to = left.value(1).toString();
         left.finish();
@@ -134,7 +136,7 @@ private:
             conn_.exec(QStringLiteral("UPDATE %1 SET done_to = ? WHERE tbl = ? AND source = ?").arg(kSweep),
                        {reached, target_, set_down});
         tx.commit();
-        return true;
+        return held.nsecsElapsed();
     }
 
     db::Connection& conn_;

@@ -156,9 +156,10 @@ void RawStatements::in_write_transactions(const std::vector<std::function<void()
     if (sharing == Sharing::Stations) unwaited.emplace(h_);
     std::size_t next = 0;
     while (next < steps.size()) {
+        // From the moment the lock is taken, however long the wait for another station's was.
         QElapsedTimer held;
-        held.start();
         in_write_transaction([&] {
+            held.start();
             do steps[next++]();
             while (next < steps.size() && (sharing == Sharing::Alone || held.nsecsElapsed() < kShortWriteNs));
         });
