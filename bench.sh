@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the benchmark and the sample writer (not the test suite),
-# writes the 5-year sample database once (build/sample-5y.db) and runs the benchmark on it; the
-# results table, with each path's spread over its runs, goes to build/bench-results.md.
+# Installs what is missing, builds the benchmark, the sample writer and the other station's program
+# the benchmark starts (not the test suite), writes the 5-year sample database once
+# (build/sample-5y.db) and runs the benchmark on it; the results table, with each path's spread
+# over its runs, goes to build/bench-results.md.
 # Extra arguments go to the benchmark (for example --detail, or --benchmark_filter=record).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 # The same build as the program's and the tests' (scripts/build.sh), of these targets alone.
-./scripts/build.sh vellidor-bench vellidor-sample-db vellidor-startup-probe vellidor-replay report_fonts
+./scripts/build.sh vellidor-bench vellidor-sample-db vellidor-startup-probe vellidor-replay vellidor-test-station report_fonts
 if [ ! -f build/sample-5y.db ]; then
   # The sample's administrator only matters when the program itself is started on the file.
   VELLIDOR_ADMIN_NAME="${VELLIDOR_ADMIN_NAME:-admin}" \

@@ -83,6 +83,7 @@ std::map<std::string, long> g_rise_kib;
 struct Samples {
     std::vector<double> ms;
     std::vector<double> in_statements_ms;
+    std::vector<double> write_lock_ms;  // the longest time the run held the file's write lock
 };
 std::map<std::string, Samples> g_samples;
 
@@ -193,6 +194,7 @@ void register_path(Path& path, const std::string& database, RawDatabase& raw) {
                                              path.run();
                                              samples.ms.push_back(elapsed_ms(start));
                                              samples.in_statements_ms.push_back(static_cast<double>(clock.nanoseconds()) / 1e6);
+                                             samples.write_lock_ms.push_back(static_cast<double>(clock.longest_write_lock()) / 1e6);
                                          }
                                          state.PauseTiming();
                                          path.after();
@@ -338,12 +340,13 @@ QString results_table(const std::vector<Path>& paths, const Workload& w, qint64 
       << " MiB, last day " << w.last_day.toString(Qt::ISODate) << ".\n";
     s << "Milliseconds per run: median (minimum–maximum) over the runs. Whole ratio: the program's whole path against "
          "the engine alone doing the same work from a fresh connection (opening and preparing included). Statement "
-         "ratio: the program's time inside its statements against the engine alone running them. Memory rise: the most "
-         "the process's resident memory rose, over the path's runs (set-up included), above what it held when they "
+         "ratio: the program's time inside its statements against the engine alone running them. Write lock: the "
+         "longest time a run held the file's write lock (every other station's write waits meanwhile). Memory rise: the "
+         "most the process's resident memory rose, over the path's runs (set-up included), above what it held when they "
          "began.\n\n";
     s << "| path | runs | program ms | engine whole ms | whole ratio | in statements ms | engine statements ms | "
-         "statement ratio | statements | target | met | memory rise MiB |\n";
-    s << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---|---:|\n";
+         "statement ratio | statements | write lock ms | target | met | memory rise MiB |\n";
+    s << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|---:|\n";
     for (const Path& p : paths) {
         const std::string name = "program/" + p.name;
         const auto found = g_samples.find(name);
@@ -370,10 +373,19 @@ QString results_table(const std::vector<Path>& paths, const Workload& w, qint64 
                 met = met && ratio <= 2.0;
             }
         }
+        const Spread lock = spread(found->second.write_lock_ms);
+        if (!p.lock_within.empty()) {
+            // No step held the lock longer than the path named held it in any of its runs: each is
+            // the longest over its runs, which the disk's slowest moments of the run set alike.
+            const Spread within = spread(g_samples["program/" + p.lock_within].write_lock_ms);
+            target << QStringLiteral("longest write lock ≤ %1's (%2 ms)")
+                          .arg(QString::fromStdString(p.lock_within), within.empty ? QStringLiteral("–") : figure(within.max));
+            met = met && !within.empty && lock.max <= within.max;
+        }
         const auto rise = g_rise_kib.find(name);
         s << "| " << QString::fromStdString(p.what) << " | " << found->second.ms.size() << " | " << spread_text(program)
           << " | " << whole_text << " | " << whole_ratio << " | " << spread_text(in_statements) << " | " << alone_text
-          << " | " << statement_ratio << " | " << p.statements.size() << " | "
+          << " | " << statement_ratio << " | " << p.statements.size() << " | " << spread_text(lock) << " | "
           << (target.isEmpty() ? QStringLiteral("–") : target.join(", ")) << " | "
           << (target.isEmpty() ? QStringLiteral("–") : met ? QStringLiteral("yes") : QStringLiteral("no")) << " | "
           << (rise == g_rise_kib.end() ? QStringLiteral("–") : QString::number(rise->second / 1024.0, 'f', 1)) << " |\n";

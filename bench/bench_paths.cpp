@@ -7,6 +7,7 @@
 #include "app/main_frm.h"
 #include "app/startup.h"
 #include "common/database_creation.h"
+#include "common/schema_check.h"
 #include "common/session.h"
 #include "common/examination_types.h"
 #include "platform/db/connection.h"
@@ -18,6 +19,7 @@
 #include "reports/statistics_print.h"
 #include "reports/statistics_reports.h"
 #include "sheets/sheet_catalogue.h"
+#include "bench_sql.h"
 #include "ui_driver.h"
 
 #include <QCoreApplication>
@@ -32,6 +34,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -299,6 +302,95 @@ struct PrintedSheet {
         mark = was.toString() == kPrintedMark ? QVariant() : was;
     }
 };
+
+// What a file of the layout before the consolidated copy noted its numbers holds of the schema:
+// the type and name (in small letters) of each object of the file the program's creation wrote
+// then (commit bdc8556), kept with the tests.
+QSet<QString> earlier_layout(const QString& work_dir) {
+    QFile made(QStringLiteral(VELLIDOR_SOURCE_DIR "/tests/data/earlier-databases/bdc8556.db.qz"));
+    if (!made.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + made.fileName().toStdString());
+    const QString file = QDir(work_dir).filePath(QStringLiteral("earlier-layout-schema.db"));
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(qUncompress(made.readAll())) <= 0)
+            throw std::runtime_error("cannot write " + file.toStdString());
+    }
+    QSet<QString> objects;
+    {
+        const RawDatabase earlier(file.toStdString());
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(earlier.handle(), "SELECT type || ' ' || lower(name) FROM sqlite_master WHERE sql IS NOT NULL", -1,
+                           &q, nullptr);
+        while (q && sqlite3_step(q) == SQLITE_ROW)
+            objects.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q, 0))));
+        sqlite3_finalize(q);
+    }
+    remove_file(file);
+    if (objects.isEmpty()) throw std::runtime_error("the earlier layout's file holds no schema");
+    return objects;
+}
+
+// The working copy cut back once to that layout: every object the program added to its schema
+// since is taken out (the working tables, the copy's triggers, the later indexes, the deletion
+// log), all its sheets and their copies kept, as a laboratory's five-year file of that version
+// holds them. Each run of a path takes a copy of it (fresh_earlier_copy).
+QString earlier_layout_file(const Workload& w) {
+    const QString file = QDir(w.work_dir).filePath(QStringLiteral("earlier-layout.db"));
+    if (QFileInfo::exists(file)) return file;
+    const QSet<QString> earlier = earlier_layout(w.work_dir);
+    // Everything in the log goes into the file first, so the copy is whole.
+    session::conn().query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    if (!QFile::copy(w.database, file)) throw std::runtime_error("cannot copy the working copy");
+    const RawDatabase cut(file.toStdString());
+    QList<QPair<QString, QString>> added;
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(cut.handle(),
+                       "SELECT type, name FROM sqlite_master WHERE sql IS NOT NULL "
+                       "ORDER BY CASE type WHEN 'trigger' THEN 0 WHEN 'view' THEN 1 WHEN 'index' THEN 2 ELSE 3 END",
+                       -1, &q, nullptr);
+    while (q && sqlite3_step(q) == SQLITE_ROW) {
+        const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q, 1)));
+        if (!earlier.contains(type + QLatin1Char(' ') + name.toLower())) added.append({type, name});
+    }
+    sqlite3_finalize(q);
+    for (const auto& [type, name] : added) {
+        const QByteArray drop = QStringLiteral("DROP %1 \"%2\"").arg(type.toUpper(), name).toUtf8();
+        if (sqlite3_exec(cut.handle(), drop.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("cannot cut back: ") + sqlite3_errmsg(cut.handle()));
+    }
+    sqlite3_exec(cut.handle(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    std::fprintf(stderr, "earlier layout: %lld objects taken out of the working copy\n", static_cast<long long>(added.size()));
+    return file;
+}
+
+// A fresh copy of the five-year file of the earlier layout, for one run.
+QString fresh_earlier_copy(const Workload& w) {
+    const QString from = earlier_layout_file(w);
+    const QString copy = QDir(w.work_dir).filePath(QStringLiteral("upgraded.db"));
+    remove_file(copy);
+    if (!QFile::copy(from, copy)) throw std::runtime_error("cannot copy the earlier layout's file");
+    return copy;
+}
+
+// Another station's program (the tests' station program, beside the benchmark) bringing the
+// consolidated copies of database up to date, paused after the first run of its comparison of
+// the sources set down whole, until told to go on.
+std::unique_ptr<QProcess> copying_station(const QString& database) {
+    auto station = std::make_unique<QProcess>();
+    station->setProcessEnvironment(offscreen_environment());
+    station->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    station->start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vellidor-test-station")),
+                   {QStringLiteral("copy"), database, QStringLiteral("--pause-at"), QStringLiteral("run")});
+    if (!station->waitForStarted(10000)) throw std::runtime_error("the copying station did not start");
+    QByteArray said;
+    while (!said.contains('\n')) {
+        if (!station->waitForReadyRead(120000)) throw std::runtime_error("the copying station said nothing");
+        said += station->readLine();
+    }
+    if (!said.startsWith("paused run")) throw std::runtime_error("the copying station said: " + said.toStdString());
+    return station;
+}
 
 }  // namespace
 
@@ -807,6 +899,76 @@ std::vector<Path> make_paths(const Workload& w) {
                  },
              .engine_runs = false});
     }
+
+    // A laboratory's five-year file of the layout before the consolidated copy noted its numbers,
+    // opened as the program starts on it (brought forward: what the program added since made in
+    // it) and then copied for the first time, as the first record query or statistics window
+    // does: no step may hold the write lock longer than an ordinary 确认 holds it.
+    auto upgraded = std::make_shared<QString>();
+    paths.push_back({.name = "first_copy_after_upgrade",
+                     .what = "A five-year file of the layout before the copy's notes (bdc8556) opened as the start opens it "
+                             "(brought forward) and its first consolidated copy of both tables, as the first record query "
+                             "or statistics window makes it; write lock: the longest hold of any of its steps",
+                     .ratio_target = false,
+                     .iterations = 3,
+                     .before = [upgraded, w] { *upgraded = fresh_earlier_copy(w); },
+                     .run =
+                         [upgraded] {
+                             db::Connection conn(*upgraded, program_contents(*upgraded));
+                             for (Consolidated which : {Consolidated::General, Consolidated::Microbiology})
+                                 analysis::refresh_consolidated_records(conn, which);
+                         },
+                     .after = [upgraded] { remove_file(*upgraded); },
+                     .engine_runs = false,
+                     .lock_within = "sheet_add_confirm"});
+
+    // Another station's 确认 while this first copy runs at a station of its own (the tests'
+    // station program): the file brought forward by this station's start, its 新增 made, the
+    // copy let go after its first run; 确认 (timed) then meets the copy's runs, waits for one at
+    // most, and is stored, never refused as busy.
+    auto copying = std::make_shared<std::unique_ptr<QProcess>>();
+    paths.push_back(
+        {.name = "confirm_during_first_copy_after_upgrade",
+         .what = QStringLiteral("确认 of %1 at a station while another station makes the first consolidated copy after "
+                                "a five-year file of the layout before the copy's notes was brought forward: its wait "
+                                "until it is stored, never refused as busy")
+                     .arg(added_sheet)
+                     .toStdString(),
+         .target_ms = double(db::busy_timeout()),
+         .ratio_target = false,
+         .iterations = 3,
+         .before =
+             [upgraded, copying, w] {
+                 *upgraded = fresh_earlier_copy(w);
+                 close_windows();
+                 log_in_administrator(*upgraded);
+                 dialogs::seam::clear();
+                 g_window = open_window(w.add_window);
+                 add();
+                 *copying = copying_station(*upgraded);
+             },
+         .run =
+             [copying] {
+                 (*copying)->write("go on\n");
+                 (*copying)->waitForBytesWritten(10000);
+                 confirm();
+             },
+         .after =
+             [upgraded, copying, w] {
+                 QProcess& station = **copying;
+                 station.waitForFinished(600000);
+                 const bool ended = station.state() == QProcess::NotRunning;
+                 const QByteArray said = station.readAll().trimmed();
+                 copying->reset();
+                 const QString shown = test::messages().isEmpty() ? QString() : test::last_message();
+                 close_windows();
+                 log_in_administrator(w.database);
+                 remove_file(*upgraded);
+                 if (!ended || !said.startsWith("copied"))
+                     throw std::runtime_error("the copying station did not end: " + said.toStdString());
+                 if (!shown.isEmpty()) throw std::runtime_error("the station's 确认 was refused: " + shown.toStdString());
+             },
+         .engine_runs = false});
     return paths;
 }
 

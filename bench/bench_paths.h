@@ -35,6 +35,9 @@ struct Path {
     // False where what the path measures is a wait for another station, which the engine's run
     // of the same statements alone would not meet: the path is measured without them.
     bool engine_runs = true;
+    // The path whose longest hold of the file's write lock over its runs this one's must not pass
+    // (its name), where that is what the path is for; empty for none.
+    std::string lock_within{};
     std::vector<std::string> statements{};  // recorded on the first run
     // Where else the recorded statements are wanted (by another path's engine_whole, or by the
     // path's own set-up of the engine's runs).

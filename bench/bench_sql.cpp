@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <limits>
 #include <cstdint>
@@ -14,6 +15,28 @@ namespace vellidor::bench {
 namespace {
 // What was read goes somewhere, so the reads cannot be left out.
 volatile long long g_sink = 0;
+
+// The statement's first word, in capitals.
+std::string first_word(const char* sql) {
+    std::string word;
+    for (const char* c = sql; *c; ++c) {
+        if (std::isspace(static_cast<unsigned char>(*c))) {
+            if (word.empty()) continue;
+            break;
+        }
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    }
+    return word;
+}
+
+// The statement is COMMIT, END or ROLLBACK of the whole transaction (not ROLLBACK TO a savepoint).
+bool ends_transaction(const char* sql) {
+    std::string text;
+    for (const char* c = sql; *c; ++c)
+        if (!std::isspace(static_cast<unsigned char>(*c)) && *c != ';') text += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    return text == "COMMIT" || text == "END" || text == "ROLLBACK" || text == "COMMITTRANSACTION" ||
+           text == "ENDTRANSACTION" || text == "ROLLBACKTRANSACTION";
+}
 }  // namespace
 
 StatementRecorder::StatementRecorder() {
@@ -31,7 +54,21 @@ StatementClock::StatementClock(bool keep_each) {
                                                             .count();
                                   spans_.emplace_back(end - ns, end);
                                   if (keep_each) each_.emplace_back(sql ? sql : "", ns);
+                                  if (sql) note_lock(sql, end, ns);
                               }});
+}
+
+void StatementClock::note_lock(const char* sql, long long end, long long ns) {
+    const std::string word = first_word(sql);
+    if (word == "BEGIN") {
+        lock_since_ = end;
+    } else if (ends_transaction(sql)) {
+        if (lock_since_ >= 0) longest_lock_ = std::max(longest_lock_, end - lock_since_);
+        lock_since_ = -1;
+    } else if (lock_since_ < 0 && (word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "REPLACE" ||
+                                   word == "CREATE" || word == "DROP" || word == "ALTER")) {
+        longest_lock_ = std::max(longest_lock_, ns);
+    }
 }
 
 long long StatementClock::nanoseconds() const {

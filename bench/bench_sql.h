@@ -29,6 +29,9 @@ private:
 // first step until it was done: the engine's work and the program's work on the rows it read. A
 // statement run while another is open (an insert for each row read) is counted once. With
 // keep_each, each statement's text (without values) and time too, in the order they finished.
+// It also keeps the longest time the program held the file's write lock, during which every
+// other station's write waits: from a BEGIN until its COMMIT or ROLLBACK was done, or a writing
+// statement's own time outside a transaction.
 class StatementClock {
 public:
     explicit StatementClock(bool keep_each = false);
@@ -37,11 +40,16 @@ public:
     StatementClock& operator=(const StatementClock&) = delete;
 
     long long nanoseconds() const;
+    long long longest_write_lock() const { return longest_lock_; }
     const std::vector<std::pair<std::string, long long>>& each() const { return each_; }
 
 private:
+    void note_lock(const char* sql, long long end, long long ns);
+
     std::vector<std::pair<long long, long long>> spans_;  // start and end, steady-clock nanoseconds
     std::vector<std::pair<std::string, long long>> each_;
+    long long lock_since_ = -1;  // when the open transaction's BEGIN was done, if one is open
+    long long longest_lock_ = 0;
 };
 
 // Statements prepared on a raw connection, to be run again and again; finalized with it.

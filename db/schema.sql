@@ -1789,6 +1789,18 @@ CREATE TABLE consolidation_pending (
   PRIMARY KEY (tbl, jydh)
 );
 
+-- A file written before the numbers were noted may hold sheets that were never copied, which no
+-- note names. Where the program makes the notes in such a file, it writes here each source with
+-- its consolidated table, and the copy compares the source whole, a short run of numbers at a
+-- time, each run in a transaction of its own with the number it reached, so that no station waits
+-- long for it and a copy stopped midway goes on from there. A source is taken off once compared.
+CREATE TABLE consolidation_sweep (
+  tbl TEXT NOT NULL,      -- the consolidated table
+  source TEXT NOT NULL,   -- the sheet header table still to be compared with it
+  done_to TEXT NOT NULL,  -- its numbers up to this one are compared ('' before the first)
+  PRIMARY KEY (tbl, source)
+);
+
 -- The sheet headers copied into hz_sftj_rpt.
 CREATE TRIGGER gy_ygwx_h_copy_new AFTER INSERT ON gy_ygwx_h WHEN NEW.jydh > '' AND TRIM(NEW.jydh) <> ''
 BEGIN INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) VALUES ('hz_sftj_rpt', NEW.jydh); END;

@@ -1,14 +1,33 @@
 #include "analysis/consolidation.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/raw_database.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace vellidor::analysis {
 
 namespace {
 
 const QString kPending = QStringLiteral("consolidation_pending");
+const QString kSweep = QStringLiteral("consolidation_sweep");
+
+// How many numbers the first run of the sweep compares; each next run takes as many as the last
+// one's time says fit in a short write transaction (db::kShortWriteNs), within these bounds.
+constexpr int kFirstSweepRun = 256;
+constexpr int kFewestSweepRun = 16;
+constexpr int kMostSweepRun = 16384;
+
+std::function<void()>& after_sweep_run() {
+    static std::function<void()> hook;
+    return hook;
+}
 
 // The tables whose numbers the database notes for the copy as they are written: a source with
 // both of its triggers, a consolidated table with both of its own. A table made anew without
@@ -54,6 +73,80 @@ QStringList columns_to_copy(db::Connection& conn, const TestType& source, const 
     return columns;
 }
 
+// The sweep of the sources set down for a consolidated table: run after run, each a short write
+// transaction of its own (about db::kShortWriteNs of work, giving way between two): the numbers
+// of the first source still to compare, from where the last run ended, copied where the table
+// lacks them, and the number reached written down with them (the source taken off once its last
+// number is compared).
+class Sweep {
+public:
+    Sweep(db::Connection& conn, Consolidated which) : conn_(conn), which_(which), target_(consolidated_table(which)) {}
+
+    // Every source set down compared; how many rows were copied.
+    int run_all() {
+        if (!conn_.table_exists(kSweep) ||
+            !conn_.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE tbl = ?)").arg(kSweep), {target_}).toBool())
+            return 0;
+        // What each source gives is read before the lock.
+        for (const TestType* source : copy_sources(which_))
+            sources_.insert(source->header_table.text().toLower(),
+                            {source->header_table.text(), columns_to_copy(conn_, *source, consolidated_columns(which_))});
+        int added = 0;
+        // Inside a caller's transaction the runs join it: nothing is given way to then.
+        const bool own_transactions = !conn_.in_transaction();
+        const db::CommitsUnwaited unwaited(db::handle_of(conn_.database()));
+        while (const std::optional<qint64> held = run(added)) {
+            if (after_sweep_run()) after_sweep_run()();
+            numbers_ = std::clamp(int(qint64(numbers_) * db::kShortWriteNs / std::max<qint64>(*held, 1)), kFewestSweepRun,
+                                  kMostSweepRun);
+            if (own_transactions) db::give_way(*held);
+        }
+        return added;
+    }
+
+private:
+    // One run: how long it held the write lock (from the moment it took it, however long it
+    // waited for another station's, until it gave it up); nothing where no source is left.
+    std::optional<qint64> run(int& added) {
+        db::Transaction tx(conn_);
+        QElapsedTimer held;
+        held.start();
+        QSqlQuery left = conn_.query(
+            QStringLiteral("SELECT source, done_to FROM %1 WHERE tbl = ? ORDER BY source LIMIT 1").arg(kSweep), {target_});
+        if (!left.next()) return std::nullopt;
+        const QString set_down = left.value(0).toString();
+        const QString done_to = left.value(1).toString();
+        left.finish();
+        // A table the copy does not take from has nothing to give. The statements name the
+        // catalogue's table, never a name read from the file.
+        const auto source = sources_.constFind(set_down.toLower());
+        bool finished = source == sources_.constEnd();
+        QVariant reached;
+        if (!finished) {
+            const QString& table = source->first;
+            reached = conn_.scalar(QStringLiteral("SELECT jydh FROM %1 WHERE jydh > ? ORDER BY jydh LIMIT 1 OFFSET ?").arg(table),
+                                   {done_to, numbers_ - 1});
+            finished = !reached.isValid();
+            added += finished ? conn_.exec(sweep_statement(target_, source->second, table, false), {done_to})
+                              : conn_.exec(sweep_statement(target_, source->second, table, true), {done_to, reached});
+        }
+        if (finished)
+            conn_.exec(QStringLiteral("DELETE FROM %1 WHERE tbl = ? AND source = ?").arg(kSweep), {target_, set_down});
+        else
+            conn_.exec(QStringLiteral("UPDATE %1 SET done_to = ? WHERE tbl = ? AND source = ?").arg(kSweep),
+                       {reached, target_, set_down});
+        tx.commit();
+        return held.nsecsElapsed();
+    }
+
+    db::Connection& conn_;
+    const Consolidated which_;
+    const QString target_;
+    // Each source's table as the catalogue names it and what it gives, by its name in small letters.
+    QHash<QString, std::pair<QString, QStringList>> sources_;
+    int numbers_ = kFirstSweepRun;          // how many numbers the next run compares
+};
+
 }  // namespace
 
 QString copy_statement(const QString& target, const QStringList& columns, const QString& source) {
@@ -83,6 +176,17 @@ QString copy_noted_statement(const QString& target, const QStringList& columns, 
         .arg(target, columns.join(QStringLiteral(", ")), taken.join(QStringLiteral(", ")), source, kPending);
 }
 
+QString sweep_statement(const QString& target, const QStringList& columns, const QString& source, bool bounded) {
+    QStringList taken;
+    for (const QString& c : columns) taken << QStringLiteral("s.") + c;
+    // The run's numbers read in order from the source's number index, each looked up in the
+    // copy's; the bound values are the last number compared before and, bounded, the run's last.
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 AS s WHERE s.jydh > ? %5AND TRIM(s.jydh) <> '' "
+                          "AND NOT EXISTS (SELECT 1 FROM %1 AS c WHERE c.jydh = s.jydh)")
+        .arg(target, columns.join(QStringLiteral(", ")), taken.join(QStringLiteral(", ")), source,
+             bounded ? QStringLiteral("AND s.jydh <= ? ") : QString());
+}
+
 QString replace_stale_statement(const QString& target, const QString& source) {
     // Each noted number is looked up by the copy's and the source's number indexes. A copy whose
     // number no sheet holds any more is left alone: nothing would take its place.
@@ -95,7 +199,7 @@ QString replace_stale_statement(const QString& target, const QString& source) {
 int refresh_consolidated_records(db::Connection& conn, Consolidated which) {
     const QString target = consolidated_table(which);
     const QStringList& wanted = consolidated_columns(which);
-    int added = 0;
+    int added = Sweep(conn, which).run_all();
     db::Transaction tx(conn);
     const Notes notes = read_notes(conn);
     const bool noted_target = notes.notes(target);
@@ -120,5 +224,7 @@ int refresh_consolidated_records(db::Connection& conn, Consolidated which) {
     tx.commit();
     return added;
 }
+
+void test_seam::set_after_sweep_run(std::function<void()> hook) { after_sweep_run() = std::move(hook); }
 
 }  // namespace vellidor::analysis

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace vellidor::db {
 class Connection;
@@ -26,14 +27,20 @@ namespace vellidor::analysis {
 //   hold; the notes it has dealt with are cleared in the same transaction. A source or table
 //   without its triggers (a table made anew in an older layout, an older file) is compared whole
 //   (copy_statement).
+// - A source set down to be compared whole (consolidation_sweep: the opening of a file written
+//   before the numbers were noted sets down every source) is compared first, in short runs, each
+//   in a transaction of its own holding the write lock about as long as a 确认 does, so that other
+//   stations write between them; each run copies its numbers and writes down the number it
+//   reached together, so a copy stopped midway has copied whole runs and goes on from there. It
+//   returns once every source is compared (joining the caller's transaction where one is open).
 // - A deleted sheet takes its copy with it (sheet_deletion.h). Where a noted number's copy is
 //   still that of a sheet no longer stored (deleted by other means) while another sheet now holds
 //   the number, the copy is of the wrong sheet: it is replaced by the sheet that holds the number
 //   (replace_stale_statement). A sheet is known by its number and its report time bgrq, which is
 //   written once, when the sheet is added.
-// - Every source is copied in one transaction: all of it lands or none of it does.
-// Throws db::DbError (a source table that is missing, a statement that fails); the table is then
-// as it was.
+// - Every noted number is copied in one transaction: all of it lands or none of it does.
+// Throws db::DbError (a source table that is missing, a statement that fails); the table then
+// holds the runs of the sweep committed before and nothing of the step that failed.
 int refresh_consolidated_records(db::Connection& conn, Consolidated which);
 
 // The statement that copies the new rows of one source table into the consolidated table,
@@ -44,10 +51,21 @@ QString copy_statement(const QString& target, const QStringList& columns, const 
 // (bound as the one parameter) are looked up and copied if missing.
 QString copy_noted_statement(const QString& target, const QStringList& columns, const QString& source);
 
+// The statement that copies one run of a source set down to be compared whole: its numbers after
+// the first bound value and, bounded, up to the second, where the consolidated table lacks them.
+QString sweep_statement(const QString& target, const QStringList& columns, const QString& source, bool bounded);
+
 // For a source that notes its numbers: deletes the copies of the noted numbers (the consolidated
 // table bound as the one parameter) whose sheet, known by number and report time, the source no
 // longer holds while it holds another sheet of that number; copy_noted_statement then copies
 // that sheet.
 QString replace_stale_statement(const QString& target, const QString& source);
+
+namespace test_seam {
+// Called each time a run of the sweep has committed, before the next begins: a test may have
+// another station write then, or stop the program. An empty function (the default, and the
+// program's) is not called.
+void set_after_sweep_run(std::function<void()> hook);
+}  // namespace test_seam
 
 }  // namespace vellidor::analysis

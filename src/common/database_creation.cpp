@@ -97,7 +97,7 @@ void create_database(const QString& path, const QString& admin_name, const QStri
         conn.exec(QStringLiteral("INSERT INTO wq_pass (%1) VALUES (%2)")
                       .arg(cols.join(','), QStringList(cols.size(), QStringLiteral("?")).join(',')),
                   values);
-        db::keep_deletion_log(db::handle_of(conn.database()), conn.path());
+        db::make_deletion_log(db::handle_of(conn.database()));
         conn.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         conn.close();
     } catch (...) {

@@ -9,8 +9,11 @@
 #include <QCryptographicHash>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <vector>
 #include <sqlite3.h>
 #include <optional>
 
@@ -90,23 +93,22 @@ QString kind_name(const QString& type) {
 }
 
 const QString kCopyNotes = QStringLiteral("consolidation_pending");
+const QString kCopySweep = QStringLiteral("consolidation_sweep");
 
 bool is_working_table(const QString& name) {
-    return db::same_sql_name(name, kCopyNotes) || db::same_sql_name(name, QStringLiteral("sys_jydh_hold"));
+    return db::same_sql_name(name, kCopyNotes) || db::same_sql_name(name, kCopySweep) ||
+           db::same_sql_name(name, QStringLiteral("sys_jydh_hold"));
 }
 
-// A backup written before the consolidated copy noted new numbers may hold sheets it never
-// copied, which no note names. Every number of every source is noted once, so the next copy
-// looks them all up (it copies only those not yet copied) and then goes on from the notes.
-void note_every_number(const db::RawStatements& copy) {
-    for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology}) {
-        const QString target = consolidated_table(which);
+// A file written before the consolidated copy noted new numbers may hold sheets it never copied,
+// which no note names. Each source is set down once to be compared whole, from its first number
+// on: the copy does it a short run at a time (analysis/consolidation.h), so that this, under the
+// write lock, writes a row a source and not a note a sheet.
+void sweep_every_source(const db::RawStatements& file) {
+    for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology})
         for (const TestType* source : copy_sources(which))
-            copy.column(QStringLiteral("INSERT OR IGNORE INTO %1 (tbl, jydh) SELECT ?, jydh FROM %2 "
-                                       "WHERE jydh > '' AND TRIM(jydh) <> ''")
-                            .arg(kCopyNotes, source->header_table.text()),
-                        {target});
-    }
+            file.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (tbl, source, done_to) VALUES (?, ?, '')").arg(kCopySweep),
+                      {consolidated_table(which), source->header_table.text()});
 }
 
 // What a CREATE statement makes, as SQLite takes it from the statement's text: SQLite builds
@@ -178,27 +180,93 @@ const QHash<const SchemaObject*, QStringList>& schema_tokens() {
     return tokens;
 }
 
-// Why the file's table defined as have differs from the schema's wanted.
-QString table_differs(const db::RawStatements& file, const FileObject& have, const SchemaObject& wanted) {
-    QStringList columns;
+// The columns of the file's table have, as SQLite reads them (none for a table SQLite cannot
+// describe: a virtual one of a module it lacks), and those of the schema's wanted.
+struct TableColumns {
+    QStringList have;
+    QStringList wanted;
+};
+TableColumns columns_of(const db::RawStatements& file, const FileObject& have, const SchemaObject& wanted) {
+    TableColumns c;
     try {
-        columns = file.column(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {have.name});
+        c.have = file.column(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {have.name});
     } catch (const db::DbError& e) {
-        // A table SQLite cannot describe (a virtual one of a module it lacks) has none of the
-        // columns; only a lock is no answer.
+        // Only a lock is no answer.
         if (e.busy()) throw;
     }
-    QStringList wanted_columns;
     for (const SchemaTable& t : schema_tables())
-        if (t.name == wanted.name) wanted_columns = t.columns;
-    for (QString& c : columns) c = db::folded_name(c);
-    for (QString& c : wanted_columns) c = db::folded_name(c);
-    return have.type == wanted.type && columns != wanted_columns
+        if (t.name == wanted.name) c.wanted = t.columns;
+    return c;
+}
+
+bool same_columns(QStringList a, QStringList b) {
+    for (QString& c : a) c = db::folded_name(c);
+    for (QString& c : b) c = db::folded_name(c);
+    return a == b;
+}
+
+// Why the file's table defined as have differs from the schema's wanted.
+QString table_differs(const db::RawStatements& file, const FileObject& have, const SchemaObject& wanted) {
+    const TableColumns columns = columns_of(file, have, wanted);
+    return have.type == wanted.type && !same_columns(columns.have, columns.wanted)
                ? QStringLiteral("表 %1 的列与本系统不同").arg(wanted.name)
                : QStringLiteral("表 %1 的定义（列的类型、键或约束）与本系统不同").arg(wanted.name);
 }
 
+// The columns the file's table have holds beyond the schema's wanted, where that is all that
+// differs, as ALTER TABLE ... ADD COLUMN leaves a table: the schema's statement with column
+// definitions put in at one place, and the schema's columns followed by the added ones. Their
+// names as the file spells them; nothing where the table differs otherwise.
+std::optional<QStringList> added_columns(const db::RawStatements& file, const FileObject& have, const SchemaObject& wanted,
+                                         const QStringList& wanted_tokens) {
+    const QStringList& f = have.tokens;
+    const QStringList& w = wanted_tokens;
+    if (have.type != wanted.type || f.size() <= w.size()) return std::nullopt;
+    qsizetype same_start = 0;
+    while (same_start < w.size() && f.at(same_start) == w.at(same_start)) ++same_start;
+    qsizetype same_end = 0;
+    while (same_end < w.size() - same_start && f.at(f.size() - 1 - same_end) == w.at(w.size() - 1 - same_end)) ++same_end;
+    if (same_start + same_end != w.size()) return std::nullopt;
+    const TableColumns columns = columns_of(file, have, wanted);
+    if (columns.have.size() <= columns.wanted.size() ||
+        !same_columns(columns.have.mid(0, columns.wanted.size()), columns.wanted))
+        return std::nullopt;
+    return columns.have.mid(columns.wanted.size());
+}
+
+// A name as a statement a person types takes it: as it stands where it is a plain word and no
+// keyword, in double quotes otherwise.
+QString name_in_statement(const QString& name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QByteArray word = name.toUtf8();
+    if (plain.match(name).hasMatch() && !sqlite3_keyword_check(word.constData(), int(word.size()))) return name;
+    return db::quoted_name(name);
+}
+
+// What a database administrator added to the file, or changed of the program's indexes, views and
+// triggers, that can be taken away without touching the laboratory's records: what it is, for the
+// message, and the statement that takes it away. Triggers and views are taken away first, then
+// indexes, then the columns these may name.
+struct Removal {
+    int order = 0;
+    QString statement;
+};
+
+Removal dropping(const QString& type, const QString& name) {
+    const int order = is_trigger(type) ? 0 : type == QLatin1String("view") ? 1 : 2;
+    return {order, QStringLiteral("DROP %1 %2;").arg(type.toUpper(), name_in_statement(name))};
+}
+
 }  // namespace
+
+QString removal_advice(const SchemaMismatch& e, const QString& where) {
+    if (e.removal().isEmpty()) return {};
+    QString remade;
+    if (!e.remade().isEmpty())
+        remade = QStringLiteral("；删除后，本程序在打开数据库时按本系统的定义重新建立%1").arg(e.remade().join(QStringLiteral("、")));
+    return QStringLiteral("请让数据库管理员在%1中执行 %2 删除上述内容（本程序不会自行删除%3）")
+        .arg(where, e.removal().join(QLatin1Char(' ')), remade);
+}
 
 QList<const SchemaObject*> judge_schema(const db::RawStatements& file) {
     // Objects without a statement are SQLite's own indexes of key and unique constraints, which
@@ -240,6 +308,12 @@ QList<const SchemaObject*> judge_schema(const db::RawStatements& file) {
     QStringList tables_missing;
     int tables_held = 0;
     std::optional<QString> first_difference;
+    // What can be taken away again, said and how: columns added to the program's tables, the
+    // program's indexes, views and triggers defined otherwise (made again once they are gone).
+    QList<Removal> removals;
+    QStringList added_said;
+    QStringList redefined_said;
+    QStringList remade;
     for (const SchemaObject& wanted : schema_objects()) {
         const QStringList& wanted_tokens = schema_tokens()[&wanted];
         const bool table = wanted.type == QLatin1String("table");
@@ -253,9 +327,21 @@ QList<const SchemaObject*> judge_schema(const db::RawStatements& file) {
             if (table) ++tables_held;
             continue;
         }
-        if (first_difference) continue;
-        first_difference = table ? table_differs(file, *have, wanted)
-                                 : QStringLiteral("%1 %2 的定义与本系统不同").arg(kind_name(wanted.type), wanted.name);
+        if (table) {
+            if (const std::optional<QStringList> added = added_columns(file, *have, wanted, wanted_tokens)) {
+                ++tables_held;
+                added_said << QStringLiteral("表 %1 有本系统没有的列 %2").arg(wanted.name, added->join(QStringLiteral("、")));
+                for (const QString& column : *added)
+                    removals.append({3, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2;")
+                                            .arg(name_in_statement(have->name), name_in_statement(column))});
+                continue;
+            }
+            if (!first_difference) first_difference = table_differs(file, *have, wanted);
+            continue;
+        }
+        redefined_said << QStringLiteral("%1 %2 的定义与本系统不同").arg(kind_name(wanted.type), wanted.name);
+        removals.append(dropping(have->type, have->name));
+        remade << QStringLiteral("%1 %2").arg(kind_name(wanted.type), wanted.name);
     }
     // A table the program reads defined otherwise: another program's, or one changed by hand.
     if (first_difference) throw SchemaMismatch(*first_difference);
@@ -263,36 +349,75 @@ QList<const SchemaObject*> judge_schema(const db::RawStatements& file) {
         if (tables_held == 0) throw SchemaMismatch(QStringLiteral("其中没有本程序的数据表"));
         throw SchemaMismatch(QStringLiteral("缺少表 %1").arg(tables_missing.join(QStringLiteral("、"))), tables_missing);
     }
+    // Indexes, views and triggers of the administrator's own act on the program's statements.
+    QStringList foreign;
     for (const FileObject& o : found) {
         if (o.type == QLatin1String("table")) continue;
         const bool ours = std::any_of(schema_objects().begin(), schema_objects().end(),
                                       [&](const SchemaObject& w) { return same_space(o, w); });
-        if (!ours) throw SchemaMismatch(QStringLiteral("含有本系统没有的%1 %2").arg(kind_name(o.type), o.name));
+        if (ours) continue;
+        foreign << QStringLiteral("%1 %2").arg(kind_name(o.type), o.name);
+        removals.append(dropping(o.type, o.name));
+    }
+    if (!removals.isEmpty()) {
+        QStringList said;
+        if (!foreign.isEmpty()) said << QStringLiteral("含有本系统没有的%1").arg(foreign.join(QStringLiteral("、")));
+        said << added_said << redefined_said;
+        std::stable_sort(removals.begin(), removals.end(), [](const Removal& a, const Removal& b) { return a.order < b.order; });
+        QStringList statements;
+        for (const Removal& r : removals) statements << r.statement;
+        throw SchemaMismatch(said.join(QStringLiteral("，")), {}, statements, remade);
     }
     const QMutexLocker lock(&judged_mutex());
     judged().insert(key, missing);
     return missing;
 }
 
-void bring_forward(const db::RawStatements& file) {
-    if (judge_schema(file).isEmpty()) return;
-    file.in_write_transaction([&file] {
-        // Another station may have made it all meanwhile.
-        const QList<const SchemaObject*> missing = judge_schema(file);
-        for (const SchemaObject* wanted : missing) {
-            try {
-                file.exec(wanted->sql);
-            } catch (const db::DbError& e) {
-                if (e.busy() || e.write_failed() || e.not_permitted()) throw;
-                throw SchemaMismatch(
-                    QStringLiteral("不能建立%1 %2：%3").arg(kind_name(wanted->type), wanted->name, e.driver_text()));
-            }
-        }
-        const bool notes_made = std::any_of(missing.begin(), missing.end(), [](const SchemaObject* o) {
-            return o->type == QLatin1String("table") && db::same_sql_name(o->name, kCopyNotes);
-        });
-        if (notes_made) note_every_number(file);
+namespace {
+
+// Makes wanted in file, in the caller's write transaction, unless it is there (another station
+// made it meanwhile): true where it made it.
+bool make_if_missing(const db::RawStatements& file, const SchemaObject& wanted) {
+    const bool there = file.value_or_nothing(QStringLiteral("SELECT 1 FROM sqlite_master WHERE (type = 'trigger') = ? "
+                                                            "AND name = ? COLLATE NOCASE"),
+                                             {int(is_trigger(wanted.type)), wanted.name})
+                           .isValid();
+    if (there) return false;
+    try {
+        file.exec(wanted.sql);
+    } catch (const db::DbError& e) {
+        if (e.busy() || e.write_failed() || e.not_permitted()) throw;
+        throw SchemaMismatch(QStringLiteral("不能建立%1 %2：%3").arg(kind_name(wanted.type), wanted.name, e.driver_text()));
+    }
+    return true;
+}
+
+}  // namespace
+
+void bring_forward(const db::RawStatements& file, db::Sharing sharing) {
+    const QList<const SchemaObject*> missing = judge_schema(file);
+    if (missing.isEmpty()) return;
+    // The rows an index is built from are read before the lock, so that under it the sort and
+    // the writing are left.
+    for (const SchemaObject* wanted : missing)
+        if (wanted->type == QLatin1String("index"))
+            file.each_row(QStringLiteral("SELECT * FROM %1").arg(db::quoted_name(wanted->table)), {}, [](sqlite3_stmt*) {});
+    // Made a few at a time in the program's database, each under the write lock, so that no
+    // station waits long for it. The
+    // working tables come first, in one transaction, and the sources are set down to be compared
+    // whole with the notes of numbers made: a copy never reads the notes of a file without
+    // knowing which sheets were never noted.
+    std::vector<std::function<void()>> steps;
+    steps.push_back([&file, &missing] {
+        bool notes_made = false;
+        for (const SchemaObject* wanted : missing)
+            if (wanted->type == QLatin1String("table") && make_if_missing(file, *wanted))
+                notes_made = notes_made || db::same_sql_name(wanted->name, kCopyNotes);
+        if (notes_made) sweep_every_source(file);
     });
+    for (const SchemaObject* wanted : missing)
+        if (wanted->type != QLatin1String("table")) steps.push_back([&file, wanted] { make_if_missing(file, *wanted); });
+    file.in_write_transactions(steps, sharing);
 }
 
 namespace {
@@ -300,7 +425,9 @@ namespace {
 // The opening's words for a file whose schema is not the program's.
 db::DbError refused_schema(const SchemaMismatch& e, const QString& path, const QString& doing) {
     if (!e.missing().isEmpty()) return db::tables_missing(path, doing, e.missing()).as_opening_refusal();
-    return db::not_the_programs(path, doing, e.why(), QStringLiteral("schema differs: %1").arg(e.why())).as_opening_refusal();
+    return db::not_the_programs(path, doing, e.why(), QStringLiteral("schema differs: %1").arg(e.why()),
+                                removal_advice(e, QStringLiteral("该数据库")))
+        .as_opening_refusal();
 }
 
 }  // namespace
@@ -314,7 +441,9 @@ db::ContentsCheck program_contents(const QString& path) {
         }
     };
     return {[refusing](const db::RawStatements& file) { refusing(file, [](const db::RawStatements& f) { judge_schema(f); }); },
-            [refusing](const db::RawStatements& file) { refusing(file, &bring_forward); }};
+            [refusing](const db::RawStatements& file) {
+                refusing(file, [](const db::RawStatements& f) { bring_forward(f, db::Sharing::Stations); });
+            }};
 }
 
 void check_against_schema(RawDatabase& copy) {
@@ -328,7 +457,7 @@ void check_against_schema(RawDatabase& copy) {
             copy.exec(QStringLiteral("DROP %1 %2").arg(is_trigger(type) ? QStringLiteral("TRIGGER") : QStringLiteral("INDEX"),
                                                        db::quoted_name(name)));
     }
-    bring_forward(copy);
+    bring_forward(copy, db::Sharing::Alone);
 }
 
 }  // namespace vellidor

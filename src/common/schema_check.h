@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/connection.h"
+#include "platform/db/raw_database.h"
 
 #include <QList>
 #include <QString>
@@ -26,15 +27,31 @@ namespace vellidor {
 // "表 sh_ggjy_B 的定义（列的类型、键或约束）与本系统不同").
 class SchemaMismatch : public std::runtime_error {
 public:
-    explicit SchemaMismatch(const QString& why, QStringList missing = {})
-        : std::runtime_error(why.toStdString()), why_(why), missing_(std::move(missing)) {}
+    explicit SchemaMismatch(const QString& why, QStringList missing = {}, QStringList removal = {}, QStringList remade = {})
+        : std::runtime_error(why.toStdString()), why_(why), missing_(std::move(missing)), removal_(std::move(removal)),
+          remade_(std::move(remade)) {}
     const QString& why() const { return why_; }
     const QStringList& missing() const { return missing_; }
+    // Where the file is the program's but for what a database administrator added or changed that
+    // can be taken away without touching the laboratory's records (indexes, views and triggers of
+    // its own, the program's defined otherwise, columns added to the program's tables), each
+    // named in why: the statements that take them away, in the order to run them; and which of
+    // them are the program's own, made again once they are gone. The program runs none of them.
+    const QStringList& removal() const { return removal_; }
+    const QStringList& remade() const { return remade_; }
 
 private:
     QString why_;
     QStringList missing_;
+    QStringList removal_;
+    QStringList remade_;
 };
+
+// What a person is told to do about a file refused for what can be taken away (SchemaMismatch::
+// removal), without a closing full stop: to have the database administrator run the statements in
+// where (the file, as the message names it), the program taking nothing away itself. Empty where
+// there is nothing to take away.
+QString removal_advice(const SchemaMismatch& e, const QString& where);
 
 // Reads alone what file holds and judges it against the bundled schema: every table of the schema
 // defined as the schema defines it (its columns with their types, keys and constraints), or saves
@@ -46,16 +63,23 @@ private:
 // and triggers, and the working tables (holding nothing of the laboratory's). A file that lacks a
 // table the program has always held is refused: made empty, it would hold nothing where the file
 // had records. Compared as the schema is read now, not as it was written once. Throws
-// SchemaMismatch, or db::DbError where the file's list of tables cannot be read.
+// SchemaMismatch, or db::DbError where the file's list of tables cannot be read. What a database
+// administrator added or changed that can be taken away is named whole, each thing with the
+// statement that takes it away (SchemaMismatch::removal), once nothing else is wrong.
 struct SchemaObject;
 QList<const SchemaObject*> judge_schema(const db::RawStatements& file);
 
-// Makes in file what judge_schema finds it lacks, in one write transaction, judged again under the
-// write lock, so that two stations bringing one file forward at once make each thing once. Where
-// the notes of numbers still to copy are made, every number of every source is noted (a file
-// written before the notes existed may hold sheets never copied). Throws SchemaMismatch, or
-// db::DbError where the file cannot be written now.
-void bring_forward(const db::RawStatements& file);
+// Makes in file what judge_schema finds it lacks: in the program's database (Sharing::Stations) a
+// few objects to a short write transaction (db::RawStatements::in_write_transactions), so that no
+// station waits for it longer than for another's 确认; in a file of this station's own, in one.
+// Each object is looked for again under the lock, so that two stations
+// bringing one file forward at once make each thing once. The working tables are made together,
+// first; where the notes of numbers still to copy are made, every source is set down with them to
+// be compared whole by the next copy (a file written before the notes existed may hold sheets
+// never copied), which does it in short runs of its own. A start stopped midway leaves the
+// objects made so far, and the next one makes the rest. Throws SchemaMismatch, or db::DbError
+// where the file cannot be written now.
+void bring_forward(const db::RawStatements& file, db::Sharing sharing);
 
 // The opening's check of the program's database at path (a db::ContentsCheck): judged before
 // anything is written into it; a file that is not the program's is refused as not this program's
@@ -66,7 +90,8 @@ db::ContentsCheck program_contents(const QString& path);
 
 // The chosen database's objects of the deletion log go (the program makes them afresh when it
 // opens the file: they are not trusted as a backup has them), and then the copy is brought
-// forward (bring_forward). Throws SchemaMismatch.
+// forward (bring_forward, in one transaction: the copy is this station's own). Throws
+// SchemaMismatch.
 void check_against_schema(db::RawDatabase& copy);
 
 }  // namespace vellidor

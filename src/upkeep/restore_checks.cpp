@@ -26,9 +26,11 @@ using db::RawDatabase;
 
 namespace {
 
-// The refusal of a file that is not a database of this program, saying why.
-RestoreRefused not_ours(const QString& why) {
-    return RestoreRefused(QStringLiteral("所选数据库不是本系统的数据库（%1）。").arg(why));
+// The refusal of a file that is not a database of this program, saying why, and where what
+// makes it so can be taken away, how.
+RestoreRefused not_ours(const QString& why, const QString& advice = {}) {
+    return RestoreRefused(QStringLiteral("所选数据库不是本系统的数据库（%1）。").arg(why) +
+                          (advice.isEmpty() ? QString() : QStringLiteral("\n%1，再恢复数据库。").arg(advice)));
 }
 
 // A copy of the checked copy at the database's page size, beside the database: pages are copied
@@ -132,7 +134,7 @@ WorkingFile prepare_restore(const QString& database, const QString& file, QList<
         try {
             check_against_schema(*copy);
         } catch (const SchemaMismatch& e) {
-            throw not_ours(e.why());
+            throw not_ours(e.why(), removal_advice(e, QStringLiteral("所选的数据库")));
         }
 
         if (copy->column(QStringLiteral("PRAGMA page_size")).value(0).toInt() != page_size) {

@@ -55,6 +55,7 @@ private slots:
     void a_source_copies_by_name();
     void a_failing_source_leaves_the_table_as_it_was();
     void the_number_test_uses_the_index();
+    void a_run_of_the_sweep_reads_only_its_numbers();
     void every_source_notes_its_numbers_data();
     void every_source_notes_its_numbers();
     void only_noted_numbers_are_looked_up();
@@ -194,6 +195,28 @@ void TstConsolidation::the_number_test_uses_the_index() {
                                   .arg(consolidated_table(c).toLower());
         QVERIFY2(steps.contains("MERGE (EXCEPT)") && steps.contains(range), qPrintable(steps.join(" | ")));
         for (const QString& step : steps) QVERIFY2(!step.startsWith("SCAN"), qPrintable(steps.join(" | ")));
+    }
+}
+
+void TstConsolidation::a_run_of_the_sweep_reads_only_its_numbers() {
+    // A source compared whole after an older file was brought forward is compared a run of
+    // numbers at a time, each run as short as its numbers: read in order from the source's number
+    // index between the run's bounds, each looked up by the copy's; neither table is read whole.
+    for (Consolidated c : {Consolidated::General, Consolidated::Microbiology}) {
+        const QString target = consolidated_table(c);
+        const QString source = copy_sources(c).first()->header_table.text();
+        for (const bool bounded : {true, false}) {
+            QSqlQuery plan = conn().query("EXPLAIN QUERY PLAN " + analysis::sweep_statement(target, {"jydh", "jyxm_ms", "sfzj"},
+                                                                                            source, bounded),
+                                          bounded ? QVariantList{"A", "B"} : QVariantList{"A"});
+            QStringList steps;
+            while (plan.next()) steps << plan.value(3).toString();
+            const QString range = QStringLiteral("SEARCH s USING INDEX ix_%1_jydh (jydh>?%2)")
+                                      .arg(source.toLower(), bounded ? QStringLiteral(" AND jydh<?") : QString());
+            const QString lookup = QStringLiteral("SEARCH c USING COVERING INDEX ix_%1_jydh (jydh=?)").arg(target.toLower());
+            QVERIFY2(steps.contains(range) && steps.contains(lookup), qPrintable(steps.join(" | ")));
+            for (const QString& step : steps) QVERIFY2(!step.startsWith("SCAN"), qPrintable(steps.join(" | ")));
+        }
     }
 }
 

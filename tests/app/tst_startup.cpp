@@ -3,6 +3,7 @@
 #include "app/main_frm.h"
 #include "app/program_end.h"
 #include "common/database_creation.h"
+#include "common/schema_check.h"
 #include "common/session.h"
 #include "app/startup.h"
 #include "platform/bar/bar.h"
@@ -12,6 +13,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "failing_disk.h"
 #include "other_station.h"
+#include "station_program.h"
 #include "test_db.h"
 #include "ui_driver.h"
 
@@ -42,6 +44,7 @@
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -470,6 +473,50 @@ private slots:
         QCOMPARE(other->rows("SELECT bmmc FROM sys_bmsz ORDER BY rowid"), (QStringList{"内科", "外科"}));
     }
 
+    // A member of the laboratory's group who may write the database file (0666) but not its folder
+    // (0755, another user's) opens it, to start or to back it up, in the moment the last station
+    // on the file closes: the log and its index that station removed (gone here by the time this
+    // station's read opens the index) are to be made again, which this user may not do there. It
+    // is told the folder's missing write right and what to do, never a disk that failed; nothing
+    // is left beside the file, and the owner then opens it as before.
+    void a_folder_a_member_may_not_write_is_named_as_the_last_station_closes_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("the start") << "start";
+        QTest::newRow("a backup") << "backup";
+    }
+    void a_folder_a_member_may_not_write_is_named_as_the_last_station_closes() {
+        QFETCH(QString, command);
+        QTemporaryDir dir;
+        QTemporaryDir out;
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        const QString path = folder + "/data_link.db";
+        create_database(path, "admin", "secret");
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+        QVERIFY(::chmod(QFile::encodeName(out.path()).constData(), 0777) == 0);
+        const QString target = out.filePath("backup.db");
+        auto last = std::make_unique<db::Connection>(path);
+        QVERIFY(QFileInfo::exists(path + "-wal") && QFileInfo::exists(path + "-shm"));
+
+        QStringList arguments{command, path};
+        if (command == "backup") arguments << target;
+        test::StationProgram member(arguments + QStringList{"--pause-at", "index"}, test::kSecondMember);
+        QCOMPARE(member.next_line(), QString("paused index"));
+        last.reset();
+        QFile::remove(path + "-wal");
+        QFile::remove(path + "-shm");
+        member.say();
+        const QString shown = QDir::toNativeSeparators(path);
+        QCOMPARE(member.next_line(), "failed 不能打开数据库：文件夹 " + QDir::toNativeSeparators(folder) +
+                                         " 没有写入权限，不能在其中建立数据库的日志文件 " + shown +
+                                         "-wal。\\n请让系统管理员给本用户加上该文件夹的写入权限。");
+        QCOMPARE(member.finish(), 4);
+        QCOMPARE(beside(path), QStringList{"data_link.db " + QString::number(QFileInfo(path).size())});
+        QVERIFY(!QFileInfo::exists(target));
+        db::Connection owner(path);
+        QCOMPARE(owner.scalar("SELECT count(*) FROM wq_pass").toInt(), 1);
+    }
+
     // Where the log or its index is another OS user's and only one of them is refused, that one is
     // named; the same words reach a window opened then, as every opening of the file checks it.
     void a_station_that_cannot_write_one_log_file_names_it_data() {
@@ -750,6 +797,159 @@ private slots:
                                     "或把数据库文件放到可以写入的磁盘上，然后重新启动程序。");
     }
 
+    // A file an earlier version wrote (the layout before the copy's notes), on a disk with little
+    // space left: wherever bringing it forward meets the full disk (a statement, a commit, the
+    // deletion log, the log's index growing), the start is refused as a full disk, naming its folder
+    // and what to do, never as a refused save of something typed; what it made stands whole (the
+    // file passes its integrity check), and once space is freed the next start opens it whole,
+    // every row kept.
+    void an_older_file_on_a_full_disk_is_told_as_a_full_disk_data() {
+        QTest::addColumn<int>("free_kib");
+        for (const int kib : {16, 64, 128, 256, 368, 448, 1024, 4096})
+            QTest::newRow(qPrintable(QString("%1 KiB free").arg(kib))) << kib;
+    }
+    void an_older_file_on_a_full_disk_is_told_as_a_full_disk() {
+        QFETCH(int, free_kib);
+        QTemporaryDir dir;
+        const QString mount = QFileInfo(dir.path()).canonicalFilePath() + "/disk";
+        QVERIFY(QDir().mkdir(mount));
+        if (!mounted({"-t", "tmpfs", "-o", "size=32m", "tmpfs", mount})) QSKIP("mounting a file system is not permitted here");
+        const Unmount unmount{mount};
+        const QString path = mount + "/data_link.db";
+        {
+            QFile made(QFINDTESTDATA("../data/earlier-databases/bdc8556.db.qz"));
+            QVERIFY(made.open(QIODevice::ReadOnly));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(qUncompress(made.readAll()));
+        }
+        const auto rows = [&path] {
+            const db::RawDatabase file(path, SQLITE_OPEN_READONLY, "test");
+            QStringList counts;
+            for (const QString& table : file.column("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))
+                if (!table.startsWith("sqlite_"))
+                    counts << table + " " + file.column("SELECT count(*) FROM " + db::quoted_name(table)).value(0);
+            return counts;
+        };
+        const QStringList before = rows();
+        // The rest of the disk taken by another file, but for free_kib.
+        const QString filler = mount + "/filler";
+        {
+            struct statvfs disk {};
+            QVERIFY(::statvfs(QFile::encodeName(mount).constData(), &disk) == 0);
+            const qint64 free_bytes = qint64(disk.f_bavail) * qint64(disk.f_frsize);
+            QFile fill(filler);
+            QVERIFY(fill.open(QIODevice::WriteOnly));
+            const QByteArray block(1 << 20, '\0');
+            for (qint64 left = free_bytes - qint64(free_kib) * 1024; left > 0; left -= block.size())
+                QVERIFY(fill.write(block.constData(), std::min<qint64>(left, block.size())) > 0);
+        }
+
+        const app::Startup started = app::start_up(path, {0});
+        const QString shown = QDir::toNativeSeparators(path);
+        if (!started.main) {
+            QCOMPARE(started.error, "不能打开数据库 " + path + "：\n文件夹 " + QDir::toNativeSeparators(mount) +
+                                        " 所在的磁盘已满，不能建立或写入数据库的日志文件 " + shown + "-wal 和 " + shown +
+                                        "-shm。\n请在该磁盘上腾出空间，然后重新启动程序。");
+        }
+        // A disk with this little room takes the older file's bringing forward only in part.
+        if (free_kib <= 256) QVERIFY2(!started.main, "the start fitted in the room left");
+        session::reset_shared_state();
+        QCOMPARE(db::RawDatabase(path, SQLITE_OPEN_READONLY, "test").column("PRAGMA integrity_check"), QStringList("ok"));
+
+        QVERIFY(QFile::remove(filler));
+        const app::Startup again = app::start_up(path, {0});
+        QVERIFY2(again.main, qPrintable(again.error));
+        QVERIFY(judge_schema(db::RawStatements(db::handle_of(session::conn().database()), "test")).isEmpty());
+        session::reset_shared_state();
+        const QStringList after = rows();
+        for (const QString& kept : before) QVERIFY2(after.contains(kept), qPrintable(kept));
+    }
+
+    // A file to which a database administrator added an index, a view, a trigger or a column, or
+    // in which one of the program's indexes was defined otherwise, is refused as before, and the
+    // words name each thing and give the statements that take them away, in an order they run in
+    // (triggers, views and indexes before the columns they name; names quoted where a person's
+    // typing needs it), and the program's own, made again once gone. The program takes nothing
+    // away itself; once the administrator has run the statements given, the program starts on the
+    // file, every row kept, its own index as the program defines it.
+    void a_database_administrators_additions_are_named_with_how_to_take_them_away_data() {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<QString>("statements");
+        QTest::addColumn<QString>("remade");
+        QTest::newRow("an index") << QStringList{"CREATE INDEX dba_ix ON sh_ggjy_h (hzxm)"}
+                                  << "含有本系统没有的索引 dba_ix" << "DROP INDEX dba_ix;" << "";
+        QTest::newRow("a unique index") << QStringList{"CREATE UNIQUE INDEX dba_uq ON sys_bmsz (bmbh)"}
+                                        << "含有本系统没有的索引 dba_uq" << "DROP INDEX dba_uq;" << "";
+        QTest::newRow("a view") << QStringList{"CREATE VIEW dba_v AS SELECT hzxm FROM sh_ggjy_h"}
+                                << "含有本系统没有的视图 dba_v" << "DROP VIEW dba_v;" << "";
+        QTest::newRow("a trigger") << QStringList{"CREATE TRIGGER dba_t AFTER INSERT ON sh_ggjy_h BEGIN DELETE FROM wq_pass; END"}
+                                   << "含有本系统没有的触发器 dba_t" << "DROP TRIGGER dba_t;" << "";
+        QTest::newRow("a column") << QStringList{"ALTER TABLE sh_ggjy_h ADD COLUMN dba_note TEXT"}
+                                  << "表 sh_ggjy_h 有本系统没有的列 dba_note" << "ALTER TABLE sh_ggjy_h DROP COLUMN dba_note;" << "";
+        QTest::newRow("one of the program's indexes defined otherwise")
+            << QStringList{"DROP INDEX ix_sh_ggjy_b_jydh", "CREATE UNIQUE INDEX ix_sh_ggjy_b_jydh ON sh_ggjy_B (jydh, xc)"}
+            << "索引 ix_sh_ggjy_b_jydh 的定义与本系统不同" << "DROP INDEX ix_sh_ggjy_b_jydh;"
+            << "；删除后，本程序在打开数据库时按本系统的定义重新建立索引 ix_sh_ggjy_b_jydh";
+        QTest::newRow("all of them at once")
+            << QStringList{"ALTER TABLE consolidation_pending ADD COLUMN 备注 TEXT",
+                           "ALTER TABLE sh_ggjy_h ADD COLUMN dba_note TEXT",
+                           "ALTER TABLE sh_ggjy_h ADD COLUMN \"order\" INTEGER DEFAULT 0",
+                           "CREATE INDEX \"order\" ON sh_ggjy_h (\"order\", dba_note)",
+                           "CREATE VIEW dba_v AS SELECT dba_note FROM sh_ggjy_h",
+                           "CREATE TRIGGER dba_t AFTER UPDATE OF 备注 ON consolidation_pending BEGIN SELECT 1; END",
+                           "DROP INDEX ix_sh_ggjy_b_jydh",
+                           "CREATE INDEX ix_sh_ggjy_b_jydh ON sh_ggjy_B (xc)"}
+            << "含有本系统没有的索引 order、视图 dba_v、触发器 dba_t，表 sh_ggjy_h 有本系统没有的列 dba_note、order，"
+               "表 consolidation_pending 有本系统没有的列 备注，索引 ix_sh_ggjy_b_jydh 的定义与本系统不同"
+            << "DROP TRIGGER dba_t; DROP VIEW dba_v; DROP INDEX ix_sh_ggjy_b_jydh; DROP INDEX \"order\"; "
+               "ALTER TABLE sh_ggjy_h DROP COLUMN dba_note; ALTER TABLE sh_ggjy_h DROP COLUMN \"order\"; "
+               "ALTER TABLE consolidation_pending DROP COLUMN \"备注\";"
+            << "；删除后，本程序在打开数据库时按本系统的定义重新建立索引 ix_sh_ggjy_b_jydh";
+    }
+    void a_database_administrators_additions_are_named_with_how_to_take_them_away() {
+        QFETCH(QStringList, changes);
+        QFETCH(QString, why);
+        QFETCH(QString, statements);
+        QFETCH(QString, remade);
+        test::TestDatabase db;
+        const QString path = db.path();
+        {
+            db::Connection c(path);
+            c.exec("INSERT INTO sh_ggjy_h (jydh, hzxm, bgrq) VALUES ('SB0403120001', '张三', '2004-03-12 08:00:00')");
+            for (const QString& sql : changes) c.exec(sql);
+        }
+        const auto schema = [&path] {
+            return db::RawDatabase(path, SQLITE_OPEN_READONLY, "test")
+                .column("SELECT type || ' ' || name || ' ' || sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY name");
+        };
+        const QStringList before = schema();
+
+        const app::Startup refused = app::start_up(path, {0});
+        QVERIFY(!refused.main);
+        const QString shown = QDir::toNativeSeparators(QFileInfo(path).canonicalFilePath());
+        QCOMPARE(refused.error, "不能打开数据库 " + path + "：\n文件 " + shown + " 不是本程序的数据库（" + why +
+                                    "）。\n请让数据库管理员在该数据库中执行 " + statements + " 删除上述内容（本程序不会自行删除" +
+                                    remade + "），然后重新启动程序。");
+        session::reset_shared_state();
+        QCOMPARE(schema(), before);
+
+        // The administrator runs what the words give.
+        const QString given = refused.error.section("执行 ", 1).section(" 删除上述内容", 0, 0);
+        {
+            const db::RawDatabase administrator(path, SQLITE_OPEN_READWRITE, "test");
+            QVERIFY2(sqlite3_exec(administrator.handle(), given.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK,
+                     qPrintable(administrator.error()));
+        }
+        const app::Startup started = app::start_up(path, {0});
+        QVERIFY2(started.main, qPrintable(started.error));
+        QCOMPARE(session::conn().scalar("SELECT hzxm FROM sh_ggjy_h WHERE jydh = 'SB0403120001'").toString(), QString("张三"));
+        QCOMPARE(session::conn().scalar("SELECT sql FROM sqlite_master WHERE name = 'ix_sh_ggjy_b_jydh'").toString(),
+                 QString("CREATE INDEX ix_sh_ggjy_b_jydh ON sh_ggjy_B (jydh)"));
+        session::reset_shared_state();
+    }
+
     // A database behind a folder this user may not enter cannot be seen, yet it is not missing:
     // the start-up does not send the user to create it.
     void a_database_it_cannot_see_is_not_said_to_be_missing() {
@@ -971,7 +1171,7 @@ private slots:
             for (const SchemaTable& t : schema_tables()) {
                 if (t.name == "sys_gsmc") continue;
                 drops << "DROP TABLE " + t.name;
-                if (t.name != "sys_jydh_hold" && t.name != "consolidation_pending") ++missed;
+                if (t.name != "sys_jydh_hold" && t.name != "consolidation_pending" && t.name != "consolidation_sweep") ++missed;
             }
             make_database(drops);
             expected = "数据库文件 " + shown + " 已损坏，缺少本程序的数据表 wq_pass、sys_bmsz、sys_gzry、sys_sjys、SYS_CLSZ、data_link 等 " +

@@ -27,6 +27,8 @@ struct State {
     QList<QByteArray> not_entered;                  // folders this user may not enter
     QByteArray written_path;                        // the file whose first write runs on_write
     std::function<void()> on_write;
+    QByteArray index_path;  // the database whose index's first opening runs on_index
+    std::function<void()> on_index;
     QByteArray asked_path;  // the file whose next question of rights runs on_asked
     std::function<void()> on_asked;
     QHash<QByteArray, int> openings_refused;  // by name: how many more openings fail
@@ -164,6 +166,10 @@ int x_device(sqlite3_file* f) { return real_of(f)->pMethods->xDeviceCharacterist
 int x_shm_map(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
     File* file = reinterpret_cast<File*>(f);
     if (file->index == File::Index::NotMapped && file->path) {
+        if (state().on_index && state().index_path == file->path) {
+            const std::function<void()> act = std::exchange(state().on_index, {});
+            act();
+        }
         const QByteArray index = QByteArray(file->path) + "-shm";
         const bool exists = QFileInfo::exists(QFile::decodeName(index));
         if (exists && denied(index, FailingDisk::Right::MayNotRead)) return refused_with(SQLITE_CANTOPEN, EACCES);
@@ -323,6 +329,12 @@ void FailingDisk::when_writing(const QString& path, std::function<void()> act) {
     State& s = state();
     s.written_path = sqlite_name(path);
     s.on_write = std::move(act);
+}
+
+void FailingDisk::when_opening_index(const QString& path, std::function<void()> act) {
+    State& s = state();
+    s.index_path = sqlite_name(path);
+    s.on_index = std::move(act);
 }
 
 void FailingDisk::when_asked(const QString& path, std::function<void()> act) {

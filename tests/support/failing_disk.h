@@ -62,6 +62,11 @@ public:
     // path, before it answers: another station may close the file then, say, so that the file
     // asked about is gone by the time the answer is given. Until heal().
     void when_asked(const QString& path, std::function<void()> act);
+    // act runs once, just before a connection of this process first opens the log's index of the
+    // database file at path (at the first read that needs it): another station may close the
+    // file then, or its log and index be removed, as the last station's closing removes them.
+    // Until heal().
+    void when_opening_index(const QString& path, std::function<void()> act);
     // The next times openings of the file at path fail as those of a file this user may not read
     // (error number EACCES): a disk or system that refuses a file for a while. Until heal().
     void refuse_opening(const QString& path, int times);

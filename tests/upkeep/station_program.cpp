@@ -32,15 +32,27 @@
 //                                          opens the window, finds the number with 查询 and deletes
 //                                          it with 删除, answering its question yes ("deleted", or
 //                                          "said <the last message shown>")
+//   start <database> [--pause-at short-write]
+//                                          opens the database as the program's start does
+//                                          ("started"); paused between the first two short write
+//                                          transactions that bring an older file forward
+//   copy <database> [--pause-at run]       opens the database as the program does and brings both
+//                                          consolidated tables up to date, as a window opening
+//                                          does ("copied <rows>"); paused after the first run of
+//                                          the sweep of sources set down to be compared whole
 //
 // --busy-ms <ms> sets how long it waits for another's lock; --clock <yyyy-MM-ddTHH:mm:ss> sets
-// the program's clock to that moment.
+// the program's clock to that moment. --pause-at index pauses any command just before its first
+// opening of the database's log index (the last station may close then).
 
+#include "analysis/consolidation.h"
+#include "failing_disk.h"
 #include "common/session.h"
 #include "file_locks.h"
 #include "new_records.h"
 #include "station_at_work.h"
 #include "platform/db/connection.h"
+#include "platform/db/raw_database.h"
 #include "platform/dbfiles/empty_file.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/clock.h"
@@ -60,6 +72,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <utility>
 
 using namespace vellidor;
 
@@ -116,6 +129,8 @@ int main(int argc, char** argv) {
     }
     const QString command = args.value(0);
     const QString database = args.value(1);
+    if (pause_at == QLatin1String("index"))
+        test::FailingDisk::instance().when_opening_index(database, [&pause_at] { pause(pause_at); });
     try {
         if (command == QLatin1String("guard")) {
             const upkeep::RestoreGuard guard(database);
@@ -213,6 +228,30 @@ int main(int argc, char** argv) {
                                  test::find<QLineEdit>(window, QStringLiteral("Text1_0"))->text() != args.value(3);
             say(deleted ? QStringLiteral("deleted") : QStringLiteral("said ") + test::last_message());
             windows::close_all_by_program();
+            session::reset_shared_state();
+            return 0;
+        }
+        if (command == QLatin1String("start")) {
+            bool paused = false;
+            db::test_seam::set_between_short_writes([&pause_at, &paused] {
+                if (pause_at == QLatin1String("short-write") && !std::exchange(paused, true)) pause(pause_at);
+            });
+            session::open_database(database);
+            session::read_hospital_header();
+            say(QStringLiteral("started"));
+            session::reset_shared_state();
+            return 0;
+        }
+        if (command == QLatin1String("copy")) {
+            session::open_database(database);
+            bool paused = false;
+            analysis::test_seam::set_after_sweep_run([&pause_at, &paused] {
+                if (pause_at == QLatin1String("run") && !std::exchange(paused, true)) pause(pause_at);
+            });
+            int copied = 0;
+            for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology})
+                copied += analysis::refresh_consolidated_records(session::conn(), which);
+            say(QStringLiteral("copied %1").arg(copied));
             session::reset_shared_state();
             return 0;
         }

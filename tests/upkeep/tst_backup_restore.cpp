@@ -161,6 +161,22 @@ class TestBackupRestore : public QObject {
 
     // A backup of the session's database as it stands now, written afresh under name in the
     // tests' folder.
+    // A backup of the session's database under name whose one department is 备份的科室, with the
+    // statements of changes run in it ("<no deletion log>" takes its deletion log out).
+    QString changed_backup(const QString& name, const QStringList& changes) {
+        const QString file = out_.filePath(name);
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
+        upkeep::backup_database(session::conn(), file);
+        db::Connection c(file);
+        c.exec("DELETE FROM sys_bmsz");
+        c.exec("INSERT INTO sys_bmsz VALUES ('B0005', '备份的科室', '无')");
+        for (const QString& sql : changes) {
+            if (sql == "<no deletion log>") test::remove_deletion_log(c);
+            else c.exec(sql);
+        }
+        return file;
+    }
+
     QString backup_now(const QString& name) {
         const QString backup = out_.filePath(name);
         QFile::remove(backup);
@@ -587,21 +603,7 @@ private slots:
     void restore_compares_every_table_with_the_schema() {
         QFETCH(QStringList, changes);
         QFETCH(QString, differing);
-        const QString file = out_.filePath(QString("changed-%1.db").arg(QTest::currentDataTag()));
-        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + suffix);
-        upkeep::backup_database(session::conn(), file);
-        {
-            db::Connection c(file);
-            c.exec("DELETE FROM sys_bmsz");
-            c.exec("INSERT INTO sys_bmsz VALUES ('B0005', '备份的科室', '无')");
-            for (const QString& sql : changes) {
-                if (sql != "<no deletion log>") {
-                    c.exec(sql);
-                    continue;
-                }
-                test::remove_deletion_log(c);
-            }
-        }
+        const QString file = changed_backup(QString("changed-%1.db").arg(QTest::currentDataTag()), changes);
         // Deletions the live file logged, whose sequence the restored file's log goes on above.
         session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc) VALUES ('B0009', '临时')");
         session::conn().exec("DELETE FROM sys_bmsz WHERE bmbh = 'B0009'");
@@ -625,12 +627,12 @@ private slots:
             QCOMPARE(after_log.scalar("SELECT count(*) FROM sys_row_deletions WHERE tbl = 'sys_bmsz'").toInt(), 1);
             QVERIFY(after_log.scalar("SELECT max(seq) FROM sys_row_deletions").toLongLong() < (qint64(1) << 62));
             // Every table of records logs its deletions again, through the program's own triggers;
-            // the working notes of numbers held and still to copy log none, nor do tables that
-            // take no trigger (virtual) or have no rowids.
+            // the working notes of numbers held and of numbers and sources still to copy log none,
+            // nor do tables that take no trigger (virtual) or have no rowids.
             db::Connection after(session_.database_path());
             QCOMPARE(after.scalar("SELECT count(*) FROM sqlite_master t WHERE t.type = 'table' AND t.name NOT LIKE 'sqlite!_%' "
                                   "ESCAPE '!' AND t.name NOT IN ('sys_row_deletions', 'sys_jydh_hold', "
-                                  "'consolidation_pending') AND t.sql NOT LIKE 'CREATE VIRTUAL%' "
+                                  "'consolidation_pending', 'consolidation_sweep') AND t.sql NOT LIKE 'CREATE VIRTUAL%' "
                                   "AND t.sql NOT LIKE '%WITHOUT ROWID%' AND NOT EXISTS (SELECT 1 FROM sqlite_master g "
                                   "WHERE g.type = 'trigger' AND g.name = t.name || '__row_deleted' "
                                   "AND g.sql LIKE '%INSERT INTO \"sys_row_deletions\"%')")
@@ -729,6 +731,48 @@ private slots:
         // The chosen file is left as it was.
         db::Connection chosen(file);
         QCOMPARE(chosen.scalar("SELECT count(*) FROM sqlite_master WHERE name='ix_sh_ggjy_b_jydh'").toInt(), 0);
+    }
+
+    // A backup of a file to which a database administrator added an index or a column, or in which
+    // one of the program's indexes was defined otherwise, is refused as before, naming each thing
+    // with the statements that take them away in the chosen file; the program takes nothing away
+    // from it. Once they are run there, the same file is restored.
+    void a_backup_with_a_database_administrators_additions_says_how_to_take_them_away_data() {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("an index and a column")
+            << QStringList{"ALTER TABLE sys_bmsz ADD COLUMN dba_note TEXT", "CREATE INDEX dba_ix ON sys_bmsz (dba_note)"}
+            << "所选数据库不是本系统的数据库（含有本系统没有的索引 dba_ix，表 sys_bmsz 有本系统没有的列 dba_note）。\n"
+               "请让数据库管理员在所选的数据库中执行 DROP INDEX dba_ix; ALTER TABLE sys_bmsz DROP COLUMN dba_note; "
+               "删除上述内容（本程序不会自行删除），再恢复数据库。";
+        QTest::newRow("one of the program's indexes defined otherwise")
+            << QStringList{"DROP INDEX ix_sh_ggjy_b_jydh", "CREATE UNIQUE INDEX ix_sh_ggjy_b_jydh ON sh_ggjy_B (jydh)"}
+            << "所选数据库不是本系统的数据库（索引 ix_sh_ggjy_b_jydh 的定义与本系统不同）。\n"
+               "请让数据库管理员在所选的数据库中执行 DROP INDEX ix_sh_ggjy_b_jydh; 删除上述内容（本程序不会自行删除；"
+               "删除后，本程序在打开数据库时按本系统的定义重新建立索引 ix_sh_ggjy_b_jydh），再恢复数据库。";
+    }
+    void a_backup_with_a_database_administrators_additions_says_how_to_take_them_away() {
+        QFETCH(QStringList, changes);
+        QFETCH(QString, words);
+        const QString file = changed_backup(QString("administrated-%1.db").arg(QTest::currentDataTag()), changes);
+        const QByteArray chosen_before = digest(file);
+        QWidget* w = open_backup_window();
+        restore_from(w, file);
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().text, "所选文件不能用来恢复数据库，数据库没有改变。\n" + words);
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(digest(file), chosen_before);
+
+        const QString given = messages().first().text.section("执行 ", 1).section(" 删除上述内容", 0, 0);
+        {
+            const db::RawDatabase administrator(file, SQLITE_OPEN_READWRITE, "test");
+            QVERIFY2(sqlite3_exec(administrator.handle(), given.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK,
+                     qPrintable(administrator.error()));
+        }
+        dialogs::seam::clear();
+        restore_from(open_backup_window(), file);
+        QCOMPARE(messages().last().text, restored_message(session_.database_path()));
+        QCOMPARE(departments(), QStringList{"备份的科室"});
     }
 
     // A backup written before the working tables existed: it is restored with them, the program

@@ -220,8 +220,8 @@ void Connection::check_log_files(const QString& path, const QString& doing, cons
     // What the first read of the file found wrong with the files it opened or made: a right
     // refused, the disk's refusal; any other failure as it is.
     const auto refused_at_first_read = [&](const DbError& e) {
-        const int code = sqlite3_extended_errcode(h);
-        const int system_error = sqlite3_system_errno(h);
+        const int code = e.engine_code() != 0 ? e.engine_code() : sqlite3_extended_errcode(h);
+        const int system_error = e.engine_code() != 0 ? e.system_error() : sqlite3_system_errno(h);
         if (auto refused = refused_right(path, FailedAt::FirstRead, code, system_error, doing, e.driver_text())) return *refused;
         if (failure_kind(code) == DbError::Kind::WriteFailed)
             return refused_by_disk(path, code, system_error, doing, e.driver_text());
@@ -262,7 +262,14 @@ void Connection::check_log_files(const QString& path, const QString& doing, cons
         }
     }
     exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
-    keep_deletion_log(h, path_);
+    // Making the deletion log is part of bringing an older file forward: a disk that refuses it
+    // refuses the opening, as the rest of the bringing forward does.
+    try {
+        keep_deletion_log(h, path_);
+    } catch (const DbError& e) {
+        if (e.write_failed()) throw refused_at_first_read(e);
+        throw;
+    }
 }
 
 void Connection::read_catalogue(const QString& path, const QString& doing) {

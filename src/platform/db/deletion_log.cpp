@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <algorithm>
+#include <functional>
+#include <vector>
 #include <sqlite3.h>
 
 namespace vellidor::db {
@@ -18,9 +20,10 @@ namespace {
 const QString kDoing = QStringLiteral("建立删除记录");
 
 // Working notes of the program's own statements (the numbers held by sheets being entered, the
-// numbers the consolidated copy has still to take): no record set reads them, and every saved
-// sheet writes and deletes them, so logging them would only grow the file.
-const QStringList kUnloggedTables{QStringLiteral("sys_jydh_hold"), QStringLiteral("consolidation_pending")};
+// numbers and the sources the consolidated copy has still to take): no record set reads them, and
+// every saved sheet writes and deletes them, so logging them would only grow the file.
+const QStringList kUnloggedTables{QStringLiteral("sys_jydh_hold"), QStringLiteral("consolidation_pending"),
+                                  QStringLiteral("consolidation_sweep")};
 
 // A sequence this close to SQLite's last cannot go on growing: such a log is made afresh.
 constexpr qint64 kLastUsableSequence = qint64(1) << 62;
@@ -123,6 +126,7 @@ struct Lacking {
     QString foreign_name;
     bool index = false;
     QStringList triggers;       // logged tables whose trigger is missing or not the program's
+    QStringList foreign_triggers;  // of these, those whose trigger is there and not the program's
     QStringList stray;          // triggers of the log's kind on tables that are not logged
     bool unlogged_entries = false;
     bool nothing() const { return !log && !index && triggers.isEmpty() && stray.isEmpty(); }
@@ -163,6 +167,7 @@ Lacking what_lacks(const RawStatements& s) {
         const CatalogueEntry* trigger = triggers.value(folded_name(trigger_of(e.name)));
         if (is_logged(e)) {
             if (!have_log || !trigger || trigger->sql != trigger_sql(e.name)) lacking.triggers << e.name;
+            if (trigger && trigger->sql != trigger_sql(e.name)) lacking.foreign_triggers << e.name;
         } else if (trigger && folded_name(trigger->table) == folded_name(e.name)) {
             lacking.stray << trigger->name;
             if (kUnloggedTables.contains(folded_name(e.name))) lacking.unlogged_entries = true;
@@ -171,8 +176,10 @@ Lacking what_lacks(const RawStatements& s) {
     return lacking;
 }
 
-// Brings the file's log to the program's own inside the caller's transaction.
-void make_within(const RawStatements& s, const Lacking& lacking) {
+// Brings the file's log, its index and what stands in their way to the program's own inside the
+// caller's transaction, and takes away every trigger of the log's name that is not the program's
+// (on any table, a table's own included, remade by make_trigger), so that none acts meanwhile.
+void make_log_within(const RawStatements& s, const Lacking& lacking) {
     const QString log = quoted_name(log_name());
     if (lacking.log) {
         // Rows read under a log whose history goes no further are held to exactly what they were
@@ -197,37 +204,60 @@ void make_within(const RawStatements& s, const Lacking& lacking) {
         s.exec(index_sql());
     }
     for (const QString& trigger : lacking.stray) s.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quoted_name(trigger)));
+    for (const QString& table : lacking.foreign_triggers)
+        s.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quoted_name(trigger_of(table))));
     if (lacking.unlogged_entries)
         for (const QString& table : kUnloggedTables)
             s.exec(QStringLiteral("DELETE FROM %1 WHERE tbl = ?").arg(log), {table});
-    bool renamed = false;
-    for (const QString& table : lacking.triggers) {
-        // One savepoint a table: a table that cannot take a trigger (a virtual table's shadow,
-        // say) keeps none, and every other table still logs.
-        s.exec(QStringLiteral("SAVEPOINT one_trigger"));
-        try {
-            s.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quoted_name(trigger_of(table))));
-            s.exec(trigger_sql(table));
-            renamed = renamed || table != logged_table_name(table);
-        } catch (const DbError& e) {
-            if (e.busy() || e.write_failed()) throw;
-            s.exec(QStringLiteral("ROLLBACK TO one_trigger"));
-        }
-        s.exec(QStringLiteral("RELEASE one_trigger"));
-    }
-    // Entries a remade trigger logged under a name in capitals belong to the table it logs now.
-    if (renamed && !lacking.log)
-        s.exec(QStringLiteral("UPDATE %1 SET tbl = lower(tbl) WHERE tbl <> lower(tbl)").arg(log));
 }
 
-// What is lacking is read again under the write lock: another station may have made the log
-// since the look before it, and logged deletions in it, which a repair decided before would drop.
-void make(sqlite3* handle) {
+// Makes the program's trigger of table inside the caller's transaction, unless it is there (made
+// meanwhile by another station): true where the trigger made logs the table under another
+// spelling than the table's own.
+bool make_trigger(const RawStatements& s, const QString& table) {
+    const QVariant there = s.value_or_nothing(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ? COLLATE NOCASE"), {trigger_of(table)});
+    if (there.isValid() && there.toString() == trigger_sql(table)) return false;
+    // One savepoint a table: a table that cannot take a trigger (a virtual table's shadow, say)
+    // keeps none, and every other table still logs.
+    bool made = false;
+    s.exec(QStringLiteral("SAVEPOINT one_trigger"));
+    try {
+        s.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quoted_name(trigger_of(table))));
+        s.exec(trigger_sql(table));
+        made = true;
+    } catch (const DbError& e) {
+        if (e.busy() || e.write_failed()) throw;
+        s.exec(QStringLiteral("ROLLBACK TO one_trigger"));
+    }
+    s.exec(QStringLiteral("RELEASE one_trigger"));
+    return made && table != logged_table_name(table);
+}
+
+// Brings the file's log to the program's own, in short write transactions where other stations
+// may wait, so that none waits for it longer than for another's 确认: the log with its index
+// first, what stands in their way and every trigger of another definition taken away with them,
+// then the triggers a few at a time. Each step reads under the write lock what it is to make:
+// another station may have made the log since the look before it, and logged deletions in it,
+// which a repair decided before would drop.
+void make(sqlite3* handle, Sharing sharing) {
     const RawStatements s(handle, kDoing);
-    s.in_write_transaction([&] {
+    const Lacking planned = what_lacks(s);
+    bool log_made = false;
+    bool renamed = false;
+    std::vector<std::function<void()>> steps;
+    steps.push_back([&] {
         const Lacking lacking = what_lacks(s);
-        if (!lacking.nothing()) make_within(s, lacking);
+        log_made = lacking.log;
+        make_log_within(s, lacking);
     });
+    for (const QString& table : planned.triggers) steps.push_back([&s, &renamed, table] { renamed = make_trigger(s, table) || renamed; });
+    // Entries a remade trigger logged under a name in capitals belong to the table it logs now.
+    steps.push_back([&] {
+        if (renamed && !log_made)
+            s.exec(QStringLiteral("UPDATE %1 SET tbl = lower(tbl) WHERE tbl <> lower(tbl)").arg(quoted_name(log_name())));
+    });
+    s.in_write_transactions(steps, sharing);
 }
 
 // The schema version at which each file was last found with its log whole, by path: a file whose
@@ -255,9 +285,9 @@ bool has_deletion_log(sqlite3* handle) {
     return handle && is_program_log(RawStatements(handle, QStringLiteral("读取删除记录")).rows(log_catalogue_query()).value(0).value(0));
 }
 
-void make_deletion_log(sqlite3* handle) {
+void make_deletion_log(sqlite3* handle, Sharing sharing) {
     // Looked at first without the lock: a file whose log is whole is not held up.
-    if (!what_lacks(RawStatements(handle, kDoing)).nothing()) make(handle);
+    if (!what_lacks(RawStatements(handle, kDoing)).nothing()) make(handle, sharing);
 }
 
 void keep_deletion_log(sqlite3* handle, const QString& file) {
@@ -276,10 +306,12 @@ void keep_deletion_log(sqlite3* handle, const QString& file) {
     qint64 now = head.value(0).toLongLong();
     if (!what_lacks(s).nothing()) {
         try {
-            make(handle);
-        } catch (const DbError&) {
-            // A file that cannot be written now is read without the log: the next open makes it.
-            // Nothing of it was made.
+            make(handle, Sharing::Stations);
+        } catch (const DbError& e) {
+            // A disk that refuses the write is told: no save could land on it either.
+            if (e.write_failed()) throw;
+            // A file that cannot be written now is read without the whole log: the next open makes
+            // what is still lacking.
             return;
         }
         now = s.rows(QStringLiteral("PRAGMA schema_version")).value(0).value(0).toLongLong();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/raw_database.h"
+
 #include <QHash>
 #include <QString>
 
@@ -23,20 +25,23 @@ namespace vellidor::db {
 // case; tables whose rows only the program's own statements touch (number holds, the notes of
 // numbers still to copy) are not logged, nor tables that cannot take a trigger (virtual ones).
 
-// Makes the log the program's own in the file behind handle, in one transaction, deciding what to
-// make only once it holds the file's write lock, so two stations making it at once drop nothing
-// the other made or logged: a log table of another definition, or one whose sequence cannot go on
-// (at its end, or not a whole number), is replaced by the program's, the trigger of every logged
-// table that lacks it or has another is made, and each table's trigger is made on its own, so a
-// table that cannot take one stops no other from logging. Throws DbError when the file cannot be
-// written now (nothing of it is then made).
-void make_deletion_log(sqlite3* handle);
+// Makes the log the program's own in the file behind handle: in one write transaction where it is
+// a file of this station's own (Sharing::Alone: a database being made, a restore's working copy);
+// in the program's database, in short ones (the log and its index, then the triggers a few at a
+// time), so that no station waits long for it; each deciding what to make only once it holds the file's write lock, so two stations making it
+// at once drop nothing the other made or logged: a log table of another definition, or one whose
+// sequence cannot go on (at its end, or not a whole number), is replaced by the program's, the
+// trigger of every logged table that lacks it or has another is made, and each table's trigger is
+// made on its own, so a table that cannot take one stops no other from logging. Throws DbError
+// when the file cannot be written now (what was made before stands; the rest is made later).
+void make_deletion_log(sqlite3* handle, Sharing sharing = Sharing::Alone);
 
-// What a connection does when it opens file, on its handle: make_deletion_log, asked only when
-// the file's schema changed since this program last found its log whole, and given up when the file cannot
-// be written now (read-only, full, held by another station past the wait). Record sets then read
-// the file without the log until a later open makes it. Throws DbError only where the file's
-// catalogue cannot be read.
+// What a connection does when it opens file, on its handle: make_deletion_log (in short
+// transactions, since other stations may be working on the file), asked only when the file's
+// schema changed since this program last found its log whole, and given up when the file cannot
+// be written now (read-only, held by another station past the wait). Record sets then read the
+// file without the log until a later open makes it. Throws DbError where the file's catalogue
+// cannot be read, or where the disk refuses the write (full, failing: DbError::write_failed).
 void keep_deletion_log(sqlite3* handle, const QString& file);
 
 // The file's clock, read on its own: 0 where the file has no log of the program's (no station

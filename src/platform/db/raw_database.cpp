@@ -3,9 +3,13 @@
 #include "platform/db/lock_wait.h"
 #include "platform/dbfiles/file_rights.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QUrl>
+#include <chrono>
+#include <optional>
 #include <sqlite3.h>
+#include <thread>
 
 namespace vellidor::db {
 
@@ -28,7 +32,8 @@ bool same_sql_name(const QString& a, const QString& b) { return folded_name(a) =
 QString RawStatements::error() const { return QString::fromUtf8(sqlite3_errmsg(h_)); }
 
 void RawStatements::fail(const QString& sql) const {
-    throw DbError(doing_, sql, error(), failure_kind(sqlite3_extended_errcode(h_)));
+    const int code = sqlite3_extended_errcode(h_);
+    throw DbError(doing_, sql, error(), failure_kind(code)).with_codes(code, sqlite3_system_errno(h_));
 }
 
 void RawStatements::each_row(const QString& sql, const QVariantList& params,
@@ -117,6 +122,53 @@ void RawStatements::in_write_transaction(const std::function<void()>& steps) con
     }
 }
 
+namespace {
+
+std::function<void()>& between_short_writes() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+}  // namespace
+
+void give_way(qint64 held_ns) {
+    if (held_ns > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(held_ns));
+}
+
+CommitsUnwaited::CommitsUnwaited(sqlite3* handle) : handle_(handle) {
+    // The level cannot be changed inside a transaction.
+    if (!handle_ || !sqlite3_get_autocommit(handle_)) return;
+    sqlite3_stmt* level = nullptr;
+    if (sqlite3_prepare_v2(handle_, "PRAGMA synchronous", -1, &level, nullptr) == SQLITE_OK && sqlite3_step(level) == SQLITE_ROW &&
+        sqlite3_column_int(level, 0) > 1)
+        was_ = sqlite3_column_int(level, 0);
+    sqlite3_finalize(level);
+    if (was_ > 1 && sqlite3_exec(handle_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) was_ = -1;
+}
+
+CommitsUnwaited::~CommitsUnwaited() {
+    if (was_ <= 1 || !sqlite3_get_autocommit(handle_)) return;
+    sqlite3_exec(handle_, QStringLiteral("PRAGMA synchronous=%1").arg(was_).toUtf8().constData(), nullptr, nullptr, nullptr);
+}
+
+void RawStatements::in_write_transactions(const std::vector<std::function<void()>>& steps, Sharing sharing) const {
+    std::optional<CommitsUnwaited> unwaited;
+    if (sharing == Sharing::Stations) unwaited.emplace(h_);
+    std::size_t next = 0;
+    while (next < steps.size()) {
+        // From the moment the lock is taken, however long the wait for another station's was.
+        QElapsedTimer held;
+        in_write_transaction([&] {
+            held.start();
+            do steps[next++]();
+            while (next < steps.size() && (sharing == Sharing::Alone || held.nsecsElapsed() < kShortWriteNs));
+        });
+        if (next == steps.size()) break;
+        give_way(held.nsecsElapsed());
+        if (between_short_writes()) between_short_writes()();
+    }
+}
+
 sqlite3* RawDatabase::open(const QString& path, int flags, const QString& doing) {
     sqlite3* h = nullptr;
     if (const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, flags, nullptr); rc != SQLITE_OK) {
@@ -135,5 +187,7 @@ RawDatabase::RawDatabase(const QString& path, int flags, const QString& doing)
     : RawStatements(open(path, flags, doing), doing) {}
 
 RawDatabase::~RawDatabase() { sqlite3_close(handle()); }
+
+void test_seam::set_between_short_writes(std::function<void()> hook) { between_short_writes() = std::move(hook); }
 
 }  // namespace vellidor::db

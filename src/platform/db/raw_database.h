@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -25,6 +26,39 @@ QString sql_literal(const QString& text);
 // nor 'K' (Kelvin) 'k').
 QString folded_name(QString name);
 bool same_sql_name(const QString& a, const QString& b);
+
+// About how long one short write transaction works (RawStatements::in_write_transactions, and the
+// consolidated copy's runs): a station waiting for the write lock waits no longer for one of them
+// than for another station's 确认.
+inline constexpr qint64 kShortWriteNs = 500'000;
+
+// Who may wait for the write lock of a file while work is done on it: the other stations, where
+// it is the program's database; nobody, where it is a file of this station's own (a database
+// being made, a restore's working copy).
+enum class Sharing { Stations, Alone };
+
+// After a short write transaction that more are to follow: sleeps about as long as the lock was
+// held (held_ns), so that a station whose wait for it looks again meanwhile finds it free, as it
+// would not where the next began at once.
+void give_way(qint64 held_ns);
+
+// While it lives, commits on handle do not wait for the disk (synchronous NORMAL, where it was
+// more and no transaction is open), for upkeep that the program makes again where it is lost (the
+// objects a file lacks, the consolidated copy's runs): a short write transaction then holds the
+// write lock for its work alone. The log is written in order, so the next commit that waits (any
+// station's saving) makes these lasting too; one that a power cut takes goes whole, and the next
+// start or copy makes it again.
+class CommitsUnwaited {
+public:
+    explicit CommitsUnwaited(sqlite3* handle);
+    ~CommitsUnwaited();
+    CommitsUnwaited(const CommitsUnwaited&) = delete;
+    CommitsUnwaited& operator=(const CommitsUnwaited&) = delete;
+
+private:
+    sqlite3* handle_;
+    int was_ = -1;  // the level to set again; -1 where it was left as it was
+};
 
 // Statements on a raw SQLite handle, below Qt's driver: for the work done on a file no window
 // reads through a Connection (a backup, a restore's copies) and for the catalogue work a
@@ -60,6 +94,14 @@ public:
     // steps in one write transaction (begin_write): committed when they return, rolled back when
     // they throw, the error going on.
     void in_write_transaction(const std::function<void()>& steps) const;
+    // steps in order in write transactions: where other stations may wait (Sharing::Stations), in
+    // short ones, as many steps to one as about kShortWriteNs of work takes (one at least), giving
+    // way between two (give_way), their commits not waited for on the disk (CommitsUnwaited), so
+    // that work that would hold the lock long holds no other station's write up; where nobody
+    // waits, in one. Each step is to find under the lock whether
+    // its work is still to be done (another station may have done it meanwhile). Where one
+    // throws, its transaction rolls back (those committed before stand) and the error goes on.
+    void in_write_transactions(const std::vector<std::function<void()>>& steps, Sharing sharing) const;
     // Tries a write and gives it up: takes the file's write lock without waiting for another
     // connection's and lets it go at once, writing nothing. Returns the engine's result code:
     // SQLITE_OK when the lock was free; busy (SQLITE_BUSY, SQLITE_LOCKED) when another connection
@@ -89,5 +131,12 @@ public:
 private:
     static sqlite3* open(const QString& path, int flags, const QString& doing);
 };
+
+namespace test_seam {
+// Called between two short write transactions of RawStatements::in_write_transactions, after the
+// first has committed: a test may have another station work then, or stop the program. An empty
+// function (the default, and the program's) is not called.
+void set_between_short_writes(std::function<void()> hook);
+}  // namespace test_seam
 
 }  // namespace vellidor::db

@@ -312,12 +312,13 @@ std::optional<DbError> refusal_of(const DatabaseFile& look, Holding holding, con
     return std::nullopt;
 }
 
-DbError not_the_programs(const QString& file, const QString& doing, const QString& what, const QString& engine_words) {
+DbError not_the_programs(const QString& file, const QString& doing, const QString& what, const QString& engine_words,
+                         const QString& remedy) {
     const QString path = file_opened_as(file);
     return DbError(doing, file, engine_words + QStringLiteral("：") + shown(path), DbError::Kind::Failed,
                    QStringLiteral("文件 %1 不是本程序的数据库（%2）")
                        .arg(shown(path), what.isEmpty() ? QStringLiteral("其中没有本程序的数据表") : what),
-                   restore_from_backup());
+                   remedy.isEmpty() ? restore_from_backup() : remedy);
 }
 
 DbError tables_missing(const QString& file, const QString& doing, const QStringList& tables) {

@@ -88,7 +88,9 @@ std::optional<DbError> refusal_of(const DatabaseFile& file, Holding holding, con
 // the file and what was found, with the engine's words and what to do.
 // Another program's database: what (where not empty) says what tells it apart, such as
 // "其中的表 sys_gsmc 没有本程序使用的列 yymc、jybm"; empty where it holds none of the program's tables.
-DbError not_the_programs(const QString& file, const QString& doing, const QString& what, const QString& engine_words);
+// remedy says what to do where it is not the usual (to put a backup in its place).
+DbError not_the_programs(const QString& file, const QString& doing, const QString& what, const QString& engine_words,
+                         const QString& remedy = {});
 // The program's own database that lacks tables (a file damaged, or cut down by hand): which.
 DbError tables_missing(const QString& file, const QString& doing, const QStringList& tables);
 // A database whose list of tables cannot be read (damaged).

@@ -52,6 +52,16 @@ public:
     // What a person can do about the refusal, in plain words without a closing full stop
     // ("请让系统管理员…"), where whoever told it apart knows; else nothing.
     const QString& remedy() const { return remedy_; }
+    // The engine's extended result code of the failure and the system's error number it kept, where
+    // whoever ran the statement kept them (a raw handle's statements); else 0. The handle's own may
+    // be another statement's by the time the failure is told (a rollback's).
+    int engine_code() const { return engine_code_; }
+    int system_error() const { return system_error_; }
+    DbError& with_codes(int engine_code, int system_error) {
+        engine_code_ = engine_code;
+        system_error_ = system_error;
+        return *this;
+    }
     // True when the opening check of a database file (Connection::open) refused it: refused()
     // names the file, folder or disk and what was refused, remedy() what to do about it.
     bool from_opening_check() const { return opening_; }
@@ -121,6 +131,8 @@ private:
     QString refused_;
     QString remedy_;
     bool opening_ = false;
+    int engine_code_ = 0;
+    int system_error_ = 0;
 };
 
 // The kind of failure an SQLite result code (primary or extended) stands for: the one sorting of

@@ -167,10 +167,12 @@ std::optional<DbError> refused_right(const QString& file, FailedAt at, int code,
     const QString folder = QFileInfo(path).absolutePath();
     // SQLite makes the log beside the file at the first read of a file kept with one; where the
     // folder may not be written the system's layer says so.
-    if (code == SQLITE_READONLY_DIRECTORY)
+    const auto log_not_made = [&] {
         return refusal(folder_not_writable(folder) +
                            QStringLiteral("，不能在其中建立数据库的日志文件 %1").arg(shown(log_of(path))),
                        write_rights_of_folder());
+    };
+    if (code == SQLITE_READONLY_DIRECTORY) return log_not_made();
     if ((code & 0xff) != SQLITE_CANTOPEN) return std::nullopt;
     const bool denied = system_error == EACCES || system_error == EPERM;
     if (at == FailedAt::Opening) {
@@ -183,8 +185,12 @@ std::optional<DbError> refused_right(const QString& file, FailedAt at, int code,
     }
     // Once the file is open, SQLite opens the log and the log's index beside it at the first read.
     if (denied) return log_files_refused(file, path, true, doing, engine_words);
-    // The index of a log is made beside it by whoever reads the log first.
-    if (QFileInfo::exists(log_of(path)) && !QFileInfo::exists(index_of(path)) && !may_write(folder))
+    // The log and its index are made by whoever reads the file first without them, the index of a
+    // log by whoever reads the log first: where one is not there now (the last station closing the
+    // file removes both, as this one opens it) and the folder may not be written, that is why.
+    if (may_write(folder)) return std::nullopt;
+    if (!QFileInfo::exists(log_of(path))) return log_not_made();
+    if (!QFileInfo::exists(index_of(path)))
         return refusal(folder_not_writable(folder) + QStringLiteral("，不能在其中建立读取日志文件 %1 所需的 %2")
                                                          .arg(shown(log_of(path)), shown(index_of(path))),
                        write_rights_of_folder());

@@ -1,0 +1,321 @@
+// A file an earlier version wrote before the numbers to copy were noted, brought forward by this
+// program's start, and the first consolidated copy after it: every sheet the earlier version never
+// copied is copied once, as it stands, in short runs between which other stations save; a window
+// reads every sheet; a station stopped midway leaves whole runs, which the next copy goes on from.
+
+#include "analysis/consolidation.h"
+#include "app/window_catalogue.h"
+#include "common/examination_types.h"
+#include "common/schema_check.h"
+#include "common/session.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/db/connection.h"
+#include "platform/db/raw_database.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/grid/grid.h"
+#include "platform/windows/windows.h"
+#include "session_fixture.h"
+#include "station_program.h"
+#include "ui_driver.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+#include <sqlite3.h>
+
+using namespace vellidor;
+using test::StationProgram;
+
+namespace {
+
+// The columns every source is filled in, where it has them.
+const QStringList kFilled{"jydh", "jyxm_ms", "hzxm", "bmmc", "sjys", "bgrq", "sfzj"};
+
+// What a source's sheet holds, as its copy is to hold it.
+QString sheet_text(const QString& jydh, int serial) {
+    return QString("%1|患者%2|2004-03-12 08:%3:00|%4").arg(jydh).arg(serial % 7).arg(serial % 60, 2, 10, QChar('0')).arg(serial);
+}
+
+}  // namespace
+
+class TestUpgradedCopy : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString path_;
+    // Every number a source holds, with what its sheet holds, by consolidated table.
+    QMap<QString, QMap<QString, QString>> sheets_;
+
+    // The earlier version's file (the layout before the numbers were noted), with the sheets of
+    // years: sheets in every source, a third of them copied as that version's copy left them, and
+    // headers without a number, which are never copied. The first source the sweep takes holds
+    // the most, so that it takes runs.
+    void write_earlier_file() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        path_ = dir_->filePath("data_link.db");
+        QFile made(QFINDTESTDATA("../data/earlier-databases/bdc8556.db.qz"));
+        QVERIFY(made.open(QIODevice::ReadOnly));
+        QFile file(path_);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(qUncompress(made.readAll()));
+        file.close();
+        const db::RawDatabase earlier(path_, SQLITE_OPEN_READWRITE, "test");
+        QCOMPARE(earlier.column("SELECT count(*) FROM sqlite_master WHERE name = 'consolidation_pending'"), QStringList("0"));
+        sheets_.clear();
+        QStringList sweep_order;
+        for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology})
+            for (const TestType* t : copy_sources(which)) sweep_order << t->header_table.text();
+        std::sort(sweep_order.begin(), sweep_order.end());
+        earlier.exec("BEGIN");
+        int serial = 0;
+        for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology}) {
+            const QString target = consolidated_table(which);
+            for (const TestType* t : copy_sources(which)) {
+                const QString table = t->header_table.text();
+                const QStringList present = earlier.column("SELECT name FROM pragma_table_info(?)", {table});
+                QStringList columns;
+                for (const QString& c : kFilled)
+                    if (present.contains(c, Qt::CaseInsensitive)) columns << c;
+                const QString insert = QString("INSERT INTO %1 (%2) VALUES (%3)")
+                                           .arg("%1", columns.join(", "), QStringList(columns.size(), "?").join(", "));
+                const int count = table == sweep_order.first() ? 3000 : 120;
+                for (int i = 1; i <= count; ++i) {
+                    const QString jydh = t->prefix + QString("0403%1").arg(i, 6, 10, QChar('0'));
+                    const QString text = sheet_text(jydh, ++serial);
+                    QVariantList values;
+                    for (const QString& c : columns) {
+                        const QStringList parts = text.split('|');
+                        if (c == "jydh") values << jydh;
+                        else if (c == "jyxm_ms") values << table;
+                        else if (c == "hzxm") values << parts.at(1);
+                        else if (c == "bgrq") values << parts.at(2);
+                        else if (c == "sfzj") values << parts.at(3).toInt();
+                        else values << "内科";
+                    }
+                    earlier.exec(insert.arg(table), values);
+                    sheets_[target][jydh] = text;
+                    if (i % 3 == 0) earlier.exec(insert.arg(target), values);
+                }
+                earlier.exec(QString("INSERT INTO %1 (jydh, hzxm, bgrq) VALUES ('', '无号', '2004-03-12'), "
+                                     "('   ', '无号', '2004-03-12'), (NULL, '无号', '2004-03-12')")
+                                 .arg(table));
+            }
+        }
+        earlier.exec("COMMIT");
+    }
+
+    // What the consolidated table holds of the sheets, as sheet_text gives them.
+    static QMap<QString, QStringList> copied(db::Connection& conn, const QString& target) {
+        QMap<QString, QStringList> out;
+        QSqlQuery q = conn.query(QString("SELECT jydh, hzxm, bgrq, CAST(sfzj AS INTEGER) FROM %1").arg(target));
+        while (q.next())
+            out[q.value(0).toString()] << QString("%1|%2|%3|%4").arg(q.value(0).toString(), q.value(1).toString(),
+                                                                     q.value(2).toString(), q.value(3).toString());
+        return out;
+    }
+
+    // Every sheet with a number copied once, as it stands; nothing else copied but extra.
+    void every_sheet_copied_once(db::Connection& conn, const QStringList& extra = {}) {
+        for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology}) {
+            const QString target = consolidated_table(which);
+            const QMap<QString, QStringList> held = copied(conn, target);
+            const QMap<QString, QString>& sheets = sheets_.value(target);
+            for (auto it = sheets.cbegin(); it != sheets.cend(); ++it)
+                QCOMPARE(held.value(it.key()), QStringList{it.value()});
+            QStringList others;
+            for (auto it = held.cbegin(); it != held.cend(); ++it)
+                if (!sheets.contains(it.key())) others << it.key();
+            QStringList wanted;
+            for (const QString& n : extra)
+                if (test_type_of_number(n)->consolidated == which) wanted << n;
+            QCOMPARE(others, wanted);
+        }
+        QCOMPARE(conn.scalar("SELECT count(*) FROM consolidation_sweep").toInt(), 0);
+    }
+
+    void start_this_station() {
+        session::open_database(path_);
+        session::read_hospital_header();
+        test::grant_every_right();
+        auto& s = session::shared();
+        s.login_name = "admin";
+        s.can_edit = s.can_delete = s.can_edit_printed = true;
+    }
+
+private slots:
+    void initTestCase() { app::register_all_windows(); }
+    void init() {
+        dialogs::seam::activate();
+        dialogs::seam::clear();
+        windows::set_modal_blocking(false);
+        write_earlier_file();
+    }
+    void cleanup() {
+        analysis::test_seam::set_after_sweep_run({});
+        test::close_all_windows();
+        dialogs::seam::deactivate();
+        session::reset_shared_state();
+        dir_.reset();
+    }
+
+    // The start sets every source down to be compared, writing a row a source under the write
+    // lock, not a note a sheet; the first copy compares them in runs and copies each sheet never
+    // copied once, as it stands, the copies the earlier version made kept, a header without a
+    // number never copied; the next copy has nothing left to do.
+    void every_sheet_never_copied_is_copied_once_in_runs() {
+        start_this_station();
+        db::Connection& conn = session::conn();
+        int sources = 0;
+        for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology})
+            sources += int(copy_sources(which).size());
+        QCOMPARE(conn.scalar("SELECT count(*) FROM consolidation_sweep WHERE done_to = ''").toInt(), sources);
+        QCOMPARE(conn.scalar("SELECT count(*) FROM consolidation_pending").toInt(), 0);
+        int runs = 0;
+        analysis::test_seam::set_after_sweep_run([&runs] { ++runs; });
+        int added = 0;
+        for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology})
+            added += analysis::refresh_consolidated_records(conn, which);
+        QVERIFY2(runs > sources, qPrintable(QString("%1 runs for %2 sources").arg(runs).arg(sources)));
+        int never_copied = 0;
+        for (const QMap<QString, QString>& sheets : std::as_const(sheets_)) never_copied += int(sheets.size());
+        QCOMPARE(added, never_copied - never_copied / 3);
+        every_sheet_copied_once(conn);
+        for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology})
+            QCOMPARE(analysis::refresh_consolidated_records(conn, which), 0);
+    }
+
+    // Another station's program copies; between two of its runs this station saves a sheet, and
+    // is not refused as busy (its wait for another station's lock is short here), and its record
+    // query finds every sheet of a patient, the copy being brought up to date first; the other
+    // station then finishes. Every sheet is copied once, the one saved here too.
+    void between_runs_another_station_saves_and_a_window_reads_every_sheet() {
+        start_this_station();
+        session::conn().exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, bsfh, jydj, dw, ts_yj) "
+                             "VALUES (1, '谷丙转氨酶', 'ALT', 10, 'U/L', '正常')");
+        db::set_busy_timeout(300);
+        const auto busy = qScopeGuard([] { db::set_busy_timeout(10000); });
+        StationProgram copying({"copy", path_, "--pause-at", "run"});
+        QCOMPARE(copying.next_line(), QString("paused run"));
+
+        QWidget* sheet = test::open("SH_GGJY_DJb");
+        test::click(sheet, "Cmdadd");
+        const QString saved = test::find<QLineEdit>(sheet, "Text1_0")->text();
+        test::type(test::find<QLineEdit>(sheet, "Text1_1"), "赵六");
+        test::click(sheet, "CmdOK");
+        QVERIFY2(test::messages().isEmpty(), qPrintable(test::last_message()));
+        QCOMPARE(session::conn().scalar("SELECT hzxm FROM sh_ggjy_h WHERE jydh = ?", {saved}).toString(), QString("赵六"));
+
+        QWidget* query = test::open("ZH_JYjL_CXxG");
+        test::find<QDateEdit>(query, "DTP_AS")->setDate(QDate(2004, 1, 1));
+        test::find<QDateEdit>(query, "DTP_Ae")->setDate(QDate(2004, 12, 31));
+        test::type(test::find<QComboBox>(query, "A_Hzxm"), "患者3");
+        test::click(query, "CMd_SEARch");
+        QStringList listed = test::column_of(test::find<grid::Grid>(query, "TDBGrid3"), 0);
+        listed.sort();
+        QStringList wanted;
+        for (auto it = sheets_.value("hz_sftj_rpt").cbegin(); it != sheets_.value("hz_sftj_rpt").cend(); ++it)
+            if (it.value().section('|', 1, 1) == "患者3") wanted << it.key();
+        wanted.sort();
+        QCOMPARE(listed, wanted);
+
+        copying.say();
+        QVERIFY2(copying.next_line().startsWith("copied "), "the other station's copy did not end");
+        QCOMPARE(copying.finish(), 0);
+        every_sheet_copied_once(session::conn(), {saved});
+    }
+
+    // A start stopped (kill -9) between the short transactions that bring the file forward: what
+    // it made stands, the working tables with every source set down together; another station
+    // may start and save meanwhile (its start makes the rest); this station's start then finds
+    // the file whole, and its first copy takes every sheet once, the one saved meanwhile too.
+    void a_start_stopped_midway_leaves_a_file_the_next_start_makes_whole_data() {
+        QTest::addColumn<bool>("another_saves");
+        QTest::newRow("another station starts and saves meanwhile") << true;
+        QTest::newRow("nobody works meanwhile") << false;
+    }
+    void a_start_stopped_midway_leaves_a_file_the_next_start_makes_whole() {
+        QFETCH(bool, another_saves);
+        {
+            const db::RawDatabase earlier(path_, SQLITE_OPEN_READWRITE, "test");
+            earlier.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, bsfh, jydj, dw, ts_yj) VALUES (1, '谷丙转氨酶', 'ALT', 10, 'U/L', '正常')");
+        }
+        StationProgram stopped({"start", path_, "--pause-at", "short-write"});
+        QCOMPARE(stopped.next_line(), QString("paused short-write"));
+        int sources = 0;
+        for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology})
+            sources += int(copy_sources(which).size());
+        {
+            // The working tables, with every source set down, and not yet all of the rest.
+            const db::RawDatabase midway(path_, SQLITE_OPEN_READONLY, "test");
+            QCOMPARE(midway.column("SELECT count(*) FROM consolidation_sweep WHERE done_to = ''"), QStringList(QString::number(sources)));
+            QCOMPARE(midway.column("SELECT count(*) FROM consolidation_pending"), QStringList("0"));
+            QVERIFY(!judge_schema(midway).isEmpty());
+        }
+        QStringList saved;
+        if (another_saves) {
+            StationProgram other({"save-sheet", path_, "钱七"});
+            const QString said = other.next_line();
+            QVERIFY2(said.startsWith("saved "), qPrintable(said));
+            QCOMPARE(other.finish(), 0);
+            saved << said.mid(6);
+        }
+        stopped.kill();
+
+        start_this_station();
+        db::Connection& conn = session::conn();
+        QCOMPARE(conn.scalar("PRAGMA integrity_check").toString(), QString("ok"));
+        QVERIFY(judge_schema(db::RawStatements(db::handle_of(conn.database()), "test")).isEmpty());
+        for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology})
+            analysis::refresh_consolidated_records(conn, which);
+        every_sheet_copied_once(conn, saved);
+    }
+
+    // Another station's program stopped (kill -9) after its first run: the runs committed are
+    // whole (every sheet up to the number reached copied, none after it, the copies before
+    // kept), the sources it had not reached are as they were, and the next copy here goes on
+    // and copies every sheet once.
+    void a_copy_stopped_midway_leaves_whole_runs() {
+        start_this_station();
+        StationProgram copying({"copy", path_, "--pause-at", "run"});
+        QCOMPARE(copying.next_line(), QString("paused run"));
+        copying.kill();
+
+        db::Connection& conn = session::conn();
+        QMap<QString, QString> reached;
+        for (QSqlQuery q = conn.query("SELECT tbl || '|' || lower(source), done_to FROM consolidation_sweep"); q.next();)
+            reached.insert(q.value(0).toString(), q.value(1).toString());
+        int sources = 0;
+        for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology})
+            sources += int(copy_sources(which).size());
+        QVERIFY(reached.size() < sources || std::any_of(reached.cbegin(), reached.cend(), [](const QString& to) { return !to.isEmpty(); }));
+        QVERIFY(!reached.isEmpty());
+        for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology}) {
+            const QString target = consolidated_table(which);
+            const QMap<QString, QStringList> held = copied(conn, target);
+            for (const TestType* t : copy_sources(which)) {
+                const QString key = target + '|' + t->header_table.text().toLower();
+                const bool finished = !reached.contains(key);
+                const QString to = reached.value(key);
+                int serial = 0;
+                for (auto it = sheets_.value(target).cbegin(); it != sheets_.value(target).cend(); ++it) {
+                    if (!it.key().startsWith(t->prefix)) continue;
+                    const bool copied_before = it.key().right(6).toInt() % 3 == 0;
+                    const bool swept = finished || it.key() <= to;
+                    QCOMPARE(held.value(it.key()), (copied_before || swept) ? QStringList{it.value()} : QStringList{});
+                    ++serial;
+                }
+                QVERIFY(serial > 0);
+            }
+        }
+
+        for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology})
+            analysis::refresh_consolidated_records(conn, which);
+        every_sheet_copied_once(conn);
+    }
+};
+
+QTEST_MAIN(TestUpgradedCopy)
+#include "tst_upgraded_copy.moc"
