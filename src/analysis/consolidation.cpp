@@ -18,9 +18,11 @@ namespace {
 const QString kPending = QStringLiteral("consolidation_pending");
 const QString kSweep = QStringLiteral("consolidation_sweep");
 
-// How many numbers the first run of the sweep compares; each next run takes as many as the last
-// one's time says fit in a short write transaction (db::kShortWriteNs), within these bounds.
-constexpr int kFirstSweepRun = 256;
+// How many numbers the first run of a source compares; each next run takes as many as the last
+// one's time says fit in a short write transaction (db::kShortWriteNs), at most twice as many as
+// the last (numbers already copied cost far less than numbers to copy, and the next run may meet
+// the other kind), within these bounds.
+constexpr int kFirstSweepRun = 64;
 constexpr int kFewestSweepRun = 16;
 constexpr int kMostSweepRun = 16384;
 
@@ -97,8 +99,8 @@ public:
         const db::CommitsUnwaited unwaited(db::handle_of(conn_.database()));
         while (const std::optional<qint64> held = run(added)) {
             if (after_sweep_run()) after_sweep_run()();
-            numbers_ = std::clamp(int(qint64(numbers_) * db::kShortWriteNs / std::max<qint64>(*held, 1)), kFewestSweepRun,
-                                  kMostSweepRun);
+            const qint64 fit = qint64(numbers_) * db::kShortWriteNs / std::max<qint64>(*held, 1);
+            numbers_ = int(std::clamp<qint64>(std::min<qint64>(fit, qint64(numbers_) * 2), kFewestSweepRun, kMostSweepRun));
             if (own_transactions) db::give_way(*held);
         }
         return added;
@@ -117,6 +119,9 @@ private:
         const QString set_down = left.value(0).toString();
         const QString done_to = left.value(1).toString();
         left.finish();
+        // Another source's numbers may cost otherwise: its runs start small again.
+        if (set_down != last_source_) numbers_ = kFirstSweepRun;
+        last_source_ = set_down;
         // A table the copy does not take from has nothing to give. The statements name the
         // catalogue's table, never a name read from the file.
         const auto source = sources_.constFind(set_down.toLower());
@@ -145,6 +150,7 @@ private:
     // Each source's table as the catalogue names it and what it gives, by its name in small letters.
     QHash<QString, std::pair<QString, QStringList>> sources_;
     int numbers_ = kFirstSweepRun;          // how many numbers the next run compares
+    QString last_source_;                   // the source the last run compared
 };
 
 }  // namespace
