@@ -478,7 +478,7 @@ private slots:
     // on the file closes: the log and its index that station removed (gone here by the time this
     // station's read opens the index) are to be made again, which this user may not do there. It
     // is told the folder's missing write right and what to do, never a disk that failed; nothing
-    // is left beside the file, and the owner then opens it as before.
+    // is left beside the file, and the owner, who may write the folder, then opens it and reads it.
     void a_folder_a_member_may_not_write_is_named_as_the_last_station_closes_data() {
         QTest::addColumn<QString>("command");
         QTest::newRow("the start") << "start";
@@ -867,7 +867,7 @@ private slots:
     }
 
     // A file to which a database administrator added an index, a view, a trigger or a column, or
-    // in which one of the program's indexes was defined otherwise, is refused as before, and the
+    // in which one of the program's indexes was defined otherwise, is refused at the start, and the
     // words name each thing and give the statements that take them away, in an order they run in
     // (triggers, views and indexes before the columns they name; names quoted where a person's
     // typing needs it), and the program's own, made again once gone. The program takes nothing

@@ -734,7 +734,7 @@ private slots:
     }
 
     // A backup of a file to which a database administrator added an index or a column, or in which
-    // one of the program's indexes was defined otherwise, is refused as before, naming each thing
+    // one of the program's indexes was defined otherwise, is refused by the restore, naming each thing
     // with the statements that take them away in the chosen file; the program takes nothing away
     // from it. Once they are run there, the same file is restored.
     void a_backup_with_a_database_administrators_additions_says_how_to_take_them_away_data() {
