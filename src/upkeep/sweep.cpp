@@ -2,6 +2,7 @@
 
 #include "platform/dbfiles/empty_file.h"
 #include "platform/dbfiles/file_names.h"
+#include "platform/dbfiles/layer_file.h"
 #include "platform/dbfiles/side_files.h"
 #include "upkeep/database_names.h"
 #include "upkeep/working_file.h"
@@ -32,9 +33,10 @@ QList<LeftUntold> sweep_working_files(const QString& beside, const QString& spar
     QList<LeftUntold> untold;
     for (const QString& file : found) {
         if (!spare.isEmpty() && is_database_file(spare, file)) continue;
-        // This process's own are in use: not even opened, since a connection of this process may
-        // hold them, and closing another descriptor of a file lets go of that connection's locks.
-        if (held_here(file)) continue;
+        // A file this process has open by any name (its own working file, or, under a working
+        // file's name, a database one of its connections holds) is in use: not even opened, since
+        // closing another descriptor of a file lets go of every lock this process holds on it.
+        if (db::open_in_this_process(file)) continue;
         // Opened without following a link and without waiting (a named pipe), as the program
         // makes only plain files.
         int error = 0;

@@ -9,15 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSet>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vellidor::upkeep {
@@ -66,23 +63,6 @@ std::function<void(const QString&)>& working_file_making() {
     return hook;
 }
 
-// The files this process holds as working files, by identity.
-QSet<std::pair<quint64, quint64>>& held_files() {
-    static QSet<std::pair<quint64, quint64>> held;
-    return held;
-}
-
-QMutex& held_mutex() {
-    static QMutex mutex;
-    return mutex;
-}
-
-std::optional<std::pair<quint64, quint64>> identity_of(int handle) {
-    struct stat st {};
-    if (::fstat(handle, &st) != 0) return std::nullopt;
-    return std::pair{quint64(st.st_dev), quint64(st.st_ino)};
-}
-
 // A working file's name taken apart: the file it lies beside, its tag, its random part and its
 // check; nothing where the name does not carry the check of the rest.
 struct WorkingName {
@@ -101,12 +81,7 @@ std::optional<WorkingName> working_name(const QString& name) {
 
 }  // namespace
 
-WorkingFile::WorkingFile(QString path, db::FileHandle handle) : path_(std::move(path)), handle_(std::move(handle)) {
-    if (const auto identity = identity_of(handle_->get())) {
-        const QMutexLocker lock(&held_mutex());
-        held_files().insert(*identity);
-    }
-}
+WorkingFile::WorkingFile(QString path, db::FileHandle handle) : path_(std::move(path)), handle_(std::move(handle)) {}
 
 WorkingFile WorkingFile::make(const QString& beside, WorkingKind kind, const QString& like, const QString& doing) {
     const QString tag = QLatin1String(tag_of(kind));
@@ -180,21 +155,8 @@ bool WorkingFile::rename_to(const QString& name, Existing existing, const QStrin
 }
 
 void WorkingFile::let_go() {
-    if (handle_) {
-        if (const auto identity = identity_of(handle_->get())) {
-            const QMutexLocker lock(&held_mutex());
-            held_files().remove(*identity);
-        }
-    }
     handle_.reset();
     path_.clear();
-}
-
-bool held_here(const QString& path) {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
-    const QMutexLocker lock(&held_mutex());
-    return held_files().contains({quint64(st.st_dev), quint64(st.st_ino)});
 }
 
 bool is_working_file_name(const QString& path) { return working_name(QFileInfo(path).fileName()).has_value(); }

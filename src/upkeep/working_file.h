@@ -68,11 +68,6 @@ private:
 // gives beside beside; nothing for any other name.
 std::optional<QString> working_file_named(const QString& beside, const QString& name);
 
-// Whether this process holds the file at path as a working file now: the clean-up leaves such a
-// file unopened, since a connection of this process may have it open, and closing any other
-// descriptor of it would let go of that connection's locks.
-bool held_here(const QString& path);
-
 // Whether path is one of the program's working files by its name (or a companion of one): a name
 // the program alone gives, beside whatever file it names.
 bool is_working_file_name(const QString& path);

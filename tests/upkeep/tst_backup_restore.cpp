@@ -7,6 +7,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/deletion_log.h"
 #include "platform/db/log_checkpoint.h"
+#include "platform/dbfiles/file_names.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
 #include "upkeep/backup_restore_window.h"
@@ -2470,6 +2471,32 @@ private slots:
                                               " 的另一个文件名，不是所选文件的日志。\n请移走或改名它，再恢复数据库。");
         QCOMPARE(departments(), QStringList{"内科"});
         QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+    }
+
+    // Beside a backup's target lies, under a name the program gives its partial copies, a second
+    // name (a hard link) of the live database: the backup's clean-up knows it for a file this
+    // station has open and leaves it unopened, so the station keeps its locks on the database.
+    void a_working_files_name_on_the_open_database_is_left_unopened() {
+        const QString database = session_.database_path();
+        const QString target = QDir(QFileInfo(database).path()).filePath("nightly.db");
+        QString name;
+        {
+            const upkeep::WorkingFile part = upkeep::WorkingFile::make(target, upkeep::WorkingKind::Part, database, "test");
+            name = part.path();
+        }
+        QCOMPARE(::link(QFile::encodeName(database).constData(), QFile::encodeName(name).constData()), 0);
+        const auto unlinked = qScopeGuard([&name] { QFile::remove(name); });
+        const QList<std::pair<QString, QString>> files{{"db", database}, {"shm", database + "-shm"}};
+        const QStringList before = test::locks_held(::getpid(), files);
+        QVERIFY2(before.contains("db READ 1073741826-1073742335"), qPrintable(before.join("; ")));
+        QWidget* w = open_backup_window();
+        answer_file_dialog(target);
+        click(w, "cmdback");
+
+        QCOMPARE(messages().last().text, QString("数据库备份完毕！"));
+        QCOMPARE(test::locks_held(::getpid(), files), before);
+        QVERIFY(db::same_file(name, database));
+        QCOMPARE(departments_in(target), QStringList{"内科"});
     }
 
     // A backup onto a stick whose disk keeps no permissions (a FAT stick, which refuses a change of

@@ -49,9 +49,9 @@ std::optional<FileHandle> make_empty_file(const QString& path, QFileDevice::Perm
 int make_new_file(const QString& path);
 
 // Opens the file at path for reading as it lies: no link followed, no named pipe waited on. For a
-// file of the program's own that no connection of this process has open: closing the descriptor
-// lets go of every lock this process holds on the file. Nothing, with the system's error number in
-// error, where it cannot be opened.
+// file of the program's own that no descriptor of this process has open (open_in_this_process):
+// closing the descriptor lets go of every lock this process holds on the file. Nothing, with the
+// system's error number in error, where it cannot be opened.
 std::optional<FileHandle> open_as_it_lies(const QString& path, int& error);
 
 }  // namespace vellidor::db

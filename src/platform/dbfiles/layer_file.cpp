@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <sqlite3.h>
 #include <climits>
+#include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,28 @@ namespace {
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 }  // namespace
+
+bool open_in_this_process(const QString& path) {
+    struct stat file {};
+    if (::lstat(QFile::encodeName(path).constData(), &file) != 0) return false;
+    // Each descriptor asked for the file it has open, by number: nothing is opened, and no name
+    // is followed.
+    DIR* descriptors = ::opendir("/proc/self/fd");
+    if (!descriptors) return true;  // not known: left alone
+    bool open = false;
+    while (const dirent* entry = ::readdir(descriptors)) {
+        char* end = nullptr;
+        const long number = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || number == ::dirfd(descriptors)) continue;
+        struct stat held {};
+        if (::fstat(int(number), &held) == 0 && same_file(held, file)) {
+            open = true;
+            break;
+        }
+    }
+    ::closedir(descriptors);
+    return open;
+}
 
 std::optional<QString> index_held_here(const QString& path) {
     struct stat file {};
