@@ -34,8 +34,7 @@ QList<LeftUntold> sweep_working_files(const QString& beside, const QString& spar
     for (const QString& file : found) {
         if (!spare.isEmpty() && is_database_file(spare, file)) continue;
         // A file this process has open by any name (its own working file, or, under a working
-        // file's name, a database one of its connections holds) is in use: not even opened, since
-        // closing another descriptor of a file lets go of every lock this process holds on it.
+        // file's name, a database one of its connections holds) is in use: not even opened.
         if (db::open_in_this_process(file)) continue;
         // Opened without following a link and without waiting (a named pipe), as the program
         // makes only plain files.

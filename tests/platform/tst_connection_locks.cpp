@@ -7,15 +7,20 @@
 #include "platform/db/connection.h"
 #include "platform/dbfiles/database_file.h"
 #include "platform/dbfiles/empty_file.h"
+#include "platform/dbfiles/held_locks.h"
 #include "platform/dbfiles/layer_file.h"
 #include "file_locks.h"
 #include "station_program.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
+#include <cstdio>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -33,6 +38,29 @@ void another_station_commits(const QString& path, int rows, const std::optional<
     StationProgram other({QStringLiteral("commit"), path, QString::number(rows)}, user);
     QCOMPARE(other.next_line(), QStringLiteral("done"));
     QCOMPARE(other.finish(), 0);
+}
+
+// Opens and closes the file as code in the process may, none of it knowing which files SQLite
+// holds: Qt's own file, Qt's type of a file by its contents, the C library's stream (whose
+// closing goes to the system by the library's own road) and its plain descriptor.
+void open_and_close(const QString& how, const QString& file) {
+    const QByteArray name = QFile::encodeName(file);
+    if (how == QLatin1String("QFile")) {
+        QFile opened(file);
+        QVERIFY(opened.open(QIODevice::ReadOnly));
+        opened.read(16);
+    } else if (how == QLatin1String("its type by its contents")) {
+        QVERIFY(!QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchContent).name().isEmpty());
+    } else if (how == QLatin1String("a stream")) {
+        std::FILE* stream = std::fopen(name.constData(), "rb");
+        QVERIFY(stream);
+        std::fgetc(stream);
+        std::fclose(stream);
+    } else {
+        const int handle = ::open(name.constData(), O_RDWR);
+        QVERIFY(handle >= 0);
+        ::close(handle);
+    }
 }
 
 }  // namespace
@@ -108,6 +136,100 @@ private slots:
         another_station_commits(path_, 3, std::nullopt);
         QVERIFY(QFileInfo::exists(path_ + QStringLiteral("-wal")));
         QCOMPARE(rows_of(shared), 3);
+    }
+
+    // Whatever else in the process opens and closes the database, its log, its index or its
+    // journal, by its name or another, the station keeps every lock SQLite holds for its
+    // connections, as another station finds them: that station's commit waits for this one's
+    // write, and the station that leaves last still finds the file in use.
+    void a_close_anywhere_in_the_process_keeps_every_lock_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("how");
+        for (const char* file : {"data_link.db", "data_link.db-wal", "data_link.db-shm", "journal.db", "journal.db-journal"})
+            for (const char* name : {"its name", "a second name", "a link"})
+                for (const char* how : {"QFile", "its type by its contents", "a stream", "a descriptor"})
+                    QTest::addRow("%s, %s, %s", file, name, how) << file << name << how;
+    }
+    void a_close_anywhere_in_the_process_keeps_every_lock() {
+        QFETCH(QString, file);
+        QFETCH(QString, name);
+        QFETCH(QString, how);
+        const bool journal = file.startsWith(QStringLiteral("journal.db"));
+        const QString database = journal ? dir_->filePath(QStringLiteral("journal.db")) : path_;
+        // Two connections of the station, one in the middle of a read; on a file kept with a
+        // rollback journal (SQLite's own connections, as an older file is met), one in the middle
+        // of a write.
+        std::optional<db::Connection> shared, window;
+        std::optional<QSqlQuery> reading;
+        sqlite3* writer = nullptr;
+        const auto run = [](sqlite3* h, const char* sql) { QCOMPARE(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK); };
+        if (journal) {
+            QCOMPARE(sqlite3_open(QFile::encodeName(database).constData(), &writer), SQLITE_OK);
+            run(writer, "PRAGMA journal_mode=DELETE; CREATE TABLE t (x INTEGER); BEGIN IMMEDIATE; INSERT INTO t (x) VALUES (7)");
+        } else {
+            shared.emplace(database);
+            window.emplace(database);
+            shared->exec(QStringLiteral("INSERT INTO t (x) VALUES (7)"));
+            reading.emplace(window->query(QStringLiteral("SELECT x FROM t UNION ALL SELECT 0")));
+            QVERIFY(reading->next());
+        }
+        const QString target = dir_->filePath(file);
+        QVERIFY2(QFileInfo::exists(target), qPrintable(target));
+        QString opened = target;
+        if (name == QStringLiteral("a second name")) {
+            opened = dir_->filePath(QStringLiteral("second-name"));
+            QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(opened).constData()), 0);
+        } else if (name == QStringLiteral("a link")) {
+            opened = dir_->filePath(QStringLiteral("link"));
+            QVERIFY(QFile::link(target, opened));
+        }
+        const QList<std::pair<QString, QString>> files{{QStringLiteral("db"), database}, {QStringLiteral("shm"), database + QStringLiteral("-shm")}};
+        const QStringList before = test::locks_held(::getpid(), files);
+        QVERIFY2(!before.isEmpty(), "the station holds no lock to keep");
+
+        open_and_close(how, opened);
+        if (QTest::currentTestFailed()) return;
+
+        // As another process reads the system's list.
+        const QStringList after = test::locks_seen_from_another_process(database);
+        QCOMPARE(after, before);
+        if (journal) {
+            // Another station may not write under this one's write; once it is committed, it may.
+            StationProgram other({QStringLiteral("--busy-ms"), QStringLiteral("200"), QStringLiteral("commit"), database,
+                                  QStringLiteral("1")});
+            other.next_line();
+            QVERIFY(other.finish() != 0);
+            run(writer, "COMMIT");
+            sqlite3_close(writer);
+            another_station_commits(database, 1, std::nullopt);
+            db::Connection after(database);
+            QCOMPARE(rows_of(after), 2);
+        } else {
+            reading->finish();
+            another_station_commits(database, 3, std::nullopt);
+            // The log another station left is still there: it found this station at work.
+            QVERIFY(QFileInfo::exists(database + QStringLiteral("-wal")));
+            QCOMPARE(rows_of(*window), 4);
+        }
+    }
+
+    // Each file SQLite has locked costs one descriptor while it is open, and none once it is
+    // closed, however often the files are looked at.
+    void the_files_locks_cost_no_descriptor_once_closed() {
+        const int kept = db::lock_holders_kept();
+        {
+            db::Connection shared(path_);
+            QCOMPARE(rows_of(shared), 0);
+            for (int i = 0; i < 50; ++i) {
+                db::Connection window(path_);
+                QCOMPARE(rows_of(window), 0);
+                QFile looked(path_);
+                QVERIFY(looked.open(QIODevice::ReadOnly));
+            }
+            QCOMPARE(db::lock_holders_kept(), kept + 2);  // the database and the log's index
+        }
+        QCOMPARE(db::lock_holders_kept(), kept);
     }
 
     // The layer never opens the log's index of a database this process has open, by its name or

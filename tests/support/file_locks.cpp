@@ -1,5 +1,6 @@
 #include "file_locks.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <sys/stat.h>
@@ -19,18 +20,30 @@ QStringList locks_held(pid_t pid, const QList<std::pair<QString, QString>>& file
                           .arg(quint64(info.st_ino)),
                       label);
     }
+    QStringList held;
+    // "1: POSIX  ADVISORY  READ 2918 fe:00:10952716 128 128"; a lock waited for has "->". Locks of an
+    // open file description show no process ("OFDLCK ADVISORY READ -1 ..."): those of pid are the
+    // ones its descriptors hold, which the list of each descriptor names in the same words.
+    const auto take = [&](const QByteArray& line, bool described) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 8 || fields.contains("->")) return;
+        if (described ? fields.at(1) != "OFDLCK" : fields.at(1) != "POSIX" || fields.at(4).toLongLong() != pid) return;
+        const QString label = labels.value(QString::fromLatin1(fields.at(5)));
+        if (label.isEmpty()) return;
+        const QString lock = QStringLiteral("%1 %2 %3-%4").arg(label, QString::fromLatin1(fields.at(3)),
+                                                             QString::fromLatin1(fields.at(6)), QString::fromLatin1(fields.at(7)));
+        if (!held.contains(lock)) held << lock;
+    };
     QFile list(QStringLiteral("/proc/locks"));
     if (!list.open(QIODevice::ReadOnly)) qFatal("/proc/locks cannot be read");
-    QStringList held;
-    for (const QByteArray& line : list.readAll().split('\n')) {
-        // "1: POSIX  ADVISORY  READ 2918 fe:00:10952716 128 128"; a lock waited for has "->".
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 8 || fields.contains("->") || fields.at(1) != "POSIX" || fields.at(4).toLongLong() != pid)
-            continue;
-        const QString label = labels.value(QString::fromLatin1(fields.at(5)));
-        if (label.isEmpty()) continue;
-        held << QStringLiteral("%1 %2 %3-%4").arg(label, QString::fromLatin1(fields.at(3)), QString::fromLatin1(fields.at(6)),
-                                                 QString::fromLatin1(fields.at(7)));
+    const QByteArray all = list.readAll();
+    for (const QByteArray& line : all.split('\n')) take(line, false);
+    const QDir descriptors(QStringLiteral("/proc/%1/fdinfo").arg(pid));
+    for (const QString& descriptor : descriptors.entryList(QDir::Files)) {
+        QFile info(descriptors.filePath(descriptor));
+        if (!info.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : info.readAll().split('\n'))
+            if (line.startsWith("lock:")) take(line.mid(5), true);
     }
     held.sort();
     return held;

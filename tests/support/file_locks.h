@@ -1,6 +1,7 @@
 #pragma once
 
-// The locks a process holds on files, as the system lists them for every process (/proc/locks):
+// The locks a process holds on files, as the system lists them for every process (/proc/locks, and
+// for a lock of an open file description, the process's own descriptors in /proc/PID/fdinfo):
 // what another station's SQLite meets when it asks for a lock on the same bytes.
 
 #include <QList>

@@ -79,4 +79,14 @@ void share_with_group(const QString& folder, gid_t group) {
         share(QDir(folder).filePath(name), 0664);
 }
 
+QStringList locks_seen_from_another_process(const QString& database) {
+    StationProgram reader({QStringLiteral("locks"), QString::number(::getpid()), QStringLiteral("db=") + database,
+                           QStringLiteral("shm=") + database + QStringLiteral("-shm")});
+    QStringList locks;
+    for (QString line = reader.next_line(); line.startsWith(QStringLiteral("lock ")); line = reader.next_line())
+        locks << line.mid(5);
+    reader.finish();
+    return locks;
+}
+
 }  // namespace vellidor::test

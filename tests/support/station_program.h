@@ -50,6 +50,11 @@ private:
     std::unique_ptr<QProcess> process_;
 };
 
+// The locks this process holds on the database and on its log's index ("db READ 1073741826-
+// 1073742335", "shm READ 128-128", ...), as another process (the tests' station program) reads the
+// system's list of them.
+QStringList locks_seen_from_another_process(const QString& database);
+
 // Makes folder a folder of the group group, as a laboratory shares one: every user of the group
 // may make files in it, every file made in it is the group's, and the files already in it may be
 // read and written by the group.

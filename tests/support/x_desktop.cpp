@@ -5,10 +5,12 @@
 #include "platform/windows/windows.h"
 #include "ui_driver.h"
 
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
 #include <QMenuBar>
+#include <QStyle>
 #include <QToolBox>
 
 #include <QFile>
@@ -169,6 +171,11 @@ std::optional<QString> run_x_tool(const QString& program, const QStringList& arg
     if (!p.waitForFinished(kDesktopWait) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return std::nullopt;
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool gtk3_theme_loaded() {
+    return qEnvironmentVariable("VELLIDOR_TEST_THEME") != QLatin1String("gtk3") ||
+           QApplication::style()->styleHint(QStyle::SH_DialogButtonLayout) == QDialogButtonBox::GnomeLayout;
 }
 
 bool xdotool(const QStringList& args) { return run_x_tool("xdotool", args).has_value(); }

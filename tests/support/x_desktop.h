@@ -85,6 +85,22 @@ int exec_on_x_desktop(int argc, char** argv, const char* source_file, const char
     return QTest::qExec(&test, argc, argv);
 }
 
+// Runs the test object on the tests' screen, or, where VELLIDOR_TEST_THEME=gtk3, on a desktop of
+// its own under the desktop's GTK theme (gtk3_theme_loaded() then tells whether it loaded).
+template <class Test>
+int exec_offscreen_or_under_gtk(int argc, char** argv, const char* source_file) {
+    if (qEnvironmentVariable("VELLIDOR_TEST_THEME") == QLatin1String("gtk3"))
+        return exec_on_x_desktop<Test>(argc, argv, source_file, "gtk3");
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    Test test;
+    QTest::setMainSourcePath(source_file);
+    return QTest::qExec(&test, argc, argv);
+}
+// False where the run asks for the GTK theme and Qt did not load it (the qt6-gtk-platformtheme
+// package is missing).
+bool gtk3_theme_loaded();
+
 // Runs one of the X utilities; what it printed, or nothing when it failed.
 std::optional<QString> run_x_tool(const QString& program, const QStringList& args);
 // Moves the pointer or presses keys as a person does, through the X server.

@@ -27,14 +27,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QStyle>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
 #include <unistd.h>
 
 using namespace vellidor;
-using test::StationProgram;
 
 namespace {
 
@@ -111,22 +109,10 @@ class TestDialogsKeepTheLocks : public QObject {
     QString database() const { return f.database_path(); }
     QString folder() const { return QFileInfo(database()).absolutePath(); }
 
-    // The locks this station holds on the database and its log's index, as another process reads
-    // the system's list of them.
-    QStringList locks_of_this_station() {
-        StationProgram reader({"locks", QString::number(::getpid()), "db=" + database(), "shm=" + database() + "-shm"});
-        QStringList locks;
-        for (QString line = reader.next_line(); line.startsWith("lock "); line = reader.next_line()) locks << line.mid(5);
-        reader.finish();
-        return locks;
-    }
-
 private slots:
     void initTestCase() {
         app::register_all_windows();
-        if (qEnvironmentVariable("VELLIDOR_TEST_THEME") == QLatin1String("gtk3"))
-            QVERIFY2(QApplication::style()->styleHint(QStyle::SH_DialogButtonLayout) == QDialogButtonBox::GnomeLayout,
-                     "the GTK platform theme did not load: install the qt6-gtk-platformtheme package");
+        QVERIFY2(test::gtk3_theme_loaded(), "the GTK platform theme did not load: install the qt6-gtk-platformtheme package");
     }
     void init() {
         f.start();
@@ -162,7 +148,7 @@ private slots:
         db::Connection window(database());
         QSqlQuery reading = window.query("SELECT name FROM sqlite_master");
         QVERIFY(reading.next());
-        const QStringList before = locks_of_this_station();
+        const QStringList before = test::locks_seen_from_another_process(database());
         QVERIFY2(before.contains("db READ 1073741826-1073742335") && before.contains("shm READ 128-128"),
                  qPrintable(before.join("; ")));
 
@@ -177,43 +163,18 @@ private slots:
         } else if (!chosen.isEmpty()) {
             QCOMPARE(test::last_message(), QString("恢复数据库将用所选文件替换当前数据库，并关闭所有打开的窗口。\n是否真的恢复数据库？"));
         }
-        // Every lock held before is held still; one more may be a read of a window's timer that
-        // happens to run at this moment.
-        const QStringList now = locks_of_this_station();
-        for (const QString& lock : before)
-            QVERIFY2(now.contains(lock), qPrintable(lock + " let go; before: " + before.join("; ") + "; after: " + now.join("; ")));
+        // Every lock held before is held still.
+        test::every_lock_still_held(before, database());
 
         // Another station starts, saves a sheet and leaves: the file is still in use by this one.
-        StationProgram other({"save-sheet", database(), "李四"});
-        const QString theirs = other.next_line();
-        QVERIFY2(theirs.startsWith("saved "), qPrintable(theirs));
-        QCOMPARE(other.finish(), 0);
-        QVERIFY(QFileInfo::exists(database() + "-wal"));
-        const QString ours = test::save_new_sheet(sheet, "张三");
-        QVERIFY(ours != theirs.mid(6));
-        StationProgram third({"read", database(), "SELECT group_concat(hzxm, '|') FROM (SELECT hzxm FROM sh_ggjy_h ORDER BY jydh)"});
-        QCOMPARE(third.next_line(), QString("value 李四|张三"));
-        QCOMPARE(third.finish(), 0);
+        test::another_station_saves_and_leaves(sheet, database(), {});
+        if (QTest::currentTestFailed()) return;
         reading.finish();
         window.close();
-        main_.reset();
-        windows::close_all_by_program();
-        const QString path = database();
-        session::reset_shared_state();
-        db::Connection after(path);
-        QCOMPARE(after.scalar("SELECT count(*) FROM sh_ggjy_h").toInt(), 2);
-        QCOMPARE(after.scalar("PRAGMA integrity_check").toString(), QString("ok"));
+        test::station_closed_file_holds(main_, database(), 2);
     }
 };
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariable("VELLIDOR_TEST_THEME") == QLatin1String("gtk3"))
-        return test::exec_on_x_desktop<TestDialogsKeepTheLocks>(argc, argv, __FILE__, "gtk3");
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestDialogsKeepTheLocks test;
-    QTest::setMainSourcePath(__FILE__);
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return test::exec_offscreen_or_under_gtk<TestDialogsKeepTheLocks>(argc, argv, __FILE__); }
 
 #include "tst_dialogs_keep_the_locks.moc"

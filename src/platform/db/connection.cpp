@@ -4,6 +4,7 @@
 #include "platform/db/raw_database.h"
 #include "platform/dbfiles/database_file.h"
 #include "platform/dbfiles/file_rights.h"
+#include "platform/dbfiles/held_locks.h"
 #include "platform/dbfiles/layer_file.h"
 #include "platform/dbfiles/log_files.h"
 
@@ -185,6 +186,7 @@ void Connection::open(const QString& path, const ContentsCheck& check) {
 }
 
 void Connection::open_file(const QString& path, const QString& doing) {
+    keep_locks_whatever_closes();
     const QString name = QStringLiteral("vellidor_%1").arg(g_next_connection.fetchAndAddRelaxed(1));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);

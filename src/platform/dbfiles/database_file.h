@@ -18,9 +18,9 @@ namespace vellidor::db {
 // names, its size, its first bytes and its mount are those of one file (one inode, as SQLite
 // tells files apart) at one moment. Nothing that is not a regular file is ever opened: a pipe
 // would hold the opening until a writer came, a device may act on being opened. The look never
-// opens and closes a descriptor of the file beside SQLite: closing any descriptor of a file lets
-// go of every lock this process holds on it, SQLite's included, while SQLite goes on as if it held
-// them. What it reads of the file it reads through SQLite's own file layer, which keeps such a
+// opens and closes a descriptor of the file beside SQLite: on a disk that keeps no locks of a
+// description, SQLite's locks are ordinary ones (held_locks), which the closing of any descriptor
+// of the file lets go of, while SQLite goes on as if it held them. What it reads of the file it reads through SQLite's own file layer, which keeps such a
 // descriptor open until SQLite's last lock on the file goes.
 
 // What lies at a name beside the database where a regular file is to be (its log, the log's

@@ -7,9 +7,10 @@
 
 namespace vellidor::db {
 
-// A descriptor of a file the program made, closed as the object goes. The closing of any
-// descriptor of a file lets go of every lock this process holds on it, SQLite's included: no
-// connection of this process may have the file open when it goes.
+// A descriptor of a file the program made, closed as the object goes. On a disk that keeps no
+// locks of a description the closing of any descriptor of a file lets go of every lock this
+// process holds on it, SQLite's included (held_locks): no connection of this process may have the
+// file open when it goes.
 class FileHandle {
 public:
     explicit FileHandle(int handle) : handle_(handle) {}
@@ -49,8 +50,7 @@ std::optional<FileHandle> make_empty_file(const QString& path, QFileDevice::Perm
 int make_new_file(const QString& path);
 
 // Opens the file at path for reading as it lies: no link followed, no named pipe waited on. For a
-// file of the program's own that no descriptor of this process has open (open_in_this_process):
-// closing the descriptor lets go of every lock this process holds on the file. Nothing, with the
+// file of the program's own that no descriptor of this process has open (open_in_this_process). Nothing, with the
 // system's error number in error, where it cannot be opened.
 std::optional<FileHandle> open_as_it_lies(const QString& path, int& error);
 

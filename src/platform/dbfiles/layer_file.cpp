@@ -3,6 +3,7 @@
 #include "platform/dbfiles/db_error.h"
 #include "platform/dbfiles/file_names.h"
 #include "platform/dbfiles/file_rights.h"
+#include "platform/dbfiles/held_locks.h"
 #include "platform/dbfiles/side_files.h"
 
 #include <QDir>
@@ -75,6 +76,7 @@ LayerFile::LayerFile(const QString& path, Mode mode, Trying)
       // SQLite keeps the name it opens a file by until the file is closed.
       name_(QFile::encodeName(QFileInfo(path).absoluteFilePath())),
       path_(path) {
+    keep_locks_whatever_closes();
     if ((index_ = index_held_here(path))) {
         code_ = SQLITE_CANTOPEN;
         system_error_ = EBUSY;
@@ -82,10 +84,8 @@ LayerFile::LayerFile(const QString& path, Mode mode, Trying)
     }
     space_.resize(std::size_t(vfs_->szOsFile) / sizeof(long long) + 1);
     file_ = reinterpret_cast<sqlite3_file*>(space_.data());
-    // Opened as a database is: the layer then knows the file as the one its connections of this
-    // process may hold, and keeps its descriptor open until the last of their locks goes, since
-    // closing any descriptor of a file lets go of every lock the process holds on it. (Any other
-    // kind of file the layer opens and closes without a look at those locks.)
+    // Opened as a database is: the locks the layer takes are then SQLite's own, counted with
+    // those of this process's connections of the file.
     const int flags = (mode == Mode::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_MAIN_DB;
     code_ = vfs_->xOpen(vfs_, name_.constData(), file_, flags, nullptr);
     if (code_ == SQLITE_OK) return;

@@ -2,13 +2,13 @@
 
 // platform/dbfiles: the database's files (the database file, its write-ahead log, the log's index,
 // its journal, and the files a backup or a restore works with), below the connections
-// (platform/db) and including nothing of them. It is the one place in the program that opens any
-// of these files beside SQLite's own connections: closing any descriptor of a file lets go of
-// every lock the process holds on it, SQLite's included, so every descriptor of them is opened
-// here, where it is known which may be closed when (LayerFile below, a new file's making in
-// empty_file); the rest of the folder looks at them without opening them (a name's kind and where
-// it leads, the rights asked, the look at a database), reads them through LayerFile, and tells
-// their failures (db_error, which the connections throw too).
+// (platform/db) and including nothing of them. SQLite's locks on these files are held on
+// descriptions of their own (held_locks), so that no other code of the process lets go of them
+// by closing a descriptor of the same file; what the program itself opens of them beside SQLite's
+// connections is opened here all the same (LayerFile below, a new file's making in empty_file),
+// where it is known which file is which; the rest of the folder looks at them without opening
+// them (a name's kind and where it leads, the rights asked, the look at a database), reads them
+// through LayerFile, and tells their failures (db_error, which the connections throw too).
 
 #include "platform/dbfiles/db_error.h"
 
@@ -28,13 +28,11 @@ namespace vellidor::db {
 // throws DbError with doing and the file's name, of the kind SQLite's code gives (a refused write
 // is a refused write).
 //
-// The layer opens every file as SQLite opens a database, so that for a database file, or its log
-// or journal, no lock of this process is lost: the layer keeps its descriptor of a database file
-// open until the last of SQLite's locks on it goes (closing any descriptor of a file lets go of
-// every lock the process holds on it), and SQLite takes no lock on a log or a journal. A log's
-// index is another matter: SQLite locks it through a descriptor of its own that this bookkeeping
-// does not know, so the layer refuses to open a file that is the index of a database this process
-// has open, by whatever name it is reached (index_held_here), and nothing else may open one.
+// The layer opens every file as SQLite opens a database, so that its locks are SQLite's own,
+// kept with those of the connections of this process. A log's index is refused all the same:
+// SQLite maps it and resets it by rules of its own, so the layer refuses to open a file that is
+// the index of a database this process has open, by whatever name it is reached
+// (index_held_here).
 class LayerFile {
 public:
     enum class Mode { Read, Write };
@@ -96,14 +94,13 @@ std::optional<DbError> right_refused_at_opening(const QString& file, const QStri
 
 // Whether the file at path (the name itself, no link followed) is, by identity, one that a
 // descriptor of this process has open under any name: a database a connection holds, its log, its
-// index or journal, or a working file held. Such a file is not to be opened beside them, since
-// closing the other descriptor would let go of every lock this process holds on it. True too where
-// the descriptors cannot be read.
+// index or journal, or a working file held. Such a file is none to clean up or write over. True
+// too where the descriptors cannot be read.
 bool open_in_this_process(const QString& path);
 
 // Where path is (by identity, whatever its name: a hard link, a link followed) the log's index of
 // a database this process has open, and so holds SQLite's locks on through a descriptor of its
-// own: that index, by the name SQLite gives it. Nothing for any other file.
+// own and maps: that index, by the name SQLite gives it. Nothing for any other file.
 std::optional<QString> index_held_here(const QString& path);
 
 }  // namespace vellidor::db

@@ -38,8 +38,8 @@ std::optional<QString> input_box(const QString& prompt, const QString& title = Q
 // File dialogs; nothing when the user cancels. filter as Qt writes it ("文件名 (*.db)"); an empty
 // dir opens the folder last shown. The save dialog does not ask before an existing file is chosen:
 // replacing it is the caller's business. Whatever folder they show, under any desktop theme,
-// nothing in it is opened: the files' kinds are told by their names (closing a descriptor of the
-// database's file, or of its log's index, would let go of every lock the station holds on it).
+// nothing in it is opened: the files' kinds are told by their names (a pipe or a device in the
+// folder would act on being opened).
 std::optional<QString> open_file_name(const QString& caption, const QString& dir, const QString& filter,
                                       QWidget* parent = nullptr);
 std::optional<QString> save_file_name(const QString& caption, const QString& dir, const QString& filter,

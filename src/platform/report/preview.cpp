@@ -26,6 +26,8 @@ QList<seam::Showing>& showings() {
     return list;
 }
 
+bool g_previews_shown = false;
+
 // The print preview stays open after the user has printed from it, so a sheet can be printed
 // any number of times; only closing the window (which rejects it) returns to the caller.
 // QPrintPreviewDialog accepts itself once the printer has the pages, and nothing else accepts
@@ -109,7 +111,7 @@ void preview_document(const Document& doc, const QString& designer, QWidget* par
     }
     if (dialogs::seam::active()) {
         showings().append({designer, doc.caption, doc, proposed_pdf_path(doc, system::now())});
-        return;
+        if (!g_previews_shown) return;
     }
     QPrinter printer(QPrinter::HighResolution);
     const std::unique_ptr<QPrintPreviewDialog> dialog = make_preview_dialog(doc, printer, parent);
@@ -129,6 +131,7 @@ namespace seam {
 
 const QList<Showing>& shown() { return showings(); }
 void clear() { showings().clear(); }
+void show_previews(bool shown) { g_previews_shown = shown; }
 
 }  // namespace seam
 

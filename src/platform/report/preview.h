@@ -51,6 +51,9 @@ struct Showing {
 // The previews that were asked for while the dialogs test seam was active, oldest first.
 const QList<Showing>& shown();
 void clear();
+// While on, the previews show as in the program (and are still recorded), for a test to work
+// them as a person does.
+void show_previews(bool shown);
 
 }  // namespace seam
 

@@ -1,0 +1,186 @@
+#include "platform/dbfiles/held_locks.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vellidor::db {
+
+namespace {
+
+using FcntlCall = int (*)(int, int, ...);
+using CloseCall = int (*)(int);
+
+struct FileId {
+    dev_t device;
+    ino_t inode;
+    auto operator<=>(const FileId&) const = default;
+};
+
+// One file SQLite has locked: the description its locks are held on, and SQLite's own
+// descriptors of the file that took part in locking, which close before the holder does.
+struct Holder {
+    int handle = -1;          // -1 where ordinary locks are taken instead (see ordinary_only)
+    bool ordinary_only = false;
+    bool description_locks = false;  // the system has taken one on it
+    std::set<int> users;
+};
+
+struct State {
+    std::mutex mutex;
+    FcntlCall fcntl_call = nullptr;
+    CloseCall close_call = nullptr;
+    std::map<FileId, Holder> holders;
+    std::map<int, FileId> user_file;
+};
+
+State& state() {
+    static State* s = new State;  // outlives every static object that may still close a file
+    return *s;
+}
+
+// A description of its own for the file open at handle, for reading and writing where the file
+// lets this user write (a description opened for reading alone takes no write lock, and another
+// connection of the process may write the file), else for reading as SQLite opened it.
+int new_holder_handle(State& s, int handle) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/proc/self/fd/%d", handle);
+    const int reopened = ::open(name, O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (reopened >= 0) {
+        struct stat a {}, b {};
+        if (::fstat(reopened, &a) == 0 && ::fstat(handle, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+            return reopened;
+        s.close_call(reopened);
+    }
+    return s.fcntl_call(handle, F_DUPFD_CLOEXEC, 0);
+}
+
+void forget_user(State& s, int handle) {
+    const auto known = s.user_file.find(handle);
+    if (known == s.user_file.end()) return;
+    const auto holder = s.holders.find(known->second);
+    s.user_file.erase(known);
+    if (holder == s.holders.end()) return;
+    holder->second.users.erase(handle);
+    if (!holder->second.users.empty()) return;
+    // SQLite's last descriptor of the file goes: as with ordinary locks, every lock goes with it.
+    if (holder->second.handle >= 0) s.close_call(holder->second.handle);
+    s.holders.erase(holder);
+}
+
+// The holder of the file open at handle, made at its first lock; nullptr where the file cannot be
+// looked at (the lock is then asked of handle as it stands).
+Holder* holder_for(State& s, int handle) {
+    struct stat file {};
+    if (::fstat(handle, &file) != 0) return nullptr;
+    const FileId id{file.st_dev, file.st_ino};
+    if (const auto known = s.user_file.find(handle); known != s.user_file.end() && known->second != id)
+        forget_user(s, handle);  // a number SQLite closed by another road and opened again
+    auto [entry, made] = s.holders.try_emplace(id);
+    Holder& holder = entry->second;
+    if (made) {
+        holder.handle = new_holder_handle(s, handle);
+        holder.ordinary_only = holder.handle < 0;
+    }
+    holder.users.insert(handle);
+    s.user_file[handle] = id;
+    return &holder;
+}
+
+int lock_call(int handle, int command, struct flock* lock) {
+    State& s = state();
+    std::unique_lock guard(s.mutex);
+    Holder* holder = holder_for(s, handle);
+    if (!holder || holder->ordinary_only) {
+        guard.unlock();
+        return s.fcntl_call(handle, command, lock);
+    }
+    // As with ordinary locks, a write lock is taken only through a descriptor open for writing:
+    // a connection that only reads never writes the file's log back into it as it closes.
+    if (lock->l_type == F_WRLCK && command != F_GETLK && (s.fcntl_call(handle, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+        errno = EBADF;
+        return -1;
+    }
+    struct flock asked = *lock;
+    asked.l_pid = 0;  // the system asks it of a description's lock
+    const int on = holder->handle;
+    if (command == F_SETLKW) {
+        // A lock waited for lets go of the list first: the lock that ends the wait may be let go
+        // by another thread of the process.
+        guard.unlock();
+        return s.fcntl_call(on, F_OFD_SETLKW, &asked);
+    }
+    const int result = s.fcntl_call(on, command == F_SETLK ? F_OFD_SETLK : F_OFD_GETLK, &asked);
+    if (result == 0) {
+        holder->description_locks = true;
+        if (command == F_GETLK) *lock = asked;
+        return 0;
+    }
+    if ((errno != EINVAL && errno != ENOLCK && errno != EOPNOTSUPP) || holder->description_locks) return result;
+    // A file system that keeps no locks of a description: the file's locks are ordinary ones for
+    // as long as SQLite has it open, since the two kinds would hold each other out here.
+    s.close_call(holder->handle);
+    holder->handle = -1;
+    holder->ordinary_only = true;
+    guard.unlock();
+    return s.fcntl_call(handle, command, lock);
+}
+
+int locking_fcntl(int handle, int command, ...) {
+    va_list arguments;
+    va_start(arguments, command);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    if (command == F_SETLK || command == F_SETLKW || command == F_GETLK)
+        return lock_call(handle, command, static_cast<struct flock*>(argument));
+    return state().fcntl_call(handle, command, argument);
+}
+
+int locking_close(int handle) {
+    State& s = state();
+    {
+        std::lock_guard guard(s.mutex);
+        forget_user(s, handle);
+    }
+    return s.close_call(handle);
+}
+
+void install() {
+    State& s = state();
+    sqlite3_initialize();
+    // Every one of SQLite's file layers on this system shares the one table of system calls.
+    sqlite3_vfs* layer = sqlite3_vfs_find("unix");
+    if (!layer || layer->iVersion < 3 || !layer->xSetSystemCall) return;
+    s.fcntl_call = reinterpret_cast<FcntlCall>(layer->xGetSystemCall(layer, "fcntl"));
+    s.close_call = reinterpret_cast<CloseCall>(layer->xGetSystemCall(layer, "close"));
+    if (!s.fcntl_call || !s.close_call) return;
+    layer->xSetSystemCall(layer, "close", reinterpret_cast<sqlite3_syscall_ptr>(&locking_close));
+    layer->xSetSystemCall(layer, "fcntl", reinterpret_cast<sqlite3_syscall_ptr>(&locking_fcntl));
+}
+
+// Before any code of the program, or of a library it loads, opens a database.
+[[maybe_unused]] const bool installed_at_load = (keep_locks_whatever_closes(), true);
+
+}  // namespace
+
+void keep_locks_whatever_closes() {
+    static std::once_flag once;
+    std::call_once(once, install);
+}
+
+int lock_holders_kept() {
+    State& s = state();
+    std::lock_guard guard(s.mutex);
+    int kept = 0;
+    for (const auto& [id, holder] : s.holders) kept += holder.handle >= 0;
+    return kept;
+}
+
+}  // namespace vellidor::db
