@@ -4,12 +4,12 @@
 #include "common/examination_types.h"
 #include "platform/db/deletion_log.h"
 #include "platform/db/raw_database.h"
+#include "platform/db/table_name.h"
 #include "platform/dbfiles/database_file.h"
 
 #include <QCryptographicHash>
 #include <QHash>
 #include <QMutex>
-#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -237,9 +237,8 @@ std::optional<QStringList> added_columns(const db::RawStatements& file, const Fi
 // A name as a statement a person types takes it: as it stands where it is a plain word and no
 // keyword, in double quotes otherwise.
 QString name_in_statement(const QString& name) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     const QByteArray word = name.toUtf8();
-    if (plain.match(name).hasMatch() && !sqlite3_keyword_check(word.constData(), int(word.size()))) return name;
+    if (db::TableName::is_plain(name) && !sqlite3_keyword_check(word.constData(), int(word.size()))) return name;
     return db::quoted_name(name);
 }
 

@@ -10,6 +10,7 @@
 #include "common/session.h"
 #include "platform/datacontrol/datacontrol.h"
 #include "platform/db/connection.h"
+#include "platform/db/deletion_log.h"
 #include "platform/db/raw_database.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/grid/grid.h"
@@ -271,6 +272,46 @@ private slots:
         for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology})
             analysis::refresh_consolidated_records(conn, which);
         every_sheet_copied_once(conn, saved);
+    }
+
+    // Stations starting the older file at the same moment each bring it forward and make the
+    // deletion log in short writes of their own, between which the others change the schema:
+    // each statement that meets a changed schema is read again and goes on. Every station starts,
+    // run after run, the file kept with a write-ahead log or with a rollback journal; the file is
+    // then the program's whole, every table a record set reads logging its deletions.
+    void stations_starting_the_older_file_at_once_all_start_data() {
+        QTest::addColumn<int>("stations");
+        QTest::addColumn<QString>("journal");
+        for (const int n : {2, 4})
+            for (const char* journal : {"wal", "delete"})
+                QTest::addRow("%d stations, journal %s", n, journal) << n << QString(journal);
+    }
+    void stations_starting_the_older_file_at_once_all_start() {
+        QFETCH(int, stations);
+        QFETCH(QString, journal);
+        for (int run = 0; run < 12; ++run) {
+            const QString path = dir_->filePath(QString("run%1.db").arg(run));
+            QVERIFY(QFile::copy(path_, path));
+            {
+                const db::RawDatabase earlier(path, SQLITE_OPEN_READWRITE, "test");
+                QCOMPARE(earlier.column("PRAGMA journal_mode=" + journal), QStringList(journal));
+            }
+            std::vector<std::unique_ptr<StationProgram>> starting;
+            for (int i = 0; i < stations; ++i) {
+                starting.push_back(std::make_unique<StationProgram>(QStringList{"start", path, "--pause-at", "begin"}));
+                QCOMPARE(starting.back()->next_line(), QString("paused begin"));
+            }
+            for (const auto& station : starting) station->say();
+            for (const auto& station : starting) {
+                QCOMPARE(station->next_line(), QString("started"));
+                QCOMPARE(station->finish(), 0);
+            }
+            const db::RawDatabase started(path, SQLITE_OPEN_READWRITE, "test");
+            QCOMPARE(started.column("PRAGMA integrity_check"), QStringList("ok"));
+            QVERIFY(judge_schema(started).isEmpty());
+            for (const QString& table : started.column("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'sh%'"))
+                QVERIFY2(db::logs_deletions_of(started.handle(), table), qPrintable(table));
+        }
     }
 
     // Another station's program stopped (kill -9) after its first run: the runs committed are

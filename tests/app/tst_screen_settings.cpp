@@ -1,9 +1,11 @@
+#include "administrators_refusal.h"
 #include "app/login_dialog.h"
 #include "app/main_frm.h"
 #include "app/tool_dispatch.h"
 #include "app/window_catalogue.h"
 #include "caption_ink.h"
 #include "desktop_setting.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/windows/picture_button.h"
 #include "platform/windows/windows.h"
 #include "reports/register_reports.h"
@@ -13,6 +15,11 @@
 #include "ui_driver.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QLineEdit>
@@ -361,6 +368,81 @@ private slots:
         }
         QVERIFY2(buttons >= 10, qPrintable(QString::number(buttons)));
         QVERIFY2(wrong.isEmpty(), qPrintable(report(window, wrong)));
+    }
+
+    // The refusal of a file with a database administrator's indexes names each one with the
+    // statement that takes it away, at the start and at a restore: shown at this setting, the box
+    // lies within the screen's available area with 确定 on it, and every statement is in it whole,
+    // where it can be selected and copied.
+    void a_long_refusal_fits_the_screen_data() {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<int>("indexes");
+        for (const char* refusal : {"start", "restore"})
+            for (const int n : {12, 20}) QTest::addRow("the %s, %d indexes", refusal, n) << QString(refusal) << n;
+    }
+    void a_long_refusal_fits_the_screen() {
+        QFETCH(QString, refusal);
+        QFETCH(int, indexes);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("data_link.db");
+        const QStringList statements = test::write_file_with_administrators_indexes(file, indexes);
+        // The box as a person meets it, looked at once it is shown and closed with its default
+        // button (确定 for the refusal).
+        struct Seen {
+            QString text;
+            QRect frame;
+            QRect button;
+            QString button_text;
+            QString selectable;  // what the box lets be selected and copied whole
+            QRect available;
+        };
+        QList<Seen> seen;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            QPushButton* button = box->defaultButton();
+            if (!box->text().contains("DROP INDEX")) {  // a question on the way: its default answer
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+            Seen s;
+            s.text = box->text();
+            s.frame = box->frameGeometry();
+            s.available = box->screen()->availableGeometry();
+            s.button = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+            s.button_text = button->isVisible() ? button->text() : QString();
+            if (auto* scrolled = box->findChild<QPlainTextEdit*>("message_text"); scrolled && scrolled->isVisible()) {
+                if (scrolled->isReadOnly() && (scrolled->textInteractionFlags() & Qt::TextSelectableByKeyboard)) {
+                    // Selected whole from the keyboard and copied, as a person takes the statements.
+                    scrolled->setFocus();
+                    QTest::keyClick(scrolled, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClick(scrolled, Qt::Key_C, Qt::ControlModifier);
+                    s.selectable = QGuiApplication::clipboard()->text();
+                }
+            } else if (auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+                       label && label->isVisible() && (label->textInteractionFlags() & Qt::TextSelectableByMouse)) {
+                s.selectable = label->text();
+            }
+            seen << s;
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        watch.start(20);
+        dialogs::seam::show_message_boxes(true);
+        test::meet_refusal(refusal, file);
+        dialogs::seam::show_message_boxes(false);
+        watch.stop();
+        QCOMPARE(seen.size(), 1);
+        const Seen& box = seen.first();
+        const QString where = test::setting_text() + ": " + rect_text(box.frame) + " on " + rect_text(box.available);
+        QVERIFY2(box.text.contains(statements.join(' ')), qPrintable(box.text));
+        QVERIFY2(box.available.contains(box.frame), qPrintable(where));
+        QCOMPARE(box.button_text, QString("确定"));
+        QVERIFY2(box.frame.contains(box.button) && box.available.contains(box.button),
+                 qPrintable(where + ", 确定 at " + rect_text(box.button)));
+        for (const QString& statement : statements)
+            QVERIFY2(box.selectable.contains(statement), qPrintable(statement + " not selectable in: " + box.selectable));
+        QCOMPARE(f.scalar("SELECT count(*) FROM sqlite_master WHERE name LIKE 'dba_%'"), QString("0"));
     }
 };
 

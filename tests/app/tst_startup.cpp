@@ -36,11 +36,13 @@
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -188,6 +190,23 @@ QByteArray foreign_database() {
     f.open(QIODevice::ReadOnly);
     return f.readAll();
 }
+
+// A database file every member of the laboratory's group may write (0666) in a folder only its
+// owner may write (0755, another user's as a member sees it), and a folder every member may write
+// a backup into.
+struct FileOfTheGroup {
+    QTemporaryDir dir;
+    QTemporaryDir out;
+    QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    QString path = folder + "/data_link.db";
+    QString target = out.filePath("backup.db");
+    FileOfTheGroup() {
+        create_database(path, "admin", "secret");
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+        QVERIFY(::chmod(QFile::encodeName(out.path()).constData(), 0777) == 0);
+    }
+};
 
 // The files beside a database (it, its log, the log's index, ...), each with its size.
 QStringList beside(const QString& file) {
@@ -486,15 +505,10 @@ private slots:
     }
     void a_folder_a_member_may_not_write_is_named_as_the_last_station_closes() {
         QFETCH(QString, command);
-        QTemporaryDir dir;
-        QTemporaryDir out;
-        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
-        const QString path = folder + "/data_link.db";
-        create_database(path, "admin", "secret");
-        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
-        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
-        QVERIFY(::chmod(QFile::encodeName(out.path()).constData(), 0777) == 0);
-        const QString target = out.filePath("backup.db");
+        const FileOfTheGroup group;
+        const QString& folder = group.folder;
+        const QString& path = group.path;
+        const QString& target = group.target;
         auto last = std::make_unique<db::Connection>(path);
         QVERIFY(QFileInfo::exists(path + "-wal") && QFileInfo::exists(path + "-shm"));
 
@@ -515,6 +529,95 @@ private slots:
         QVERIFY(!QFileInfo::exists(target));
         db::Connection owner(path);
         QCOMPARE(owner.scalar("SELECT count(*) FROM wq_pass").toInt(), 1);
+    }
+
+    // The member's opening finds the index gone as it opens it (the last station has closed the
+    // file, removing the log and its index), cannot make it in the folder, and by the time it asks
+    // why, the owner's station has opened the file again and made both anew. One was gone, and the
+    // folder's right is why it could not be made: never a disk that failed. The opening then looks
+    // again and uses the log files as they now lie; it starts (or backs up) beside the owner.
+    void a_log_made_again_as_a_member_asks_why_is_used_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("the start") << "start";
+        QTest::newRow("a backup") << "backup";
+    }
+    void a_log_made_again_as_a_member_asks_why_is_used() {
+        QFETCH(QString, command);
+        const FileOfTheGroup group;
+        const QString& path = group.path;
+        const QString& target = group.target;
+        auto last = std::make_unique<db::Connection>(path);
+
+        QStringList arguments{command, path};
+        if (command == "backup") arguments << target;
+        test::StationProgram member(arguments + QStringList{"--pause-at", "index rights"}, test::kSecondMember);
+        QCOMPARE(member.next_line(), QString("paused index"));
+        last.reset();
+        QFile::remove(path + "-wal");
+        QFile::remove(path + "-shm");
+        member.say();
+        QCOMPARE(member.next_line(), QString("paused rights"));
+        last = std::make_unique<db::Connection>(path);
+        QVERIFY(QFileInfo::exists(path + "-wal") && QFileInfo::exists(path + "-shm"));
+        member.say();
+        QCOMPARE(member.next_line(), QString(command == "start" ? "started" : "done"));
+        QCOMPARE(member.finish(), 0);
+        if (command == "backup") QCOMPARE(db::Connection(target).scalar("SELECT count(*) FROM wq_pass").toInt(), 1);
+        QCOMPARE(last->scalar("PRAGMA integrity_check").toString(), QString("ok"));
+        QCOMPARE(last->scalar("SELECT count(*) FROM wq_pass").toInt(), 1);
+    }
+
+    // The same, as it falls out without a pause: a member of the group starts again and again while
+    // the owner's station, the last on the file, closes at moments spread over the member's
+    // opening, removing the log and its index as the member looks for them, opens them or reads
+    // them, and opens it again a moment later. Each start either opens the file (it found the log
+    // files there, or there again) or is told the folder's missing write right; never a disk that
+    // failed. The owner reads the file whole.
+    void a_folder_a_member_may_not_write_is_named_in_every_race() {
+        QTemporaryDir dir;
+        const QString top = QFileInfo(dir.path()).canonicalFilePath();
+        QVERIFY(::chmod(QFile::encodeName(top).constData(), 0755) == 0);
+        const QString made = top + "/made.db";
+        create_database(made, "admin", "secret");
+        int started = 0;
+        int told = 0;
+        for (int run = 0; run < 40; ++run) {
+            const QString folder = top + QString("/run%1").arg(run);
+            QVERIFY(QDir().mkdir(folder));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+            const QString path = folder + "/data_link.db";
+            QVERIFY(QFile::copy(made, path));
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+            auto last = std::make_unique<db::Connection>(path);
+            test::StationProgram member({"start", path, "--pause-at", "begin"}, test::kSecondMember);
+            QCOMPARE(member.next_line(), QString("paused begin"));
+            member.say();
+            // From at once to past the member's first read, a moment later each run; in the later
+            // runs the owner opens the file again (making the log files anew) at once or a moment
+            // after, as the member may be asking why it could not make them.
+            std::this_thread::sleep_for(std::chrono::microseconds((run % 20) * 150));
+            last.reset();
+            if (run >= 20) {
+                std::this_thread::sleep_for(std::chrono::microseconds((run % 4) * 400));
+                last = std::make_unique<db::Connection>(path);
+            }
+            const QString said = member.next_line();
+            const QString shown = QDir::toNativeSeparators(path);
+            if (said == "started") {
+                ++started;
+                QCOMPARE(member.finish(), 0);
+            } else {
+                ++told;
+                QCOMPARE(said, "failed 不能打开数据库：文件夹 " + QDir::toNativeSeparators(folder) +
+                                   " 没有写入权限，不能在其中建立数据库的日志文件 " + shown +
+                                   "-wal。\\n请让系统管理员给本用户加上该文件夹的写入权限。");
+                QCOMPARE(member.finish(), 4);
+            }
+            if (!last) last = std::make_unique<db::Connection>(path);
+            QCOMPARE(last->scalar("PRAGMA integrity_check").toString(), QString("ok"));
+            QCOMPARE(last->scalar("SELECT count(*) FROM wq_pass").toInt(), 1);
+        }
+        qInfo("%d starts opened the file, %d were told the folder's right", started, told);
     }
 
     // Where the log or its index is another OS user's and only one of them is refused, that one is

@@ -3,11 +3,14 @@
 // keys as a person gives them (xdotool), and reads from the X server where the window manager has
 // put the window and whether it is maximized (xwininfo, xprop). Picking a ward in the statistics
 // window fills its doctor list with a name wider than the screen: the window grows within the
-// screen's available area and its controls scroll; a maximized window stays maximized.
+// screen's available area and its controls scroll; a maximized window stays maximized. A message
+// longer than the screen lies on it too.
 
+#include "administrators_refusal.h"
 #include "app/main_frm.h"
 #include "app/window_catalogue.h"
 #include "desktop_setting.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/windows/button_keys.h"
 #include "platform/windows/windows.h"
 #include "session_fixture.h"
@@ -18,6 +21,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLayout>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -209,6 +217,58 @@ private slots:
         QVERIFY(double_click_caption(w));
         QTRY_VERIFY_WITH_TIMEOUT(maximized_for_the_window_manager(w) && w->isMaximized(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(w->frameGeometry(), before, kWait);
+    }
+
+    // A refusal of a file with a database administrator's twenty indexes, each named with the
+    // statement that takes it away, as this desktop shows it: at the start (as the program shows
+    // its refusal) and at a restore. The box's frame, where the window manager puts it, lies
+    // within the screen's available area with 确定 on it, and a click on 确定 closes it.
+    void a_long_refusal_lies_on_the_screen_data() {
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("the start") << "start";
+        QTest::newRow("the restore") << "restore";
+    }
+    void a_long_refusal_lies_on_the_screen() {
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("data_link.db");
+        test::write_file_with_administrators_indexes(file, 20);
+        QStringList wrong;
+        bool seen = false;
+        bool closed_by_click = false;
+        bool looking = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (looking || !box || !box->isVisible() || !box->text().contains("DROP INDEX")) return;
+            looking = true;
+            seen = true;
+            QPushButton* ok = box->defaultButton();
+            if (!QTest::qWaitFor([box] { return settled(box); }, kWait)) {
+                wrong << "the box never settled at " + rect_text(box->frameGeometry());
+            } else {
+                const qreal ratio = box->screen()->devicePixelRatio();
+                const int rounding = ratio == std::floor(ratio) ? 0 : 1;
+                const QRect available = box->screen()->availableGeometry().adjusted(-rounding, -rounding, rounding, rounding);
+                const QRect frame = test::frame_on_desktop(box);
+                const QRect button(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+                if (!available.contains(frame)) wrong << "the frame " + rect_text(frame) + " lies outside " + rect_text(available);
+                if (!ok->isVisible() || !available.contains(button)) wrong << "确定 lies at " + rect_text(button);
+            }
+            QPointer<QMessageBox> shown(box);
+            closed_by_click = test::click_at(ok->mapToGlobal(ok->rect().center())) &&
+                              QTest::qWaitFor([shown] { return !shown || !shown->isVisible(); }, kWait);
+            if (shown && shown->isVisible()) shown->done(0);
+            looking = false;
+        });
+        watch.start(50);
+        dialogs::seam::show_message_boxes(true);
+        test::meet_refusal(refusal, file);
+        dialogs::seam::show_message_boxes(false);
+        watch.stop();
+        QVERIFY(seen);
+        QVERIFY2(wrong.isEmpty(), qPrintable(test::setting_text() + ": " + wrong.join("; ")));
+        QVERIFY2(closed_by_click, qPrintable(test::setting_text() + ": a click on 确定 did not close the box"));
     }
 };
 

@@ -35,6 +35,13 @@ void exec_raw(Connection& conn, const QString& sql) {
     QVERIFY2(rc == SQLITE_OK, qPrintable(sql + ": " + text));
 }
 
+// The first column of every row the statement gives.
+QStringList first_column(Connection& conn, const QString& sql) {
+    QStringList values;
+    for (QSqlQuery q = conn.query(sql); q.next();) values << q.value(0).toString();
+    return values;
+}
+
 QStringList rows_of(const Recordset& rs) {
     QStringList rows;
     for (int r = 0; r < rs.record_count(); ++r) rows << rs.value_at(r, 0).toString() + ':' + rs.value_at(r, 1).toString();
@@ -65,7 +72,9 @@ class TestDeletionLog : public QObject {
         {
             Connection holder(path);  // it makes the log as it opens: take it away again
             exec_raw(holder, "DROP TABLE sys_row_deletions");
-            exec_raw(holder, "DROP TRIGGER IF EXISTS samples__row_deleted");
+            for (const QString& trigger :
+                 first_column(holder, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%__row_deleted'"))
+                exec_raw(holder, QString("DROP TRIGGER \"%1\"").arg(trigger));
             {
                 const vellidor::test::OpenedWithoutTheLog without([&] { exec_raw(holder, "BEGIN IMMEDIATE"); });
                 opened = std::make_unique<Connection>(path);
@@ -207,6 +216,64 @@ private slots:
         QVERIFY(has_deletion_log(handle_of(other.database())));
         take_over_the_last_row(other);
         correction_of_the_last_row_finds_it_gone(rs, other);
+    }
+
+    // The log is made in steps where other stations work: the log first, the triggers a few at a
+    // time after it. Between two of them another station deletes a row of a table whose trigger is
+    // not made yet, which is never logged, and stores another record under its rowid; a record set
+    // that read the table then does not rely on the log for it, and takes that record for no row
+    // of its own. A table whose trigger stands is relied on.
+    void a_table_is_relied_on_only_once_its_trigger_stands() {
+        const QString path = new_path();
+        QStringList made{"PRAGMA journal_mode=WAL"};
+        for (int t = 1; t <= 400; ++t)
+            made << QString("CREATE TABLE t%1 (code TEXT, note TEXT)").arg(t)
+                 << QString("INSERT INTO t%1 VALUES ('a', 'x'), ('b', 'y'), ('c', 'z')").arg(t);
+        write_file(path, made);
+        const std::unique_ptr<Connection> ours = open_without_the_log(path);
+        QVERIFY(!has_deletion_log(handle_of(ours->database())));
+        // Another station, which makes the log once both are open.
+        const std::unique_ptr<Connection> another = open_without_the_log(path);
+        Connection& other = *another;
+        Recordset rs(*ours);
+        QString table;
+        QString made_first;
+        int between = 0;
+        test_seam::set_between_short_writes([&] {
+            ++between;
+            if (!table.isEmpty()) return;
+            // The log stands; a table whose trigger does not yet, and one whose trigger does.
+            const QStringList lacking = first_column(other, "SELECT name FROM sqlite_master AS t WHERE type = 'table' AND name LIKE 't%' "
+                                                      "AND NOT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'trigger' "
+                                                      "AND tbl_name = t.name) ORDER BY rowid");
+            const QStringList standing = first_column(other, "SELECT tbl_name FROM sqlite_master WHERE type = 'trigger' "
+                                                       "AND name LIKE 't%__row_deleted' ORDER BY rowid");
+            if (lacking.isEmpty() || standing.isEmpty()) return;
+            table = lacking.first();
+            made_first = standing.first();
+            QVERIFY(has_deletion_log(handle_of(ours->database())));
+            QVERIFY(!logs_deletions_of(handle_of(ours->database()), table));
+            QVERIFY(logs_deletions_of(handle_of(ours->database()), made_first));
+            rs.open({QString("SELECT code, note FROM %1 ORDER BY rowid").arg(table), {}, TableName(table)});
+            exec_raw(other, QString("DELETE FROM %1 WHERE code = 'c'").arg(table));
+            exec_raw(other, QString("INSERT INTO %1 (code, note) VALUES ('w', 'theirs')").arg(table));
+        });
+        make_deletion_log(handle_of(other.database()), Sharing::Stations);
+        test_seam::set_between_short_writes({});
+        QVERIFY(between > 0);
+        QVERIFY2(!table.isEmpty(), "no moment when some triggers stood and others not");
+        QVERIFY(logs_deletions_of(handle_of(ours->database()), table));
+        // The deletion between the steps is not in the log; the row under its rowid is another's.
+        QCOMPARE(other.scalar("SELECT count(*) FROM sys_row_deletions WHERE tbl = ?", {table}).toInt(), 0);
+        QCOMPARE(other.scalar(QString("SELECT rowid FROM %1 WHERE code = 'w'").arg(table)).toLongLong(), qint64(3));
+        correction_of_the_last_row_finds_it_gone(rs, other, table);
+
+        // Where the trigger stood as the rows were read, a deletion is logged and the log tells.
+        Recordset relied(*ours);
+        relied.open({QString("SELECT code, note FROM %1 ORDER BY rowid").arg(made_first), {}, TableName(made_first)});
+        take_over_the_last_row(other, made_first);
+        correction_of_the_last_row_finds_it_gone(relied, other, made_first);
+        QCOMPARE(other.scalar("SELECT count(*) FROM sys_row_deletions WHERE tbl = ?", {made_first}).toInt(), 1);
     }
 
     // A station whose open could not make the log reads the rows; another station then stores

@@ -62,6 +62,9 @@ private slots:
         f.close();
         conn_ = std::make_unique<Connection>(path_);
         conn_->exec("CREATE TABLE people (idh INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, age INTEGER, note TEXT)");
+        // Opened again, as a station opens a file whose tables stand: the opening makes the
+        // table's deletion log, on which the record sets rely.
+        conn_ = std::make_unique<Connection>(path_);
     }
     void cleanup() { conn_.reset(); }
 

@@ -43,7 +43,9 @@
 //
 // --busy-ms <ms> sets how long it waits for another's lock; --clock <yyyy-MM-ddTHH:mm:ss> sets
 // the program's clock to that moment. --pause-at index pauses any command just before its first
-// opening of the database's log index (the last station may close then).
+// opening of the database's log index (the last station may close then), and "--pause-at 'index
+// rights'" there and again as the opening next asks whether it may write the database's folder;
+// --pause-at begin pauses any command before it begins, once the program is loaded.
 
 #include "analysis/consolidation.h"
 #include "failing_disk.h"
@@ -66,6 +68,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -129,8 +132,15 @@ int main(int argc, char** argv) {
     }
     const QString command = args.value(0);
     const QString database = args.value(1);
-    if (pause_at == QLatin1String("index"))
-        test::FailingDisk::instance().when_opening_index(database, [&pause_at] { pause(pause_at); });
+    if (pause_at == QLatin1String("index") || pause_at == QLatin1String("index rights"))
+        test::FailingDisk::instance().when_opening_index(database, [&pause_at, &database] {
+            pause(QStringLiteral("index"));
+            if (pause_at == QLatin1String("index rights"))
+                test::FailingDisk::instance().when_asked(QFileInfo(database).absolutePath(),
+                                                         [] { pause(QStringLiteral("rights")); });
+        });
+    // Started and ready: several stations told to go on at once begin within a moment.
+    if (pause_at == QLatin1String("begin")) pause(pause_at);
     try {
         if (command == QLatin1String("guard")) {
             const upkeep::RestoreGuard guard(database);

@@ -285,6 +285,20 @@ bool has_deletion_log(sqlite3* handle) {
     return handle && is_program_log(RawStatements(handle, QStringLiteral("读取删除记录")).rows(log_catalogue_query()).value(0).value(0));
 }
 
+bool logs_deletions_of(sqlite3* handle, const QString& table) {
+    if (!handle || !TableName::is_plain(table)) return false;
+    // The log and the table's trigger read in one statement, from one state of the catalogue; the
+    // trigger as the file spells its table.
+    const QVariantList found = RawStatements(handle, QStringLiteral("读取删除记录"))
+                                   .rows(QStringLiteral("SELECT (%1), tbl_name, sql FROM sqlite_master WHERE type = 'trigger' "
+                                                        "AND name = ? COLLATE NOCASE")
+                                             .arg(log_catalogue_query()),
+                                         {trigger_of(table)})
+                                   .value(0);
+    return is_program_log(found.value(0)) && same_sql_name(found.value(1).toString(), table) &&
+           found.value(2).toString() == trigger_sql(found.value(1).toString());
+}
+
 void make_deletion_log(sqlite3* handle, Sharing sharing) {
     // Looked at first without the lock: a file whose log is whole is not held up.
     if (!what_lacks(RawStatements(handle, kDoing)).nothing()) make(handle, sharing);

@@ -32,8 +32,10 @@ namespace vellidor::db {
 // at once drop nothing the other made or logged: a log table of another definition, or one whose
 // sequence cannot go on (at its end, or not a whole number), is replaced by the program's, the
 // trigger of every logged table that lacks it or has another is made, and each table's trigger is
-// made on its own, so a table that cannot take one stops no other from logging. Throws DbError
-// when the file cannot be written now (what was made before stands; the rest is made later).
+// made on its own, so a table that cannot take one stops no other from logging. A record set
+// relies on the log for a table only once that table's trigger stands (logs_deletions_of). Throws
+// DbError when the file cannot be written now (what was made before stands; the rest is made
+// later).
 void make_deletion_log(sqlite3* handle, Sharing sharing = Sharing::Alone);
 
 // What a connection does when it opens file, on its handle: make_deletion_log (in short
@@ -54,9 +56,15 @@ qint64 deletion_log_clock(sqlite3* handle);
 // clock stands at above, before any station opens it. Throws DbError.
 void mark_file_replaced(sqlite3* handle, qint64 above);
 
-// Whether the file behind handle (none: no file) has the program's log (so record sets can read
-// it). Throws DbError.
+// Whether the file behind handle (none: no file) has the program's log. Throws DbError.
 bool has_deletion_log(sqlite3* handle);
+
+// Whether the log of the file behind handle (none: no file) logs every deletion of table, so that
+// a record set reading table may rely on it: the program's log stands, and so does table's
+// trigger. The log is made in steps, the triggers after it, and a row deleted before its table's
+// trigger stands is never logged; until then the table's rows are read as without a log. Throws
+// DbError.
+bool logs_deletions_of(sqlite3* handle, const QString& table);
 
 // The log's table.
 inline constexpr const char* kDeletionLog = "sys_row_deletions";

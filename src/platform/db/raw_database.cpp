@@ -37,29 +37,52 @@ void RawStatements::fail(const QString& sql) const {
     throw DbError(doing_, sql, error(), failure_kind(code)).with_codes(code, sqlite3_system_errno(h_));
 }
 
+namespace {
+
+// How many times a statement is read again where another connection changed the schema under
+// it: each change is another station's commit, and stations starting an older file at once
+// make a few hundred between them.
+constexpr int kSchemaRereads = 1000;
+
+}  // namespace
+
 void RawStatements::each_row(const QString& sql, const QVariantList& params,
                              const std::function<void(sqlite3_stmt*)>& row) const {
     const StatementRun run(h_);
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) fail(sql);
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant& v = params.at(i);
-        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
-            sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-        } else {
-            const QByteArray text = v.toString().toUtf8();
-            sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    const QByteArray text = sql.toUtf8();
+    // SQLite reads a statement again once where the schema changed as it was prepared, and up to
+    // a limit where it changes as the statement starts; another station bringing the file forward
+    // in short writes can change it again each time. A statement that gave no row yet did nothing:
+    // it is read again against the schema as it now stands and run.
+    for (int reread = 0;; ++reread) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(h_, text.constData(), -1, &stmt, nullptr);
+        if (rc == SQLITE_SCHEMA && reread < kSchemaRereads) continue;
+        if (rc != SQLITE_OK) fail(sql);
+        for (int i = 0; i < params.size(); ++i) {
+            const QVariant& v = params.at(i);
+            if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+                sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+            } else {
+                const QByteArray value = v.toString().toUtf8();
+                sqlite3_bind_text(stmt, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+            }
         }
-    }
-    int rc;
-    try {
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) row(stmt);
-    } catch (...) {
+        bool gave_rows = false;
+        try {
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                gave_rows = true;
+                row(stmt);
+            }
+        } catch (...) {
+            sqlite3_finalize(stmt);
+            throw;
+        }
         sqlite3_finalize(stmt);
-        throw;
+        if (rc == SQLITE_DONE) return;
+        if ((rc & 0xff) == SQLITE_SCHEMA && !gave_rows && reread < kSchemaRereads) continue;
+        fail(sql);
     }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) fail(sql);
 }
 
 QList<QVariantList> RawStatements::rows(const QString& sql, const QVariantList& params) const {

@@ -69,7 +69,7 @@ bool Recordset::eof() const { return rows_.isEmpty() ? true : (!on_gap_ && pos_ 
 
 void Recordset::open(const Query& query) {
     // Checked before anything changes, so a query that cannot be run leaves the snapshot alone.
-    const bool deletion_log = query.updatable() && has_deletion_log(handle_of(conn_.database()));
+    const bool deletion_log = query.updatable() && logs_deletions_of(handle_of(conn_.database()), query.table.text());
     const QString run_sql = query.updatable() ? with_rowid(query, deletion_log) : query.sql;
     if (open_) update_batch();  // nothing typed is lost; a failure leaves the snapshot as it was
     // Opening the same source again keeps each row's identity, so an undo after a rollback
@@ -178,7 +178,7 @@ Recordset::Serials Recordset::serials_by_rowid() const {
 
 bool Recordset::take_to_log() {
     if (deletion_log_) return true;
-    if (!open_ || table_.isEmpty() || !has_deletion_log(handle_of(conn_.database()))) return false;
+    if (!open_ || table_.isEmpty() || !logs_deletions_of(handle_of(conn_.database()), table_.text())) return false;
     run_sql_ = with_rowid(Query{sql_, params_, table_, alias_, marks_}, true);
     deletion_log_ = true;
     return true;

@@ -7,7 +7,10 @@ namespace vellidor::db {
 DbError::Kind failure_kind(int sqlite_code) {
     switch (sqlite_code & 0xff) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return DbError::Kind::Busy;
+    case SQLITE_LOCKED:
+    // Another station changing the schema, statement after statement, past every reading again:
+    // it is at work, and a later try finds it done.
+    case SQLITE_SCHEMA: return DbError::Kind::Busy;
     case SQLITE_FULL:
     case SQLITE_CANTOPEN: return DbError::Kind::WriteFailed;
     case SQLITE_READONLY: return DbError::Kind::NotPermitted;

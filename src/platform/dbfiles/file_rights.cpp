@@ -173,7 +173,10 @@ std::optional<DbError> refused_right(const QString& file, FailedAt at, int code,
                        write_rights_of_folder());
     };
     if (code == SQLITE_READONLY_DIRECTORY) return log_not_made();
-    if ((code & 0xff) != SQLITE_CANTOPEN) return std::nullopt;
+    // A file the opening looked for and found gone as it opened it (the last station closing
+    // the database removes the log and its index): the opening then has to make it.
+    const bool vanished = system_error == ENOENT;
+    if ((code & 0xff) != SQLITE_CANTOPEN && !((code & 0xff) == SQLITE_IOERR && vanished)) return std::nullopt;
     const bool denied = system_error == EACCES || system_error == EPERM;
     if (at == FailedAt::Opening) {
         if (!denied) return std::nullopt;
@@ -194,6 +197,11 @@ std::optional<DbError> refused_right(const QString& file, FailedAt at, int code,
         return refusal(folder_not_writable(folder) + QStringLiteral("，不能在其中建立读取日志文件 %1 所需的 %2")
                                                          .arg(shown(log_of(path)), shown(index_of(path))),
                        write_rights_of_folder());
+    // Both lie there again (another station, which may write the folder, has opened the file
+    // since), yet one was gone as this opening opened it, and it could not make it: the
+    // folder's right is why, whichever of them it was. The opening looks again before it
+    // refuses (the log files may now be used as they lie).
+    if (vanished) return log_not_made();
     return std::nullopt;
 }
 

@@ -10,6 +10,10 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QShowEvent>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPointer>
@@ -17,6 +21,7 @@
 #include <QQueue>
 #include <QStyle>
 #include <QTimer>
+#include <algorithm>
 
 namespace vellidor::dialogs {
 
@@ -78,6 +83,95 @@ int title_width(const QString& title) {
     const int bar = 2 * metrics.lineSpacing();
     return metrics.horizontalAdvance(title) + 4 * (3 * bar / 2) + bar;
 }
+
+// The room the window frame takes around a box on the desktop, which the program cannot ask for
+// before the box is shown: reckoned, as title_width reckons the title, from the title bar's
+// font: a bar about two lines high above, a quarter of one at the other edges.
+QMargins frame_allowance() {
+    const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+    const int bar = 2 * metrics.lineSpacing();
+    const int edge = std::max(4, bar / 4);
+    return {edge, bar, edge, edge};
+}
+
+// A message box that keeps within the available area of its screen, its buttons on it. The box
+// sizes itself to its text, as high as the text needs: a text too long for the screen (the
+// statements an administrator is to run, say, one line each) is shown instead in a read-only box
+// as much of the screen as it needs, where it scrolls and where it can be selected and copied
+// whole; the buttons stay below it.
+class ScreenBoundBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e);
+        fit();
+    }
+    bool event(QEvent* e) override {
+        const bool done = QMessageBox::event(e);
+        // The box fixes its size to its text again whenever its layout changes (the text wrapped
+        // anew in the desktop's font, the details shown), after it was placed.
+        if (e->type() == QEvent::LayoutRequest && isVisible()) fit();
+        return done;
+    }
+
+private:
+    // Brings the box, its size and its place, within its screen's available area.
+    void fit() {
+        const QScreen* where = screen();
+        if (!where) return;
+        const QRect available = where->availableGeometry();
+        const QMargins frame = frame_allowance();
+        const QSize room(available.width() - frame.left() - frame.right(),
+                         available.height() - frame.top() - frame.bottom());
+        if (scrolled_ || width() > room.width() || height() > room.height()) scroll_text(room);
+        // Where the frame lies once the window manager has framed the box, else where it will.
+        const bool framed = frameGeometry() != geometry();
+        const QRect outer = framed ? frameGeometry() : geometry().marginsAdded(frame);
+        if (available.contains(outer)) return;
+        const QPoint to(std::clamp(outer.left(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())),
+                        std::clamp(outer.top(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
+        move(pos() + (to - outer.topLeft()));
+    }
+
+    // Shows the text in a box of its own that scrolls, the dialog within room.
+    void scroll_text(const QSize& room) {
+        if (!scrolled_) {
+            auto* grid = qobject_cast<QGridLayout*>(layout());
+            auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            const int at = grid && label ? grid->indexOf(label) : -1;
+            if (at < 0) return;
+            int row = 0, column = 0, rows = 1, columns = 1;
+            grid->getItemPosition(at, &row, &column, &rows, &columns);
+            scrolled_ = new QPlainTextEdit(this);
+            scrolled_->setObjectName(QStringLiteral("message_text"));
+            scrolled_->setReadOnly(true);
+            scrolled_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            scrolled_->setPlainText(text());
+            label->hide();
+            grid->addWidget(scrolled_, row, column, rows, columns);
+            natural_ = size();
+        }
+        const QSize wanted(std::min(natural_.width(), room.width()), std::min(natural_.height(), room.height()));
+        // The layout's minimum grows with the text box's as much as the box's: one correction
+        // makes it the size wanted.
+        QSize inner(wanted.width() / 2, wanted.height() / 2);
+        for (int pass = 0; pass < 2; ++pass) {
+            scrolled_->setMinimumSize(inner);
+            layout()->activate();
+            const QSize need = layout()->totalMinimumSize();
+            inner = QSize(std::max(1, inner.width() - (need.width() - wanted.width())),
+                          std::max(1, inner.height() - (need.height() - wanted.height())));
+        }
+        scrolled_->setMinimumSize(inner);
+        layout()->activate();
+        setFixedSize(layout()->totalMinimumSize().boundedTo(wanted).expandedTo(QSize(1, 1)));
+    }
+
+    QPlainTextEdit* scrolled_ = nullptr;
+    QSize natural_;
+};
 
 Answer show_box(const QString& title, const QString& text, Icon icon, Buttons buttons, QWidget* parent,
                 const QString& details = {}) {
@@ -161,7 +255,10 @@ std::optional<std::optional<QString>> take_file(const QString& kind, const QStri
 
 std::unique_ptr<QMessageBox> make_message_box(const QString& title, const QString& text, Icon icon, Buttons buttons,
                                               QWidget* parent) {
-    auto box = std::make_unique<QMessageBox>(to_qt(icon), title, text, QMessageBox::NoButton, parent);
+    std::unique_ptr<QMessageBox> box =
+        std::make_unique<ScreenBoundBox>(to_qt(icon), title, text, QMessageBox::NoButton, parent);
+    // What a box says can be selected and copied (a statement to run, a file's name).
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     switch (buttons) {
     case Buttons::Ok: box->setStandardButtons(QMessageBox::Ok); break;
     case Buttons::OkCancel: box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
