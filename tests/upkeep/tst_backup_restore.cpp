@@ -25,6 +25,7 @@
 #include "sheets/window_registration.h"
 #include "ui_driver.h"
 
+#include <QCloseEvent>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>
@@ -1993,6 +1994,28 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(QFileInfo(database + "-wal").size(), 0);
         QCOMPARE(departments(), QStringList{"内科"});
+    }
+
+    // The title bar's close, asked for by the window system as 恢复 draws its first progress line:
+    // the window stays, is not deleted under the restore's feet, and the restore goes on to its end
+    // and says so; once it is over, the window closes as any does.
+    void a_close_asked_for_as_the_restore_starts_leaves_the_window_at_work() {
+        const QString backup = backup_now("closed-as-it-starts.db");
+        session::conn().exec("UPDATE sys_bmsz SET bmmc = '备份后改过' WHERE bmbh = 'B0001'");
+        QPointer<QWidget> w = open_backup_window();
+        QVERIFY(w->windowHandle());
+        // Waiting in the queue, it is taken as the window first draws what it does: the click runs
+        // the restore at once, with nothing else in between.
+        QCoreApplication::postEvent(w->windowHandle(), new QCloseEvent);
+        restore_from(w, backup);
+
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QCOMPARE(messages().last().text, restored_message(session_.database_path()));
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(find<QLabel>(w, "Label2")->text(), QString("恢复进度提示："));
+        QVERIFY(w->close());
+        QTRY_VERIFY(!w);
     }
 
     // A file that is no database, or a damaged one, is refused before the question and before any
