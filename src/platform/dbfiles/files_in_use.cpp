@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStringList>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <dirent.h>
 #include <functional>
@@ -16,10 +17,10 @@ namespace vellidor::db {
 
 namespace {
 
-// Each regular file a descriptor of this process has open, with the name the system gives it (as
-// it was opened, every link resolved), until found says it is the one sought. Only the
-// descriptors are asked: nothing is opened.
-void each_open_file(const std::function<bool(const struct stat& file, const QString& name)>& found) {
+// Each regular file a descriptor of this process has open, with the descriptor and the name the
+// system gives it (as it was opened, every link resolved), until found says it is the one sought.
+// Only the descriptors are asked: nothing is opened.
+void each_open_file(const std::function<bool(int descriptor, const struct stat& file, const QString& name)>& found) {
     DIR* descriptors = ::opendir("/proc/self/fd");
     if (!descriptors) return;
     while (const dirent* entry = ::readdir(descriptors)) {
@@ -32,9 +33,17 @@ void each_open_file(const std::function<bool(const struct stat& file, const QStr
         const QByteArray descriptor = QByteArrayLiteral("/proc/self/fd/") + entry->d_name;
         const ssize_t length = ::readlink(descriptor.constData(), target, sizeof target);
         if (length <= 0) continue;
-        if (found(held, QFile::decodeName(QByteArray(target, int(length))))) break;
+        if (found(int(number), held, QFile::decodeName(QByteArray(target, int(length))))) break;
     }
     ::closedir(descriptors);
+}
+
+// Whether the file open at descriptor is an SQLite database, by its first bytes, read where they
+// lie without moving the descriptor's place in the file.
+bool holds_a_database(int descriptor) {
+    static constexpr char kHeader[16] = "SQLite format 3";
+    char start[sizeof kHeader] = {};
+    return ::pread(descriptor, start, sizeof start, 0) == ssize_t(sizeof start) && std::memcmp(start, kHeader, sizeof start) == 0;
 }
 
 }  // namespace
@@ -51,9 +60,9 @@ std::optional<QString> database_file_named(const QString& database, const QStrin
 
 std::optional<QString> database_file_in_use(const QString& path) {
     std::optional<QString> in_use;
-    each_open_file([&](const struct stat&, const QString& name) {
+    each_open_file([&](int descriptor, const struct stat&, const QString& name) {
         // A name since removed is shown with a mark; only the file's identity tells it then.
-        if (name.startsWith(QLatin1Char('/')) && !name.endsWith(QStringLiteral(" (deleted)")))
+        if (name.startsWith(QLatin1Char('/')) && !name.endsWith(QStringLiteral(" (deleted)")) && holds_a_database(descriptor))
             in_use = database_file_named(name, path);
         return in_use.has_value();
     });
@@ -65,7 +74,7 @@ std::optional<QString> open_here_by_another_name(const QString& path) {
     if (::stat(QFile::encodeName(path).constData(), &file) != 0) return std::nullopt;
     const QString own = file_opened_as(path);
     std::optional<QString> other;
-    each_open_file([&](const struct stat& held, const QString& name) {
+    each_open_file([&](int, const struct stat& held, const QString& name) {
         if (same_file(held, file) && name != own) other = name;
         return other.has_value();
     });

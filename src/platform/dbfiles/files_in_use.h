@@ -16,8 +16,8 @@ inline bool is_database_file(const QString& database, const QString& path) {
     return database_file_named(database, path).has_value();
 }
 
-// Where path is, as database_file_named tells it, a file this process has open (the database a
-// connection holds, a working file) or the log, index or journal SQLite keeps beside one: that
+// Where path is, as database_file_named tells it, a database this process has open (one a
+// connection holds, a working copy) or the log, index or journal SQLite keeps beside one: that
 // file, by the name the process has it open under (or its side file's). Nothing for any other.
 std::optional<QString> database_file_in_use(const QString& path);
 
