@@ -156,8 +156,9 @@ std::optional<FileState> state_of(const QString& path) {
 
 // The file's state, taken once the clock the system stamps files with has passed its last change:
 // a write after it, through any name, then stamps it anew (one in the same tick as the change
-// before would leave the stamp as it was). A file changing for longer than a station waits for a
-// lock is refused as changing.
+// before would leave the stamp as it was). A stamp well ahead of this clock is another machine's
+// (a file server's), and waiting tells nothing of it. A file changing for longer than a station
+// waits for a lock is refused as changing.
 FileState settled_state(const QString& path) {
     QElapsedTimer waited;
     waited.start();
@@ -166,8 +167,8 @@ FileState settled_state(const QString& path) {
         ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
         const std::optional<FileState> state = state_of(path);
         if (!state) throw changed_while_read();
-        if (state->changed_s < now.tv_sec || (state->changed_s == now.tv_sec && state->changed_ns < now.tv_nsec))
-            return *state;
+        const bool past = state->changed_s < now.tv_sec || (state->changed_s == now.tv_sec && state->changed_ns < now.tv_nsec);
+        if (past || state->changed_s > now.tv_sec + 1) return *state;
         if (waited.elapsed() >= db::busy_timeout()) throw changed_while_read();
         sqlite3_sleep(5);
     }
