@@ -2622,7 +2622,11 @@ private slots:
         QWidget* w = open_backup_window();
         restore_from(w, chosen, dialogs::Answer::No);
 
-        QCOMPARE(test::locks_held(::getpid(), files), before);
+        // The locks the station holds for as long as it works on the file are held still (a read
+        // that happened to be under way before may have ended).
+        const QStringList after = test::locks_held(::getpid(), files);
+        for (const QString& lock : {QString("db READ 1073741826-1073742335"), QString("shm READ 128-128")})
+            QVERIFY2(after.contains(lock), qPrintable(lock + " let go; before: " + before.join("; ") + "; after: " + after.join("; ")));
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().text, "所选文件不能用来恢复数据库，数据库没有改变。\n所选文件旁的日志文件 " +
                                               QDir::toNativeSeparators(chosen + side) + " 是" + what + " " +
