@@ -2,8 +2,8 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/raw_database.h"
+#include "platform/dbfiles/files_in_use.h"
 #include "platform/dbfiles/side_files.h"
-#include "upkeep/database_names.h"
 #include "upkeep/page_copy.h"
 #include "upkeep/working_file.h"
 
@@ -27,7 +27,7 @@ std::function<void(const QString&)>& hook_backup_copied() {
 
 QList<LeftUntold> backup_database(db::Connection& conn, const QString& target) {
     const QString doing = QStringLiteral("备份数据库");
-    if (is_database_file(conn.path(), target))
+    if (db::is_database_file(conn.path(), target))
         throw db::DbError(doing, {}, QStringLiteral("不能备份到正在使用的数据库文件上"));
     // A restore's or another backup's file in the middle of its work (hidden by the dialog's
     // filter, but a name can be typed): written over, it would put the backup in the place of what

@@ -2,9 +2,9 @@
 
 #include "common/session.h"
 #include "platform/db/connection.h"
+#include "platform/dbfiles/files_in_use.h"
 #include "platform/dialogs/dialogs.h"
 #include "upkeep/backup.h"
-#include "upkeep/database_names.h"
 #include "upkeep/restore.h"
 
 #include <QCloseEvent>
@@ -173,22 +173,49 @@ BackupRestoreWindow::BackupRestoreWindow(QWidget* parent) : WorkWindow(parent) {
     windows::center_on_screen(this);
 }
 
+// Marks the window busy for as long as it lives, and does a deletion held meanwhile at its end.
+class BackupRestoreWindow::Busy {
+public:
+    explicit Busy(BackupRestoreWindow& window) : window_(window) { window_.busy_ = true; }
+    ~Busy() {
+        window_.busy_ = false;
+        if (std::exchange(window_.deletion_held_, false)) window_.deleteLater();
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    BackupRestoreWindow& window_;
+};
+
 void BackupRestoreWindow::closeEvent(QCloseEvent* event) {
-    // While a restore closes every window, this one stays: it is the one doing it.
-    if (restoring_) {
+    // A close asked for while the window draws its progress (the title bar's close button) or while
+    // a restore closes every window: this one stays, it is the one at work.
+    if (busy_) {
         event->ignore();
         return;
     }
     WorkWindow::closeEvent(event);
 }
 
+bool BackupRestoreWindow::event(QEvent* event) {
+    // The restore deletes the windows it closed at once, every deletion waiting then among them:
+    // this window's is held until its work is over.
+    if (event->type() == QEvent::DeferredDelete && busy_) {
+        deletion_held_ = true;
+        return true;
+    }
+    return WorkWindow::event(event);
+}
+
 void BackupRestoreWindow::backup() {
+    const Busy busy(*this);
     auto chosen = dialogs::save_file_name(QStringLiteral("保存文件"), {}, QString::fromUtf8(kFilter), this);
     if (!chosen || chosen->trimmed().isEmpty()) return;
     // The restore dialog lists *.db files only: a name typed without an extension gets one.
     if (QFileInfo(*chosen).suffix().isEmpty())
         *chosen += chosen->endsWith(QLatin1Char('.')) ? QStringLiteral("db") : QStringLiteral(".db");
-    if (is_database_file(session::shared().conn_str, *chosen)) {
+    if (db::is_database_file(session::shared().conn_str, *chosen)) {
         dialogs::system_message(QStringLiteral("不能备份到正在使用的数据库文件上，请另选文件名。"),
                                 dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
         return;
@@ -224,6 +251,7 @@ bool BackupRestoreWindow::refuse_while_editing() {
 }
 
 void BackupRestoreWindow::restore() {
+    const Busy busy(*this);
     // A restore closes every window: one that is editing would lose what was typed into it.
     if (refuse_while_editing()) return;
     const auto chosen = dialogs::open_file_name(QStringLiteral("打开文件"), {}, QString::fromUtf8(kFilter), this);
@@ -265,7 +293,6 @@ void BackupRestoreWindow::restore() {
 
     // Open windows hold rows read from the old contents and their own connections: close them
     // now, so that none writes an old row into the restored data, and let their connections go.
-    restoring_ = true;
     windows::close_all_by_program();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -296,7 +323,6 @@ void BackupRestoreWindow::restore() {
             details = e.details();
         }
     }
-    restoring_ = false;
     reopen_after(kept, failure, details,
                  left_where_they_are(left_untold, QStringLiteral("恢复数据库时留下的文件"), QStringLiteral("仍在使用")));
 }

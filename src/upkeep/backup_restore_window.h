@@ -14,6 +14,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void backup();
@@ -26,7 +27,12 @@ private:
     // Says which windows are editing, when any is, and returns true: the restore is refused.
     bool refuse_while_editing();
 
-    bool restoring_ = false;
+    // While 备份 or 恢复 runs, from before anything can process an event: the window is neither
+    // closed (by the user or by the restore closing every window) nor deleted, since its own work
+    // goes on writing its progress line and reading its members.
+    class Busy;
+    bool busy_ = false;
+    bool deletion_held_ = false;  // a deletion asked for while busy, done once the work ends
     // The restore tab's progress line, which says what a restore does now.
     QLabel* restore_progress_ = nullptr;
 };

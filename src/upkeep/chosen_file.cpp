@@ -5,6 +5,7 @@
 #include "platform/dbfiles/empty_file.h"
 #include "platform/dbfiles/file_names.h"
 #include "platform/dbfiles/file_rights.h"
+#include "platform/dbfiles/files_in_use.h"
 #include "platform/dbfiles/layer_file.h"
 #include "platform/dbfiles/side_files.h"
 #include "upkeep/outcomes.h"
@@ -17,7 +18,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <ctime>
+#include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace vellidor::upkeep {
 
@@ -95,27 +99,84 @@ void read_in_one_state(const QString& chosen, const QString& copy, const QString
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-}  // namespace
-
-void copy_chosen_pages(sqlite3* source, sqlite3* destination, const QString& file, const QString& doing,
-                       const std::function<void()>& passed) {
-    QString error;
-    if (const int code = try_copy_pages(source, destination, error, passed); code != SQLITE_OK)
-        refuse_read(code, error, file, doing);
+// Refuses the chosen file where what lies under its name, or beside it where SQLite opens its log,
+// the log's index and its journal, is no longer what the look found there: another file, or one
+// that is no regular file.
+void refuse_where_replaced(const db::DatabaseFile& look) {
+    still_the_file(look.file, &look);
+    for (const QString& side : db::side_files_of(look.file)) {
+        const db::FileKind kind = db::kind_at(side);
+        if (kind == db::FileKind::Missing || kind == db::FileKind::Regular) continue;
+        throw RestoreRefused(QStringLiteral("所选文件旁的日志文件 %1 在读取前被换成了%2，%3。\n请移走或改名它，再恢复数据库。")
+                                 .arg(shown(side), db::kind_words(kind), db::not_a_file(kind)));
+    }
 }
 
-WorkingFile copy_of_chosen(const db::DatabaseFile& look, const QString& database, const QString& doing) {
+// SQLite opens a log, its index and a journal wherever these names lie beside the file: one that
+// is another name of a file this station has open (the live database, its log or its index, a
+// working file) is never opened. SQLite would take it for the chosen file's own: map and truncate
+// it as an index, replay or remove it as a journal; and its closing would let go of every lock
+// the station holds on that file. (The chosen file's own, where this station has the file open,
+// are those SQLite shares.)
+void refuse_side_files_in_use(const QString& chosen, const QString& database) {
+    const QString live = db::file_opened_as(database);
+    for (const QString& side : db::side_files_of(chosen)) {
+        const std::optional<QString> held = db::open_here_by_another_name(side);
+        if (!held) continue;
+        const QString what = *held == live                          ? QStringLiteral("正在使用的数据库文件")
+                             : db::side_files_of(live).contains(*held) ? QStringLiteral("正在使用的数据库的日志文件")
+                                                                       : QStringLiteral("本程序正在使用的文件");
+        throw RestoreRefused(QStringLiteral("所选文件旁的日志文件 %1 是%2 %3 的另一个文件名，不是所选文件的日志。\n"
+                                            "请移走或改名它，再恢复数据库。")
+                                 .arg(shown(side), what, shown(*held)));
+    }
+}
+
+// What tells whether anything wrote into a file, through whichever of its names: which file it is,
+// its size, when its contents and its inode last changed (to the nanosecond), its number of names.
+struct FileState {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modified_s = 0;
+    qint64 modified_ns = 0;
+    qint64 changed_s = 0;
+    qint64 changed_ns = 0;
+    quint64 names = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+std::optional<FileState> state_of(const QString& path) {
+    struct stat at {};
+    if (::stat(QFile::encodeName(path).constData(), &at) != 0) return std::nullopt;
+    return FileState{quint64(at.st_dev),      quint64(at.st_ino),       qint64(at.st_size),
+                     qint64(at.st_mtim.tv_sec), qint64(at.st_mtim.tv_nsec), qint64(at.st_ctim.tv_sec),
+                     qint64(at.st_ctim.tv_nsec), quint64(at.st_nlink)};
+}
+
+// The file's state, taken once the clock the system stamps files with has passed its last change:
+// a write after it, through any name, then stamps it anew (one in the same tick as the change
+// before would leave the stamp as it was). A stamp well ahead of this clock is another machine's
+// (a file server's), and waiting tells nothing of it. A file changing for longer than a station
+// waits for a lock is refused as changing.
+FileState settled_state(const QString& path) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        const std::optional<FileState> state = state_of(path);
+        if (!state) throw changed_while_read();
+        const bool past = state->changed_s < now.tv_sec || (state->changed_s == now.tv_sec && state->changed_ns < now.tv_nsec);
+        if (past || state->changed_s > now.tv_sec + 1) return *state;
+        if (waited.elapsed() >= db::busy_timeout()) throw changed_while_read();
+        sqlite3_sleep(5);
+    }
+}
+
+// The chosen file that look looked at into the working file copy (copy_of_chosen).
+void copy_into(const WorkingFile& copy, const db::DatabaseFile& look, const QString& database, const QString& doing) {
     const QString& chosen = look.file;
-    // SQLite opens a log, its index and a journal wherever these names lie beside the file: one
-    // that is another name of the index of a database this station has open (the live database's)
-    // is never opened, since closing it would let go of the station's locks on that index. (The
-    // chosen file's own index, where this station has the file open, is the one SQLite shares.)
-    for (const QString& side : db::side_files_of(chosen))
-        if (const auto index = db::index_held_here(side); index && *index != db::file_opened_as(side))
-            throw RestoreRefused(QStringLiteral("所选文件旁的日志文件 %1 是正在使用的数据库的日志文件 %2 的另一个文件名，"
-                                                "不是所选文件的日志。\n请移走或改名它，再恢复数据库。")
-                                     .arg(shown(side), shown(*index)));
-    WorkingFile copy = WorkingFile::make(database, WorkingKind::Checked, database, doing);
     still_the_file(chosen, &look);
     // Held under SQLite's shared lock from here to the end of the reading: no writer with a
     // rollback journal commits meanwhile, and no program leaving the file copies its log into it
@@ -124,6 +185,8 @@ WorkingFile copy_of_chosen(const db::DatabaseFile& look, const QString& database
     lock_shared(held);
     if (held.has_moved()) throw RestoreRefused(QStringLiteral("所选文件 %1 在读取前被换成了另一个文件。").arg(shown(chosen)));
     const QByteArray header = held.read(0, 20);
+    test_seam::unlocked(test_seam::Unlocked::Opening);
+    refuse_side_files_in_use(chosen, database);
     const bool kept_with_log = header.size() == 20 && header.at(18) == 2 && header.at(19) == 2;
     const bool logged = QFileInfo::exists(db::log_of(chosen));
     const bool indexed = QFileInfo::exists(db::index_of(chosen));
@@ -131,13 +194,17 @@ WorkingFile copy_of_chosen(const db::DatabaseFile& look, const QString& database
     // journal, or one whose log and its index lie beside it (a program may have it open now).
     if (logged ? indexed : !kept_with_log) {
         read_in_one_state(chosen, copy.path(), look.name, doing);
-        return copy;
+        return;
     }
     // A file kept with a write-ahead log whose log or index is not there: no program has it open
-    // (each has the index open while it has the file open, and none leaving it removes them while
-    // the shared lock is held), and a connection reading it in place would make them beside it.
-    // It is copied as it lies, with its log and journal; where a log or an index appears meanwhile,
-    // a program opened it and may have written it, and the copy is not used.
+    // under this name (each has the index open while it has the file open, and none leaving it
+    // removes them while the shared lock is held), and a connection reading it in place would make
+    // them beside it. It is copied as it lies, with its log and journal; where a log or an index
+    // appears meanwhile, a program opened it and may have written it, and the copy is not used. A
+    // program with the file open under another name (a hard link in another folder) keeps its log
+    // and index beside that name and writes into the file with nothing appearing beside this one:
+    // the file's own state, taken before the copy and after it, tells that.
+    const FileState before = settled_state(chosen);
     copy_file(held, copy.path(), doing, [] { test_seam::unlocked(test_seam::Unlocked::Reading); });
     // The log holds the last commits, the journal says a write never finished: read beside the
     // copy as they lay beside the file.
@@ -155,8 +222,33 @@ WorkingFile copy_of_chosen(const db::DatabaseFile& look, const QString& database
                 .value_or(e);
         }
     }
-    if (QFileInfo::exists(db::log_of(chosen)) != logged || QFileInfo::exists(db::index_of(chosen)) != indexed)
+    if (QFileInfo::exists(db::log_of(chosen)) != logged || QFileInfo::exists(db::index_of(chosen)) != indexed ||
+        state_of(chosen) != before)
         throw changed_while_read();
+}
+
+}  // namespace
+
+void copy_chosen_pages(sqlite3* source, sqlite3* destination, const QString& file, const QString& doing,
+                       const std::function<void()>& passed) {
+    QString error;
+    if (const int code = try_copy_pages(source, destination, error, passed); code != SQLITE_OK)
+        refuse_read(code, error, file, doing);
+}
+
+WorkingFile copy_of_chosen(const db::DatabaseFile& look, const QString& database, const QString& doing) {
+    WorkingFile copy = WorkingFile::make(database, WorkingKind::Checked, database, doing);
+    try {
+        copy_into(copy, look, database, doing);
+    } catch (const RestoreRefused&) {
+        refuse_where_replaced(look);
+        throw;
+    } catch (const db::DbError&) {
+        // A name swapped for a pipe fails its opening (no opening waits for one): said as what
+        // lies there now.
+        refuse_where_replaced(look);
+        throw;
+    }
     return copy;
 }
 

@@ -6,9 +6,9 @@
 #include "platform/db/deletion_log.h"
 #include "platform/db/raw_database.h"
 #include "platform/dbfiles/database_file.h"
+#include "platform/dbfiles/files_in_use.h"
 #include "upkeep/chosen_file.h"
 #include "upkeep/database_digest.h"
-#include "upkeep/database_names.h"
 #include "upkeep/read_only.h"
 #include "upkeep/restore_guard.h"
 #include "upkeep/restore_seam.h"
@@ -61,7 +61,7 @@ const QStringList& system_tables() {
 
 WorkingFile prepare_restore(const QString& database, const QString& file, QList<LeftUntold>* left_untold) {
     const QString doing = QStringLiteral("检查恢复文件");
-    if (is_database_file(database, file)) throw RestoreRefused(QStringLiteral("所选文件就是正在使用的数据库。"));
+    if (db::is_database_file(database, file)) throw RestoreRefused(QStringLiteral("所选文件就是正在使用的数据库。"));
     // Looked at as the program looks at its database before anything opens it: what is no regular
     // file, or has one beside it where SQLite opens the log, its index or a journal, is never
     // opened (a pipe would hold the restore until a writer came).

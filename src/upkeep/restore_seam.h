@@ -17,14 +17,15 @@ void set_between_copies(std::function<void(const QString& kept)> hook);
 void between_copies(const QString& kept);
 
 // The moments a restore holds no write lock of the database: once prepare_restore has looked at
-// the file chosen and before it reads it (Looked); as its reading of the file chosen passes the
-// first megabyte, where more is to come (Reading); once it has checked the copy of the file chosen
-// and before it opens it as the program opens its database (Checked); once
-// replace_database has kept the present contents and before it takes the lock (Kept); and once
-// the chosen contents are committed and before they are copied from the log into the file
+// the file chosen and before it reads it (Looked); once it holds the file chosen under SQLite's
+// shared lock and before it looks beside it and opens it by its name (Opening); as its reading of
+// the file chosen passes the first megabyte, where more is to come (Reading); once it has checked
+// the copy of the file chosen and before it opens it as the program opens its database (Checked);
+// once replace_database has kept the present contents and before it takes the lock (Kept); and
+// once the chosen contents are committed and before they are copied from the log into the file
 // (Replaced). A test may have another station write then, without waiting, or change a file. An
 // empty function (the default, and the program's) is not called.
-enum class Unlocked { Looked, Reading, Checked, Kept, Replaced };
+enum class Unlocked { Looked, Opening, Reading, Checked, Kept, Replaced };
 void set_unlocked(std::function<void(Unlocked moment)> hook);
 // Runs the function set, if any.
 void unlocked(Unlocked moment);

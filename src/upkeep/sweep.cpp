@@ -2,9 +2,9 @@
 
 #include "platform/dbfiles/empty_file.h"
 #include "platform/dbfiles/file_names.h"
+#include "platform/dbfiles/files_in_use.h"
 #include "platform/dbfiles/layer_file.h"
 #include "platform/dbfiles/side_files.h"
-#include "upkeep/database_names.h"
 #include "upkeep/working_file.h"
 
 #include <QDir>
@@ -32,7 +32,7 @@ QList<LeftUntold> sweep_working_files(const QString& beside, const QString& spar
         if (const auto file = working_file_named(beside, name)) found.insert(*file);
     QList<LeftUntold> untold;
     for (const QString& file : found) {
-        if (!spare.isEmpty() && is_database_file(spare, file)) continue;
+        if (!spare.isEmpty() && db::is_database_file(spare, file)) continue;
         // A file this process has open by any name (its own working file, or, under a working
         // file's name, a database one of its connections holds) is in use: not even opened.
         if (db::open_in_this_process(file)) continue;

@@ -25,6 +25,7 @@
 #include "sheets/window_registration.h"
 #include "ui_driver.h"
 
+#include <QCloseEvent>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>
@@ -39,10 +40,14 @@
 #include <QStandardPaths>
 #include <QScopeGuard>
 #include <QtTest>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -151,6 +156,50 @@ bool write_waiting(const QString& database, std::promise<void>& blocked) {
     if (!state.told) blocked.set_value();  // never held up: the lock was not held
     return written && state.told;
 }
+
+// A named pipe put in place of a file while a restore works: where an opening or a read of it were
+// to wait for a writer, it is given one, with bytes to read, again and again once the restore has
+// waited longer than any station waits, so that a restore that waits fails its test rather than
+// hanging it.
+class PipeInPlace {
+public:
+    explicit PipeInPlace(const QString& path) : path_(QFile::encodeName(path)) {
+        if (::mkfifo(path_.constData(), 0664) != 0) qFatal("no pipe made at %s", path_.constData());
+        releaser_ = std::thread([this] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            auto wait = std::chrono::milliseconds(60000);
+            while (!done_changed_.wait_for(lock, wait, [this] { return done_; })) {
+                wait = std::chrono::milliseconds(100);
+                const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd < 0) continue;
+                released_ = true;
+                const QByteArray zeros(4096, '\0');
+                [[maybe_unused]] const ssize_t written = ::write(fd, zeros.constData(), std::size_t(zeros.size()));
+                ::close(fd);
+            }
+        });
+    }
+    ~PipeInPlace() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        done_changed_.notify_all();
+        releaser_.join();
+    }
+    PipeInPlace(const PipeInPlace&) = delete;
+    PipeInPlace& operator=(const PipeInPlace&) = delete;
+    // Whether something waited on the pipe and had to be given a writer.
+    bool released() const { return released_; }
+
+private:
+    QByteArray path_;
+    std::mutex mutex_;
+    std::condition_variable done_changed_;
+    bool done_ = false;
+    std::atomic<bool> released_{false};
+    std::thread releaser_;
+};
 
 }  // namespace
 
@@ -1995,6 +2044,28 @@ private slots:
         QCOMPARE(departments(), QStringList{"内科"});
     }
 
+    // The title bar's close, asked for by the window system as 恢复 draws its first progress line:
+    // the window stays, is not deleted under the restore's feet, and the restore goes on to its end
+    // and says so; once it is over, the window closes as any does.
+    void a_close_asked_for_as_the_restore_starts_leaves_the_window_at_work() {
+        const QString backup = backup_now("closed-as-it-starts.db");
+        session::conn().exec("UPDATE sys_bmsz SET bmmc = '备份后改过' WHERE bmbh = 'B0001'");
+        QPointer<QWidget> w = open_backup_window();
+        QVERIFY(w->windowHandle());
+        // Waiting in the queue, it is taken as the window first draws what it does: the click runs
+        // the restore at once, with nothing else in between.
+        QCoreApplication::postEvent(w->windowHandle(), new QCloseEvent);
+        restore_from(w, backup);
+
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QCOMPARE(messages().last().text, restored_message(session_.database_path()));
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(find<QLabel>(w, "Label2")->text(), QString("恢复进度提示："));
+        QVERIFY(w->close());
+        QTRY_VERIFY(!w);
+    }
+
     // A file that is no database, or a damaged one, is refused before the question and before any
     // window closes, in words that name the file; the engine's words are only in the details.
     void a_file_that_is_no_database_is_refused_by_name_data() {
@@ -2354,6 +2425,53 @@ private slots:
         QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
     }
 
+    // The chosen file's name, or its journal's or log's beside it, swapped for a named pipe once the
+    // restore holds the file and before it opens it by its name: no opening waits for a writer of
+    // the pipe; the restore is refused at once, naming what lies there now, and nothing changes.
+    void a_name_swapped_for_a_pipe_as_it_is_opened_is_refused_at_once_data() {
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the chosen file") << "" << "所选文件 %1 在读取前被换成了一个命名管道（FIFO），不是普通文件。";
+        QTest::newRow("its journal") << "-journal"
+                                     << "所选文件旁的日志文件 %1 在读取前被换成了一个命名管道（FIFO），不是普通文件。\n"
+                                        "请移走或改名它，再恢复数据库。";
+        QTest::newRow("its log") << "-wal"
+                                 << "所选文件旁的日志文件 %1 在读取前被换成了一个命名管道（FIFO），不是普通文件。\n"
+                                    "请移走或改名它，再恢复数据库。";
+    }
+    void a_name_swapped_for_a_pipe_as_it_is_opened_is_refused_at_once() {
+        QFETCH(QString, side);
+        QFETCH(QString, reason);
+        QString chosen;
+        if (side == "-wal") {
+            // With its log and the log's index beside it, as a program working on it keeps them: a
+            // connection reads it in place, the log with it.
+            chosen = backup_with_its_log(out_.filePath("pipe-as-log"));
+            write_file(chosen + "-shm", {});
+        } else {
+            // Kept with a rollback journal: a connection reads it in place, and looks for a journal.
+            chosen = backup_now("pipe-as" + QString(side).replace('-', '_') + ".db");
+            db::Connection(chosen).exec("PRAGMA journal_mode=DELETE");
+        }
+        std::unique_ptr<PipeInPlace> pipe;
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Opening || pipe) return;
+            if (QFileInfo::exists(chosen + side)) QVERIFY(QFile::rename(chosen + side, chosen + side + ".moved"));
+            pipe = std::make_unique<PipeInPlace>(chosen + side);
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, chosen);
+
+        QVERIFY(pipe);
+        QVERIFY(!pipe->released());
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().text, "所选文件不能用来恢复数据库，数据库没有改变。\n" +
+                                              reason.arg(QDir::toNativeSeparators(chosen + side)));
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(leftovers(QFileInfo(session_.database_path()).path()), QStringList());
+        QCOMPARE(db::kind_at(chosen + side), db::FileKind::Pipe);
+    }
+
     // Another program works on the chosen file while the restore reads it (a commit that changes
     // a counter in the file's first megabyte and one past it, in one transaction; a checkpoint
     // copying the log into the file): what is restored is a state the file held, never a mix of
@@ -2404,18 +2522,25 @@ private slots:
         QCOMPARE(session::conn().scalar("PRAGMA integrity_check").toString(), QString("ok"));
     }
 
-    // A chosen file kept with a write-ahead log that no program has open (its log, or the log's
-    // index, not beside it) is copied as it lies: where a program opens it and commits while it is
-    // read, the restore is refused, saying so, and nothing changes.
+    // A chosen file kept with a write-ahead log that no program has open under its name (its log, or
+    // the log's index, not beside it) is copied as it lies: where a program opens it and commits
+    // while it is read, the restore is refused, saying so, and nothing changes; so too where the
+    // program has the file open through another name of it (a hard link in another folder), its log
+    // and index beside that name and nothing appearing beside the chosen one.
     void a_chosen_file_opened_elsewhere_while_it_is_read_is_refused_data() {
         QTest::addColumn<bool>("with_log");
-        QTest::newRow("without its log") << false;
-        QTest::newRow("its log beside it, without the log's index") << true;
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("without its log") << false << "by its name";
+        QTest::newRow("its log beside it, without the log's index") << true << "by its name";
+        QTest::newRow("through a hard link elsewhere") << false << "by a hard link";
+        QTest::newRow("through a hard link elsewhere, open from before") << false << "by a hard link, from before";
     }
     void a_chosen_file_opened_elsewhere_while_it_is_read_is_refused() {
         QFETCH(bool, with_log);
-        const QString written = backup_with_two_counters(QString("opened-elsewhere-%1.db").arg(with_log), "WAL");
-        const QString chosen = out_.filePath(QString("opened-elsewhere-chosen-%1.db").arg(with_log));
+        QFETCH(QString, opened);
+        const QString tag = QString("%1-%2").arg(with_log).arg(QString(opened).replace(' ', '-').remove(','));
+        const QString written = backup_with_two_counters("opened-elsewhere-" + tag + ".db", "WAL");
+        const QString chosen = out_.filePath("opened-elsewhere-chosen-" + tag + ".db");
         for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(chosen + suffix);
         if (with_log) {
             // As copied off a program working on the file: its last commit still in the log.
@@ -2427,11 +2552,27 @@ private slots:
         } else {
             QVERIFY(QFile::copy(written, chosen));
         }
+        // The name the other program opens the file by.
+        QString name = chosen;
+        if (opened.startsWith("by a hard link")) {
+            const QString elsewhere = out_.filePath("elsewhere-" + tag);
+            QVERIFY(QDir().mkpath(elsewhere));
+            name = QDir(elsewhere).filePath("the-same.db");
+            QCOMPARE(::link(QFile::encodeName(chosen).constData(), QFile::encodeName(name).constData()), 0);
+        }
         sqlite3* other = nullptr;
         const auto closed = qScopeGuard([&other] { sqlite3_close(other); });
+        const auto open_other = [&] {
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(name).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(other, "PRAGMA wal_autocheckpoint=0; SELECT count(*) FROM counter_a;", nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+        };
+        if (opened.endsWith("from before")) open_other();
+        bool written_meanwhile = false;
         upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
-            if (at != upkeep::test_seam::Unlocked::Reading || other) return;
-            QCOMPARE(sqlite3_open_v2(QFile::encodeName(chosen).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            if (at != upkeep::test_seam::Unlocked::Reading || written_meanwhile) return;
+            written_meanwhile = true;
+            if (!other) open_other();
             QCOMPARE(sqlite3_exec(other, "UPDATE counter_a SET c1 = c1 + 1; UPDATE counter_b SET c2 = c2 + 1; "
                                          "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr),
                      SQLITE_OK);
@@ -2439,7 +2580,7 @@ private slots:
         QWidget* w = open_backup_window();
         restore_from(w, chosen);
 
-        QVERIFY(other);
+        QVERIFY(written_meanwhile);
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().text,
                  QString("所选文件在读取时被其他程序改变，没有使用，数据库没有改变。\n请稍后再恢复一次。"));
@@ -2450,26 +2591,50 @@ private slots:
         QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
     }
 
-    // A chosen backup whose log beside it is another name (a hard link) of the live database's
-    // index: refused, naming both, and never opened, so the station keeps its locks on the index.
-    void a_backup_whose_log_is_the_databases_index_is_refused() {
+    // A chosen backup whose log, log's index or journal beside it is another name (a hard link, made
+    // once the station is at work) of the live database, its log or its log's index: refused,
+    // naming both, and never opened, so the station keeps its locks and nothing of the live files
+    // is written (SQLite would map and truncate an index, replay or remove a journal).
+    void a_backup_whose_side_file_is_a_live_file_is_refused_data() {
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<QString>("live");
+        QTest::addColumn<QString>("what");
+        const QStringList sides{"-journal", "-wal", "-shm"};
+        const QList<std::pair<QString, QString>> lives{
+            {"", "正在使用的数据库文件"}, {"-wal", "正在使用的数据库的日志文件"}, {"-shm", "正在使用的数据库的日志文件"}};
+        for (const QString& side : sides)
+            for (const auto& [live, what] : lives)
+                QTest::addRow("its %s is the database%s", qPrintable(side.mid(1)), qPrintable(live)) << side << live << what;
+    }
+    void a_backup_whose_side_file_is_a_live_file_is_refused() {
+        QFETCH(QString, side);
+        QFETCH(QString, live);
+        QFETCH(QString, what);
         const QString database = session_.database_path();
-        const QString chosen = backup_now("index-beside.db");
-        QCOMPARE(::link(QFile::encodeName(database + "-shm").constData(), QFile::encodeName(chosen + "-wal").constData()), 0);
-        const auto unlinked = qScopeGuard([&chosen] { QFile::remove(chosen + "-wal"); });
+        const QString chosen = backup_now("live-beside" + side + live + ".db");
+        QCOMPARE(::link(QFile::encodeName(database + live).constData(), QFile::encodeName(chosen + side).constData()), 0);
+        const auto unlinked = qScopeGuard([&] { QFile::remove(chosen + side); });
         const QList<std::pair<QString, QString>> files{{"db", database}, {"shm", database + "-shm"}};
         const QStringList before = test::locks_held(::getpid(), files);
-        QVERIFY2(before.contains("shm READ 128-128"), qPrintable(before.join("; ")));
+        QVERIFY2(before.contains("db READ 1073741826-1073742335") && before.contains("shm READ 128-128"),
+                 qPrintable(before.join("; ")));
+        const qint64 live_size = QFileInfo(database + live).size();
         QWidget* w = open_backup_window();
         restore_from(w, chosen, dialogs::Answer::No);
 
-        QCOMPARE(test::locks_held(::getpid(), files), before);
+        // The locks the station holds for as long as it works on the file are held still (a read
+        // that happened to be under way before may have ended).
+        const QStringList after = test::locks_held(::getpid(), files);
+        for (const QString& lock : {QString("db READ 1073741826-1073742335"), QString("shm READ 128-128")})
+            QVERIFY2(after.contains(lock), qPrintable(lock + " let go; before: " + before.join("; ") + "; after: " + after.join("; ")));
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().text, "所选文件不能用来恢复数据库，数据库没有改变。\n所选文件旁的日志文件 " +
-                                              QDir::toNativeSeparators(chosen + "-wal") + " 是正在使用的数据库的日志文件 " +
-                                              QDir::toNativeSeparators(database + "-shm") +
+                                              QDir::toNativeSeparators(chosen + side) + " 是" + what + " " +
+                                              QDir::toNativeSeparators(database + live) +
                                               " 的另一个文件名，不是所选文件的日志。\n请移走或改名它，再恢复数据库。");
+        QCOMPARE(QFileInfo(database + live).size(), live_size);
         QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(session::conn().scalar("PRAGMA integrity_check").toString(), QString("ok"));
         QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
     }
 

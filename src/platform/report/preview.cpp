@@ -1,5 +1,6 @@
 #include "platform/report/preview.h"
 
+#include "platform/dbfiles/files_in_use.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/clock.h"
 
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QPaintEngine>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPointer>
@@ -16,6 +18,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
+#include <optional>
 
 namespace vellidor::report {
 
@@ -26,7 +29,37 @@ QList<seam::Showing>& showings() {
     return list;
 }
 
-bool g_previews_shown = false;
+bool& previews_shown() {
+    static bool shown = false;
+    return shown;
+}
+
+// The refusal of a print to a file that is one of the database's files, or another name of one:
+// written over, the station's records would be gone, and every station would find no database.
+// Nothing where the print may go there.
+std::optional<QString> refusal_of_file(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    const std::optional<QString> in_use = db::database_file_in_use(path);
+    if (!in_use) return std::nullopt;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString named = QDir::toNativeSeparators(absolute);
+    const QString file = QDir::toNativeSeparators(*in_use);
+    return absolute == *in_use
+               ? QStringLiteral("文件 %1 是正在使用的数据库文件，不能把报表打印到它上面。\n请另选文件名。").arg(named)
+               : QStringLiteral("文件 %1 是正在使用的数据库文件 %2 的另一个文件名，不能把报表打印到它上面。\n请另选文件名。")
+                     .arg(named, file);
+}
+
+// Whether the printer, about to be painted, writes into a file refused (refusal_of_file): then the
+// user is told, and nothing is painted, so the file is never opened for writing. The preview's
+// own painting of its pages (into pictures, whatever file the printer names) writes no file.
+bool refused_as_printed(QPrinter& printer, QWidget* parent) {
+    if (printer.paintEngine() && printer.paintEngine()->type() == QPaintEngine::Picture) return false;
+    const std::optional<QString> refusal = refusal_of_file(printer.outputFileName());
+    if (!refusal) return false;
+    dialogs::system_message(*refusal, dialogs::Icon::Critical, dialogs::Buttons::Ok, parent);
+    return true;
+}
 
 // The print preview stays open after the user has printed from it, so a sheet can be printed
 // any number of times; only closing the window (which rejects it) returns to the caller.
@@ -95,7 +128,9 @@ std::unique_ptr<QPrintPreviewDialog> make_preview_dialog(const Document& doc, QP
     dialog->setObjectName(QStringLiteral("report_preview"));
     dialog->setWindowTitle(doc.caption);
     QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
-                     [&doc](QPrinter* target) { paint_document(doc, *target); });
+                     [&doc, shown = dialog.get()](QPrinter* target) {
+                         if (!refused_as_printed(*target, shown)) paint_document(doc, *target);
+                     });
     // Opened as large as the main window (over it), so the page's text reads at a useful size.
     dialog->setGeometry(preview_area(parent));
     // A whole page in the window is too small to read; the page's width is.
@@ -111,7 +146,7 @@ void preview_document(const Document& doc, const QString& designer, QWidget* par
     }
     if (dialogs::seam::active()) {
         showings().append({designer, doc.caption, doc, proposed_pdf_path(doc, system::now())});
-        if (!g_previews_shown) return;
+        if (!previews_shown()) return;
     }
     QPrinter printer(QPrinter::HighResolution);
     const std::unique_ptr<QPrintPreviewDialog> dialog = make_preview_dialog(doc, printer, parent);
@@ -119,6 +154,7 @@ void preview_document(const Document& doc, const QString& designer, QWidget* par
 }
 
 bool write_pdf(const Document& doc, const QString& path) {
+    if (refusal_of_file(path)) return false;
     QPdfWriter writer(path);
     writer.setTitle(doc.caption);
     writer.setCreator(QStringLiteral("Vellidor"));
@@ -131,7 +167,7 @@ namespace seam {
 
 const QList<Showing>& shown() { return showings(); }
 void clear() { showings().clear(); }
-void show_previews(bool shown) { g_previews_shown = shown; }
+void show_previews(bool shown) { previews_shown() = shown; }
 
 }  // namespace seam
 

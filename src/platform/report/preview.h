@@ -15,8 +15,11 @@ namespace vellidor::report {
 
 // Shows a laid-out print in a modal print preview titled with its caption, from which the user
 // turns pages, zooms and prints any number of times (the print dialog chooses the printer);
-// returns when the user closes it. While the dialogs test seam is active the preview is not
-// shown: the showing is recorded for the test instead.
+// returns when the user closes it. A print to a file that is the database's, its log, the log's
+// index or its journal, or another name of one (a hard link, a symbolic link), as of any database
+// this process has open, is refused in plain words before anything is written, and the preview
+// stays. While the dialogs test seam is active the preview is not shown: the showing is recorded
+// for the test instead (and shown too while show_previews is on).
 void preview_document(const Document& doc, const QString& designer, QWidget* parent = nullptr);
 
 // The file a PDF of the print is proposed as, in proposed_pdf_folder(): the caption, the
@@ -36,7 +39,7 @@ std::unique_ptr<QPrintPreviewDialog> make_preview_dialog(const Document& doc, QP
                                                          QWidget* parent = nullptr);
 
 // Writes a laid-out print to a PDF file, page for page as the preview paints it. False when the
-// file cannot be written.
+// file cannot be written, or is refused as the preview refuses it (nothing is written then).
 bool write_pdf(const Document& doc, const QString& path);
 
 namespace seam {
@@ -51,8 +54,8 @@ struct Showing {
 // The previews that were asked for while the dialogs test seam was active, oldest first.
 const QList<Showing>& shown();
 void clear();
-// While on, the previews show as in the program (and are still recorded), for a test to work
-// them as a person does.
+// While on, previews show as in the program (they are still recorded), for a test to work the
+// preview and its print dialog as a person does.
 void show_previews(bool shown);
 
 }  // namespace seam
