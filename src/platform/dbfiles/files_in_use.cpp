@@ -19,10 +19,10 @@ namespace {
 
 // Each regular file a descriptor of this process has open, with the descriptor and the name the
 // system gives it (as it was opened, every link resolved), until found says it is the one sought.
-// Only the descriptors are asked: nothing is opened.
-void each_open_file(const std::function<bool(int descriptor, const struct stat& file, const QString& name)>& found) {
+// Only the descriptors are asked: nothing is opened. False where they cannot be read.
+bool each_open_file(const std::function<bool(int descriptor, const struct stat& file, const QString& name)>& found) {
     DIR* descriptors = ::opendir("/proc/self/fd");
-    if (!descriptors) return;
+    if (!descriptors) return false;
     while (const dirent* entry = ::readdir(descriptors)) {
         char* end = nullptr;
         const long number = std::strtol(entry->d_name, &end, 10);
@@ -36,6 +36,7 @@ void each_open_file(const std::function<bool(int descriptor, const struct stat& 
         if (found(int(number), held, QFile::decodeName(QByteArray(target, int(length))))) break;
     }
     ::closedir(descriptors);
+    return true;
 }
 
 // Whether the file open at descriptor is an SQLite database, by its first bytes, read where they
@@ -67,6 +68,32 @@ std::optional<QString> database_file_in_use(const QString& path) {
         return in_use.has_value();
     });
     return in_use;
+}
+
+bool open_in_this_process(const QString& path) {
+    struct stat file {};
+    if (::lstat(QFile::encodeName(path).constData(), &file) != 0) return false;
+    bool open = false;
+    const bool read = each_open_file([&](int, const struct stat& held, const QString&) {
+        open = same_file(held, file);
+        return open;
+    });
+    return open || !read;  // not known: left alone
+}
+
+std::optional<QString> index_held_here(const QString& path) {
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0) return std::nullopt;
+    // Each database this process has open keeps its index beside it under SQLite's name for it.
+    std::optional<QString> held;
+    each_open_file([&](int, const struct stat&, const QString& name) {
+        if (!name.startsWith(QLatin1Char('/'))) return false;
+        const QString index = index_of(name);
+        struct stat beside {};
+        if (::stat(QFile::encodeName(index).constData(), &beside) == 0 && same_file(beside, file)) held = index;
+        return held.has_value();
+    });
+    return held;
 }
 
 std::optional<QString> open_here_by_another_name(const QString& path) {

@@ -25,8 +25,18 @@ std::optional<QString> database_file_in_use(const QString& path);
 // open under another name (a hard link, a name since removed): that name. Nothing where the
 // process has it open under path's own name alone, or not at all. SQLite shares what it opens of
 // one file under one name among its connections; a file opened under a second name beside them is
-// another file to it, which it would truncate, map or lock, and whose closing would let go of
-// every lock the process holds on it.
+// another file to it, which it would truncate, map or lock apart from the first.
 std::optional<QString> open_here_by_another_name(const QString& path);
+
+// Whether the file at path (the name itself, no link followed) is, by identity, one that a
+// descriptor of this process has open under any name: a database a connection holds, its log, its
+// index or journal, or a working file held. Such a file is none to clean up or write over. True
+// too where the descriptors cannot be read.
+bool open_in_this_process(const QString& path);
+
+// Where path is (by identity, whatever its name: a hard link, a link followed) the log's index of
+// a database this process has open, and so holds SQLite's locks on through a descriptor of its
+// own and maps: that index, by the name SQLite gives it. Nothing for any other file.
+std::optional<QString> index_held_here(const QString& path);
 
 }  // namespace vellidor::db

@@ -3,17 +3,14 @@
 #include "platform/dbfiles/db_error.h"
 #include "platform/dbfiles/file_names.h"
 #include "platform/dbfiles/file_rights.h"
+#include "platform/dbfiles/files_in_use.h"
 #include "platform/dbfiles/held_locks.h"
-#include "platform/dbfiles/side_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <sqlite3.h>
-#include <climits>
-#include <cstdlib>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,52 +21,6 @@ namespace {
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 }  // namespace
-
-bool open_in_this_process(const QString& path) {
-    struct stat file {};
-    if (::lstat(QFile::encodeName(path).constData(), &file) != 0) return false;
-    // Each descriptor asked for the file it has open, by number: nothing is opened, and no name
-    // is followed.
-    DIR* descriptors = ::opendir("/proc/self/fd");
-    if (!descriptors) return true;  // not known: left alone
-    bool open = false;
-    while (const dirent* entry = ::readdir(descriptors)) {
-        char* end = nullptr;
-        const long number = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || number == ::dirfd(descriptors)) continue;
-        struct stat held {};
-        if (::fstat(int(number), &held) == 0 && same_file(held, file)) {
-            open = true;
-            break;
-        }
-    }
-    ::closedir(descriptors);
-    return open;
-}
-
-std::optional<QString> index_held_here(const QString& path) {
-    struct stat file {};
-    if (::stat(QFile::encodeName(path).constData(), &file) != 0) return std::nullopt;
-    // Every file this process has open, through the names its descriptors were opened by: each
-    // database among them keeps its index beside it under SQLite's name for it.
-    DIR* descriptors = ::opendir("/proc/self/fd");
-    if (!descriptors) return std::nullopt;
-    std::optional<QString> held;
-    while (const dirent* entry = ::readdir(descriptors)) {
-        char target[PATH_MAX];
-        const QByteArray descriptor = QByteArrayLiteral("/proc/self/fd/") + entry->d_name;
-        const ssize_t length = ::readlink(descriptor.constData(), target, sizeof target);
-        if (length <= 0 || target[0] != '/') continue;
-        const QString index = index_of(QFile::decodeName(QByteArray(target, int(length))));
-        struct stat beside {};
-        if (::stat(QFile::encodeName(index).constData(), &beside) == 0 && same_file(beside, file)) {
-            held = index;
-            break;
-        }
-    }
-    ::closedir(descriptors);
-    return held;
-}
 
 LayerFile::LayerFile(const QString& path, Mode mode, Trying)
     : vfs_(sqlite3_vfs_find(nullptr)),

@@ -92,15 +92,4 @@ private:
 // (nothing is made).
 std::optional<DbError> right_refused_at_opening(const QString& file, const QString& doing, const QString& engine_words);
 
-// Whether the file at path (the name itself, no link followed) is, by identity, one that a
-// descriptor of this process has open under any name: a database a connection holds, its log, its
-// index or journal, or a working file held. Such a file is none to clean up or write over. True
-// too where the descriptors cannot be read.
-bool open_in_this_process(const QString& path);
-
-// Where path is (by identity, whatever its name: a hard link, a link followed) the log's index of
-// a database this process has open, and so holds SQLite's locks on through a descriptor of its
-// own and maps: that index, by the name SQLite gives it. Nothing for any other file.
-std::optional<QString> index_held_here(const QString& path);
-
 }  // namespace vellidor::db
