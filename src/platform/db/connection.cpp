@@ -325,7 +325,12 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& params) {
     const StatementRun run(handle_of(database()));
     if (!q.prepare(sql)) throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
     bind_all(q, params);
-    if (!q.exec()) throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
+    if (!q.exec()) {
+        // The codes say which write failed (a full disk), so the failure can be told by its cause.
+        sqlite3* h = handle_of(database());
+        throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError())
+            .with_codes(h ? sqlite3_extended_errcode(h) : 0, h ? sqlite3_system_errno(h) : 0);
+    }
     return q;
 }
 
