@@ -17,6 +17,7 @@
 #include "platform/grid/grid.h"
 #include "platform/windows/windows.h"
 #include "session_fixture.h"
+#include "small_disk.h"
 #include "station_program.h"
 #include "ui_driver.h"
 
@@ -375,6 +376,9 @@ private slots:
     // whole (every sheet up to the number reached copied, none after it, the copies before
     // kept), the sources it had not reached are as they were, and the next copy here goes on
     // and copies every sheet once.
+    void a_full_disk_during_the_first_copy_is_told_as_a_full_disk_data();
+    void a_full_disk_during_the_first_copy_is_told_as_a_full_disk();
+
     void a_copy_stopped_midway_leaves_whole_runs() {
         start_this_station();
         StationProgram copying({"copy", path_, "--pause-at", "run"});
@@ -414,6 +418,52 @@ private slots:
         every_sheet_copied_once(conn);
     }
 };
+
+// The file brought forward on a disk that fills as the first copy writes, the record query's
+// opening making it: the window says which folder's disk is full and what to do, never that
+// something typed was not saved; the runs committed are whole, and once there is room the next
+// opening copies every sheet once.
+void TestUpgradedCopy::a_full_disk_during_the_first_copy_is_told_as_a_full_disk_data() {
+    QTest::addColumn<int>("free_kib");
+    for (const int kib : {0, 16, 64, 256}) QTest::newRow(qPrintable(QString("%1 KiB free").arg(kib))) << kib;
+}
+
+void TestUpgradedCopy::a_full_disk_during_the_first_copy_is_told_as_a_full_disk() {
+    QFETCH(int, free_kib);
+    test::SmallDisk disk(QFileInfo(dir_->path()).canonicalFilePath() + "/disk", "32m");
+    if (!disk.mounted()) QSKIP("mounting a file system is not permitted here");
+    const auto closed = qScopeGuard([] {
+        test::close_all_windows();
+        session::reset_shared_state();
+    });
+    const QString on_disk = disk.folder() + "/data_link.db";
+    QVERIFY(QFile::copy(path_, on_disk));
+    path_ = on_disk;
+    start_this_station();
+    QVERIFY(session::conn().scalar("SELECT count(*) FROM consolidation_sweep").toInt() > 0);
+    // Nothing kept in the log: every write of the copy needs room.
+    session::conn().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    QVERIFY(disk.fill_leaving(qint64(free_kib) * 1024));
+
+    QVERIFY(!windows::open_window("ZH_JYjL_CXxG", false));
+    const QString shown = QDir::toNativeSeparators(path_);
+    QCOMPARE(test::messages().size(), 1);
+    QCOMPARE(test::messages().first().text, "文件夹 " + QDir::toNativeSeparators(disk.folder()) +
+                                                " 所在的磁盘已满，不能建立或写入数据库的日志文件 " + shown + "-wal 和 " +
+                                                shown + "-shm。\n请在该磁盘上腾出空间。");
+    test::close_all_windows();
+    dialogs::seam::clear();
+    db::Connection& conn = session::conn();
+    QCOMPARE(conn.scalar("PRAGMA integrity_check").toString(), QString("ok"));
+
+    QVERIFY(disk.free_room());
+    QWidget* query = test::open("ZH_JYjL_CXxG");
+    QVERIFY(query);
+    QVERIFY2(test::messages().isEmpty(), qPrintable(test::last_message()));
+    // The record query copies the general table; the other is a statistics window's.
+    analysis::refresh_consolidated_records(conn, Consolidated::Microbiology);
+    every_sheet_copied_once(conn);
+}
 
 QTEST_MAIN(TestUpgradedCopy)
 #include "tst_upgraded_copy.moc"
