@@ -221,15 +221,34 @@ private:
                          .toBool())
             return false;
         const QVariantList bound = last ? QVariantList{target_} : QVariantList{target_, reached};
-        for (const Source& source : std::as_const(sources_)) {
-            if (source.columns.contains(QStringLiteral("bgrq")))
-                conn_.exec(replace_stale_statement(target_, source.table, !last), bound);
-            added += conn_.exec(copy_noted_statement(target_, source.columns, source.table, !last), bound);
+        for (const Source* source : holding(bound)) {
+            if (source->columns.contains(QStringLiteral("bgrq")))
+                conn_.exec(replace_stale_statement(target_, source->table, !last), bound);
+            added += conn_.exec(copy_noted_statement(target_, source->columns, source->table, !last), bound);
         }
         // Every number of the run is now copied, or held by none of the noted sources.
         conn_.exec(QStringLiteral("DELETE FROM %1 WHERE tbl = ?%2").arg(kPending, last ? QString() : QStringLiteral(" AND jydh <= ?")),
                    bound);
         return true;
+    }
+
+    // The sources that hold any of the run's numbers (bound: the table, and the run's last number
+    // where it has one), asked in one statement: the others have nothing to copy and no copy to
+    // replace, and a run's notes are mostly of one source.
+    QList<const Source*> holding(const QVariantList& bound) {
+        QStringList asks;
+        QVariantList each;
+        for (qsizetype i = 0; i < sources_.size(); ++i) {
+            asks << QStringLiteral("SELECT %1 WHERE EXISTS (SELECT 1 FROM %2 AS p, %3 AS s WHERE p.tbl = ?%4 AND s.jydh = p.jydh)")
+                        .arg(i)
+                        .arg(kPending, sources_.at(i).table, bound.size() > 1 ? QStringLiteral(" AND p.jydh <= ?") : QString());
+            each << bound;
+        }
+        QList<const Source*> out;
+        if (asks.isEmpty()) return out;
+        for (QSqlQuery q = conn_.query(asks.join(QStringLiteral(" UNION ALL ")), each); q.next();)
+            out << &sources_.at(q.value(0).toInt());
+        return out;
     }
 
     db::Connection& conn_;
