@@ -234,18 +234,28 @@ private:
 
     // The sources that hold any of the run's numbers (bound: the table, and the run's last number
     // where it has one), asked in one statement: the others have nothing to copy and no copy to
-    // replace, and a run's notes are mostly of one source.
+    // replace. A source whose numbers all lie outside the run's (two looks at its number index)
+    // is passed over before its numbers are looked up one by one: a run's notes, in number
+    // order, are mostly of one source.
     QList<const Source*> holding(const QVariantList& bound) {
+        const QVariant first =
+            conn_.scalar(QStringLiteral("SELECT jydh FROM %1 WHERE tbl = ? ORDER BY jydh LIMIT 1").arg(kPending), {target_});
+        const bool last = bound.size() < 2;
         QStringList asks;
         QVariantList each;
         for (qsizetype i = 0; i < sources_.size(); ++i) {
-            asks << QStringLiteral("SELECT %1 WHERE EXISTS (SELECT 1 FROM %2 AS p, %3 AS s WHERE p.tbl = ?%4 AND s.jydh = p.jydh)")
+            asks << QStringLiteral("SELECT %1 WHERE (SELECT MAX(jydh) FROM %3) >= ?%4 AND EXISTS "
+                                   "(SELECT 1 FROM %2 AS p, %3 AS s WHERE p.tbl = ?%5 AND s.jydh = p.jydh)")
                         .arg(i)
-                        .arg(kPending, sources_.at(i).table, bound.size() > 1 ? QStringLiteral(" AND p.jydh <= ?") : QString());
+                        .arg(kPending, sources_.at(i).table,
+                             last ? QString() : QStringLiteral(" AND (SELECT MIN(jydh) FROM %1 WHERE jydh > '') <= ?").arg(sources_.at(i).table),
+                             last ? QString() : QStringLiteral(" AND p.jydh <= ?"));
+            each << first;
+            if (!last) each << bound.at(1);
             each << bound;
         }
         QList<const Source*> out;
-        if (asks.isEmpty()) return out;
+        if (asks.isEmpty() || !first.isValid()) return out;
         for (QSqlQuery q = conn_.query(asks.join(QStringLiteral(" UNION ALL ")), each); q.next();)
             out << &sources_.at(q.value(0).toInt());
         return out;
