@@ -212,22 +212,37 @@ public:
     }
 
 private:
+    // The runs' statements are prepared once (Connection::kept_query): preparing them would be
+    // most of a short run's work.
+    QVariant scalar(const QString& sql, const QVariantList& params) {
+        QSqlQuery& q = conn_.kept_query(sql, params);
+        const QVariant value = q.next() ? q.value(0) : QVariant();
+        q.finish();
+        return value;
+    }
+    int exec(const QString& sql, const QVariantList& params) {
+        QSqlQuery& q = conn_.kept_query(sql, params);
+        const int rows = q.numRowsAffected();
+        q.finish();
+        return rows;
+    }
+
     bool run(int& added, bool& last) {
-        const QVariant reached = conn_.scalar(
+        const QVariant reached = scalar(
             QStringLiteral("SELECT jydh FROM %1 WHERE tbl = ? ORDER BY jydh LIMIT 1 OFFSET ?").arg(kPending),
             {target_, size_.numbers() - 1});
         last = !reached.isValid();
-        if (last && !conn_.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE tbl = ?)").arg(kPending), {target_})
+        if (last && !scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE tbl = ?)").arg(kPending), {target_})
                          .toBool())
             return false;
         const QVariantList bound = last ? QVariantList{target_} : QVariantList{target_, reached};
         for (const Source* source : holding(bound)) {
             if (source->columns.contains(QStringLiteral("bgrq")))
-                conn_.exec(replace_stale_statement(target_, source->table, !last), bound);
-            added += conn_.exec(copy_noted_statement(target_, source->columns, source->table, !last), bound);
+                exec(replace_stale_statement(target_, source->table, !last), bound);
+            added += exec(copy_noted_statement(target_, source->columns, source->table, !last), bound);
         }
         // Every number of the run is now copied, or held by none of the noted sources.
-        conn_.exec(QStringLiteral("DELETE FROM %1 WHERE tbl = ?%2").arg(kPending, last ? QString() : QStringLiteral(" AND jydh <= ?")),
+        exec(QStringLiteral("DELETE FROM %1 WHERE tbl = ?%2").arg(kPending, last ? QString() : QStringLiteral(" AND jydh <= ?")),
                    bound);
         return true;
     }
@@ -239,7 +254,7 @@ private:
     // order, are mostly of one source.
     QList<const Source*> holding(const QVariantList& bound) {
         const QVariant first =
-            conn_.scalar(QStringLiteral("SELECT jydh FROM %1 WHERE tbl = ? ORDER BY jydh LIMIT 1").arg(kPending), {target_});
+            scalar(QStringLiteral("SELECT jydh FROM %1 WHERE tbl = ? ORDER BY jydh LIMIT 1").arg(kPending), {target_});
         const bool last = bound.size() < 2;
         QStringList asks;
         QVariantList each;
@@ -256,8 +271,9 @@ private:
         }
         QList<const Source*> out;
         if (asks.isEmpty() || !first.isValid()) return out;
-        for (QSqlQuery q = conn_.query(asks.join(QStringLiteral(" UNION ALL ")), each); q.next();)
-            out << &sources_.at(q.value(0).toInt());
+        QSqlQuery& q = conn_.kept_query(asks.join(QStringLiteral(" UNION ALL ")), each);
+        while (q.next()) out << &sources_.at(q.value(0).toInt());
+        q.finish();
         return out;
     }
 

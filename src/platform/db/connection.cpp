@@ -130,7 +130,8 @@ Connection::Connection(Connection&& other) noexcept
     : name_(std::exchange(other.name_, {})),
       path_(std::exchange(other.path_, {})),
       transaction_depth_(std::exchange(other.transaction_depth_, 0)),
-      rollback_undos_(std::exchange(other.rollback_undos_, {})) {}
+      rollback_undos_(std::exchange(other.rollback_undos_, {})),
+      kept_(std::exchange(other.kept_, {})) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
@@ -139,6 +140,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         path_ = std::exchange(other.path_, {});
         transaction_depth_ = std::exchange(other.transaction_depth_, 0);
         rollback_undos_ = std::exchange(other.rollback_undos_, {});
+        kept_ = std::exchange(other.kept_, {});
     }
     return *this;
 }
@@ -304,6 +306,7 @@ void Connection::use_write_ahead_log() {
 
 void Connection::close() {
     if (name_.isEmpty()) return;
+    kept_.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen()) db.close();
@@ -331,6 +334,25 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& params) {
         throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError())
             .with_codes(h ? sqlite3_extended_errcode(h) : 0, h ? sqlite3_system_errno(h) : 0);
     }
+    return q;
+}
+
+QSqlQuery& Connection::kept_query(const QString& sql, const QVariantList& params) {
+    if (!is_open()) throw DbError(QStringLiteral("执行查询"), sql, QStringLiteral("数据库没有打开"));
+    sqlite3* h = handle_of(database());
+    const StatementRun run(h);
+    auto kept = kept_.find(sql);
+    if (kept == kept_.end()) {
+        QSqlQuery q(database());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
+        kept = kept_.insert(sql, std::move(q));
+    }
+    QSqlQuery& q = *kept;
+    bind_all(q, params);
+    if (!q.exec())
+        throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError())
+            .with_codes(h ? sqlite3_extended_errcode(h) : 0, h ? sqlite3_system_errno(h) : 0);
     return q;
 }
 
