@@ -199,9 +199,36 @@ private:
 class NotedRuns {
 public:
     NotedRuns(db::Connection& conn, const QString& target, QList<Source> sources)
-        : conn_(conn), target_(target), sources_(std::move(sources)) {}
+        : conn_(conn), target_(target), sources_(std::move(sources)) {
+        for (const bool bounded : {false, true}) {
+            Statements& s = statements_[bounded];
+            QStringList asks;
+            for (qsizetype i = 0; i < sources_.size(); ++i) {
+                const QString& table = sources_.at(i).table;
+                asks << QStringLiteral("SELECT %1 WHERE (SELECT MAX(jydh) FROM %3) >= ?%4 AND EXISTS "
+                                       "(SELECT 1 FROM %2 AS p, %3 AS s WHERE p.tbl = ?%5 AND s.jydh = p.jydh)")
+                            .arg(i)
+                            .arg(kPending, table,
+                                 bounded ? QStringLiteral(" AND (SELECT MIN(jydh) FROM %1 WHERE jydh > '') <= ?").arg(table)
+                                         : QString(),
+                                 bounded ? QStringLiteral(" AND p.jydh <= ?") : QString());
+                s.replace_stale << (sources_.at(i).columns.contains(QStringLiteral("bgrq"))
+                                        ? replace_stale_statement(target_, table, bounded)
+                                        : QString());
+                s.copy << copy_noted_statement(target_, sources_.at(i).columns, table, bounded);
+            }
+            s.holding = asks.join(QStringLiteral(" UNION ALL "));
+            s.clear = QStringLiteral("DELETE FROM %1 WHERE tbl = ?%2").arg(kPending, bounded ? QStringLiteral(" AND jydh <= ?") : QString());
+        }
+    }
 
     int run_all() {
+        // Every statement a run may take is prepared before the first run takes the lock.
+        for (const QString& sql : {reached_, first_, any_}) conn_.keep(sql);
+        for (const Statements& s : statements_) {
+            for (const QString& sql : s.replace_stale + s.copy + QStringList{s.holding, s.clear})
+                if (!sql.isEmpty()) conn_.keep(sql);
+        }
         int added = 0;
         bool last = false;
         in_short_runs(conn_, [&]() -> std::optional<qint64> {
@@ -212,6 +239,14 @@ public:
     }
 
 private:
+    // A run's statements, with and without the run's last number as a bound.
+    struct Statements {
+        QString holding;  // which sources hold any of the run's numbers
+        QStringList replace_stale;  // by source; empty where the source has no report time
+        QStringList copy;           // by source
+        QString clear;
+    };
+
     // The runs' statements are prepared once (Connection::kept_query): preparing them would be
     // most of a short run's work.
     QVariant scalar(const QString& sql, const QVariantList& params) {
@@ -228,22 +263,17 @@ private:
     }
 
     bool run(int& added, bool& last) {
-        const QVariant reached = scalar(
-            QStringLiteral("SELECT jydh FROM %1 WHERE tbl = ? ORDER BY jydh LIMIT 1 OFFSET ?").arg(kPending),
-            {target_, size_.numbers() - 1});
+        const QVariant reached = scalar(reached_, {target_, size_.numbers() - 1});
         last = !reached.isValid();
-        if (last && !scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE tbl = ?)").arg(kPending), {target_})
-                         .toBool())
-            return false;
+        if (last && !scalar(any_, {target_}).toBool()) return false;
+        const Statements& s = statements_[!last];
         const QVariantList bound = last ? QVariantList{target_} : QVariantList{target_, reached};
-        for (const Source* source : holding(bound)) {
-            if (source->columns.contains(QStringLiteral("bgrq")))
-                exec(replace_stale_statement(target_, source->table, !last), bound);
-            added += exec(copy_noted_statement(target_, source->columns, source->table, !last), bound);
+        for (const qsizetype i : holding(s, bound)) {
+            if (!s.replace_stale.at(i).isEmpty()) exec(s.replace_stale.at(i), bound);
+            added += exec(s.copy.at(i), bound);
         }
         // Every number of the run is now copied, or held by none of the noted sources.
-        exec(QStringLiteral("DELETE FROM %1 WHERE tbl = ?%2").arg(kPending, last ? QString() : QStringLiteral(" AND jydh <= ?")),
-                   bound);
+        exec(s.clear, bound);
         return true;
     }
 
@@ -252,27 +282,18 @@ private:
     // replace. A source whose numbers all lie outside the run's (two looks at its number index)
     // is passed over before its numbers are looked up one by one: a run's notes, in number
     // order, are mostly of one source.
-    QList<const Source*> holding(const QVariantList& bound) {
-        const QVariant first =
-            scalar(QStringLiteral("SELECT jydh FROM %1 WHERE tbl = ? ORDER BY jydh LIMIT 1").arg(kPending), {target_});
-        const bool last = bound.size() < 2;
-        QStringList asks;
+    QList<qsizetype> holding(const Statements& s, const QVariantList& bound) {
+        QList<qsizetype> out;
+        const QVariant first = scalar(first_, {target_});
+        if (sources_.isEmpty() || !first.isValid()) return out;
         QVariantList each;
         for (qsizetype i = 0; i < sources_.size(); ++i) {
-            asks << QStringLiteral("SELECT %1 WHERE (SELECT MAX(jydh) FROM %3) >= ?%4 AND EXISTS "
-                                   "(SELECT 1 FROM %2 AS p, %3 AS s WHERE p.tbl = ?%5 AND s.jydh = p.jydh)")
-                        .arg(i)
-                        .arg(kPending, sources_.at(i).table,
-                             last ? QString() : QStringLiteral(" AND (SELECT MIN(jydh) FROM %1 WHERE jydh > '') <= ?").arg(sources_.at(i).table),
-                             last ? QString() : QStringLiteral(" AND p.jydh <= ?"));
             each << first;
-            if (!last) each << bound.at(1);
+            if (bound.size() > 1) each << bound.at(1);
             each << bound;
         }
-        QList<const Source*> out;
-        if (asks.isEmpty() || !first.isValid()) return out;
-        QSqlQuery& q = conn_.kept_query(asks.join(QStringLiteral(" UNION ALL ")), each);
-        while (q.next()) out << &sources_.at(q.value(0).toInt());
+        QSqlQuery& q = conn_.kept_query(s.holding, each);
+        while (q.next()) out << q.value(0).toInt();
         q.finish();
         return out;
     }
@@ -280,6 +301,10 @@ private:
     db::Connection& conn_;
     const QString target_;
     const QList<Source> sources_;
+    Statements statements_[2];  // without a bound, with one
+    const QString reached_ = QStringLiteral("SELECT jydh FROM %1 WHERE tbl = ? ORDER BY jydh LIMIT 1 OFFSET ?").arg(kPending);
+    const QString first_ = QStringLiteral("SELECT jydh FROM %1 WHERE tbl = ? ORDER BY jydh LIMIT 1").arg(kPending);
+    const QString any_ = QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE tbl = ?)").arg(kPending);
     RunSize size_;
 };
 

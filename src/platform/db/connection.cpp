@@ -337,18 +337,20 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& params) {
     return q;
 }
 
-QSqlQuery& Connection::kept_query(const QString& sql, const QVariantList& params) {
+void Connection::keep(const QString& sql) {
     if (!is_open()) throw DbError(QStringLiteral("执行查询"), sql, QStringLiteral("数据库没有打开"));
+    if (kept_.contains(sql)) return;
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
+    kept_.insert(sql, std::move(q));
+}
+
+QSqlQuery& Connection::kept_query(const QString& sql, const QVariantList& params) {
+    keep(sql);
     sqlite3* h = handle_of(database());
     const StatementRun run(h);
-    auto kept = kept_.find(sql);
-    if (kept == kept_.end()) {
-        QSqlQuery q(database());
-        q.setForwardOnly(true);
-        if (!q.prepare(sql)) throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
-        kept = kept_.insert(sql, std::move(q));
-    }
-    QSqlQuery& q = *kept;
+    QSqlQuery& q = kept_[sql];
     bind_all(q, params);
     if (!q.exec())
         throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError())

@@ -111,6 +111,9 @@ public:
     // many times over, where preparing them would be most of the work (the consolidated copy's
     // runs). The caller finishes the query once it has read what it needs.
     QSqlQuery& kept_query(const QString& sql, const QVariantList& params = {});
+    // Prepares such a statement and keeps it, without running it: done before a write
+    // transaction, so that its preparing does not hold the write lock.
+    void keep(const QString& sql);
     qint64 last_insert_rowid();
 
     bool table_exists(const QString& table);
