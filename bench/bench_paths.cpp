@@ -373,6 +373,39 @@ QString fresh_earlier_copy(const Workload& w) {
     return copy;
 }
 
+// The five-year file as the version that first noted the copy's numbers left it: brought forward in
+// one, every number of every source noted (copied or not), no source set down to be compared whole.
+// Made once in the work folder; each run of a path takes a copy of it (fresh_noted_copy).
+QString noted_layout_file(const Workload& w) {
+    const QString file = QDir(w.work_dir).filePath(QStringLiteral("noted-layout.db"));
+    if (QFileInfo::exists(file)) return file;
+    const QString made = fresh_earlier_copy(w);
+    { db::Connection brought(made, program_contents(made)); }
+    {
+        const RawDatabase noted(made.toStdString());
+        QStringList steps{QStringLiteral("BEGIN"), QStringLiteral("DROP TABLE consolidation_sweep")};
+        for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology})
+            for (const TestType* source : copy_sources(which))
+                steps << QStringLiteral("INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) SELECT '%1', jydh FROM %2 "
+                                        "WHERE jydh > '' AND TRIM(jydh) <> ''")
+                             .arg(consolidated_table(which), source->header_table.text());
+        steps << QStringLiteral("COMMIT") << QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");
+        for (const QString& step : std::as_const(steps))
+            if (sqlite3_exec(noted.handle(), step.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                throw std::runtime_error(std::string("cannot note the numbers: ") + sqlite3_errmsg(noted.handle()));
+    }
+    if (!QFile::rename(made, file)) throw std::runtime_error("cannot keep the noted file");
+    return file;
+}
+
+QString fresh_noted_copy(const Workload& w) {
+    const QString from = noted_layout_file(w);
+    const QString copy = QDir(w.work_dir).filePath(QStringLiteral("upgraded.db"));
+    remove_file(copy);
+    if (!QFile::copy(from, copy)) throw std::runtime_error("cannot copy the noted file");
+    return copy;
+}
+
 // Another station's program (the tests' station program, beside the benchmark) bringing the
 // consolidated copies of database up to date, paused after the first run of its comparison of
 // the sources set down whole, until told to go on.
@@ -905,6 +938,11 @@ std::vector<Path> make_paths(const Workload& w) {
     // it) and then copied for the first time, as the first record query or statistics window
     // does: no step may hold the write lock longer than an ordinary 确认 holds it.
     auto upgraded = std::make_shared<QString>();
+    const auto start_and_copy = [upgraded] {
+        db::Connection conn(*upgraded, program_contents(*upgraded));
+        for (Consolidated which : {Consolidated::General, Consolidated::Microbiology})
+            analysis::refresh_consolidated_records(conn, which);
+    };
     paths.push_back({.name = "first_copy_after_upgrade",
                      .what = "A five-year file of the layout before the copy's notes (bdc8556) opened as the start opens it "
                              "(brought forward) and its first consolidated copy of both tables, as the first record query "
@@ -912,12 +950,22 @@ std::vector<Path> make_paths(const Workload& w) {
                      .ratio_target = false,
                      .iterations = 3,
                      .before = [upgraded, w] { *upgraded = fresh_earlier_copy(w); },
-                     .run =
-                         [upgraded] {
-                             db::Connection conn(*upgraded, program_contents(*upgraded));
-                             for (Consolidated which : {Consolidated::General, Consolidated::Microbiology})
-                                 analysis::refresh_consolidated_records(conn, which);
-                         },
+                     .run = start_and_copy,
+                     .after = [upgraded] { remove_file(*upgraded); },
+                     .engine_runs = false,
+                     .lock_within = "sheet_add_confirm"});
+
+    // The same file as the version that first noted the numbers brought it forward (a note for every
+    // number of the years, nothing set down), started here and copied for the first time: its noted
+    // numbers are compared in runs, none holding the write lock longer than an ordinary 确认.
+    paths.push_back({.name = "first_copy_of_a_noted_file",
+                     .what = "The five-year file as the version that first noted the copy's numbers left it (every number "
+                             "noted, nothing set down) opened as the start opens it and its first consolidated copy of "
+                             "both tables; write lock: the longest hold of any of its steps",
+                     .ratio_target = false,
+                     .iterations = 3,
+                     .before = [upgraded, w] { *upgraded = fresh_noted_copy(w); },
+                     .run = start_and_copy,
                      .after = [upgraded] { remove_file(*upgraded); },
                      .engine_runs = false,
                      .lock_within = "sheet_add_confirm"});

@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/raw_database.h"
+#include "platform/dbfiles/file_rights.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -18,17 +19,61 @@ namespace {
 const QString kPending = QStringLiteral("consolidation_pending");
 const QString kSweep = QStringLiteral("consolidation_sweep");
 
-// How many numbers the first run of a source compares; each next run takes as many as the last
-// one's time says fit in a short write transaction (db::kShortWriteNs), at most twice as many as
-// the last (numbers already copied cost far less than numbers to copy, and the next run may meet
-// the other kind), within these bounds.
-constexpr int kFirstSweepRun = 64;
-constexpr int kFewestSweepRun = 16;
-constexpr int kMostSweepRun = 16384;
+// How many numbers the first run compares; each next run takes as many as the last one's time
+// says fit in a short write transaction (db::kShortWriteNs), at most twice as many as the last
+// (numbers already copied cost far less than numbers to copy, and the next run may meet the other
+// kind), within these bounds.
+constexpr int kFirstRun = 64;
+constexpr int kFewestRun = 16;
+constexpr int kMostRun = 16384;
 
 std::function<void()>& after_sweep_run() {
     static std::function<void()> hook;
     return hook;
+}
+
+// How many numbers the next run compares.
+class RunSize {
+public:
+    int numbers() const { return numbers_; }
+    // Numbers that may cost otherwise (another source's): small runs again.
+    void start_again() { numbers_ = kFirstRun; }
+    // After a run of numbers() numbers that held the write lock held_ns.
+    void after(qint64 held_ns) {
+        const qint64 fit = qint64(numbers_) * db::kShortWriteNs / std::max<qint64>(held_ns, 1);
+        numbers_ = int(std::clamp<qint64>(std::min<qint64>(fit, qint64(numbers_) * 2), kFewestRun, kMostRun));
+    }
+
+private:
+    int numbers_ = kFirstRun;
+};
+
+// One run: step in a write transaction of its own, committed where it found work to do (step
+// says so); how long it held the write lock (from the moment it took it, however long it waited
+// for another station's, until it gave it up), nothing where nothing was left.
+std::optional<qint64> one_run(db::Connection& conn, const std::function<bool()>& step) {
+    db::Transaction tx(conn);
+    QElapsedTimer held;
+    held.start();
+    if (!step()) return std::nullopt;
+    tx.commit();
+    return held.nsecsElapsed();
+}
+
+// A run's hold told to the size of the next.
+std::optional<qint64> sized(RunSize& size, std::optional<qint64> held) {
+    if (held) size.after(*held);
+    return held;
+}
+
+// Runs run until nothing is left, giving way after each for as long as it held the lock, so that
+// other stations write between two.
+void in_short_runs(db::Connection& conn, const std::function<std::optional<qint64>()>& run) {
+    const db::CommitsUnwaited unwaited(db::handle_of(conn.database()));
+    while (const std::optional<qint64> held = run()) {
+        if (after_sweep_run()) after_sweep_run()();
+        db::give_way(*held);
+    }
 }
 
 // The tables whose numbers the database notes for the copy as they are written: a source with
@@ -75,11 +120,16 @@ QStringList columns_to_copy(db::Connection& conn, const TestType& source, const 
     return columns;
 }
 
+// A source's table as the catalogue names it, with the columns it gives.
+struct Source {
+    QString table;
+    QStringList columns;
+};
+
 // The sweep of the sources set down for a consolidated table: run after run, each a short write
-// transaction of its own (about db::kShortWriteNs of work, giving way between two): the numbers
-// of the first source still to compare, from where the last run ended, copied where the table
-// lacks them, and the number reached written down with them (the source taken off once its last
-// number is compared).
+// transaction of its own: the numbers of the first source still to compare, from where the last
+// run ended, copied where the table lacks them, and the number reached written down with them (the
+// source taken off once its last number is compared).
 class Sweep {
 public:
     Sweep(db::Connection& conn, Consolidated which) : conn_(conn), which_(which), target_(consolidated_table(which)) {}
@@ -94,33 +144,20 @@ public:
             sources_.insert(source->header_table.text().toLower(),
                             {source->header_table.text(), columns_to_copy(conn_, *source, consolidated_columns(which_))});
         int added = 0;
-        // Inside a caller's transaction the runs join it: nothing is given way to then.
-        const bool own_transactions = !conn_.in_transaction();
-        const db::CommitsUnwaited unwaited(db::handle_of(conn_.database()));
-        while (const std::optional<qint64> held = run(added)) {
-            if (after_sweep_run()) after_sweep_run()();
-            const qint64 fit = qint64(numbers_) * db::kShortWriteNs / std::max<qint64>(*held, 1);
-            numbers_ = int(std::clamp<qint64>(std::min<qint64>(fit, qint64(numbers_) * 2), kFewestSweepRun, kMostSweepRun));
-            if (own_transactions) db::give_way(*held);
-        }
+        in_short_runs(conn_, [&] { return sized(size_, one_run(conn_, [&] { return run(added); })); });
         return added;
     }
 
 private:
-    // One run: how long it held the write lock (from the moment it took it, however long it
-    // waited for another station's, until it gave it up); nothing where no source is left.
-    std::optional<qint64> run(int& added) {
-        db::Transaction tx(conn_);
-        QElapsedTimer held;
-        held.start();
+    // One run's work under the write lock; false where no source is left.
+    bool run(int& added) {
         QSqlQuery left = conn_.query(
             QStringLiteral("SELECT source, done_to FROM %1 WHERE tbl = ? ORDER BY source LIMIT 1").arg(kSweep), {target_});
-        if (!left.next()) return std::nullopt;
+        if (!left.next()) return false;
         const QString set_down = left.value(0).toString();
         const QString done_to = left.value(1).toString();
         left.finish();
-        // Another source's numbers may cost otherwise: its runs start small again.
-        if (set_down != last_source_) numbers_ = kFirstSweepRun;
+        if (set_down != last_source_) size_.start_again();
         last_source_ = set_down;
         // A table the copy does not take from has nothing to give. The statements name the
         // catalogue's table, never a name read from the file.
@@ -128,30 +165,155 @@ private:
         bool finished = source == sources_.constEnd();
         QVariant reached;
         if (!finished) {
-            const QString& table = source->first;
+            const QString& table = source->table;
             reached = conn_.scalar(QStringLiteral("SELECT jydh FROM %1 WHERE jydh > ? ORDER BY jydh LIMIT 1 OFFSET ?").arg(table),
-                                   {done_to, numbers_ - 1});
+                                   {done_to, size_.numbers() - 1});
             finished = !reached.isValid();
-            added += finished ? conn_.exec(sweep_statement(target_, source->second, table, false), {done_to})
-                              : conn_.exec(sweep_statement(target_, source->second, table, true), {done_to, reached});
+            added += finished ? conn_.exec(sweep_statement(target_, source->columns, table, false), {done_to})
+                              : conn_.exec(sweep_statement(target_, source->columns, table, true), {done_to, reached});
         }
         if (finished)
             conn_.exec(QStringLiteral("DELETE FROM %1 WHERE tbl = ? AND source = ?").arg(kSweep), {target_, set_down});
         else
             conn_.exec(QStringLiteral("UPDATE %1 SET done_to = ? WHERE tbl = ? AND source = ?").arg(kSweep),
                        {reached, target_, set_down});
-        tx.commit();
-        return held.nsecsElapsed();
+        return true;
     }
 
     db::Connection& conn_;
     const Consolidated which_;
     const QString target_;
-    // Each source's table as the catalogue names it and what it gives, by its name in small letters.
-    QHash<QString, std::pair<QString, QStringList>> sources_;
-    int numbers_ = kFirstSweepRun;          // how many numbers the next run compares
-    QString last_source_;                   // the source the last run compared
+    // Each source by its name in small letters.
+    QHash<QString, Source> sources_;
+    RunSize size_;
+    QString last_source_;  // the source the last run compared
 };
+
+// The numbers noted for a consolidated table, compared run after run, each a short write
+// transaction of its own: the first numbers noted, in number order; each noted source's sheet of
+// such a number copied where the table lacks it (a copy of a sheet no longer stored replaced
+// first); and those notes cleared with them, so that a copy stopped midway has dealt with whole
+// runs. However many notes a file holds (an earlier version noted every number of the years), no
+// run holds the write lock longer than a 确认 does. A number noted meanwhile by another station
+// is taken by a later run; the run that finds no more notes than it takes is the last.
+class NotedRuns {
+public:
+    NotedRuns(db::Connection& conn, const QString& target, QList<Source> sources)
+        : conn_(conn), target_(target), sources_(std::move(sources)) {
+        for (const bool bounded : {false, true}) {
+            Statements& s = statements_[bounded];
+            QStringList asks;
+            for (qsizetype i = 0; i < sources_.size(); ++i) {
+                const QString& table = sources_.at(i).table;
+                asks << QStringLiteral("SELECT %1 WHERE (SELECT MAX(jydh) FROM %3) >= ?%4 AND EXISTS "
+                                       "(SELECT 1 FROM %2 AS p, %3 AS s WHERE p.tbl = ?%5 AND s.jydh = p.jydh)")
+                            .arg(i)
+                            .arg(kPending, table,
+                                 bounded ? QStringLiteral(" AND (SELECT MIN(jydh) FROM %1 WHERE jydh > '') <= ?").arg(table)
+                                         : QString(),
+                                 bounded ? QStringLiteral(" AND p.jydh <= ?") : QString());
+                s.replace_stale << (sources_.at(i).columns.contains(QStringLiteral("bgrq"))
+                                        ? replace_stale_statement(target_, table, bounded)
+                                        : QString());
+                s.copy << copy_noted_statement(target_, sources_.at(i).columns, table, bounded);
+            }
+            s.holding = asks.join(QStringLiteral(" UNION ALL "));
+            s.clear = QStringLiteral("DELETE FROM %1 WHERE tbl = ?%2").arg(kPending, bounded ? QStringLiteral(" AND jydh <= ?") : QString());
+        }
+    }
+
+    int run_all() {
+        // Every statement a run may take is prepared before the first run takes the lock.
+        for (const QString& sql : {reached_, first_, any_}) conn_.keep(sql);
+        for (const Statements& s : statements_) {
+            for (const QString& sql : s.replace_stale + s.copy + QStringList{s.holding, s.clear})
+                if (!sql.isEmpty()) conn_.keep(sql);
+        }
+        int added = 0;
+        bool last = false;
+        in_short_runs(conn_, [&]() -> std::optional<qint64> {
+            if (last) return std::nullopt;
+            return sized(size_, one_run(conn_, [&] { return run(added, last); }));
+        });
+        return added;
+    }
+
+private:
+    // A run's statements, with and without the run's last number as a bound.
+    struct Statements {
+        QString holding;  // which sources hold any of the run's numbers
+        QStringList replace_stale;  // by source; empty where the source has no report time
+        QStringList copy;           // by source
+        QString clear;
+    };
+
+    // The runs' statements are prepared once (Connection::kept_query): preparing them would be
+    // most of a short run's work.
+    QVariant scalar(const QString& sql, const QVariantList& params) {
+        QSqlQuery& q = conn_.kept_query(sql, params);
+        const QVariant value = q.next() ? q.value(0) : QVariant();
+        q.finish();
+        return value;
+    }
+    int exec(const QString& sql, const QVariantList& params) {
+        QSqlQuery& q = conn_.kept_query(sql, params);
+        const int rows = q.numRowsAffected();
+        q.finish();
+        return rows;
+    }
+
+    bool run(int& added, bool& last) {
+        const QVariant reached = scalar(reached_, {target_, size_.numbers() - 1});
+        last = !reached.isValid();
+        if (last && !scalar(any_, {target_}).toBool()) return false;
+        const Statements& s = statements_[!last];
+        const QVariantList bound = last ? QVariantList{target_} : QVariantList{target_, reached};
+        for (const qsizetype i : holding(s, bound)) {
+            if (!s.replace_stale.at(i).isEmpty()) exec(s.replace_stale.at(i), bound);
+            added += exec(s.copy.at(i), bound);
+        }
+        // Every number of the run is now copied, or held by none of the noted sources.
+        exec(s.clear, bound);
+        return true;
+    }
+
+    // The sources that hold any of the run's numbers (bound: the table, and the run's last number
+    // where it has one), asked in one statement: the others have nothing to copy and no copy to
+    // replace. A source whose numbers all lie outside the run's (two looks at its number index)
+    // is passed over before its numbers are looked up one by one: a run's notes, in number
+    // order, are mostly of one source.
+    QList<qsizetype> holding(const Statements& s, const QVariantList& bound) {
+        QList<qsizetype> out;
+        const QVariant first = scalar(first_, {target_});
+        if (sources_.isEmpty() || !first.isValid()) return out;
+        QVariantList each;
+        for (qsizetype i = 0; i < sources_.size(); ++i) {
+            each << first;
+            if (bound.size() > 1) each << bound.at(1);
+            each << bound;
+        }
+        QSqlQuery& q = conn_.kept_query(s.holding, each);
+        while (q.next()) out << q.value(0).toInt();
+        q.finish();
+        return out;
+    }
+
+    db::Connection& conn_;
+    const QString target_;
+    const QList<Source> sources_;
+    Statements statements_[2];  // without a bound, with one
+    const QString reached_ = QStringLiteral("SELECT jydh FROM %1 WHERE tbl = ? ORDER BY jydh LIMIT 1 OFFSET ?").arg(kPending);
+    const QString first_ = QStringLiteral("SELECT jydh FROM %1 WHERE tbl = ? ORDER BY jydh LIMIT 1").arg(kPending);
+    const QString any_ = QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE tbl = ?)").arg(kPending);
+    RunSize size_;
+};
+
+// A copy the disk refused is told by its cause, with the folder and what to do, wherever it runs:
+// nothing typed was refused.
+db::DbError told_by_cause(const db::Connection& conn, const db::DbError& e) {
+    if (!e.write_failed() || !e.refused().isEmpty()) return e;
+    return db::refused_by_disk(conn.path(), e.engine_code(), e.system_error(), e.doing(), e.driver_text());
+}
 
 }  // namespace
 
@@ -171,15 +333,16 @@ QString copy_statement(const QString& target, const QStringList& columns, const 
         .arg(target, columns.join(QStringLiteral(", ")), taken.join(QStringLiteral(", ")), source);
 }
 
-QString copy_noted_statement(const QString& target, const QStringList& columns, const QString& source) {
+QString copy_noted_statement(const QString& target, const QStringList& columns, const QString& source, bool bounded) {
     QStringList taken;
     for (const QString& c : columns) taken << QStringLiteral("s.") + c;
     // Only the noted numbers are looked up, each by the source's and the copy's number indexes;
     // the bound value is the consolidated table the numbers were noted for.
     return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 AS s WHERE s.jydh IN ("
-                          "SELECT p.jydh FROM %5 AS p WHERE p.tbl = ?) "
+                          "SELECT p.jydh FROM %5 AS p WHERE p.tbl = ?%6) "
                           "AND NOT EXISTS (SELECT 1 FROM %1 AS c WHERE c.jydh = s.jydh)")
-        .arg(target, columns.join(QStringLiteral(", ")), taken.join(QStringLiteral(", ")), source, kPending);
+        .arg(target, columns.join(QStringLiteral(", ")), taken.join(QStringLiteral(", ")), source, kPending,
+             bounded ? QStringLiteral(" AND p.jydh <= ?") : QString());
 }
 
 QString sweep_statement(const QString& target, const QStringList& columns, const QString& source, bool bounded) {
@@ -193,42 +356,44 @@ QString sweep_statement(const QString& target, const QStringList& columns, const
              bounded ? QStringLiteral("AND s.jydh <= ? ") : QString());
 }
 
-QString replace_stale_statement(const QString& target, const QString& source) {
+QString replace_stale_statement(const QString& target, const QString& source, bool bounded) {
     // Each noted number is looked up by the copy's and the source's number indexes. A copy whose
     // number no sheet holds any more is left alone: nothing would take its place.
-    return QStringLiteral("DELETE FROM %1 WHERE jydh IN (SELECT p.jydh FROM %3 AS p WHERE p.tbl = ?) "
+    return QStringLiteral("DELETE FROM %1 WHERE jydh IN (SELECT p.jydh FROM %3 AS p WHERE p.tbl = ?%4) "
                           "AND EXISTS (SELECT 1 FROM %2 AS s WHERE s.jydh = %1.jydh) "
                           "AND NOT EXISTS (SELECT 1 FROM %2 AS s WHERE s.jydh = %1.jydh AND s.bgrq IS %1.bgrq)")
-        .arg(target, source, kPending);
+        .arg(target, source, kPending, bounded ? QStringLiteral(" AND p.jydh <= ?") : QString());
 }
 
 int refresh_consolidated_records(db::Connection& conn, Consolidated which) {
-    const QString target = consolidated_table(which);
-    const QStringList& wanted = consolidated_columns(which);
-    int added = Sweep(conn, which).run_all();
-    db::Transaction tx(conn);
-    const Notes notes = read_notes(conn);
-    const bool noted_target = notes.notes(target);
-    // With nothing noted, the noted sources have nothing to give: only those without notes are read.
-    const bool anything_noted =
-        noted_target && conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE tbl = ?)").arg(kPending), {target})
-                            .toBool();
-    for (const TestType* source : copy_sources(which)) {
-        const bool noted = noted_target && notes.notes(source->header_table.text());
-        if (noted && !anything_noted) continue;
-        const QStringList columns = columns_to_copy(conn, *source, wanted);
-        if (noted) {
-            if (columns.contains(QStringLiteral("bgrq")))
-                conn.exec(replace_stale_statement(target, source->header_table.text()), {target});
-            added += conn.exec(copy_noted_statement(target, columns, source->header_table.text()), {target});
-        } else {
-            added += conn.exec(copy_statement(target, columns, source->header_table.text()));
+    // Never inside another write: the caller compares before or after it.
+    if (db::write_lock_held()) return 0;
+    try {
+        const QString target = consolidated_table(which);
+        const QStringList& wanted = consolidated_columns(which);
+        int added = Sweep(conn, which).run_all();
+        const Notes notes = read_notes(conn);
+        const bool noted_target = notes.notes(target);
+        QList<Source> noted;
+        QList<Source> whole;
+        for (const TestType* source : copy_sources(which)) {
+            const QString table = source->header_table.text();
+            (noted_target && notes.notes(table) ? noted : whole) << Source{table, columns_to_copy(conn, *source, wanted)};
         }
+        // With nothing noted, the noted sources have nothing to give, and the lock is not taken for them.
+        if (noted_target &&
+            conn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE tbl = ?)").arg(kPending), {target}).toBool())
+            added += NotedRuns(conn, target, noted).run_all();
+        if (!whole.isEmpty()) {
+            db::Transaction tx(conn);
+            for (const Source& source : std::as_const(whole))
+                added += conn.exec(copy_statement(target, source.columns, source.table));
+            tx.commit();
+        }
+        return added;
+    } catch (const db::DbError& e) {
+        throw told_by_cause(conn, e);
     }
-    // Every noted number is now copied, or held by none of the noted sources.
-    if (anything_noted) conn.exec(QStringLiteral("DELETE FROM %1 WHERE tbl = ?").arg(kPending), {target});
-    tx.commit();
-    return added;
 }
 
 void test_seam::set_after_sweep_run(std::function<void()> hook) { after_sweep_run() = std::move(hook); }

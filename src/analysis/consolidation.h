@@ -24,23 +24,28 @@ namespace vellidor::analysis {
 // - Only the numbers the database noted since the last copy are looked at (consolidation_pending:
 //   its triggers note every number a sheet header takes and every number whose copy leaves the
 //   table, in the writer's own transaction), so the copy costs what is new, not what the years
-//   hold; the notes it has dealt with are cleared in the same transaction. A source or table
-//   without its triggers (a table made anew in an older layout, an older file) is compared whole
-//   (copy_statement).
-// - A source set down to be compared whole (consolidation_sweep: the opening of a file written
-//   before the numbers were noted sets down every source) is compared first, in short runs, each
-//   in a transaction of its own holding the write lock about as long as a 确认 does, so that other
-//   stations write between them; each run copies its numbers and writes down the number it
-//   reached together, so a copy stopped midway has copied whole runs and goes on from there. It
-//   returns once every source is compared (joining the caller's transaction where one is open).
+//   hold. A source or table without its triggers (a table made anew in an older layout, an older
+//   file) is compared whole (copy_statement).
+// - The copy compares in short runs, each a write transaction of its own holding the write lock
+//   about as long as a 确认 does, so that other stations write between them, whatever the file
+//   holds: first the sources set down to be compared whole (consolidation_sweep: the opening of a
+//   file written before the numbers were noted sets down every source), each run copying its
+//   numbers and writing down the number it reached together; then the noted numbers, a run of
+//   them at a time in number order, each run copying its numbers and clearing their notes
+//   together (a file an earlier version brought forward may hold a note for every number of the
+//   years). A copy stopped midway has copied whole runs and goes on from there. It returns once
+//   every source is compared.
+// - It never runs inside another write: while a write transaction of the program is open it
+//   compares nothing and returns 0; a window brings its copies up to date before or after its own
+//   write.
 // - A deleted sheet takes its copy with it (sheet_deletion.h). Where a noted number's copy is
 //   still that of a sheet no longer stored (deleted by other means) while another sheet now holds
 //   the number, the copy is of the wrong sheet: it is replaced by the sheet that holds the number
 //   (replace_stale_statement). A sheet is known by its number and its report time bgrq, which is
 //   written once, when the sheet is added.
-// - Every noted number is copied in one transaction: all of it lands or none of it does.
 // Throws db::DbError (a source table that is missing, a statement that fails); the table then
-// holds the runs of the sweep committed before and nothing of the step that failed.
+// holds the runs committed before and nothing of the run that failed. A write the disk refused is
+// told by its cause (db::refused_by_disk: which folder's disk is full, and what to do).
 int refresh_consolidated_records(db::Connection& conn, Consolidated which);
 
 // The statement that copies the new rows of one source table into the consolidated table,
@@ -49,7 +54,9 @@ QString copy_statement(const QString& target, const QStringList& columns, const 
 
 // The same for a source that notes its numbers: only the noted numbers of the consolidated table
 // (bound as the one parameter) are looked up and copied if missing.
-QString copy_noted_statement(const QString& target, const QStringList& columns, const QString& source);
+// Bounded, only the noted numbers up to the second bound value.
+QString copy_noted_statement(const QString& target, const QStringList& columns, const QString& source,
+                             bool bounded = false);
 
 // The statement that copies one run of a source set down to be compared whole: its numbers after
 // the first bound value and, bounded, up to the second, where the consolidated table lacks them.
@@ -58,13 +65,13 @@ QString sweep_statement(const QString& target, const QStringList& columns, const
 // For a source that notes its numbers: deletes the copies of the noted numbers (the consolidated
 // table bound as the one parameter) whose sheet, known by number and report time, the source no
 // longer holds while it holds another sheet of that number; copy_noted_statement then copies
-// that sheet.
-QString replace_stale_statement(const QString& target, const QString& source);
+// that sheet. Bounded, only the noted numbers up to the second bound value.
+QString replace_stale_statement(const QString& target, const QString& source, bool bounded = false);
 
 namespace test_seam {
-// Called each time a run of the sweep has committed, before the next begins: a test may have
-// another station write then, or stop the program. An empty function (the default, and the
-// program's) is not called.
+// Called each time a run of the copy (of a source set down, or of noted numbers) has committed,
+// before the next begins: a test may have another station write then, or stop the program. An
+// empty function (the default, and the program's) is not called.
 void set_after_sweep_run(std::function<void()> hook);
 }  // namespace test_seam
 

@@ -498,6 +498,10 @@ void RecordQueryForm::remove() {
         // The entries move without a pick until the deletion is through: a pick would read the
         // sheet to be deleted again, as the file holds it, and so pass a change made elsewhere.
         const QScopedValueRollback quiet(removing_, true);
+        // The copies are compared before the deletion's write and after it, never inside it
+        // (where the comparison does nothing): the list read under the deletion's lock is the
+        // copy compared just before.
+        bring_copies_up_to_date();
         delete_and_move_on(list_->recordset(), [&] { delete_sheet(header_->recordset(), shown_->result_table); },
                            [this] {
                                bring_copies_up_to_date();

@@ -15,6 +15,7 @@
 #include "reports/register_reports.h"
 #include "other_station.h"
 #include "session_fixture.h"
+#include "statement_log.h"
 #include "test_db.h"
 #include "ui_driver.h"
 
@@ -236,6 +237,8 @@ private slots:
     void a_delete_moves_on_to_the_entry_that_now_follows_data();
     void a_delete_moves_on_to_the_entry_that_now_follows();
     void a_delete_refused_while_another_station_writes_keeps_the_sheet_shown();
+    void the_comparison_never_runs_inside_a_windows_write_data();
+    void the_comparison_never_runs_inside_a_windows_write();
 };
 
 void TstRecordQuery::opens_only_with_its_right() {
@@ -1802,6 +1805,85 @@ void TstRecordQuery::a_delete_refused_while_another_station_writes_keeps_the_she
     QCOMPARE(f.scalar("SELECT count(*) FROM hz_sftj_rpt WHERE jydh = 'SB0403120002'"), QString("0"));
     QCOMPARE(test::column_of(list, 1), QStringList({"李四", "赵六"}));
     QCOMPARE(shown(), QStringList({"SB0403120003", "赵六", "63", "SB0403120003"}));
+}
+
+// Every source set down to be compared whole, sheets never copied among them (as another
+// station's 恢复 of an older backup leaves the file) while the window shows a sheet: its 删除,
+// 修改 then 确认, and 打印 each write in a transaction that holds no comparison; the comparison
+// runs in transactions of its own, before or after, and the list then holds every sheet.
+void TstRecordQuery::the_comparison_never_runs_inside_a_windows_write_data() {
+    QTest::addColumn<QString>("action");
+    for (const char* action : {"删除", "修改 then 确认", "打印"}) QTest::newRow(action) << QString(action);
+}
+
+void TstRecordQuery::the_comparison_never_runs_inside_a_windows_write() {
+    QFETCH(QString, action);
+    QWidget* w = open_on_three_sheets_of_one_ward();
+    pick(w, "SB0403120002");
+    const TestType* liver = type_of("SB");
+    QStringList never_copied;
+    for (int i = 1; i <= 300; ++i) {
+        never_copied << QString("SB04031301%1").arg(i, 2, 10, QChar('0'));
+        add({liver, never_copied.last(), "王五", "内科", "李医生", "男", "2004-03-13 09:00:00", "", {{"总蛋白", "70", "60", "80"}}},
+            false);
+    }
+    f.exec("DELETE FROM consolidation_pending");
+    for (const TestType* source : copy_sources(Consolidated::General))
+        f.exec("INSERT OR REPLACE INTO consolidation_sweep (tbl, source, done_to) VALUES ('hz_sftj_rpt', ?, '')",
+               {source->header_table.text()});
+
+    test::StatementLog log;
+    if (action == "删除") {
+        test::answer_next_message(Answer::Yes);
+        test::click(w, "Cmddelete");
+        QCOMPARE(test::last_message(), QString("SB0403120002"));
+        QCOMPARE(f.scalar("SELECT count(*) FROM sh_ggjy_h WHERE jydh = 'SB0403120002'"), QString("0"));
+    } else if (action == "修改 then 确认") {
+        test::click(w, "Cmdedit");
+        test::type(text(w, 1), "钱七");
+        test::click(w, "CmdOK");
+        QVERIFY2(test::messages().isEmpty(), qPrintable(test::last_message()));
+        QCOMPARE(f.scalar("SELECT hzxm FROM sh_ggjy_h WHERE jydh = 'SB0403120002'"), QString("钱七"));
+    } else {
+        test::click(w, "CmdPrint");
+        QCOMPARE(report::seam::shown().size(), 1);
+    }
+
+    // The statements in the transactions they ran in, by BEGIN and COMMIT or ROLLBACK.
+    QList<QStringList> transactions;
+    bool open_now = false;
+    for (const QString& sql : log.statements()) {
+        const QString word = sql.trimmed().section(' ', 0, 0).toUpper();
+        if (word == "BEGIN") {
+            transactions << QStringList();
+            open_now = true;
+        } else if (word == "COMMIT" || word == "ROLLBACK" || word == "END") {
+            open_now = false;
+        } else if (open_now) {
+            transactions.last() << sql;
+        }
+    }
+    const QRegularExpression comparison("consolidation_sweep|INSERT INTO hz_sftj_rpt", QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression window_write(
+        QString("^\\s*(DELETE FROM|UPDATE|INSERT INTO)\\s+\"?(%1|%2)\\b").arg(liver->header_table.text(), liver->result_table.text()),
+        QRegularExpression::CaseInsensitiveOption);
+    int writes = 0;
+    int comparisons = 0;
+    for (const QStringList& t : std::as_const(transactions)) {
+        const bool writes_sheet = std::any_of(t.cbegin(), t.cend(), [&](const QString& sql) { return window_write.match(sql).hasMatch(); });
+        const bool compares = std::any_of(t.cbegin(), t.cend(), [&](const QString& sql) { return comparison.match(sql).hasMatch(); });
+        QVERIFY2(!(writes_sheet && compares), qPrintable(t.join("\n")));
+        writes += writes_sheet;
+        comparisons += compares;
+    }
+    QCOMPARE(writes > 0, action != "打印");
+    if (action == "删除") {
+        // Compared, in runs, the sheets never copied listed after the deletion.
+        QVERIFY(comparisons > 1);
+        QCOMPARE(f.count_rows("consolidation_sweep"), 0);
+        for (const QString& jydh : std::as_const(never_copied))
+            QCOMPARE(f.scalar("SELECT count(*) FROM hz_sftj_rpt WHERE jydh = ?", {jydh}), QString("1"));
+    }
 }
 
 QTEST_MAIN(TstRecordQuery)

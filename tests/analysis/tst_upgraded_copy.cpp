@@ -2,6 +2,8 @@
 // program's start, and the first consolidated copy after it: every sheet the earlier version never
 // copied is copied once, as it stands, in short runs between which other stations save; a window
 // reads every sheet; a station stopped midway leaves whole runs, which the next copy goes on from.
+// The same for a file that an earlier version of the program brought forward in one, noting every
+// number of the years: started here, or put back here by 恢复, its notes are compared in short runs.
 
 #include "analysis/consolidation.h"
 #include "app/window_catalogue.h"
@@ -16,6 +18,7 @@
 #include "platform/grid/grid.h"
 #include "platform/windows/windows.h"
 #include "session_fixture.h"
+#include "small_disk.h"
 #include "station_program.h"
 #include "ui_driver.h"
 
@@ -146,6 +149,57 @@ class TestUpgradedCopy : public QObject {
         s.can_edit = s.can_delete = s.can_edit_printed = true;
     }
 
+    // How a file reaches the first copy: as the earlier version wrote it (its start here sets every
+    // source down to be compared whole); or as the version that first noted numbers left it, every
+    // number of every source noted, copied or not, and nothing set down, started here or put back
+    // here by 恢复 over a file whose copy is whole.
+    enum class Reached { SetDown, NotedStarted, NotedRestored };
+
+    // What the earlier file is brought to before the test's station starts on it.
+    void note_every_number_as_the_earlier_version_did() {
+        start_this_station();
+        session::reset_shared_state();
+        const db::RawDatabase file(path_, SQLITE_OPEN_READWRITE, "test");
+        file.exec("DROP TABLE consolidation_sweep");
+        for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology})
+            for (const TestType* t : copy_sources(which))
+                file.exec(QString("INSERT OR IGNORE INTO consolidation_pending (tbl, jydh) SELECT ?, jydh FROM %1 "
+                                  "WHERE jydh > '' AND TRIM(jydh) <> ''")
+                              .arg(t->header_table.text()),
+                          {consolidated_table(which)});
+    }
+
+    // This station started on the file as reached; how many numbers it holds noted.
+    int reach(Reached reached) {
+        if (reached != Reached::SetDown) note_every_number_as_the_earlier_version_did();
+        if (reached == Reached::NotedRestored) {
+            const QString backup = dir_->filePath("noted.db");
+            if (!QFile::copy(path_, backup)) return -1;
+            start_this_station();
+            for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology})
+                analysis::refresh_consolidated_records(session::conn(), which);
+            if (session::conn().scalar("SELECT count(*) FROM consolidation_pending").toInt() != 0) return -1;
+            test::answer_file_dialog(backup);
+            test::answer_next_message(dialogs::Answer::Yes);
+            test::click(test::open("sYS_ReS_BaK"), "cmdrestore");
+            if (!test::last_message().startsWith("数据库恢复完毕！")) return -1;
+            dialogs::seam::clear();
+            test::close_all_windows();
+        } else {
+            start_this_station();
+        }
+        return session::conn().scalar("SELECT count(*) FROM consolidation_pending").toInt();
+    }
+
+    static void add_reached_rows(std::initializer_list<Reached> which) {
+        QTest::addColumn<int>("reached");
+        for (const Reached r : which)
+            QTest::newRow(r == Reached::SetDown         ? "the earlier file, every source set down"
+                          : r == Reached::NotedStarted ? "every number noted, started here"
+                                                       : "every number noted, restored here")
+                << int(r);
+    }
+
 private slots:
     void initTestCase() { app::register_all_windows(); }
     void init() {
@@ -192,8 +246,53 @@ private slots:
     // is not refused as busy (its wait for another station's lock is short here), and its record
     // query finds every sheet of a patient, the copy being brought up to date first; the other
     // station then finishes. Every sheet is copied once, the one saved here too.
+    void every_number_noted_is_compared_in_short_runs_data() {
+        add_reached_rows({Reached::NotedStarted, Reached::NotedRestored});
+    }
+    void every_number_noted_is_compared_in_short_runs() {
+        QFETCH(int, reached);
+        const int noted = reach(Reached(reached));
+        int sheets = 0;
+        for (const QMap<QString, QString>& of_table : std::as_const(sheets_)) sheets += int(of_table.size());
+        QCOMPARE(noted, sheets);
+        db::Connection& conn = session::conn();
+        QCOMPARE(conn.scalar("SELECT count(*) FROM consolidation_sweep").toInt(), 0);
+        // After each run: fewer notes left, and every sheet whose note is cleared copied.
+        QList<int> left;
+        analysis::test_seam::set_after_sweep_run([&] {
+            QVERIFY(!db::write_lock_held());
+            left << conn.scalar("SELECT count(*) FROM consolidation_pending").toInt();
+            for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology})
+                for (const TestType* t : copy_sources(which))
+                    QCOMPARE(conn.scalar(QString("SELECT count(*) FROM %1 AS s WHERE TRIM(s.jydh) <> '' "
+                                                 "AND NOT EXISTS (SELECT 1 FROM consolidation_pending AS p "
+                                                 "WHERE p.tbl = ? AND p.jydh = s.jydh) "
+                                                 "AND NOT EXISTS (SELECT 1 FROM %2 AS c WHERE c.jydh = s.jydh)")
+                                             .arg(t->header_table.text(), consolidated_table(which)),
+                                         {consolidated_table(which)})
+                                 .toInt(),
+                             0);
+        });
+        int added = 0;
+        for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology})
+            added += analysis::refresh_consolidated_records(conn, which);
+        QVERIFY2(left.size() > 4, qPrintable(QString("%1 runs for %2 notes").arg(left.size()).arg(noted)));
+        QVERIFY(left.first() > 0);
+        for (int i = 1; i < left.size(); ++i) QVERIFY(left.at(i) < left.at(i - 1) || left.at(i) == 0);
+        QCOMPARE(left.last(), 0);
+        QCOMPARE(added, sheets - sheets / 3);
+        every_sheet_copied_once(conn);
+        QCOMPARE(conn.scalar("SELECT count(*) FROM consolidation_pending").toInt(), 0);
+        for (const Consolidated which : {Consolidated::General, Consolidated::Microbiology})
+            QCOMPARE(analysis::refresh_consolidated_records(conn, which), 0);
+    }
+
+    void between_runs_another_station_saves_and_a_window_reads_every_sheet_data() {
+        add_reached_rows({Reached::SetDown, Reached::NotedStarted, Reached::NotedRestored});
+    }
     void between_runs_another_station_saves_and_a_window_reads_every_sheet() {
-        start_this_station();
+        QFETCH(int, reached);
+        QVERIFY(reach(Reached(reached)) >= 0);
         session::conn().exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, bsfh, jydj, dw, ts_yj) "
                              "VALUES (1, '谷丙转氨酶', 'ALT', 10, 'U/L', '正常')");
         db::set_busy_timeout(300);
@@ -318,6 +417,9 @@ private slots:
     // whole (every sheet up to the number reached copied, none after it, the copies before
     // kept), the sources it had not reached are as they were, and the next copy here goes on
     // and copies every sheet once.
+    void a_full_disk_during_the_first_copy_is_told_as_a_full_disk_data();
+    void a_full_disk_during_the_first_copy_is_told_as_a_full_disk();
+
     void a_copy_stopped_midway_leaves_whole_runs() {
         start_this_station();
         StationProgram copying({"copy", path_, "--pause-at", "run"});
@@ -357,6 +459,52 @@ private slots:
         every_sheet_copied_once(conn);
     }
 };
+
+// The file brought forward on a disk that fills as the first copy writes, the record query's
+// opening making it: the window says which folder's disk is full and what to do, never that
+// something typed was not saved; the runs committed are whole, and once there is room the next
+// opening copies every sheet once.
+void TestUpgradedCopy::a_full_disk_during_the_first_copy_is_told_as_a_full_disk_data() {
+    QTest::addColumn<int>("free_kib");
+    for (const int kib : {0, 16, 64, 256}) QTest::newRow(qPrintable(QString("%1 KiB free").arg(kib))) << kib;
+}
+
+void TestUpgradedCopy::a_full_disk_during_the_first_copy_is_told_as_a_full_disk() {
+    QFETCH(int, free_kib);
+    test::SmallDisk disk(QFileInfo(dir_->path()).canonicalFilePath() + "/disk", "32m");
+    if (!disk.mounted()) QSKIP("mounting a file system is not permitted here");
+    const auto closed = qScopeGuard([] {
+        test::close_all_windows();
+        session::reset_shared_state();
+    });
+    const QString on_disk = disk.folder() + "/data_link.db";
+    QVERIFY(QFile::copy(path_, on_disk));
+    path_ = on_disk;
+    start_this_station();
+    QVERIFY(session::conn().scalar("SELECT count(*) FROM consolidation_sweep").toInt() > 0);
+    // Nothing kept in the log: every write of the copy needs room.
+    session::conn().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    QVERIFY(disk.fill_leaving(qint64(free_kib) * 1024));
+
+    QVERIFY(!windows::open_window("ZH_JYjL_CXxG", false));
+    const QString shown = QDir::toNativeSeparators(path_);
+    QCOMPARE(test::messages().size(), 1);
+    QCOMPARE(test::messages().first().text, "文件夹 " + QDir::toNativeSeparators(disk.folder()) +
+                                                " 所在的磁盘已满，不能建立或写入数据库的日志文件 " + shown + "-wal 和 " +
+                                                shown + "-shm。\n请在该磁盘上腾出空间。");
+    test::close_all_windows();
+    dialogs::seam::clear();
+    db::Connection& conn = session::conn();
+    QCOMPARE(conn.scalar("PRAGMA integrity_check").toString(), QString("ok"));
+
+    QVERIFY(disk.free_room());
+    QWidget* query = test::open("ZH_JYjL_CXxG");
+    QVERIFY(query);
+    QVERIFY2(test::messages().isEmpty(), qPrintable(test::last_message()));
+    // The record query copies the general table; the other is a statistics window's.
+    analysis::refresh_consolidated_records(conn, Consolidated::Microbiology);
+    every_sheet_copied_once(conn);
+}
 
 QTEST_MAIN(TestUpgradedCopy)
 #include "tst_upgraded_copy.moc"

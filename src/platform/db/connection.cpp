@@ -131,7 +131,8 @@ Connection::Connection(Connection&& other) noexcept
     : name_(std::exchange(other.name_, {})),
       path_(std::exchange(other.path_, {})),
       transaction_depth_(std::exchange(other.transaction_depth_, 0)),
-      rollback_undos_(std::exchange(other.rollback_undos_, {})) {}
+      rollback_undos_(std::exchange(other.rollback_undos_, {})),
+      kept_(std::exchange(other.kept_, {})) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
@@ -140,6 +141,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         path_ = std::exchange(other.path_, {});
         transaction_depth_ = std::exchange(other.transaction_depth_, 0);
         rollback_undos_ = std::exchange(other.rollback_undos_, {});
+        kept_ = std::exchange(other.kept_, {});
     }
     return *this;
 }
@@ -306,6 +308,7 @@ void Connection::use_write_ahead_log() {
 
 void Connection::close() {
     if (name_.isEmpty()) return;
+    kept_.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen()) db.close();
@@ -327,7 +330,33 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& params) {
     const StatementRun run(handle_of(database()));
     if (!q.prepare(sql)) throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
     bind_all(q, params);
-    if (!q.exec()) throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
+    if (!q.exec()) {
+        // The codes say which write failed (a full disk), so the failure can be told by its cause.
+        sqlite3* h = handle_of(database());
+        throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError())
+            .with_codes(h ? sqlite3_extended_errcode(h) : 0, h ? sqlite3_system_errno(h) : 0);
+    }
+    return q;
+}
+
+void Connection::keep(const QString& sql) {
+    if (!is_open()) throw DbError(QStringLiteral("执行查询"), sql, QStringLiteral("数据库没有打开"));
+    if (kept_.contains(sql)) return;
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError());
+    kept_.insert(sql, std::move(q));
+}
+
+QSqlQuery& Connection::kept_query(const QString& sql, const QVariantList& params) {
+    keep(sql);
+    sqlite3* h = handle_of(database());
+    const StatementRun run(h);
+    QSqlQuery& q = kept_[sql];
+    bind_all(q, params);
+    if (!q.exec())
+        throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError())
+            .with_codes(h ? sqlite3_extended_errcode(h) : 0, h ? sqlite3_system_errno(h) : 0);
     return q;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/db/lock_wait.h"
 #include "platform/dbfiles/db_error.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -105,6 +106,14 @@ public:
     QSqlQuery query(const QString& sql, const QVariantList& params = {});
     // The first column of the first row, or an invalid value when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // The same as query, but the statement is prepared once and kept until the connection
+    // closes, and run again with each call's values: for work that runs the same few statements
+    // many times over, where preparing them would be most of the work (the consolidated copy's
+    // runs). The caller finishes the query once it has read what it needs.
+    QSqlQuery& kept_query(const QString& sql, const QVariantList& params = {});
+    // Prepares such a statement and keeps it, without running it: done before a write
+    // transaction, so that its preparing does not hold the write lock.
+    void keep(const QString& sql);
     qint64 last_insert_rowid();
 
     bool table_exists(const QString& table);
@@ -137,6 +146,7 @@ private:
     QString path_;
     int transaction_depth_ = 0;
     std::vector<std::function<void()>> rollback_undos_;
+    QHash<QString, QSqlQuery> kept_;
 };
 
 // One transaction over a connection: it rolls back unless committed. A guard opened while

@@ -112,6 +112,10 @@ public:
     QString description() const {
         if (from_opening_check()) return opening_refusal(QStringLiteral("不能打开数据库："), OnceDone::TryAgain);
         if (busy()) return QString::fromUtf8(kBusySentence);
+        // A write the disk refused where nothing typed was at stake (the consolidated copy), told
+        // apart by its cause: which disk, and what to do.
+        if (write_failed() && !refused_.isEmpty())
+            return QStringLiteral("%1。\n%2。").arg(refused_, remedy_.isEmpty() ? QStringLiteral("请检查该磁盘") : remedy_);
         if (const QString refusal = write_refusal(); !refusal.isEmpty())
             return refusal + QStringLiteral("，本次没有保存，输入的内容仍在。");
         return what_failed();
