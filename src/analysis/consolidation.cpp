@@ -26,6 +26,10 @@ const QString kSweep = QStringLiteral("consolidation_sweep");
 constexpr int kFirstRun = 64;
 constexpr int kFewestRun = 16;
 constexpr int kMostRun = 16384;
+// A run of noted numbers may meet, after a stretch of numbers already copied, as many that are
+// still to copy (an earlier version noted every number, copied or not): it grows no further than
+// a run of numbers all to copy still fits.
+constexpr int kMostNotedRun = 2048;
 
 std::function<void()>& after_sweep_run() {
     static std::function<void()> hook;
@@ -35,16 +39,18 @@ std::function<void()>& after_sweep_run() {
 // How many numbers the next run compares.
 class RunSize {
 public:
+    explicit RunSize(int most = kMostRun) : most_(most) {}
     int numbers() const { return numbers_; }
     // Numbers that may cost otherwise (another source's): small runs again.
     void start_again() { numbers_ = kFirstRun; }
     // After a run of numbers() numbers that held the write lock held_ns.
     void after(qint64 held_ns) {
         const qint64 fit = qint64(numbers_) * db::kShortWriteNs / std::max<qint64>(held_ns, 1);
-        numbers_ = int(std::clamp<qint64>(std::min<qint64>(fit, qint64(numbers_) * 2), kFewestRun, kMostRun));
+        numbers_ = int(std::clamp<qint64>(std::min<qint64>(fit, qint64(numbers_) * 2), kFewestRun, most_));
     }
 
 private:
+    int most_;
     int numbers_ = kFirstRun;
 };
 
@@ -305,7 +311,7 @@ private:
     const QString reached_ = QStringLiteral("SELECT jydh FROM %1 WHERE tbl = ? ORDER BY jydh LIMIT 1 OFFSET ?").arg(kPending);
     const QString first_ = QStringLiteral("SELECT jydh FROM %1 WHERE tbl = ? ORDER BY jydh LIMIT 1").arg(kPending);
     const QString any_ = QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE tbl = ?)").arg(kPending);
-    RunSize size_;
+    RunSize size_{kMostNotedRun};
 };
 
 // A copy the disk refused is told by its cause, with the folder and what to do, wherever it runs:
