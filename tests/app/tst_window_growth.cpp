@@ -72,8 +72,14 @@ bool double_click_caption(const QWidget* w) {
 bool pick_by_clicks(QComboBox* combo, const QString& entry) {
     const int index = combo->findText(entry, Qt::MatchExactly);
     if (index < 0) return false;
-    if (!test::click_at(combo->mapToGlobal(combo->visibleRegion().boundingRect().center()))) return false;
-    if (!QTest::qWaitFor([combo] { return combo->hasFocus(); }, kWait) || !test::press_key("alt+Down")) return false;
+    // A click the desktop took before it had the window where the program put it (a busy machine)
+    // reaches nothing: a person clicks again.
+    bool focused = false;
+    for (int click = 0; click < 4 && !focused; ++click) {
+        if (!test::click_at(combo->mapToGlobal(combo->visibleRegion().boundingRect().center()))) return false;
+        focused = QTest::qWaitFor([combo] { return combo->hasFocus(); }, kWait / 4);
+    }
+    if (!focused || !test::press_key("alt+Down")) return false;
     QAbstractItemView* list = combo->view();
     if (!QTest::qWaitFor([list] { return list->isVisible(); }, kWait)) return false;
     const QModelIndex at = combo->model()->index(index, combo->modelColumn(), combo->rootModelIndex());
