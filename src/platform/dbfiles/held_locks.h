@@ -8,9 +8,9 @@
 // QFile, GLib through the desktop's own dialogs. No list of such places can be kept complete, so
 // SQLite does not take such locks here at all: its file layer is given a lock call that takes the
 // same byte ranges as locks of an open file description, held on one description of each file
-// kept for the purpose, which only SQLite's own last close of that file lets go. Other stations
-// (and any other program using ordinary locks) meet them exactly as before: the two kinds of
-// lock conflict with each other as locks of two processes do.
+// kept for the purpose, which only SQLite's own last close of that file lets go. Other stations,
+// and any program that takes ordinary locks, meet them: a lock of a description and an ordinary
+// lock on the same bytes hold each other out as the locks of two processes do.
 
 namespace vellidor::db {
 
