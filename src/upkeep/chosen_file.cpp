@@ -8,6 +8,7 @@
 #include "platform/dbfiles/files_in_use.h"
 #include "platform/dbfiles/layer_file.h"
 #include "platform/dbfiles/side_files.h"
+#include "platform/dbfiles/write_ahead_log.h"
 #include "upkeep/outcomes.h"
 #include "upkeep/page_copy.h"
 #include "upkeep/read_only.h"
@@ -184,10 +185,9 @@ void copy_into(const WorkingFile& copy, const db::DatabaseFile& look, const QStr
     db::LayerFile held(chosen, db::LayerFile::Mode::Read, doing);
     lock_shared(held);
     if (held.has_moved()) throw RestoreRefused(QStringLiteral("所选文件 %1 在读取前被换成了另一个文件。").arg(shown(chosen)));
-    const QByteArray header = held.read(0, 20);
+    const bool kept_with_log = db::header_says_wal(held.read(0, 20));
     test_seam::unlocked(test_seam::Unlocked::Opening);
     refuse_side_files_in_use(chosen, database);
-    const bool kept_with_log = header.size() == 20 && header.at(18) == 2 && header.at(19) == 2;
     const bool logged = QFileInfo::exists(db::log_of(chosen));
     const bool indexed = QFileInfo::exists(db::index_of(chosen));
     // A file that a connection reads without making anything beside it: one kept with a rollback

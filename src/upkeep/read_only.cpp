@@ -4,6 +4,7 @@
 #include "platform/dbfiles/file_rights.h"
 #include "platform/dbfiles/layer_file.h"
 #include "platform/dbfiles/side_files.h"
+#include "platform/dbfiles/write_ahead_log.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -15,12 +16,11 @@ using db::RawDatabase;
 
 namespace {
 
-// True when the file's header says write-ahead logging (file format versions 2). Read through
-// SQLite's file layer, as every read of a file a connection of this process may hold.
+// True when the file's header says write-ahead logging. Read through SQLite's file layer, as
+// every read of a file a connection of this process may hold.
 bool header_says_wal(const QString& path, const QString& doing) {
     try {
-        const QByteArray head = db::LayerFile(path, db::LayerFile::Mode::Read, doing).read(0, 20);
-        return head.size() == 20 && head.at(18) == 2 && head.at(19) == 2;
+        return db::header_says_wal(db::LayerFile(path, db::LayerFile::Mode::Read, doing).read(0, 20));
     } catch (const db::DbError&) {
         // Not read here: the opening that follows tells why.
         return false;

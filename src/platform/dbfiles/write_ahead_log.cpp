@@ -41,6 +41,8 @@ struct Checksum {
 
 }  // namespace
 
+bool header_says_wal(const QByteArray& header) { return header.size() >= 20 && header.at(18) == 2 && header.at(19) == 2; }
+
 std::optional<CommittedLog> read_committed_log(const QString& database, const QString& doing,
                                               const std::optional<LogPoint>& after) {
     const QString path = log_of(file_opened_as(database));

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <optional>
 #include <utility>
 
 namespace vellidor::db {
+
+// True where a database file's first bytes (its header, 20 bytes at least) say it is kept with a
+// write-ahead log: file format versions 2, for writing and for reading.
+bool header_says_wal(const QByteArray& header);
 
 // What a database's write-ahead log holds committed, read from the log file itself as SQLite
 // reads it when it recovers a log (the file format is SQLite's published one): the frames from
