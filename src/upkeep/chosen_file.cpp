@@ -20,9 +20,11 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <ctime>
+#include <fcntl.h>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace vellidor::upkeep {
 
@@ -147,12 +149,31 @@ struct FileState {
     bool operator==(const FileState&) const = default;
 };
 
+// The attributes of the file at path as its file system has them now, never as the system kept
+// them from an earlier look: a FUSE mount (a share of backups mounted read-only) answers stat()
+// from the attributes it read last, for as long as it keeps them, and a write through another
+// name of the file meanwhile would go unseen. Nothing where no file lies there.
+std::optional<struct statx> fresh_look(const QString& path) {
+    struct statx at {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &at) != 0)
+        return std::nullopt;
+    return at;
+}
+
+// True where a file lies at path now, as fresh_look finds it.
+bool lies_there(const QString& path) { return fresh_look(path).has_value(); }
+
 std::optional<FileState> state_of(const QString& path) {
-    struct stat at {};
-    if (::stat(QFile::encodeName(path).constData(), &at) != 0) return std::nullopt;
-    return FileState{quint64(at.st_dev),      quint64(at.st_ino),       qint64(at.st_size),
-                     qint64(at.st_mtim.tv_sec), qint64(at.st_mtim.tv_nsec), qint64(at.st_ctim.tv_sec),
-                     qint64(at.st_ctim.tv_nsec), quint64(at.st_nlink)};
+    const std::optional<struct statx> at = fresh_look(path);
+    if (!at) return std::nullopt;
+    return FileState{quint64(makedev(at->stx_dev_major, at->stx_dev_minor)),
+                     quint64(at->stx_ino),
+                     qint64(at->stx_size),
+                     qint64(at->stx_mtime.tv_sec),
+                     qint64(at->stx_mtime.tv_nsec),
+                     qint64(at->stx_ctime.tv_sec),
+                     qint64(at->stx_ctime.tv_nsec),
+                     quint64(at->stx_nlink)};
 }
 
 // The file's state, taken once the clock the system stamps files with has passed its last change:
@@ -188,8 +209,8 @@ void copy_into(const WorkingFile& copy, const db::DatabaseFile& look, const QStr
     const bool kept_with_log = db::header_says_wal(held.read(0, 20));
     test_seam::unlocked(test_seam::Unlocked::Opening);
     refuse_side_files_in_use(chosen, database);
-    const bool logged = QFileInfo::exists(db::log_of(chosen));
-    const bool indexed = QFileInfo::exists(db::index_of(chosen));
+    const bool logged = lies_there(db::log_of(chosen));
+    const bool indexed = lies_there(db::index_of(chosen));
     // A file that a connection reads without making anything beside it: one kept with a rollback
     // journal, or one whose log and its index lie beside it (a program may have it open now).
     if (logged ? indexed : !kept_with_log) {
@@ -222,8 +243,7 @@ void copy_into(const WorkingFile& copy, const db::DatabaseFile& look, const QStr
                 .value_or(e);
         }
     }
-    if (QFileInfo::exists(db::log_of(chosen)) != logged || QFileInfo::exists(db::index_of(chosen)) != indexed ||
-        state_of(chosen) != before)
+    if (lies_there(db::log_of(chosen)) != logged || lies_there(db::index_of(chosen)) != indexed || state_of(chosen) != before)
         throw changed_while_read();
 }
 

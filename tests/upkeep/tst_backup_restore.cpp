@@ -2526,40 +2526,63 @@ private slots:
     // the log's index, not beside it) is copied as it lies: where a program opens it and commits
     // while it is read, the restore is refused, saying so, and nothing changes; so too where the
     // program has the file open through another name of it (a hard link in another folder), its log
-    // and index beside that name and nothing appearing beside the chosen one.
+    // and index beside that name and nothing appearing beside the chosen one, and where the file is
+    // chosen on a share of backups mounted read-only through FUSE (bindfs), whose attributes the
+    // system may answer from what it read of them before.
     void a_chosen_file_opened_elsewhere_while_it_is_read_is_refused_data() {
         QTest::addColumn<bool>("with_log");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("without its log") << false << "by its name";
-        QTest::newRow("its log beside it, without the log's index") << true << "by its name";
-        QTest::newRow("through a hard link elsewhere") << false << "by a hard link";
-        QTest::newRow("through a hard link elsewhere, open from before") << false << "by a hard link, from before";
+        QTest::addColumn<bool>("share");
+        QTest::newRow("without its log") << false << "by its name" << false;
+        QTest::newRow("its log beside it, without the log's index") << true << "by its name" << false;
+        QTest::newRow("through a hard link elsewhere") << false << "by a hard link" << false;
+        QTest::newRow("through a hard link elsewhere, open from before") << false << "by a hard link, from before" << false;
+        QTest::newRow("on a read-only share, through a hard link below it") << false << "by a hard link" << true;
+        QTest::newRow("on a read-only share, through a hard link below it, open from before")
+            << false << "by a hard link, from before" << true;
     }
     void a_chosen_file_opened_elsewhere_while_it_is_read_is_refused() {
         QFETCH(bool, with_log);
         QFETCH(QString, opened);
-        const QString tag = QString("%1-%2").arg(with_log).arg(QString(opened).replace(' ', '-').remove(','));
+        QFETCH(bool, share);
+        if (share) {
+            if (::geteuid() != 0) QSKIP("mounting the share needs the tests to run as root");
+            if (QStandardPaths::findExecutable("bindfs").isEmpty()) QSKIP("no read-only share to mount here (bindfs)");
+        }
+        const QString tag = QString("%1-%2-%3").arg(with_log).arg(QString(opened).replace(' ', '-').remove(',')).arg(share);
         const QString written = backup_with_two_counters("opened-elsewhere-" + tag + ".db", "WAL");
-        const QString chosen = out_.filePath("opened-elsewhere-chosen-" + tag + ".db");
-        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(chosen + suffix);
+        // The folder the file lies in on the disk, and the share that shows it, read-only.
+        const QString below = out_.filePath("below-" + tag);
+        const QString chosen_folder = share ? out_.filePath("share-" + tag) : below;
+        QVERIFY(QDir().mkpath(below));
+        QVERIFY(QDir().mkpath(chosen_folder));
+        const QString on_disk = QDir(below).filePath("opened-elsewhere-chosen.db");
+        const QString chosen = QDir(chosen_folder).filePath("opened-elsewhere-chosen.db");
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(on_disk + suffix);
         if (with_log) {
             // As copied off a program working on the file: its last commit still in the log.
             db::Connection writer(written);
             writer.exec("PRAGMA wal_autocheckpoint=0");
             writer.exec("UPDATE counter_a SET c1 = 5");
-            QVERIFY(QFile::copy(written + "-wal", chosen + "-wal"));
-            QVERIFY(QFile::copy(written, chosen));
+            QVERIFY(QFile::copy(written + "-wal", on_disk + "-wal"));
+            QVERIFY(QFile::copy(written, on_disk));
         } else {
-            QVERIFY(QFile::copy(written, chosen));
+            QVERIFY(QFile::copy(written, on_disk));
         }
         // The name the other program opens the file by.
-        QString name = chosen;
+        QString name = on_disk;
         if (opened.startsWith("by a hard link")) {
             const QString elsewhere = out_.filePath("elsewhere-" + tag);
             QVERIFY(QDir().mkpath(elsewhere));
             name = QDir(elsewhere).filePath("the-same.db");
-            QCOMPARE(::link(QFile::encodeName(chosen).constData(), QFile::encodeName(name).constData()), 0);
+            QCOMPARE(::link(QFile::encodeName(on_disk).constData(), QFile::encodeName(name).constData()), 0);
         }
+        if (share && QProcess::execute("bindfs", {"-r", below, chosen_folder}) != 0)
+            QSKIP("the read-only share cannot be mounted here");
+        const auto unmount = qScopeGuard([&] {
+            if (share) QProcess::execute("umount", {chosen_folder});
+        });
+        if (share) QVERIFY(!QFile(chosen).open(QIODevice::ReadWrite));
         sqlite3* other = nullptr;
         const auto closed = qScopeGuard([&other] { sqlite3_close(other); });
         const auto open_other = [&] {
