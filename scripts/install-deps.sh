@@ -6,6 +6,8 @@ packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libqt
           libqt6sql6-odbc tdsodbc unixodbc libbenchmark-dev xvfb openbox x11-utils xdotool qt6-gtk-platformtheme)
 # The tests' FAT stick: a disk that keeps no permissions of its own.
 packages+=(dosfstools fusefat)
+# The tests' share of backups: a folder mounted read-only through FUSE.
+packages+=(bindfs)
 # One query for them all: a start on a built checkout should not wait on a process per package.
 declare -A installed=()
 while read -r name status; do
