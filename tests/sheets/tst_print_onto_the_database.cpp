@@ -1,8 +1,10 @@
 // 打印 of a sheet shows the print preview; its Print button shows Qt's print dialog, whose output
 // file box takes any name. A PDF named there as the live database, its log, the log's index or its
-// journal, or as another name of one of them (a hard link, a symbolic link), is refused in plain
+// journal, or as another name of one of them (a hard link, a symbolic link, a name through a link
+// to a folder and "..", which the system takes from where the link leads), is refused in plain
 // words once the dialog is answered, before anything is written: the file is as it was, the station
-// goes on working on it, and the preview stays for another file to be chosen.
+// goes on working on it, and the preview stays for another file to be chosen. So in every window
+// that prints, and for a second name of the database whose opened name was removed.
 
 #include "app/window_catalogue.h"
 #include "platform/dbfiles/layer_file.h"
@@ -16,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -28,7 +31,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QtTest>
+#include <functional>
 #include <unistd.h>
 
 using namespace vellidor;
@@ -129,6 +134,49 @@ class TestPrintOntoTheDatabase : public QObject {
 
     QString database() const { return f.database_path(); }
 
+    // The name typed for the live file: itself, a hard link or a symbolic link to it elsewhere, or
+    // its name after a link elsewhere to a folder beside it and "..".
+    QString typed_for(const QString& live, const QString& named) {
+        if (named == "hard link") {
+            const QString typed = QDir(elsewhere_.path()).filePath("report.pdf");
+            QFile::remove(typed);
+            if (::link(QFile::encodeName(live).constData(), QFile::encodeName(typed).constData()) != 0) return {};
+            return typed;
+        }
+        if (named == "symbolic link") {
+            const QString typed = QDir(elsewhere_.path()).filePath("link.pdf");
+            QFile::remove(typed);
+            return QFile::link(live, typed) ? typed : QString();
+        }
+        if (named == "link and ..") {
+            const QDir folder = QFileInfo(live).dir();
+            const QString link = QDir(elsewhere_.path()).filePath("lnsub");
+            QFile::remove(link);
+            if (!folder.mkpath("sub") || !QFile::link(folder.filePath("sub"), link)) return {};
+            return link + "/../" + QFileInfo(live).fileName();
+        }
+        return live;
+    }
+
+    // The refusal of a print to typed, the name of the live file (or another of its names).
+    static QString refusal_of(const QString& typed, const QString& live) {
+        const QString shown = QDir::toNativeSeparators(typed);
+        return typed == live ? "文件 " + shown + " 是正在使用的数据库文件，不能把报表打印到它上面。\n请另选文件名。"
+                             : "文件 " + shown + " 是正在使用的数据库文件 " + QDir::toNativeSeparators(live) +
+                                   " 的另一个文件名，不能把报表打印到它上面。\n请另选文件名。";
+    }
+
+    // Nothing was written: each file is what it was (the log holds the printed mark since), and
+    // the station reads its sheets from them.
+    void files_unchanged(const QString& live, bool there, qint64 size, const QString& file) {
+        QCOMPARE(QFileInfo::exists(live), there);
+        QCOMPARE(db::LayerFile(database(), db::LayerFile::Mode::Read, "test").read(0, 16), QByteArray("SQLite format 3", 16));
+        const QByteArray log_start = db::LayerFile(database() + "-wal", db::LayerFile::Mode::Read, "test").read(0, 4);
+        QVERIFY2(log_start == QByteArray::fromHex("377f0682") || log_start == QByteArray::fromHex("377f0683"), log_start.toHex());
+        if (file == "-shm") QCOMPARE(QFileInfo(live).size(), size);
+        QCOMPARE(f.scalar("PRAGMA integrity_check"), QString("ok"));
+    }
+
 private slots:
     void initTestCase() { app::register_all_windows(); }
     void init() {
@@ -151,6 +199,11 @@ private slots:
         QTest::newRow("its journal, not there") << "-journal" << "-journal";
         QTest::newRow("a hard link of the database") << "hard link" << "";
         QTest::newRow("a symbolic link to the log's index") << "symbolic link" << "-shm";
+        // The system takes a ".." from where the link before it leads, not from the link's folder.
+        QTest::newRow("the database through a link and ..") << "link and .." << "";
+        QTest::newRow("its log through a link and ..") << "link and .." << "-wal";
+        QTest::newRow("the log's index through a link and ..") << "link and .." << "-shm";
+        QTest::newRow("its journal through a link and .., not there") << "link and .." << "-journal";
     }
     void a_pdf_onto_a_database_file_is_refused() {
         QFETCH(QString, named);
@@ -158,16 +211,8 @@ private slots:
         QWidget* sheet = test::open("SH_GGJY_DJb");
         const QString number = test::save_new_sheet(sheet, "张三");
         const QString live = database() + file;
-        QString typed = live;
-        if (named == "hard link") {
-            typed = QDir(elsewhere_.path()).filePath("report.pdf");
-            QFile::remove(typed);
-            QCOMPARE(::link(QFile::encodeName(live).constData(), QFile::encodeName(typed).constData()), 0);
-        } else if (named == "symbolic link") {
-            typed = QDir(elsewhere_.path()).filePath("link.pdf");
-            QFile::remove(typed);
-            QVERIFY(QFile::link(live, typed));
-        }
+        const QString typed = typed_for(live, named);
+        QVERIFY(!typed.isEmpty());
         const bool there = QFileInfo::exists(live);
         const qint64 size = QFileInfo(live).size();
         dialogs::seam::clear();
@@ -178,23 +223,127 @@ private slots:
         QCOMPARE(person.failed, QString());
         QVERIFY(person.printed);
         QCOMPARE(person.asked_to_replace, there);
-        const QString shown = QDir::toNativeSeparators(QFileInfo(typed).absoluteFilePath());
-        const QString refusal = typed == live ? "文件 " + shown + " 是正在使用的数据库文件，不能把报表打印到它上面。\n请另选文件名。"
-                                              : "文件 " + shown + " 是正在使用的数据库文件 " + QDir::toNativeSeparators(live) +
-                                                    " 的另一个文件名，不能把报表打印到它上面。\n请另选文件名。";
         QCOMPARE(test::messages().size(), 1);
-        QCOMPARE(test::messages().first().text, refusal);
+        QCOMPARE(test::messages().first().text, refusal_of(typed, live));
         QCOMPARE(test::messages().first().icon, dialogs::Icon::Critical);
         // The preview stayed with its page, for another file to be chosen.
         QCOMPARE(person.pages_shown, 1);
-        // Nothing was written: each file is what it was (the log holds the printed mark since), and
-        // the station reads the sheet from them.
-        QCOMPARE(QFileInfo::exists(live), there);
-        QCOMPARE(db::LayerFile(database(), db::LayerFile::Mode::Read, "test").read(0, 16), QByteArray("SQLite format 3", 16));
-        const QByteArray log_start = db::LayerFile(database() + "-wal", db::LayerFile::Mode::Read, "test").read(0, 4);
-        QVERIFY2(log_start == QByteArray::fromHex("377f0682") || log_start == QByteArray::fromHex("377f0683"), log_start.toHex());
-        if (file == "-shm") QCOMPARE(QFileInfo(live).size(), size);
+        files_unchanged(live, there, size, file);
         QCOMPARE(f.scalar("SELECT hzxm FROM sh_ggjy_h WHERE jydh = ?", {number}), QString("张三"));
+    }
+
+    // Every window that prints, each through the same preview and print dialog: a print to the
+    // database's files through a link and ".." is refused alike, and an ordinary PDF beside the
+    // database is written.
+    void every_print_path_refuses_the_database_through_a_link_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("file");  // the database's file named, or "" for an ordinary PDF
+        const char* paths[] = {"sheet 打印", "case analysis 印当前页", "statistics 基本统计", "statistics 明细报表"};
+        for (const char* path : paths) {
+            for (const char* file : {"", "-wal", "-shm", "-journal"})
+                QTest::addRow("%s, the database%s", path, file) << QString(path) << QString(file);
+            QTest::addRow("%s, a PDF beside the database", path) << QString(path) << QString("beside.pdf");
+        }
+    }
+    void every_print_path_refuses_the_database_through_a_link() {
+        QFETCH(QString, path);
+        QFETCH(QString, file);
+        // 张三's liver sheet of 12 March 2004, with one result.
+        f.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, nl, sy, xb, bmmc, sjys, bgrq, sjrq, sfzj) VALUES "
+               "('SB0403120001', '肝功检验', '张三', '45', '岁', '男', '内科', '李医生', '2004-03-12 09:00:00', "
+               "'2004-03-12 08:00:00', 10)");
+        f.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, bsfh, cdz) VALUES ('SB0403120001', 1, '谷丙转氨酶', 'ALT', '30')");
+        const std::function<void()> print = [&]() -> std::function<void()> {
+            if (path == "sheet 打印") {
+                QWidget* sheet = test::open("SH_GGJY_DJb");
+                test::save_new_sheet(sheet, "李四");
+                return [sheet] { test::click(sheet, "CmdPrint"); };
+            }
+            if (path == "case analysis 印当前页") {
+                QWidget* w = test::open("SH_xLjY_CxFx");
+                test::find<QDateEdit>(w, "DTPicker1")->setDate(QDate(2004, 3, 1));
+                test::find<QDateEdit>(w, "DTPicker2")->setDate(QDate(2004, 3, 31));
+                test::pick(test::find<QComboBox>(w, "Combo1"), "肝功检验");
+                return [w] {
+                    test::answer_next_message(dialogs::Answer::Yes);
+                    test::click(w, "CmdPRINT");
+                };
+            }
+            QWidget* w = test::open("ZH_SfTj_RPT");
+            test::find<QDateEdit>(w, "DTP_AS")->setDate(QDate(2004, 3, 1));
+            test::find<QDateEdit>(w, "DTP_AE")->setDate(QDate(2004, 3, 31));
+            test::type(test::find<QComboBox>(w, "A_Hzxm"), "张三");
+            const QString button = path == "statistics 基本统计" ? "A_Base" : "A_MXb";
+            return [w, button] {
+                test::answer_next_message(dialogs::Answer::Yes);
+                test::click(w, button);
+            };
+        }();
+        const bool ordinary = file.endsWith(".pdf");
+        const QString live = ordinary ? QFileInfo(database()).dir().filePath(file) : database() + file;
+        if (ordinary) QFile::remove(live);
+        const QString typed = typed_for(live, "link and ..");
+        QVERIFY(!typed.isEmpty());
+        const bool there = QFileInfo::exists(live);
+        const qint64 size = QFileInfo(live).size();
+        dialogs::seam::clear();
+
+        PrintingPerson person(typed);
+        print();
+
+        QCOMPARE(person.failed, QString());
+        QVERIFY(person.printed);
+        // What the user was told past the window's own question whether to print.
+        QStringList refused;
+        for (const auto& message : test::messages())
+            if (message.icon == dialogs::Icon::Critical) refused << message.text;
+        if (ordinary) {
+            QCOMPARE(refused, QStringList());
+            QVERIFY(QFileInfo(live).size() > 0);
+            QFile::remove(live);
+            return;
+        }
+        QCOMPARE(person.asked_to_replace, there);
+        QCOMPARE(refused, QStringList{refusal_of(typed, live)});
+        QCOMPARE(person.pages_shown > 0, true);
+        files_unchanged(live, there, size, file);
+    }
+
+    // A second name (a hard link) of the database the station works on, whose opened name was
+    // removed meanwhile: the file is still the live database, whichever name is left of it.
+    void a_pdf_onto_the_name_left_of_the_database_is_refused_data() {
+        QTest::addColumn<bool>("previewed");  // printed from the preview, or written straight
+        QTest::newRow("written straight") << false;
+        QTest::newRow("printed from the preview") << true;
+    }
+    void a_pdf_onto_the_name_left_of_the_database_is_refused() {
+        QFETCH(bool, previewed);
+        const QString second = QDir(elsewhere_.path()).filePath("second.db");
+        QFile::remove(second);
+        QCOMPARE(::link(QFile::encodeName(database()).constData(), QFile::encodeName(second).constData()), 0);
+        const qint64 size = QFileInfo(second).size();
+        QCOMPARE(::unlink(QFile::encodeName(database()).constData()), 0);
+        // The database's name is given back for the fixture to close it under.
+        const auto named_again = qScopeGuard([&] {
+            ::link(QFile::encodeName(second).constData(), QFile::encodeName(database()).constData());
+            QFile::remove(second);
+        });
+        dialogs::seam::clear();
+        if (previewed) {
+            report::Document doc;
+            doc.caption = "报表";
+            doc.pages.append(report::Page{});
+            PrintingPerson person(second);
+            report::preview_document(doc, "test");
+            QCOMPARE(person.failed, QString());
+            QVERIFY(person.printed);
+            QCOMPARE(test::messages().size(), 1);
+            QCOMPARE(test::messages().first().text, refusal_of(second, database()));
+        } else {
+            QCOMPARE(report::write_pdf(report::Document{}, second), false);
+        }
+        QCOMPARE(QFileInfo(second).size(), size);
+        QCOMPARE(db::LayerFile(second, db::LayerFile::Mode::Read, "test").read(0, 16), QByteArray("SQLite format 3", 16));
         QCOMPARE(f.scalar("PRAGMA integrity_check"), QString("ok"));
     }
 
@@ -204,12 +353,15 @@ private slots:
         QTest::newRow("the database") << "";
         QTest::newRow("its log") << "-wal";
         QTest::newRow("the log's index") << "-shm";
+        QTest::newRow("the journal through a link and .., not there") << "-journal";
     }
     void a_pdf_written_straight_onto_a_database_file_is_refused() {
         QFETCH(QString, file);
         const QString live = database() + file;
+        const bool there = QFileInfo::exists(live);
         const qint64 size = QFileInfo(live).size();
-        QCOMPARE(report::write_pdf(report::Document{}, live), false);
+        QCOMPARE(report::write_pdf(report::Document{}, typed_for(live, file == "-journal" ? "link and .." : "")), false);
+        QCOMPARE(QFileInfo::exists(live), there);
         QCOMPARE(QFileInfo(live).size(), size);
         const QString beside = QDir(elsewhere_.path()).filePath("beside.pdf");
         QCOMPARE(report::write_pdf(report::Document{}, beside), true);

@@ -387,17 +387,37 @@ private slots:
 
     void backup_onto_the_database_itself_is_refused_data() {
         QTest::addColumn<QString>("suffix");
-        QTest::newRow("the database file") << "";
-        QTest::newRow("its write-ahead log") << "-wal";
+        QTest::addColumn<bool>("through_a_link");  // typed as <link to a folder in its folder>/../<its name>
+        QTest::newRow("the database file") << "" << false;
+        QTest::newRow("its write-ahead log") << "-wal" << false;
+        // The system takes the ".." from where the link leads, not from the folder the link lies in.
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QTest::addRow("through a link and .., the database%s", suffix) << QString(suffix) << true;
     }
     void backup_onto_the_database_itself_is_refused() {
         QFETCH(QString, suffix);
+        QFETCH(bool, through_a_link);
+        const QString live = session_.database_path() + suffix;
+        QString typed = live;
+        if (through_a_link) {
+            const QDir folder = QFileInfo(session_.database_path()).dir();
+            QVERIFY(folder.mkpath("sub"));
+            const QString link = out_.filePath("lnsub");
+            QFile::remove(link);
+            QVERIFY(QFile::link(folder.filePath("sub"), link));
+            typed = link + "/../" + QFileInfo(live).fileName();
+        }
+        const bool there = QFileInfo::exists(live);
+        const qint64 size = QFileInfo(live).size();
         QWidget* w = open_backup_window();
-        answer_file_dialog(session_.database_path() + suffix);
+        answer_file_dialog(typed);
         click(w, "cmdback");
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
-        QVERIFY(messages().first().text != "数据库备份完毕！");
+        QCOMPARE(messages().first().text, QString("不能备份到正在使用的数据库文件上，请另选文件名。"));
+        // Nothing was written under the name.
+        QCOMPARE(QFileInfo::exists(live), there);
+        if (suffix != "-shm") QCOMPARE(QFileInfo(live).size(), size);
         QCOMPARE(departments(), QStringList{"内科"});
         QCOMPARE(departments_in(session_.database_path()), QStringList{"内科"});
     }

@@ -26,9 +26,6 @@ QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QString restore_from_backup() { return QStringLiteral("请让系统管理员用数据库的备份替换该文件"); }
 
-// How many first bytes tell an SQLite database: its header's opening words.
-constexpr int kStartLength = 16;
-
 bool read_only_mount(const struct statvfs& disk) { return (disk.f_flag & ST_RDONLY) != 0; }
 
 // A mount as the system lists it (/proc/self/mountinfo): its number, the file system's device,
@@ -159,6 +156,11 @@ DbError leads_nowhere(const DatabaseFile& look, const QString& doing) {
 
 }  // namespace
 
+bool starts_as_a_database(const QByteArray& start) {
+    static constexpr char kHeader[kDatabaseHeaderLength] = "SQLite format 3";
+    return start.leftJustified(kDatabaseHeaderLength, '\0', true) == QByteArray(kHeader, kDatabaseHeaderLength);
+}
+
 QString kind_words(FileKind kind) {
     switch (kind) {
     case FileKind::Folder: return QStringLiteral("一个文件夹");
@@ -227,7 +229,7 @@ DatabaseFile look_at_database_file(const QString& name) {
     struct statvfs disk {};
     const bool disk_known = ::fstatvfs(fd, &disk) == 0;
     if (S_ISREG(info.st_mode)) {
-        if (const auto start = start_of(look.file, info, kStartLength)) {
+        if (const auto start = start_of(look.file, info, kDatabaseHeaderLength)) {
             look.start = *start;
             look.read = true;
         }
@@ -272,9 +274,7 @@ std::optional<DbError> refusal_of(const DatabaseFile& look, Holding holding, con
         return refusal(look, doing, QStringLiteral("empty file"), DbError::Kind::Failed,
                        QStringLiteral("数据库文件 %1 是空文件（0 字节），不是本程序的数据库").arg(shown(look.file)),
                        restore_from_backup());
-    // A file shorter than the header is compared as far as it goes, the rest as zeros.
-    static constexpr char kSqliteHeader[kStartLength] = "SQLite format 3";
-    if (look.size > 0 && look.read && look.start.leftJustified(kStartLength, '\0') != QByteArray(kSqliteHeader, kStartLength))
+    if (look.size > 0 && look.read && !starts_as_a_database(look.start))
         return refusal(look, doing, QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB)), DbError::Kind::Failed,
                        QStringLiteral("文件 %1 不是本程序的数据库（它不是数据库文件）").arg(shown(look.file)),
                        restore_from_backup());

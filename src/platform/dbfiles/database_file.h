@@ -60,6 +60,12 @@ struct DatabaseFile {
 
 DatabaseFile look_at_database_file(const QString& name);
 
+// How many first bytes of a file tell an SQLite database: its header's opening words.
+constexpr int kDatabaseHeaderLength = 16;
+// Whether a file's first bytes (up to kDatabaseHeaderLength) open as an SQLite database's do; a
+// file shorter than that is compared as far as it goes, the rest as zeros.
+bool starts_as_a_database(const QByteArray& start);
+
 // What a file that is no regular file is, in words that follow "是" ("一个命名管道（FIFO）"), and
 // what it therefore is not ("不是普通文件"; a folder "不是文件"), for every message that names one.
 QString kind_words(FileKind kind);

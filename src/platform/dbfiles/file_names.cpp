@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -11,33 +14,93 @@
 
 namespace vellidor::db {
 
+namespace {
+
+// Where the system reaches the folder or file path names, every link and ".." on the way taken as
+// the system takes them; nothing where some part of it is not there.
+std::optional<QString> reached(const QString& path) {
+    char* real = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!real) return std::nullopt;
+    const QString at = QFile::decodeName(real);
+    std::free(real);
+    return at;
+}
+
+// What the link at path holds, as written in it.
+QString link_text(const QString& path) {
+    QByteArray text(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), text.data(), size_t(text.size()));
+    return length > 0 ? QFile::decodeName(text.left(length)) : QString();
+}
+
+QString in_folder(const QString& folder, const QString& name) {
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+}  // namespace
+
+QString name_as_read(const QString& name) {
+    QString at = QDir::isAbsolutePath(name) ? name : QDir::currentPath() + QLatin1Char('/') + name;
+    while (at.size() > 1 && at.endsWith(QLatin1Char('/'))) at.chop(1);
+    return at;
+}
+
 NameLeads where_name_leads(const QString& name) {
     constexpr int kMostLinks = 40;
     NameLeads leads;
-    const QFileInfo named(name);
-    QString at = named.absoluteFilePath();
-    QStringList seen{at};
-    for (int i = 0; i < kMostLinks && QFileInfo(at).isSymLink(); ++i) {
-        at = QDir::cleanPath(QFileInfo(at).symLinkTarget());
-        leads.through << at;
-        if (seen.contains(at)) {
+    QString at = name_as_read(name);
+    const std::optional<QString> file = reached(at);
+    QStringList links;
+    // The name itself and each link it leads to in turn: its folder as the system reaches it,
+    // then its last part, which is a link or the file.
+    for (int followed = 0;; ++followed) {
+        const qsizetype slash = at.lastIndexOf(QLatin1Char('/'));
+        const QString last = at.mid(slash + 1);
+        const std::optional<QString> folder = reached(slash == 0 ? QStringLiteral("/") : at.left(slash));
+        if (!folder) {
+            // Nothing can be made there: the name as far as it reads.
+            leads.file = at;
+            break;
+        }
+        const QString here = last == QLatin1String(".") || last == QLatin1String("..") ? reached(at).value_or(at)
+                                                                                        : in_folder(*folder, last);
+        leads.file = here;
+        if (kind_at(here) != FileKind::Link) break;
+        if (links.contains(here) || followed == kMostLinks) {
             leads.circle = true;
             break;
         }
-        seen << at;
+        links << here;
+        const QString target = link_text(here);
+        if (target.isEmpty()) break;
+        at = name_as_read(QDir::isAbsolutePath(target) ? target : in_folder(*folder, target));
+        leads.through << QDir::cleanPath(at);
     }
-    leads.circle = leads.circle || QFileInfo(at).isSymLink();
-    if (named.exists()) {
-        leads.file = named.canonicalFilePath();
-        return leads;
-    }
-    const QFileInfo last(at);
-    const QString folder = QFileInfo(last.absolutePath()).canonicalFilePath();
-    leads.file = folder.isEmpty() ? last.absoluteFilePath() : QDir(folder).filePath(last.fileName());
+    if (file) leads.file = *file;
     return leads;
 }
 
 QString file_opened_as(const QString& name) { return where_name_leads(name).file; }
+
+std::optional<FilePlace> place_of(const QString& name) {
+    struct stat at {};
+    if (::stat(QFile::encodeName(name).constData(), &at) == 0) return place_of(at);
+    const QString file = where_name_leads(name).file;
+    const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || ::stat(QFile::encodeName(slash == 0 ? QStringLiteral("/") : file.left(slash)).constData(), &at) != 0 ||
+        !S_ISDIR(at.st_mode))
+        return std::nullopt;
+    FilePlace place = place_of(at);
+    place.made_as = file.mid(slash + 1);
+    return place;
+}
+
+FilePlace place_of(const struct stat& file) { return FilePlace{quint64(file.st_dev), quint64(file.st_ino), {}}; }
+
+bool same_place(const QString& a, const QString& b) {
+    const std::optional<FilePlace> first = place_of(a);
+    return first && first == place_of(b);
+}
 
 FileKind kind_of(unsigned mode) {
     if (S_ISREG(mode)) return FileKind::Regular;

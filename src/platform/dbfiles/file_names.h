@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 struct stat;
 
@@ -10,6 +11,11 @@ namespace vellidor::db {
 // What lies at a file's name, and which file a name leads to, asked of the system without opening
 // anything: a name is never opened to learn what it is (a pipe would wait for a writer, and the
 // closing of any descriptor of a file lets go of the locks this process holds on it).
+
+// A name as the system reads it: a relative one from the current folder, nothing else changed (a
+// ".." is the folder above the one the system has reached by then, after any link before it, so it
+// is no text to take away with the part before it).
+QString name_as_read(const QString& name);
 
 // Where a name leads, as SQLite follows it to open the file: every symbolic link followed, in the
 // folders on the way and at the end (the system gives up after 40, and so does this).
@@ -23,6 +29,22 @@ struct NameLeads {
     bool circle = false;
 };
 NameLeads where_name_leads(const QString& name);
+// Which file a name is, as the system tells files apart, whether one lies there yet or not: the
+// file's device and inode where the name leads to one; where it leads to none, those of the folder
+// the system would make it in (reached as the system reaches it, every link and ".." on the way in
+// turn, never by reading the name as text) and the name it would be made under there. Two names
+// that reach one place write into one file.
+struct FilePlace {
+    quint64 device = 0;
+    quint64 inode = 0;
+    QString made_as;  // empty where the file is there
+    bool operator==(const FilePlace&) const = default;
+};
+// Nothing where no folder is there for the name (nothing could be made under it).
+std::optional<FilePlace> place_of(const QString& name);
+FilePlace place_of(const struct stat& file);
+bool same_place(const QString& a, const QString& b);
+
 // The file SQLite opens under a name (where_name_leads): SQLite looks for the file's log, the log's
 // index and the journal beside that file, not beside the name.
 QString file_opened_as(const QString& name);

@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -24,8 +23,9 @@ QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 LayerFile::LayerFile(const QString& path, Mode mode, Trying)
     : vfs_(sqlite3_vfs_find(nullptr)),
-      // SQLite keeps the name it opens a file by until the file is closed.
-      name_(QFile::encodeName(QFileInfo(path).absoluteFilePath())),
+      // SQLite keeps the name it opens a file by until the file is closed; a ".." in it is the
+      // system's to take, after any link before it.
+      name_(QFile::encodeName(name_as_read(path))),
       path_(path) {
     keep_locks_whatever_closes();
     if ((index_ = index_held_here(path))) {
@@ -50,7 +50,7 @@ LayerFile::LayerFile(const QString& path, Mode mode, QString doing) : LayerFile(
     if (opened()) return;
     if (index_)
         throw DbError(doing_, {}, QStringLiteral("index of an open database：") + shown(path_), DbError::Kind::Failed,
-                      *index_ == QFileInfo(path_).absoluteFilePath()
+                      *index_ == name_as_read(path_)
                           ? QStringLiteral("文件 %1 是正在使用的数据库的日志文件，不能另行打开").arg(shown(path_))
                           : QStringLiteral("文件 %1 是正在使用的数据库的日志文件 %2 的另一个文件名，不能另行打开")
                                 .arg(shown(path_), shown(*index_)));

@@ -1,5 +1,6 @@
 #include "platform/report/preview.h"
 
+#include "platform/dbfiles/file_names.h"
 #include "platform/dbfiles/files_in_use.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/clock.h"
@@ -41,7 +42,8 @@ std::optional<QString> refusal_of_file(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
     const std::optional<QString> in_use = db::database_file_in_use(path);
     if (!in_use) return std::nullopt;
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    // Named as typed: a ".." after a link is no text to take away.
+    const QString absolute = db::name_as_read(path);
     const QString named = QDir::toNativeSeparators(absolute);
     const QString file = QDir::toNativeSeparators(*in_use);
     return absolute == *in_use
