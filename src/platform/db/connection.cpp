@@ -4,9 +4,9 @@
 #include "platform/db/raw_database.h"
 #include "platform/dbfiles/database_file.h"
 #include "platform/dbfiles/file_rights.h"
-#include "platform/dbfiles/held_locks.h"
 #include "platform/dbfiles/layer_file.h"
 #include "platform/dbfiles/log_files.h"
+#include "platform/dbfiles/system_calls.h"
 
 #include <QAtomicInteger>
 #include <QCollator>
@@ -188,7 +188,7 @@ void Connection::open(const QString& path, const ContentsCheck& check) {
 }
 
 void Connection::open_file(const QString& path, const QString& doing) {
-    keep_locks_whatever_closes();
+    replace_sqlite_system_calls();
     const QString name = QStringLiteral("vellidor_%1").arg(g_next_connection.fetchAndAddRelaxed(1));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);

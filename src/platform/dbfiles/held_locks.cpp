@@ -7,16 +7,12 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace vellidor::db {
 
 namespace {
-
-using FcntlCall = int (*)(int, int, ...);
-using CloseCall = int (*)(int);
 
 struct FileId {
     dev_t device;
@@ -133,7 +129,9 @@ int lock_call(int handle, int command, struct flock* lock) {
     return s.fcntl_call(handle, command, lock);
 }
 
-int locking_fcntl(int handle, int command, ...) {
+}  // namespace
+
+int fcntl_keeping_locks(int handle, int command, ...) {
     va_list arguments;
     va_start(arguments, command);
     void* argument = va_arg(arguments, void*);
@@ -143,7 +141,7 @@ int locking_fcntl(int handle, int command, ...) {
     return state().fcntl_call(handle, command, argument);
 }
 
-int locking_close(int handle) {
+int close_keeping_locks(int handle) {
     State& s = state();
     {
         std::lock_guard guard(s.mutex);
@@ -152,27 +150,10 @@ int locking_close(int handle) {
     return s.close_call(handle);
 }
 
-void install() {
+void keep_locks_through(FcntlCall own_fcntl, CloseCall own_close) {
     State& s = state();
-    sqlite3_initialize();
-    // Every one of SQLite's file layers on this system shares the one table of system calls.
-    sqlite3_vfs* layer = sqlite3_vfs_find("unix");
-    if (!layer || layer->iVersion < 3 || !layer->xSetSystemCall) return;
-    s.fcntl_call = reinterpret_cast<FcntlCall>(layer->xGetSystemCall(layer, "fcntl"));
-    s.close_call = reinterpret_cast<CloseCall>(layer->xGetSystemCall(layer, "close"));
-    if (!s.fcntl_call || !s.close_call) return;
-    layer->xSetSystemCall(layer, "close", reinterpret_cast<sqlite3_syscall_ptr>(&locking_close));
-    layer->xSetSystemCall(layer, "fcntl", reinterpret_cast<sqlite3_syscall_ptr>(&locking_fcntl));
-}
-
-// Before any code of the program, or of a library it loads, opens a database.
-[[maybe_unused]] const bool installed_at_load = (keep_locks_whatever_closes(), true);
-
-}  // namespace
-
-void keep_locks_whatever_closes() {
-    static std::once_flag once;
-    std::call_once(once, install);
+    s.fcntl_call = own_fcntl;
+    s.close_call = own_close;
 }
 
 int lock_holders_kept() {
