@@ -34,7 +34,7 @@ QString RawStatements::error() const { return QString::fromUtf8(sqlite3_errmsg(h
 
 void RawStatements::fail(const QString& sql) const {
     const int code = sqlite3_extended_errcode(h_);
-    throw DbError(doing_, sql, error(), failure_kind(code)).with_codes(code, sqlite3_system_errno(h_));
+    throw DbError(doing_, sql, error(), failure_kind(code)).with_codes(code, statement_system_error(h_));
 }
 
 namespace {

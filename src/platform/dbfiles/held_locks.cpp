@@ -9,6 +9,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vellidor::db {
 
@@ -24,7 +25,7 @@ struct FileId {
 // descriptors of the file that took part in locking, which close before the holder does.
 struct Holder {
     int handle = -1;          // -1 where ordinary locks are taken instead (see ordinary_only)
-    bool ordinary_only = false;
+    bool ordinary_only = false;  // the disk refused the file's first lock of a description
     bool description_locks = false;  // the system has taken one on it
     std::set<int> users;
 };
@@ -71,8 +72,11 @@ void forget_user(State& s, int handle) {
     s.holders.erase(holder);
 }
 
-// The holder of the file open at handle, made at its first lock; nullptr where the file cannot be
-// looked at (the lock is then asked of handle as it stands).
+// Why this thread's last lock was refused for want of a holder (lock_holder_refused).
+thread_local int t_holder_refused = 0;
+
+// The holder of the file open at handle, made at its first lock; nullptr, with errno saying why,
+// where the file cannot be looked at or no description of it can be made (no descriptor left).
 Holder* holder_for(State& s, int handle) {
     struct stat file {};
     if (::fstat(handle, &file) != 0) return nullptr;
@@ -81,9 +85,11 @@ Holder* holder_for(State& s, int handle) {
         forget_user(s, handle);  // a number SQLite closed by another road and opened again
     auto [entry, made] = s.holders.try_emplace(id);
     Holder& holder = entry->second;
-    if (made) {
-        holder.handle = new_holder_handle(s, handle);
-        holder.ordinary_only = holder.handle < 0;
+    if (made && (holder.handle = new_holder_handle(s, handle)) < 0) {
+        const int error = errno;
+        s.holders.erase(entry);
+        errno = error;
+        return nullptr;
     }
     holder.users.insert(handle);
     s.user_file[handle] = id;
@@ -94,7 +100,13 @@ int lock_call(int handle, int command, struct flock* lock) {
     State& s = state();
     std::unique_lock guard(s.mutex);
     Holder* holder = holder_for(s, handle);
-    if (!holder || holder->ordinary_only) {
+    // An ordinary lock taken instead would be let go by the next close of the file anywhere in
+    // the process: the lock is refused, and asked for again (a holder with it) next time.
+    if (!holder) {
+        t_holder_refused = errno;
+        return -1;
+    }
+    if (holder->ordinary_only) {
         guard.unlock();
         return s.fcntl_call(handle, command, lock);
     }
@@ -163,5 +175,7 @@ int lock_holders_kept() {
     for (const auto& [id, holder] : s.holders) kept += holder.handle >= 0;
     return kept;
 }
+
+int lock_holder_refused() { return std::exchange(t_holder_refused, 0); }
 
 }  // namespace vellidor::db
