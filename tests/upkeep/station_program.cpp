@@ -232,6 +232,14 @@ int main(int argc, char** argv) {
             // takes the first lock.
             std::optional<db::RawDatabase> handle;
             if (args.value(3) == QLatin1String("statement")) handle.emplace(database, SQLITE_OPEN_READWRITE, QStringLiteral("读取"));
+            // The sanitizers' check of an error's type reads its memory through a pipe of their
+            // own, which a process with no descriptor left cannot make: an error met before leaves
+            // the answer in their cache.
+            try {
+                throw db::DbError(QString(), QString(), QString());
+            } catch (const db::DbError& e) {
+                (void)e.description();
+            }
             std::vector<int> taken = use_up_descriptors(args.value(2).toInt());
             const auto give_back = [&taken] {
                 for (const int fd : std::exchange(taken, {})) ::close(fd);
