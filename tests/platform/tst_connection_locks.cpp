@@ -5,6 +5,7 @@
 // connections still working in it.
 
 #include "platform/db/connection.h"
+#include "platform/db/raw_database.h"
 #include "platform/dbfiles/database_file.h"
 #include "platform/dbfiles/empty_file.h"
 #include "platform/dbfiles/held_locks.h"
@@ -32,6 +33,13 @@ Q_DECLARE_METATYPE(std::optional<vellidor::test::OsUser>)
 namespace {
 
 int rows_of(db::Connection& conn) { return conn.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(); }
+
+// How many frames of the database's log have been copied into the file once a checkpoint of
+// another process, which waits for no one, has copied all it may.
+qint64 frames_copied(const QString& path) {
+    const db::RawDatabase other(path, SQLITE_OPEN_READWRITE, QStringLiteral("test"));
+    return other.rows(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")).value(0).value(2).toLongLong();
+}
 
 // Another station's program adds rows, one commit each, and leaves.
 void another_station_commits(const QString& path, int rows, const std::optional<test::OsUser>& user) {
@@ -212,6 +220,52 @@ private slots:
             QVERIFY(QFileInfo::exists(database + QStringLiteral("-wal")));
             QCOMPARE(rows_of(*window), 4);
         }
+    }
+
+    // A station that has few descriptors left as it opens the database (or as a handle of its
+    // own runs its first statement) either is refused, told why, or holds every lock as any
+    // station does: opening and closing the database and its index elsewhere in the process lets
+    // none go, and another station's checkpoint copies nothing into the file under its open read.
+    void a_station_short_of_descriptors_is_told_why_or_keeps_every_lock_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<int>("free");
+        for (const char* first : {"opening", "statement"})
+            for (int free = 0; free <= 8; ++free) QTest::addRow("%s, %d free", first, free) << first << free;
+    }
+    void a_station_short_of_descriptors_is_told_why_or_keeps_every_lock() {
+        QFETCH(QString, first);
+        QFETCH(int, free);
+        StationProgram station({QStringLiteral("short-of-descriptors"), path_, QString::number(free), first});
+        const QString said = station.next_line();
+        if (said.startsWith(QStringLiteral("failed "))) {
+            QVERIFY2(said.contains(QStringLiteral("打开的文件太多")) && said.contains(QStringLiteral("提高允许打开的文件数")),
+                     qPrintable(said));
+            // An opening names the file it could not open.
+            if (first == QStringLiteral("opening")) QVERIFY2(said.contains(QStringLiteral("data_link.db")), qPrintable(said));
+            QCOMPARE(station.finish(), 4);
+            // Nothing was lost or left behind.
+            db::Connection after(path_);
+            QCOMPARE(rows_of(after), 0);
+            QCOMPARE(after.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+            return;
+        }
+        QVERIFY2(said.startsWith(QStringLiteral("reading ")), qPrintable(said));
+        const pid_t pid = pid_t(said.section(QLatin1Char(' '), 1).toLongLong());
+        QCOMPARE(station.next_line(), QStringLiteral("paused reading"));
+        const QList<std::pair<QString, QString>> files{{QStringLiteral("db"), path_},
+                                                       {QStringLiteral("shm"), path_ + QStringLiteral("-shm")}};
+        const QStringList before = test::locks_held(pid, files);
+        QVERIFY2(before.contains(QStringLiteral("shm READ 128-128")), qPrintable(before.join(QStringLiteral("; "))));
+        const qint64 copied = frames_copied(path_);
+
+        station.say();
+        QCOMPARE(station.next_line(), QStringLiteral("paused looked"));
+        QCOMPARE(test::locks_held(pid, files), before);
+        another_station_commits(path_, 3, std::nullopt);
+        QCOMPARE(frames_copied(path_), copied);
+        station.say();
+        QCOMPARE(station.next_line(), QStringLiteral("done"));
+        QCOMPARE(station.finish(), 0);
     }
 
     // Each file SQLite has locked costs one descriptor while it is open, and none once it is

@@ -19,6 +19,15 @@
 //   make-empty <file>                      makes the file, empty, where nothing lies under its name
 //                                          ("made", or "there" where something does)
 //   read <database> <query>                says the first value the query gives ("value <it>")
+//   short-of-descriptors <database> <free> [opening|statement]
+//                                          opens the database (once opened and closed before, as a
+//                                          station's first window does) with exactly free
+//                                          descriptors left to the process, or with statement
+//                                          opens a handle first and runs its first statement so;
+//                                          then, its descriptors given back, reads in it ("reading
+//                                          <its pid>", paused), opens and closes the database and
+//                                          its index with QFile (paused "looked"), and ends its
+//                                          read ("done")
 //   locks <pid> <label>=<file>...          says each lock the process pid holds on the files, as
 //                                          another process finds them ("lock <label> <type>
 //                                          <first>-<last>" a line each, then "done")
@@ -68,14 +77,23 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <iostream>
+#include <optional>
+#include <sqlite3.h>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 using namespace vellidor;
 
@@ -96,6 +114,26 @@ QWidget* open_record_window(const QString& database, const QString& window) {
     windows::set_modal_blocking(false);
     sheets::register_sheet_windows();
     return test::open(window);
+}
+
+// Leaves the process exactly free descriptors: its limit brought down to a few hundred above the
+// highest in use, and all but free of the rest opened on /dev/null, which are returned.
+std::vector<int> use_up_descriptors(int free) {
+    int highest = 2;
+    for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
+        highest = std::max(highest, name.toInt());
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, rlim_t(highest) + 256);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+    for (; free > 0 && !taken.empty(); --free) {
+        ::close(taken.back());
+        taken.pop_back();
+    }
+    return taken;
 }
 
 // Says that it stands at moment, and waits until told to go on.
@@ -184,6 +222,54 @@ int main(int argc, char** argv) {
             db::Connection conn(database);
             for (int row = 0; row < args.value(2).toInt(); ++row)
                 conn.exec(QStringLiteral("INSERT INTO t (x) VALUES (?)"), {row});
+            say(QStringLiteral("done"));
+            return 0;
+        }
+        if (command == QLatin1String("short-of-descriptors")) {
+            { const db::Connection first(database); }
+            const QString read = QStringLiteral("SELECT x FROM t UNION ALL SELECT 0");
+            // A handle of SQLite's own opens the file without reading it: its first statement
+            // takes the first lock.
+            std::optional<db::RawDatabase> handle;
+            if (args.value(3) == QLatin1String("statement")) handle.emplace(database, SQLITE_OPEN_READWRITE, QStringLiteral("读取"));
+            // The sanitizers' check of an error's type reads its memory through a pipe of their
+            // own, which a process with no descriptor left cannot make: an error met before leaves
+            // the answer in their cache.
+            try {
+                throw db::DbError(QString(), QString(), QString());
+            } catch (const db::DbError& e) {
+                (void)e.description();
+            }
+            std::vector<int> taken = use_up_descriptors(args.value(2).toInt());
+            const auto give_back = [&taken] {
+                for (const int fd : std::exchange(taken, {})) ::close(fd);
+            };
+            const auto while_reading = [&] {
+                give_back();
+                say(QStringLiteral("reading %1").arg(::getpid()));
+                pause(QStringLiteral("reading"));
+                for (const QString& file : {database, database + QStringLiteral("-shm")}) {
+                    QFile looked(file);
+                    if (looked.open(QIODevice::ReadOnly)) looked.read(16);
+                }
+                pause(QStringLiteral("looked"));
+            };
+            try {
+                if (handle) {
+                    bool first_row = true;
+                    handle->each_row(read, {}, [&](sqlite3_stmt*) {
+                        if (std::exchange(first_row, false)) while_reading();
+                    });
+                } else {
+                    db::Connection conn(database);
+                    QSqlQuery reading = conn.query(read);
+                    reading.next();
+                    while_reading();
+                }
+            } catch (const db::DbError&) {
+                give_back();
+                throw;
+            }
             say(QStringLiteral("done"));
             return 0;
         }

@@ -7,6 +7,7 @@
 #include "platform/dbfiles/held_locks.h"
 #include "platform/dbfiles/layer_file.h"
 #include "platform/dbfiles/log_files.h"
+#include "platform/dbfiles/system_calls.h"
 
 #include <QAtomicInteger>
 #include <QCollator>
@@ -17,6 +18,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <unordered_map>
@@ -153,18 +155,24 @@ void Connection::open(const QString& path, const ContentsCheck& check) {
     // Told before SQLite opens the file, which would write into it or beside it, or wait on it.
     if (const auto refused = refusal_of(look, check ? Holding::ProgramData : Holding::AnyDatabase, doing))
         throw refused->as_opening_refusal();
-    // QSQLITE would silently create an empty file; a missing database is an error here. A file
-    // behind a folder this user may not enter cannot be seen either, and is not said to be missing.
+    // QSQLITE would silently create an empty file; a missing database is an error here. Only a
+    // name under which nothing lies is missing: a file behind a folder this user may not enter
+    // cannot be seen either, and one this process had no descriptor left to look at is there.
     if (look.kind == FileKind::Missing) {
+        const QString system_words = QString::fromLocal8Bit(std::strerror(look.error)) + QStringLiteral("：") + path;
+        if (no_descriptor_left(look.error)) throw too_many_open_files(path, doing, system_words);
         if (const auto refused =
                 right_refused_at_opening(path, doing, QStringLiteral("数据库文件不能打开：%1").arg(path)))
             throw refused->as_opening_refusal();
-        throw DbError(doing, {}, QStringLiteral("数据库文件不存在：%1").arg(path), DbError::Kind::Missing);
+        if (look.error == ENOENT)
+            throw DbError(doing, {}, QStringLiteral("数据库文件不存在：%1").arg(path), DbError::Kind::Missing);
+        throw DbError(doing, {}, QStringLiteral("数据库文件不能打开：%1").arg(system_words));
     }
     const QString file = look.file;
     const LogFiles before = log_files_of(file);
     QElapsedTimer since;
     since.start();
+    lock_holder_refused();  // what an earlier opening or statement of this thread met
     for (int turn = 0;; ++turn) {
         bool file_opened = false;
         try {
@@ -177,6 +185,10 @@ void Connection::open(const QString& path, const ContentsCheck& check) {
             // A refused opening leaves nothing behind: the log and index it made go (while no other
             // connection uses them).
             remove_log_files_made(file, before);
+            // A lock refused for want of a descriptor to hold it on fails the first read as the
+            // engine sees it (an input/output error, or a busy file): the cause is told instead.
+            if (!e.from_opening_check() && no_descriptor_left(lock_holder_refused()))
+                throw too_many_open_files(path, doing, e.driver_text());
             // Another member's station makes the log and its index with its own umask and gives
             // them the database file's permissions just after: what they refused in that moment
             // is looked at again.
@@ -188,7 +200,7 @@ void Connection::open(const QString& path, const ContentsCheck& check) {
 }
 
 void Connection::open_file(const QString& path, const QString& doing) {
-    keep_locks_whatever_closes();
+    replace_sqlite_system_calls();
     const QString name = QStringLiteral("vellidor_%1").arg(g_next_connection.fetchAndAddRelaxed(1));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -334,7 +346,7 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& params) {
         // The codes say which write failed (a full disk), so the failure can be told by its cause.
         sqlite3* h = handle_of(database());
         throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError())
-            .with_codes(h ? sqlite3_extended_errcode(h) : 0, h ? sqlite3_system_errno(h) : 0);
+            .with_codes(h ? sqlite3_extended_errcode(h) : 0, statement_system_error(h));
     }
     return q;
 }
@@ -356,7 +368,7 @@ QSqlQuery& Connection::kept_query(const QString& sql, const QVariantList& params
     bind_all(q, params);
     if (!q.exec())
         throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError())
-            .with_codes(h ? sqlite3_extended_errcode(h) : 0, h ? sqlite3_system_errno(h) : 0);
+            .with_codes(h ? sqlite3_extended_errcode(h) : 0, statement_system_error(h));
     return q;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/db/lock_wait.h"
 
+#include "platform/dbfiles/held_locks.h"
+
 #include <QElapsedTimer>
 #include <algorithm>
 #include <iterator>
@@ -53,6 +55,15 @@ int busy_timeout() { return g_busy_timeout_ms; }
 void wait_when_busy(sqlite3* handle) { sqlite3_busy_handler(handle, &wait_for_lock, handle); }
 
 void set_wait_listener(WaitListener listener) { wait_listener() = std::move(listener); }
+
+StatementRun::StatementRun(sqlite3* handle) : handle_(handle) {
+    lock_holder_refused();  // what an earlier run on this thread met
+}
+
+int statement_system_error(sqlite3* handle) {
+    if (const int refused = lock_holder_refused()) return refused;
+    return handle ? sqlite3_system_errno(handle) : 0;
+}
 
 StatementRun::~StatementRun() {
     if (!handle_ || handle_ != t_waiting) return;

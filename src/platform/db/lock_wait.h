@@ -39,7 +39,7 @@ void set_wait_listener(WaitListener listener);
 // succeeded or threw. Every path that steps SQLite holds one, so every wait ends the same way.
 class StatementRun {
 public:
-    explicit StatementRun(sqlite3* handle) : handle_(handle) {}
+    explicit StatementRun(sqlite3* handle);
     ~StatementRun();
     StatementRun(const StatementRun&) = delete;
     StatementRun& operator=(const StatementRun&) = delete;
@@ -47,6 +47,12 @@ public:
 private:
     sqlite3* handle_;
 };
+
+// The system's error number of the failure a statement run on handle met: where a lock it asked
+// for was refused for want of a descriptor to hold it on since its StatementRun began, that one
+// (SQLite tells such a lock as an input/output error or a busy file, and may keep another number);
+// else the one SQLite kept.
+int statement_system_error(sqlite3* handle);
 
 // Test seam: a wait for another connection's lock cannot be seen from outside, since it sleeps on
 // the program's one thread.

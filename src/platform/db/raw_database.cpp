@@ -2,7 +2,7 @@
 
 #include "platform/db/lock_wait.h"
 #include "platform/dbfiles/file_rights.h"
-#include "platform/dbfiles/held_locks.h"
+#include "platform/dbfiles/system_calls.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,7 +34,7 @@ QString RawStatements::error() const { return QString::fromUtf8(sqlite3_errmsg(h
 
 void RawStatements::fail(const QString& sql) const {
     const int code = sqlite3_extended_errcode(h_);
-    throw DbError(doing_, sql, error(), failure_kind(code)).with_codes(code, sqlite3_system_errno(h_));
+    throw DbError(doing_, sql, error(), failure_kind(code)).with_codes(code, statement_system_error(h_));
 }
 
 namespace {
@@ -194,7 +194,7 @@ void RawStatements::in_write_transactions(const std::vector<std::function<void()
 }
 
 sqlite3* RawDatabase::open(const QString& path, int flags, const QString& doing) {
-    keep_locks_whatever_closes();
+    replace_sqlite_system_calls();
     sqlite3* h = nullptr;
     if (const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, flags, nullptr); rc != SQLITE_OK) {
         const QString text = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("out of memory");

@@ -214,15 +214,16 @@ DatabaseFile look_at_database_file(const QString& name) {
     // no device acts), whose closing lets go of no lock; every link on the way followed.
     const int fd = ::open(encoded.constData(), O_PATH | O_CLOEXEC);
     if (fd < 0) {
-        const int error = errno;
-        if (look.name_is_link && (error == ENOENT || error == ELOOP)) {
+        look.error = errno;
+        if (look.name_is_link && (look.error == ENOENT || look.error == ELOOP)) {
             look.leads_through = leads.through;
-            look.circle = leads.circle || error == ELOOP;
+            look.circle = leads.circle || look.error == ELOOP;
         }
         return look;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
+        look.error = errno;
         ::close(fd);
         return look;
     }

@@ -40,6 +40,10 @@ struct DatabaseFile {
     QStringList leads_through;
     bool circle = false;
     FileKind kind = FileKind::Missing;
+    // Where nothing could be looked at under the name (kind Missing): why, as the system's error
+    // number. ENOENT alone says that nothing lies there; EMFILE, that this process had no
+    // descriptor left to look with.
+    int error = 0;
     quint64 device = 0;  // which file it is, as the system tells files apart
     quint64 inode = 0;
     qint64 names = 0;   // how many names (hard links) the file has

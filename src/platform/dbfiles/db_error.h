@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cerrno>
 #include <stdexcept>
 
 namespace vellidor::db {
@@ -13,6 +14,15 @@ namespace vellidor::db {
 // - a row is no longer stored as it was read (changed or deleted at another station, its rowid
 //   perhaps given to a new row).
 #define VELLIDOR_CHANGED_ELSEWHERE_CAUSE "记录已被其他用户修改或删除"
+// - the process, or the system, had no descriptor left to open a file or hold a lock with.
+#define VELLIDOR_TOO_MANY_FILES_CAUSE "打开的文件太多"
+
+// What a person can do where too many files are open, without a closing full stop.
+inline constexpr char kTooManyFilesRemedy[] = "请关闭一些窗口或其他程序后再试，或请系统管理员提高允许打开的文件数";
+
+// True where the system's error number says descriptors ran out: the process has none left
+// (EMFILE), or the system has none (ENFILE).
+inline bool no_descriptor_left(int system_error) { return system_error == EMFILE || system_error == ENFILE; }
 
 // What a person is told of a busy file: nothing was done, and it may be tried again.
 inline constexpr char kBusySentence[] = VELLIDOR_BUSY_CAUSE "，请稍后再试。";
@@ -105,12 +115,18 @@ public:
         return {};
     }
     // The text a person is shown: what failed and the engine's own words; for a busy file, a
-    // refused write or a refused right a plain sentence alone, since what failed and the engine's
-    // words tell the user nothing more. A refused write was rolled back whole, and at 确认 the
-    // window still holds everything typed. A database file refused at its opening is said to be
-    // that, with what was refused and what to do, since nothing was being saved.
+    // refused write, a refused right or too many open files a plain sentence alone, since what
+    // failed and the engine's words tell the user nothing more. A refused write was rolled back
+    // whole, and at 确认 the window still holds everything typed. A database file refused at its
+    // opening is said to be that, with what was refused and what to do, since nothing was being
+    // saved.
     QString description() const {
         if (from_opening_check()) return opening_refusal(QStringLiteral("不能打开数据库："), OnceDone::TryAgain);
+        // A lock or a file SQLite could not have for want of a descriptor, whatever SQLite made of
+        // it (an input/output error, a busy file): nothing was written, and what to do is told.
+        if (no_descriptor_left(system_error_))
+            return QStringLiteral(VELLIDOR_TOO_MANY_FILES_CAUSE "，不能读写数据库，本次没有保存，输入的内容仍在。\n%1。")
+                .arg(QString::fromUtf8(kTooManyFilesRemedy));
         if (busy()) return QString::fromUtf8(kBusySentence);
         // A write the disk refused where nothing typed was at stake (the consolidated copy), told
         // apart by its cause: which disk, and what to do.
@@ -123,8 +139,10 @@ public:
     // What the description leaves out, for a person who asks (a message box's details): what
     // failed and the engine's words where the description is a plain sentence; else nothing.
     QString details() const {
-        return busy() || write_failed() || not_permitted() || from_opening_check() || !refused_.isEmpty() ? what_failed()
-                                                                                                         : QString();
+        return busy() || write_failed() || not_permitted() || from_opening_check() || !refused_.isEmpty() ||
+                       no_descriptor_left(system_error_)
+                   ? what_failed()
+                   : QString();
     }
 
 private:

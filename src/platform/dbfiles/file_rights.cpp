@@ -156,10 +156,20 @@ std::optional<QString> folder_not_entered(const QString& path) {
     return std::nullopt;
 }
 
+DbError too_many_open_files(const QString& file, const QString& doing, const QString& engine_words) {
+    return DbError(doing, file, engine_words, DbError::Kind::Failed,
+                   QStringLiteral(VELLIDOR_TOO_MANY_FILES_CAUSE "，不能再打开数据库文件 %1 和它的日志文件")
+                       .arg(shown(file_opened_as(file))),
+                   QString::fromUtf8(kTooManyFilesRemedy))
+        .as_opening_refusal();
+}
+
 QString folder_not_writable(const QString& folder) { return QStringLiteral("文件夹 %1 没有写入权限").arg(shown(folder)); }
 
 std::optional<DbError> refused_right(const QString& file, FailedAt at, int code, int system_error, const QString& doing,
                                      const QString& engine_words) {
+    // Whatever SQLite made of it (a file it could not open, a lock it could not take).
+    if (no_descriptor_left(system_error)) return too_many_open_files(file, doing, engine_words);
     const QString path = file_opened_as(file);
     const auto refusal = [&](const QString& what, const QString& remedy) {
         return DbError(doing, file, engine_words, DbError::Kind::NotPermitted, what, remedy);

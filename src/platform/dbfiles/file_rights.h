@@ -32,7 +32,8 @@ enum class FailedAt { Opening, FirstRead };
 // they are another user's); the folder in which the log has to be made, or its index to read the
 // log, or in which a new file was to be made, it may not write. A DbError of kind NotPermitted
 // naming it, with doing, the engine's words and what the user can do about it (remedy());
-// nothing where the failure is none of these.
+// where no descriptor was left for the file, that (too_many_open_files); nothing where the
+// failure is none of these.
 std::optional<DbError> refused_right(const QString& file, FailedAt at, int code, int system_error, const QString& doing,
                                      const QString& engine_words);
 
@@ -50,6 +51,11 @@ DbError refused_writing(const QString& file, OpenedReadOnly which, const QString
 // kind WriteFailed naming the folder, with what to do about it.
 DbError refused_by_disk(const QString& file, int code, int system_error, const QString& doing,
                         const QString& engine_words);
+
+// The refusal of an opening of file for which no descriptor was left (no_descriptor_left): that
+// too many files are open, and to close windows or raise the limit. A DbError of the opening check
+// (DbError::from_opening_check), with doing and the engine's or the system's words.
+DbError too_many_open_files(const QString& file, const QString& doing, const QString& engine_words);
 
 // What is said of a folder in which this user may not make files.
 QString folder_not_writable(const QString& folder);

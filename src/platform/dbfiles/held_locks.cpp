@@ -7,16 +7,13 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vellidor::db {
 
 namespace {
-
-using FcntlCall = int (*)(int, int, ...);
-using CloseCall = int (*)(int);
 
 struct FileId {
     dev_t device;
@@ -28,7 +25,7 @@ struct FileId {
 // descriptors of the file that took part in locking, which close before the holder does.
 struct Holder {
     int handle = -1;          // -1 where ordinary locks are taken instead (see ordinary_only)
-    bool ordinary_only = false;
+    bool ordinary_only = false;  // the disk refused the file's first lock of a description
     bool description_locks = false;  // the system has taken one on it
     std::set<int> users;
 };
@@ -75,8 +72,11 @@ void forget_user(State& s, int handle) {
     s.holders.erase(holder);
 }
 
-// The holder of the file open at handle, made at its first lock; nullptr where the file cannot be
-// looked at (the lock is then asked of handle as it stands).
+// Why this thread's last lock was refused for want of a holder (lock_holder_refused).
+thread_local int t_holder_refused = 0;
+
+// The holder of the file open at handle, made at its first lock; nullptr, with errno saying why,
+// where the file cannot be looked at or no description of it can be made (no descriptor left).
 Holder* holder_for(State& s, int handle) {
     struct stat file {};
     if (::fstat(handle, &file) != 0) return nullptr;
@@ -85,9 +85,11 @@ Holder* holder_for(State& s, int handle) {
         forget_user(s, handle);  // a number SQLite closed by another road and opened again
     auto [entry, made] = s.holders.try_emplace(id);
     Holder& holder = entry->second;
-    if (made) {
-        holder.handle = new_holder_handle(s, handle);
-        holder.ordinary_only = holder.handle < 0;
+    if (made && (holder.handle = new_holder_handle(s, handle)) < 0) {
+        const int error = errno;
+        s.holders.erase(entry);
+        errno = error;
+        return nullptr;
     }
     holder.users.insert(handle);
     s.user_file[handle] = id;
@@ -98,7 +100,13 @@ int lock_call(int handle, int command, struct flock* lock) {
     State& s = state();
     std::unique_lock guard(s.mutex);
     Holder* holder = holder_for(s, handle);
-    if (!holder || holder->ordinary_only) {
+    // An ordinary lock taken instead would be let go by the next close of the file anywhere in
+    // the process: the lock is refused, and asked for again (a holder with it) next time.
+    if (!holder) {
+        t_holder_refused = errno;
+        return -1;
+    }
+    if (holder->ordinary_only) {
         guard.unlock();
         return s.fcntl_call(handle, command, lock);
     }
@@ -133,7 +141,9 @@ int lock_call(int handle, int command, struct flock* lock) {
     return s.fcntl_call(handle, command, lock);
 }
 
-int locking_fcntl(int handle, int command, ...) {
+}  // namespace
+
+int fcntl_keeping_locks(int handle, int command, ...) {
     va_list arguments;
     va_start(arguments, command);
     void* argument = va_arg(arguments, void*);
@@ -143,7 +153,7 @@ int locking_fcntl(int handle, int command, ...) {
     return state().fcntl_call(handle, command, argument);
 }
 
-int locking_close(int handle) {
+int close_keeping_locks(int handle) {
     State& s = state();
     {
         std::lock_guard guard(s.mutex);
@@ -152,27 +162,10 @@ int locking_close(int handle) {
     return s.close_call(handle);
 }
 
-void install() {
+void keep_locks_through(FcntlCall own_fcntl, CloseCall own_close) {
     State& s = state();
-    sqlite3_initialize();
-    // Every one of SQLite's file layers on this system shares the one table of system calls.
-    sqlite3_vfs* layer = sqlite3_vfs_find("unix");
-    if (!layer || layer->iVersion < 3 || !layer->xSetSystemCall) return;
-    s.fcntl_call = reinterpret_cast<FcntlCall>(layer->xGetSystemCall(layer, "fcntl"));
-    s.close_call = reinterpret_cast<CloseCall>(layer->xGetSystemCall(layer, "close"));
-    if (!s.fcntl_call || !s.close_call) return;
-    layer->xSetSystemCall(layer, "close", reinterpret_cast<sqlite3_syscall_ptr>(&locking_close));
-    layer->xSetSystemCall(layer, "fcntl", reinterpret_cast<sqlite3_syscall_ptr>(&locking_fcntl));
-}
-
-// Before any code of the program, or of a library it loads, opens a database.
-[[maybe_unused]] const bool installed_at_load = (keep_locks_whatever_closes(), true);
-
-}  // namespace
-
-void keep_locks_whatever_closes() {
-    static std::once_flag once;
-    std::call_once(once, install);
+    s.fcntl_call = own_fcntl;
+    s.close_call = own_close;
 }
 
 int lock_holders_kept() {
@@ -182,5 +175,7 @@ int lock_holders_kept() {
     for (const auto& [id, holder] : s.holders) kept += holder.handle >= 0;
     return kept;
 }
+
+int lock_holder_refused() { return std::exchange(t_holder_refused, 0); }
 
 }  // namespace vellidor::db

@@ -4,7 +4,7 @@
 #include "platform/dbfiles/file_names.h"
 #include "platform/dbfiles/file_rights.h"
 #include "platform/dbfiles/files_in_use.h"
-#include "platform/dbfiles/held_locks.h"
+#include "platform/dbfiles/system_calls.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +27,7 @@ LayerFile::LayerFile(const QString& path, Mode mode, Trying)
       // system's to take, after any link before it.
       name_(QFile::encodeName(name_as_read(path))),
       path_(path) {
-    keep_locks_whatever_closes();
+    replace_sqlite_system_calls();
     if ((index_ = index_held_here(path))) {
         code_ = SQLITE_CANTOPEN;
         system_error_ = EBUSY;

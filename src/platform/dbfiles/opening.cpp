@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,10 +9,12 @@ namespace vellidor::db {
 
 namespace {
 
-using Open = int (*)(const char*, int, int);
-
 // SQLite's own opening, which this one goes through.
-Open g_open = nullptr;
+OpenCall g_open = nullptr;
+
+}  // namespace
+
+void open_through(OpenCall own) { g_open = own; }
 
 int open_without_waiting(const char* path, int flags, int mode) {
     const int fd = g_open(path, flags | O_NONBLOCK, mode);
@@ -37,19 +38,5 @@ int open_without_waiting(const char* path, int flags, int mode) {
     }
     return fd;
 }
-
-// Given to SQLite's file layer as the process loads, before any connection opens. The layer's
-// variants share its system calls.
-const bool g_installed = [] {
-    sqlite3_vfs* layer = sqlite3_vfs_find("unix");
-    if (!layer || layer->iVersion < 3 || !layer->xGetSystemCall || !layer->xSetSystemCall) return false;
-    g_open = reinterpret_cast<Open>(layer->xGetSystemCall(layer, "open"));
-    return g_open &&
-           layer->xSetSystemCall(layer, "open", reinterpret_cast<sqlite3_syscall_ptr>(&open_without_waiting)) == SQLITE_OK;
-}();
-
-}  // namespace
-
-bool openings_never_wait() { return g_installed; }
 
 }  // namespace vellidor::db

@@ -8,12 +8,16 @@
 // writer came, for ever, and every station waiting for the lock the opener holds with it. So each
 // is opened without waiting: a pipe is refused (the opening fails as a file that cannot be opened,
 // and the opener looks at the name again to say what lies there), and any other file is handed on
-// as an ordinary opening would have made it. It holds for the whole process from its start.
+// as an ordinary opening would have made it. SQLite's file layer is given this opening with the
+// program's other system calls (system_calls.h).
 
 namespace vellidor::db {
 
-// True where SQLite's openings go this way (SQLite's own file layer is the one this program is
-// built with); false where SQLite offers no way to.
-bool openings_never_wait();
+using OpenCall = int (*)(const char*, int, int);
+
+// The opening above, which SQLite's file layer calls in place of its own; it goes on to the
+// layer's own opening, given first with open_through.
+int open_without_waiting(const char* path, int flags, int mode);
+void open_through(OpenCall own);
 
 }  // namespace vellidor::db

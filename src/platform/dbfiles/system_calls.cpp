@@ -1,0 +1,44 @@
+#include "platform/dbfiles/system_calls.h"
+
+#include "platform/dbfiles/held_locks.h"
+#include "platform/dbfiles/opening.h"
+
+#include <mutex>
+#include <sqlite3.h>
+
+namespace vellidor::db {
+
+namespace {
+
+bool install() {
+    sqlite3_initialize();
+    // Every one of SQLite's file layers on this system shares the one table of system calls.
+    sqlite3_vfs* layer = sqlite3_vfs_find("unix");
+    if (!layer || layer->iVersion < 3 || !layer->xGetSystemCall || !layer->xSetSystemCall) return false;
+    const auto own = [layer](const char* name) { return layer->xGetSystemCall(layer, name); };
+    const sqlite3_syscall_ptr open = own("open"), close = own("close"), fcntl = own("fcntl");
+    if (!open || !close || !fcntl) return false;
+    // SQLite's own calls first, which the replacements go on to, then the replacements.
+    open_through(reinterpret_cast<OpenCall>(open));
+    keep_locks_through(reinterpret_cast<FcntlCall>(fcntl), reinterpret_cast<CloseCall>(close));
+    const auto replace = [layer](const char* name, auto* call) {
+        return layer->xSetSystemCall(layer, name, reinterpret_cast<sqlite3_syscall_ptr>(call)) == SQLITE_OK;
+    };
+    const bool opens = replace("open", &open_without_waiting);
+    return replace("close", &close_keeping_locks) && replace("fcntl", &fcntl_keeping_locks) && opens;
+}
+
+// Before any code of the program, or of a library it loads, opens a database; every opening asks
+// again, so that nothing rests on this object's being linked.
+[[maybe_unused]] const bool installed_at_load = replace_sqlite_system_calls();
+
+}  // namespace
+
+bool replace_sqlite_system_calls() {
+    static std::once_flag once;
+    static bool installed = false;
+    std::call_once(once, [] { installed = install(); });
+    return installed;
+}
+
+}  // namespace vellidor::db
