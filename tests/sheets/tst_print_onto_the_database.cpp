@@ -73,38 +73,9 @@ public:
     QString failed;                 // what the person could not find
 
 private:
-    void look() {
-        if (auto* box = shown_window<QMessageBox>()) {
-            asked_to_replace = true;
-            later(box->button(QMessageBox::Yes));
-            return;
-        }
-        if (auto* dialog = shown_window<QPrintDialog>()) {
-            if (printed) return;
-            answer(dialog);
-            return;
-        }
-        auto* preview = shown_window<QPrintPreviewDialog>();
-        if (!preview) return;
-        if (!printed) {
-            if (triggered_) return;
-            // The preview's Print button, by the caption Qt gives it.
-            QAction* print = nullptr;
-            for (QAction* action : preview->findChildren<QAction*>())
-                if (action->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print")) print = action;
-            if (!print) return give_up(preview, "no print button in the preview");
-            triggered_ = true;
-            QTimer::singleShot(0, print, &QAction::trigger);
-            return;
-        }
-        poll_.stop();
-        // Drawn again with the printer still naming the file refused: the preview paints its pages.
-        if (auto* pages = preview->findChild<QPrintPreviewWidget*>()) {
-            pages->updatePreview();
-            pages_shown = pages->pageCount();
-        }
-        QTimer::singleShot(0, preview, &QDialog::reject);
-    }
+    // Defined after the class: the build takes a member written "void name() {" in the class for
+    // a test function of its own.
+    void look();
 
     void answer(QPrintDialog* dialog) {
         auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
@@ -134,6 +105,39 @@ private:
     bool triggered_ = false;
     QTimer poll_;
 };
+
+void PrintingPerson::look() {
+    if (auto* box = shown_window<QMessageBox>()) {
+        asked_to_replace = true;
+        later(box->button(QMessageBox::Yes));
+        return;
+    }
+    if (auto* dialog = shown_window<QPrintDialog>()) {
+        if (printed) return;
+        answer(dialog);
+        return;
+    }
+    auto* preview = shown_window<QPrintPreviewDialog>();
+    if (!preview) return;
+    if (!printed) {
+        if (triggered_) return;
+        // The preview's Print button, by the caption Qt gives it.
+        QAction* print = nullptr;
+        for (QAction* action : preview->findChildren<QAction*>())
+            if (action->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print")) print = action;
+        if (!print) return give_up(preview, "no print button in the preview");
+        triggered_ = true;
+        QTimer::singleShot(0, print, &QAction::trigger);
+        return;
+    }
+    poll_.stop();
+    // Drawn again with the printer still naming the file refused: the preview paints its pages.
+    if (auto* pages = preview->findChild<QPrintPreviewWidget*>()) {
+        pages->updatePreview();
+        pages_shown = pages->pageCount();
+    }
+    QTimer::singleShot(0, preview, &QDialog::reject);
+}
 
 }  // namespace
 
