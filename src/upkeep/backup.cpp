@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/raw_database.h"
+#include "platform/dbfiles/file_names.h"
 #include "platform/dbfiles/files_in_use.h"
 #include "platform/dbfiles/side_files.h"
 #include "upkeep/page_copy.h"
@@ -35,7 +36,7 @@ QList<LeftUntold> backup_database(db::Connection& conn, const QString& target) {
     if (is_working_file_name(target))
         throw db::DbError(doing, target, QStringLiteral("working file：") + QDir::toNativeSeparators(target), db::DbError::Kind::Failed,
                           QStringLiteral("文件 %1 是本程序备份或恢复数据库时使用的工作文件")
-                              .arg(QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())));
+                              .arg(QDir::toNativeSeparators(db::name_as_read(target))));
     sqlite3* source = db::handle_of(conn.database());
     if (!source) throw db::DbError(doing, {}, QStringLiteral("数据库没有打开"));
     // What backups to target stopped midway left beside it; another station's backup to the same

@@ -72,7 +72,7 @@ void lock_shared(db::LayerFile& file) {
 // read it: not read as a database, read as damaged, torn (the journal of a write it never finished
 // beside it), or written by another program for longer than a station waits for a lock.
 [[noreturn]] void refuse_read(int code, const QString& error, const QString& file, const QString& doing) {
-    const QString named = shown(QFileInfo(file).absoluteFilePath());
+    const QString named = shown(db::name_as_read(file));
     if ((code & 0xff) == SQLITE_NOTADB)
         throw RestoreRefused(QStringLiteral("所选文件不是数据库文件：%1").arg(named), RestoreRefused::Why::Unusable, error);
     if ((code & 0xff) == SQLITE_CORRUPT)

@@ -6,6 +6,7 @@
 #include "platform/db/deletion_log.h"
 #include "platform/db/raw_database.h"
 #include "platform/dbfiles/database_file.h"
+#include "platform/dbfiles/file_names.h"
 #include "platform/dbfiles/files_in_use.h"
 #include "upkeep/chosen_file.h"
 #include "upkeep/database_digest.h"
@@ -77,7 +78,7 @@ WorkingFile prepare_restore(const QString& database, const QString& file, QList<
     }
     // SQLite removes the log beside an empty file when it opens it; an empty file holds no
     // database anyway.
-    const QString named = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    const QString named = QDir::toNativeSeparators(db::name_as_read(file));
     if (look.size == 0) throw RestoreRefused(QStringLiteral("所选文件是空文件，不是数据库文件：%1").arg(named));
     test_seam::unlocked(test_seam::Unlocked::Looked);
     // Read whole, with its log and journal, before the lock: under it, nothing under the chosen

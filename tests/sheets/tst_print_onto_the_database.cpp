@@ -6,10 +6,21 @@
 // goes on working on it, and the preview stays for another file to be chosen. So in every window
 // that prints, and for a second name of the database whose opened name was removed.
 
+#include "analysis/case_analysis_catalogue.h"
+#include "analysis/consolidation.h"
+#include "analysis/record_query_store.h"
+#include "analysis/register_query_catalogue.h"
+#include "analysis/statistics_catalogue.h"
 #include "app/window_catalogue.h"
+#include "common/examination_types.h"
+#include "platform/datacontrol/datacontrol.h"
+#include "platform/grid/grid.h"
+#include "sheets/register_catalogue.h"
+#include "sheets/sheet_catalogue.h"
 #include "platform/dbfiles/layer_file.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/preview.h"
+#include "new_records.h"
 #include "session_fixture.h"
 #include "station_at_work.h"
 #include "ui_driver.h"
@@ -62,38 +73,9 @@ public:
     QString failed;                 // what the person could not find
 
 private:
-    void look() {
-        if (auto* box = shown_window<QMessageBox>()) {
-            asked_to_replace = true;
-            later(box->button(QMessageBox::Yes));
-            return;
-        }
-        if (auto* dialog = shown_window<QPrintDialog>()) {
-            if (printed) return;
-            answer(dialog);
-            return;
-        }
-        auto* preview = shown_window<QPrintPreviewDialog>();
-        if (!preview) return;
-        if (!printed) {
-            if (triggered_) return;
-            // The preview's Print button, by the caption Qt gives it.
-            QAction* print = nullptr;
-            for (QAction* action : preview->findChildren<QAction*>())
-                if (action->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print")) print = action;
-            if (!print) return give_up(preview, "no print button in the preview");
-            triggered_ = true;
-            QTimer::singleShot(0, print, &QAction::trigger);
-            return;
-        }
-        poll_.stop();
-        // Drawn again with the printer still naming the file refused: the preview paints its pages.
-        if (auto* pages = preview->findChild<QPrintPreviewWidget*>()) {
-            pages->updatePreview();
-            pages_shown = pages->pageCount();
-        }
-        QTimer::singleShot(0, preview, &QDialog::reject);
-    }
+    // Defined after the class: the build takes a member written "void name() {" in the class for
+    // a test function of its own.
+    void look();
 
     void answer(QPrintDialog* dialog) {
         auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
@@ -123,6 +105,39 @@ private:
     bool triggered_ = false;
     QTimer poll_;
 };
+
+void PrintingPerson::look() {
+    if (auto* box = shown_window<QMessageBox>()) {
+        asked_to_replace = true;
+        later(box->button(QMessageBox::Yes));
+        return;
+    }
+    if (auto* dialog = shown_window<QPrintDialog>()) {
+        if (printed) return;
+        answer(dialog);
+        return;
+    }
+    auto* preview = shown_window<QPrintPreviewDialog>();
+    if (!preview) return;
+    if (!printed) {
+        if (triggered_) return;
+        // The preview's Print button, by the caption Qt gives it.
+        QAction* print = nullptr;
+        for (QAction* action : preview->findChildren<QAction*>())
+            if (action->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print")) print = action;
+        if (!print) return give_up(preview, "no print button in the preview");
+        triggered_ = true;
+        QTimer::singleShot(0, print, &QAction::trigger);
+        return;
+    }
+    poll_.stop();
+    // Drawn again with the printer still naming the file refused: the preview paints its pages.
+    if (auto* pages = preview->findChild<QPrintPreviewWidget*>()) {
+        pages->updatePreview();
+        pages_shown = pages->pageCount();
+    }
+    QTimer::singleShot(0, preview, &QDialog::reject);
+}
 
 }  // namespace
 
@@ -175,6 +190,106 @@ class TestPrintOntoTheDatabase : public QObject {
         QVERIFY2(log_start == QByteArray::fromHex("377f0682") || log_start == QByteArray::fromHex("377f0683"), log_start.toHex());
         if (file == "-shm") QCOMPARE(QFileInfo(live).size(), size);
         QCOMPARE(f.scalar("PRAGMA integrity_check"), QString("ok"));
+    }
+
+    // The columns of a table of print paths: the window, what is chosen in it before the print,
+    // the button that prints, and the database's file named ("" for the database itself) or an
+    // ordinary PDF's name.
+    static void add_path_columns() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("file");
+    }
+    // A print path of a family, the n-th: it names one of the database's files, each in turn, and
+    // the family's first path also prints an ordinary PDF beside the database.
+    static void add_print_path(int& n, const QString& path, const QString& window, const QString& choice,
+                               const QString& button) {
+        if (n == 0)
+            QTest::addRow("%s, a PDF beside the database", qPrintable(path)) << window << choice << button << QString("beside.pdf");
+        const QString file = QStringList{"", "-wal", "-shm", "-journal"}.at(n++ % 4);
+        QTest::addRow("%s, the database%s", qPrintable(path), qPrintable(file)) << window << choice << button << file;
+    }
+
+    // 张三's sheet of the type, of 12 March 2004, with one result row where the type has rows: each
+    // value that the type's tables have a column for. Returns its number.
+    QString store_sheet(const TestType& t) {
+        const QString number = t.prefix + "0403120001";
+        const QVariantMap header{{"jydh", number}, {"jyxm_ms", t.has_fixed_name() ? t.display_name : "检验"},
+                                 {"hzxm", "张三"}, {"nl", "45"}, {"sy", "岁"}, {"xb", "男"}, {"bmmc", "内科"},
+                                 {"sjys", "李医生"}, {"sjdw", "内科"}, {"bgrq", "2004-03-12 09:00:00"},
+                                 {"sjrq", "2004-03-12 08:00:00"}, {"sfzj", 10}, {"btmc", "检验报告单"},
+                                 {"jyjg", "未见异常"}};
+        insert_what_fits(t.header_table.text(), header);
+        if (!t.result_table.isEmpty())
+            insert_what_fits(t.result_table.text(), {{"jydh", number}, {"xc", 1}, {"jyxm", "谷丙转氨酶"}, {"bsfh", "ALT"},
+                                                     {"cdz", "30"}, {"kss", "头孢他啶"}, {"ksszl", "头孢菌素类"}});
+        return number;
+    }
+    // A row of table holding those of values it has columns for.
+    void insert_what_fits(const QString& table, const QVariantMap& values) {
+        QStringList columns;
+        QVariantList bound;
+        for (const QString& column : f.column("SELECT name FROM pragma_table_info(?)", {table}))
+            if (values.contains(column.toLower())) {
+                columns << column;
+                bound << values.value(column.toLower());
+            }
+        f.exec(QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(", "), QStringList(columns.size(), "?").join(", ")),
+               bound);
+    }
+
+    // The window opened over the year 2004 in its two date boxes.
+    static QWidget* open_over_the_year(const QString& window, const char* start, const char* end) {
+        QWidget* w = test::open(window);
+        test::find<QDateEdit>(w, start)->setDate(QDate(2004, 1, 1));
+        test::find<QDateEdit>(w, end)->setDate(QDate(2004, 12, 31));
+        return w;
+    }
+
+    // A record entered in the window of the row, as its user enters one, then printed.
+    void print_a_new_record(const QString& window, const QString& button) {
+        test::seed_for_new_records([this](const QString& sql, const QVariantList& params) { f.exec(sql, params); });
+        QWidget* w = test::open(window);
+        test::begin_new_record(w, window, "李四");
+        test::click(w, "CmdOK");
+        QVERIFY2(!test::find<QLineEdit>(w, "Text1_0")->text().isEmpty(), qPrintable(test::last_message()));
+        refused_through_a_link([w, button] { test::click(w, button); });
+    }
+
+    // print, answered in the print dialog with the row's file named through a link and "..": the
+    // database's files are refused in words naming the live file, nothing is written and the
+    // preview keeps its pages; an ordinary PDF is written.
+    void refused_through_a_link(const std::function<void()>& print) {
+        QFETCH(QString, file);
+        const bool ordinary = file.endsWith(".pdf");
+        const QString live = ordinary ? QFileInfo(database()).dir().filePath(file) : database() + file;
+        if (ordinary) QFile::remove(live);
+        const QString typed = typed_for(live, "link and ..");
+        QVERIFY(!typed.isEmpty());
+        const bool there = QFileInfo::exists(live);
+        const qint64 size = QFileInfo(live).size();
+        dialogs::seam::clear();
+
+        PrintingPerson person(typed);
+        print();
+
+        QCOMPARE(person.failed, QString());
+        QVERIFY2(person.printed, qPrintable(test::last_message()));
+        // What the user was told past the window's own questions.
+        QStringList refused;
+        for (const auto& message : test::messages())
+            if (message.icon == dialogs::Icon::Critical) refused << message.text;
+        if (ordinary) {
+            QCOMPARE(refused, QStringList());
+            QVERIFY(QFileInfo(live).size() > 0);
+            QFile::remove(live);
+            return;
+        }
+        QCOMPARE(person.asked_to_replace, there);
+        QCOMPARE(refused, QStringList{refusal_of(typed, live)});
+        QCOMPARE(person.pages_shown > 0, true);
+        files_unchanged(live, there, size, file);
     }
 
 private slots:
@@ -234,79 +349,119 @@ private slots:
 
     // Every window that prints, each through the same preview and print dialog: a print to the
     // database's files through a link and ".." is refused alike, and an ordinary PDF beside the
-    // database is written.
-    void every_print_path_refuses_the_database_through_a_link_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("file");  // the database's file named, or "" for an ordinary PDF
-        const char* paths[] = {"sheet 打印", "case analysis 印当前页", "statistics 基本统计", "statistics 明细报表"};
-        for (const char* path : paths) {
-            for (const char* file : {"", "-wal", "-shm", "-journal"})
-                QTest::addRow("%s, the database%s", path, file) << QString(path) << QString(file);
-            QTest::addRow("%s, a PDF beside the database", path) << QString(path) << QString("beside.pdf");
+    // database is written. Each family of windows is read from the program's own catalogue, so a
+    // window that prints is tried as soon as it is there.
+    void each_sheet_window_refuses_the_database_through_a_link_data() {
+        add_path_columns();
+        int n = 0;
+        for (const sheets::SheetSpec& s : sheets::sheet_catalogue()) add_print_path(n, s.window + " 打印", s.window, {}, "CmdPrint");
+    }
+    void each_sheet_window_refuses_the_database_through_a_link() {
+        QFETCH(QString, window);
+        QFETCH(QString, button);
+        print_a_new_record(window, button);
+    }
+
+    void each_register_window_refuses_the_database_through_a_link_data() {
+        add_path_columns();
+        int n = 0;
+        for (const sheets::RegisterSpec& r : sheets::register_catalogue())
+            add_print_path(n, r.window + " 打印", r.window, {}, "CmdPrint");
+    }
+    void each_register_window_refuses_the_database_through_a_link() {
+        QFETCH(QString, window);
+        QFETCH(QString, button);
+        print_a_new_record(window, button);
+    }
+
+    void each_record_query_print_refuses_the_database_through_a_link_data() {
+        add_path_columns();
+        int n = 0;
+        for (const TestType& t : test_types())
+            if (analysis::record_section(t.display_name))
+                add_print_path(n, "record query 打印 of " + t.display_name, "ZH_JYjL_CXxG", t.prefix, "CmdPrint");
+    }
+    void each_record_query_print_refuses_the_database_through_a_link() {
+        QFETCH(QString, window);
+        QFETCH(QString, choice);
+        QFETCH(QString, button);
+        const QString number = store_sheet(test_type(choice, "test"));
+        analysis::refresh_consolidated_records(f.conn(), Consolidated::General);
+        QWidget* w = open_over_the_year(window, "DTP_AS", "DTP_Ae");
+        test::type(test::find<QComboBox>(w, "A_Hzxm"), "张三");
+        test::click(w, "CMd_SEARch");
+        test::click_cell(test::find<grid::Grid>(w, "TDBGrid3"), 0, 1);
+        QCOMPARE(test::find<QLineEdit>(w, "Text1_0")->text(), number);
+        refused_through_a_link([w, button] { test::click(w, button); });
+    }
+
+    void each_register_query_print_refuses_the_database_through_a_link_data() {
+        add_path_columns();
+        int n = 0;
+        for (const analysis::RegisterQueryMember& m : analysis::register_query_members()) {
+            for (const analysis::RegisterKind& k : m.kinds)
+                add_print_path(n, m.window + " 打印 of " + k.prefix, m.window, k.prefix + k.option, "CmdPrint");
+            if (m.statistics) add_print_path(n, m.window + " 统计", m.window, m.kinds.first().prefix, "CMD_Tj");
         }
     }
-    void every_print_path_refuses_the_database_through_a_link() {
-        QFETCH(QString, path);
-        QFETCH(QString, file);
-        // 张三's liver sheet of 12 March 2004, with one result.
-        f.exec("INSERT INTO sh_ggjy_h (jydh, jyxm_ms, hzxm, nl, sy, xb, bmmc, sjys, bgrq, sjrq, sfzj) VALUES "
-               "('SB0403120001', '肝功检验', '张三', '45', '岁', '男', '内科', '李医生', '2004-03-12 09:00:00', "
-               "'2004-03-12 08:00:00', 10)");
-        f.exec("INSERT INTO sh_ggjy_B (jydh, xc, jyxm, bsfh, cdz) VALUES ('SB0403120001', 1, '谷丙转氨酶', 'ALT', '30')");
-        const std::function<void()> print = [&]() -> std::function<void()> {
-            if (path == "sheet 打印") {
-                QWidget* sheet = test::open("SH_GGJY_DJb");
-                test::save_new_sheet(sheet, "李四");
-                return [sheet] { test::click(sheet, "CmdPrint"); };
-            }
-            if (path == "case analysis 印当前页") {
-                QWidget* w = test::open("SH_xLjY_CxFx");
-                test::find<QDateEdit>(w, "DTPicker1")->setDate(QDate(2004, 3, 1));
-                test::find<QDateEdit>(w, "DTPicker2")->setDate(QDate(2004, 3, 31));
-                test::pick(test::find<QComboBox>(w, "Combo1"), "肝功检验");
-                return [w] {
-                    test::answer_next_message(dialogs::Answer::Yes);
-                    test::click(w, "CmdPRINT");
-                };
-            }
-            QWidget* w = test::open("ZH_SfTj_RPT");
-            test::find<QDateEdit>(w, "DTP_AS")->setDate(QDate(2004, 3, 1));
-            test::find<QDateEdit>(w, "DTP_AE")->setDate(QDate(2004, 3, 31));
-            test::type(test::find<QComboBox>(w, "A_Hzxm"), "张三");
-            const QString button = path == "statistics 基本统计" ? "A_Base" : "A_MXb";
-            return [w, button] {
-                test::answer_next_message(dialogs::Answer::Yes);
-                test::click(w, button);
-            };
-        }();
-        const bool ordinary = file.endsWith(".pdf");
-        const QString live = ordinary ? QFileInfo(database()).dir().filePath(file) : database() + file;
-        if (ordinary) QFile::remove(live);
-        const QString typed = typed_for(live, "link and ..");
-        QVERIFY(!typed.isEmpty());
-        const bool there = QFileInfo::exists(live);
-        const qint64 size = QFileInfo(live).size();
-        dialogs::seam::clear();
+    // The register's option is chosen where the window has two (the choice: the prefix, then the
+    // option's control name).
+    void each_register_query_print_refuses_the_database_through_a_link() {
+        QFETCH(QString, window);
+        QFETCH(QString, choice);
+        QFETCH(QString, button);
+        store_sheet(test_type(choice.left(2), "test"));
+        QWidget* w = open_over_the_year(window, "DTP_AS", "DTP_Ae");
+        if (choice.size() > 2) test::click(w, choice.mid(2));
+        test::click(w, "CMd_SEARch");
+        refused_through_a_link([w, button] { test::click(w, button); });
+    }
 
-        PrintingPerson person(typed);
-        print();
+    void each_case_analysis_print_refuses_the_database_through_a_link_data() {
+        add_path_columns();
+        int n = 0;
+        for (const analysis::CaseAnalysisMember& m : analysis::case_analysis_members())
+            for (const analysis::CaseAnalysisType& t : m.types) {
+                add_print_path(n, m.window + " 印当前页 of " + t.entry, m.window, t.entry, "CUR_PrT");
+                if (!m.comparison_report.isEmpty())
+                    add_print_path(n, m.window + " 列印 of " + t.entry, m.window, t.entry, "CmdPRINT");
+            }
+    }
+    void each_case_analysis_print_refuses_the_database_through_a_link() {
+        QFETCH(QString, window);
+        QFETCH(QString, choice);
+        QFETCH(QString, button);
+        store_sheet(analysis::find_case_analysis_member(window)->find_type(choice)->test_type());
+        QWidget* w = open_over_the_year(window, "DTPicker1", "DTPicker2");
+        test::pick(test::find<QComboBox>(w, "Combo1"), choice);
+        refused_through_a_link([w, button] {
+            // 列印 asks whether to print the patient's comparison.
+            if (button == "CmdPRINT") test::answer_next_message(dialogs::Answer::Yes);
+            test::click(w, button);
+        });
+    }
 
-        QCOMPARE(person.failed, QString());
-        QVERIFY(person.printed);
-        // What the user was told past the window's own question whether to print.
-        QStringList refused;
-        for (const auto& message : test::messages())
-            if (message.icon == dialogs::Icon::Critical) refused << message.text;
-        if (ordinary) {
-            QCOMPARE(refused, QStringList());
-            QVERIFY(QFileInfo(live).size() > 0);
-            QFile::remove(live);
-            return;
-        }
-        QCOMPARE(person.asked_to_replace, there);
-        QCOMPARE(refused, QStringList{refusal_of(typed, live)});
-        QCOMPARE(person.pages_shown > 0, true);
-        files_unchanged(live, there, size, file);
+    void each_statistics_print_refuses_the_database_through_a_link_data() {
+        add_path_columns();
+        int n = 0;
+        for (const analysis::StatisticsMember& m : analysis::statistics_members())
+            for (const char* button : {"A_Base", "A_MXb"}) {
+                const QString path = m.window + (button == QLatin1String("A_Base") ? " 基本统计" : " 明细报表");
+                add_print_path(n, path, m.window, copy_sources(m.table).first()->prefix, button);
+            }
+    }
+    void each_statistics_print_refuses_the_database_through_a_link() {
+        QFETCH(QString, window);
+        QFETCH(QString, choice);
+        QFETCH(QString, button);
+        store_sheet(test_type(choice, "test"));
+        QWidget* w = open_over_the_year(window, "DTP_AS", "DTP_AE");
+        test::type(test::find<QComboBox>(w, "A_Hzxm"), "张三");
+        refused_through_a_link([w, button] {
+            // The window asks whether to print.
+            test::answer_next_message(dialogs::Answer::Yes);
+            test::click(w, button);
+        });
     }
 
     // A second name (a hard link) of the database the station works on, whose opened name was

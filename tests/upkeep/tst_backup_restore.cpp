@@ -1068,6 +1068,7 @@ private slots:
         QTest::newRow("a link written relative to its folder") << "relative";
         QTest::newRow("the file in a linked folder") << "folder";
         QTest::newRow("a link to the live database") << "live";
+        QTest::newRow("the live database through a link to a folder and ..") << "live through ..";
     }
     void a_backup_chosen_through_a_link_is_restored_with_its_log() {
         QFETCH(QString, way);
@@ -1093,15 +1094,20 @@ private slots:
         } else if (way == "folder") {
             link(real_dir + "/real", real_dir + "/folder");
             chosen = real_dir + "/folder/backup.db";
-        } else {
+        } else if (way == "live") {
             link(database, chosen);
+        } else {
+            // The system takes the ".." from where the link leads: the database's own folder.
+            QVERIFY(QFileInfo(database).dir().mkpath("sub"));
+            link(QFileInfo(database).dir().filePath("sub"), real_dir + "/lnsub");
+            chosen = real_dir + "/lnsub/../" + QFileInfo(database).fileName();
         }
         const QByteArray file_before = digest(real);
         const QByteArray log_before = digest(real + "-wal");
         QWidget* w = open_backup_window();
         restore_from(w, chosen);
 
-        if (way == "live") {
+        if (way.startsWith("live")) {
             QCOMPARE(messages().size(), 1);
             QCOMPARE(messages().first().text, QString("所选文件不能用来恢复数据库，数据库没有改变。\n所选文件就是正在使用的数据库。"));
             QCOMPARE(departments(), QStringList{"内科"});
@@ -2091,14 +2097,23 @@ private slots:
     void a_file_that_is_no_database_is_refused_by_name_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("text file") << "text" << "所选文件不是数据库文件：";
-        QTest::newRow("empty file") << "empty" << "所选文件是空文件，不是数据库文件：";
-        QTest::newRow("damaged backup") << "damaged" << "所选数据库已损坏：";
+        QTest::addColumn<bool>("through_a_link");  // chosen by a name through a link to a folder and ".."
+        const std::tuple<const char*, const char*, const char*> kinds[] = {
+            {"text file", "text", "所选文件不是数据库文件："},
+            {"empty file", "empty", "所选文件是空文件，不是数据库文件："},
+            {"damaged backup", "damaged", "所选数据库已损坏："}};
+        for (const auto& [name, kind, reason] : kinds) {
+            QTest::addRow("%s", name) << QString(kind) << QString(reason) << false;
+            // The name is shown as typed: a ".." after a link is no text to take away, since the
+            // system takes it from where the link leads.
+            QTest::addRow("%s through a link and ..", name) << QString(kind) << QString(reason) << true;
+        }
     }
     void a_file_that_is_no_database_is_refused_by_name() {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
-        const QString file = out_.filePath("refused-" + kind + ".db");
+        QFETCH(bool, through_a_link);
+        QString file = out_.filePath("refused-" + kind + ".db");
         QFile::remove(file);
         if (kind == "text") {
             write_file(file, "检验科的备忘录，不是数据库。\n第二行。\n");
@@ -2115,6 +2130,15 @@ private slots:
             QVERIFY(f.seek(f.size() / 2));
             f.write(QByteArray(4096, '\x33'));
         }
+        if (through_a_link) {
+            // A link in a folder of its own to a folder beside the file, and ".." after it.
+            const QDir out(out_.path());
+            const QString link = out.filePath("elsewhere-" + kind + "/lnsub");
+            QVERIFY(out.mkpath("sub") && out.mkpath("elsewhere-" + kind));
+            QFile::remove(link);
+            QVERIFY(QFile::link(out.filePath("sub"), link));
+            file = link + "/../" + QFileInfo(file).fileName();
+        }
         QPointer<QWidget> other = test::open("test_departments");
         QWidget* w = open_backup_window();
         answer_file_dialog(file);
@@ -2123,8 +2147,7 @@ private slots:
         QVERIFY(other);  // nothing was closed
         QCOMPARE(messages().size(), 1);  // and nothing was asked
         QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
-        QCOMPARE(messages().first().text, "所选文件不能用来恢复数据库，数据库没有改变。\n" + reason +
-                                              QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
+        QCOMPARE(messages().first().text, "所选文件不能用来恢复数据库，数据库没有改变。\n" + reason + QDir::toNativeSeparators(file));
         if (kind != "empty") QVERIFY(!messages().first().details.isEmpty());
         QCOMPARE(departments(), QStringList{"内科"});
     }
