@@ -44,14 +44,22 @@ constexpr int kWait = test::kDesktopWait;
 
 QString rect_text(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
 
-// Where the window manager has put the window's frame is where the program has it (to a pixel,
-// where Qt scales the program by a fraction and rounds the server's pixels).
-bool settled(const QWidget* w) {
-    const QRect x = test::frame_on_desktop(w);
-    const QRect qt = w->frameGeometry();
+// The same place on the X server as in the program (to a pixel, where Qt scales the program by a
+// fraction and rounds the server's pixels).
+bool same_place(const QWidget* w, const QRect& x, const QRect& qt) {
     const int rounding = w->screen()->devicePixelRatio() == std::floor(w->screen()->devicePixelRatio()) ? 0 : 1;
     return !x.isEmpty() && std::abs(x.left() - qt.left()) <= rounding && std::abs(x.top() - qt.top()) <= rounding &&
            std::abs(x.right() - qt.right()) <= rounding && std::abs(x.bottom() - qt.bottom()) <= rounding;
+}
+
+// Where the window manager has put the window's frame is where the program has it.
+bool settled(const QWidget* w) { return same_place(w, test::frame_on_desktop(w), w->frameGeometry()); }
+
+// Where the window manager has put the window itself, framed, is where the program has it. On a
+// busy desktop Qt may keep the frame's widths it read before the window manager framed the
+// window (none) until the window next moves, so a box placed and left alone is told by this.
+bool placed(const QWidget* w) {
+    return !test::frame_on_desktop(w).isEmpty() && same_place(w, test::place_on_desktop(w), w->geometry());
 }
 
 bool maximized_for_the_window_manager(const QWidget* w) {
@@ -252,8 +260,8 @@ private slots:
         // Where the box lies once the window manager has it where the program put it.
         const auto look = [&wrong](QMessageBox* box, const QString& when) {
             QPushButton* ok = box->defaultButton();
-            if (!QTest::qWaitFor([box] { return settled(box); }, kWait)) {
-                wrong << when + ": the box never settled at " + rect_text(box->frameGeometry());
+            if (!QTest::qWaitFor([box] { return placed(box); }, kWait)) {
+                wrong << when + ": the box never settled at " + rect_text(box->geometry());
                 return;
             }
             const qreal ratio = box->screen()->devicePixelRatio();
