@@ -33,6 +33,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <cmath>
@@ -180,6 +181,71 @@ QString hidden_in(const QScrollArea* scroll, QWidget* focus) {
     const QRect shown(control->mapTo(view, QPoint(0, 0)), control->size());
     if (shown.width() > view->width() || shown.height() > view->height() || view->rect().contains(shown)) return {};
     return QStringLiteral("%1 at %2 in a view of %3x%4").arg(name_of(control), rect_text(shown)).arg(view->width()).arg(view->height());
+}
+
+// How a text box of a message box (what it says, scrolled; its details) shows its last line: none
+// where the box lies on the screen and scrolls to it.
+template <class TextBox>
+QString end_out_of_view(TextBox* text, const QRect& available) {
+    const QWidget* view = text->viewport();
+    const QRect on_screen(view->mapToGlobal(QPoint(0, 0)), view->size());
+    if (!available.contains(on_screen)) return QStringLiteral("%1 at %2").arg(name_of(text), rect_text(on_screen));
+    // Its scroll bar dragged to the end, as a person reads on, once the text is laid out again for
+    // the size the box gave it (a long text is laid out a piece at a time after a resize).
+    QTextCursor end(text->document());
+    end.movePosition(QTextCursor::End);
+    const auto last_line = [text, end] {
+        text->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        return text->cursorRect(end);
+    };
+    if (!QTest::qWaitFor([&] { return view->rect().contains(last_line()); }, 10000))
+        return QStringLiteral("the last line of %1 at %2 in a view of %3x%4")
+            .arg(name_of(text), rect_text(last_line()))
+            .arg(view->width())
+            .arg(view->height());
+    return {};
+}
+
+// What of a message box lies off its screen's available area: its frame, 确定, a text it shows.
+QStringList off_the_screen(QMessageBox* box, const QString& when) {
+    QStringList wrong;
+    const QRect available = box->screen()->availableGeometry();
+    const QRect frame = box->frameGeometry();
+    if (!available.contains(frame)) wrong << QStringLiteral("the box %1 lies outside %2").arg(rect_text(frame), rect_text(available));
+    const QPushButton* ok = box->defaultButton();
+    const QRect button(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+    if (!ok->isVisible() || ok->text() != QStringLiteral("确定") || !available.contains(button) || !frame.contains(button))
+        wrong << QStringLiteral("%1 lies at %2").arg(ok->text(), rect_text(button));
+    if (auto* said = box->findChild<QPlainTextEdit*>("message_text"); said && said->isVisible())
+        wrong << end_out_of_view(said, available);
+    if (auto* details = box->findChild<QTextEdit*>(); details && details->isVisible())
+        wrong << end_out_of_view(details, available);
+    wrong.removeAll(QString());
+    for (QString& w : wrong) w = when + ": " + w;
+    return wrong;
+}
+
+// The button that shows and hides what a message box holds behind it; none where it holds nothing.
+QAbstractButton* details_button(const QMessageBox* box) {
+    for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) == QMessageBox::ActionRole) return b;
+    return nullptr;
+}
+
+// What of the message box lies off the screen with its details shown from the keys, as a person
+// shows them (Tab to the button, Space), and with them hidden again.
+QStringList off_the_screen_with_details(QMessageBox* box, QAbstractButton* details) {
+    if (!QTest::qWaitForWindowActive(box)) return {"the box never became the active window"};
+    for (int tab = 0; tab < 10 && QApplication::focusWidget() != details; ++tab) test::key(Qt::Key_Tab);
+    if (QApplication::focusWidget() != details) return {"Tab does not reach the details button"};
+    QStringList wrong;
+    for (const bool open : {true, false}) {
+        test::key(Qt::Key_Space);
+        wrong << off_the_screen(box, open ? "details shown" : "details hidden again");
+        const auto* pane = box->findChild<QTextEdit*>();
+        if (!pane || pane->isVisible() != open) wrong << QStringLiteral("the details are not %1").arg(open ? "shown" : "hidden");
+    }
+    return wrong;
 }
 
 
@@ -373,12 +439,16 @@ private slots:
     // The refusal of a file with a database administrator's indexes names each one with the
     // statement that takes it away, at the start and at a restore: shown at this setting, the box
     // lies within the screen's available area with 确定 on it, and every statement is in it whole,
-    // where it can be selected and copied.
+    // where it can be selected and copied. The start's has the engine's words behind its details
+    // button, and a message may have details longer than the screen: shown and hidden again from
+    // the keys as a person does (Tab to the button, Space), the box still lies within the area with
+    // 确定 on it, and every text it shows lies on the screen and scrolls to its last line.
     void a_long_refusal_fits_the_screen_data() {
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<int>("indexes");
         for (const char* refusal : {"start", "restore"})
             for (const int n : {12, 20}) QTest::addRow("the %s, %d indexes", refusal, n) << QString(refusal) << n;
+        QTest::newRow("a message, details of 200 lines") << "message" << 20;
     }
     void a_long_refusal_fits_the_screen() {
         QFETCH(QString, refusal);
@@ -395,12 +465,15 @@ private slots:
             QString button_text;
             QString selectable;  // what the box lets be selected and copied whole
             QRect available;
+            bool details = false;    // a details button
+            QStringList off_screen;  // what lay off the screen with the details shown or hidden again
         };
         QList<Seen> seen;
+        bool looking = false;
         QTimer watch;
         connect(&watch, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) return;
+            if (looking || !box || !box->isVisible()) return;
             QPushButton* button = box->defaultButton();
             if (!box->text().contains("DROP INDEX")) {  // a question on the way: its default answer
                 QTest::mouseClick(button, Qt::LeftButton);
@@ -424,12 +497,25 @@ private slots:
                        label && label->isVisible() && (label->textInteractionFlags() & Qt::TextSelectableByMouse)) {
                 s.selectable = label->text();
             }
+            looking = true;
+            if (QAbstractButton* details = details_button(box)) {
+                s.details = true;
+                s.off_screen = off_the_screen_with_details(box, details);
+            }
             seen << s;
             QTest::mouseClick(button, Qt::LeftButton);
+            looking = false;
         });
         watch.start(20);
         dialogs::seam::show_message_boxes(true);
-        test::meet_refusal(refusal, file);
+        if (refusal == "message") {
+            QStringList lines;
+            for (int line = 1; line <= 200; ++line) lines << QStringLiteral("第 %1 行").arg(line);
+            dialogs::system_message("请让数据库管理员执行 " + statements.join(' '), dialogs::Icon::Critical, dialogs::Buttons::Ok,
+                                    nullptr, lines.join('\n'));
+        } else {
+            test::meet_refusal(refusal, file);
+        }
         dialogs::seam::show_message_boxes(false);
         watch.stop();
         QCOMPARE(seen.size(), 1);
@@ -442,6 +528,8 @@ private slots:
                  qPrintable(where + ", 确定 at " + rect_text(box.button)));
         for (const QString& statement : statements)
             QVERIFY2(box.selectable.contains(statement), qPrintable(statement + " not selectable in: " + box.selectable));
+        QVERIFY2(box.details || refusal == "restore", "no details button");
+        QVERIFY2(box.off_screen.isEmpty(), qPrintable(test::setting_text() + ": " + box.off_screen.join("; ")));
         QCOMPARE(f.scalar("SELECT count(*) FROM sqlite_master WHERE name LIKE 'dba_%'"), QString("0"));
     }
 };

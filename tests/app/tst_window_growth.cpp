@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QScreen>
 #include <QScrollArea>
@@ -43,14 +44,22 @@ constexpr int kWait = test::kDesktopWait;
 
 QString rect_text(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
 
-// Where the window manager has put the window's frame is where the program has it (to a pixel,
-// where Qt scales the program by a fraction and rounds the server's pixels).
-bool settled(const QWidget* w) {
-    const QRect x = test::frame_on_desktop(w);
-    const QRect qt = w->frameGeometry();
+// The same place on the X server as in the program (to a pixel, where Qt scales the program by a
+// fraction and rounds the server's pixels).
+bool same_place(const QWidget* w, const QRect& x, const QRect& qt) {
     const int rounding = w->screen()->devicePixelRatio() == std::floor(w->screen()->devicePixelRatio()) ? 0 : 1;
     return !x.isEmpty() && std::abs(x.left() - qt.left()) <= rounding && std::abs(x.top() - qt.top()) <= rounding &&
            std::abs(x.right() - qt.right()) <= rounding && std::abs(x.bottom() - qt.bottom()) <= rounding;
+}
+
+// Where the window manager has put the window's frame is where the program has it.
+bool settled(const QWidget* w) { return same_place(w, test::frame_on_desktop(w), w->frameGeometry()); }
+
+// Where the window manager has put the window itself, framed, is where the program has it. On a
+// busy desktop Qt may keep the frame's widths it read before the window manager framed the
+// window (none) until the window next moves, so a box placed and left alone is told by this.
+bool placed(const QWidget* w) {
+    return !test::frame_on_desktop(w).isEmpty() && same_place(w, test::place_on_desktop(w), w->geometry());
 }
 
 bool maximized_for_the_window_manager(const QWidget* w) {
@@ -227,15 +236,20 @@ private slots:
 
     // A refusal of a file with a database administrator's twenty indexes, each named with the
     // statement that takes it away, as this desktop shows it: at the start (as the program shows
-    // its refusal) and at a restore. The box's frame, where the window manager puts it, lies
-    // within the screen's available area with 确定 on it, and a click on 确定 closes it.
+    // its refusal) and at a restore; at the start also with the engine's words behind its details
+    // button shown and hidden again from the keyboard (Tab to the button, Space), as a person
+    // does. Each time the box's frame, where the window manager puts it, lies within the screen's
+    // available area with 确定 on it, and a click on 确定 closes it.
     void a_long_refusal_lies_on_the_screen_data() {
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("the start") << "start";
-        QTest::newRow("the restore") << "restore";
+        QTest::addColumn<bool>("details");
+        QTest::newRow("the start") << "start" << false;
+        QTest::newRow("the restore") << "restore" << false;
+        QTest::newRow("the start, its details shown") << "start" << true;
     }
     void a_long_refusal_lies_on_the_screen() {
         QFETCH(QString, refusal);
+        QFETCH(bool, details);
         QTemporaryDir dir;
         const QString file = dir.filePath("data_link.db");
         test::write_file_with_administrators_indexes(file, 20);
@@ -243,6 +257,21 @@ private slots:
         bool seen = false;
         bool closed_by_click = false;
         bool looking = false;
+        // Where the box lies once the window manager has it where the program put it.
+        const auto look = [&wrong](QMessageBox* box, const QString& when) {
+            QPushButton* ok = box->defaultButton();
+            if (!QTest::qWaitFor([box] { return placed(box); }, kWait)) {
+                wrong << when + ": the box never settled at " + rect_text(box->geometry());
+                return;
+            }
+            const qreal ratio = box->screen()->devicePixelRatio();
+            const int rounding = ratio == std::floor(ratio) ? 0 : 1;
+            const QRect available = box->screen()->availableGeometry().adjusted(-rounding, -rounding, rounding, rounding);
+            const QRect frame = test::frame_on_desktop(box);
+            const QRect button(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+            if (!available.contains(frame)) wrong << when + ": the frame " + rect_text(frame) + " lies outside " + rect_text(available);
+            if (!ok->isVisible() || !available.contains(button)) wrong << when + ": 确定 lies at " + rect_text(button);
+        };
         QTimer watch;
         connect(&watch, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -250,17 +279,8 @@ private slots:
             looking = true;
             seen = true;
             QPushButton* ok = box->defaultButton();
-            if (!QTest::qWaitFor([box] { return settled(box); }, kWait)) {
-                wrong << "the box never settled at " + rect_text(box->frameGeometry());
-            } else {
-                const qreal ratio = box->screen()->devicePixelRatio();
-                const int rounding = ratio == std::floor(ratio) ? 0 : 1;
-                const QRect available = box->screen()->availableGeometry().adjusted(-rounding, -rounding, rounding, rounding);
-                const QRect frame = test::frame_on_desktop(box);
-                const QRect button(ok->mapToGlobal(QPoint(0, 0)), ok->size());
-                if (!available.contains(frame)) wrong << "the frame " + rect_text(frame) + " lies outside " + rect_text(available);
-                if (!ok->isVisible() || !available.contains(button)) wrong << "确定 lies at " + rect_text(button);
-            }
+            look(box, "as shown");
+            if (details) show_and_hide_details(box, look, wrong);
             QPointer<QMessageBox> shown(box);
             closed_by_click = test::click_at(ok->mapToGlobal(ok->rect().center())) &&
                               QTest::qWaitFor([shown] { return !shown || !shown->isVisible(); }, kWait);
@@ -275,6 +295,44 @@ private slots:
         QVERIFY(seen);
         QVERIFY2(wrong.isEmpty(), qPrintable(test::setting_text() + ": " + wrong.join("; ")));
         QVERIFY2(closed_by_click, qPrintable(test::setting_text() + ": a click on 确定 did not close the box"));
+    }
+
+private:
+    // The box's details shown and hidden again from the keyboard, each key given once the box
+    // holds the focus where the last one left it; look is told of the box after each.
+    template <class Look>
+    static void show_and_hide_details(QMessageBox* box, const Look& look, QStringList& wrong) {
+        QAbstractButton* button = nullptr;
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::ActionRole) button = b;
+        if (!button) {
+            wrong << "the box has no details button";
+            return;
+        }
+        if (!QTest::qWaitFor([box] { return test::active_window() == box->winId() && box->isActiveWindow(); }, kWait)) {
+            wrong << "the box never became the active window";
+            return;
+        }
+        for (int tab = 0; tab < 10 && !button->hasFocus(); ++tab) {
+            QWidget* before = QApplication::focusWidget();
+            if (!test::press_key("Tab") || !QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }, kWait))
+                break;
+        }
+        if (!button->hasFocus()) {
+            wrong << "Tab does not reach the details button";
+            return;
+        }
+        for (const bool open : {true, false}) {
+            const auto pane_shown = [box] {
+                const QWidget* pane = box->findChild<QTextEdit*>();
+                return pane && pane->isVisible();
+            };
+            if (!test::press_key("space") || !QTest::qWaitFor([&] { return pane_shown() == open; }, kWait)) {
+                wrong << QStringLiteral("Space did not %1 the details").arg(open ? "show" : "hide");
+                return;
+            }
+            look(box, open ? "its details shown" : "its details hidden again");
+        }
     }
 };
 

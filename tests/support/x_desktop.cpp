@@ -26,6 +26,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace vellidor::test {
@@ -226,23 +227,40 @@ bool above(WId upper, WId lower) {
     return order.contains(lower) && order.indexOf(upper) > order.indexOf(lower);
 }
 
-QRect frame_on_desktop(const QWidget* window) {
-    // xwininfo names the window's own place on the screen; the frame's widths come from
-    // _NET_FRAME_EXTENTS (left, right, top, bottom).
+namespace {
+
+// The window's own place as xwininfo names it and its frame's widths (_NET_FRAME_EXTENTS: left,
+// right, top, bottom) in the X server's pixels; nothing where either is unknown.
+std::optional<std::pair<QRect, QMargins>> place_and_frame(const QWidget* window) {
     const std::optional<QString> info = run_x_tool("xwininfo", {"-id", QString::number(window->winId())});
-    if (!info) return {};
+    if (!info) return std::nullopt;
     const auto value = [&](const QString& name) {
         const QRegularExpressionMatch m = QRegularExpression(name + QStringLiteral(":\\s*(-?\\d+)")).match(*info);
         return m.hasMatch() ? m.captured(1).toInt() : 0;
     };
     const QRect own(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
     const QStringList extents = x_property("_NET_FRAME_EXTENTS", window->winId()).split(',', Qt::SkipEmptyParts);
-    if (extents.size() != 4 || own.isEmpty()) return {};
-    const QRect frame = own.adjusted(-extents[0].trimmed().toInt(), -extents[2].trimmed().toInt(),
-                                     extents[1].trimmed().toInt(), extents[3].trimmed().toInt());
-    // In the program's coordinates, as Qt scales the X server's pixels.
+    if (extents.size() != 4 || own.isEmpty()) return std::nullopt;
+    return std::pair{own, QMargins(extents[0].trimmed().toInt(), extents[2].trimmed().toInt(), extents[1].trimmed().toInt(),
+                                   extents[3].trimmed().toInt())};
+}
+
+// In the program's coordinates, as Qt scales the X server's pixels.
+QRect in_program(const QWidget* window, const QRect& on_server) {
     const qreal ratio = window->screen()->devicePixelRatio();
-    return {(QPointF(frame.topLeft()) / ratio).toPoint(), (QSizeF(frame.size()) / ratio).toSize()};
+    return {(QPointF(on_server.topLeft()) / ratio).toPoint(), (QSizeF(on_server.size()) / ratio).toSize()};
+}
+
+}  // namespace
+
+QRect frame_on_desktop(const QWidget* window) {
+    const auto found = place_and_frame(window);
+    return found ? in_program(window, found->first.marginsAdded(found->second)) : QRect();
+}
+
+QRect place_on_desktop(const QWidget* window) {
+    const auto found = place_and_frame(window);
+    return found ? in_program(window, found->first) : QRect();
 }
 
 QWidget* open_by_click(app::MainFrm& main, const QString& tool, const QString& window) {

@@ -127,6 +127,9 @@ bool above(WId upper, WId lower);
 // Where the window manager has put the window's frame, caption bar and all, in global coordinates
 // (its own window's place widened by the frame it reports); an empty rectangle when unknown.
 QRect frame_on_desktop(const QWidget* window);
+// Where the window manager has put the window itself, inside its frame, likewise; an empty
+// rectangle while the frame is unknown.
+QRect place_on_desktop(const QWidget* window);
 
 // Opens the tool's window with clicks on its button in the main window's side bar, or on its menu
 // and entry, and waits until the window manager and the program have made it the active window;

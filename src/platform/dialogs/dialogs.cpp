@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QQueue>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
@@ -110,9 +111,13 @@ protected:
     }
     bool event(QEvent* e) override {
         const bool done = QMessageBox::event(e);
-        // The box fixes its size to its text again whenever its layout changes (the text wrapped
-        // anew in the desktop's font, the details shown), after it was placed.
-        if (e->type() == QEvent::LayoutRequest && isVisible()) fit();
+        // The box fixes its size to its text again, after it was placed, whenever its layout
+        // changes (the text wrapped anew in the desktop's font) and whenever it sizes itself at
+        // once without waiting for its layout (its details shown or hidden): it is then as large
+        // as all it holds, and is fitted again as it is resized, before anything is drawn. The
+        // window system's own resizes of it come here too.
+        const bool resized = e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest;
+        if (resized && isVisible() && !fitting_) fit();
         return done;
     }
 
@@ -121,6 +126,8 @@ private:
     void fit() {
         const QScreen* where = screen();
         if (!where) return;
+        // Its own resizing and moving here come back to event() while it works.
+        const QScopedValueRollback<bool> working(fitting_, true);
         const QRect available = where->availableGeometry();
         const QMargins frame = frame_allowance();
         const QSize room(available.width() - frame.left() - frame.right(),
@@ -151,11 +158,29 @@ private:
             scrolled_->setPlainText(text());
             label->hide();
             grid->addWidget(scrolled_, row, column, rows, columns);
-            natural_ = size();
+            // Shown now, not once the event loop comes round as a layout shows a widget added to
+            // a box already shown: the sizes below are reckoned with it.
+            scrolled_->show();
+            // The box is as large as its whole text asks: the text box that keeps it so is the
+            // text's own size, whether the details are shown or not.
+            whole_text_ = text_box_for(size());
         }
-        const QSize wanted(std::min(natural_.width(), room.width()), std::min(natural_.height(), room.height()));
-        // The layout's minimum grows with the text box's as much as the box's: one correction
-        // makes it the size wanted.
+        // As large as the whole text and what else the box shows now (its details, say) ask, as
+        // much of it as the room holds.
+        scrolled_->setMinimumSize(whole_text_);
+        layout()->activate();
+        const QSize wanted = layout()->totalMinimumSize().boundedTo(room);
+        scrolled_->setMinimumSize(text_box_for(wanted));
+        layout()->activate();
+        setFixedSize(layout()->totalMinimumSize().boundedTo(wanted).expandedTo(QSize(1, 1)));
+        // The layout was settled here: a request for it left by the text box's sizes above would
+        // only make the box as large as all it holds again.
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    }
+
+    // The least size of the text box that makes the dialog's least size wanted. The layout's
+    // minimum grows with the text box's as much as the box's: one correction makes it so.
+    QSize text_box_for(const QSize& wanted) {
         QSize inner(wanted.width() / 2, wanted.height() / 2);
         for (int pass = 0; pass < 2; ++pass) {
             scrolled_->setMinimumSize(inner);
@@ -164,13 +189,12 @@ private:
             inner = QSize(std::max(1, inner.width() - (need.width() - wanted.width())),
                           std::max(1, inner.height() - (need.height() - wanted.height())));
         }
-        scrolled_->setMinimumSize(inner);
-        layout()->activate();
-        setFixedSize(layout()->totalMinimumSize().boundedTo(wanted).expandedTo(QSize(1, 1)));
+        return inner;
     }
 
     QPlainTextEdit* scrolled_ = nullptr;
-    QSize natural_;
+    QSize whole_text_;
+    bool fitting_ = false;
 };
 
 Answer show_box(const QString& title, const QString& text, Icon icon, Buttons buttons, QWidget* parent,
