@@ -220,8 +220,9 @@ public:
                 s.replace_stale << (sources_.at(i).columns.contains(QStringLiteral("bgrq"))
                                         ? replace_stale_statement(target_, table, bounded)
                                         : QString());
+                s.copy << copy_noted_statement(target_, sources_.at(i).columns, table, bounded);
             }
-            s.copy = copy_noted_statement(target_, sources_, bounded);
+            s.copy_together = copy_noted_in_order_statement(target_, sources_, bounded);
             s.holding = asks.join(QStringLiteral(" UNION ALL "));
             s.clear = QStringLiteral("DELETE FROM %1 WHERE tbl = ?%2").arg(kPending, bounded ? QStringLiteral(" AND jydh <= ?") : QString());
         }
@@ -231,7 +232,7 @@ public:
         // Every statement a run may take is prepared before the first run takes the lock.
         for (const QString& sql : {reached_, first_, any_}) conn_.keep(sql);
         for (const Statements& s : statements_) {
-            for (const QString& sql : s.replace_stale + QStringList{s.holding, s.copy, s.clear})
+            for (const QString& sql : s.replace_stale + s.copy + QStringList{s.holding, s.copy_together, s.clear})
                 if (!sql.isEmpty()) conn_.keep(sql);
         }
         int added = 0;
@@ -248,7 +249,8 @@ private:
     struct Statements {
         QString holding;  // which sources hold any of the run's numbers
         QStringList replace_stale;  // by source; empty where the source has no report time
-        QString copy;               // every source's sheets in one, a source taking part where bound so
+        QStringList copy;           // by source
+        QString copy_together;      // the sources bound to take part, in number order
         QString clear;
     };
 
@@ -279,9 +281,12 @@ private:
             if (held.contains(i) && !s.replace_stale.at(i).isEmpty()) exec(s.replace_stale.at(i), bound);
             each << held.contains(i) << bound;
         }
-        // One statement for every source, so that the run's rows go in number order whichever
-        // sources hold them, and a copy holds its rows in one order however its runs fell.
-        if (!held.isEmpty()) added += exec(s.copy, each);
+        // A run of one source's numbers copies them in number order; a run of several sources'
+        // copies them in one statement, in number order too, so that the table holds a copy's
+        // rows in one order however its runs fell. Most runs are of one source: its own statement
+        // costs less.
+        if (held.size() == 1) added += exec(s.copy.at(held.first()), bound);
+        else if (held.size() > 1) added += exec(s.copy_together, each);
         // Every number of the run is now copied, or held by none of the noted sources.
         exec(s.clear, bound);
         return true;
@@ -343,7 +348,19 @@ QString copy_statement(const QString& target, const QStringList& columns, const 
         .arg(target, columns.join(QStringLiteral(", ")), taken.join(QStringLiteral(", ")), source);
 }
 
-QString copy_noted_statement(const QString& target, const QList<CopySource>& sources, bool bounded) {
+QString copy_noted_statement(const QString& target, const QStringList& columns, const QString& source, bool bounded) {
+    QStringList taken;
+    for (const QString& c : columns) taken << QStringLiteral("s.") + c;
+    // Only the noted numbers are looked up, each by the source's and the copy's number indexes;
+    // the bound value is the consolidated table the numbers were noted for.
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 AS s WHERE s.jydh IN ("
+                          "SELECT p.jydh FROM %5 AS p WHERE p.tbl = ?%6) "
+                          "AND NOT EXISTS (SELECT 1 FROM %1 AS c WHERE c.jydh = s.jydh)")
+        .arg(target, columns.join(QStringLiteral(", ")), taken.join(QStringLiteral(", ")), source, kPending,
+             bounded ? QStringLiteral(" AND p.jydh <= ?") : QString());
+}
+
+QString copy_noted_in_order_statement(const QString& target, const QList<CopySource>& sources, bool bounded) {
     // The consolidated table's columns that any source gives, in the order the sources name them.
     QStringList columns;
     for (const CopySource& source : sources)

@@ -54,6 +54,12 @@ int refresh_consolidated_records(db::Connection& conn, Consolidated which);
 // naming the given columns on both sides. Table and column names come from the catalogue.
 QString copy_statement(const QString& target, const QStringList& columns, const QString& source);
 
+// The same for a source that notes its numbers: only the noted numbers of the consolidated table
+// (bound as the one parameter) are looked up and copied if missing.
+// Bounded, only the noted numbers up to the second bound value.
+QString copy_noted_statement(const QString& target, const QStringList& columns, const QString& source,
+                             bool bounded = false);
+
 // A source table of a consolidated table as the catalogue names it, with the consolidated table's
 // columns it has.
 struct CopySource {
@@ -61,11 +67,10 @@ struct CopySource {
     QStringList columns;
 };
 
-// The same for sources that note their numbers, all in one statement: only the noted numbers of
-// the consolidated table are looked up and copied if missing, in number order. Bound for each
-// source in turn: whether it takes part, the consolidated table and, bounded, the last noted
-// number to copy.
-QString copy_noted_statement(const QString& target, const QList<CopySource>& sources, bool bounded = false);
+// The same for several sources at once, their rows added in number order (of one number, only
+// the first source's in copy order). Bound for each source in turn: whether it takes part, the
+// consolidated table and, bounded, the last noted number to copy.
+QString copy_noted_in_order_statement(const QString& target, const QList<CopySource>& sources, bool bounded = false);
 
 // The statement that copies one run of a source set down to be compared whole: its numbers after
 // the first bound value and, bounded, up to the second, where the consolidated table lacks them.

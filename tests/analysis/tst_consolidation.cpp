@@ -259,9 +259,12 @@ void TstConsolidation::only_noted_numbers_are_looked_up() {
     for (Consolidated c : {Consolidated::General, Consolidated::Microbiology}) {
         const QString target = consolidated_table(c);
         const QString source = copy_sources(c).first()->header_table.text();
+        const QString other = copy_sources(c).last()->header_table.text();
         const QList<std::pair<QString, QVariantList>> statements{
-            {analysis::copy_noted_statement(target, {{source, {"jydh", "jyxm_ms", "sfzj"}}}), {true, target}},
-            {analysis::replace_stale_statement(target, source), {target}}};
+            {analysis::copy_noted_statement(target, {"jydh", "jyxm_ms", "sfzj"}, source), {target}},
+            {analysis::replace_stale_statement(target, source), {target}},
+            {analysis::copy_noted_in_order_statement(target, {{source, {"jydh", "jyxm_ms", "sfzj"}}, {other, {"jydh", "sfzj"}}}),
+             {true, target, true, target}}};
         for (const auto& [sql, params] : statements) {
             QSqlQuery plan = conn().query("EXPLAIN QUERY PLAN " + sql, params);
             QStringList steps;
