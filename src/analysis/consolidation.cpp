@@ -367,10 +367,10 @@ QString copy_noted_in_order_statement(const QString& target, const QList<CopySou
         for (const QString& c : source.columns)
             if (!columns.contains(c, Qt::CaseInsensitive)) columns << c;
     // Each source's part looks up only the noted numbers, each by the source's and the copy's
-    // number indexes, and only where the source takes part (its first bound value); the others'
-    // bound values are the consolidated table the numbers were noted for and, bounded, the run's
-    // last number. The parts are computed before a row is written, so a number two sources hold
-    // is copied once, from the first source in copy order; the rows go in number order.
+    // number indexes, and only where the source takes part (its first bound value; its next are
+    // the consolidated table the numbers were noted for and, bounded, the run's last number). The
+    // parts are all read before a row is written, so a number two sources hold is copied once,
+    // from the first source in copy order; the rows go in number order.
     QStringList parts;
     for (qsizetype i = 0; i < sources.size(); ++i) {
         QStringList taken{QStringLiteral("%1 AS k").arg(i)};
