@@ -36,11 +36,16 @@ std::function<void()>& after_sweep_run() {
     return hook;
 }
 
+int& fixed_run_numbers() {
+    static int numbers = 0;
+    return numbers;
+}
+
 // How many numbers the next run compares.
 class RunSize {
 public:
     explicit RunSize(int most = kMostRun) : most_(most) {}
-    int numbers() const { return numbers_; }
+    int numbers() const { return fixed_run_numbers() > 0 ? fixed_run_numbers() : numbers_; }
     // Numbers that may cost otherwise (another source's): small runs again.
     void start_again() { numbers_ = kFirstRun; }
     // After a run of numbers() numbers that held the write lock held_ns.
@@ -126,12 +131,6 @@ QStringList columns_to_copy(db::Connection& conn, const TestType& source, const 
     return columns;
 }
 
-// A source's table as the catalogue names it, with the columns it gives.
-struct Source {
-    QString table;
-    QStringList columns;
-};
-
 // The sweep of the sources set down for a consolidated table: run after run, each a short write
 // transaction of its own: the numbers of the first source still to compare, from where the last
 // run ended, copied where the table lacks them, and the number reached written down with them (the
@@ -190,7 +189,7 @@ private:
     const Consolidated which_;
     const QString target_;
     // Each source by its name in small letters.
-    QHash<QString, Source> sources_;
+    QHash<QString, CopySource> sources_;
     RunSize size_;
     QString last_source_;  // the source the last run compared
 };
@@ -204,7 +203,7 @@ private:
 // is taken by a later run; the run that finds no more notes than it takes is the last.
 class NotedRuns {
 public:
-    NotedRuns(db::Connection& conn, const QString& target, QList<Source> sources)
+    NotedRuns(db::Connection& conn, const QString& target, QList<CopySource> sources)
         : conn_(conn), target_(target), sources_(std::move(sources)) {
         for (const bool bounded : {false, true}) {
             Statements& s = statements_[bounded];
@@ -223,6 +222,7 @@ public:
                                         : QString());
                 s.copy << copy_noted_statement(target_, sources_.at(i).columns, table, bounded);
             }
+            s.copy_together = copy_noted_in_order_statement(target_, sources_, bounded);
             s.holding = asks.join(QStringLiteral(" UNION ALL "));
             s.clear = QStringLiteral("DELETE FROM %1 WHERE tbl = ?%2").arg(kPending, bounded ? QStringLiteral(" AND jydh <= ?") : QString());
         }
@@ -232,7 +232,7 @@ public:
         // Every statement a run may take is prepared before the first run takes the lock.
         for (const QString& sql : {reached_, first_, any_}) conn_.keep(sql);
         for (const Statements& s : statements_) {
-            for (const QString& sql : s.replace_stale + s.copy + QStringList{s.holding, s.clear})
+            for (const QString& sql : s.replace_stale + s.copy + QStringList{s.holding, s.copy_together, s.clear})
                 if (!sql.isEmpty()) conn_.keep(sql);
         }
         int added = 0;
@@ -250,6 +250,7 @@ private:
         QString holding;  // which sources hold any of the run's numbers
         QStringList replace_stale;  // by source; empty where the source has no report time
         QStringList copy;           // by source
+        QString copy_together;      // the sources bound to take part, in number order
         QString clear;
     };
 
@@ -274,10 +275,18 @@ private:
         if (last && !scalar(any_, {target_}).toBool()) return false;
         const Statements& s = statements_[!last];
         const QVariantList bound = last ? QVariantList{target_} : QVariantList{target_, reached};
-        for (const qsizetype i : holding(s, bound)) {
-            if (!s.replace_stale.at(i).isEmpty()) exec(s.replace_stale.at(i), bound);
-            added += exec(s.copy.at(i), bound);
+        const QList<qsizetype> held = holding(s, bound);
+        QVariantList each;
+        for (qsizetype i = 0; i < sources_.size(); ++i) {
+            if (held.contains(i) && !s.replace_stale.at(i).isEmpty()) exec(s.replace_stale.at(i), bound);
+            each << held.contains(i) << bound;
         }
+        // A run of one source's numbers copies them in number order; a run of several sources'
+        // copies them in one statement, in number order too, so that the table holds a copy's
+        // rows in one order however its runs fell. Most runs are of one source: its own statement
+        // costs less.
+        if (held.size() == 1) added += exec(s.copy.at(held.first()), bound);
+        else if (held.size() > 1) added += exec(s.copy_together, each);
         // Every number of the run is now copied, or held by none of the noted sources.
         exec(s.clear, bound);
         return true;
@@ -306,7 +315,7 @@ private:
 
     db::Connection& conn_;
     const QString target_;
-    const QList<Source> sources_;
+    const QList<CopySource> sources_;
     Statements statements_[2];  // without a bound, with one
     const QString reached_ = QStringLiteral("SELECT jydh FROM %1 WHERE tbl = ? ORDER BY jydh LIMIT 1 OFFSET ?").arg(kPending);
     const QString first_ = QStringLiteral("SELECT jydh FROM %1 WHERE tbl = ? ORDER BY jydh LIMIT 1").arg(kPending);
@@ -351,6 +360,34 @@ QString copy_noted_statement(const QString& target, const QStringList& columns, 
              bounded ? QStringLiteral(" AND p.jydh <= ?") : QString());
 }
 
+QString copy_noted_in_order_statement(const QString& target, const QList<CopySource>& sources, bool bounded) {
+    // The consolidated table's columns that any source gives, in the order the sources name them.
+    QStringList columns;
+    for (const CopySource& source : sources)
+        for (const QString& c : source.columns)
+            if (!columns.contains(c, Qt::CaseInsensitive)) columns << c;
+    // Each source's part looks up only the noted numbers, each by the source's and the copy's
+    // number indexes, and only where the source takes part (its first bound value; its next are
+    // the consolidated table the numbers were noted for and, bounded, the run's last number). The
+    // parts are all read before a row is written, so a number two sources hold is copied once,
+    // from the first source in copy order; the rows go in number order.
+    QStringList parts;
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        QStringList taken{QStringLiteral("%1 AS k").arg(i)};
+        for (const QString& c : columns)
+            taken << (sources.at(i).columns.contains(c, Qt::CaseInsensitive) ? QStringLiteral("s.") + c : QStringLiteral("NULL")) +
+                         QStringLiteral(" AS ") + c;
+        parts << QStringLiteral("SELECT %1 FROM %2 AS s WHERE ? AND s.jydh IN (SELECT p.jydh FROM %3 AS p WHERE p.tbl = ?%4) "
+                                "AND NOT EXISTS (SELECT 1 FROM %5 AS c WHERE c.jydh = s.jydh)")
+                     .arg(taken.join(QStringLiteral(", ")), sources.at(i).table, kPending,
+                          bounded ? QStringLiteral(" AND p.jydh <= ?") : QString(), target);
+    }
+    const QString named = columns.join(QStringLiteral(", "));
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM (SELECT *, RANK() OVER (PARTITION BY jydh ORDER BY k) AS nth "
+                          "FROM (%3) AS noted) AS run WHERE nth = 1 ORDER BY jydh, k")
+        .arg(target, named, parts.join(QStringLiteral(" UNION ALL ")));
+}
+
 QString sweep_statement(const QString& target, const QStringList& columns, const QString& source, bool bounded) {
     QStringList taken;
     for (const QString& c : columns) taken << QStringLiteral("s.") + c;
@@ -380,11 +417,11 @@ int refresh_consolidated_records(db::Connection& conn, Consolidated which) {
         int added = Sweep(conn, which).run_all();
         const Notes notes = read_notes(conn);
         const bool noted_target = notes.notes(target);
-        QList<Source> noted;
-        QList<Source> whole;
+        QList<CopySource> noted;
+        QList<CopySource> whole;
         for (const TestType* source : copy_sources(which)) {
             const QString table = source->header_table.text();
-            (noted_target && notes.notes(table) ? noted : whole) << Source{table, columns_to_copy(conn, *source, wanted)};
+            (noted_target && notes.notes(table) ? noted : whole) << CopySource{table, columns_to_copy(conn, *source, wanted)};
         }
         // With nothing noted, the noted sources have nothing to give, and the lock is not taken for them.
         if (noted_target &&
@@ -392,7 +429,7 @@ int refresh_consolidated_records(db::Connection& conn, Consolidated which) {
             added += NotedRuns(conn, target, noted).run_all();
         if (!whole.isEmpty()) {
             db::Transaction tx(conn);
-            for (const Source& source : std::as_const(whole))
+            for (const CopySource& source : std::as_const(whole))
                 added += conn.exec(copy_statement(target, source.columns, source.table));
             tx.commit();
         }
@@ -403,5 +440,7 @@ int refresh_consolidated_records(db::Connection& conn, Consolidated which) {
 }
 
 void test_seam::set_after_sweep_run(std::function<void()> hook) { after_sweep_run() = std::move(hook); }
+
+void test_seam::set_run_numbers(int numbers) { fixed_run_numbers() = numbers; }
 
 }  // namespace vellidor::analysis

@@ -34,7 +34,9 @@ namespace vellidor::analysis {
 //   them at a time in number order, each run copying its numbers and clearing their notes
 //   together (a file an earlier version brought forward may hold a note for every number of the
 //   years). A copy stopped midway has copied whole runs and goes on from there. It returns once
-//   every source is compared.
+//   every source is compared. The noted numbers' rows are added in number order (of one number,
+//   in copy order), whichever sources hold them, so the table holds them in the same order
+//   however the runs fell: the runs' sizes follow how long each held the lock.
 // - It never runs inside another write: while a write transaction of the program is open it
 //   compares nothing and returns 0; a window brings its copies up to date before or after its own
 //   write.
@@ -58,6 +60,18 @@ QString copy_statement(const QString& target, const QStringList& columns, const 
 QString copy_noted_statement(const QString& target, const QStringList& columns, const QString& source,
                              bool bounded = false);
 
+// A source table of a consolidated table as the catalogue names it, with the consolidated table's
+// columns it has.
+struct CopySource {
+    QString table;
+    QStringList columns;
+};
+
+// The same for several sources at once, their rows added in number order (of one number, only
+// the first source's in copy order). Bound for each source in turn: whether it takes part, the
+// consolidated table and, bounded, the last noted number to copy.
+QString copy_noted_in_order_statement(const QString& target, const QList<CopySource>& sources, bool bounded = false);
+
 // The statement that copies one run of a source set down to be compared whole: its numbers after
 // the first bound value and, bounded, up to the second, where the consolidated table lacks them.
 QString sweep_statement(const QString& target, const QStringList& columns, const QString& source, bool bounded);
@@ -73,6 +87,9 @@ namespace test_seam {
 // before the next begins: a test may have another station write then, or stop the program. An
 // empty function (the default, and the program's) is not called.
 void set_after_sweep_run(std::function<void()> hook);
+// Every run of the copy compares this many numbers, however long the last one held the lock; 0
+// (the default, and the program's) sizes each by the last one's time.
+void set_run_numbers(int numbers);
 }  // namespace test_seam
 
 }  // namespace vellidor::analysis

@@ -5,6 +5,7 @@
 #include "platform/dbfiles/db_error.h"
 #include "test_db.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -44,7 +45,10 @@ class TstConsolidation : public QObject {
 
 private slots:
     void init() { f_.start(); }
-    void cleanup() { f_.finish(); }
+    void cleanup() {
+        analysis::test_seam::set_run_numbers(0);
+        f_.finish();
+    }
 
     void every_source_goes_to_its_own_table();
     void copying_twice_adds_nothing_the_second_time();
@@ -63,6 +67,8 @@ private slots:
     void a_lower_number_saved_later_by_another_station_is_copied();
     void a_file_without_notes_is_copied_whole();
     void a_number_given_again_replaces_the_copy_of_a_sheet_gone_by_other_means();
+    void the_copy_holds_its_rows_in_number_order_however_its_runs_fall_data();
+    void the_copy_holds_its_rows_in_number_order_however_its_runs_fall();
 };
 
 void TstConsolidation::every_source_goes_to_its_own_table() {
@@ -248,17 +254,25 @@ void TstConsolidation::every_source_notes_its_numbers() {
 void TstConsolidation::only_noted_numbers_are_looked_up() {
     // The copy of a source that notes its numbers reads the noted numbers and looks each one up:
     // neither the source nor the copied table is read whole, however many years they hold.
-    // So are the copies of another sheet that a noted number still carries.
+    // So are the copies of another sheet that a noted number still carries. Only the rows the
+    // copy found (noted, then run) are read through, to put them in number order.
     for (Consolidated c : {Consolidated::General, Consolidated::Microbiology}) {
         const QString target = consolidated_table(c);
         const QString source = copy_sources(c).first()->header_table.text();
-        for (const QString& sql : {analysis::copy_noted_statement(target, {"jydh", "jyxm_ms", "sfzj"}, source),
-                                   analysis::replace_stale_statement(target, source)}) {
-            QSqlQuery plan = conn().query("EXPLAIN QUERY PLAN " + sql, {target});
+        const QString other = copy_sources(c).last()->header_table.text();
+        const QList<std::pair<QString, QVariantList>> statements{
+            {analysis::copy_noted_statement(target, {"jydh", "jyxm_ms", "sfzj"}, source), {target}},
+            {analysis::replace_stale_statement(target, source), {target}},
+            {analysis::copy_noted_in_order_statement(target, {{source, {"jydh", "jyxm_ms", "sfzj"}}, {other, {"jydh", "sfzj"}}}),
+             {true, target, true, target}}};
+        for (const auto& [sql, params] : statements) {
+            QSqlQuery plan = conn().query("EXPLAIN QUERY PLAN " + sql, params);
             QStringList steps;
             while (plan.next()) steps << plan.value(3).toString();
+            static const QRegularExpression found(R"(^SCAN (noted|run|\(subquery-\d+\))$)");
             for (const QString& step : steps)
-                QVERIFY2(!step.startsWith("SCAN") || step.startsWith("SCAN p"), qPrintable(steps.join(" | ")));
+                QVERIFY2(!step.startsWith("SCAN") || step.startsWith("SCAN p") || found.match(step).hasMatch(),
+                         qPrintable(steps.join(" | ")));
             QVERIFY2(!steps.filter("SEARCH p").isEmpty(), qPrintable(steps.join(" | ")));
         }
     }
@@ -344,6 +358,32 @@ void TstConsolidation::a_number_given_again_replaces_the_copy_of_a_sheet_gone_by
     QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 0);
     QCOMPARE(conn().scalar("SELECT hzxm || '|' || sfzj FROM hz_sftj_rpt WHERE jydh = 'SB0403120001'").toString(),
              QString("李四|45.0"));
+}
+
+void TstConsolidation::the_copy_holds_its_rows_in_number_order_however_its_runs_fall_data() {
+    QTest::addColumn<int>("run");
+    QTest::newRow("one number a run") << 1;
+    QTest::newRow("two numbers a run") << 2;
+    QTest::newRow("five numbers a run") << 5;
+    QTest::newRow("every number in one run") << 1000;
+}
+
+void TstConsolidation::the_copy_holds_its_rows_in_number_order_however_its_runs_fall() {
+    // How many numbers a run takes follows how long the last one held the lock, so two copies of
+    // the same sheets (the sample database written twice) fall into runs differently. The sources'
+    // copy order is not their numbers' order: 风湿 (FS) comes after 乙肝 (GA) in copy order.
+    QFETCH(int, run);
+    analysis::test_seam::set_run_numbers(run);
+    for (int serial = 1; serial <= 3; ++serial)
+        for (const auto& [table, prefix] : {std::pair{"QT_FSJY_H", "FS"}, {"gy_ygwx_h", "GA"}, {"XJ_XCG_JyH", "XB"},
+                                            {"sh_ggjy_h", "SB"}})
+            add_header(conn(), table, QString(prefix) + QStringLiteral("040312%1").arg(serial, 4, 10, QChar('0')), "自定", 10);
+    QCOMPARE(refresh_consolidated_records(conn(), Consolidated::General), 12);
+    const QStringList sorted = numbers(conn(), "hz_sftj_rpt");
+    QStringList stored;
+    QSqlQuery q = conn().query("SELECT jydh FROM hz_sftj_rpt ORDER BY rowid");
+    while (q.next()) stored << q.value(0).toString();
+    QCOMPARE(stored, sorted);
 }
 
 QTEST_GUILESS_MAIN(TstConsolidation)
