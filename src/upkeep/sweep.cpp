@@ -26,7 +26,7 @@ void remove_side_files(const QString& path) {
 }  // namespace
 
 QList<LeftUntold> sweep_working_files(const QString& beside, const QString& spare) {
-    const QDir dir = QFileInfo(beside).dir();
+    const QDir dir(db::folder_reached(beside));
     QSet<QString> found;
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (const auto file = working_file_named(beside, name)) found.insert(*file);

@@ -165,8 +165,9 @@ std::optional<QString> working_file_named(const QString& beside, const QString& 
     const QFileInfo info(beside);
     const std::optional<WorkingName> parts = working_name(name);
     if (!parts || parts->beside_name != info.fileName()) return std::nullopt;
-    return info.dir().filePath(parts->beside_name + parts->tag + parts->random + QLatin1Char('-') +
-                               check_of(parts->beside_name, parts->tag, parts->random));
+    return QDir(db::folder_reached(beside))
+        .filePath(parts->beside_name + parts->tag + parts->random + QLatin1Char('-') +
+                  check_of(parts->beside_name, parts->tag, parts->random));
 }
 
 Held held_elsewhere(int handle) {

@@ -1175,6 +1175,7 @@ private slots:
         QTest::newRow("the program's own database with a sheet table without rowids") << "without rowid";
         QTest::newRow("a file of one byte") << "one byte";
         QTest::newRow("a link to a share not mounted") << "link to nowhere";
+        QTest::newRow("a link to a share not mounted, through a link and ..") << "link to nowhere through ..";
         QTest::newRow("links that lead in a circle") << "links in a circle";
         QTest::newRow("a link in place of the log") << "link as log";
         QTest::newRow("a link in place of the log's index") << "link as index";
@@ -1292,9 +1293,20 @@ private slots:
                 c.exec(sql);
             }
             expected = "文件 " + shown + " 不是本程序的数据库（表 " + table + " 的定义（列的类型、键或约束）与本系统不同）。\n" + restore;
-        } else if (kind == "link to nowhere") {
-            const QString share = elsewhere + "/share/data_link.db";
-            QVERIFY(make_link(share, path));
+        } else if (kind == "link to nowhere" || kind == "link to nowhere through ..") {
+            // Through a link to a folder and "..", the share is beside the folder the link leads
+            // to, not beside the link.
+            const bool through = kind == "link to nowhere through ..";
+            QString share = elsewhere + "/share/data_link.db";
+            if (through) {
+                QVERIFY(QDir().mkpath(elsewhere + "/mounts/disk"));
+                QVERIFY(QDir().mkpath(elsewhere + "/mounts/share"));
+                QVERIFY(make_link(elsewhere + "/mounts/disk", elsewhere + "/disk"));
+                QVERIFY(make_link(elsewhere + "/disk/../share/data_link.db", path));
+                share = elsewhere + "/mounts/share/data_link.db";
+            } else {
+                QVERIFY(make_link(share, path));
+            }
             const QString named = QDir::toNativeSeparators(share);
             expected = "数据库文件 " + shown + " 是指向 " + named + " 的符号链接，" + named +
                        " 不存在（它所在的共享文件夹或磁盘可能没有挂载）。\n请让系统管理员挂载 " + named +

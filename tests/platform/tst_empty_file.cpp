@@ -143,15 +143,32 @@ private slots:
         if (open) QCOMPARE(open->scalar("SELECT count(*) FROM t").toInt(), 0);
     }
 
-    // A folder that is not there (a stick pulled out, a path mistyped) is named as that.
+    // A folder that is not there (a stick pulled out, a path mistyped) is named as that: through
+    // a link to a folder and "..", the folder beside the one the link leads to, which is where
+    // the system looks, even where a folder of that name stands beside the link.
+    void a_folder_that_is_not_there_is_named_data() {
+        QTest::addColumn<bool>("through_link");
+        QTest::newRow("named directly") << false;
+        QTest::newRow("through a link and ..") << true;
+    }
     void a_folder_that_is_not_there_is_named() {
-        const QString folder = dir_.filePath("pulled-out");
+        QFETCH(bool, through_link);
+        QString folder = dir_.filePath("pulled-out");
+        if (through_link) {
+            const QString other = dir_.filePath("other");
+            QVERIFY(QDir().mkpath(other + "/pulled-out"));
+            QVERIFY(QDir().mkpath(dir_.filePath("disk/sub")));
+            QVERIFY(QFile::link(dir_.filePath("disk/sub"), other + "/lnsub"));
+            folder = other + "/lnsub/../pulled-out";
+        }
         try {
             db::make_empty_file(folder + "/backup.db", QFileDevice::ReadOwner | QFileDevice::WriteOwner, QStringLiteral("test"));
             QFAIL("made in a folder that is not there");
         } catch (const db::DbError& e) {
             QCOMPARE(e.refused(), "文件夹 " + QDir::toNativeSeparators(folder) + " 不存在");
         }
+        // Nothing was made in the folder of that name beside the link either.
+        if (through_link) QVERIFY(QDir(dir_.filePath("other/pulled-out")).isEmpty());
     }
 };
 

@@ -80,7 +80,7 @@ QString other_name_of_mounted(int fd, const struct stat& opened, const QString& 
         !(mount_of.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) || !(mount_of.stx_attributes & STATX_ATTR_MOUNT_ROOT))
         return {};
     struct stat folder {};
-    if (::stat(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &folder) != 0) return {};
+    if (::stat(QFile::encodeName(folder_reached(file)).constData(), &folder) != 0) return {};
     const QList<Mount> all = mounts();
     const QByteArray own_id = QByteArray::number(quint64(mount_of.stx_mnt_id));
     const auto own = std::find_if(all.begin(), all.end(), [&own_id](const Mount& m) { return m.id == own_id; });
@@ -97,7 +97,7 @@ QString other_name_of_mounted(int fd, const struct stat& opened, const QString& 
         // The same file name in the same folder keeps the same log.
         struct stat beside {};
         const bool same_log = QFileInfo(there).fileName() == QFileInfo(file).fileName() &&
-                              ::stat(QFile::encodeName(QFileInfo(there).absolutePath()).constData(), &beside) == 0 &&
+                              ::stat(QFile::encodeName(folder_reached(there)).constData(), &beside) == 0 &&
                               same_file(beside, folder);
         if (!same_log) return there;
     }
@@ -118,7 +118,7 @@ DbError refusal(const DatabaseFile& look, const QString& doing, const QString& e
 DbError not_regular(const DatabaseFile& look, const QString& doing) {
     const QString engine = engine_words_of(look.kind);
     if (look.name_is_link) {
-        const QString link = shown(QFileInfo(look.name).absoluteFilePath());
+        const QString link = shown(name_as_read(look.name));
         return refusal(look, doing, engine, DbError::Kind::Failed,
                        QStringLiteral("数据库文件 %1 是指向 %2 的符号链接，%2 是%3，%4")
                            .arg(link, shown(look.file), kind_words(look.kind), not_a_file(look.kind)),
@@ -134,7 +134,7 @@ DbError not_regular(const DatabaseFile& look, const QString& doing) {
 // opened or made under it until the place it leads to is there again (a share mounted) or the
 // link is moved away.
 DbError leads_nowhere(const DatabaseFile& look, const QString& doing) {
-    const QString link = shown(QFileInfo(look.name).absoluteFilePath());
+    const QString link = shown(name_as_read(look.name));
     if (look.circle) {
         QStringList steps{link};
         for (const QString& step : look.leads_through) steps << shown(step);
@@ -245,7 +245,7 @@ DatabaseFile look_at_database_file(const QString& name) {
     look.mount_read_only = disk_known && read_only_mount(disk);
     struct statvfs folder {};
     look.folder_read_only =
-        ::statvfs(QFile::encodeName(QFileInfo(look.file).absolutePath()).constData(), &folder) == 0 && read_only_mount(folder);
+        ::statvfs(QFile::encodeName(folder_reached(look.file)).constData(), &folder) == 0 && read_only_mount(folder);
     // SQLite opens a log, its index or a journal wherever one of these names lies, and follows no
     // link there.
     for (const QString& beside : side_files_of(look.file)) {

@@ -32,7 +32,7 @@ QString system_words(int error) { return QString::fromLocal8Bit(std::strerror(er
 
 // Why a new file could not be made in folder, told by the system's error number.
 DbError not_made(const QString& path, int error, const QString& doing) {
-    const QString folder = QFileInfo(path).absolutePath();
+    const QString folder = folder_reached(path);
     const QString shown_folder = QDir::toNativeSeparators(folder);
     const QString engine = system_words(error) + QStringLiteral("：") + QDir::toNativeSeparators(path);
     switch (error) {
@@ -74,7 +74,7 @@ void set_permissions(int handle, mode_t mode, const QString& path, const QString
 std::optional<FileHandle> made_apart(const QString& path, mode_t mode, const QString& doing,
                                      const std::function<bool(int)>& before_named, bool& done) {
     done = false;
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QByteArray folder = QFile::encodeName(folder_reached(path));
     FileHandle file(::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR));
     if (file.get() < 0) {
         const int error = errno;
@@ -115,7 +115,7 @@ std::optional<FileHandle> make_empty_file(const QString& path, QFileDevice::Perm
                                           const std::function<bool(int handle)>& before_named) {
     const mode_t mode = mode_of(permissions);
     // Asked of the file layer, as every connection's right is: a folder this user may not write.
-    const QString folder = QFileInfo(path).absolutePath();
+    const QString folder = folder_reached(path);
     if (QFileInfo(folder).isDir() && !may_write(folder))
         throw DbError(doing, path, system_words(EACCES) + QStringLiteral("：") + QDir::toNativeSeparators(path),
                       DbError::Kind::NotPermitted, folder_not_writable(folder));

@@ -45,6 +45,13 @@ QString name_as_read(const QString& name) {
     return at;
 }
 
+QString folder_reached(const QString& name) {
+    const QString at = name_as_read(name);
+    const qsizetype slash = at.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash == 0 ? QStringLiteral("/") : at.left(slash);
+    return reached(folder).value_or(folder);
+}
+
 NameLeads where_name_leads(const QString& name) {
     constexpr int kMostLinks = 40;
     NameLeads leads;
@@ -60,11 +67,13 @@ NameLeads where_name_leads(const QString& name) {
         if (!folder) {
             // Nothing can be made there: the name as far as it reads.
             leads.file = at;
+            if (followed > 0) leads.through << at;
             break;
         }
         const QString here = last == QLatin1String(".") || last == QLatin1String("..") ? reached(at).value_or(at)
                                                                                         : in_folder(*folder, last);
         leads.file = here;
+        if (followed > 0) leads.through << here;
         if (kind_at(here) != FileKind::Link) break;
         if (links.contains(here) || followed == kMostLinks) {
             leads.circle = true;
@@ -74,7 +83,6 @@ NameLeads where_name_leads(const QString& name) {
         const QString target = link_text(here);
         if (target.isEmpty()) break;
         at = name_as_read(QDir::isAbsolutePath(target) ? target : in_folder(*folder, target));
-        leads.through << QDir::cleanPath(at);
     }
     if (file) leads.file = *file;
     return leads;

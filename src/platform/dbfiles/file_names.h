@@ -17,14 +17,20 @@ namespace vellidor::db {
 // is no text to take away with the part before it).
 QString name_as_read(const QString& name);
 
+// The folder a name's last part lies in, as the system reaches it (every link and ".." on the way
+// taken as the system takes them), where a file of that name is made and its neighbours listed;
+// where the folder is not there, the folder as the name reads.
+QString folder_reached(const QString& name);
+
 // Where a name leads, as SQLite follows it to open the file: every symbolic link followed, in the
 // folders on the way and at the end (the system gives up after 40, and so does this).
 struct NameLeads {
     // The file SQLite opens under the name. Where the name leads to no file: the last name its
     // links lead to (the name itself where it is no link), in its folder as far as that is there.
     QString file;
-    // Where the name itself is a link: each name its links lead to in turn, up to one that is no
-    // link (the last), or one met before (links in a circle, the last again); empty for any other.
+    // Where the name itself is a link: each name its links lead to in turn, in its folder as the
+    // system reaches it, up to one that is no link (the last), or one met before (links in a
+    // circle, the last again); empty for any other.
     QStringList through;
     bool circle = false;
 };
