@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -176,23 +177,91 @@ std::optional<FileState> state_of(const QString& path) {
                      quint64(at->stx_nlink)};
 }
 
-// The file's state, taken once the clock the system stamps files with has passed its last change:
-// a write after it, through any name, then stamps it anew (one in the same tick as the change
-// before would leave the stamp as it was). A stamp well ahead of this clock is another machine's
-// (a file server's), and waiting tells nothing of it. A file changing for longer than a station
-// waits for a lock is refused as changing.
-FileState settled_state(const QString& path) {
+// What is looked at of a chosen file copied as it lies, before the copy and after it: the file
+// itself, and its log and its journal, which are copied with it.
+struct Looks {
+    FileState file;
+    std::optional<FileState> log;
+    std::optional<FileState> journal;
+    bool operator==(const Looks&) const = default;
+};
+
+// The looks, each by its name, the chosen file's name still leading to the file held open (held,
+// which is the file look found): a newer file renamed over it (as a copy tool puts a newer copy
+// with its log in its place) would have its state looked at, and its log copied, beside the
+// contents of the file held, a state neither file held. Refused as changed where it no longer
+// leads there.
+Looks look_again(const QString& chosen, const db::LayerFile& held, const db::DatabaseFile& look) {
+    const std::optional<FileState> file = state_of(chosen);
+    if (!file || file->device != look.device || file->inode != look.inode || held.has_moved()) throw changed_while_read();
+    return {*file, state_of(db::log_of(chosen)), state_of(db::journal_of(chosen))};
+}
+
+constexpr qint64 kSecond = 1'000'000'000;
+// The longest step a disk keeps the time of a change in: FAT's two seconds.
+constexpr qint64 kLongestStep = 2 * kSecond;
+
+// The step the disk that stamped a time (in nanoseconds past its second) cut it to, or a longer
+// one, as far as the time tells it: one without a fraction of a second may be a whole second's or
+// FAT's two; one with a fraction is cut to no more than the largest power of ten of nanoseconds it
+// is a whole number of (a disk keeping 10 ms steps stamps a multiple of 10 ms). A disk keeping
+// nanoseconds so waits a few nanoseconds at most.
+qint64 step_of(qint64 nanoseconds) {
+    if (nanoseconds == 0) return kLongestStep;
+    qint64 step = 1;
+    while (step < kSecond / 10 && nanoseconds % (step * 10) == 0) step *= 10;
+    return step;
+}
+
+// How long from now (the clock the system stamps files with) until a write to the file must stamp
+// it anew: until the clock has passed its last change by the step the disk cut that change to (a
+// write later in the same step, a second on a disk that keeps whole seconds, is stamped the same,
+// and leaves size, identity and names as they were too). Nothing once it has, nor for a stamp
+// well ahead of this clock: another machine's (a file server's), which waiting tells nothing of.
+qint64 time_to_settle(const FileState& state, const struct timespec& now) {
+    if (state.changed_s > now.tv_sec + 1) return 0;
+    const qint64 at = qint64(now.tv_sec) * kSecond + now.tv_nsec;
+    return std::max<qint64>(0, state.changed_s * kSecond + state.changed_ns + step_of(state.changed_ns) - at);
+}
+
+// The looks (look_again), taken once every write after them, through any name, must change what
+// they see. Files changing for longer than a station waits for a lock (and the longest step
+// beyond it) are refused as changing.
+Looks settled_looks(const QString& chosen, const db::LayerFile& held, const db::DatabaseFile& look) {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
+        // The clock first: a change stamped after it is seen in the looks that follow.
         struct timespec now {};
         ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        const std::optional<FileState> state = state_of(path);
-        if (!state) throw changed_while_read();
-        const bool past = state->changed_s < now.tv_sec || (state->changed_s == now.tv_sec && state->changed_ns < now.tv_nsec);
-        if (past || state->changed_s > now.tv_sec + 1) return *state;
-        if (waited.elapsed() >= db::busy_timeout()) throw changed_while_read();
-        sqlite3_sleep(5);
+        const Looks looks = look_again(chosen, held, look);
+        qint64 wait = 0;
+        for (const std::optional<FileState>& state : {std::optional<FileState>(looks.file), looks.log, looks.journal})
+            if (state) wait = std::max(wait, time_to_settle(*state, now));
+        if (wait == 0) return looks;
+        if (waited.elapsed() >= db::busy_timeout() + kLongestStep / 1'000'000) throw changed_while_read();
+        sqlite3_sleep(int(std::min<qint64>(wait / 1'000'000 + 1, 50)));
+    }
+}
+
+// Copies the file beside the chosen one at side (its log or its journal), which the looks before
+// found as seen, beside the copy: read through a descriptor of the file looked at, refused as
+// changed where the name leads to another file now.
+void copy_side_file(const QString& side, const FileState& seen, const WorkingFile& copy, const db::DatabaseFile& look,
+                    const QString& database, const QString& doing) {
+    still_the_file(side, nullptr);
+    const QString copied = copy.path() + side.mid(look.file.size());
+    make_side_file(copied, database, doing);
+    try {
+        const db::LayerFile read(side, db::LayerFile::Mode::Read, doing);
+        const std::optional<FileState> now = state_of(side);
+        if (read.has_moved() || !now || now->device != seen.device || now->inode != seen.inode) throw changed_while_read();
+        copy_file(read, copied, doing);
+    } catch (const db::DbError& e) {
+        // Named as the chosen file's log, as a connection reading the file names it.
+        if (!e.not_permitted()) throw;
+        throw db::refused_right(look.name, db::FailedAt::FirstRead, SQLITE_CANTOPEN, EACCES, doing, e.driver_text())
+            .value_or(e);
     }
 }
 
@@ -225,26 +294,15 @@ void copy_into(const WorkingFile& copy, const db::DatabaseFile& look, const QStr
     // program with the file open under another name (a hard link in another folder) keeps its log
     // and index beside that name and writes into the file with nothing appearing beside this one:
     // the file's own state, taken before the copy and after it, tells that.
-    const FileState before = settled_state(chosen);
+    const Looks before = settled_looks(chosen, held, look);
+    if (before.log.has_value() != logged) throw changed_while_read();
     copy_file(held, copy.path(), doing, [] { test_seam::unlocked(test_seam::Unlocked::Reading); });
     // The log holds the last commits, the journal says a write never finished: read beside the
     // copy as they lay beside the file.
-    for (const QString& side : {db::log_of(chosen), db::journal_of(chosen)}) {
-        if (!QFile::exists(side)) continue;
-        still_the_file(side, nullptr);
-        const QString copied = copy.path() + side.mid(chosen.size());
-        make_side_file(copied, database, doing);
-        try {
-            copy_file(side, copied, doing);
-        } catch (const db::DbError& e) {
-            // Named as the chosen file's log, as a connection reading the file names it.
-            if (!e.not_permitted()) throw;
-            throw db::refused_right(look.name, db::FailedAt::FirstRead, SQLITE_CANTOPEN, EACCES, doing, e.driver_text())
-                .value_or(e);
-        }
-    }
-    if (lies_there(db::log_of(chosen)) != logged || lies_there(db::index_of(chosen)) != indexed || state_of(chosen) != before)
-        throw changed_while_read();
+    if (before.log) copy_side_file(db::log_of(chosen), *before.log, copy, look, database, doing);
+    if (before.journal) copy_side_file(db::journal_of(chosen), *before.journal, copy, look, database, doing);
+    // No wait here: the looks before were taken once any later write had to stamp a later time.
+    if (lies_there(db::index_of(chosen)) != indexed || look_again(chosen, held, look) != before) throw changed_while_read();
 }
 
 }  // namespace

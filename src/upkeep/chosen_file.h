@@ -23,16 +23,19 @@ namespace vellidor::upkeep {
 // anything beside it; else (a file kept with a write-ahead log whose log or its index is not there,
 // which no program has open under this name) copied as it lies, with its log and journal, under
 // SQLite's shared lock, and refused as Changing where a program opened it meanwhile or wrote into
-// it through any other name (the file's identity, size, times of change and number of names, before
-// the copy and after it, asked of its file system each time, never of a cache). A file a program
-// keeps writing for longer than a station waits for a lock is refused as Changing too. The file is
-// looked at again right before it is read: one that is no longer the file looked at (another file,
-// a pipe, a link put in its place) is refused, naming it, before it is opened; so is a log, index
-// or journal beside it that is another name of any file this station has open (the live database,
-// its log or its index), naming both. Where an opening or a read fails, what lies under the chosen
-// names is looked at again, and a name swapped for a pipe is told as that (no opening waits for
-// one). A file this user may not read is refused as not permitted, naming it. Throws
-// RestoreRefused, or db::DbError where a copy cannot be made.
+// it through any other name (the file's identity, size, times of change and number of names, and
+// its log's and journal's, before the copy and after it, asked of its file system each time, never
+// of a cache; the first look taken only once a later write must stamp a later time, on a disk that
+// keeps whole seconds, or FAT's two, as on one that keeps nanoseconds), or where the chosen name no
+// longer leads to the file held (a newer copy renamed over it) or its log is not the one looked at.
+// A file a program keeps writing for longer than a station waits for a lock is refused as Changing
+// too. The file is looked at again right before it is read: one that is no longer the file looked
+// at (another file, a pipe, a link put in its place) is refused, naming it, before it is opened; so
+// is a log, index or journal beside it that is another name of any file this station has open (the
+// live database, its log or its index), naming both. Where an opening or a read fails, what lies
+// under the chosen names is looked at again, and a name swapped for a pipe is told as that (no
+// opening waits for one). A file this user may not read is refused as not permitted, naming it.
+// Throws RestoreRefused, or db::DbError where a copy cannot be made.
 WorkingFile copy_of_chosen(const db::DatabaseFile& look, const QString& database, const QString& doing);
 
 // Copies the pages of the chosen file (file, as the user named it), or of its copy, read at source,

@@ -1,4 +1,5 @@
 #include "analysis/consolidation.h"
+#include "disk_image.h"
 #include "failing_disk.h"
 #include "file_locks.h"
 #include "common/session.h"
@@ -263,6 +264,18 @@ class TestBackupRestore : public QObject {
             qFatal("the counters do not lie a megabyte apart");
         sqlite3_close(h);
         return backup;
+    }
+
+    // The restore was refused in words, its one message, and the database is as it was: nothing of
+    // the chosen file in it, no contents kept for a replacement, no working file left beside it.
+    void refused_unchanged(const QString& words) {
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().text, words);
+        QCOMPARE(departments(), QStringList{"内科"});
+        QVERIFY(!session::conn().table_exists("counter_a"));
+        const QString database = session_.database_path();
+        QCOMPARE(kept_copies(database), QStringList());
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
     }
 
 private slots:
@@ -2647,14 +2660,129 @@ private slots:
         restore_from(w, chosen);
 
         QVERIFY(written_meanwhile);
-        QCOMPARE(messages().size(), 1);
-        QCOMPARE(messages().first().text,
-                 QString("所选文件在读取时被其他程序改变，没有使用，数据库没有改变。\n请稍后再恢复一次。"));
-        QCOMPARE(departments(), QStringList{"内科"});
-        QVERIFY(!session::conn().table_exists("counter_a"));
-        const QString database = session_.database_path();
-        QCOMPARE(kept_copies(database), QStringList());
-        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+        refused_unchanged("所选文件在读取时被其他程序改变，没有使用，数据库没有改变。\n请稍后再恢复一次。");
+    }
+
+    // The same on a disk that keeps its times in whole seconds (an ext4 disk of 128-byte inodes,
+    // as ext2, ext3 and older ext4 disks are): another program with the chosen file open through a
+    // hard link in another folder of the disk writes into it early in a second, as the restore
+    // holds the file and before it looks at it, and again in the same second as the copy passes its
+    // first megabyte, leaving the file's size, names and times as they were. Refused, and nothing
+    // changes.
+    void a_chosen_file_written_in_the_second_it_is_looked_at_is_refused_data() {
+        QTest::addColumn<QString>("written");
+        QTest::newRow("a commit copied into the file") << "commit and checkpoint";
+        QTest::newRow("a plain write of its own bytes") << "plain write";
+    }
+    void a_chosen_file_written_in_the_second_it_is_looked_at_is_refused() {
+        QFETCH(QString, written);
+        const QString tag = QString(written).replace(' ', '-');
+        const test::DiskImage disk(out_.filePath("whole-seconds-" + tag), {"-I", "128"});
+        if (!disk.mounted()) QSKIP("no disk image can be mounted here");
+        const QString kept = backup_with_two_counters("whole-seconds-" + tag + ".db", "WAL");
+        QVERIFY(QDir().mkpath(disk.folder() + "/backups"));
+        QVERIFY(QDir().mkpath(disk.folder() + "/elsewhere"));
+        const QString chosen = disk.folder() + "/backups/chosen.db";
+        const QString link = disk.folder() + "/elsewhere/the-same.db";
+        QVERIFY(QFile::copy(kept, chosen));
+        QCOMPARE(::link(QFile::encodeName(chosen).constData(), QFile::encodeName(link).constData()), 0);
+        struct statx at {};
+        QCOMPARE(::statx(AT_FDCWD, QFile::encodeName(chosen).constData(), 0, STATX_BASIC_STATS, &at), 0);
+        QCOMPARE(at.stx_ctime.tv_nsec, 0u);
+
+        // The other program, at work on the file through the link since before the restore.
+        sqlite3* other = nullptr;
+        const auto closed = qScopeGuard([&other] { sqlite3_close(other); });
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(link).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "PRAGMA wal_autocheckpoint=0; SELECT count(*) FROM counter_a;", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        const auto write = [&] {
+            if (written == "commit and checkpoint") {
+                QCOMPARE(sqlite3_exec(other, "UPDATE counter_a SET c1 = c1 + 1; UPDATE counter_b SET c2 = c2 + 1; "
+                                             "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr),
+                         SQLITE_OK);
+                return;
+            }
+            QFile file(link);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(file.size() - 4096));
+            const QByteArray last = file.read(4096);
+            QVERIFY(file.seek(file.size() - 4096));
+            QCOMPARE(file.write(last), qint64(4096));
+        };
+        int writes = 0;
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked moment) {
+            if (moment == upkeep::test_seam::Unlocked::Opening && writes == 0) {
+                // Early in a second, past the tick the system stamps files by.
+                struct timespec now {};
+                ::clock_gettime(CLOCK_REALTIME, &now);
+                std::this_thread::sleep_for(std::chrono::nanoseconds(1'000'000'000 - now.tv_nsec + 20'000'000));
+                write();
+                ++writes;
+            } else if (moment == upkeep::test_seam::Unlocked::Reading && writes == 1) {
+                write();
+                ++writes;
+            }
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, chosen);
+
+        QCOMPARE(writes, 2);
+        refused_unchanged("所选文件在读取时被其他程序改变，没有使用，数据库没有改变。\n请稍后再恢复一次。");
+    }
+
+    // A newer copy of the chosen file with its log, renamed over the chosen file and its log as a
+    // copy tool puts them in place (the file, then its log), while the restore holds the chosen
+    // file and before it looks at it; or a newer log alone renamed over the chosen file's as the
+    // file is read: the file held and the log beside its name would make a state neither copy
+    // held. Refused, and nothing changes.
+    void a_newer_copy_renamed_over_the_chosen_file_is_refused_data() {
+        QTest::addColumn<bool>("file_too");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the file, then its log, as the file is opened")
+            << true << "所选文件不能用来恢复数据库，数据库没有改变。\n所选文件 %1 在读取前被换成了另一个文件。";
+        QTest::newRow("its log alone, as the file is read")
+            << false << "所选文件在读取时被其他程序改变，没有使用，数据库没有改变。\n请稍后再恢复一次。";
+    }
+    void a_newer_copy_renamed_over_the_chosen_file_is_refused() {
+        QFETCH(bool, file_too);
+        QFETCH(QString, reason);
+        const QString tag = file_too ? "pair" : "log";
+        // The program the copies are taken off: one commit in its log when the chosen copy is
+        // taken (c2 = 1), and once that is in the file, another (c1 = 2) when the newer one is.
+        const QString working = backup_with_two_counters("newer-" + tag + "-working.db", "WAL");
+        const QString chosen = out_.filePath("newer-" + tag + "-chosen.db");
+        const QString newer = out_.filePath("newer-" + tag + "-newer.db");
+        for (const QString& name : {chosen, newer})
+            for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(name + suffix);
+        {
+            sqlite3* program = nullptr;
+            const auto closed = qScopeGuard([&program] { sqlite3_close(program); });
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(working).constData(), &program, SQLITE_OPEN_READWRITE, nullptr),
+                     SQLITE_OK);
+            QCOMPARE(sqlite3_exec(program, "PRAGMA wal_autocheckpoint=0; UPDATE counter_b SET c2 = 1;", nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            QVERIFY(QFile::copy(working, chosen));
+            QVERIFY(QFile::copy(working + "-wal", chosen + "-wal"));
+            QCOMPARE(sqlite3_exec(program, "PRAGMA wal_checkpoint(TRUNCATE); UPDATE counter_a SET c1 = 2;", nullptr, nullptr,
+                                  nullptr),
+                     SQLITE_OK);
+            QVERIFY(QFile::copy(working, newer));
+            QVERIFY(QFile::copy(working + "-wal", newer + "-wal"));
+        }
+        bool renamed = false;
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked moment) {
+            if (renamed || moment != (file_too ? upkeep::test_seam::Unlocked::Opening : upkeep::test_seam::Unlocked::Reading))
+                return;
+            renamed = true;
+            if (file_too) QCOMPARE(::rename(QFile::encodeName(newer).constData(), QFile::encodeName(chosen).constData()), 0);
+            QCOMPARE(::rename(QFile::encodeName(newer + "-wal").constData(), QFile::encodeName(chosen + "-wal").constData()), 0);
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, chosen);
+
+        QVERIFY(renamed);
+        refused_unchanged(QString(reason).replace("%1", QDir::toNativeSeparators(chosen)));
     }
 
     // A chosen backup whose log, log's index or journal beside it is another name (a hard link, made
