@@ -19,9 +19,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -32,6 +34,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -297,7 +300,80 @@ private slots:
         QVERIFY2(closed_by_click, qPrintable(test::setting_text() + ": a click on 确定 did not close the box"));
     }
 
+    // The start's refusal of a file with more of an administrator's indexes than the screen has
+    // lines, as it opens: Tab from 确定, pressed on the keyboard, reaches the text of the statements
+    // within two presses, whatever order the desktop's theme lays the buttons in, and Ctrl+A
+    // Ctrl+C there copies every statement.
+    void tab_reaches_the_refusal_text_and_copies_it() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("data_link.db");
+        const int lines = QGuiApplication::primaryScreen()->availableGeometry().height() / QFontMetrics(QApplication::font()).lineSpacing();
+        const QStringList statements = test::write_file_with_administrators_indexes(file, lines + 10);
+        QGuiApplication::clipboard()->clear();
+        QStringList wrong;
+        bool seen = false;
+        bool looking = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (looking || !box || !box->isVisible() || !box->text().contains("DROP INDEX")) return;
+            looking = true;
+            seen = true;
+            tab_to_the_text_and_copy(box, statements, wrong);
+            box->done(0);
+            looking = false;
+        });
+        watch.start(50);
+        dialogs::seam::show_message_boxes(true);
+        test::meet_refusal("start", file);
+        dialogs::seam::show_message_boxes(false);
+        watch.stop();
+        QVERIFY(seen);
+        QVERIFY2(wrong.isEmpty(), qPrintable(test::setting_text() + ": " + wrong.join("; ")));
+    }
+
 private:
+    // From the box's default button, Tab pressed until the text holds the focus (two presses at
+    // most), then Ctrl+A and Ctrl+C; each key given once the box has acted on the last one.
+    static void tab_to_the_text_and_copy(QMessageBox* box, const QStringList& statements, QStringList& wrong) {
+        auto* text = box->findChild<QPlainTextEdit*>(QStringLiteral("message_text"));
+        if (!text || !text->isVisible()) {
+            wrong << "the text does not scroll";
+            return;
+        }
+        if (!QTest::qWaitFor([box] { return test::active_window() == box->winId() && box->isActiveWindow(); }, kWait)) {
+            wrong << "the box never became the active window";
+            return;
+        }
+        QPushButton* ok = box->defaultButton();
+        if (!ok || !ok->hasFocus()) {
+            wrong << "确定 does not hold the focus as the box opens";
+            return;
+        }
+        QStringList path;
+        for (int tab = 0; tab < 2 && !text->hasFocus(); ++tab) {
+            QWidget* before = QApplication::focusWidget();
+            if (!test::press_key("Tab") || !QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }, kWait))
+                break;
+            const auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            path << (button ? button->text() : QApplication::focusWidget()->metaObject()->className());
+        }
+        if (!text->hasFocus()) {
+            wrong << "Tab from 确定 goes " + path.join(", ") + ", not to the text";
+            return;
+        }
+        if (!test::press_key("ctrl+a") || !QTest::qWaitFor([text] { return text->textCursor().hasSelection(); }, kWait)) {
+            wrong << "Ctrl+A selects nothing";
+            return;
+        }
+        const auto copied = [&statements] {
+            const QString got = QGuiApplication::clipboard()->text();
+            return std::all_of(statements.begin(), statements.end(), [&got](const QString& s) { return got.contains(s); });
+        };
+        if (!test::press_key("ctrl+c") || !QTest::qWaitFor(copied, kWait))
+            wrong << "Ctrl+C copied " + QGuiApplication::clipboard()->text().left(200);
+    }
+
     // The box's details shown and hidden again from the keyboard, each key given once the box
     // holds the focus where the last one left it; look is told of the box after each.
     template <class Look>
