@@ -15,6 +15,7 @@
 #include "platform/windows/windows.h"
 #include "session_fixture.h"
 #include "ui_driver.h"
+#include "window_place.h"
 #include "x_desktop.h"
 
 #include <QAbstractItemView>
@@ -45,25 +46,9 @@ namespace {
 
 constexpr int kWait = test::kDesktopWait;
 
-QString rect_text(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
-
-// The same place on the X server as in the program (to a pixel, where Qt scales the program by a
-// fraction and rounds the server's pixels).
-bool same_place(const QWidget* w, const QRect& x, const QRect& qt) {
-    const int rounding = w->screen()->devicePixelRatio() == std::floor(w->screen()->devicePixelRatio()) ? 0 : 1;
-    return !x.isEmpty() && std::abs(x.left() - qt.left()) <= rounding && std::abs(x.top() - qt.top()) <= rounding &&
-           std::abs(x.right() - qt.right()) <= rounding && std::abs(x.bottom() - qt.bottom()) <= rounding;
-}
-
-// Where the window manager has put the window's frame is where the program has it.
-bool settled(const QWidget* w) { return same_place(w, test::frame_on_desktop(w), w->frameGeometry()); }
-
-// Where the window manager has put the window itself, framed, is where the program has it. On a
-// busy desktop Qt may keep the frame's widths it read before the window manager framed the
-// window (none) until the window next moves, so a box placed and left alone is told by this.
-bool placed(const QWidget* w) {
-    return !test::frame_on_desktop(w).isEmpty() && same_place(w, test::place_on_desktop(w), w->geometry());
-}
+using test::placed;
+using test::rect_text;
+using test::settled;
 
 bool maximized_for_the_window_manager(const QWidget* w) {
     const QStringList state = test::atoms_of("_NET_WM_STATE", w->winId());
@@ -262,18 +247,11 @@ private slots:
         bool looking = false;
         // Where the box lies once the window manager has it where the program put it.
         const auto look = [&wrong](QMessageBox* box, const QString& when) {
-            QPushButton* ok = box->defaultButton();
             if (!QTest::qWaitFor([box] { return placed(box); }, kWait)) {
                 wrong << when + ": the box never settled at " + rect_text(box->geometry());
                 return;
             }
-            const qreal ratio = box->screen()->devicePixelRatio();
-            const int rounding = ratio == std::floor(ratio) ? 0 : 1;
-            const QRect available = box->screen()->availableGeometry().adjusted(-rounding, -rounding, rounding, rounding);
-            const QRect frame = test::frame_on_desktop(box);
-            const QRect button(ok->mapToGlobal(QPoint(0, 0)), ok->size());
-            if (!available.contains(frame)) wrong << when + ": the frame " + rect_text(frame) + " lies outside " + rect_text(available);
-            if (!ok->isVisible() || !available.contains(button)) wrong << when + ": 确定 lies at " + rect_text(button);
+            for (const QString& off : test::off_its_screen(box)) wrong << when + ": " + off;
         };
         QTimer watch;
         connect(&watch, &QTimer::timeout, [&] {

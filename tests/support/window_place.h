@@ -1,0 +1,29 @@
+#pragma once
+
+// Where a window lies on a real desktop (x_desktop.h), as the window manager has put it and as the
+// program has it.
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class QMessageBox;
+class QWidget;
+
+namespace vellidor::test {
+
+QString rect_text(const QRect& r);
+// The same place on the X server as in the program (to a pixel, where Qt scales the program by a
+// fraction and rounds the server's pixels).
+bool same_place(const QWidget* w, const QRect& x, const QRect& qt);
+// Where the window manager has put the window's frame is where the program has it.
+bool settled(const QWidget* w);
+// Where the window manager has put the window itself, framed, is where the program has it. On a
+// busy desktop Qt may keep the frame's widths it read before the window manager framed the
+// window (none) until the window next moves, so a box placed and left alone is told by this.
+bool placed(const QWidget* w);
+// What is wrong with where the box lies now: its frame, where the window manager has put it,
+// outside its screen's available area, or its default button off that area or outside the frame.
+QStringList off_its_screen(const QMessageBox* box);
+
+}  // namespace vellidor::test
