@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 
 using namespace vellidor;
 
@@ -104,40 +103,35 @@ private slots:
             test::write_file_with_administrators_indexes(file, lines + 10);
         }
         QStringList wrong;
-        bool seen = false;
-        bool looking = false;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, [&] {
-            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (looking || !shown || !shown->isVisible() || !(shown->text().contains("DROP INDEX") || shown->text() == message))
-                return;
-            looking = true;
-            seen = true;
-            const auto look = [&](const QString& when) {
-                if (!QTest::qWaitFor([shown] { return test::placed(shown) && test::off_its_screen(shown).isEmpty(); }, kWait))
-                    wrong << when + ": " + test::off_its_screen(shown).join("; ");
-            };
-            if (!QTest::qWaitFor([shown] { return test::active_window() == shown->winId() && shown->isActiveWindow(); }, kWait))
-                wrong << "the box never became the active window";
-            else if (details && !show_details(shown))
-                wrong << "a click on the details button did not show them";
-            else
+        const auto wanted = [&message](const QString& text) { return text.contains("DROP INDEX") || text == message; };
+        const int seen = test::look_at_boxes(
+            wanted,
+            [&](QMessageBox* shown) {
+                const auto look = [&](const QString& when) {
+                    if (!QTest::qWaitFor([shown] { return test::placed(shown) && test::off_its_screen(shown).isEmpty(); }, kWait))
+                        wrong << when + ": " + test::off_its_screen(shown).join("; ");
+                };
+                if (!QTest::qWaitFor([shown] { return test::active_window() == shown->winId() && shown->isActiveWindow(); }, kWait)) {
+                    wrong << "the box never became the active window";
+                    return;
+                }
+                if (details && !show_details(shown)) {
+                    wrong << "a click on the details button did not show them";
+                    return;
+                }
                 look("on " + size_text(kLarge));
-            if (wrong.isEmpty()) {
                 const QRect before = shown->frameGeometry();
-                if (!screen_set_to(kSmall)) wrong << "xrandr did not set the screen's size";
-                else look(QStringLiteral("shown at %1 on %2, the screen set to %3").arg(test::rect_text(before), size_text(kLarge), size_text(kSmall)));
-            }
-            shown->done(0);
-            looking = false;
-        });
-        watch.start(50);
-        dialogs::seam::show_message_boxes(true);
-        if (box == "refusal") test::meet_refusal("start", file);
-        else dialogs::system_message(message, dialogs::Icon::Information, dialogs::Buttons::Ok, nullptr);
-        dialogs::seam::show_message_boxes(false);
-        watch.stop();
-        QVERIFY(seen);
+                if (!screen_set_to(kSmall)) {
+                    wrong << "xrandr did not set the screen's size";
+                    return;
+                }
+                look(QStringLiteral("shown at %1 on %2, the screen set to %3").arg(test::rect_text(before), size_text(kLarge), size_text(kSmall)));
+            },
+            [&] {
+                if (box == "refusal") test::meet_refusal("start", file);
+                else dialogs::system_message(message, dialogs::Icon::Information, dialogs::Buttons::Ok, nullptr);
+            });
+        QCOMPARE(seen, 1);
         QVERIFY2(wrong.isEmpty(), qPrintable(test::setting_text() + ": " + wrong.join("; ")));
     }
 };

@@ -29,7 +29,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QTimer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -242,9 +241,7 @@ private slots:
         const QString file = dir.filePath("data_link.db");
         test::write_file_with_administrators_indexes(file, 20);
         QStringList wrong;
-        bool seen = false;
         bool closed_by_click = false;
-        bool looking = false;
         // Where the box lies once the window manager has it where the program put it.
         const auto look = [&wrong](QMessageBox* box, const QString& when) {
             if (!QTest::qWaitFor([box] { return placed(box); }, kWait)) {
@@ -253,27 +250,19 @@ private slots:
             }
             for (const QString& off : test::off_its_screen(box)) wrong << when + ": " + off;
         };
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (looking || !box || !box->isVisible() || !box->text().contains("DROP INDEX")) return;
-            looking = true;
-            seen = true;
-            QPushButton* ok = box->defaultButton();
-            look(box, "as shown");
-            if (details) show_and_hide_details(box, look, wrong);
-            QPointer<QMessageBox> shown(box);
-            closed_by_click = test::click_at(ok->mapToGlobal(ok->rect().center())) &&
-                              QTest::qWaitFor([shown] { return !shown || !shown->isVisible(); }, kWait);
-            if (shown && shown->isVisible()) shown->done(0);
-            looking = false;
-        });
-        watch.start(50);
-        dialogs::seam::show_message_boxes(true);
-        test::meet_refusal(refusal, file);
-        dialogs::seam::show_message_boxes(false);
-        watch.stop();
-        QVERIFY(seen);
+        const auto refused = [](const QString& text) { return text.contains("DROP INDEX"); };
+        const int seen = test::look_at_boxes(
+            refused,
+            [&](QMessageBox* box) {
+                QPushButton* ok = box->defaultButton();
+                look(box, "as shown");
+                if (details) show_and_hide_details(box, look, wrong);
+                QPointer<QMessageBox> shown(box);
+                closed_by_click = test::click_at(ok->mapToGlobal(ok->rect().center())) &&
+                                  QTest::qWaitFor([shown] { return !shown || !shown->isVisible(); }, kWait);
+            },
+            [&] { test::meet_refusal(refusal, file); });
+        QCOMPARE(seen, 1);
         QVERIFY2(wrong.isEmpty(), qPrintable(test::setting_text() + ": " + wrong.join("; ")));
         QVERIFY2(closed_by_click, qPrintable(test::setting_text() + ": a click on 确定 did not close the box"));
     }
@@ -289,24 +278,10 @@ private slots:
         const QStringList statements = test::write_file_with_administrators_indexes(file, lines + 10);
         QGuiApplication::clipboard()->clear();
         QStringList wrong;
-        bool seen = false;
-        bool looking = false;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (looking || !box || !box->isVisible() || !box->text().contains("DROP INDEX")) return;
-            looking = true;
-            seen = true;
-            tab_to_the_text_and_copy(box, statements, wrong);
-            box->done(0);
-            looking = false;
-        });
-        watch.start(50);
-        dialogs::seam::show_message_boxes(true);
-        test::meet_refusal("start", file);
-        dialogs::seam::show_message_boxes(false);
-        watch.stop();
-        QVERIFY(seen);
+        const int seen = test::look_at_boxes([](const QString& text) { return text.contains("DROP INDEX"); },
+                                             [&](QMessageBox* box) { tab_to_the_text_and_copy(box, statements, wrong); },
+                                             [&] { test::meet_refusal("start", file); });
+        QCOMPARE(seen, 1);
         QVERIFY2(wrong.isEmpty(), qPrintable(test::setting_text() + ": " + wrong.join("; ")));
     }
 

@@ -1,10 +1,15 @@
 #include "window_place.h"
 
+#include "platform/dialogs/dialogs.h"
 #include "x_desktop.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdlib>
@@ -36,6 +41,27 @@ QStringList off_its_screen(const QMessageBox* box) {
     if (!ok || !ok->isVisible() || !available.contains(button) || !frame.contains(button))
         wrong << (ok ? ok->text() : QStringLiteral("the default button")) + " lies at " + rect_text(button);
     return wrong;
+}
+
+int look_at_boxes(const std::function<bool(const QString& text)>& wanted, const std::function<void(QMessageBox*)>& look,
+                  const std::function<void()>& show) {
+    int seen = 0;
+    bool looking = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (looking || !box || !box->isVisible() || !wanted(box->text())) return;
+        const QScopedValueRollback<bool> busy(looking, true);
+        ++seen;
+        const QPointer<QMessageBox> shown(box);
+        look(box);
+        if (shown && shown->isVisible()) shown->done(0);
+    });
+    watch.start(50);
+    dialogs::seam::show_message_boxes(true);
+    show();
+    dialogs::seam::show_message_boxes(false);
+    return seen;
 }
 
 }  // namespace vellidor::test
