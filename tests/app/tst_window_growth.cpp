@@ -15,23 +15,26 @@
 #include "platform/windows/windows.h"
 #include "session_fixture.h"
 #include "ui_driver.h"
+#include "window_place.h"
 #include "x_desktop.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QTimer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -42,25 +45,9 @@ namespace {
 
 constexpr int kWait = test::kDesktopWait;
 
-QString rect_text(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
-
-// The same place on the X server as in the program (to a pixel, where Qt scales the program by a
-// fraction and rounds the server's pixels).
-bool same_place(const QWidget* w, const QRect& x, const QRect& qt) {
-    const int rounding = w->screen()->devicePixelRatio() == std::floor(w->screen()->devicePixelRatio()) ? 0 : 1;
-    return !x.isEmpty() && std::abs(x.left() - qt.left()) <= rounding && std::abs(x.top() - qt.top()) <= rounding &&
-           std::abs(x.right() - qt.right()) <= rounding && std::abs(x.bottom() - qt.bottom()) <= rounding;
-}
-
-// Where the window manager has put the window's frame is where the program has it.
-bool settled(const QWidget* w) { return same_place(w, test::frame_on_desktop(w), w->frameGeometry()); }
-
-// Where the window manager has put the window itself, framed, is where the program has it. On a
-// busy desktop Qt may keep the frame's widths it read before the window manager framed the
-// window (none) until the window next moves, so a box placed and left alone is told by this.
-bool placed(const QWidget* w) {
-    return !test::frame_on_desktop(w).isEmpty() && same_place(w, test::place_on_desktop(w), w->geometry());
-}
+using test::placed;
+using test::rect_text;
+using test::settled;
 
 bool maximized_for_the_window_manager(const QWidget* w) {
     const QStringList state = test::atoms_of("_NET_WM_STATE", w->winId());
@@ -254,50 +241,92 @@ private slots:
         const QString file = dir.filePath("data_link.db");
         test::write_file_with_administrators_indexes(file, 20);
         QStringList wrong;
-        bool seen = false;
         bool closed_by_click = false;
-        bool looking = false;
         // Where the box lies once the window manager has it where the program put it.
         const auto look = [&wrong](QMessageBox* box, const QString& when) {
-            QPushButton* ok = box->defaultButton();
             if (!QTest::qWaitFor([box] { return placed(box); }, kWait)) {
                 wrong << when + ": the box never settled at " + rect_text(box->geometry());
                 return;
             }
-            const qreal ratio = box->screen()->devicePixelRatio();
-            const int rounding = ratio == std::floor(ratio) ? 0 : 1;
-            const QRect available = box->screen()->availableGeometry().adjusted(-rounding, -rounding, rounding, rounding);
-            const QRect frame = test::frame_on_desktop(box);
-            const QRect button(ok->mapToGlobal(QPoint(0, 0)), ok->size());
-            if (!available.contains(frame)) wrong << when + ": the frame " + rect_text(frame) + " lies outside " + rect_text(available);
-            if (!ok->isVisible() || !available.contains(button)) wrong << when + ": 确定 lies at " + rect_text(button);
+            for (const QString& off : test::off_its_screen(box)) wrong << when + ": " + off;
         };
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (looking || !box || !box->isVisible() || !box->text().contains("DROP INDEX")) return;
-            looking = true;
-            seen = true;
-            QPushButton* ok = box->defaultButton();
-            look(box, "as shown");
-            if (details) show_and_hide_details(box, look, wrong);
-            QPointer<QMessageBox> shown(box);
-            closed_by_click = test::click_at(ok->mapToGlobal(ok->rect().center())) &&
-                              QTest::qWaitFor([shown] { return !shown || !shown->isVisible(); }, kWait);
-            if (shown && shown->isVisible()) shown->done(0);
-            looking = false;
-        });
-        watch.start(50);
-        dialogs::seam::show_message_boxes(true);
-        test::meet_refusal(refusal, file);
-        dialogs::seam::show_message_boxes(false);
-        watch.stop();
-        QVERIFY(seen);
+        const auto refused = [](const QString& text) { return text.contains("DROP INDEX"); };
+        const int seen = test::look_at_boxes(
+            refused,
+            [&](QMessageBox* box) {
+                QPushButton* ok = box->defaultButton();
+                look(box, "as shown");
+                if (details) show_and_hide_details(box, look, wrong);
+                QPointer<QMessageBox> shown(box);
+                closed_by_click = test::click_at(ok->mapToGlobal(ok->rect().center())) &&
+                                  QTest::qWaitFor([shown] { return !shown || !shown->isVisible(); }, kWait);
+            },
+            [&] { test::meet_refusal(refusal, file); });
+        QCOMPARE(seen, 1);
         QVERIFY2(wrong.isEmpty(), qPrintable(test::setting_text() + ": " + wrong.join("; ")));
         QVERIFY2(closed_by_click, qPrintable(test::setting_text() + ": a click on 确定 did not close the box"));
     }
 
+    // The start's refusal of a file with more of an administrator's indexes than the screen has
+    // lines, as it opens: Tab from 确定, pressed on the keyboard, reaches the text of the statements
+    // within two presses, whatever order the desktop's theme lays the buttons in, and Ctrl+A
+    // Ctrl+C there copies every statement.
+    void tab_reaches_the_refusal_text_and_copies_it() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("data_link.db");
+        const int lines = QGuiApplication::primaryScreen()->availableGeometry().height() / QFontMetrics(QApplication::font()).lineSpacing();
+        const QStringList statements = test::write_file_with_administrators_indexes(file, lines + 10);
+        QGuiApplication::clipboard()->clear();
+        QStringList wrong;
+        const int seen = test::look_at_boxes([](const QString& text) { return text.contains("DROP INDEX"); },
+                                             [&](QMessageBox* box) { tab_to_the_text_and_copy(box, statements, wrong); },
+                                             [&] { test::meet_refusal("start", file); });
+        QCOMPARE(seen, 1);
+        QVERIFY2(wrong.isEmpty(), qPrintable(test::setting_text() + ": " + wrong.join("; ")));
+    }
+
 private:
+    // From the box's default button, Tab pressed until the text holds the focus (two presses at
+    // most), then Ctrl+A and Ctrl+C; each key given once the box has acted on the last one.
+    static void tab_to_the_text_and_copy(QMessageBox* box, const QStringList& statements, QStringList& wrong) {
+        auto* text = box->findChild<QPlainTextEdit*>(QStringLiteral("message_text"));
+        if (!text || !text->isVisible()) {
+            wrong << "the text does not scroll";
+            return;
+        }
+        if (!QTest::qWaitFor([box] { return test::active_window() == box->winId() && box->isActiveWindow(); }, kWait)) {
+            wrong << "the box never became the active window";
+            return;
+        }
+        QPushButton* ok = box->defaultButton();
+        if (!ok || !ok->hasFocus()) {
+            wrong << "确定 does not hold the focus as the box opens";
+            return;
+        }
+        QStringList path;
+        for (int tab = 0; tab < 2 && !text->hasFocus(); ++tab) {
+            QWidget* before = QApplication::focusWidget();
+            if (!test::press_key("Tab") || !QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }, kWait))
+                break;
+            const auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            path << (button ? button->text() : QApplication::focusWidget()->metaObject()->className());
+        }
+        if (!text->hasFocus()) {
+            wrong << "Tab from 确定 goes " + path.join(", ") + ", not to the text";
+            return;
+        }
+        if (!test::press_key("ctrl+a") || !QTest::qWaitFor([text] { return text->textCursor().hasSelection(); }, kWait)) {
+            wrong << "Ctrl+A selects nothing";
+            return;
+        }
+        const auto copied = [&statements] {
+            const QString got = QGuiApplication::clipboard()->text();
+            return std::all_of(statements.begin(), statements.end(), [&got](const QString& s) { return got.contains(s); });
+        };
+        if (!test::press_key("ctrl+c") || !QTest::qWaitFor(copied, kWait))
+            wrong << "Ctrl+C copied " + QGuiApplication::clipboard()->text().left(200);
+    }
+
     // The box's details shown and hidden again from the keyboard, each key given once the box
     // holds the focus where the last one left it; look is told of the box after each.
     template <class Look>

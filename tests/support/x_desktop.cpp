@@ -73,27 +73,19 @@ void stop(pid_t pid) {
 XDesktop::~XDesktop() {
     stop(wm_);
     stop(server_);
+    stop(host_);
     if (!config_.empty()) unlink(config_.c_str());
 }
 
-std::string XDesktop::start(const QSize& screen) {
-    int fds[2];
-    if (pipe(fds) != 0) return fail("no pipe");
-    const std::string fd = std::to_string(fds[1]);
-    const std::string size = std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24";
-    server_ = spawn({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp"}, fds[0]);
-    close(fds[1]);
-    if (server_ <= 0) {
-        close(fds[0]);
-        return missing("Xvfb", spawn_error_, "xvfb");
+std::string XDesktop::start(const QSize& screen, Screen kind) {
+    const std::string size = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
+    if (!serve(server_, {"Xvfb", "-screen", "0", (size + "x24").c_str()}, "xvfb")) return {};
+    // A screen that can change its size: a nested X server in a window of the first, which takes
+    // a size RandR sets (xrandr) as a monitor does.
+    if (kind == Screen::Resizable) {
+        host_ = std::exchange(server_, -1);
+        if (!serve(server_, {"Xephyr", "-resizeable", "-screen", size.c_str()}, "xserver-xephyr")) return {};
     }
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return fail("Xvfb started but named no display");
-    display_ = ":" + number;
-    setenv("DISPLAY", display_.c_str(), 1);
     // The window manager's settings: the desktop's own (its mouse bindings: a double click on a
     // caption bar maximizes), minimizing and restoring without the animation that slides the frame
     // to and from the task bar, so that where the window manager has a window is where it stays,
@@ -111,7 +103,37 @@ std::string XDesktop::start(const QSize& screen) {
     // The clicks and the window manager's view are read with these.
     for (const char* tool : {"xdotool", "xprop"})
         if (!on_path(tool)) return missing(tool, "not found on the PATH", tool == std::string("xprop") ? "x11-utils" : tool);
+    if (kind == Screen::Resizable && !on_path("xrandr")) return missing("xrandr", "not found on the PATH", "x11-xserver-utils");
     return display_;
+}
+
+// The server tells its display's number through a pipe once it takes clients; DISPLAY then names it.
+bool XDesktop::serve(pid_t& pid, std::vector<const char*> args, const char* package) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        fail("no pipe");
+        return false;
+    }
+    const std::string fd = std::to_string(fds[1]);
+    args.insert(args.end(), {"-displayfd", fd.c_str(), "-nolisten", "tcp"});
+    pid = spawn(args, fds[0]);
+    close(fds[1]);
+    if (pid <= 0) {
+        close(fds[0]);
+        missing(args.front(), spawn_error_, package);
+        return false;
+    }
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        fail("the X server started but named no display");
+        return false;
+    }
+    display_ = ":" + number;
+    setenv("DISPLAY", display_.c_str(), 1);
+    return true;
 }
 
 std::string XDesktop::fail(const char* why) {
@@ -125,7 +147,7 @@ std::string XDesktop::missing(const char* program, const std::string& why, const
 }
 
 // The child tells the exec's failure through a pipe that a successful exec closes.
-pid_t XDesktop::spawn(std::initializer_list<const char*> args, int not_inherited) {
+pid_t XDesktop::spawn(const std::vector<const char*>& args, int not_inherited) {
     std::vector<char*> argv;
     for (const char* a : args) argv.push_back(const_cast<char*>(a));
     argv.push_back(nullptr);

@@ -17,9 +17,9 @@
 #include "desktop_setting.h"
 
 #include <cstdio>
-#include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace vellidor::app {
@@ -41,9 +41,10 @@ public:
     XDesktop& operator=(const XDesktop&) = delete;
     ~XDesktop();
 
+    enum class Screen { Fixed, Resizable };
     // The display's name (":7"), or an empty string with why in error(); its one screen of the size
-    // given.
-    std::string start(const QSize& screen);
+    // given, which xrandr can change where it is Resizable.
+    std::string start(const QSize& screen, Screen kind = Screen::Fixed);
     const std::string& error() const { return error_; }
 
 private:
@@ -53,8 +54,12 @@ private:
     // Runs the program with its output silenced; it dies with this one. not_inherited: a
     // descriptor the child must not hold (the pipe's reading end). Returns its pid, or -1 with
     // the reason in spawn_error_ when it could not be started (not installed, say).
-    pid_t spawn(std::initializer_list<const char*> args, int not_inherited);
+    pid_t spawn(const std::vector<const char*>& args, int not_inherited);
+    // Starts the X server args name (a package's), whose display DISPLAY then names; false with
+    // why in error_.
+    bool serve(pid_t& pid, std::vector<const char*> args, const char* package);
 
+    pid_t host_ = -1;  // the server a resizable screen's server shows its screen in
     pid_t server_ = -1;
     pid_t wm_ = -1;
     std::string display_;
@@ -68,9 +73,10 @@ private:
 // ask), under the desktop's platform theme named (none: Qt's own). The screen and the desktop's
 // font are the run's (desktop_setting.h); Qt's scale factor, where the run gives one, applies.
 template <class Test>
-int exec_on_x_desktop(int argc, char** argv, const char* source_file, const char* theme = nullptr) {
+int exec_on_x_desktop(int argc, char** argv, const char* source_file, const char* theme = nullptr,
+                      XDesktop::Screen screen = XDesktop::Screen::Fixed) {
     XDesktop desktop;
-    if (desktop.start(desktop_screen()).empty()) {
+    if (desktop.start(desktop_screen(), screen).empty()) {
         std::fprintf(stderr, "FAIL: no X desktop for the test: %s\n", desktop.error().c_str());
         return 1;
     }

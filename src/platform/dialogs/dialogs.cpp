@@ -21,7 +21,9 @@
 #include <QQueue>
 #include <QScopedValueRollback>
 #include <QStyle>
+#include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 namespace vellidor::dialogs {
@@ -99,7 +101,9 @@ QMargins frame_allowance() {
 // sizes itself to its text, as high as the text needs: a text too long for the screen (the
 // statements an administrator is to run, say, one line each) is shown instead in a read-only box
 // as much of the screen as it needs, where it scrolls and where it can be selected and copied
-// whole; the buttons stay below it.
+// whole; the buttons stay below it. A box left standing is fitted again when its screen's
+// available area changes (another resolution, a remote desktop resized) or it moves to another
+// screen.
 class ScreenBoundBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -107,7 +111,20 @@ public:
 protected:
     void showEvent(QShowEvent* e) override {
         QMessageBox::showEvent(e);
+        follow_screen();
         fit();
+    }
+    // Tab and Shift+Tab go round in one order whatever order the desktop's theme lays the buttons
+    // in (the button box would otherwise lead the keys through its buttons in its own order, and
+    // past a text added to the box after it): the text where it scrolls, the details button and
+    // the details, then the answers, the default one first.
+    bool focusNextPrevChild(bool next) override {
+        const QList<QWidget*> ring = tab_ring();
+        const qsizetype at = ring.indexOf(focusWidget());
+        if (at < 0) return QMessageBox::focusNextPrevChild(next);
+        const qsizetype to = (at + (next ? 1 : ring.size() - 1)) % ring.size();
+        ring[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
     }
     bool event(QEvent* e) override {
         const bool done = QMessageBox::event(e);
@@ -117,11 +134,52 @@ protected:
         // as all it holds, and is fitted again as it is resized, before anything is drawn. The
         // window system's own resizes of it come here too.
         const bool resized = e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest;
-        if (resized && isVisible() && !fitting_) fit();
+        if (resized) refit();
         return done;
     }
 
 private:
+    QList<QWidget*> tab_ring() const {
+        QList<QWidget*> answers;
+        QAbstractButton* details_button = nullptr;
+        for (QAbstractButton* b : buttons()) {
+            if (buttonRole(b) == QMessageBox::ActionRole) details_button = b;
+            else if (b == defaultButton()) answers.prepend(b);
+            else answers.append(b);
+        }
+        QList<QWidget*> ring{scrolled_, details_button, findChild<QTextEdit*>()};
+        ring += answers;
+        ring.removeIf([](const QWidget* w) { return !w || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus); });
+        return ring;
+    }
+
+    // Has the box fitted again whenever the screen it is on changes its size or its available
+    // area, and whenever it moves to another screen.
+    void follow_screen() {
+        QWindow* window = windowHandle();
+        if (!window) return;
+        if (window != window_) {
+            window_ = window;
+            connect(window, &QWindow::screenChanged, this, [this](QScreen* now) {
+                watch(now);
+                refit();
+            });
+        }
+        watch(window->screen());
+    }
+    void watch(QScreen* now) {
+        if (now == screen_) return;
+        for (const QMetaObject::Connection& c : screen_changes_) disconnect(c);
+        screen_changes_.clear();
+        screen_ = now;
+        if (!now) return;
+        screen_changes_ << connect(now, &QScreen::geometryChanged, this, &ScreenBoundBox::refit)
+                        << connect(now, &QScreen::availableGeometryChanged, this, &ScreenBoundBox::refit);
+    }
+    void refit() {
+        if (isVisible() && !fitting_) fit();
+    }
+
     // Brings the box, its size and its place, within its screen's available area.
     void fit() {
         const QScreen* where = screen();
@@ -195,6 +253,9 @@ private:
     QPlainTextEdit* scrolled_ = nullptr;
     QSize whole_text_;
     bool fitting_ = false;
+    QPointer<QWindow> window_;
+    QPointer<QScreen> screen_;
+    QList<QMetaObject::Connection> screen_changes_;
 };
 
 Answer show_box(const QString& title, const QString& text, Icon icon, Buttons buttons, QWidget* parent,
