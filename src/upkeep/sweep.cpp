@@ -19,8 +19,11 @@ namespace vellidor::upkeep {
 
 namespace {
 
+// The files SQLite keeps beside a working file that stopped midway, each where it is no file of a
+// database this process has open (a second name of the live log, or the name SQLite opened it by).
 void remove_side_files(const QString& path) {
-    for (const QString& side : db::side_files_of(path)) QFile::remove(side);
+    for (const QString& side : db::side_files_of(path))
+        if (!db::database_file_in_use(side)) QFile::remove(side);
 }
 
 }  // namespace
@@ -32,7 +35,7 @@ QList<LeftUntold> sweep_working_files(const QString& beside, const QString& spar
         if (const auto file = working_file_named(beside, name)) found.insert(*file);
     QList<LeftUntold> untold;
     for (const QString& file : found) {
-        if (!spare.isEmpty() && db::is_database_file(spare, file)) continue;
+        if (!spare.isEmpty() && db::same_place(spare, file)) continue;
         // A file this process has open by any name (its own working file, or, under a working
         // file's name, a database one of its connections holds) is in use: not even opened.
         if (db::open_in_this_process(file)) continue;
