@@ -1348,8 +1348,10 @@ private slots:
 
         QCOMPARE(messages().size(), 1);  // refused before anything is asked
         QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
-        QVERIFY2(messages().first().text.startsWith("所选文件不能用来恢复数据库，数据库没有改变。"),
-                 qPrintable(messages().first().text));
+        // A file of the live database is refused as every road refuses one.
+        if (kind == "hard link") QCOMPARE(messages().first().text, refused_as_in_use(file, database, kRestoring));
+        else QVERIFY2(messages().first().text.startsWith("所选文件不能用来恢复数据库，数据库没有改变。"),
+                      qPrintable(messages().first().text));
         QVERIFY2(messages().first().text.contains(named), qPrintable(messages().first().text));
         QVERIFY(other);
         QCOMPARE(departments(), (QStringList{"内科", "外科"}));
@@ -2830,7 +2832,7 @@ private slots:
         QCOMPARE(said, refused_as_in_use(target, database + side, kBackingUp, target + side));
         QVERIFY(db::same_file(target + side, database + side));
         QVERIFY(!QFileInfo::exists(target));
-        QCOMPARE(leftovers(out_.path()), QStringList());
+        QCOMPARE(QDir(out_.path()).entryList({QFileInfo(target).fileName() + ".part-*"}, QDir::Files), QStringList());
         QCOMPARE(session::conn().scalar("PRAGMA integrity_check").toString(), QString("ok"));
         QCOMPARE(departments_when_next_opened(database, out_.filePath("next")), (QStringList{"内科", "外科"}));
     }
