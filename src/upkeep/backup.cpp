@@ -24,12 +24,23 @@ std::function<void(const QString&)>& hook_backup_copied() {
     return hook;
 }
 
+// Refuses the backup where target, or a file beside it that SQLite would take for its log, index
+// or journal, is a file of a database this process has open: written over, the station would go
+// on in a file no name leads to, and every save after it would be lost; removed as a leftover log,
+// the commits in it would be.
+void refuse_files_in_use(const QString& target) {
+    const QList<db::NamedInUse> in_use = db::database_files_in_use(target);
+    if (in_use.isEmpty()) return;
+    const db::NamedInUse& first = in_use.first();
+    throw BackupRefused(db::refusal_of_file_in_use(target, first.in_use, QStringLiteral("把数据库备份到它上面"),
+                                                   first.name == target ? QString() : first.name));
+}
+
 }  // namespace
 
 QList<LeftUntold> backup_database(db::Connection& conn, const QString& target) {
     const QString doing = QStringLiteral("备份数据库");
-    if (db::is_database_file(conn.path(), target))
-        throw db::DbError(doing, {}, QStringLiteral("不能备份到正在使用的数据库文件上"));
+    refuse_files_in_use(target);
     // A restore's or another backup's file in the middle of its work (hidden by the dialog's
     // filter, but a name can be typed): written over, it would put the backup in the place of what
     // that work checked.
@@ -54,7 +65,9 @@ QList<LeftUntold> backup_database(db::Connection& conn, const QString& target) {
     }
     if (hook_backup_copied()) hook_backup_copied()(part.path());
     // A log or journal left beside the old file would be replayed onto the new copy the next time
-    // it is opened, and the copy would read as the old file.
+    // it is opened, and the copy would read as the old file. One of a database in use is never
+    // removed: the question is asked again right before.
+    refuse_files_in_use(target);
     for (const QString& side : db::side_files_of(target)) {
         if (QFileInfo::exists(side) && !QFile::remove(side))
             throw db::DbError(doing, {}, QStringLiteral("不能删除旧的日志文件：%1").arg(side));

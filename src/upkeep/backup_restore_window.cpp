@@ -2,7 +2,6 @@
 
 #include "common/session.h"
 #include "platform/db/connection.h"
-#include "platform/dbfiles/files_in_use.h"
 #include "platform/dialogs/dialogs.h"
 #include "upkeep/backup.h"
 #include "upkeep/restore.h"
@@ -71,6 +70,7 @@ QString refusal_message(const RestoreRefused& e) {
         return QStringLiteral("所选文件没有写完（旁边留有一次未完成写入的日志），没有使用，数据库没有改变。");
     if (e.why() == RestoreRefused::Why::Changing)
         return QStringLiteral("所选文件在读取时被其他程序改变，没有使用，数据库没有改变。\n请稍后再恢复一次。");
+    if (e.why() == RestoreRefused::Why::InUse) return e.reason();
     if (e.why() == RestoreRefused::Why::Restoring)
         return QStringLiteral("另一个工作站正在恢复数据库，不能同时恢复，数据库没有改变。\n请等它恢复完毕后再试。");
     return QStringLiteral("所选文件不能用来恢复数据库，数据库没有改变。\n%1").arg(e.reason());
@@ -215,14 +215,12 @@ void BackupRestoreWindow::backup() {
     // The restore dialog lists *.db files only: a name typed without an extension gets one.
     if (QFileInfo(*chosen).suffix().isEmpty())
         *chosen += chosen->endsWith(QLatin1Char('.')) ? QStringLiteral("db") : QStringLiteral(".db");
-    if (db::is_database_file(session::shared().conn_str, *chosen)) {
-        dialogs::system_message(QStringLiteral("不能备份到正在使用的数据库文件上，请另选文件名。"),
-                                dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
-        return;
-    }
     QList<LeftUntold> parts_left;
     try {
         parts_left = backup_database(session::conn(), *chosen);
+    } catch (const BackupRefused& e) {
+        dialogs::system_message(e.reason(), dialogs::Icon::Critical, dialogs::Buttons::Ok, this);
+        return;
     } catch (const db::DbError& e) {
         // What was written of the copy is removed, and the database is only read.
         const QString cause = system_cause(e);

@@ -16,7 +16,8 @@ namespace vellidor::upkeep {
 class RestoreRefused : public std::runtime_error {
 public:
     enum class Why {
-        Unusable,    // not a database of this program, damaged, missing, or the database itself
+        Unusable,    // not a database of this program, damaged, missing
+        InUse,       // it, or a file beside it, is a file of a database in use: reason() is all the refusal
         Unfinished,  // copied with the journal of a write it never finished: its pages are torn
         Restoring,   // another restore of the database, here or at another station, is under way
         Changing,    // another program changed it while it was read (or kept writing it): nothing of it was taken

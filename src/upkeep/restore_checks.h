@@ -25,7 +25,12 @@ const QStringList& system_tables();
 // copy the program could not work on is refused now, before anything of the database changes.
 // Returns the checked copy, which goes with the object. The chosen file is only read, before the
 // restore's lock is taken (copy_of_chosen), and nothing beside it is made or changed. A file with
-// the journal of an unfinished write beside it is torn, and refused as Unfinished.
+// the journal of an unfinished write beside it is torn, and refused as Unfinished. A file that is,
+// or has beside it where SQLite reads its log, index or journal, a file of a database this process
+// has open (db::database_file_in_use) is refused as InUse, in the words every road refuses such a
+// file in, before anything else: the station's database under whatever name it has now, and any
+// database open here under another name than the one chosen (a database open here under the very
+// name chosen is read as its connections read it).
 // The checks work under the restore's lock (RestoreGuard), given up before it returns: while
 // another station replaces the database the restore is refused as Restoring. Under the lock, it
 // first clears away what stopped restores left beside the database (sweep_working_files), file

@@ -15,7 +15,7 @@ struct LeftUntold {
 // Removes what backups or restores that stopped midway (killed, a power cut) left beside beside:
 // the working files of this program's names (WorkingFile) that no program holds any more, with
 // the files SQLite keeps beside them, sparing spare should it be one of them (the file a user
-// chose to restore). A file that another station's program is working with now stays, and so
+// chose to restore), and any file of a database this process has open (db::database_file_in_use). A file that another station's program is working with now stays, and so
 // does every file of any other name, whatever it is called. Returns the working files it could
 // not judge.
 QList<LeftUntold> sweep_working_files(const QString& beside, const QString& spare = {});

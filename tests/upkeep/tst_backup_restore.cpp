@@ -23,6 +23,7 @@
 #include "other_station.h"
 #include "restore_test_util.h"
 #include "session_fixture.h"
+#include "station_program.h"
 #include "sheets/window_registration.h"
 #include "ui_driver.h"
 
@@ -75,6 +76,22 @@ QStringList departments_when_next_opened(const QString& database, const QString&
     }
     return departments_in(copy);
 }
+
+// What 备份 or 恢复 onto a file of the live database is refused in, as a print onto it is: the
+// file named as typed, and where typed is another name of the live file (live, by the name the
+// station has it open under), that file too; beside, where it is a file SQLite would take for the
+// log, index or journal of typed.
+QString refused_as_in_use(const QString& typed, const QString& live, const QString& doing, const QString& beside = {}) {
+    const QString named = QDir::toNativeSeparators(typed);
+    const QString what = beside.isEmpty() ? "文件 " + named + " "
+                                          : "文件 " + named + " 旁边的 " + QDir::toNativeSeparators(beside) + " ";
+    const QString is = (beside.isEmpty() ? typed : beside) == live
+                           ? QString("是正在使用的数据库文件")
+                           : "是正在使用的数据库文件 " + QDir::toNativeSeparators(live) + " 的另一个文件名";
+    return what + is + "，不能" + doing + "。\n请另选文件名。";
+}
+const char* const kBackingUp = "把数据库备份到它上面";
+const char* const kRestoring = "用它恢复数据库";
 
 // A backup, backup.db in folder, whose last commits are still in the log beside it (one
 // department renamed, one added and one deleted), without the log's index: as copied off a
@@ -233,6 +250,23 @@ class TestBackupRestore : public QObject {
         QFile::remove(backup);
         upkeep::backup_database(session::conn(), backup);
         return backup;
+    }
+
+    // What a backup to target ends in: what 备份 in the window says, or, called straight, the
+    // refusal backup_database throws ("数据库备份完毕！" where it throws none).
+    QString backed_up(const QString& target, bool through_the_window) {
+        if (through_the_window) {
+            QWidget* w = open_backup_window();
+            answer_file_dialog(target);
+            click(w, "cmdback");
+            return messages().size() == 1 ? messages().first().text : QString("(%1 messages)").arg(messages().size());
+        }
+        try {
+            upkeep::backup_database(session::conn(), target);
+            return "数据库备份完毕！";
+        } catch (const upkeep::BackupRefused& e) {
+            return e.reason();
+        }
     }
 
     // A backup of the session's database with two counters of its own, each 0: c1 in a table whose
@@ -427,7 +461,7 @@ private slots:
         click(w, "cmdback");
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
-        QCOMPARE(messages().first().text, QString("不能备份到正在使用的数据库文件上，请另选文件名。"));
+        QCOMPARE(messages().first().text, refused_as_in_use(typed, live, kBackingUp));
         // Nothing was written under the name.
         QCOMPARE(QFileInfo::exists(live), there);
         if (suffix != "-shm") QCOMPARE(QFileInfo(live).size(), size);
@@ -1122,7 +1156,7 @@ private slots:
 
         if (way.startsWith("live")) {
             QCOMPARE(messages().size(), 1);
-            QCOMPARE(messages().first().text, QString("所选文件不能用来恢复数据库，数据库没有改变。\n所选文件就是正在使用的数据库。"));
+            QCOMPARE(messages().first().text, refused_as_in_use(chosen, database, kRestoring));
             QCOMPARE(departments(), QStringList{"内科"});
             QCOMPARE(kept_copies(database), QStringList());
             return;
@@ -1327,8 +1361,10 @@ private slots:
 
         QCOMPARE(messages().size(), 1);  // refused before anything is asked
         QCOMPARE(messages().first().icon, dialogs::Icon::Critical);
-        QVERIFY2(messages().first().text.startsWith("所选文件不能用来恢复数据库，数据库没有改变。"),
-                 qPrintable(messages().first().text));
+        // A file of the live database is refused as every road refuses one.
+        if (kind == "hard link") QCOMPARE(messages().first().text, refused_as_in_use(file, database, kRestoring));
+        else QVERIFY2(messages().first().text.startsWith("所选文件不能用来恢复数据库，数据库没有改变。"),
+                      qPrintable(messages().first().text));
         QVERIFY2(messages().first().text.contains(named), qPrintable(messages().first().text));
         QVERIFY(other);
         QCOMPARE(departments(), (QStringList{"内科", "外科"}));
@@ -2787,23 +2823,19 @@ private slots:
 
     // A chosen backup whose log, log's index or journal beside it is another name (a hard link, made
     // once the station is at work) of the live database, its log or its log's index: refused,
-    // naming both, and never opened, so the station keeps its locks and nothing of the live files
-    // is written (SQLite would map and truncate an index, replay or remove a journal).
+    // naming both, in the words a print onto a live file is refused in, and never opened, so the
+    // station keeps its locks and nothing of the live files is written (SQLite would map and
+    // truncate an index, replay or remove a journal).
     void a_backup_whose_side_file_is_a_live_file_is_refused_data() {
         QTest::addColumn<QString>("side");
         QTest::addColumn<QString>("live");
-        QTest::addColumn<QString>("what");
-        const QStringList sides{"-journal", "-wal", "-shm"};
-        const QList<std::pair<QString, QString>> lives{
-            {"", "正在使用的数据库文件"}, {"-wal", "正在使用的数据库的日志文件"}, {"-shm", "正在使用的数据库的日志文件"}};
-        for (const QString& side : sides)
-            for (const auto& [live, what] : lives)
-                QTest::addRow("its %s is the database%s", qPrintable(side.mid(1)), qPrintable(live)) << side << live << what;
+        for (const char* side : {"-journal", "-wal", "-shm"})
+            for (const char* live : {"", "-wal", "-shm"})
+                QTest::addRow("its %s is the database%s", side + 1, live) << QString(side) << QString(live);
     }
     void a_backup_whose_side_file_is_a_live_file_is_refused() {
         QFETCH(QString, side);
         QFETCH(QString, live);
-        QFETCH(QString, what);
         const QString database = session_.database_path();
         const QString chosen = backup_now("live-beside" + side + live + ".db");
         QCOMPARE(::link(QFile::encodeName(database + live).constData(), QFile::encodeName(chosen + side).constData()), 0);
@@ -2822,14 +2854,115 @@ private slots:
         for (const QString& lock : {QString("db READ 1073741826-1073742335"), QString("shm READ 128-128")})
             QVERIFY2(after.contains(lock), qPrintable(lock + " let go; before: " + before.join("; ") + "; after: " + after.join("; ")));
         QCOMPARE(messages().size(), 1);
-        QCOMPARE(messages().first().text, "所选文件不能用来恢复数据库，数据库没有改变。\n所选文件旁的日志文件 " +
-                                              QDir::toNativeSeparators(chosen + side) + " 是" + what + " " +
-                                              QDir::toNativeSeparators(database + live) +
-                                              " 的另一个文件名，不是所选文件的日志。\n请移走或改名它，再恢复数据库。");
+        QCOMPARE(messages().first().text, refused_as_in_use(chosen, database + live, kRestoring, chosen + side));
         QCOMPARE(QFileInfo(database + live).size(), live_size);
         QCOMPARE(departments(), QStringList{"内科"});
         QCOMPARE(session::conn().scalar("PRAGMA integrity_check").toString(), QString("ok"));
         QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+    }
+
+    // The station works on while the database's name goes: the file is renamed (as a file manager
+    // renames it), or its name is removed while a second name (a hard link) stays. 备份 onto the
+    // name the file has now, from the window or straight, and 恢复 choosing it are refused in the
+    // words a print onto it is refused in; the file stays whole and the station's, and what it
+    // saves after is read by another process once the station has closed it. An ordinary other
+    // file is still backed up meanwhile.
+    void the_live_database_under_the_name_left_is_refused_data() {
+        QTest::addColumn<QString>("how");   // how the name the station opened went
+        QTest::addColumn<QString>("road");  // what the user does, and with "elsewhere" onto another file
+        for (const char* how : {"renamed", "hard link left"})
+            for (const char* road : {"备份 in the window", "恢复 in the window", "backup_database",
+                                     "备份 in the window elsewhere", "backup_database elsewhere"})
+                QTest::addRow("%s, %s", how, road) << QString(how) << QString(road);
+    }
+    void the_live_database_under_the_name_left_is_refused() {
+        QFETCH(QString, how);
+        QFETCH(QString, road);
+        const QString database = session_.database_path();
+        const QString left = QFileInfo(database).dir().filePath(how == "renamed" ? "moved.db" : "second.db");
+        QFile::remove(left);
+        // A commit still in the log, which the file's next opening reads only with the station's
+        // last checkpoint.
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        if (how == "renamed") {
+            QCOMPARE(::rename(QFile::encodeName(database).constData(), QFile::encodeName(left).constData()), 0);
+        } else {
+            QCOMPARE(::link(QFile::encodeName(database).constData(), QFile::encodeName(left).constData()), 0);
+            QCOMPARE(::unlink(QFile::encodeName(database).constData()), 0);
+        }
+        // The database's name is given back for the fixture to close it under.
+        const auto named_again = qScopeGuard([&] {
+            if (::link(QFile::encodeName(left).constData(), QFile::encodeName(database).constData()) == 0)
+                QFile::remove(left);
+        });
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(left).constData(), &before), 0);
+        const bool elsewhere = road.endsWith("elsewhere");
+        const QString typed = elsewhere ? out_.filePath("elsewhere.db") : left;
+        if (elsewhere) QFile::remove(typed);
+
+        QString said;
+        if (road.startsWith("恢复")) {
+            restore_from(open_backup_window(), typed);
+            QCOMPARE(messages().size(), 1);
+            said = messages().first().text;
+        } else {
+            said = backed_up(typed, road.contains("window"));
+        }
+        if (elsewhere) {
+            QCOMPARE(said, QString("数据库备份完毕！"));
+            QCOMPARE(departments_in(typed), (QStringList{"内科", "外科"}));
+        } else {
+            // The station has the file open under the name it was renamed to, or under the name
+            // removed.
+            const QString live = how == "renamed" ? left : database;
+            QCOMPARE(said, refused_as_in_use(typed, live, road.startsWith("恢复") ? kRestoring : kBackingUp));
+        }
+        QCOMPARE(kept_copies(database), QStringList());
+        QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+        // The file under the name left is the station's still, whole, and what it saves now is
+        // there for the next program that opens it.
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(left).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(session::conn().scalar("PRAGMA integrity_check").toString(), QString("ok"));
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '之后保存', '无')");
+        test::close_all_windows();
+        session::conn().close();
+        test::StationProgram other({"read", left, "SELECT group_concat(bmmc, '|') FROM (SELECT bmmc FROM sys_bmsz ORDER BY rowid)"});
+        QCOMPARE(other.next_line(), QString("value 内科|外科|之后保存"));
+        QCOMPARE(other.finish(), 0);
+    }
+
+    // Beside a backup's target lies, under the name SQLite would take for the target's log or its
+    // log's index, a second name (a hard link) of the live database's: the backup is refused,
+    // naming both, before anything of it is removed as a leftover of an older file, and the
+    // station's last commit, in its log, is kept.
+    void a_target_beside_a_live_log_is_refused_and_keeps_it_data() {
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<bool>("window");  // 备份 in the window, or backup_database
+        for (const char* side : {"-wal", "-shm"}) {
+            QTest::addRow("its %s, 备份 in the window", side + 1) << QString(side) << true;
+            QTest::addRow("its %s, backup_database", side + 1) << QString(side) << false;
+        }
+    }
+    void a_target_beside_a_live_log_is_refused_and_keeps_it() {
+        QFETCH(QString, side);
+        QFETCH(bool, window);
+        const QString database = session_.database_path();
+        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0002', '外科', '无')");
+        const QString target = out_.filePath(QString("nightly%1-%2.db").arg(side).arg(window));
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(target + suffix);
+        QCOMPARE(::link(QFile::encodeName(database + side).constData(), QFile::encodeName(target + side).constData()), 0);
+        const auto unlinked = qScopeGuard([&] { QFile::remove(target + side); });
+
+        const QString said = backed_up(target, window);
+        QCOMPARE(said, refused_as_in_use(target, database + side, kBackingUp, target + side));
+        QVERIFY(db::same_file(target + side, database + side));
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(QDir(out_.path()).entryList({QFileInfo(target).fileName() + ".part-*"}, QDir::Files), QStringList());
+        QCOMPARE(session::conn().scalar("PRAGMA integrity_check").toString(), QString("ok"));
+        QCOMPARE(departments_when_next_opened(database, out_.filePath("next")), (QStringList{"内科", "外科"}));
     }
 
     // Beside a backup's target lies, under a name the program gives its partial copies, a second

@@ -101,6 +101,17 @@ void bind_all(QSqlQuery& q, const QVariantList& params) {
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, params.at(i));
 }
 
+// SQLite leaves the log of a database whose name no longer leads to it (renamed while a station
+// works, or its name removed while a second name, a hard link, stays) as it is when the last
+// connection closes, beside the name the file had: the next opening of the file under the name it
+// has now would read none of the commits in it. They are copied into the file first, and the log
+// emptied where no other connection reads it.
+void copy_log_in_where_moved(sqlite3* h) {
+    int moved = 0;
+    if (!h || sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved) return;
+    sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
 }  // namespace
 
 void register_collations(sqlite3* handle) {
@@ -323,7 +334,10 @@ void Connection::close() {
     kept_.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
-        if (db.isOpen()) db.close();
+        if (db.isOpen()) {
+            copy_log_in_where_moved(handle_of(db));
+            db.close();
+        }
     }
     QSqlDatabase::removeDatabase(name_);
     transaction_depth_ = 0;

@@ -2,11 +2,14 @@
 
 #include "platform/dbfiles/database_file.h"
 #include "platform/dbfiles/file_names.h"
+#include "platform/dbfiles/names_opened.h"
 #include "platform/dbfiles/side_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QStringList>
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <cstdlib>
@@ -21,12 +24,14 @@ namespace {
 
 // A regular file a descriptor of this process has open: which file it is, and the name the system
 // gives it (as it was opened, every link resolved). A name since removed is the name it had, which
-// SQLite goes on using for the files beside it.
+// SQLite goes on using for the files beside it. Where SQLite's file layer opened it, also the name
+// it was opened by, which SQLite names the files beside a database after.
 struct OpenFile {
     int descriptor = -1;
     struct stat file {};
     QString name;
     bool removed = false;
+    QString opened_as;
 };
 
 // Each regular file a descriptor of this process has open, until found says it is the one sought.
@@ -39,7 +44,7 @@ bool each_open_file(const std::function<bool(const OpenFile&)>& found) {
         char* end = nullptr;
         const long number = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0' || number == ::dirfd(descriptors)) continue;
-        OpenFile open{int(number), {}, {}, false};
+        OpenFile open{int(number), {}, {}, false, {}};
         if (::fstat(open.descriptor, &open.file) != 0 || !S_ISREG(open.file.st_mode)) continue;
         char target[PATH_MAX];
         const QByteArray descriptor = QByteArrayLiteral("/proc/self/fd/") + entry->d_name;
@@ -53,6 +58,7 @@ bool each_open_file(const std::function<bool(const OpenFile&)>& found) {
             open.name.chop(kRemoved.size());
             open.removed = true;
         }
+        open.opened_as = name_opened(open.descriptor).value_or(QString());
         if (found(open)) break;
     }
     ::closedir(descriptors);
@@ -67,19 +73,26 @@ bool holds_a_database(int descriptor) {
     return read > 0 && starts_as_a_database(start.left(read));
 }
 
-}  // namespace
+// A database this process has open: which file it is, and each name SQLite may name its side
+// files after: the one SQLite opened it by, first, and the one it has now.
+struct OpenDatabase {
+    FilePlace place;
+    QStringList names;
+};
 
-std::optional<QString> database_file_named(const QString& database, const QString& path) {
-    const std::optional<FilePlace> target = place_of(path);
-    const QString base = file_opened_as(database);
-    const QStringList named = QStringList{base} + side_files_of(base);
-    const QStringList given = QStringList{database} + side_files_of(database);
-    for (qsizetype i = 0; i < named.size(); ++i)
-        if ((target && target == place_of(named.at(i))) || same_file(path, given.at(i))) return named.at(i);
+// The part of a database named database that SQLite keeps under name beside it; nothing where name
+// is none of them.
+std::optional<FileInUse::Part> part_beside(const QString& database, const QString& name) {
+    if (name.isEmpty()) return std::nullopt;
+    if (name == log_of(database)) return FileInUse::Part::Log;
+    if (name == index_of(database)) return FileInUse::Part::Index;
+    if (name == journal_of(database)) return FileInUse::Part::Journal;
     return std::nullopt;
 }
 
-std::optional<QString> database_file_in_use(const QString& path) {
+}  // namespace
+
+std::optional<FileInUse> database_file_in_use(const QString& path) {
     const std::optional<FilePlace> target = place_of(path);
     if (!target) return std::nullopt;
     QList<OpenFile> open;
@@ -88,23 +101,56 @@ std::optional<QString> database_file_in_use(const QString& path) {
             return false;
         }))
         return std::nullopt;
-    QStringList databases;
-    for (const OpenFile& file : open)
-        if (file.name.startsWith(QLatin1Char('/')) && holds_a_database(file.descriptor)) databases << file.name;
-    // What a descriptor holds, whatever its name shows now: a database, or a file open under the
+    QList<OpenDatabase> databases;
+    for (const OpenFile& file : open) {
+        if (!file.name.startsWith(QLatin1Char('/')) || !holds_a_database(file.descriptor)) continue;
+        const FilePlace place = place_of(file.file);
+        auto known = std::find_if(databases.begin(), databases.end(), [&](const OpenDatabase& d) { return d.place == place; });
+        if (known == databases.end()) known = databases.insert(databases.end(), OpenDatabase{place, {}});
+        if (!file.opened_as.isEmpty() && !known->names.contains(file.opened_as)) known->names.prepend(file.opened_as);
+        if (!known->names.contains(file.name)) known->names.append(file.name);
+    }
+    // What a descriptor holds, whatever its name shows now: a database, or a file opened under the
     // name SQLite gives one of a database's side files.
     for (const OpenFile& file : open) {
         if (place_of(file.file) != *target) continue;
-        if (databases.contains(file.name)) return file.name;
-        for (const QString& database : databases)
-            if (side_files_of(database).contains(file.name)) return file.name;
+        for (const OpenDatabase& database : databases) {
+            if (database.place == *target) return FileInUse{file.name, database.names.first(), FileInUse::Part::Database};
+            for (const QString& name : database.names) {
+                std::optional<FileInUse::Part> part = part_beside(name, file.opened_as);
+                if (!part) part = part_beside(name, file.name);
+                if (part) return FileInUse{file.name, database.names.first(), *part};
+            }
+        }
     }
-    // The side files not open now, where SQLite makes them: beside the database's name, also where
-    // that name was removed (its folder is still there).
-    for (const QString& database : databases)
-        for (const QString& side : side_files_of(database))
-            if (place_of(side) == target) return side;
+    // The side files not open now, where SQLite makes them: beside the name it opened the database
+    // by, also where that name was removed or given up (its folder is still there), and beside the
+    // name the database has now, where the next opening of it looks for them.
+    for (const OpenDatabase& database : databases)
+        for (const QString& name : database.names)
+            for (const QString& side : side_files_of(name))
+                if (place_of(side) == target) return FileInUse{side, database.names.first(), *part_beside(name, side)};
     return std::nullopt;
+}
+
+QList<NamedInUse> database_files_in_use(const QString& path) {
+    QList<NamedInUse> found;
+    for (const QString& name : QStringList{path} + side_files_of(file_opened_as(path)))
+        if (const std::optional<FileInUse> in_use = database_file_in_use(name)) found.append({name, *in_use});
+    return found;
+}
+
+QString refusal_of_file_in_use(const QString& path, const FileInUse& in_use, const QString& doing, const QString& beside) {
+    // Named as typed: a ".." after a link is no text to take away.
+    const QString absolute = name_as_read(path);
+    const QString named = QDir::toNativeSeparators(absolute);
+    const QString file = QDir::toNativeSeparators(in_use.file);
+    const QString is = (beside.isEmpty() ? absolute : beside) == in_use.file
+                           ? QStringLiteral("是正在使用的数据库文件")
+                           : QStringLiteral("是正在使用的数据库文件 %1 的另一个文件名").arg(file);
+    const QString what = beside.isEmpty() ? QStringLiteral("文件 %1 ").arg(named)
+                                          : QStringLiteral("文件 %1 旁边的 %2 ").arg(named, QDir::toNativeSeparators(beside));
+    return what + is + QStringLiteral("，不能%1。\n请另选文件名。").arg(doing);
 }
 
 bool open_in_this_process(const QString& path) {
@@ -116,21 +162,6 @@ bool open_in_this_process(const QString& path) {
         return open;
     });
     return open || !read;  // not known: left alone
-}
-
-std::optional<QString> index_held_here(const QString& path) {
-    struct stat file {};
-    if (::stat(QFile::encodeName(path).constData(), &file) != 0) return std::nullopt;
-    // Each database this process has open keeps its index beside it under SQLite's name for it.
-    std::optional<QString> held;
-    each_open_file([&](const OpenFile& open) {
-        if (!open.name.startsWith(QLatin1Char('/'))) return false;
-        const QString index = index_of(open.name);
-        struct stat beside {};
-        if (::stat(QFile::encodeName(index).constData(), &beside) == 0 && same_file(beside, file)) held = index;
-        return held.has_value();
-    });
-    return held;
 }
 
 std::optional<QString> open_here_by_another_name(const QString& path) {

@@ -3,23 +3,47 @@
 // Which of the files a name leads to are the database's, or in use in this process: asked of the
 // system and of the process's own descriptors (/proc/self/fd), without opening anything.
 
+#include <QList>
 #include <QString>
 #include <optional>
 
 namespace vellidor::db {
 
-// Where path is the database file itself or one of the files SQLite keeps beside it (-wal, -shm,
-// -journal), by name, following symbolic links, or by identity (device and inode), as a hard link
-// is, whatever its name: that file, by the name the database gives it. Nothing for any other file.
-std::optional<QString> database_file_named(const QString& database, const QString& path);
-inline bool is_database_file(const QString& database, const QString& path) {
-    return database_file_named(database, path).has_value();
-}
+// A file of a database this process has open (database_file_in_use).
+struct FileInUse {
+    enum class Part { Database, Log, Index, Journal };
+    // The file, by the name the process has it open under now (a name since removed is the name it
+    // had), or, where nothing holds it open, by the name SQLite makes it under.
+    QString file;
+    // The database it is or lies beside, by the name SQLite opened it under, which it goes on
+    // naming its log, index and journal after whatever the database is called since.
+    QString database;
+    Part part = Part::Database;
+};
 
-// Where path is, as database_file_named tells it, a database this process has open (one a
-// connection holds, a working copy) or the log, index or journal SQLite keeps beside one: that
-// file, by the name the process has it open under (or its side file's). Nothing for any other.
-std::optional<QString> database_file_in_use(const QString& path);
+// Where path is a file of a database this process has open (a connection's, a working copy's) or
+// one SQLite keeps beside such a database (its log, the log's index, its journal): which, by the
+// file's identity (device and inode), whatever it is called now, a hard link, a link followed, a
+// name the database was renamed from, asked of the process's own descriptors without opening
+// anything; for a side file not open now, where SQLite makes it, beside the name it opened the
+// database under and beside the name the database has now (the next opening's). Nothing for any
+// other file, nor where the descriptors cannot be read.
+std::optional<FileInUse> database_file_in_use(const QString& path);
+
+// A file a database named path would be (the file SQLite opens under that name, its log, index
+// and journal) that is a file of a database this process has open: the name and that file.
+struct NamedInUse {
+    QString name;
+    FileInUse in_use;
+};
+QList<NamedInUse> database_files_in_use(const QString& path);
+
+// The words that refuse doing ("把报表打印到它上面") to path, the name as the user typed it, where
+// in_use says path is a file of a database in use; where that is a file beside path (beside, the
+// name SQLite would give it), the words name both. Every road that refuses such a file refuses it
+// in these words.
+QString refusal_of_file_in_use(const QString& path, const FileInUse& in_use, const QString& doing,
+                               const QString& beside = {});
 
 // Where the file path leads to (every link followed) is one that a descriptor of this process has
 // open under another name (a hard link, a name since removed): that name. Nothing where the
@@ -33,10 +57,5 @@ std::optional<QString> open_here_by_another_name(const QString& path);
 // index or journal, or a working file held. Such a file is none to clean up or write over. True
 // too where the descriptors cannot be read.
 bool open_in_this_process(const QString& path);
-
-// Where path is (by identity, whatever its name: a hard link, a link followed) the log's index of
-// a database this process has open, and so holds SQLite's locks on through a descriptor of its
-// own and maps: that index, by the name SQLite gives it. Nothing for any other file.
-std::optional<QString> index_held_here(const QString& path);
 
 }  // namespace vellidor::db

@@ -28,7 +28,9 @@ LayerFile::LayerFile(const QString& path, Mode mode, Trying)
       name_(QFile::encodeName(name_as_read(path))),
       path_(path) {
     replace_sqlite_system_calls();
-    if ((index_ = index_held_here(path))) {
+    if (const std::optional<FileInUse> in_use = database_file_in_use(path);
+        in_use && in_use->part == FileInUse::Part::Index) {
+        index_ = in_use->file;
         code_ = SQLITE_CANTOPEN;
         system_error_ = EBUSY;
         return;

@@ -32,7 +32,7 @@ namespace vellidor::db {
 // kept with those of the connections of this process. A log's index is refused all the same:
 // SQLite maps it and resets it by rules of its own, so the layer refuses to open a file that is
 // the index of a database this process has open, by whatever name it is reached
-// (index_held_here).
+// (database_file_in_use).
 class LayerFile {
 public:
     enum class Mode { Read, Write };

@@ -1,6 +1,7 @@
 #include "platform/dbfiles/system_calls.h"
 
 #include "platform/dbfiles/held_locks.h"
+#include "platform/dbfiles/names_opened.h"
 #include "platform/dbfiles/opening.h"
 
 #include <mutex>
@@ -9,6 +10,19 @@
 namespace vellidor::db {
 
 namespace {
+
+// The opening and the closing SQLite's file layer is given: each rule's own, with the name each
+// descriptor was opened by kept meanwhile.
+int open_as_sqlite_opens(const char* path, int flags, int mode) {
+    const int handle = open_without_waiting(path, flags, mode);
+    if (handle >= 0) note_name_opened(handle, path);
+    return handle;
+}
+
+int close_as_sqlite_closes(int handle) {
+    forget_name_opened(handle);
+    return close_keeping_locks(handle);
+}
 
 bool install() {
     sqlite3_initialize();
@@ -24,8 +38,8 @@ bool install() {
     const auto replace = [layer](const char* name, auto* call) {
         return layer->xSetSystemCall(layer, name, reinterpret_cast<sqlite3_syscall_ptr>(call)) == SQLITE_OK;
     };
-    const bool opens = replace("open", &open_without_waiting);
-    return replace("close", &close_keeping_locks) && replace("fcntl", &fcntl_keeping_locks) && opens;
+    const bool opens = replace("open", &open_as_sqlite_opens);
+    return replace("close", &close_as_sqlite_closes) && replace("fcntl", &fcntl_keeping_locks) && opens;
 }
 
 // Before any code of the program, or of a library it loads, opens a database; every opening asks

@@ -4,7 +4,8 @@
 // in this process (a database, its log, the log's index, its journal), each for a rule of its own:
 // - close and fcntl: SQLite's locks are held whatever else in the process opens and closes the
 //   same files, on a description of each file kept for them (held_locks.h);
-// - open: no opening of a database's file waits on what lies under its name (opening.h).
+// - open: no opening of a database's file waits on what lies under its name (opening.h);
+// - open and close: the name each descriptor was opened by is kept until it closes (names_opened.h).
 // The three are given to the layer together, once for the whole process, before SQLite opens
 // anything: every opening of a database asks for them first, and the library does so as it is
 // loaded. No rule holds on the strength of an object that merely happens to be linked.

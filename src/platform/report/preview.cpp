@@ -1,6 +1,5 @@
 #include "platform/report/preview.h"
 
-#include "platform/dbfiles/file_names.h"
 #include "platform/dbfiles/files_in_use.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/clock.h"
@@ -40,16 +39,9 @@ bool& previews_shown() {
 // Nothing where the print may go there.
 std::optional<QString> refusal_of_file(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
-    const std::optional<QString> in_use = db::database_file_in_use(path);
+    const std::optional<db::FileInUse> in_use = db::database_file_in_use(path);
     if (!in_use) return std::nullopt;
-    // Named as typed: a ".." after a link is no text to take away.
-    const QString absolute = db::name_as_read(path);
-    const QString named = QDir::toNativeSeparators(absolute);
-    const QString file = QDir::toNativeSeparators(*in_use);
-    return absolute == *in_use
-               ? QStringLiteral("文件 %1 是正在使用的数据库文件，不能把报表打印到它上面。\n请另选文件名。").arg(named)
-               : QStringLiteral("文件 %1 是正在使用的数据库文件 %2 的另一个文件名，不能把报表打印到它上面。\n请另选文件名。")
-                     .arg(named, file);
+    return db::refusal_of_file_in_use(path, *in_use, QStringLiteral("把报表打印到它上面"));
 }
 
 // Whether the printer, about to be painted, writes into a file refused (refusal_of_file): then the
