@@ -11,6 +11,7 @@
 #include "platform/dbfiles/file_rights.h"
 #include "platform/db/raw_database.h"
 #include "platform/dialogs/dialogs.h"
+#include "disk_image.h"
 #include "failing_disk.h"
 #include "other_station.h"
 #include "station_program.h"
@@ -1180,6 +1181,11 @@ private slots:
         QTest::newRow("a link in place of the log") << "link as log";
         QTest::newRow("a link in place of the log's index") << "link as index";
         QTest::newRow("the file mounted read-only on itself") << "mounted read-only";
+        // The system's refusals of the way to the file, each named with the place it could not
+        // reach and what to do, the system's own words kept below.
+        QTest::newRow("a link to a file on a stick that fails") << "link to a failing disk";
+        QTest::newRow("a link through a plain file") << "link through a file";
+        QTest::newRow("a link to a name too long") << "link to a name too long";
     }
     void what_lies_at_the_database_name_is_told_from_a_real_start() {
         QFETCH(QString, kind);
@@ -1201,7 +1207,10 @@ private slots:
             for (const QString& sql : changes) c.exec(sql);
         };
         Unmount unmount;
+        std::optional<test::DiskImage> stick;
         QString expected;
+        // The system's words for why the file could not be reached, where the test expects them.
+        QString system_words;
         if (kind == "hard link") {
             make_database({});
             QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(elsewhere + "/data_link.db").constData()) == 0);
@@ -1325,6 +1334,38 @@ private slots:
             expected = "数据库的日志文件 " + QDir::toNativeSeparators(at) + " 的位置上是一个指向 " +
                        QDir::toNativeSeparators(elsewhere + "/log") + " 的符号链接，不是普通文件。\n"
                        "请让系统管理员移走或改名它，程序会重新建立日志文件";
+        } else if (kind == "link to a failing disk") {
+            stick.emplace(elsewhere + "/stick");
+            if (!stick->mounted()) QSKIP("mounting a disk image is not permitted here");
+            const QString file = stick->folder() + "/data_link.db";
+            create_database(file, "admin", "secret");
+            QVERIFY(make_link(file, path));
+            if (!stick->fail()) QSKIP("the system refused to shut the disk image down");
+            const QString named = QDir::toNativeSeparators(file);
+            expected = "数据库文件 " + shown + " 是指向 " + named + " 的符号链接，" + named + " 所在的磁盘（挂载于 " +
+                       QDir::toNativeSeparators(stick->folder()) + "）读写出错，它可能已被拔出或已损坏。\n"
+                       "请检查该磁盘（U 盘或移动硬盘）是否插好，拔下后重新连接；磁盘已损坏时，请让系统管理员用数据库的备份"
+                       "在可用的磁盘上恢复数据库";
+            system_words = QString::fromLocal8Bit(std::strerror(EIO)) + "：" + named;
+        } else if (kind == "link through a file") {
+            const QString plain = elsewhere + "/notes.txt";
+            QFile f(plain);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a folder");
+            f.close();
+            const QString target = plain + "/data_link.db";
+            QVERIFY(make_link(target, path));
+            expected = "数据库文件 " + shown + " 是指向 " + QDir::toNativeSeparators(target) + " 的符号链接，它指向的路径上的 " +
+                       QDir::toNativeSeparators(plain) + " 是一个普通文件，不是文件夹。\n"
+                       "请让系统管理员改正该符号链接指向的位置，或移走该符号链接，把数据库文件放在该位置";
+            system_words = QString::fromLocal8Bit(std::strerror(ENOTDIR)) + "：" + QDir::toNativeSeparators(target);
+        } else if (kind == "link to a name too long") {
+            const QString target = elsewhere + "/" + QString(300, 'x') + "/data_link.db";
+            QVERIFY(make_link(target, path));
+            expected = "数据库文件 " + shown + " 是指向 " + QDir::toNativeSeparators(target) +
+                       " 的符号链接，它指向的路径中的名称“xxxxxxxxxxxxxxxx…”长 300 字节，超过系统允许的 255 字节。\n"
+                       "请让系统管理员改正该符号链接指向的位置，或把数据库文件放到名称较短的文件夹中，让该符号链接指向它";
+            system_words = QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)) + "：" + QDir::toNativeSeparators(target);
         } else if (kind == "one byte") {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -1346,6 +1387,7 @@ private slots:
         QVERIFY2(r.exit_code == 1, qPrintable(QString("exit %1: %2").arg(r.exit_code).arg(r.err)));
         const QString told = r.err.mid(r.err.indexOf("不能打开数据库 "));
         QVERIFY2(told.startsWith("不能打开数据库 " + path + "：\n" + expected + "，然后重新启动程序。\n"), qPrintable(r.err));
+        if (!system_words.isEmpty()) QVERIFY2(told.contains("\n" + system_words + "\n"), qPrintable(r.err));
         QCOMPARE(held_in(folder), before);
         QCOMPARE(held_in(elsewhere), around);
         for (const char* suffix : {"-wal", "-shm", "-journal"}) QVERIFY(!QFileInfo::exists(QString("/dev/null") + suffix));

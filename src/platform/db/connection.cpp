@@ -169,16 +169,7 @@ void Connection::open(const QString& path, const ContentsCheck& check) {
     // QSQLITE would silently create an empty file; a missing database is an error here. Only a
     // name under which nothing lies is missing: a file behind a folder this user may not enter
     // cannot be seen either, and one this process had no descriptor left to look at is there.
-    if (look.kind == FileKind::Missing) {
-        const QString system_words = QString::fromLocal8Bit(std::strerror(look.error)) + QStringLiteral("：") + path;
-        if (no_descriptor_left(look.error)) throw too_many_open_files(path, doing, system_words);
-        if (const auto refused =
-                right_refused_at_opening(path, doing, QStringLiteral("数据库文件不能打开：%1").arg(path)))
-            throw refused->as_opening_refusal();
-        if (look.error == ENOENT)
-            throw DbError(doing, {}, QStringLiteral("数据库文件不存在：%1").arg(path), DbError::Kind::Missing);
-        throw DbError(doing, {}, QStringLiteral("数据库文件不能打开：%1").arg(system_words));
-    }
+    if (look.kind == FileKind::Missing) throw not_opened(look, doing);
     const QString file = look.file;
     const LogFiles before = log_files_of(file);
     QElapsedTimer since;
@@ -220,9 +211,8 @@ void Connection::open_file(const QString& path, const QString& doing) {
             const QString words = db.lastError().text();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            // SQLite keeps no reason once its handle is gone: the file is asked again.
-            if (const auto refused = right_refused_at_opening(path, doing, words)) throw *refused;
-            throw DbError(doing, {}, words);
+            // Told by what the system says of the name now, as any opening that fails is told.
+            throw not_opened(look_at_database_file(path), doing, words);
         }
     }
     // From here close() lets the connection go.

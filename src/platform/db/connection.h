@@ -86,7 +86,9 @@ public:
     // disk, what was refused and what to do. A log or index refused while another station is
     // still making it (the moment before SQLite gives it the database file's permissions) is
     // looked at again for a moment before it is refused. A missing file is refused as missing
-    // (DbError::missing). A lock another station holds is waited for, up to the busy timeout,
+    // (DbError::missing); a file the system would not let it reach or open (a disk that fails, a
+    // part of the way that is no folder, a name too long) is refused naming the place it could not
+    // reach and what to do (db::not_opened). A lock another station holds is waited for, up to the busy timeout,
     // and then refused as busy. A refused opening writes nothing and leaves nothing behind: a log
     // or index it made goes again, unless another connection uses it. An empty file opens as a
     // new database, unless check is given: the file is then to hold the program's data, so an

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <sqlite3.h>
@@ -130,28 +131,59 @@ DbError not_regular(const DatabaseFile& look, const QString& doing) {
                                                  : QStringLiteral("请让系统管理员移走它，把数据库文件放在该位置"));
 }
 
-// A name that is a link leading to no file: named with where it leads, since nothing can be
-// opened or made under it until the place it leads to is there again (a share mounted) or the
-// link is moved away.
-DbError leads_nowhere(const DatabaseFile& look, const QString& doing) {
-    const QString link = shown(name_as_read(look.name));
-    if (look.circle) {
+// A name that is a link leading to no file (through: the names it leads through): named with where
+// it leads, since nothing can be opened or made under it until the place it leads to is there again
+// (a share mounted) or the link is moved away.
+DbError leads_nowhere(const QString& name, const QStringList& through, bool circle, const QString& doing) {
+    const QString link = shown(name_as_read(name));
+    if (circle) {
         QStringList steps{link};
-        for (const QString& step : look.leads_through) steps << shown(step);
-        return DbError(doing, look.name, QString::fromLocal8Bit(std::strerror(ELOOP)) + QStringLiteral("：") + link,
+        for (const QString& step : through) steps << shown(step);
+        return DbError(doing, name, QString::fromLocal8Bit(std::strerror(ELOOP)) + QStringLiteral("：") + link,
                        DbError::Kind::Failed,
                        QStringLiteral("数据库文件 %1 是符号链接，它指向的链接绕成一圈（%2），不指向任何文件")
                            .arg(link, steps.join(QStringLiteral(" → "))),
                        QStringLiteral("请让系统管理员移走该符号链接，把数据库文件或指向它的符号链接放在该位置"));
     }
-    const QString target = shown(look.leads_through.last());
-    return DbError(doing, look.name, QString::fromLocal8Bit(std::strerror(ENOENT)) + QStringLiteral("：") + target,
+    const QString target = shown(through.last());
+    return DbError(doing, name, QString::fromLocal8Bit(std::strerror(ENOENT)) + QStringLiteral("：") + target,
                    DbError::Kind::Failed,
                    QStringLiteral("数据库文件 %1 是指向 %2 的符号链接，%2 不存在（它所在的共享文件夹或磁盘可能没有挂载）")
                        .arg(link, target),
                    QStringLiteral("请让系统管理员挂载 %1 所在的共享文件夹或磁盘；数据库不在那里时，移走该符号链接，"
                                   "把数据库文件放在该位置")
                        .arg(target));
+}
+
+// Where the disk that holds path is mounted, where that is not the root: a stick or a share is
+// known by it. Read from the system's list of mounts, which a failing disk still answers.
+QString mounted_at(const QString& path) {
+    const QByteArray at = QFile::encodeName(path);
+    QByteArray longest;
+    for (const Mount& m : mounts())
+        if (m.at != "/" && m.at.size() > longest.size() && (at == m.at || at.startsWith(m.at + '/'))) longest = m.at;
+    return QFile::decodeName(longest);
+}
+
+// The first part of the way to path that lies there and is no folder (every link on the way
+// followed), with what it is; nothing where no such part is found.
+std::optional<std::pair<QString, FileKind>> no_folder_on_the_way(const QString& path) {
+    const QString at = name_as_read(path);
+    for (qsizetype slash = at.indexOf(QLatin1Char('/'), 1); slash > 0; slash = at.indexOf(QLatin1Char('/'), slash + 1)) {
+        const QString part = at.left(slash);
+        struct stat info {};
+        if (::stat(QFile::encodeName(part).constData(), &info) != 0) return std::nullopt;
+        if (!S_ISDIR(info.st_mode)) return std::pair{part, kind_of(info.st_mode)};
+    }
+    return std::nullopt;
+}
+
+// The first name on the way to path longer than the system allows a name, with its length in
+// bytes; nothing where none is.
+std::optional<std::pair<QString, qsizetype>> name_too_long_in(const QString& path) {
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        if (const qsizetype bytes = QFile::encodeName(part).size(); bytes > NAME_MAX) return std::pair{part, bytes};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -163,6 +195,7 @@ bool starts_as_a_database(const QByteArray& start) {
 
 QString kind_words(FileKind kind) {
     switch (kind) {
+    case FileKind::Regular: return QStringLiteral("一个普通文件");
     case FileKind::Folder: return QStringLiteral("一个文件夹");
     case FileKind::Pipe: return QStringLiteral("一个命名管道（FIFO）");
     case FileKind::Socket: return QStringLiteral("一个套接字（socket）");
@@ -259,7 +292,8 @@ DatabaseFile look_at_database_file(const QString& name) {
 }
 
 std::optional<DbError> refusal_of(const DatabaseFile& look, Holding holding, const QString& doing) {
-    if (look.kind == FileKind::Missing && !look.leads_through.isEmpty()) return leads_nowhere(look, doing);
+    if (look.kind == FileKind::Missing && !look.leads_through.isEmpty())
+        return leads_nowhere(look.name, look.leads_through, look.circle, doing);
     if (look.kind == FileKind::Missing) return std::nullopt;
     if (look.kind != FileKind::Regular) return not_regular(look, doing);
     // The folder (or whatever lies there) is no file of the program's and may be moved away.
@@ -311,6 +345,79 @@ std::optional<DbError> refusal_of(const DatabaseFile& look, Holding holding, con
                        QStringLiteral("数据库文件 %1 是单独以只读方式挂载的，不能写入").arg(shown(look.file)),
                        QStringLiteral("请让系统管理员把该文件重新挂载为可读写，或把数据库文件放到可以写入的磁盘上"));
     return std::nullopt;
+}
+
+DbError not_opened(const DatabaseFile& look, const QString& doing, const QString& engine_words) {
+    int error = look.error;
+    int code = SQLITE_CANTOPEN;
+    if (look.kind != FileKind::Missing) {
+        // SQLite keeps no reason once its handle is gone: the file is asked again. The layer opens no
+        // link (SQLite follows the links on the way before it opens a file).
+        const LayerFile tried(look.file, LayerFile::Mode::Write, LayerFile::Trying{});
+        if (!tried.opened()) {
+            error = tried.system_error();
+            code = tried.code();
+        } else {
+            error = 0;
+        }
+    }
+    // The place the system could not reach: the file the name leads to (where it leads as far as
+    // it could be followed), named with the link that leads there where the name is one.
+    const QString place = shown(look.file);
+    QStringList words;
+    if (!engine_words.isEmpty()) words << engine_words;
+    if (error != 0) words << QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral("：") + place;
+    const QString system_words = words.isEmpty() ? place : words.join(QLatin1Char('\n'));
+    const auto refused = [&](const QString& what, const QString& remedy, DbError::Kind kind = DbError::Kind::Failed) {
+        return DbError(doing, look.name, system_words, kind, what, remedy).as_opening_refusal();
+    };
+    if (no_descriptor_left(error)) return too_many_open_files(look.name, doing, system_words);
+    if (error == EACCES || error == EPERM)
+        if (const auto right = refused_right(look.name, FailedAt::Opening, code, error, doing, system_words))
+            return right->as_opening_refusal();
+    if ((error == ENOENT || error == ELOOP) && !look.leads_through.isEmpty())
+        return leads_nowhere(look.name, look.leads_through, look.circle, doing).as_opening_refusal();
+    if (error == ENOENT)
+        return DbError(doing, {}, QStringLiteral("数据库文件不存在：%1").arg(look.name), DbError::Kind::Missing);
+    const bool link = look.name_is_link;
+    const QString lead = link ? QStringLiteral("数据库文件 %1 是指向 %2 的符号链接，").arg(shown(name_as_read(look.name)), place)
+                              : QString();
+    const QString subject = link ? lead + place : QStringLiteral("数据库文件 %1").arg(place);
+    // The way the system took to the place, where a part of it failed.
+    const QString way = link ? lead + QStringLiteral("它指向的路径") : subject + QStringLiteral(" 的路径");
+    switch (error) {
+    case EIO: {
+        const QString mount = mounted_at(look.file);
+        return refused(subject + QStringLiteral(" 所在的磁盘%1读写出错，它可能已被拔出或已损坏")
+                                     .arg(mount.isEmpty() ? QString() : QStringLiteral("（挂载于 %1）").arg(shown(mount))),
+                       QStringLiteral("请检查该磁盘（U 盘或移动硬盘）是否插好，拔下后重新连接；磁盘已损坏时，"
+                                      "请让系统管理员用数据库的备份在可用的磁盘上恢复数据库"),
+                       DbError::Kind::WriteFailed);
+    }
+    case ENOTDIR: {
+        const auto part = no_folder_on_the_way(look.file);
+        return refused(part ? way + QStringLiteral("上的 %1 是%2，不是文件夹").arg(shown(part->first), kind_words(part->second))
+                            : way + QStringLiteral("上有一部分不是文件夹"),
+                       link ? QStringLiteral("请让系统管理员改正该符号链接指向的位置，或移走该符号链接，把数据库文件放在该位置")
+                            : QStringLiteral("请让系统管理员检查数据库文件的位置，改正路径上指错的符号链接"));
+    }
+    case ENAMETOOLONG: {
+        // A name of hundreds of letters is named by its beginning.
+        constexpr int kShownLetters = 16;
+        const auto part = name_too_long_in(look.file);
+        return refused(part ? way + QStringLiteral("中的名称“%1…”长 %2 字节，超过系统允许的 %3 字节")
+                                            .arg(part->first.left(kShownLetters), QString::number(part->second),
+                                                 QString::number(NAME_MAX))
+                            : way + QStringLiteral("太长，超过系统允许的长度"),
+                       link ? QStringLiteral("请让系统管理员改正该符号链接指向的位置，或把数据库文件放到名称较短的文件夹中，"
+                                             "让该符号链接指向它")
+                            : QStringLiteral("请让系统管理员把程序和数据库文件放到名称较短的文件夹中"));
+    }
+    default:
+        return refused(subject + (error != 0 ? QStringLiteral(" 不能打开（%1）").arg(QString::fromLocal8Bit(std::strerror(error)))
+                                             : QStringLiteral(" 不能打开")),
+                       {});
+    }
 }
 
 DbError not_the_programs(const QString& file, const QString& doing, const QString& what, const QString& engine_words,

@@ -63,13 +63,6 @@ LayerFile::LayerFile(const QString& path, Mode mode, QString doing) : LayerFile(
     fail(code_);
 }
 
-std::optional<DbError> right_refused_at_opening(const QString& file, const QString& doing, const QString& engine_words) {
-    // The layer opens no link (SQLite follows the links on the way before it opens a file).
-    const LayerFile opened(file_opened_as(file), LayerFile::Mode::Write, LayerFile::Trying{});
-    if (opened.opened()) return std::nullopt;
-    return refused_right(file, FailedAt::Opening, opened.code(), opened.system_error(), doing, engine_words);
-}
-
 LayerFile::~LayerFile() {
     if (!file_ || !file_->pMethods) return;
     if (locked_) file_->pMethods->xUnlock(file_, SQLITE_LOCK_NONE);

@@ -87,9 +87,4 @@ private:
     std::optional<QString> index_;  // the open database's index this file is, refused
 };
 
-// The right refused (refused_right) where SQLite could not open file at all and kept no error
-// number: the file is opened again, for reading and writing, through the layer, to learn why
-// (nothing is made).
-std::optional<DbError> right_refused_at_opening(const QString& file, const QString& doing, const QString& engine_words);
-
 }  // namespace vellidor::db
