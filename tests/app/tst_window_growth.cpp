@@ -40,7 +40,7 @@ using namespace vellidor;
 
 namespace {
 
-constexpr int kWait = test::kDesktopWait;
+using test::kWait;
 
 QString rect_text(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
 
@@ -159,7 +159,7 @@ private slots:
         // As the program starts it: maximized over the screen.
         main_ = std::make_unique<app::MainFrm>();
         main_->showMaximized();
-        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get(), kWait));
         QTRY_COMPARE_WITH_TIMEOUT(test::active_window(), main_->winId(), kWait);
     }
     void cleanup() {

@@ -169,7 +169,7 @@ pid_t XDesktop::spawn(std::initializer_list<const char*> args, int not_inherited
 std::optional<QString> run_x_tool(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(kDesktopWait) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(kWait) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return std::nullopt;
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -268,18 +268,18 @@ QWidget* open_by_click(app::MainFrm& main, const QString& tool, const QString& w
     if (QMenu* menu = b.menu(b.band_of(tool))) {
         QMenuBar* menus = main.menuBar();
         if (!click_at(menus->mapToGlobal(menus->actionGeometry(menu->menuAction()).center()))) return nullptr;
-        if (!QTest::qWaitFor([&] { return menu->isVisible(); }, kDesktopWait)) return nullptr;
+        if (!QTest::qWaitFor([&] { return menu->isVisible(); }, kWait)) return nullptr;
         if (!click_at(menu->mapToGlobal(menu->actionGeometry(b.action(tool)).center()))) return nullptr;
     } else {
         QWidget* button = b.widget(tool);
         auto* box = qobject_cast<QToolBox*>(b.side_bar());
         if (!button || !box || !box->isAncestorOf(button)) qFatal("%s is no tool of a menu or the side bar", qPrintable(tool));
         box->setCurrentWidget(b.section(b.band_of(tool)));
-        if (!QTest::qWaitFor([&] { return button->isVisible(); }, kDesktopWait)) return nullptr;
+        if (!QTest::qWaitFor([&] { return button->isVisible(); }, kWait)) return nullptr;
         if (!click_at(button->mapToGlobal(button->rect().center()))) return nullptr;
     }
     const auto opened = [&] { return windows::instance(window) && windows::instance(window)->isVisible(); };
-    if (!QTest::qWaitFor(opened, kDesktopWait)) {
+    if (!QTest::qWaitFor(opened, kWait)) {
         qWarning("%s did not open: %s", qPrintable(window), qPrintable(last_message()));
         return nullptr;
     }
@@ -287,7 +287,7 @@ QWidget* open_by_click(app::MainFrm& main, const QString& tool, const QString& w
     // activation once the window is mapped, and that request must be behind us before the next
     // click.
     QWidget* w = windows::instance(window);
-    return QTest::qWaitFor([&] { return QApplication::activeWindow() == w && active_window() == w->winId(); }, kDesktopWait)
+    return QTest::qWaitFor([&] { return QApplication::activeWindow() == w && active_window() == w->winId(); }, kWait)
                ? w
                : nullptr;
 }

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "desktop_setting.h"
+#include "waits.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -27,9 +28,6 @@ class MainFrm;
 }
 
 namespace vellidor::test {
-
-// Long enough for the sanitizer build; a window manager that has not acted by then never will.
-constexpr int kDesktopWait = 20000;
 
 // An X server and a window manager for this program alone. The server picks a free display
 // itself, so test programs running side by side do not meet; both go when the program ends,
