@@ -62,38 +62,33 @@ std::string openbox_settings() {
            "</theme></openbox_config>\n";
 }
 
-void stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-}
-
 }  // namespace
 
 XDesktop::~XDesktop() {
-    stop(wm_);
-    stop(server_);
     if (!config_.empty()) unlink(config_.c_str());
 }
 
 std::string XDesktop::start(const QSize& screen) {
-    int fds[2];
-    if (pipe(fds) != 0) return fail("no pipe");
-    const std::string fd = std::to_string(fds[1]);
     const std::string size = std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24";
-    server_ = spawn({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp"}, fds[0]);
-    close(fds[1]);
-    if (server_ <= 0) {
-        close(fds[0]);
-        return missing("Xvfb", spawn_error_, "xvfb");
-    }
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return fail("Xvfb started but named no display");
-    display_ = ":" + number;
+    const std::optional<std::string> number = start_telling(
+        [&](const std::string& fd) {
+            return std::vector<std::string>{"Xvfb", "-displayfd", fd, "-screen", "0", size, "-nolisten", "tcp"};
+        },
+        "xvfb");
+    if (!number) return {};
+    display_ = ":" + *number;
     setenv("DISPLAY", display_.c_str(), 1);
+    // The desktop's session bus, which GTK's theme, dconf and the window manager use. Without one
+    // of the desktop's own, the first of them to ask starts one tied to the X server
+    // (dbus-launch's autolaunch), and GLib ends the program with SIGTERM when its bus goes away
+    // before the program has ended.
+    const std::optional<std::string> address = start_telling(
+        [](const std::string& fd) {
+            return std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--print-address=" + fd};
+        },
+        "dbus-daemon");
+    if (!address) return {};
+    setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
     // The window manager's settings: the desktop's own (its mouse bindings: a double click on a
     // caption bar maximizes), minimizing and restoring without the animation that slides the frame
     // to and from the task bar, so that where the window manager has a window is where it stays,
@@ -106,15 +101,15 @@ std::string XDesktop::start(const QSize& screen) {
     close(made);
     config_ = config;
     if (!written) return fail("the window manager's settings could not be written");
-    wm_ = spawn({"openbox", "--sm-disable", "--config-file", config_.c_str()}, -1);
-    if (wm_ <= 0) return missing("openbox", spawn_error_, "openbox");
+    if (spawn({"openbox", "--sm-disable", "--config-file", config_}, -1) <= 0)
+        return missing("openbox", spawn_error_, "openbox");
     // The clicks and the window manager's view are read with these.
     for (const char* tool : {"xdotool", "xprop"})
         if (!on_path(tool)) return missing(tool, "not found on the PATH", tool == std::string("xprop") ? "x11-utils" : tool);
     return display_;
 }
 
-std::string XDesktop::fail(const char* why) {
+std::string XDesktop::fail(const std::string& why) {
     error_ = why;
     return {};
 }
@@ -124,16 +119,43 @@ std::string XDesktop::missing(const char* program, const std::string& why, const
     return {};
 }
 
+std::optional<std::string> XDesktop::start_telling(const std::function<std::vector<std::string>(const std::string&)>& command,
+                                                  const std::string& package) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        fail("no pipe");
+        return std::nullopt;
+    }
+    const std::vector<std::string> args = command(std::to_string(fds[1]));
+    const pid_t pid = spawn(args, fds[0]);
+    close(fds[1]);
+    if (pid <= 0) {
+        close(fds[0]);
+        missing(args.front().c_str(), spawn_error_, package);
+        return std::nullopt;
+    }
+    std::string line;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+    close(fds[0]);
+    if (line.empty()) {
+        fail(args.front() + " started but named nothing");
+        return std::nullopt;
+    }
+    return line;
+}
+
 // The child tells the exec's failure through a pipe that a successful exec closes.
-pid_t XDesktop::spawn(std::initializer_list<const char*> args, int not_inherited) {
+pid_t XDesktop::spawn(const std::vector<std::string>& args, int not_inherited) {
     std::vector<char*> argv;
-    for (const char* a : args) argv.push_back(const_cast<char*>(a));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     int told[2];
     if (pipe2(told, O_CLOEXEC) != 0) {
         spawn_error_ = std::strerror(errno);
         return -1;
     }
+    const pid_t self = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
         spawn_error_ = std::strerror(errno);
@@ -142,7 +164,11 @@ pid_t XDesktop::spawn(std::initializer_list<const char*> args, int not_inherited
         return -1;
     }
     if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // Told to end once this program has ended; SIGTERM, so that each tidies up after itself
+        // (the X server its lock file and socket). A program that ended before this line was
+        // reached told nothing: the child ends at once.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != self) _exit(127);
         close(told[0]);
         if (not_inherited >= 0) close(not_inherited);
         const int null = ::open("/dev/null", O_RDWR);
