@@ -21,6 +21,7 @@
 #include "sheets/sheet_catalogue.h"
 #include "bench_sql.h"
 #include "ui_driver.h"
+#include "waits.h"
 
 #include <QCoreApplication>
 #include <QComboBox>
@@ -730,7 +731,7 @@ std::vector<Path> make_paths(const Workload& w) {
                      .after =
                          [process] {
                              if (!process->waitForFinished(30000)) process->kill();
-                             process->waitForFinished();
+                             process->waitForFinished(test::kWait);
                          },
                      .engine_whole =
                          [startup_statements, statements_file, w] {

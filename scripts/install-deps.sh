@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
           libgl1-mesa-dev libsqlite3-dev libsodium-dev fonts-noto-cjk python3-fonttools qt6-translations-l10n poppler-utils
-          libqt6sql6-odbc tdsodbc unixodbc libbenchmark-dev xvfb openbox x11-utils xdotool qt6-gtk-platformtheme)
+          libqt6sql6-odbc tdsodbc unixodbc libbenchmark-dev xvfb openbox dbus-daemon x11-utils xdotool qt6-gtk-platformtheme)
 # The tests' screen that changes its size: a nested X server, resized with xrandr.
 packages+=(xserver-xephyr x11-xserver-utils)
 # The tests' FAT stick: a disk that keeps no permissions of its own.

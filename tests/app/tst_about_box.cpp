@@ -5,6 +5,7 @@
 #include "platform/system/program_start.h"
 #include "platform/windows/button_keys.h"
 #include "platform/windows/windows.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -73,7 +74,7 @@ private slots:
 
     void the_whole_description_is_shown() {
         auto* w = open_about();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, test::kWait));
         auto* description = w->findChild<QLabel*>("lblDescription");
         auto* frame = description->parentWidget();
         // Every line of the wrapped text lies inside the label, and the label inside its frame.
@@ -118,7 +119,7 @@ private slots:
         QFETCH(int, key);
         system::write_value(app::kSysInfoPathKey, "/usr/bin/sysinfo");
         QPointer<app::AboutBox> w = open_about();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(QTest::qWaitForWindowActive(w, test::kWait));
         auto* ok = w->findChild<QPushButton*>("cmdOK");
         auto* sys_info = w->findChild<QPushButton*>("cmdSysInfo");
         auto drawn = [&] {

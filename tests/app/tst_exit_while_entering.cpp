@@ -9,6 +9,7 @@
 #include "reports/register_reports.h"
 #include "session_fixture.h"
 #include "ui_driver.h"
+#include "waits.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -45,7 +46,7 @@ private slots:
         app::set_program_end_handler([this](int status) { ended_ = status; });
         main_ = std::make_unique<app::MainFrm>();
         main_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get(), test::kWait));
         f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, bsfh, jydj, dw, ts_yj) VALUES "
                "(1, '谷丙转氨酶', 'A', 10, 'U/L', '正常'), (2, '白蛋白', 'B', 0, 'g/L', '正常')");
     }
@@ -69,7 +70,7 @@ private slots:
         main_->on_tool_clicked("Tool11");  // 肝功检验
         QPointer<QWidget> w = windows::instance("SH_GGJY_DJb");
         QVERIFY(w);
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(QTest::qWaitForWindowActive(w, test::kWait));
         test::click(w, "Cmdadd");
         test::type(test::find<QLineEdit>(w, "Text1_1"), "李四");
         auto* results = test::find<grid::Grid>(w, "TDBGrid1");
@@ -85,7 +86,7 @@ private slots:
             main_->close();
         } else {
             main_->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+            QVERIFY(QTest::qWaitForWindowActive(main_.get(), test::kWait));
             QTest::mouseClick(main_->bar().widget("Tool19"), Qt::LeftButton);
         }
         QCOMPARE(test::messages().size(), said + 1);

@@ -18,6 +18,7 @@
 #include "session_fixture.h"
 #include "sheets/sheet_catalogue.h"
 #include "ui_driver.h"
+#include "waits.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -716,7 +717,7 @@ class TestFailedConfirm : public QObject {
         QWidget* w = windows::instance(window);
         if (!w) qFatal("%s did not open from its tool: %s", qPrintable(window), qPrintable(test::last_message()));
         w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w)) qFatal("%s did not become active", qPrintable(window));
+        if (!QTest::qWaitForWindowActive(w, test::kWait)) qFatal("%s did not become active", qPrintable(window));
         return w;
     }
 
@@ -747,7 +748,7 @@ private slots:
         test::grant_every_right();
         main_ = std::make_unique<app::MainFrm>();
         main_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get(), test::kWait));
     }
     void cleanup() {
         test::FailingDisk::instance().heal();

@@ -11,6 +11,7 @@
 #include "platform/windows/windows.h"
 #include "session_fixture.h"
 #include "ui_driver.h"
+#include "waits.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -66,7 +67,7 @@ class TestFocusMarks : public QObject {
                 QTest::keyClick(titles, Qt::Key_Right);
             if (titles->activeAction() != menu->menuAction()) return nullptr;
             QTest::keyClick(titles, Qt::Key_Down);
-            if (!QTest::qWaitFor([menu] { return menu->isVisible(); })) return nullptr;
+            if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, test::kWait)) return nullptr;
             for (int i = 0; i < 30 && menu->activeAction() != b.action(tool); ++i) QTest::keyClick(menu, Qt::Key_Down);
             if (menu->activeAction() != b.action(tool)) return nullptr;
             QTest::keyClick(menu, Qt::Key_Return);
@@ -81,7 +82,7 @@ class TestFocusMarks : public QObject {
         }
         const app::ToolDispatch* d = app::find_dispatch(tool);
         QWidget* w = d ? windows::instance(QString::fromLatin1(d->window)) : nullptr;
-        if (!w || !QTest::qWaitFor([w] { return QApplication::activeWindow() == w && w->isAncestorOf(focus()); }))
+        if (!w || !QTest::qWaitFor([w] { return QApplication::activeWindow() == w && w->isAncestorOf(focus()); }, test::kWait))
             return nullptr;
         return w;
     }
@@ -97,7 +98,7 @@ private slots:
         main_ = std::make_unique<app::MainFrm>();
         main_->resize(1366, 768);
         main_->show();
-        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+        QVERIFY(QTest::qWaitForWindowActive(main_.get(), test::kWait));
     }
     void cleanup() {
         main_.reset();
@@ -216,7 +217,7 @@ private slots:
         QWidget* specimen = test::find<QWidget>(w, "Combo_5");
         specimen->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(specimen, Qt::Key_Return);
-        QTRY_COMPARE(focus(), static_cast<QWidget*>(diagnosis));
+        QTRY_COMPARE_WITH_TIMEOUT(focus(), static_cast<QWidget*>(diagnosis), test::kWait);
     }
 };
 

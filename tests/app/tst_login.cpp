@@ -9,6 +9,7 @@
 #include "platform/windows/button_keys.h"
 #include "platform/windows/windows.h"
 #include "test_db.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -164,11 +165,11 @@ private slots:
         if (message == kUnknown) {
             QCOMPARE(login_->name_box()->currentText(), QString());
             QCOMPARE(login_->password_box()->text(), typed_password);
-            QTRY_VERIFY(login_->name_box()->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(login_->name_box()->hasFocus(), test::kWait);
         } else {
             QCOMPARE(login_->name_box()->currentText(), typed_name);
             QCOMPARE(login_->password_box()->text(), QString());
-            QTRY_VERIFY(login_->password_box()->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(login_->password_box()->hasFocus(), test::kWait);
         }
         // Nothing of the main window changed.
         QVERIFY(disabled_tools(main_->bar()).isEmpty());
@@ -367,9 +368,9 @@ private:
     void open_login() {
         login_ = std::make_unique<app::FrmLogin>(main_->bar(), main_.get());
         login_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(login_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(login_.get(), test::kWait));
         login_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(login_.get()));
+        QVERIFY(QTest::qWaitForWindowActive(login_.get(), test::kWait));
     }
     // The buttons of the dialog drawn as its default (a default button is drawn with the outline).
     QStringList drawn_defaults() const {

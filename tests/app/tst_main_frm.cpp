@@ -7,6 +7,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/clock.h"
 #include "platform/windows/windows.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -59,7 +60,7 @@ void click(app::MainFrm& main, const QString& tool) {
     bar::Bar& b = main.bar();
     if (QMenu* menu = b.menu(b.band_of(tool))) {
         menu->popup(main.mapToGlobal(QPoint(20, 20)));
-        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QVERIFY(QTest::qWaitForWindowExposed(menu, test::kWait));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(b.action(tool)).center());
         return;
     }
@@ -165,13 +166,13 @@ private slots:
         first->findChild<QLineEdit*>()->setText("在编辑");
         first->move(60, 70);
         click(*main_, "Tool12");
-        QTRY_COMPARE(QApplication::activeWindow(), windows::instance("SH_SGJY_DJB"));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), windows::instance("SH_SGJY_DJB"), test::kWait);
         click(*main_, "Tool11");
         QCOMPARE(windows::instance("SH_GGJY_DJb"), first);
         QCOMPARE(created.value("SH_GGJY_DJb"), 1);
         QCOMPARE(first->findChild<QLineEdit*>()->text(), QString("在编辑"));
         QCOMPARE(first->pos(), QPoint(60, 70));
-        QTRY_COMPARE(QApplication::activeWindow(), first);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), first, test::kWait);
     }
 
     void tools_that_open_nothing_data() {
@@ -282,7 +283,7 @@ private slots:
     // At start the keys are in the side bar, on the open section's first tool.
     void the_keys_start_in_the_side_bar() {
         main_->show();
-        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+        QVERIFY(QTest::qWaitForWindowActive(main_.get(), test::kWait));
         QCOMPARE(QApplication::focusWidget(), main_->bar().widget("Tool8"));
     }
 
@@ -308,7 +309,7 @@ private slots:
         const QString window = QString::fromLatin1(d->window);
         if (!windows::is_registered(window)) register_fake(window);
         main_->show();
-        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+        QVERIFY(QTest::qWaitForWindowActive(main_.get(), test::kWait));
         bar::Bar& b = main_->bar();
         const QString band = b.band_of(tool);
         auto tab_to = [](QWidget* target) {
@@ -350,7 +351,7 @@ private slots:
         const QString window = QString::fromLatin1(d->window);
         if (!d->is_exit() && !windows::is_registered(window)) register_fake(window);
         main_->show();
-        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+        QVERIFY(QTest::qWaitForWindowActive(main_.get(), test::kWait));
         bar::Bar& b = main_->bar();
         QWidget* target = b.widget(tool);
         QVERIFY(b.tool_bar()->isAncestorOf(target));
@@ -444,9 +445,9 @@ private slots:
     void work_area_on_resize() {
         QFETCH(QSize, size);
         main_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get(), test::kWait));
         main_->resize(size);
-        QTRY_COMPARE(main_->size(), size.expandedTo(main_->minimumSizeHint()));
+        QTRY_COMPARE_WITH_TIMEOUT(main_->size(), size.expandedTo(main_->minimumSizeHint()), test::kWait);
         const double h = main_->bar().band_height_twips("Band7");
         const double w = main_->bar().band_width_twips("Band8");
         const double outer_w = windows::pixels_to_twips(main_->frameGeometry().width());
@@ -463,7 +464,7 @@ private slots:
 
     void work_windows_place_themselves_over_the_work_area() {
         main_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get(), test::kWait));
         QWidget* picture = main_->work_area_widget();
         const QRect global(picture->mapToGlobal(QPoint(0, 0)), picture->size());
         QCOMPARE(windows::work_area(), global);

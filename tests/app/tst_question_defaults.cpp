@@ -35,7 +35,7 @@ using namespace vellidor;
 
 namespace {
 
-constexpr int kWait = test::kDesktopWait;
+using test::kWait;
 
 // A box as it was shown before Enter answered it.
 struct Seen {
@@ -111,7 +111,7 @@ private slots:
         main_ = std::make_unique<app::MainFrm>();
         main_->resize(1200, 900);
         main_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get(), kWait));
         QTRY_COMPARE_WITH_TIMEOUT(test::active_window(), main_->winId(), kWait);
     }
     void cleanup() {

@@ -25,7 +25,7 @@ using namespace vellidor;
 
 namespace {
 
-constexpr int kWait = test::kDesktopWait;
+using test::kWait;
 
 // Sizes the nested server lists, so that xrandr can set either.
 const QSize kLarge(1280, 1024);

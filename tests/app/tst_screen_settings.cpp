@@ -13,6 +13,7 @@
 #include "sheets/register_catalogue.h"
 #include "sheets/sheet_catalogue.h"
 #include "ui_driver.h"
+#include "waits.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -198,7 +199,7 @@ QString end_out_of_view(TextBox* text, const QRect& available) {
         text->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
         return text->cursorRect(end);
     };
-    if (!QTest::qWaitFor([&] { return view->rect().contains(last_line()); }, 10000))
+    if (!QTest::qWaitFor([&] { return view->rect().contains(last_line()); }, test::kWait))
         return QStringLiteral("the last line of %1 at %2 in a view of %3x%4")
             .arg(name_of(text), rect_text(last_line()))
             .arg(view->width())
@@ -235,7 +236,7 @@ QAbstractButton* details_button(const QMessageBox* box) {
 // What of the message box lies off the screen with its details shown from the keys, as a person
 // shows them (Tab to the button, Space), and with them hidden again.
 QStringList off_the_screen_with_details(QMessageBox* box, QAbstractButton* details) {
-    if (!QTest::qWaitForWindowActive(box)) return {"the box never became the active window"};
+    if (!QTest::qWaitForWindowActive(box, test::kWait)) return {"the box never became the active window"};
     for (int tab = 0; tab < 10 && QApplication::focusWidget() != details; ++tab) test::key(Qt::Key_Tab);
     if (QApplication::focusWidget() != details) return {"Tab does not reach the details button"};
     QStringList wrong;
@@ -286,7 +287,7 @@ private slots:
         main_->move(available.topLeft());
         main_->resize(available.size());
         main_->showMaximized();
-        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get(), test::kWait));
     }
     void cleanup() { test::close_all_windows(); }
     void cleanupTestCase() {
@@ -302,7 +303,7 @@ private slots:
     void the_login_fits() {
         app::FrmLogin login(main_->bar(), main_.get());
         login.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        QVERIFY(QTest::qWaitForWindowExposed(&login, test::kWait));
         const QStringList wrong = wrong_with(&login);
         QVERIFY2(wrong.isEmpty(), qPrintable(report("frmLogin", wrong)));
     }

@@ -4,6 +4,7 @@
 #include "app/window_catalogue.h"
 #include "platform/bar/bar.h"
 #include "platform/windows/windows.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QImage>
@@ -42,10 +43,10 @@ private slots:
         const QSize stored(windows::twips_to_pixels(7650), windows::twips_to_pixels(4740));
         QCOMPARE(splash.size(), stored);
         splash.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        QVERIFY(QTest::qWaitForWindowExposed(&splash, test::kWait));
         const QSize size(qRound(stored.width() * wider), qRound(stored.height() * higher));
         splash.resize(size);
-        QTRY_COMPARE(splash.picture()->geometry(), QRect(QPoint(0, 0), size));
+        QTRY_COMPARE_WITH_TIMEOUT(splash.picture()->geometry(), QRect(QPoint(0, 0), size), test::kWait);
         QCOMPARE(splash.picture()->objectName(), QString("Picture1"));
         // Our own picture is drawn there: more than one colour.
         const QImage image = splash.picture()->grab().toImage();
@@ -84,7 +85,7 @@ private slots:
         session::reset_shared_state();
         app::MainFrm main;
         main.show();
-        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QVERIFY(QTest::qWaitForWindowActive(&main, test::kWait));
         QWidget* tool = main.bar().widget("Tool6");
         for (int i = 0; i < 20 && QApplication::focusWidget() != tool; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
@@ -92,8 +93,8 @@ private slots:
         QTest::keyClick(tool, Qt::Key_Return);
         auto* splash = qobject_cast<app::SplashWindow*>(windows::instance("frmSplash"));
         QVERIFY(splash);
-        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(splash));
-        QTRY_COMPARE(QApplication::focusWidget(), splash->picture());
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(splash), test::kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), splash->picture(), test::kWait);
         QPointer<QWidget> guard(splash);
         // As the keyboard gives it, to whatever of the window holds the keys.
         QTest::keyClick(splash->windowHandle(), Qt::Key(key), modifiers);

@@ -17,6 +17,7 @@
 #include "station_program.h"
 #include "test_db.h"
 #include "ui_driver.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -104,9 +105,9 @@ Run start(const QString& program, const QStringList& args = {},
     // Nobody answers at the terminal: a question asked reads the end of the input.
     p.closeWriteChannel();
     Run r;
-    if (!p.waitForFinished(60000)) {
+    if (!p.waitForFinished(test::kWait)) {
         p.kill();
-        p.waitForFinished();
+        p.waitForFinished(test::kWait);
         return r;
     }
     r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
@@ -222,7 +223,7 @@ QStringList beside(const QString& file) {
 bool mounted(const QStringList& args) {
     QProcess p;
     p.start("mount", args);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(test::kWait) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // What the process writes to its standard error while it lives, kept in a file of its own.
@@ -307,7 +308,7 @@ private slots:
         QWidget window;  // any window of the program, dialog or not
         auto* button = new QPushButton(QString::fromUtf8("查询"), &window);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, test::kWait));
         button->setFocus();
         QSignalSpy clicked(button, &QPushButton::clicked);
         QTest::keyClick(button, Qt::Key_Return);

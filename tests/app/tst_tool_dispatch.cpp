@@ -11,6 +11,7 @@
 #include "settings/section_settings_catalogue.h"
 #include "sheets/sheet_catalogue.h"
 #include "ui_driver.h"
+#include "waits.h"
 
 #include <QHash>
 #include <QScreen>
@@ -143,7 +144,7 @@ private slots:
         app::MainFrm main;
         main.resize(1600, 1000);
         main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(QTest::qWaitForWindowExposed(&main, test::kWait));
         main.on_tool_clicked(tool);
         QWidget* w = windows::instance(window);
         QVERIFY2(w, qPrintable(tool + ": " + test::last_message()));
@@ -170,7 +171,7 @@ private slots:
         f.exec("INSERT INTO sh_ggjy_xmsz (xc, jyxm, bsfh, jydj, dw, ts_yj) VALUES (1, '总蛋白', '总', 10, 'g/L', '正常')");
         auto* main = new app::MainFrm;
         main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(QTest::qWaitForWindowExposed(main, test::kWait));
         main->on_tool_clicked("Tool11");
         QPointer<QWidget> sheet = windows::instance("SH_GGJY_DJb");
         QVERIFY(sheet);
@@ -276,7 +277,7 @@ private slots:
         app::MainFrm main;
         main.resize(1600, 1000);
         main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(QTest::qWaitForWindowExposed(&main, test::kWait));
         app::apply_rights(main.bar(), {});
         QVERIFY(main.bar().is_enabled(tool));
         main.on_tool_clicked(tool);

@@ -12,6 +12,7 @@
 #include "reports/register_reports.h"
 #include "session_fixture.h"
 #include "ui_driver.h"
+#include "waits.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -85,7 +86,7 @@ private slots:
         QFETCH(QSize, twips);
         app::MainFrm main;
         main.showMaximized();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(QTest::qWaitForWindowExposed(&main, test::kWait));
         std::unique_ptr<app::FrmLogin> login;
         QWidget* w = nullptr;
         if (tool.isEmpty()) {
@@ -96,7 +97,7 @@ private slots:
             main.bar().action(tool)->trigger();
             w = windows::instance(window);
         }
-        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        QVERIFY(w && QTest::qWaitForWindowExposed(w, test::kWait));
         QCOMPARE(w->size(), QSize(windows::twips_to_pixels(twips.width()), windows::twips_to_pixels(twips.height())));
         login.reset();
         test::close_all_windows();
@@ -121,7 +122,7 @@ private slots:
         app::MainFrm main;
         main.resize(1600, 1000);
         main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(QTest::qWaitForWindowExposed(&main, test::kWait));
         QWidget* w = windows::open_window(window, false);
         QVERIFY(w);
         test::click(w, "Cmdadd");

@@ -43,7 +43,7 @@ using namespace vellidor;
 
 namespace {
 
-constexpr int kWait = test::kDesktopWait;
+using test::kWait;
 
 using test::placed;
 using test::rect_text;
@@ -146,7 +146,7 @@ private slots:
         // As the program starts it: maximized over the screen.
         main_ = std::make_unique<app::MainFrm>();
         main_->showMaximized();
-        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get(), kWait));
         QTRY_COMPARE_WITH_TIMEOUT(test::active_window(), main_->winId(), kWait);
     }
     void cleanup() {

@@ -34,7 +34,7 @@ using test::windows_of;
 using test::x_property;
 using test::xdotool;
 
-constexpr int kWait = test::kDesktopWait;
+using test::kWait;
 
 bool key(const QString& name) { return test::press_key(name); }
 
@@ -79,7 +79,7 @@ private slots:
         main_ = std::make_unique<app::MainFrm>();
         main_->resize(1200, 900);
         main_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get(), kWait));
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), main_.get(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(active_window(), main_->winId(), kWait);
     }

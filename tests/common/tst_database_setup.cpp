@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "common/database_creation.h"
 #include "test_db.h"
+#include "waits.h"
 
 #include <QDir>
 #include <QProcess>
@@ -120,14 +121,14 @@ private slots:
         env.insert("VELLIDOR_ADMIN_PASSWORD", "pa'ss");
         p.setProcessEnvironment(env);
         p.start(dir.filePath("vellidor"), {"--init-db"});
-        QVERIFY(p.waitForFinished(60000));
+        QVERIFY(p.waitForFinished(test::kWait));
         QCOMPARE(p.exitCode(), 0);
         db::Connection c(dir.filePath("data_link.db"));
         QVERIFY(verify_password(c.scalar("SELECT pass FROM wq_pass WHERE name=?", {QString::fromUtf8("主任")}).toString(),
                                 "pa'ss"));
         // A second run refuses and leaves the file as it was.
         p.start(dir.filePath("vellidor"), {"--init-db"});
-        QVERIFY(p.waitForFinished(60000));
+        QVERIFY(p.waitForFinished(test::kWait));
         QVERIFY(p.exitCode() != 0);
         QCOMPARE(c.scalar("SELECT count(*) FROM wq_pass").toInt(), 1);
     }
@@ -157,10 +158,10 @@ private slots:
         env.remove("VELLIDOR_ADMIN_PASSWORD");
         p.setProcessEnvironment(env);
         p.start(dir.filePath("vellidor"), {"--init-db"});
-        QVERIFY(p.waitForStarted(60000));
+        QVERIFY(p.waitForStarted(test::kWait));
         p.write(typed);
         p.closeWriteChannel();
-        QVERIFY(p.waitForFinished(60000));
+        QVERIFY(p.waitForFinished(test::kWait));
         const QString err = QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(p.exitCode() == 0, qPrintable(err));
         const QStringList lines = err.split('\n');
@@ -201,10 +202,10 @@ private slots:
         if (from_env) env.insert("VELLIDOR_ADMIN_PASSWORD", "");
         p.setProcessEnvironment(env);
         p.start(dir.filePath("vellidor"), {"--init-db"});
-        QVERIFY(p.waitForStarted(60000));
+        QVERIFY(p.waitForStarted(test::kWait));
         p.write(typed);
         p.closeWriteChannel();
-        QVERIFY(p.waitForFinished(60000));
+        QVERIFY(p.waitForFinished(test::kWait));
         const QString err = QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(p.exitCode() != 0, qPrintable(err));
         QVERIFY2(err.contains("密码不能为空"), qPrintable(err));

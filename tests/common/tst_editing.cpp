@@ -4,6 +4,7 @@
 #include "platform/db/recordset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/windows.h"
+#include "waits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,7 +96,7 @@ class TestEditing : public QObject {
 
     static void show(QWidget& w) {
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, test::kWait));
     }
 
 private slots:
@@ -274,7 +275,7 @@ private slots:
         QWidget* receiver = QApplication::focusWidget();
         const QString before = editable_combo ? w.combo->currentText() : w.boxes[2]->text();
         QTest::keyClick(receiver, Qt::Key_Return);
-        QTRY_COMPARE(QApplication::focusWidget(), after);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), after, test::kWait);
         QCOMPARE(returned.count(), 0);  // the box never saw the Enter
         QCOMPARE(editable_combo ? w.combo->currentText() : w.boxes[2]->text(), before);
         if (editable_combo) QCOMPARE(w.combo->count(), 3);

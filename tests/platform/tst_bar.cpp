@@ -1,5 +1,6 @@
 #include "platform/bar/bar.h"
 #include "platform/windows/windows.h"
+#include "waits.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -62,7 +63,7 @@ void click(bar::Bar& b, const QString& name) {
     QVERIFY(w);
     if (auto* menu = qobject_cast<QMenu*>(b.menu(b.band_of(name)))) {
         menu->popup(QPoint(10, 10));
-        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QVERIFY(QTest::qWaitForWindowExposed(menu, test::kWait));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(b.action(name)).center());
         return;
     }
@@ -81,7 +82,7 @@ private slots:
         host_->setCentralWidget(bar_->side_bar());
         host_->resize(800, 600);
         host_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(host_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(host_.get(), test::kWait));
     }
     void cleanup() { host_.reset(); }
 
@@ -179,7 +180,7 @@ private slots:
     void the_side_bar_is_worked_by_keys() {
         QFETCH(int, press);
         QFETCH(Qt::KeyboardModifiers, modifiers);
-        QVERIFY(QTest::qWaitForWindowActive(host_.get()));
+        QVERIFY(QTest::qWaitForWindowActive(host_.get(), test::kWait));
         QSignalSpy spy(bar_, &bar::Bar::tool_clicked);
         QToolBox* box = bar_->side_bar();
         QCOMPARE(box->currentIndex(), 0);
@@ -210,7 +211,7 @@ private slots:
     }
 
     void arrows_step_through_the_side_bar() {
-        QVERIFY(QTest::qWaitForWindowActive(host_.get()));
+        QVERIFY(QTest::qWaitForWindowActive(host_.get(), test::kWait));
         bar_->focus_side_bar();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), bar_->widget("Tool14"));
@@ -231,7 +232,7 @@ private slots:
     void the_tool_bar_is_worked_by_keys() {
         QFETCH(int, press);
         QFETCH(Qt::KeyboardModifiers, modifiers);
-        QVERIFY(QTest::qWaitForWindowActive(host_.get()));
+        QVERIFY(QTest::qWaitForWindowActive(host_.get(), test::kWait));
         QSignalSpy spy(bar_, &bar::Bar::tool_clicked);
         bar_->focus_side_bar();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
@@ -255,7 +256,7 @@ private slots:
     // A section caption that holds the focus is framed, as a tool holding it is: moving the
     // focus from one caption to the next changes both, and the one holding it is the one framed.
     void a_focused_caption_is_framed() {
-        QVERIFY(QTest::qWaitForWindowActive(host_.get()));
+        QVERIFY(QTest::qWaitForWindowActive(host_.get(), test::kWait));
         QAbstractButton* first = bar_->section_caption("ChildBand1");
         QAbstractButton* second = bar_->section_caption("ChildBand2");
         // Open the second section, so that the first caption's next stop is a tool.
@@ -293,7 +294,7 @@ private slots:
     }
 
     void a_switched_off_tool_is_not_started_by_keys() {
-        QVERIFY(QTest::qWaitForWindowActive(host_.get()));
+        QVERIFY(QTest::qWaitForWindowActive(host_.get(), test::kWait));
         QSignalSpy spy(bar_, &bar::Bar::tool_clicked);
         bar_->set_enabled("Tool8", false);
         bar_->focus_side_bar();

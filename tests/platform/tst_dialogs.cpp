@@ -1,4 +1,5 @@
 #include "platform/dialogs/dialogs.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -35,7 +36,7 @@ private slots:
         QFETCH(int, buttons);
         const auto box = dialogs::make_message_box(title, text, Icon(icon), Buttons(buttons));
         box->show();
-        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(box.get(), test::kWait));
         QFont font = QApplication::font("QMdiSubWindowTitleBar");
         font.setBold(true);
         const QFontMetrics metrics(font);
@@ -52,8 +53,8 @@ private slots:
         const auto box = dialogs::make_message_box(QString(dialogs::kSystemTitle), text, Icon::None, Buttons::Ok);
         shorter->show();
         box->show();
-        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
-        QVERIFY(QTest::qWaitForWindowExposed(shorter.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(box.get(), test::kWait));
+        QVERIFY(QTest::qWaitForWindowExposed(shorter.get(), test::kWait));
         QCOMPARE_GT(box->width(), shorter->width());
     }
 };

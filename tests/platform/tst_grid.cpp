@@ -6,6 +6,7 @@
 #include "platform/grid/recordset_model.h"
 #include "platform/windows/focus_marks.h"
 #include "ui_driver.h"
+#include "waits.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -52,7 +53,7 @@ class TestGrid : public QObject {
     QWidget* focus() {
         if (!QApplication::focusWidget()) {
             grid_->window()->activateWindow();
-            if (!QTest::qWaitForWindowActive(grid_->window())) qFatal("the grid did not become active again");
+            if (!QTest::qWaitForWindowActive(grid_->window(), test::kWait)) qFatal("the grid did not become active again");
         }
         return QApplication::focusWidget();
     }
@@ -78,7 +79,7 @@ class TestGrid : public QObject {
     void show_grid() {
         grid_->resize(700, 300);
         grid_->show();
-        QVERIFY(QTest::qWaitForWindowActive(grid_.get()));
+        QVERIFY(QTest::qWaitForWindowActive(grid_.get(), test::kWait));
     }
 
     // The item column picks from the master list, as the panel settings' grids do.
@@ -516,7 +517,7 @@ private slots:
         layout->addWidget(grid_.get());
         window.resize(700, 400);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, test::kWait));
         grid_->set_allow_update(true);
         click_cell(1, 2);
         type_into_current("NaN", false);
@@ -560,7 +561,7 @@ private slots:
         layout->addWidget(after);
         window.resize(700, 400);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, test::kWait));
         grid_->set_allow_update(true);
         click_cell(0, 1);
         QTest::keyClick(grid_->view(), Qt::Key_Tab);
@@ -585,7 +586,7 @@ private slots:
         layout->addWidget(new QLineEdit(&window));
         window.resize(700, 400);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, test::kWait));
         grid_->set_allow_update(true);
         click_cell(0, 2);
         type_into_current("x", false);
@@ -609,7 +610,7 @@ private slots:
         QCOMPARE(combo->count(), 3);
         QCOMPARE(combo->itemText(1), QString("DBIL"));
         combo->showPopup();
-        QTRY_VERIFY(combo->view()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(combo->view()->isVisible(), test::kWait);
         // A drop-down grid: its one column under the caption of the cell's column.
         auto* list_view = qobject_cast<QTableView*>(combo->view());
         QVERIFY(list_view);
@@ -668,7 +669,7 @@ private slots:
         combo = qobject_cast<QComboBox*>(grid_->view()->open_editor());
         QVERIFY(combo);
         combo->showPopup();
-        QTRY_VERIFY(combo->view()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(combo->view()->isVisible(), test::kWait);
         combo->view()->setCurrentIndex(combo->model()->index(2, 0));
         QTest::keyClick(combo->view(), Qt::Key_Return);
         QCoreApplication::processEvents();
@@ -738,7 +739,7 @@ private slots:
         QCOMPARE(combo->currentText(), QString("XY"));
         QCOMPARE(picked.count(), 0);
         QTest::keyClick(focus(), Qt::Key_Down, Qt::AltModifier);
-        QTRY_VERIFY(combo->view()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(combo->view()->isVisible(), test::kWait);
         combo->hidePopup();
     }
 

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/report/designer.h"
 #include "platform/report/registry.h"
+#include "waits.h"
 
 #include <QMainWindow>
 #include <QPrintPreviewDialog>
@@ -332,7 +333,7 @@ private slots:
         QVERIFY(d.render_pdf(path));
         QProcess p;
         p.start(QStandardPaths::findExecutable("pdftotext"), {"-enc", "UTF-8", path, "-"});
-        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(p.waitForFinished(test::kWait));
         const QString raw = QString::fromUtf8(p.readAllStandardOutput());
         QVERIFY2(raw.contains(text), qPrintable(raw));
         for (const uint c : raw.toUcs4()) QVERIFY2(c < 0x2E80 || c > 0x2FDF, qPrintable(raw));
@@ -419,10 +420,10 @@ private slots:
         work.setGeometry(200, 150, 500, 400);
         if (printer != "none") {
             main.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&main));
+            QVERIFY(QTest::qWaitForWindowExposed(&main, test::kWait));
         }
         work.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&work));
+        QVERIFY(QTest::qWaitForWindowExposed(&work, test::kWait));
         const Document doc = Designer(Layout{}).run();
         QPrinter target(QPrinter::HighResolution);
         const std::unique_ptr<QPrintPreviewDialog> dialog =

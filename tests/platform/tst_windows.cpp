@@ -6,6 +6,7 @@
 #include "platform/windows/windows.h"
 #include "caption_ink.h"
 #include "ui_driver.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -148,7 +149,7 @@ private slots:
     // Until the window is the application's active one (a window owned by the active one counts
     // as active to its QWindow before the activation has reached it).
     static bool becomes_active(QWidget* w) {
-        return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; });
+        return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, test::kWait);
     }
 
     // The work windows opened over their owner, each then active in turn; the last is active.
@@ -156,7 +157,7 @@ private slots:
         owner_ = std::make_unique<QWidget>();
         owner_->resize(800, 600);
         owner_->show();
-        if (!QTest::qWaitForWindowActive(owner_.get())) qFatal("the owner did not become active");
+        if (!QTest::qWaitForWindowActive(owner_.get(), test::kWait)) qFatal("the owner did not become active");
         QList<QPointer<QWidget>> opened;
         for (const QString& name : names) {
             QWidget* w = windows::open_window(name, false, owner_.get());
@@ -198,7 +199,7 @@ private slots:
         layout->addWidget(box);
         layout->addWidget(button);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, test::kWait));
         button->setFocus();
         button->setEnabled(enabled);
         QSignalSpy clicked(button, &QPushButton::clicked);
@@ -226,7 +227,7 @@ private slots:
         QSignalSpy other_clicked(other, &QPushButton::clicked);
         QSignalSpy cancel_clicked(cancel, &QPushButton::clicked);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(QTest::qWaitForWindowActive(&dialog, test::kWait));
 
         other->setFocus();  // Qt's own auto-default press, not a second one
         QTest::keyClick(other, Qt::Key_Return);
@@ -271,7 +272,7 @@ private slots:
             layout->addWidget(new QPushButton("打印", plain.get()));
             w = plain.get();
             w->show();
-            QVERIFY(QTest::qWaitForWindowActive(w));
+            QVERIFY(QTest::qWaitForWindowActive(w, test::kWait));
             w->findChildren<QPushButton*>().last()->setDefault(on_default);
             w->findChildren<QPushButton*>().last()->setFocus(Qt::OtherFocusReason);
         }
@@ -537,14 +538,14 @@ private slots:
         test::show(&w);
         if (shown == "maximized") {
             w.showMaximized();
-            QTRY_VERIFY(w.isMaximized());
+            QTRY_VERIFY_WITH_TIMEOUT(w.isMaximized(), test::kWait);
         }
         QCoreApplication::processEvents();
         const QRect before = w.geometry();
         QString name = "欧阳主任医师";
         while (doctor->fontMetrics().horizontalAdvance(name) <= available.width()) name += "（心血管内科会诊）";
         doctor->setText(name);
-        QTRY_VERIFY(doctor->width() >= doctor->minimumSizeHint().width());
+        QTRY_VERIFY_WITH_TIMEOUT(doctor->width() >= doctor->minimumSizeHint().width(), test::kWait);
         QCoreApplication::processEvents();
         QVERIFY2(available.contains(w.frameGeometry()),
                  qPrintable(QString("%1,%2 %3x%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
@@ -587,15 +588,15 @@ private slots:
         test::show(&w);
         const QRect given(available.right() - 300, available.bottom() - 200, 700, 450);
         w.setGeometry(given);
-        QTRY_COMPARE(w.geometry(), given);
+        QTRY_COMPARE_WITH_TIMEOUT(w.geometry(), given, test::kWait);
         if (then == "shown again") {
             w.hide();
             w.show();
         } else if (then == "restored") {
             w.showMinimized();
-            QTRY_VERIFY(w.isMinimized());
+            QTRY_VERIFY_WITH_TIMEOUT(w.isMinimized(), test::kWait);
             w.showNormal();
-            QTRY_VERIFY(!w.isMinimized());
+            QTRY_VERIFY_WITH_TIMEOUT(!w.isMinimized(), test::kWait);
         } else {
             label->setText("送检医生姓名");
         }
@@ -613,7 +614,7 @@ private slots:
         windows::place_window(&w, QRect(200, 200, 120, 60), windows::Sizing::Fixed);
         test::show(&w);
         label->setText(QString(60, QChar(0x957f)));  // 长 sixty times
-        QTRY_VERIFY(label->width() >= label->minimumSizeHint().width());
+        QTRY_VERIFY_WITH_TIMEOUT(label->width() >= label->minimumSizeHint().width(), test::kWait);
         QCOMPARE(w.minimumSize(), w.maximumSize());
         QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(w.frameGeometry()));
     }
@@ -751,7 +752,7 @@ private slots:
         auto* ret = last->findChild<QPushButton*>("Cmdreturn");
         ret->setFocus();
         QTest::keyClick(ret, Qt::Key_Return);
-        QTRY_COMPARE(QApplication::activeWindow(), windows::instance(expected));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), windows::instance(expected), test::kWait);
         QCOMPARE(QApplication::focusWidget(), windows::instance(expected)->findChild<QLineEdit*>("box"));
         QCOMPARE(windows::instance("Third"), nullptr);
     }
@@ -822,7 +823,7 @@ private slots:
         windows::open_window("Counted", true);
         const bool returned_while_waiting = !waiting_after_refusal;
         // Let the pending close run before the locals go.
-        QTRY_VERIFY(waiting_after_refusal);
+        QTRY_VERIFY_WITH_TIMEOUT(waiting_after_refusal, test::kWait);
         windows::set_modal_blocking(false);
         QVERIFY(refused);
         QVERIFY(!returned_while_waiting);
@@ -905,7 +906,7 @@ private slots:
         const auto [locked_box, locked_text] = make();
         locked_box->setEnabled(false);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, test::kWait));
         const test::Painted open = test::painted(open_text);
         const test::Painted locked = test::painted(locked_text);
         if (background.isValid()) QCOMPARE(open.background, background);

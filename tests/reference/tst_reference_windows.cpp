@@ -6,6 +6,7 @@
 #include "reference/users_rights_editor.h"
 #include "session_fixture.h"
 #include "ui_driver.h"
+#include "waits.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -66,7 +67,7 @@ private slots:
         // One instance: opening again raises the same window.
         QCOMPARE(windows::open_window(name, true), w.data());
         test::click(w, "Cmdreturn");
-        QTRY_VERIFY(!w);
+        QTRY_VERIFY_WITH_TIMEOUT(!w, test::kWait);
         QVERIFY(!windows::instance(name));
     }
 

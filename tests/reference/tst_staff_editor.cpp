@@ -1,5 +1,6 @@
 #include "editor_test_util.h"
 #include "reference/reference_data_editor.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -262,7 +263,7 @@ private slots:
         QVERIFY(w_->isVisible());
         click(w_, "Cmdcancel");
         w_->close();
-        QTRY_VERIFY(!w_);
+        QTRY_VERIFY_WITH_TIMEOUT(!w_, test::kWait);
     }
 };
 

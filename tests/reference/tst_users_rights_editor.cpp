@@ -6,6 +6,7 @@
 #include "reference/rights.h"
 #include "reference/users_rights_editor.h"
 #include "platform/windows/windows.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -189,7 +190,7 @@ private slots:
         app::MainFrm main;
         app::FrmLogin login(main.bar(), &main);
         login.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        QVERIFY(QTest::qWaitForWindowExposed(&login, test::kWait));
         type(login.name_box()->lineEdit(), "张明");
         type(login.password_box(), "zm123");
         QTest::mouseClick(login.ok_button(), Qt::LeftButton);
@@ -356,7 +357,7 @@ private slots:
         QVERIFY(w_->isVisible());
         click(w_, "Cmdcancel");
         click(w_, "Cmdreturn");
-        QTRY_VERIFY(!w_);
+        QTRY_VERIFY_WITH_TIMEOUT(!w_, test::kWait);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "platform/report/report.h"
 #include "reports/register_reports.h"
 #include "reports/result_sheet_print.h"
+#include "waits.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -529,7 +530,7 @@ void TstResultSheetReport::results_stand_in_their_column_apart_from_their_units(
     QVERIFY(prepare(liver_print(tdb.path(), kSheet)).render_pdf(pdf));
     QProcess p;
     p.start(QStandardPaths::findExecutable("pdftotext"), {"-bbox", "-enc", "UTF-8", pdf, "-"});
-    QVERIFY(p.waitForFinished(30000));
+    QVERIFY(p.waitForFinished(test::kWait));
     struct Word {
         double left, right, top;
         QString text;

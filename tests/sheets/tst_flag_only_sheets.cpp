@@ -17,6 +17,7 @@
 #include "sheets/result_sheet_window.h"
 #include "sheets/sheet_catalogue.h"
 #include "ui_driver.h"
+#include "waits.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -109,7 +110,7 @@ class TestFlagOnlySheets : public QObject {
         auto* w = qobject_cast<ResultSheetWindow*>(windows::instance(window));
         if (!w) qFatal("%s did not open from its tool", qPrintable(window));
         w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w)) qFatal("%s did not become active", qPrintable(window));
+        if (!QTest::qWaitForWindowActive(w, test::kWait)) qFatal("%s did not become active", qPrintable(window));
         return w;
     }
 

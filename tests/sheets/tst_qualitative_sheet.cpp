@@ -14,6 +14,7 @@
 #include "sheets/window_registration.h"
 #include "sheets/result_sheet_window.h"
 #include "ui_driver.h"
+#include "waits.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -736,7 +737,7 @@ private slots:
         rheumatism_items(3);
         app::MainFrm main;
         main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(QTest::qWaitForWindowExposed(&main, test::kWait));
         test::grant_every_right();
         session::shared().granted_rights.remove(right);
         main.on_tool_clicked(tool);
@@ -745,7 +746,7 @@ private slots:
         main.on_tool_clicked(tool);
         auto* w = qobject_cast<ResultSheetWindow*>(windows::instance(window));
         QVERIFY(w);
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(QTest::qWaitForWindowActive(w, test::kWait));
         QCOMPARE(w->windowModality(), modal ? Qt::ApplicationModal : Qt::NonModal);
 
         // 新增, a result, 确认.

@@ -15,6 +15,7 @@
 #include "sheets/register_window.h"
 #include "sheets/window_registration.h"
 #include "ui_driver.h"
+#include "waits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -665,7 +666,7 @@ private slots:
         click(w, "Cmdadd");
         test::type(memo(w, 8), "abc");
         test::press(memo(w, 8), Qt::Key_Return);
-        QTRY_VERIFY(!memo(w, 8)->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(!memo(w, 8)->hasFocus(), test::kWait);
         QCOMPARE(memo(w, 8)->toPlainText(), QString("abc"));
     }
 

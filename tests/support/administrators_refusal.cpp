@@ -9,6 +9,7 @@
 #include "ui_driver.h"
 #include "upkeep/backup.h"
 #include "upkeep/backup_restore_window.h"
+#include "waits.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -40,7 +41,7 @@ void meet_refusal(const QString& refusal, const QString& file) {
     }
     upkeep::BackupRestoreWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, kWait));
     dialogs::seam::answer_file(file);
     find<QPushButton>(&window, QStringLiteral("cmdrestore"))->click();
 }

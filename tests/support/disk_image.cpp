@@ -1,4 +1,5 @@
 #include "disk_image.h"
+#include "waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,7 @@ bool run(const QString& program, const QStringList& arguments) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, arguments);
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(kWait) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // ext4's own request to stop the file system as a failed disk stops it (linux/ext4.h, which the

@@ -5,6 +5,7 @@
 
 #include "platform/report/designer.h"
 #include "platform/report/preview.h"
+#include "waits.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -19,7 +20,7 @@ inline QStringList pdf_pages(const QString& pdf) {
     if (tool.isEmpty()) return {};
     QProcess p;
     p.start(tool, {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+    if (!p.waitForFinished(kWait) || p.exitCode() != 0) return {};
     QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
     return pages;

@@ -1,4 +1,5 @@
 #include "small_disk.h"
+#include "waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,7 @@ SmallDisk::SmallDisk(const QString& at, const QString& size) : at_(at) {
     QProcess p;
     p.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
                                       QStringLiteral("size=") + size, QStringLiteral("tmpfs"), at});
-    mounted_ = p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    mounted_ = p.waitForFinished(kWait) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 SmallDisk::~SmallDisk() {

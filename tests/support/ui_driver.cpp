@@ -4,6 +4,7 @@
 #include "platform/grid/grid.h"
 #include "platform/grid/grid_view.h"
 #include "platform/windows/windows.h"
+#include "waits.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -104,14 +105,14 @@ QWidget* open(const QString& name, bool modal) {
     QWidget* w = windows::open_window(name, modal);
     if (!w) qFatal("window %s did not open", qPrintable(name));
     w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w)) qFatal("window %s did not become active", qPrintable(name));
+    if (!QTest::qWaitForWindowActive(w, kWait)) qFatal("window %s did not become active", qPrintable(name));
     return w;
 }
 
 void show(QWidget* window) {
     window->show();
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window)) qFatal("window %s did not become active", qPrintable(describe(window)));
+    if (!QTest::qWaitForWindowActive(window, kWait)) qFatal("window %s did not become active", qPrintable(describe(window)));
 }
 
 // ---- Acting on controls
@@ -177,7 +178,8 @@ void pick(QComboBox* combo, const QString& text) {
     QWidget* window = combo->window();
     if (!combo->view()->isVisible()) combo->showPopup();
     QAbstractItemView* list = combo->view();
-    if (!QTest::qWaitFor([list] { return list->isVisible(); })) return fail(QStringLiteral("the list of %1 did not open").arg(describe(combo)));
+    if (!QTest::qWaitFor([list] { return list->isVisible(); }, kWait))
+        return fail(QStringLiteral("the list of %1 did not open").arg(describe(combo)));
     list->setCurrentIndex(combo->model()->index(index, combo->modelColumn(), combo->rootModelIndex()));
     QTest::keyClick(list, Qt::Key_Return);
     QCoreApplication::processEvents();
@@ -196,7 +198,7 @@ void show_tab(const QWidget* window, int index, const QString& tabs) {
 void take_back_activation(QWidget* window) {
     if (QApplication::activeWindow() == window) return;
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window)) fail(QStringLiteral("%1 did not become active again").arg(describe(window)));
+    if (!QTest::qWaitForWindowActive(window, kWait)) fail(QStringLiteral("%1 did not become active again").arg(describe(window)));
 }
 
 void tick(QAbstractButton* check, bool on) {

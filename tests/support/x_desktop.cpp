@@ -62,30 +62,29 @@ std::string openbox_settings() {
            "</theme></openbox_config>\n";
 }
 
-void stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-}
-
 }  // namespace
 
 XDesktop::~XDesktop() {
-    stop(wm_);
-    stop(server_);
-    stop(host_);
     if (!config_.empty()) unlink(config_.c_str());
 }
 
 std::string XDesktop::start(const QSize& screen, Screen kind) {
     const std::string size = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
-    if (!serve(server_, {"Xvfb", "-screen", "0", (size + "x24").c_str()}, "xvfb")) return {};
+    if (!serve({"Xvfb", "-screen", "0", size + "x24"}, "xvfb")) return {};
     // A screen that can change its size: a nested X server in a window of the first, which takes
     // a size RandR sets (xrandr) as a monitor does.
-    if (kind == Screen::Resizable) {
-        host_ = std::exchange(server_, -1);
-        if (!serve(server_, {"Xephyr", "-resizeable", "-screen", size.c_str()}, "xserver-xephyr")) return {};
-    }
+    if (kind == Screen::Resizable && !serve({"Xephyr", "-resizeable", "-screen", size}, "xserver-xephyr")) return {};
+    // The desktop's session bus, which GTK's theme, dconf and the window manager use. Without one
+    // of the desktop's own, the first of them to ask starts one tied to the X server
+    // (dbus-launch's autolaunch), and GLib ends the program with SIGTERM when its bus goes away
+    // before the program has ended.
+    const std::optional<std::string> address = start_telling(
+        [](const std::string& fd) {
+            return std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--print-address=" + fd};
+        },
+        "dbus-daemon");
+    if (!address) return {};
+    setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
     // The window manager's settings: the desktop's own (its mouse bindings: a double click on a
     // caption bar maximizes), minimizing and restoring without the animation that slides the frame
     // to and from the task bar, so that where the window manager has a window is where it stays,
@@ -98,8 +97,8 @@ std::string XDesktop::start(const QSize& screen, Screen kind) {
     close(made);
     config_ = config;
     if (!written) return fail("the window manager's settings could not be written");
-    wm_ = spawn({"openbox", "--sm-disable", "--config-file", config_.c_str()}, -1);
-    if (wm_ <= 0) return missing("openbox", spawn_error_, "openbox");
+    if (spawn({"openbox", "--sm-disable", "--config-file", config_}, -1) <= 0)
+        return missing("openbox", spawn_error_, "openbox");
     // The clicks and the window manager's view are read with these.
     for (const char* tool : {"xdotool", "xprop"})
         if (!on_path(tool)) return missing(tool, "not found on the PATH", tool == std::string("xprop") ? "x11-utils" : tool);
@@ -108,35 +107,20 @@ std::string XDesktop::start(const QSize& screen, Screen kind) {
 }
 
 // The server tells its display's number through a pipe once it takes clients; DISPLAY then names it.
-bool XDesktop::serve(pid_t& pid, std::vector<const char*> args, const char* package) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        fail("no pipe");
-        return false;
-    }
-    const std::string fd = std::to_string(fds[1]);
-    args.insert(args.end(), {"-displayfd", fd.c_str(), "-nolisten", "tcp"});
-    pid = spawn(args, fds[0]);
-    close(fds[1]);
-    if (pid <= 0) {
-        close(fds[0]);
-        missing(args.front(), spawn_error_, package);
-        return false;
-    }
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) {
-        fail("the X server started but named no display");
-        return false;
-    }
-    display_ = ":" + number;
+bool XDesktop::serve(std::vector<std::string> args, const std::string& package) {
+    const std::optional<std::string> number = start_telling(
+        [&](const std::string& fd) {
+            args.insert(args.end(), {"-displayfd", fd, "-nolisten", "tcp"});
+            return args;
+        },
+        package);
+    if (!number) return false;
+    display_ = ":" + *number;
     setenv("DISPLAY", display_.c_str(), 1);
     return true;
 }
 
-std::string XDesktop::fail(const char* why) {
+std::string XDesktop::fail(const std::string& why) {
     error_ = why;
     return {};
 }
@@ -146,16 +130,43 @@ std::string XDesktop::missing(const char* program, const std::string& why, const
     return {};
 }
 
+std::optional<std::string> XDesktop::start_telling(const std::function<std::vector<std::string>(const std::string&)>& command,
+                                                  const std::string& package) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        fail("no pipe");
+        return std::nullopt;
+    }
+    const std::vector<std::string> args = command(std::to_string(fds[1]));
+    const pid_t pid = spawn(args, fds[0]);
+    close(fds[1]);
+    if (pid <= 0) {
+        close(fds[0]);
+        missing(args.front().c_str(), spawn_error_, package);
+        return std::nullopt;
+    }
+    std::string line;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+    close(fds[0]);
+    if (line.empty()) {
+        fail(args.front() + " started but named nothing");
+        return std::nullopt;
+    }
+    return line;
+}
+
 // The child tells the exec's failure through a pipe that a successful exec closes.
-pid_t XDesktop::spawn(const std::vector<const char*>& args, int not_inherited) {
+pid_t XDesktop::spawn(const std::vector<std::string>& args, int not_inherited) {
     std::vector<char*> argv;
-    for (const char* a : args) argv.push_back(const_cast<char*>(a));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     int told[2];
     if (pipe2(told, O_CLOEXEC) != 0) {
         spawn_error_ = std::strerror(errno);
         return -1;
     }
+    const pid_t self = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
         spawn_error_ = std::strerror(errno);
@@ -164,7 +175,11 @@ pid_t XDesktop::spawn(const std::vector<const char*>& args, int not_inherited) {
         return -1;
     }
     if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // Told to end once this program has ended; SIGTERM, so that each tidies up after itself
+        // (the X server its lock file and socket). A program that ended before this line was
+        // reached told nothing: the child ends at once.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != self) _exit(127);
         close(told[0]);
         if (not_inherited >= 0) close(not_inherited);
         const int null = ::open("/dev/null", O_RDWR);
@@ -191,7 +206,7 @@ pid_t XDesktop::spawn(const std::vector<const char*>& args, int not_inherited) {
 std::optional<QString> run_x_tool(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(kDesktopWait) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(kWait) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return std::nullopt;
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -290,18 +305,18 @@ QWidget* open_by_click(app::MainFrm& main, const QString& tool, const QString& w
     if (QMenu* menu = b.menu(b.band_of(tool))) {
         QMenuBar* menus = main.menuBar();
         if (!click_at(menus->mapToGlobal(menus->actionGeometry(menu->menuAction()).center()))) return nullptr;
-        if (!QTest::qWaitFor([&] { return menu->isVisible(); }, kDesktopWait)) return nullptr;
+        if (!QTest::qWaitFor([&] { return menu->isVisible(); }, kWait)) return nullptr;
         if (!click_at(menu->mapToGlobal(menu->actionGeometry(b.action(tool)).center()))) return nullptr;
     } else {
         QWidget* button = b.widget(tool);
         auto* box = qobject_cast<QToolBox*>(b.side_bar());
         if (!button || !box || !box->isAncestorOf(button)) qFatal("%s is no tool of a menu or the side bar", qPrintable(tool));
         box->setCurrentWidget(b.section(b.band_of(tool)));
-        if (!QTest::qWaitFor([&] { return button->isVisible(); }, kDesktopWait)) return nullptr;
+        if (!QTest::qWaitFor([&] { return button->isVisible(); }, kWait)) return nullptr;
         if (!click_at(button->mapToGlobal(button->rect().center()))) return nullptr;
     }
     const auto opened = [&] { return windows::instance(window) && windows::instance(window)->isVisible(); };
-    if (!QTest::qWaitFor(opened, kDesktopWait)) {
+    if (!QTest::qWaitFor(opened, kWait)) {
         qWarning("%s did not open: %s", qPrintable(window), qPrintable(last_message()));
         return nullptr;
     }
@@ -309,7 +324,7 @@ QWidget* open_by_click(app::MainFrm& main, const QString& tool, const QString& w
     // activation once the window is mapped, and that request must be behind us before the next
     // click.
     QWidget* w = windows::instance(window);
-    return QTest::qWaitFor([&] { return QApplication::activeWindow() == w && active_window() == w->winId(); }, kDesktopWait)
+    return QTest::qWaitFor([&] { return QApplication::activeWindow() == w && active_window() == w->winId(); }, kWait)
                ? w
                : nullptr;
 }

@@ -15,12 +15,14 @@
 #include <QWidget>
 
 #include "desktop_setting.h"
+#include "waits.h"
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 #include <sys/types.h>
+#include <vector>
 
 namespace vellidor::app {
 class MainFrm;
@@ -28,12 +30,12 @@ class MainFrm;
 
 namespace vellidor::test {
 
-// Long enough for the sanitizer build; a window manager that has not acted by then never will.
-constexpr int kDesktopWait = 20000;
-
-// An X server and a window manager for this program alone. The server picks a free display
-// itself, so test programs running side by side do not meet; both go when the program ends,
-// however it ends.
+// An X server, a window manager and a session bus for this program alone. The server picks a free
+// display itself, so test programs running side by side do not meet. They end once the program
+// has ended, however it ends, and not before: whatever the program's own threads still do as it
+// ends (GLib's and dconf's, which end the program when their bus goes) finds its desktop whole,
+// so no test's outcome depends on the order the desktop is taken down in. Started from the
+// program's main thread, whose end is the program's.
 class XDesktop {
 public:
     XDesktop() = default;
@@ -48,20 +50,21 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    std::string fail(const char* why);
+    std::string fail(const std::string& why);
     // A program that could not be started: its name, why, and the package to install.
     std::string missing(const char* program, const std::string& why, const std::string& package);
-    // Runs the program with its output silenced; it dies with this one. not_inherited: a
+    // Runs the program with its output silenced; it ends once this one has ended. not_inherited: a
     // descriptor the child must not hold (the pipe's reading end). Returns its pid, or -1 with
     // the reason in spawn_error_ when it could not be started (not installed, say).
-    pid_t spawn(const std::vector<const char*>& args, int not_inherited);
+    pid_t spawn(const std::vector<std::string>& args, int not_inherited);
+    // Starts the program of the command made for the descriptor it is to name what it has made on
+    // (a display, an address) in a line; that line, or nothing with why in error().
+    std::optional<std::string> start_telling(const std::function<std::vector<std::string>(const std::string& fd)>& command,
+                                             const std::string& package);
     // Starts the X server args name (a package's), whose display DISPLAY then names; false with
-    // why in error_.
-    bool serve(pid_t& pid, std::vector<const char*> args, const char* package);
+    // why in error().
+    bool serve(std::vector<std::string> args, const std::string& package);
 
-    pid_t host_ = -1;  // the server a resizable screen's server shows its screen in
-    pid_t server_ = -1;
-    pid_t wm_ = -1;
     std::string display_;
     std::string config_;  // the window manager's settings file
     std::string error_;

@@ -26,6 +26,7 @@
 #include "station_program.h"
 #include "sheets/window_registration.h"
 #include "ui_driver.h"
+#include "waits.h"
 
 #include <QCloseEvent>
 #include <QCryptographicHash>
@@ -2138,7 +2139,7 @@ private slots:
         QCOMPARE(departments(), QStringList{"内科"});
         QCOMPARE(find<QLabel>(w, "Label2")->text(), QString("恢复进度提示："));
         QVERIFY(w->close());
-        QTRY_VERIFY(!w);
+        QTRY_VERIFY_WITH_TIMEOUT(!w, test::kWait);
     }
 
     // A file that is no database, or a damaged one, is refused before the question and before any

@@ -36,7 +36,7 @@ using namespace vellidor;
 
 namespace {
 
-constexpr int kWait = test::kDesktopWait;
+using test::kWait;
 
 // What a person does in the file dialog the window shows: goes to folder, looks at the files the
 // dialog lists there, and cancels it (Escape) or types chosen into the name box and clicks the
@@ -123,7 +123,7 @@ private slots:
         dialogs::seam::show_file_dialogs(true);
         main_ = std::make_unique<app::MainFrm>();
         main_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get(), kWait));
     }
     void cleanup() {
         dialogs::seam::show_file_dialogs(false);

@@ -47,7 +47,7 @@ using namespace vellidor;
 
 namespace {
 
-constexpr int kWait = test::kDesktopWait;
+using test::kWait;
 
 template <class T>
 T* visible(const QString& name = {}) {
@@ -143,7 +143,7 @@ private slots:
         qputenv("HOME", QFile::encodeName(folder()));
         main_ = std::make_unique<app::MainFrm>();
         main_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get(), kWait));
     }
     void cleanup() {
         qputenv("HOME", home_);
