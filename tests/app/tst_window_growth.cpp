@@ -203,9 +203,11 @@ private slots:
                                 .arg(doctors->minimumSizeHint().width())));
         if (!maximized) {
             // Grown as far as the screen's available width lets it (to a pixel, where Qt rounds).
+            // The growth is asked of the window manager as the list fills, and a busy desktop may
+            // carry it out after the window has otherwise settled: waited for, not taken at once.
             const int available = w->screen()->availableGeometry().width();
-            QVERIFY2(w->frameGeometry().width() >= available - 1,
-                     qPrintable(rect_text(before) + " became " + rect_text(w->frameGeometry())));
+            QTRY_VERIFY2_WITH_TIMEOUT(w->frameGeometry().width() >= available - 1,
+                                      qPrintable(rect_text(before) + " became " + rect_text(w->frameGeometry())), kWait);
             return;
         }
         QVERIFY2(maximized_for_the_window_manager(w) && w->isMaximized(), qPrintable(test::setting_text() + ": no longer maximized"));
