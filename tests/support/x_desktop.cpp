@@ -114,6 +114,10 @@ std::string XDesktop::start(const QSize& screen) {
     return display_;
 }
 
+void XDesktop::stop_server() {
+    stop(std::exchange(server_, -1));
+}
+
 std::string XDesktop::fail(const char* why) {
     error_ = why;
     return {};

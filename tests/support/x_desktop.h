@@ -45,6 +45,9 @@ public:
     // given.
     std::string start(const QSize& screen);
     const std::string& error() const { return error_; }
+    // Stops the X server, as a logout, the end of a remote session or a server that stops does:
+    // every program on the display loses its connection.
+    void stop_server();
 
 private:
     std::string fail(const char* why);
