@@ -52,10 +52,11 @@ StatementTracer& tracer() {
 }
 
 // When each running statement began, by the clock the tracer's times are taken with; SQLite's
-// own profile times are in whole milliseconds only.
+// own profile times are in whole milliseconds only. Kept to the last (never destroyed): the
+// statements the process's end finishes as it closes the connections left open are told too.
 std::unordered_map<void*, std::chrono::steady_clock::time_point>& statement_starts() {
-    static std::unordered_map<void*, std::chrono::steady_clock::time_point> starts;
-    return starts;
+    static auto* starts = new std::unordered_map<void*, std::chrono::steady_clock::time_point>;
+    return *starts;
 }
 
 std::function<void(int)>& log_files_turn() {
