@@ -119,8 +119,10 @@ int run(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vellidor"));
-    // Windows and the shared connection go while the application object still exists: closed
-    // later by a static destructor, after Qt's SQL module has shut down, they crash the exit.
+    // On a quit the windows and the shared connection go while the application object still
+    // exists, as the user closing them would have them go. However else the process ends (exit()
+    // called by Qt's X layer when the display goes), the database layer closes what is still open
+    // before Qt's own statics go.
     struct ReleaseBeforeExit {
         ~ReleaseBeforeExit() {
             windows::close_all_by_program();

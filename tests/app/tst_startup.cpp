@@ -14,6 +14,7 @@
 #include "disk_image.h"
 #include "failing_disk.h"
 #include "other_station.h"
+#include "placed_program.h"
 #include "station_program.h"
 #include "test_db.h"
 #include "ui_driver.h"
@@ -53,6 +54,7 @@
 #include <unistd.h>
 
 using namespace vellidor;
+using test::place_program;
 
 namespace {
 
@@ -78,20 +80,6 @@ struct Run {
     QString out;
     QString err;
 };
-
-// Puts the program (or another tool built beside the tests) into folder, to be started from there,
-// so the database it looks for beside itself is exactly what the test put there: a second name of
-// the built file where the disk allows, else a copy.
-QString place_program(const QString& folder, const QString& name = "vellidor") {
-    const QString built = QCoreApplication::applicationDirPath() + "/" + name;
-    if (!QFile::exists(built)) qFatal("the program is not built: %s", qPrintable(built));
-    const QString program = QDir(folder).filePath(name);
-    if (::link(QFile::encodeName(built).constData(), QFile::encodeName(program).constData()) != 0) {
-        QFile::copy(built, program);
-        QFile::setPermissions(program, QFile::permissions(built));
-    }
-    return program;
-}
 
 // Starts the program placed at program and waits for it to end.
 Run start(const QString& program, const QStringList& args = {},

@@ -4,6 +4,7 @@
 #include "common/database_creation.h"
 #include "platform/db/connection.h"
 
+#include <QFileInfo>
 #include <QSqlQuery>
 
 namespace vellidor::test {
@@ -39,6 +40,18 @@ db::Connection& DatabaseFixture::conn() {
 const QString& DatabaseFixture::path() const {
     if (!db_) qFatal("the database fixture has not started");
     return db_->path();
+}
+
+QStringList left_beside(const QString& database) {
+    QStringList left;
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        if (QFileInfo::exists(database + QLatin1String(suffix))) left << QFileInfo(database).fileName() + QLatin1String(suffix);
+    return left;
+}
+
+QString integrity_of(const QString& database) {
+    db::Connection conn(database);
+    return conn.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
 }
 
 void remove_deletion_log(db::Connection& conn) {

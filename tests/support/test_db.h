@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -42,6 +43,12 @@ private:
     std::unique_ptr<TestDatabase> db_;
     std::unique_ptr<db::Connection> conn_;
 };
+
+// What a process that had the database open left beside it: its log, the log's index or a rollback
+// journal, by their names; none where the last connection's close removed them.
+QStringList left_beside(const QString& database);
+// The answer of the database's integrity check, read on a connection opened afresh ("ok" when whole).
+QString integrity_of(const QString& database);
 
 // Takes the deletion log and its triggers out of the file behind conn, as a file written before the
 // program kept one has it.

@@ -113,11 +113,18 @@ bool XDesktop::serve(std::vector<std::string> args, const std::string& package) 
             args.insert(args.end(), {"-displayfd", fd, "-nolisten", "tcp"});
             return args;
         },
-        package);
+        package, &server_);
     if (!number) return false;
     display_ = ":" + *number;
     setenv("DISPLAY", display_.c_str(), 1);
     return true;
+}
+
+void XDesktop::stop_server() {
+    const pid_t server = std::exchange(server_, -1);
+    if (server <= 0) return;
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
 }
 
 std::string XDesktop::fail(const std::string& why) {
@@ -131,7 +138,7 @@ std::string XDesktop::missing(const char* program, const std::string& why, const
 }
 
 std::optional<std::string> XDesktop::start_telling(const std::function<std::vector<std::string>(const std::string&)>& command,
-                                                  const std::string& package) {
+                                                  const std::string& package, pid_t* started) {
     int fds[2];
     if (pipe(fds) != 0) {
         fail("no pipe");
@@ -145,6 +152,7 @@ std::optional<std::string> XDesktop::start_telling(const std::function<std::vect
         missing(args.front().c_str(), spawn_error_, package);
         return std::nullopt;
     }
+    if (started) *started = pid;
     std::string line;
     char c = 0;
     while (read(fds[0], &c, 1) == 1 && c != '\n') line += c;

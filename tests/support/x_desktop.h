@@ -48,6 +48,9 @@ public:
     // given, which xrandr can change where it is Resizable.
     std::string start(const QSize& screen, Screen kind = Screen::Fixed);
     const std::string& error() const { return error_; }
+    // Stops the X server, as a logout, the end of a remote session or a server that stops does:
+    // every program on the display loses its connection.
+    void stop_server();
 
 private:
     std::string fail(const std::string& why);
@@ -59,12 +62,14 @@ private:
     pid_t spawn(const std::vector<std::string>& args, int not_inherited);
     // Starts the program of the command made for the descriptor it is to name what it has made on
     // (a display, an address) in a line; that line, or nothing with why in error().
+    // started, where given, takes its pid.
     std::optional<std::string> start_telling(const std::function<std::vector<std::string>(const std::string& fd)>& command,
-                                             const std::string& package);
+                                             const std::string& package, pid_t* started = nullptr);
     // Starts the X server args name (a package's), whose display DISPLAY then names; false with
     // why in error().
     bool serve(std::vector<std::string> args, const std::string& package);
 
+    pid_t server_ = -1;  // the server DISPLAY names
     std::string display_;
     std::string config_;  // the window manager's settings file
     std::string error_;

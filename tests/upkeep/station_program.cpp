@@ -16,6 +16,13 @@
 //                                          answering its question yes ("said <the last message>")
 //   commit <database> <rows>               adds rows to the table t of the database, one commit
 //                                          each, and closes it ("done")
+//   exit-holding <database> session|own [in-transaction]
+//                                          opens the database on a connection a static object
+//                                          holds (the session's shared state, or one of its own,
+//                                          made before Qt's SQL module makes its statics, as the
+//                                          program's are), commits a row 1 into a table t (made
+//                                          where missing), with in-transaction writes a row 2 in a
+//                                          transaction left open, says "exiting" and calls exit(5)
 //   make-empty <file>                      makes the file, empty, where nothing lies under its name
 //                                          ("made", or "there" where something does)
 //   read <database> <query>                says the first value the query gives ("value <it>")
@@ -85,6 +92,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <iostream>
 #include <optional>
@@ -272,6 +280,26 @@ int main(int argc, char** argv) {
             }
             say(QStringLiteral("done"));
             return 0;
+        }
+        if (command == QLatin1String("exit-holding")) {
+            static db::Connection own;
+            db::Connection* held = &own;
+            if (args.value(2) == QLatin1String("session")) {
+                session::shared();
+                session::open_database(database);
+                held = &session::conn();
+            } else {
+                own.open(database);
+            }
+            held->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS t (x INTEGER)"));
+            held->exec(QStringLiteral("INSERT INTO t (x) VALUES (?)"), {1});
+            std::optional<db::Transaction> open;
+            if (args.value(3) == QLatin1String("in-transaction")) {
+                open.emplace(*held);
+                held->exec(QStringLiteral("INSERT INTO t (x) VALUES (?)"), {2});
+            }
+            say(QStringLiteral("exiting"));
+            std::exit(5);
         }
         if (command == QLatin1String("make-empty")) {
             const bool made = db::make_empty_file(database, QFileDevice::ReadOwner | QFileDevice::WriteOwner, QStringLiteral("test"))

@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <sqlite3.h>
 
@@ -50,10 +52,11 @@ StatementTracer& tracer() {
 }
 
 // When each running statement began, by the clock the tracer's times are taken with; SQLite's
-// own profile times are in whole milliseconds only.
+// own profile times are in whole milliseconds only. Kept to the last (never destroyed): the
+// statements the process's end finishes as it closes the connections left open are told too.
 std::unordered_map<void*, std::chrono::steady_clock::time_point>& statement_starts() {
-    static std::unordered_map<void*, std::chrono::steady_clock::time_point> starts;
-    return starts;
+    static auto* starts = new std::unordered_map<void*, std::chrono::steady_clock::time_point>;
+    return *starts;
 }
 
 std::function<void(int)>& log_files_turn() {
@@ -112,6 +115,28 @@ void copy_log_in_where_moved(sqlite3* h) {
     sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
+// The connections open in the process. A process can end by exit() from anywhere, Qt's X layer's
+// among them when the display goes away: then no window and no stack object is destroyed, and the
+// static objects holding a connection (the session's shared state) are destroyed after Qt's own
+// statics, QtSql's list of connections among them, are gone, so a connection closed by its owner
+// then would call into freed memory. The process's end closes every connection still open before
+// those statics go, as a normal quit does: SQLite's last close checkpoints the log and removes it
+// and its index, and an open transaction rolls back. Kept whole to the last (never destroyed).
+struct OpenConnections {
+    std::mutex mutex;
+    std::vector<Connection*> open;
+    bool end_handler_set = false;
+    // The end has closed them: Qt's SQL module is not called again, and the statements of a
+    // connection still left open are kept here rather than finalized.
+    bool ended = false;
+    std::vector<QHash<QString, QSqlQuery>> left;
+};
+
+OpenConnections& open_connections() {
+    static auto* connections = new OpenConnections;
+    return *connections;
+}
+
 }  // namespace
 
 void register_collations(sqlite3* handle) {
@@ -145,7 +170,9 @@ Connection::Connection(Connection&& other) noexcept
       path_(std::exchange(other.path_, {})),
       transaction_depth_(std::exchange(other.transaction_depth_, 0)),
       rollback_undos_(std::exchange(other.rollback_undos_, {})),
-      kept_(std::exchange(other.kept_, {})) {}
+      kept_(std::exchange(other.kept_, {})) {
+    if (!name_.isEmpty()) known_open(&other);
+}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
@@ -155,8 +182,42 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         transaction_depth_ = std::exchange(other.transaction_depth_, 0);
         rollback_undos_ = std::exchange(other.rollback_undos_, {});
         kept_ = std::exchange(other.kept_, {});
+        if (!name_.isEmpty()) known_open(&other);
     }
     return *this;
+}
+
+void Connection::known_open(Connection* before) {
+    OpenConnections& connections = open_connections();
+    const std::lock_guard lock(connections.mutex);
+    const auto at = std::find(connections.open.begin(), connections.open.end(), before);
+    if (before && at != connections.open.end()) *at = this;
+    else connections.open.push_back(this);
+    // Set once this first opening has made QtSql's statics: handlers given to atexit after a
+    // static object was made run before it is destroyed.
+    if (!std::exchange(connections.end_handler_set, true)) std::atexit(&Connection::close_those_left_open);
+}
+
+void Connection::known_closed() {
+    OpenConnections& connections = open_connections();
+    const std::lock_guard lock(connections.mutex);
+    std::erase(connections.open, this);
+}
+
+void Connection::close_those_left_open() {
+    OpenConnections& connections = open_connections();
+    for (;;) {
+        Connection* left = nullptr;
+        {
+            const std::lock_guard lock(connections.mutex);
+            if (connections.open.empty()) {
+                connections.ended = true;
+                return;
+            }
+            left = connections.open.back();
+        }
+        left->close();
+    }
 }
 
 void Connection::open(const QString& path, const ContentsCheck& check) {
@@ -181,6 +242,7 @@ void Connection::open(const QString& path, const ContentsCheck& check) {
             open_file(path, doing);
             file_opened = true;
             check_log_files(path, doing, check);
+            known_open(nullptr);
             return;
         } catch (const DbError& e) {
             close();
@@ -321,6 +383,20 @@ void Connection::use_write_ahead_log() {
 
 void Connection::close() {
     if (name_.isEmpty()) return;
+    known_closed();
+    {
+        OpenConnections& connections = open_connections();
+        const std::lock_guard lock(connections.mutex);
+        if (connections.ended) {
+            // Opened after the process's end closed the others: Qt's SQL module may be gone, so
+            // nothing of it is called; the system closes the file as the process ends.
+            connections.left.push_back(std::exchange(kept_, {}));
+            transaction_depth_ = 0;
+            rollback_undos_.clear();
+            name_.clear();
+            return;
+        }
+    }
     kept_.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);

@@ -59,7 +59,9 @@ struct ContentsCheck {
 
 // One open connection to the database file. A window's data controls share one (so one
 // transaction covers all they write), and the program keeps one shared connection; SQLite
-// does the locking between connections.
+// does the locking between connections. A connection still open as the process ends, however it
+// ends (a return from main, exit() called by the program or by Qt), is closed by that end while
+// Qt's SQL module is whole, as a normal quit closes it; its owner then finds it closed.
 class Connection {
 public:
     Connection() = default;
@@ -143,6 +145,11 @@ private:
     // Puts the file in write-ahead-log mode (a no-op where it is), waiting for another station's
     // lock as every statement does. Throws DbError.
     void use_write_ahead_log();
+    // The process knows every open connection, so that its end closes those still open while Qt's
+    // SQL module is whole, however it ends (see connection.cpp).
+    void known_open(Connection* before);
+    void known_closed();
+    static void close_those_left_open();
 
     QString name_;
     QString path_;
