@@ -117,22 +117,24 @@ void refuse_where_replaced(const db::DatabaseFile& look) {
 }
 
 // SQLite opens a log, its index and a journal wherever these names lie beside the file: one that
-// is another name of a file this station has open (the live database, its log or its index, a
-// working file) is never opened. SQLite would take it for the chosen file's own: map and truncate
-// it as an index, replay or remove it as a journal; and its closing would let go of every lock
-// the station holds on that file. (The chosen file's own, where this station has the file open,
-// are those SQLite shares.)
-void refuse_side_files_in_use(const QString& chosen, const QString& database) {
-    const QString live = db::file_opened_as(database);
-    for (const QString& side : db::side_files_of(chosen)) {
+// is another name of a file this station has open is never opened. SQLite would take it for the
+// chosen file's own: map and truncate it as an index, replay or remove it as a journal; and its
+// closing would let go of every lock the station holds on that file. Asked again once the file is
+// held, since a name may be put beside it after prepare_restore asked: a file of a database in use
+// (the live database, its log or its index) is refused as every road refuses one. A file held here
+// that is no database's (a working file, an empty copy not yet written) is none of those, and its
+// name beside the chosen file is where SQLite would make the chosen file's own log: it is asked of
+// the descriptors apart, as a file held under another name than the one beside the chosen file (the
+// chosen file's own log and index, where this station has it open under the name chosen, are held
+// under their own names, and SQLite shares them).
+void refuse_side_files_in_use(const db::DatabaseFile& look, const QString& database) {
+    refuse_database_files_in_use(database, look.name);
+    for (const QString& side : db::side_files_of(look.file)) {
         const std::optional<QString> held = db::open_here_by_another_name(side);
         if (!held) continue;
-        const QString what = *held == live                          ? QStringLiteral("正在使用的数据库文件")
-                             : db::side_files_of(live).contains(*held) ? QStringLiteral("正在使用的数据库的日志文件")
-                                                                       : QStringLiteral("本程序正在使用的文件");
-        throw RestoreRefused(QStringLiteral("所选文件旁的日志文件 %1 是%2 %3 的另一个文件名，不是所选文件的日志。\n"
+        throw RestoreRefused(QStringLiteral("所选文件旁的日志文件 %1 是本程序正在使用的文件 %2 的另一个文件名，不是所选文件的日志。\n"
                                             "请移走或改名它，再恢复数据库。")
-                                 .arg(shown(side), what, shown(*held)));
+                                 .arg(shown(side), shown(*held)));
     }
 }
 
@@ -277,7 +279,7 @@ void copy_into(const WorkingFile& copy, const db::DatabaseFile& look, const QStr
     if (held.has_moved()) throw RestoreRefused(QStringLiteral("所选文件 %1 在读取前被换成了另一个文件。").arg(shown(chosen)));
     const bool kept_with_log = db::header_says_wal(held.read(0, 20));
     test_seam::unlocked(test_seam::Unlocked::Opening);
-    refuse_side_files_in_use(chosen, database);
+    refuse_side_files_in_use(look, database);
     const bool logged = lies_there(db::log_of(chosen));
     const bool indexed = lies_there(db::index_of(chosen));
     // A file that a connection reads without making anything beside it: one kept with a rollback
@@ -306,6 +308,16 @@ void copy_into(const WorkingFile& copy, const db::DatabaseFile& look, const QStr
 }
 
 }  // namespace
+
+void refuse_database_files_in_use(const QString& database, const QString& file) {
+    for (const db::NamedInUse& found : db::database_files_in_use(file)) {
+        const QString& held = found.in_use.database;
+        if (db::same_place(held, file) && !db::same_place(held, database)) continue;
+        throw RestoreRefused(db::refusal_of_file_in_use(file, found.in_use, QStringLiteral("用它恢复数据库"),
+                                                        found.name == file ? QString() : found.name),
+                             RestoreRefused::Why::InUse);
+    }
+}
 
 void copy_chosen_pages(sqlite3* source, sqlite3* destination, const QString& file, const QString& doing,
                        const std::function<void()>& passed) {

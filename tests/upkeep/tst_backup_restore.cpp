@@ -2861,6 +2861,57 @@ private slots:
         QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
     }
 
+    // The same, the name beside the chosen backup made once the restore holds the file and before it
+    // looks beside it, after the first question was asked: refused in the same words; a working copy
+    // of the restore's own put there, which is no database's file, is refused as a file this
+    // station holds under another name. Nothing of the live files is written.
+    void a_side_file_put_beside_as_the_chosen_file_is_opened_is_refused_data() {
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<QString>("live");
+        for (const char* side : {"-journal", "-wal", "-shm"}) {
+            for (const char* live : {"", "-wal", "-shm"})
+                QTest::addRow("its %s is the database%s", side + 1, live) << QString(side) << QString(live);
+            QTest::addRow("its %s is the restore's working copy", side + 1) << QString(side) << QString("working copy");
+        }
+    }
+    void a_side_file_put_beside_as_the_chosen_file_is_opened_is_refused() {
+        QFETCH(QString, side);
+        QFETCH(QString, live);
+        const QString database = session_.database_path();
+        const QString chosen = backup_now("live-beside-at-opening" + side + QString(live).replace(' ', '-') + ".db");
+        const auto unlinked = qScopeGuard([&] { QFile::remove(chosen + side); });
+        QString linked;
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Opening || !linked.isEmpty()) return;
+            linked = database + live;
+            if (live == "working copy") {
+                const QDir folder = QFileInfo(database).dir();
+                const QStringList copies = folder.entryList({"*.restore-*"}, QDir::Files);
+                QCOMPARE(copies.size(), 1);
+                linked = folder.filePath(copies.first());
+            }
+            QCOMPARE(::link(QFile::encodeName(linked).constData(), QFile::encodeName(chosen + side).constData()), 0);
+        });
+        const qint64 live_size = QFileInfo(database + (live == "working copy" ? QString() : live)).size();
+        QWidget* w = open_backup_window();
+        restore_from(w, chosen, dialogs::Answer::No);
+
+        QVERIFY(!linked.isEmpty());
+        QCOMPARE(messages().size(), 1);
+        const QString said = messages().first().text;
+        // The working copy is named as the station holds it, which may be no name in the folder.
+        if (live == "working copy")
+            QVERIFY2(said.startsWith("所选文件不能用来恢复数据库，数据库没有改变。\n所选文件旁的日志文件 " +
+                                     QDir::toNativeSeparators(chosen + side) + " 是本程序正在使用的文件 ") &&
+                         said.endsWith(" 的另一个文件名，不是所选文件的日志。\n请移走或改名它，再恢复数据库。"),
+                     qPrintable(said));
+        else
+            QCOMPARE(said, refused_as_in_use(chosen, linked, kRestoring, chosen + side));
+        QCOMPARE(QFileInfo(database + (live == "working copy" ? QString() : live)).size(), live_size);
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(session::conn().scalar("PRAGMA integrity_check").toString(), QString("ok"));
+    }
+
     // The station works on while the database's name goes: the file is renamed (as a file manager
     // renames it), or its name is removed while a second name (a hard link) stays. 备份 onto the
     // name the file has now, from the window or straight, and 恢复 choosing it are refused in the
