@@ -188,14 +188,20 @@ struct Looks {
     bool operator==(const Looks&) const = default;
 };
 
+// Whether the layer holds the file at device and inode, as its own descriptor tells it: one not
+// known (a descriptor the layer kept of the file and gave again) is taken as not.
+bool holds(const db::LayerFile& held, quint64 device, quint64 inode) {
+    const std::optional<db::FilePlace> place = held.held_place();
+    return place && place->device == device && place->inode == inode;
+}
+
 // The looks, each by its name, the chosen file's name still leading to the file held open (held,
-// which is the file look found): a newer file renamed over it (as a copy tool puts a newer copy
-// with its log in its place) would have its state looked at, and its log copied, beside the
-// contents of the file held, a state neither file held. Refused as changed where it no longer
-// leads there.
-Looks look_again(const QString& chosen, const db::LayerFile& held, const db::DatabaseFile& look) {
+// as its descriptor tells it): a newer file renamed over it (as a copy tool puts a newer copy with
+// its log in its place) would have its state looked at, and its log copied, beside the contents of
+// the file held, a state neither file held. Refused as changed where it no longer leads there.
+Looks look_again(const QString& chosen, const db::LayerFile& held) {
     const std::optional<FileState> file = state_of(chosen);
-    if (!file || file->device != look.device || file->inode != look.inode || held.has_moved()) throw changed_while_read();
+    if (!file || !holds(held, file->device, file->inode)) throw changed_while_read();
     return {*file, state_of(db::log_of(chosen)), state_of(db::journal_of(chosen))};
 }
 
@@ -229,14 +235,14 @@ qint64 time_to_settle(const FileState& state, const struct timespec& now) {
 // The looks (look_again), taken once every write after them, through any name, must change what
 // they see. Files changing for longer than a station waits for a lock (and the longest step
 // beyond it) are refused as changing.
-Looks settled_looks(const QString& chosen, const db::LayerFile& held, const db::DatabaseFile& look) {
+Looks settled_looks(const QString& chosen, const db::LayerFile& held) {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
         // The clock first: a change stamped after it is seen in the looks that follow.
         struct timespec now {};
         ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        const Looks looks = look_again(chosen, held, look);
+        const Looks looks = look_again(chosen, held);
         qint64 wait = 0;
         for (const std::optional<FileState>& state : {std::optional<FileState>(looks.file), looks.log, looks.journal})
             if (state) wait = std::max(wait, time_to_settle(*state, now));
@@ -248,7 +254,7 @@ Looks settled_looks(const QString& chosen, const db::LayerFile& held, const db::
 
 // Copies the file beside the chosen one at side (its log or its journal), which the looks before
 // found as seen, beside the copy: read through a descriptor of the file looked at, refused as
-// changed where the name leads to another file now.
+// changed where the one opened is another file (the name leads to another file now).
 void copy_side_file(const QString& side, const FileState& seen, const WorkingFile& copy, const db::DatabaseFile& look,
                     const QString& database, const QString& doing) {
     still_the_file(side, nullptr);
@@ -256,8 +262,7 @@ void copy_side_file(const QString& side, const FileState& seen, const WorkingFil
     make_side_file(copied, database, doing);
     try {
         const db::LayerFile read(side, db::LayerFile::Mode::Read, doing);
-        const std::optional<FileState> now = state_of(side);
-        if (read.has_moved() || !now || now->device != seen.device || now->inode != seen.inode) throw changed_while_read();
+        if (!holds(read, seen.device, seen.inode)) throw changed_while_read();
         copy_file(read, copied, doing);
     } catch (const db::DbError& e) {
         // Named as the chosen file's log, as a connection reading the file names it.
@@ -276,7 +281,8 @@ void copy_into(const WorkingFile& copy, const db::DatabaseFile& look, const QStr
     // and removes the log and its index, so what lies beside it now decides how it is read.
     db::LayerFile held(chosen, db::LayerFile::Mode::Read, doing);
     lock_shared(held);
-    if (held.has_moved()) throw RestoreRefused(QStringLiteral("所选文件 %1 在读取前被换成了另一个文件。").arg(shown(chosen)));
+    if (!holds(held, look.device, look.inode))
+        throw RestoreRefused(QStringLiteral("所选文件 %1 在读取前被换成了另一个文件。").arg(shown(chosen)));
     const bool kept_with_log = db::header_says_wal(held.read(0, 20));
     test_seam::unlocked(test_seam::Unlocked::Opening);
     refuse_side_files_in_use(look, database);
@@ -296,7 +302,7 @@ void copy_into(const WorkingFile& copy, const db::DatabaseFile& look, const QStr
     // program with the file open under another name (a hard link in another folder) keeps its log
     // and index beside that name and writes into the file with nothing appearing beside this one:
     // the file's own state, taken before the copy and after it, tells that.
-    const Looks before = settled_looks(chosen, held, look);
+    const Looks before = settled_looks(chosen, held);
     if (before.log.has_value() != logged) throw changed_while_read();
     copy_file(held, copy.path(), doing, [] { test_seam::unlocked(test_seam::Unlocked::Reading); });
     // The log holds the last commits, the journal says a write never finished: read beside the
@@ -304,7 +310,7 @@ void copy_into(const WorkingFile& copy, const db::DatabaseFile& look, const QStr
     if (before.log) copy_side_file(db::log_of(chosen), *before.log, copy, look, database, doing);
     if (before.journal) copy_side_file(db::journal_of(chosen), *before.journal, copy, look, database, doing);
     // No wait here: the looks before were taken once any later write had to stamp a later time.
-    if (lies_there(db::index_of(chosen)) != indexed || look_again(chosen, held, look) != before) throw changed_while_read();
+    if (lies_there(db::index_of(chosen)) != indexed || look_again(chosen, held) != before) throw changed_while_read();
 }
 
 }  // namespace

@@ -51,6 +51,7 @@
 #include <memory>
 #include <mutex>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
@@ -2819,6 +2820,62 @@ private slots:
 
         QVERIFY(renamed);
         refused_unchanged(QString(reason).replace("%1", QDir::toNativeSeparators(chosen)));
+    }
+
+    // Another disk put over the chosen file's folder in the instant the restore opens the file to
+    // hold it, and taken away again before it looks at it (a share mounted and unmounted there): the
+    // file held is the other disk's, with the same inode number as the chosen one (the first file
+    // made on a new disk), which the name leads to again. Its contents, never the chosen file's,
+    // would be restored: refused, and nothing changes.
+    void a_file_of_another_disk_held_as_the_chosen_file_is_refused() {
+        const test::DiskImage chosen_disk(out_.filePath("held-chosen"));
+        const test::DiskImage other_disk(out_.filePath("held-other"));
+        if (!chosen_disk.mounted() || !other_disk.mounted()) QSKIP("no disk image can be mounted here");
+        const QString kept = backup_with_two_counters("held-elsewhere.db", "WAL");
+        const QString chosen = chosen_disk.folder() + "/chosen.db";
+        const QString other = other_disk.folder() + "/chosen.db";
+        QVERIFY(QFile::copy(kept, chosen));
+        QVERIFY(QFile::copy(kept, other));
+        {
+            db::Connection c(other);
+            c.exec("UPDATE counter_a SET c1 = 5");
+            c.exec("PRAGMA journal_mode=DELETE");
+            c.exec("PRAGMA journal_mode=WAL");
+        }
+        QVERIFY(!QFileInfo::exists(other + "-wal"));
+        struct stat first {}, second {};
+        QCOMPARE(::stat(QFile::encodeName(chosen).constData(), &first), 0);
+        QCOMPARE(::stat(QFile::encodeName(other).constData(), &second), 0);
+        QCOMPARE(quint64(first.st_ino), quint64(second.st_ino));
+        QVERIFY(first.st_dev != second.st_dev);
+
+        const QByteArray folder = QFile::encodeName(chosen_disk.folder());
+        bool covered = false;
+        bool held_covered = false;
+        const auto uncovered = qScopeGuard([&] {
+            if (covered) ::umount2(folder.constData(), MNT_DETACH);
+        });
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at == upkeep::test_seam::Unlocked::Looked) {
+                // The first opening looks at the file again; the second holds it.
+                test::FailingDisk::instance().when_opening(chosen, [&] {
+                    test::FailingDisk::instance().when_opening(chosen, [&] {
+                        covered = ::mount(QFile::encodeName(other_disk.folder()).constData(), folder.constData(), nullptr,
+                                          MS_BIND, nullptr) == 0;
+                        held_covered = covered;
+                    });
+                });
+            } else if (at == upkeep::test_seam::Unlocked::Opening && covered) {
+                QCOMPARE(::umount2(folder.constData(), MNT_DETACH), 0);
+                covered = false;
+            }
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, chosen);
+
+        QVERIFY(held_covered);
+        refused_unchanged("所选文件不能用来恢复数据库，数据库没有改变。\n所选文件 " + QDir::toNativeSeparators(chosen) +
+                          " 在读取前被换成了另一个文件。");
     }
 
     // A chosen backup whose log, log's index or journal beside it is another name (a hard link, made
