@@ -38,10 +38,15 @@ RestoreRefused changed_while_read(const QString& details = {}) {
 }
 
 // Refuses the file at path where it is no longer the one looked at: another kind of file, or
-// another file, put under its name since (where expected is given, the file the look found).
-void still_the_file(const QString& path, const db::DatabaseFile* expected) {
+// another file, put under its name since (where expected is given, the file the look found). A
+// name under which the system now reaches no file where one is expected is told as any opening
+// of it would be (a disk failing, a folder on the way replaced by a file).
+void still_the_file(const QString& path, const db::DatabaseFile* expected, const QString& doing) {
     const db::DatabaseFile now = db::look_at_database_file(path);
-    if (now.kind == db::FileKind::Missing && !expected) return;
+    if (now.kind == db::FileKind::Missing) {
+        if (!expected) return;
+        throw db::not_opened(now, doing, {}, db::OpenedFor::Reading);
+    }
     if (now.kind != db::FileKind::Regular || now.name_is_link)
         throw RestoreRefused(QStringLiteral("所选文件 %1 在读取前被换成了%2，%3。")
                                  .arg(shown(path), now.name_is_link ? QStringLiteral("一个符号链接") : db::kind_words(now.kind),
@@ -106,8 +111,8 @@ void read_in_one_state(const QString& chosen, const QString& copy, const QString
 // Refuses the chosen file where what lies under its name, or beside it where SQLite opens its log,
 // the log's index and its journal, is no longer what the look found there: another file, or one
 // that is no regular file.
-void refuse_where_replaced(const db::DatabaseFile& look) {
-    still_the_file(look.file, &look);
+void refuse_where_replaced(const db::DatabaseFile& look, const QString& doing) {
+    still_the_file(look.file, &look, doing);
     for (const QString& side : db::side_files_of(look.file)) {
         const db::FileKind kind = db::kind_at(side);
         if (kind == db::FileKind::Missing || kind == db::FileKind::Regular) continue;
@@ -257,7 +262,7 @@ Looks settled_looks(const QString& chosen, const db::LayerFile& held) {
 // changed where the one opened is another file (the name leads to another file now).
 void copy_side_file(const QString& side, const FileState& seen, const WorkingFile& copy, const db::DatabaseFile& look,
                     const QString& database, const QString& doing) {
-    still_the_file(side, nullptr);
+    still_the_file(side, nullptr, doing);
     const QString copied = copy.path() + side.mid(look.file.size());
     make_side_file(copied, database, doing);
     try {
@@ -275,7 +280,7 @@ void copy_side_file(const QString& side, const FileState& seen, const WorkingFil
 // The chosen file that look looked at into the working file copy (copy_of_chosen).
 void copy_into(const WorkingFile& copy, const db::DatabaseFile& look, const QString& database, const QString& doing) {
     const QString& chosen = look.file;
-    still_the_file(chosen, &look);
+    still_the_file(chosen, &look, doing);
     // Held under SQLite's shared lock from here to the end of the reading: no writer with a
     // rollback journal commits meanwhile, and no program leaving the file copies its log into it
     // and removes the log and its index, so what lies beside it now decides how it is read.
@@ -337,12 +342,12 @@ WorkingFile copy_of_chosen(const db::DatabaseFile& look, const QString& database
     try {
         copy_into(copy, look, database, doing);
     } catch (const RestoreRefused&) {
-        refuse_where_replaced(look);
+        refuse_where_replaced(look, doing);
         throw;
     } catch (const db::DbError&) {
         // A name swapped for a pipe fails its opening (no opening waits for one): said as what
         // lies there now.
-        refuse_where_replaced(look);
+        refuse_where_replaced(look, doing);
         throw;
     }
     return copy;

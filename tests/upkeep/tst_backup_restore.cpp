@@ -2878,6 +2878,55 @@ private slots:
                           " 在读取前被换成了另一个文件。");
     }
 
+    // The system stops reaching the chosen file once the restore holds it and before it opens it by
+    // its name to read it: its folder moved away and a plain file put in its place, or the disk it
+    // lies on failing as a pulled stick does. Told in Chinese naming the place and the cause, as
+    // any opening of a database file is, never in the engine's words; nothing changes.
+    void a_chosen_file_the_system_no_longer_reaches_is_told_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("its folder replaced by a plain file") << "no folder";
+        QTest::newRow("its disk failing") << "failing disk";
+    }
+    void a_chosen_file_the_system_no_longer_reaches_is_told() {
+        QFETCH(QString, cause);
+        std::optional<test::DiskImage> disk;
+        QString folder = out_.filePath("unreached");
+        if (cause == "failing disk") {
+            disk.emplace(out_.filePath("unreached-disk"));
+            if (!disk->mounted()) QSKIP("no disk image can be mounted here");
+            folder = disk->folder() + "/backups";
+        }
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        // Kept with a rollback journal: a connection reads it by its name.
+        const QString chosen = folder + "/chosen.db";
+        QVERIFY(QFile::copy(backup_now("unreached-" + QString(cause).replace(' ', '-') + ".db"), chosen));
+        db::Connection(chosen).exec("PRAGMA journal_mode=DELETE");
+        bool acted = false;
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Opening || acted) return;
+            acted = true;
+            if (disk) {
+                QVERIFY(disk->fail());
+            } else {
+                QVERIFY(QDir().rename(folder, folder + ".moved"));
+                write_file(folder, "not a folder");
+            }
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, chosen);
+
+        QVERIFY(acted);
+        const QString place = QDir::toNativeSeparators(chosen);
+        refused_unchanged(
+            "数据库恢复失败，数据库没有改变。\n" +
+            (disk ? "数据库文件 " + place + " 所在的磁盘（挂载于 " + QDir::toNativeSeparators(disk->folder()) +
+                        "）读写出错，它可能已被拔出或已损坏。\n请检查该磁盘（U 盘或移动硬盘）是否插好，拔下后重新连接；"
+                        "磁盘已损坏时，请让系统管理员用数据库的备份在可用的磁盘上恢复数据库。"
+                  : "数据库文件 " + place + " 的路径上的 " + QDir::toNativeSeparators(folder) +
+                        " 是一个普通文件，不是文件夹。\n请让系统管理员检查数据库文件的位置，改正路径上指错的符号链接。"));
+    }
+
     // A chosen backup whose log, log's index or journal beside it is another name (a hard link, made
     // once the station is at work) of the live database, its log or its log's index: refused,
     // naming both, in the words a print onto a live file is refused in, and never opened, so the

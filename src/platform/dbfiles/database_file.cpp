@@ -345,13 +345,14 @@ std::optional<DbError> refusal_of(const DatabaseFile& look, Holding holding, con
     return std::nullopt;
 }
 
-DbError not_opened(const DatabaseFile& look, const QString& doing, const QString& engine_words) {
+DbError not_opened(const DatabaseFile& look, const QString& doing, const QString& engine_words, OpenedFor opened_for) {
     int error = look.error;
     int code = SQLITE_CANTOPEN;
     if (look.kind != FileKind::Missing) {
         // SQLite keeps no reason once its handle is gone: the file is asked again. The layer opens no
         // link (SQLite follows the links on the way before it opens a file).
-        const LayerFile tried(look.file, LayerFile::Mode::Write, LayerFile::Trying{});
+        const LayerFile tried(look.file, opened_for == OpenedFor::Reading ? LayerFile::Mode::Read : LayerFile::Mode::Write,
+                              LayerFile::Trying{});
         if (!tried.opened()) {
             error = tried.system_error();
             code = tried.code();
