@@ -38,10 +38,15 @@ RestoreRefused changed_while_read(const QString& details = {}) {
 }
 
 // Refuses the file at path where it is no longer the one looked at: another kind of file, or
-// another file, put under its name since (where expected is given, the file the look found).
-void still_the_file(const QString& path, const db::DatabaseFile* expected) {
+// another file, put under its name since (where expected is given, the file the look found). A
+// name under which the system now reaches no file where one is expected is told as any opening
+// of it would be (a disk failing, a folder on the way replaced by a file).
+void still_the_file(const QString& path, const db::DatabaseFile* expected, const QString& doing) {
     const db::DatabaseFile now = db::look_at_database_file(path);
-    if (now.kind == db::FileKind::Missing && !expected) return;
+    if (now.kind == db::FileKind::Missing) {
+        if (!expected) return;
+        throw db::not_opened(now, doing, {}, db::OpenedFor::Reading);
+    }
     if (now.kind != db::FileKind::Regular || now.name_is_link)
         throw RestoreRefused(QStringLiteral("所选文件 %1 在读取前被换成了%2，%3。")
                                  .arg(shown(path), now.name_is_link ? QStringLiteral("一个符号链接") : db::kind_words(now.kind),
@@ -106,8 +111,8 @@ void read_in_one_state(const QString& chosen, const QString& copy, const QString
 // Refuses the chosen file where what lies under its name, or beside it where SQLite opens its log,
 // the log's index and its journal, is no longer what the look found there: another file, or one
 // that is no regular file.
-void refuse_where_replaced(const db::DatabaseFile& look) {
-    still_the_file(look.file, &look);
+void refuse_where_replaced(const db::DatabaseFile& look, const QString& doing) {
+    still_the_file(look.file, &look, doing);
     for (const QString& side : db::side_files_of(look.file)) {
         const db::FileKind kind = db::kind_at(side);
         if (kind == db::FileKind::Missing || kind == db::FileKind::Regular) continue;
@@ -117,22 +122,24 @@ void refuse_where_replaced(const db::DatabaseFile& look) {
 }
 
 // SQLite opens a log, its index and a journal wherever these names lie beside the file: one that
-// is another name of a file this station has open (the live database, its log or its index, a
-// working file) is never opened. SQLite would take it for the chosen file's own: map and truncate
-// it as an index, replay or remove it as a journal; and its closing would let go of every lock
-// the station holds on that file. (The chosen file's own, where this station has the file open,
-// are those SQLite shares.)
-void refuse_side_files_in_use(const QString& chosen, const QString& database) {
-    const QString live = db::file_opened_as(database);
-    for (const QString& side : db::side_files_of(chosen)) {
+// is another name of a file this station has open is never opened. SQLite would take it for the
+// chosen file's own: map and truncate it as an index, replay or remove it as a journal; and its
+// closing would let go of every lock the station holds on that file. Asked again once the file is
+// held, since a name may be put beside it after prepare_restore asked: a file of a database in use
+// (the live database, its log or its index) is refused as every road refuses one. A file held here
+// that is no database's (a working file, an empty copy not yet written) is none of those, and its
+// name beside the chosen file is where SQLite would make the chosen file's own log: it is asked of
+// the descriptors apart, as a file held under another name than the one beside the chosen file (the
+// chosen file's own log and index, where this station has it open under the name chosen, are held
+// under their own names, and SQLite shares them).
+void refuse_side_files_in_use(const db::DatabaseFile& look, const QString& database) {
+    refuse_database_files_in_use(database, look.name);
+    for (const QString& side : db::side_files_of(look.file)) {
         const std::optional<QString> held = db::open_here_by_another_name(side);
         if (!held) continue;
-        const QString what = *held == live                          ? QStringLiteral("正在使用的数据库文件")
-                             : db::side_files_of(live).contains(*held) ? QStringLiteral("正在使用的数据库的日志文件")
-                                                                       : QStringLiteral("本程序正在使用的文件");
-        throw RestoreRefused(QStringLiteral("所选文件旁的日志文件 %1 是%2 %3 的另一个文件名，不是所选文件的日志。\n"
+        throw RestoreRefused(QStringLiteral("所选文件旁的日志文件 %1 是本程序正在使用的文件 %2 的另一个文件名，不是所选文件的日志。\n"
                                             "请移走或改名它，再恢复数据库。")
-                                 .arg(shown(side), what, shown(*held)));
+                                 .arg(shown(side), shown(*held)));
     }
 }
 
@@ -186,14 +193,20 @@ struct Looks {
     bool operator==(const Looks&) const = default;
 };
 
+// Whether the layer holds the file at device and inode, as its own descriptor tells it: one not
+// known (a descriptor the layer kept of the file and gave again) is taken as not.
+bool holds(const db::LayerFile& held, quint64 device, quint64 inode) {
+    const std::optional<db::FilePlace> place = held.held_place();
+    return place && place->device == device && place->inode == inode;
+}
+
 // The looks, each by its name, the chosen file's name still leading to the file held open (held,
-// which is the file look found): a newer file renamed over it (as a copy tool puts a newer copy
-// with its log in its place) would have its state looked at, and its log copied, beside the
-// contents of the file held, a state neither file held. Refused as changed where it no longer
-// leads there.
-Looks look_again(const QString& chosen, const db::LayerFile& held, const db::DatabaseFile& look) {
+// as its descriptor tells it): a newer file renamed over it (as a copy tool puts a newer copy with
+// its log in its place) would have its state looked at, and its log copied, beside the contents of
+// the file held, a state neither file held. Refused as changed where it no longer leads there.
+Looks look_again(const QString& chosen, const db::LayerFile& held) {
     const std::optional<FileState> file = state_of(chosen);
-    if (!file || file->device != look.device || file->inode != look.inode || held.has_moved()) throw changed_while_read();
+    if (!file || !holds(held, file->device, file->inode)) throw changed_while_read();
     return {*file, state_of(db::log_of(chosen)), state_of(db::journal_of(chosen))};
 }
 
@@ -227,14 +240,14 @@ qint64 time_to_settle(const FileState& state, const struct timespec& now) {
 // The looks (look_again), taken once every write after them, through any name, must change what
 // they see. Files changing for longer than a station waits for a lock (and the longest step
 // beyond it) are refused as changing.
-Looks settled_looks(const QString& chosen, const db::LayerFile& held, const db::DatabaseFile& look) {
+Looks settled_looks(const QString& chosen, const db::LayerFile& held) {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
         // The clock first: a change stamped after it is seen in the looks that follow.
         struct timespec now {};
         ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        const Looks looks = look_again(chosen, held, look);
+        const Looks looks = look_again(chosen, held);
         qint64 wait = 0;
         for (const std::optional<FileState>& state : {std::optional<FileState>(looks.file), looks.log, looks.journal})
             if (state) wait = std::max(wait, time_to_settle(*state, now));
@@ -246,16 +259,15 @@ Looks settled_looks(const QString& chosen, const db::LayerFile& held, const db::
 
 // Copies the file beside the chosen one at side (its log or its journal), which the looks before
 // found as seen, beside the copy: read through a descriptor of the file looked at, refused as
-// changed where the name leads to another file now.
+// changed where the one opened is another file (the name leads to another file now).
 void copy_side_file(const QString& side, const FileState& seen, const WorkingFile& copy, const db::DatabaseFile& look,
                     const QString& database, const QString& doing) {
-    still_the_file(side, nullptr);
+    still_the_file(side, nullptr, doing);
     const QString copied = copy.path() + side.mid(look.file.size());
     make_side_file(copied, database, doing);
     try {
         const db::LayerFile read(side, db::LayerFile::Mode::Read, doing);
-        const std::optional<FileState> now = state_of(side);
-        if (read.has_moved() || !now || now->device != seen.device || now->inode != seen.inode) throw changed_while_read();
+        if (!holds(read, seen.device, seen.inode)) throw changed_while_read();
         copy_file(read, copied, doing);
     } catch (const db::DbError& e) {
         // Named as the chosen file's log, as a connection reading the file names it.
@@ -268,16 +280,17 @@ void copy_side_file(const QString& side, const FileState& seen, const WorkingFil
 // The chosen file that look looked at into the working file copy (copy_of_chosen).
 void copy_into(const WorkingFile& copy, const db::DatabaseFile& look, const QString& database, const QString& doing) {
     const QString& chosen = look.file;
-    still_the_file(chosen, &look);
+    still_the_file(chosen, &look, doing);
     // Held under SQLite's shared lock from here to the end of the reading: no writer with a
     // rollback journal commits meanwhile, and no program leaving the file copies its log into it
     // and removes the log and its index, so what lies beside it now decides how it is read.
     db::LayerFile held(chosen, db::LayerFile::Mode::Read, doing);
     lock_shared(held);
-    if (held.has_moved()) throw RestoreRefused(QStringLiteral("所选文件 %1 在读取前被换成了另一个文件。").arg(shown(chosen)));
+    if (!holds(held, look.device, look.inode))
+        throw RestoreRefused(QStringLiteral("所选文件 %1 在读取前被换成了另一个文件。").arg(shown(chosen)));
     const bool kept_with_log = db::header_says_wal(held.read(0, 20));
     test_seam::unlocked(test_seam::Unlocked::Opening);
-    refuse_side_files_in_use(chosen, database);
+    refuse_side_files_in_use(look, database);
     const bool logged = lies_there(db::log_of(chosen));
     const bool indexed = lies_there(db::index_of(chosen));
     // A file that a connection reads without making anything beside it: one kept with a rollback
@@ -294,7 +307,7 @@ void copy_into(const WorkingFile& copy, const db::DatabaseFile& look, const QStr
     // program with the file open under another name (a hard link in another folder) keeps its log
     // and index beside that name and writes into the file with nothing appearing beside this one:
     // the file's own state, taken before the copy and after it, tells that.
-    const Looks before = settled_looks(chosen, held, look);
+    const Looks before = settled_looks(chosen, held);
     if (before.log.has_value() != logged) throw changed_while_read();
     copy_file(held, copy.path(), doing, [] { test_seam::unlocked(test_seam::Unlocked::Reading); });
     // The log holds the last commits, the journal says a write never finished: read beside the
@@ -302,10 +315,20 @@ void copy_into(const WorkingFile& copy, const db::DatabaseFile& look, const QStr
     if (before.log) copy_side_file(db::log_of(chosen), *before.log, copy, look, database, doing);
     if (before.journal) copy_side_file(db::journal_of(chosen), *before.journal, copy, look, database, doing);
     // No wait here: the looks before were taken once any later write had to stamp a later time.
-    if (lies_there(db::index_of(chosen)) != indexed || look_again(chosen, held, look) != before) throw changed_while_read();
+    if (lies_there(db::index_of(chosen)) != indexed || look_again(chosen, held) != before) throw changed_while_read();
 }
 
 }  // namespace
+
+void refuse_database_files_in_use(const QString& database, const QString& file) {
+    for (const db::NamedInUse& found : db::database_files_in_use(file)) {
+        const QString& held = found.in_use.database;
+        if (db::same_place(held, file) && !db::same_place(held, database)) continue;
+        throw RestoreRefused(db::refusal_of_file_in_use(file, found.in_use, QStringLiteral("用它恢复数据库"),
+                                                        found.name == file ? QString() : found.name),
+                             RestoreRefused::Why::InUse);
+    }
+}
 
 void copy_chosen_pages(sqlite3* source, sqlite3* destination, const QString& file, const QString& doing,
                        const std::function<void()>& passed) {
@@ -319,12 +342,12 @@ WorkingFile copy_of_chosen(const db::DatabaseFile& look, const QString& database
     try {
         copy_into(copy, look, database, doing);
     } catch (const RestoreRefused&) {
-        refuse_where_replaced(look);
+        refuse_where_replaced(look, doing);
         throw;
     } catch (const db::DbError&) {
         // A name swapped for a pipe fails its opening (no opening waits for one): said as what
         // lies there now.
-        refuse_where_replaced(look);
+        refuse_where_replaced(look, doing);
         throw;
     }
     return copy;

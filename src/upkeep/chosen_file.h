@@ -31,12 +31,22 @@ namespace vellidor::upkeep {
 // A file a program keeps writing for longer than a station waits for a lock is refused as Changing
 // too. The file is looked at again right before it is read: one that is no longer the file looked
 // at (another file, a pipe, a link put in its place) is refused, naming it, before it is opened; so
-// is a log, index or journal beside it that is another name of any file this station has open (the
-// live database, its log or its index), naming both. Where an opening or a read fails, what lies
+// is a log, index or journal beside it that is a file of a database in use
+// (refuse_database_files_in_use, asked again) or any other file this station holds (a working
+// file). Where an opening or a read fails, what lies
 // under the chosen names is looked at again, and a name swapped for a pipe is told as that (no
 // opening waits for one). A file this user may not read is refused as not permitted, naming it.
 // Throws RestoreRefused, or db::DbError where a copy cannot be made.
 WorkingFile copy_of_chosen(const db::DatabaseFile& look, const QString& database, const QString& doing);
+
+// Refuses the file chosen to restore database from (file, as the user named it) as InUse, in the
+// words every road refuses such a file in (db::refusal_of_file_in_use), where it, or a file beside
+// it that SQLite reads as its log, index or journal, is a file of a database this process has open
+// (db::database_files_in_use): read under another name than the one SQLite has it open by, it
+// would be read without its log (and its last commits) and locked apart from the connections that
+// have it open; the station's own database is no backup of itself. A database open here under the
+// very name chosen is read as its connections read it, sharing its log and its locks.
+void refuse_database_files_in_use(const QString& database, const QString& file);
 
 // Copies the pages of the chosen file (file, as the user named it), or of its copy, read at source,
 // into destination (try_copy_pages, with passed): a file that SQLite does not read as a database or

@@ -7,7 +7,6 @@
 #include "platform/db/raw_database.h"
 #include "platform/dbfiles/database_file.h"
 #include "platform/dbfiles/file_names.h"
-#include "platform/dbfiles/files_in_use.h"
 #include "upkeep/chosen_file.h"
 #include "upkeep/database_digest.h"
 #include "upkeep/read_only.h"
@@ -51,22 +50,6 @@ WorkingFile at_page_size(const RawDatabase& copy, const QString& database, int p
     return converted;
 }
 
-// Refuses the chosen file where it, or a file beside it that SQLite reads as its log, index or
-// journal, is a file of a database this process has open: read under another name than the one
-// SQLite has it open by, it would be read without its log (and its last commits) and locked apart
-// from the connections that have it open; the station's own database is no backup of itself. A
-// database open here under the very name chosen is read as its connections read it, sharing its
-// log and its locks.
-void refuse_files_in_use(const QString& database, const QString& file) {
-    for (const db::NamedInUse& found : db::database_files_in_use(file)) {
-        const QString& held = found.in_use.database;
-        if (db::same_place(held, file) && !db::same_place(held, database)) continue;
-        throw RestoreRefused(db::refusal_of_file_in_use(file, found.in_use, QStringLiteral("用它恢复数据库"),
-                                                        found.name == file ? QString() : found.name),
-                             RestoreRefused::Why::InUse);
-    }
-}
-
 }  // namespace
 
 const QStringList& system_tables() {
@@ -78,7 +61,7 @@ const QStringList& system_tables() {
 
 WorkingFile prepare_restore(const QString& database, const QString& file, QList<LeftUntold>* left_untold) {
     const QString doing = QStringLiteral("检查恢复文件");
-    refuse_files_in_use(database, file);
+    refuse_database_files_in_use(database, file);
     // Looked at as the program looks at its database before anything opens it: what is no regular
     // file, or has one beside it where SQLite opens the log, its index or a journal, is never
     // opened (a pipe would hold the restore until a writer came).

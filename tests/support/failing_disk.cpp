@@ -29,6 +29,8 @@ struct State {
     std::function<void()> on_write;
     QByteArray index_path;  // the database whose index's first opening runs on_index
     std::function<void()> on_index;
+    QByteArray opened_path;  // the file whose next opening runs on_open
+    std::function<void()> on_open;
     QByteArray asked_path;  // the file whose next question of rights runs on_asked
     std::function<void()> on_asked;
     QHash<QByteArray, int> openings_refused;  // by name: how many more openings fail
@@ -209,6 +211,10 @@ int x_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int*
     std::memset(file, 0, sizeof(File));
     file->real = reinterpret_cast<sqlite3_file*>(file + 1);
     file->path = name;
+    if (state().on_open && name && state().opened_path == name) {
+        const std::function<void()> act = std::exchange(state().on_open, {});
+        act();
+    }
     if (behind_folder_not_entered(name)) return refused_with(SQLITE_CANTOPEN, EACCES);
     const bool is_new = !name || !QFileInfo::exists(QFile::decodeName(name));
     const bool journal = flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL);
@@ -335,6 +341,12 @@ void FailingDisk::when_opening_index(const QString& path, std::function<void()> 
     State& s = state();
     s.index_path = sqlite_name(path);
     s.on_index = std::move(act);
+}
+
+void FailingDisk::when_opening(const QString& path, std::function<void()> act) {
+    State& s = state();
+    s.opened_path = sqlite_name(path);
+    s.on_open = std::move(act);
 }
 
 void FailingDisk::when_asked(const QString& path, std::function<void()> act) {

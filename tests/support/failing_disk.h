@@ -67,6 +67,11 @@ public:
     // file then, or its log and index be removed, as the last station's closing removes them.
     // Until heal().
     void when_opening_index(const QString& path, std::function<void()> act);
+    // act runs once, just before the layer next opens the file at path (as a database, a log, an
+    // index or a journal, by a connection or by the program's own reading), before anything of the
+    // file is opened: what lies under the name may be changed then. act may ask for the next
+    // opening again. Until heal().
+    void when_opening(const QString& path, std::function<void()> act);
     // The next times openings of the file at path fail as those of a file this user may not read
     // (error number EACCES): a disk or system that refuses a file for a while. Until heal().
     void refuse_opening(const QString& path, int times);

@@ -52,6 +52,7 @@
 #include <memory>
 #include <mutex>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
@@ -2822,6 +2823,111 @@ private slots:
         refused_unchanged(QString(reason).replace("%1", QDir::toNativeSeparators(chosen)));
     }
 
+    // Another disk put over the chosen file's folder in the instant the restore opens the file to
+    // hold it, and taken away again before it looks at it (a share mounted and unmounted there): the
+    // file held is the other disk's, with the same inode number as the chosen one (the first file
+    // made on a new disk), which the name leads to again. Its contents, never the chosen file's,
+    // would be restored: refused, and nothing changes.
+    void a_file_of_another_disk_held_as_the_chosen_file_is_refused() {
+        const test::DiskImage chosen_disk(out_.filePath("held-chosen"));
+        const test::DiskImage other_disk(out_.filePath("held-other"));
+        if (!chosen_disk.mounted() || !other_disk.mounted()) QSKIP("no disk image can be mounted here");
+        const QString kept = backup_with_two_counters("held-elsewhere.db", "WAL");
+        const QString chosen = chosen_disk.folder() + "/chosen.db";
+        const QString other = other_disk.folder() + "/chosen.db";
+        QVERIFY(QFile::copy(kept, chosen));
+        QVERIFY(QFile::copy(kept, other));
+        {
+            db::Connection c(other);
+            c.exec("UPDATE counter_a SET c1 = 5");
+            c.exec("PRAGMA journal_mode=DELETE");
+            c.exec("PRAGMA journal_mode=WAL");
+        }
+        QVERIFY(!QFileInfo::exists(other + "-wal"));
+        struct stat first {}, second {};
+        QCOMPARE(::stat(QFile::encodeName(chosen).constData(), &first), 0);
+        QCOMPARE(::stat(QFile::encodeName(other).constData(), &second), 0);
+        QCOMPARE(quint64(first.st_ino), quint64(second.st_ino));
+        QVERIFY(first.st_dev != second.st_dev);
+
+        const QByteArray folder = QFile::encodeName(chosen_disk.folder());
+        bool covered = false;
+        bool held_covered = false;
+        const auto uncovered = qScopeGuard([&] {
+            if (covered) ::umount2(folder.constData(), MNT_DETACH);
+        });
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at == upkeep::test_seam::Unlocked::Looked) {
+                // The first opening looks at the file again; the second holds it.
+                test::FailingDisk::instance().when_opening(chosen, [&] {
+                    test::FailingDisk::instance().when_opening(chosen, [&] {
+                        covered = ::mount(QFile::encodeName(other_disk.folder()).constData(), folder.constData(), nullptr,
+                                          MS_BIND, nullptr) == 0;
+                        held_covered = covered;
+                    });
+                });
+            } else if (at == upkeep::test_seam::Unlocked::Opening && covered) {
+                QCOMPARE(::umount2(folder.constData(), MNT_DETACH), 0);
+                covered = false;
+            }
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, chosen);
+
+        QVERIFY(held_covered);
+        refused_unchanged("所选文件不能用来恢复数据库，数据库没有改变。\n所选文件 " + QDir::toNativeSeparators(chosen) +
+                          " 在读取前被换成了另一个文件。");
+    }
+
+    // The system stops reaching the chosen file once the restore holds it and before it opens it by
+    // its name to read it: its folder moved away and a plain file put in its place, or the disk it
+    // lies on failing as a pulled stick does. Told in Chinese naming the place and the cause, as
+    // any opening of a database file is, never in the engine's words; nothing changes.
+    void a_chosen_file_the_system_no_longer_reaches_is_told_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("its folder replaced by a plain file") << "no folder";
+        QTest::newRow("its disk failing") << "failing disk";
+    }
+    void a_chosen_file_the_system_no_longer_reaches_is_told() {
+        QFETCH(QString, cause);
+        std::optional<test::DiskImage> disk;
+        QString folder = out_.filePath("unreached");
+        if (cause == "failing disk") {
+            disk.emplace(out_.filePath("unreached-disk"));
+            if (!disk->mounted()) QSKIP("no disk image can be mounted here");
+            folder = disk->folder() + "/backups";
+        }
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        // Kept with a rollback journal: a connection reads it by its name.
+        const QString chosen = folder + "/chosen.db";
+        QVERIFY(QFile::copy(backup_now("unreached-" + QString(cause).replace(' ', '-') + ".db"), chosen));
+        db::Connection(chosen).exec("PRAGMA journal_mode=DELETE");
+        bool acted = false;
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Opening || acted) return;
+            acted = true;
+            if (disk) {
+                QVERIFY(disk->fail());
+            } else {
+                QVERIFY(QDir().rename(folder, folder + ".moved"));
+                write_file(folder, "not a folder");
+            }
+        });
+        QWidget* w = open_backup_window();
+        restore_from(w, chosen);
+
+        QVERIFY(acted);
+        const QString place = QDir::toNativeSeparators(chosen);
+        refused_unchanged(
+            "数据库恢复失败，数据库没有改变。\n" +
+            (disk ? "数据库文件 " + place + " 所在的磁盘（挂载于 " + QDir::toNativeSeparators(disk->folder()) +
+                        "）读写出错，它可能已被拔出或已损坏。\n请检查该磁盘（U 盘或移动硬盘）是否插好，拔下后重新连接；"
+                        "磁盘已损坏时，请让系统管理员用数据库的备份在可用的磁盘上恢复数据库。"
+                  : "数据库文件 " + place + " 的路径上的 " + QDir::toNativeSeparators(folder) +
+                        " 是一个普通文件，不是文件夹。\n请让系统管理员检查数据库文件的位置，改正路径上指错的符号链接。"));
+    }
+
     // A chosen backup whose log, log's index or journal beside it is another name (a hard link, made
     // once the station is at work) of the live database, its log or its log's index: refused,
     // naming both, in the words a print onto a live file is refused in, and never opened, so the
@@ -2860,6 +2966,57 @@ private slots:
         QCOMPARE(departments(), QStringList{"内科"});
         QCOMPARE(session::conn().scalar("PRAGMA integrity_check").toString(), QString("ok"));
         QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
+    }
+
+    // The same, the name beside the chosen backup made once the restore holds the file and before it
+    // looks beside it, after the first question was asked: refused in the same words; a working copy
+    // of the restore's own put there, which is no database's file, is refused as a file this
+    // station holds under another name. Nothing of the live files is written.
+    void a_side_file_put_beside_as_the_chosen_file_is_opened_is_refused_data() {
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<QString>("live");
+        for (const char* side : {"-journal", "-wal", "-shm"}) {
+            for (const char* live : {"", "-wal", "-shm"})
+                QTest::addRow("its %s is the database%s", side + 1, live) << QString(side) << QString(live);
+            QTest::addRow("its %s is the restore's working copy", side + 1) << QString(side) << QString("working copy");
+        }
+    }
+    void a_side_file_put_beside_as_the_chosen_file_is_opened_is_refused() {
+        QFETCH(QString, side);
+        QFETCH(QString, live);
+        const QString database = session_.database_path();
+        const QString chosen = backup_now("live-beside-at-opening" + side + QString(live).replace(' ', '-') + ".db");
+        const auto unlinked = qScopeGuard([&] { QFile::remove(chosen + side); });
+        QString linked;
+        upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked at) {
+            if (at != upkeep::test_seam::Unlocked::Opening || !linked.isEmpty()) return;
+            linked = database + live;
+            if (live == "working copy") {
+                const QDir folder = QFileInfo(database).dir();
+                const QStringList copies = folder.entryList({"*.restore-*"}, QDir::Files);
+                QCOMPARE(copies.size(), 1);
+                linked = folder.filePath(copies.first());
+            }
+            QCOMPARE(::link(QFile::encodeName(linked).constData(), QFile::encodeName(chosen + side).constData()), 0);
+        });
+        const qint64 live_size = QFileInfo(database + (live == "working copy" ? QString() : live)).size();
+        QWidget* w = open_backup_window();
+        restore_from(w, chosen, dialogs::Answer::No);
+
+        QVERIFY(!linked.isEmpty());
+        QCOMPARE(messages().size(), 1);
+        const QString said = messages().first().text;
+        // The working copy is named as the station holds it, which may be no name in the folder.
+        if (live == "working copy")
+            QVERIFY2(said.startsWith("所选文件不能用来恢复数据库，数据库没有改变。\n所选文件旁的日志文件 " +
+                                     QDir::toNativeSeparators(chosen + side) + " 是本程序正在使用的文件 ") &&
+                         said.endsWith(" 的另一个文件名，不是所选文件的日志。\n请移走或改名它，再恢复数据库。"),
+                     qPrintable(said));
+        else
+            QCOMPARE(said, refused_as_in_use(chosen, linked, kRestoring, chosen + side));
+        QCOMPARE(QFileInfo(database + (live == "working copy" ? QString() : live)).size(), live_size);
+        QCOMPARE(departments(), QStringList{"内科"});
+        QCOMPARE(session::conn().scalar("PRAGMA integrity_check").toString(), QString("ok"));
     }
 
     // The station works on while the database's name goes: the file is renamed (as a file manager

@@ -1,6 +1,7 @@
 #include "platform/db/raw_database.h"
 
 #include "platform/db/lock_wait.h"
+#include "platform/dbfiles/database_file.h"
 #include "platform/dbfiles/file_rights.h"
 #include "platform/dbfiles/system_calls.h"
 
@@ -201,6 +202,12 @@ sqlite3* RawDatabase::open(const QString& path, int flags, const QString& doing)
         const int system_error = h ? sqlite3_system_errno(h) : 0;
         sqlite3_close(h);
         const QString file = flags & SQLITE_OPEN_URI ? QUrl(path).toLocalFile() : path;
+        // A file that is there to be opened (a file the user chose, the database) is told as every
+        // opening of a database file is told, by what the system says of its name now; a new one
+        // being made by what the engine said.
+        if ((rc & 0xff) == SQLITE_CANTOPEN && !(flags & SQLITE_OPEN_CREATE))
+            throw not_opened(look_at_database_file(file), doing, text,
+                             flags & SQLITE_OPEN_READONLY ? OpenedFor::Reading : OpenedFor::Writing);
         if (const auto refused = refused_right(file, FailedAt::Opening, rc, system_error, doing, text)) throw *refused;
         throw DbError(doing, path, text, failure_kind(rc));
     }

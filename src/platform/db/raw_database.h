@@ -120,7 +120,9 @@ private:
 
 // A handle of its own on a file, opened with SQLite's flags (SQLITE_OPEN_READONLY, ...) and
 // waiting for locks as every Connection does; closed when it goes. Throws DbError when the file
-// cannot be opened: one this user may not read as not permitted, naming it.
+// cannot be opened: a file there to be opened (no SQLITE_OPEN_CREATE) as db::not_opened tells it,
+// naming the place the system could not reach and the cause; a new one this user may not make as
+// not permitted, naming it.
 class RawDatabase : public RawStatements {
 public:
     RawDatabase(const QString& path, int flags, const QString& doing);

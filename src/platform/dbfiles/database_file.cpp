@@ -220,13 +220,11 @@ namespace {
 
 // The first bytes of the file at file, which the look found to be looked_at, read through
 // SQLite's file layer (which, not this code, decides when its descriptor of the file closes);
-// nothing where the name leads to another file by the time it is read.
+// nothing where the file the layer holds is another (a file put under the name since).
 std::optional<QByteArray> start_of(const QString& file, const struct stat& looked_at, int length) {
     try {
         const LayerFile opened(file, LayerFile::Mode::Read, QString());
-        struct stat now {};
-        if (opened.has_moved() || ::stat(QFile::encodeName(file).constData(), &now) != 0 || !same_file(now, looked_at))
-            return std::nullopt;
+        if (opened.held_place() != place_of(looked_at)) return std::nullopt;
         return opened.read(0, length);
     } catch (const DbError&) {
         return std::nullopt;
@@ -347,13 +345,14 @@ std::optional<DbError> refusal_of(const DatabaseFile& look, Holding holding, con
     return std::nullopt;
 }
 
-DbError not_opened(const DatabaseFile& look, const QString& doing, const QString& engine_words) {
+DbError not_opened(const DatabaseFile& look, const QString& doing, const QString& engine_words, OpenedFor opened_for) {
     int error = look.error;
     int code = SQLITE_CANTOPEN;
     if (look.kind != FileKind::Missing) {
         // SQLite keeps no reason once its handle is gone: the file is asked again. The layer opens no
         // link (SQLite follows the links on the way before it opens a file).
-        const LayerFile tried(look.file, LayerFile::Mode::Write, LayerFile::Trying{});
+        const LayerFile tried(look.file, opened_for == OpenedFor::Reading ? LayerFile::Mode::Read : LayerFile::Mode::Write,
+                              LayerFile::Trying{});
         if (!tried.opened()) {
             error = tried.system_error();
             code = tried.code();

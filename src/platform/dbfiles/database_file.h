@@ -97,15 +97,18 @@ std::optional<DbError> refusal_of(const DatabaseFile& file, Holding holding, con
 // Why nothing could be opened under the name looked at, where the system refused it: the look
 // reached no file there (kind Missing, for the look's error), or SQLite could not open the file the
 // look reached (engine_words its words; the file is then opened again through SQLite's file layer,
-// for reading and writing, to learn the system's error, and nothing is made). The one answer every
+// as it was opened, to learn the system's error, and nothing is made). The one answer every
 // opening of a database file gives, naming the place the system could not reach, with what to do
 // and the system's words kept in the engine's: a name under which nothing lies is missing
 // (DbError::missing); a link that leads to no file or in a circle is told as refusal_of tells it;
 // a right refused as refused_right tells it; no descriptor left as too_many_open_files; a disk
 // that fails (an input/output error: a stick pulled or failing), a part of the way that is no
 // folder, a name too long, and any other error in general words naming the place, each an
-// opening refusal (DbError::from_opening_check).
-DbError not_opened(const DatabaseFile& look, const QString& doing, const QString& engine_words = {});
+// opening refusal (DbError::from_opening_check). An opening for reading alone (Reading) is tried
+// again for reading alone: a file this user may only read is no cause of its failure.
+enum class OpenedFor { Writing, Reading };
+DbError not_opened(const DatabaseFile& look, const QString& doing, const QString& engine_words = {},
+                   OpenedFor opened_for = OpenedFor::Writing);
 
 // What a database file that opened holds, where it is not the program's. Each a DbError naming
 // the file and what was found, with the engine's words and what to do.

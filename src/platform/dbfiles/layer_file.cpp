@@ -40,8 +40,13 @@ LayerFile::LayerFile(const QString& path, Mode mode, Trying)
     // Opened as a database is: the locks the layer takes are then SQLite's own, counted with
     // those of this process's connections of the file.
     const int flags = (mode == Mode::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_MAIN_DB;
+    take_descriptor_asked_on_this_thread();
     code_ = vfs_->xOpen(vfs_, name_.constData(), file_, flags, nullptr);
-    if (code_ == SQLITE_OK) return;
+    const int asked = take_descriptor_asked_on_this_thread();
+    if (code_ == SQLITE_OK) {
+        descriptor_ = asked;
+        return;
+    }
     system_error_ = errno;
     if (file_->pMethods) file_->pMethods->xClose(file_);
     file_ = nullptr;
@@ -113,6 +118,12 @@ void LayerFile::sync() {
 bool LayerFile::has_moved() const {
     int moved = 0;
     return file_->pMethods->xFileControl(file_, SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
+}
+
+std::optional<FilePlace> LayerFile::held_place() const {
+    struct stat held {};
+    if (!file_ || descriptor_ < 0 || ::fstat(descriptor_, &held) != 0) return std::nullopt;
+    return place_of(held);
 }
 
 }  // namespace vellidor::db

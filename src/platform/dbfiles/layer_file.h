@@ -11,6 +11,7 @@
 // through LayerFile, and tells their failures (db_error, which the connections throw too).
 
 #include "platform/dbfiles/db_error.h"
+#include "platform/dbfiles/file_names.h"
 
 #include <QByteArray>
 #include <QString>
@@ -58,6 +59,13 @@ public:
     // True where the name it was opened by no longer leads to the file opened (removed, or
     // another file put there since).
     bool has_moved() const;
+    // Which file the layer holds (its device and inode), asked of the descriptor it holds (fstat),
+    // never of a name: what a name leads to now is compared with it, and a file put under the name
+    // in the instant the layer opened it is told apart, also on another disk with the same inode
+    // number. The descriptor is the one the layer asked the system about last as it opened the file
+    // (take_descriptor_asked_on_this_thread), which it also gives where it opens nothing, handing
+    // on one it kept of the same file. Nothing where the descriptor cannot be asked.
+    std::optional<FilePlace> held_place() const;
 
     bool opened() const { return file_ != nullptr; }
     int code() const { return code_; }
@@ -80,6 +88,7 @@ private:
     sqlite3_file* file_ = nullptr;
     int code_ = 0;
     int system_error_ = 0;
+    int descriptor_ = -1;  // the layer's own, closed by it
     bool locked_ = false;
     QByteArray name_;
     QString path_;
