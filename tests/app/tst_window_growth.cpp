@@ -116,6 +116,18 @@ QStringList wrong_with(const QWidget* w) {
     return wrong;
 }
 
+// What is still wrong with the window once it has come to rest: a busy desktop carries out the
+// layout's requests and the window manager's placing late, so the window is given the wait to
+// come right, and what was wrong at its end is told.
+QStringList wrong_once_settled(const QWidget* w) {
+    QStringList wrong;
+    const bool right = QTest::qWaitFor([w, &wrong] {
+        wrong = settled(w) ? wrong_with(w) : QStringList{QStringLiteral("the window never settled")};
+        return wrong.isEmpty();
+    }, kWait);
+    Q_UNUSED(right);  // what was wrong tells it
+    return wrong;
+}
 
 }  // namespace
 
@@ -172,10 +184,9 @@ private slots:
         if (maximized) {
             QVERIFY(double_click_caption(w));
             QTRY_VERIFY_WITH_TIMEOUT(maximized_for_the_window_manager(w) && w->isMaximized(), kWait);
-            QTRY_VERIFY_WITH_TIMEOUT(settled(w), kWait);
         }
+        QStringList wrong = wrong_once_settled(w);
         const QRect before = w->frameGeometry();
-        QStringList wrong = wrong_with(w);
         QVERIFY2(wrong.isEmpty(), qPrintable(test::setting_text() + ", as it opened: " + wrong.join("; ")));
 
         auto* ward = test::find<QComboBox>(w, "A_Bmmc");
@@ -193,8 +204,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(asked() && doctors->width() >= doctors->minimumSizeHint().width(), kWait);
         QCoreApplication::processEvents();
         QVERIFY(test::xdotool({"windowactivate", "--sync", QString::number(w->winId())}));
-        QTRY_VERIFY_WITH_TIMEOUT(settled(w), kWait);
-        wrong = wrong_with(w);
+        wrong = wrong_once_settled(w);
         QVERIFY2(wrong.isEmpty(), qPrintable(test::setting_text() + ", the list filled: " + wrong.join("; ")));
         QVERIFY2(w->findChild<QScrollArea*>(QStringLiteral("scrolled")),
                  qPrintable(QStringLiteral("%1: the window at %2 does not scroll the doctor box of %3 (%4 needed)")
@@ -215,8 +225,7 @@ private slots:
         // Restored by a double click, still on the screen and whole; maximized again by another.
         QVERIFY(double_click_caption(w));
         QTRY_VERIFY_WITH_TIMEOUT(!maximized_for_the_window_manager(w) && !w->isMaximized(), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(w), kWait);
-        wrong = wrong_with(w);
+        wrong = wrong_once_settled(w);
         QVERIFY2(wrong.isEmpty(), qPrintable(test::setting_text() + ", restored: " + wrong.join("; ")));
         QVERIFY(double_click_caption(w));
         QTRY_VERIFY_WITH_TIMEOUT(maximized_for_the_window_manager(w) && w->isMaximized(), kWait);
