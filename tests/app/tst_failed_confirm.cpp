@@ -892,8 +892,10 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(editing(w));
 
-        // The other station lets go while this one waits: the wait ends with the 确认.
+        // The other station lets go while this one waits: the wait ends with the 确认. The wait
+        // outlasts the letting go however slowly a busy machine takes the turns.
         while_waiting.clear();
+        db::set_busy_timeout(test::kWait);
         db::test_seam::set_busy_wait_turn([&](int turn) {
             while_waiting << wait_cursor_shown();
             if (turn == 2) other.release();
