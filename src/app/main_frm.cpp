@@ -10,6 +10,7 @@
 #include "platform/bar/bar.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/clock.h"
+#include "platform/system/window_frame.h"
 #include "platform/windows/windows.h"
 
 #include <QCloseEvent>
@@ -129,7 +130,7 @@ void MainFrm::tick() {
 void MainFrm::layout_work_area() {
     const double h = bar_->band_height_twips(QStringLiteral("Band7"));
     const double w = bar_->band_width_twips(QStringLiteral("Band8"));
-    const QRect outer = frameGeometry();
+    const QRect outer = system::outer_geometry(this, QMargins());
     const double outer_w = windows::pixels_to_twips(outer.width());
     const double outer_h = windows::pixels_to_twips(outer.height());
     // A window too small for the rules keeps a work area of no size rather than a negative one.

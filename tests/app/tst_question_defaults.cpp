@@ -135,7 +135,7 @@ private slots:
         QString asked;
         if (question == "exit") {
             asked = "是否真的退出系统？";
-            QVERIFY(test::click_at(main_->bar().widget("Tool19")->mapToGlobal(main_->bar().widget("Tool19")->rect().center())));
+            QVERIFY(test::click_on(main_->bar().widget("Tool19")));
             QTRY_VERIFY_WITH_TIMEOUT(ended_.has_value(), kWait);
             QCOMPARE(*ended_, 0);
         } else if (question == "delete") {
@@ -144,7 +144,7 @@ private slots:
             QWidget* sheet = test::open_by_click(*main_, "Tool11", "SH_GGJY_DJb");
             QVERIFY(sheet);
             auto* del = test::find<QPushButton>(sheet, "Cmddelete");
-            QVERIFY(test::click_at(del->mapToGlobal(del->rect().center())));
+            QVERIFY(test::click_on(del));
             QTRY_COMPARE_WITH_TIMEOUT(f.count_rows("sh_ggjy_h"), 0, kWait);
             QCOMPARE(f.count_rows("sh_ggjy_B"), 0);
         } else {
@@ -159,7 +159,7 @@ private slots:
             test::show_tab(w, 1);
             test::answer_file_dialog(backup);
             auto* restore = test::find<QPushButton>(w, "cmdrestore");
-            QVERIFY(test::click_at(restore->mapToGlobal(restore->rect().center())));
+            QVERIFY(test::click_on(restore));
             // The restore's own message, answered too, comes once the file is back.
             QTRY_COMPARE_WITH_TIMEOUT(seen_.size(), 2, kWait);
             QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kWait);

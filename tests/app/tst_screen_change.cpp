@@ -49,7 +49,7 @@ bool screen_set_to(const QSize& size) {
 bool show_details(QMessageBox* box) {
     for (QAbstractButton* b : box->buttons()) {
         if (box->buttonRole(b) != QMessageBox::ActionRole) continue;
-        if (!test::click_at(b->mapToGlobal(b->rect().center()))) return false;
+        if (!test::click_on(b)) return false;
         return QTest::qWaitFor(
             [box] {
                 const QWidget* pane = box->findChild<QTextEdit*>();
@@ -88,13 +88,16 @@ private slots:
     void a_standing_box_is_fitted_again_data() {
         QTest::addColumn<QString>("box");
         QTest::addColumn<bool>("details");
-        QTest::newRow("the start's refusal") << "refusal" << false;
-        QTest::newRow("the start's refusal, its details shown") << "refusal" << true;
-        QTest::newRow("a short message") << "message" << false;
+        QTest::addColumn<bool>("frame_told_wrong");
+        QTest::newRow("the start's refusal") << "refusal" << false << false;
+        QTest::newRow("the start's refusal, its details shown") << "refusal" << true << false;
+        QTest::newRow("a short message") << "message" << false << false;
+        QTest::newRow("a short message, its frame told smaller than the box") << "message" << false << true;
     }
     void a_standing_box_is_fitted_again() {
         QFETCH(QString, box);
         QFETCH(bool, details);
+        QFETCH(bool, frame_told_wrong);
         const QString message = QStringLiteral("数据库备份完毕！");
         QTemporaryDir dir;
         const QString file = dir.filePath("data_link.db");
@@ -120,6 +123,10 @@ private slots:
                     return;
                 }
                 look("on " + size_text(kLarge));
+                if (frame_told_wrong && !test::tell_a_frame_smaller_than(shown)) {
+                    wrong << "the box never took the frame told";
+                    return;
+                }
                 const QRect before = shown->frameGeometry();
                 if (!screen_set_to(kSmall)) {
                     wrong << "xrandr did not set the screen's size";

@@ -56,8 +56,9 @@ bool maximized_for_the_window_manager(const QWidget* w) {
 
 // A double click on the window's caption bar, as a person maximizes and restores a window.
 bool double_click_caption(const QWidget* w) {
-    const QRect frame = w->frameGeometry();
-    const QPoint grip = test::on_x_screen(QPoint(frame.center().x(), (frame.top() + w->geometry().top()) / 2));
+    const std::optional<QPoint> caption = test::caption_on_desktop(w);
+    if (!caption) return false;
+    const QPoint grip = test::on_x_screen(*caption);
     return test::xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y()), "click", "--repeat", "2",
                           "--delay", "80", "1"});
 }
@@ -72,7 +73,7 @@ bool pick_by_clicks(QComboBox* combo, const QString& entry) {
     // reaches nothing: a person clicks again.
     bool focused = false;
     for (int click = 0; click < 4 && !focused; ++click) {
-        if (!test::click_at(combo->mapToGlobal(combo->visibleRegion().boundingRect().center()))) return false;
+        if (!test::click_on(combo, combo->visibleRegion().boundingRect().center())) return false;
         focused = QTest::qWaitFor([combo] { return combo->hasFocus(); }, kWait / 4);
     }
     if (!focused || !test::press_key("alt+Down")) return false;
@@ -80,7 +81,7 @@ bool pick_by_clicks(QComboBox* combo, const QString& entry) {
     if (!QTest::qWaitFor([list] { return list->isVisible(); }, kWait)) return false;
     const QModelIndex at = combo->model()->index(index, combo->modelColumn(), combo->rootModelIndex());
     list->scrollTo(at);
-    return test::click_at(list->viewport()->mapToGlobal(list->visualRect(at).center()));
+    return test::click_on(list->viewport(), list->visualRect(at).center());
 }
 
 // What is wrong with the window as it stands: its frame (where the window manager has put it) off
@@ -116,13 +117,13 @@ QStringList wrong_with(const QWidget* w) {
     return wrong;
 }
 
-// What is still wrong with the window once it has come to rest: a busy desktop carries out the
-// layout's requests and the window manager's placing late, so the window is given the wait to
-// come right, and what was wrong at its end is told.
+// What is still wrong with the window once it has come to rest where the window manager put it: a
+// busy desktop carries out the layout's requests and the window manager's placing late, so the
+// window is given the wait to come right, and what was wrong at its end is told.
 QStringList wrong_once_settled(const QWidget* w) {
     QStringList wrong;
     const bool right = QTest::qWaitFor([w, &wrong] {
-        wrong = settled(w) ? wrong_with(w) : QStringList{QStringLiteral("the window never settled")};
+        wrong = placed(w) ? wrong_with(w) : QStringList{QStringLiteral("the window never settled")};
         return wrong.isEmpty();
     }, kWait);
     Q_UNUSED(right);  // what was wrong tells it
@@ -173,20 +174,24 @@ private slots:
     // maximized, and a double click still restores it and maximizes it again.
     void a_window_grows_within_the_screen_and_scrolls_data() {
         QTest::addColumn<bool>("maximized");
-        QTest::newRow("at the size it opened at") << false;
-        QTest::newRow("maximized") << true;
+        QTest::addColumn<bool>("frame_told_wrong");
+        QTest::newRow("at the size it opened at") << false << false;
+        QTest::newRow("maximized") << true << false;
+        QTest::newRow("at the size it opened at, its frame told smaller than it") << false << true;
     }
     void a_window_grows_within_the_screen_and_scrolls() {
         QFETCH(bool, maximized);
+        QFETCH(bool, frame_told_wrong);
         QWidget* w = test::open_by_click(*main_, "Tool81", "ZH_SfTj_RPT");
         QVERIFY(w);
         QTRY_VERIFY_WITH_TIMEOUT(settled(w), kWait);
+        if (frame_told_wrong) QVERIFY(test::tell_a_frame_smaller_than(w));
         if (maximized) {
             QVERIFY(double_click_caption(w));
             QTRY_VERIFY_WITH_TIMEOUT(maximized_for_the_window_manager(w) && w->isMaximized(), kWait);
         }
         QStringList wrong = wrong_once_settled(w);
-        const QRect before = w->frameGeometry();
+        const QRect before = test::frame_on_desktop(w);
         QVERIFY2(wrong.isEmpty(), qPrintable(test::setting_text() + ", as it opened: " + wrong.join("; ")));
 
         auto* ward = test::find<QComboBox>(w, "A_Bmmc");
@@ -208,20 +213,21 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(test::setting_text() + ", the list filled: " + wrong.join("; ")));
         QVERIFY2(w->findChild<QScrollArea*>(QStringLiteral("scrolled")),
                  qPrintable(QStringLiteral("%1: the window at %2 does not scroll the doctor box of %3 (%4 needed)")
-                                .arg(test::setting_text(), rect_text(w->frameGeometry()))
+                                .arg(test::setting_text(), rect_text(test::frame_on_desktop(w)))
                                 .arg(doctors->width())
                                 .arg(doctors->minimumSizeHint().width())));
+        if (frame_told_wrong) return;  // its frame reckoned, not known: on the screen, not to a pixel
         if (!maximized) {
             // Grown as far as the screen's available width lets it (to a pixel, where Qt rounds).
             // The growth is asked of the window manager as the list fills, and a busy desktop may
             // carry it out after the window has otherwise settled: waited for, not taken at once.
             const int available = w->screen()->availableGeometry().width();
-            QTRY_VERIFY2_WITH_TIMEOUT(w->frameGeometry().width() >= available - 1,
-                                      qPrintable(rect_text(before) + " became " + rect_text(w->frameGeometry())), kWait);
+            QTRY_VERIFY2_WITH_TIMEOUT(test::frame_on_desktop(w).width() >= available - 1,
+                                      qPrintable(rect_text(before) + " became " + rect_text(test::frame_on_desktop(w))), kWait);
             return;
         }
         QVERIFY2(maximized_for_the_window_manager(w) && w->isMaximized(), qPrintable(test::setting_text() + ": no longer maximized"));
-        QCOMPARE(w->frameGeometry(), before);
+        QCOMPARE(test::frame_on_desktop(w), before);
         // Restored by a double click, still on the screen and whole; maximized again by another.
         QVERIFY(double_click_caption(w));
         QTRY_VERIFY_WITH_TIMEOUT(!maximized_for_the_window_manager(w) && !w->isMaximized(), kWait);
@@ -229,7 +235,7 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(test::setting_text() + ", restored: " + wrong.join("; ")));
         QVERIFY(double_click_caption(w));
         QTRY_VERIFY_WITH_TIMEOUT(maximized_for_the_window_manager(w) && w->isMaximized(), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(w->frameGeometry(), before, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(test::frame_on_desktop(w), before, kWait);
     }
 
     // A refusal of a file with a database administrator's twenty indexes, each named with the
@@ -269,7 +275,7 @@ private slots:
                 look(box, "as shown");
                 if (details) show_and_hide_details(box, look, wrong);
                 QPointer<QMessageBox> shown(box);
-                closed_by_click = test::click_at(ok->mapToGlobal(ok->rect().center())) &&
+                closed_by_click = test::click_on(ok) &&
                                   QTest::qWaitFor([shown] { return !shown || !shown->isVisible(); }, kWait);
             },
             [&] { test::meet_refusal(refusal, file); });

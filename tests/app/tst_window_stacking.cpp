@@ -10,6 +10,7 @@
 #include "platform/windows/windows.h"
 #include "session_fixture.h"
 #include "ui_driver.h"
+#include "window_place.h"
 #include "x_desktop.h"
 
 #include <QApplication>
@@ -48,10 +49,13 @@ QByteArray describe_stacking(WId main, WId work) {
 
 // A point of the widget, in global coordinates, that the other window does not cover.
 QPoint uncovered(const QWidget* widget, const QWidget* other) {
-    const QRect r(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    const QRect r = widget->rect();
+    const QRect covered = test::frame_on_desktop(other);
     for (const QPoint p : {r.center(), r.topLeft() + QPoint(4, 4), r.bottomLeft() + QPoint(4, -4), r.topRight() + QPoint(-4, 4),
-                           r.bottomRight() + QPoint(-4, -4)})
-        if (!other->frameGeometry().contains(p)) return p;
+                           r.bottomRight() + QPoint(-4, -4)}) {
+        const std::optional<QPoint> at = test::on_desktop(widget, p);
+        if (at && !covered.isEmpty() && !covered.contains(*at)) return *at;
+    }
     return {};
 }
 
@@ -110,17 +114,19 @@ private slots:
         QVERIFY2(above(work, main), describe_stacking(main, work));
 
         if (use == "title bar") {
-            const QRect frame = main_->frameGeometry();
-            const QPoint at(frame.center().x(), (frame.top() + main_->geometry().top()) / 2);
-            QVERIFY2(main_->geometry().top() - frame.top() > 4, "the main window has no title bar");
-            QVERIFY(!sheet->frameGeometry().contains(at));
-            QVERIFY(click_at(at));
+            QVERIFY2(test::place_on_desktop(main_.get()).top() - test::frame_on_desktop(main_.get()).top() > 4,
+                     "the main window has no title bar");
+            const std::optional<QPoint> at = test::caption_on_desktop(main_.get());
+            QVERIFY(at);
+            QVERIFY(!test::frame_on_desktop(sheet).contains(*at));
+            QVERIFY(click_at(*at));
         } else if (use == "side bar") {
             // Its foot: a section's caption or nothing, not a tool that would open a window.
             const QWidget* side = main_->bar().side_bar();
-            const QPoint at = side->mapToGlobal(QPoint(side->width() / 2, side->height() - 4));
-            QVERIFY(!sheet->frameGeometry().contains(at));
-            QVERIFY(click_at(at));
+            const std::optional<QPoint> at = test::on_desktop(side, QPoint(side->width() / 2, side->height() - 4));
+            QVERIFY(at);
+            QVERIFY(!test::frame_on_desktop(sheet).contains(*at));
+            QVERIFY(click_at(*at));
         } else if (use == "status bar") {
             const QPoint at = uncovered(main_->statusBar(), sheet);
             QVERIFY(!at.isNull());
@@ -129,7 +135,7 @@ private slots:
             QMenuBar* bar = main_->menuBar();
             QAction* first = bar->actions().value(0);
             QVERIFY(first);
-            QVERIFY(click_at(bar->mapToGlobal(bar->actionGeometry(first).center())));
+            QVERIFY(test::click_on(bar, bar->actionGeometry(first).center()));
             QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), kWait);
             QVERIFY(key("Escape"));
             QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), kWait);
@@ -245,10 +251,12 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(w->size(), larger, kWait);
         }
         // Dragged by its caption bar, a third of it past the screen's right and bottom edges.
-        const QRect frame = w->frameGeometry();
+        const QRect frame = test::frame_on_desktop(w);
         const QRect screen = w->screen()->geometry();
         const QPoint to(screen.right() - frame.width() * 2 / 3, screen.bottom() - frame.height() * 2 / 3);
-        const QPoint grip(frame.center().x(), (frame.top() + w->geometry().top()) / 2);
+        const std::optional<QPoint> caption = test::caption_on_desktop(w);
+        QVERIFY(caption);
+        const QPoint grip = *caption;
         const QPoint by = to - frame.topLeft();
         QVERIFY(xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y())}));
         QVERIFY(xdotool({"mousedown", "1"}));
@@ -276,6 +284,24 @@ private slots:
 
     // A work window goes with the main window: minimised with it, closed by the program's close of
     // all windows, and gone with it.
+    // The main window resized by the window manager while the window system tells a frame round
+    // it smaller than the window (as Qt reads one while the window manager is still making the
+    // frame): its work area, where the work windows open, follows the window's new size.
+    void the_work_area_follows_the_main_window_whatever_frame_is_told() {
+        QTRY_VERIFY_WITH_TIMEOUT(test::placed(main_.get()), kWait);
+        QVERIFY(test::tell_a_frame_smaller_than(main_.get()));
+        const QSize smaller = main_->size() - QSize(100, 80);
+        QVERIFY(xdotool({"windowsize", "--sync", QString::number(main_->winId()), QString::number(smaller.width()),
+                         QString::number(smaller.height())}));
+        QTRY_COMPARE_WITH_TIMEOUT(main_->size(), smaller, kWait);
+        const QRect area = windows::work_area();
+        QVERIFY2(area.width() > smaller.width() / 2 && area.height() > smaller.height() / 2,
+                 qPrintable(QStringLiteral("the work area %1 in a window of %2x%3")
+                                .arg(test::rect_text(area))
+                                .arg(smaller.width())
+                                .arg(smaller.height())));
+    }
+
     void a_work_window_goes_with_the_main_window() {
         QPointer<QWidget> sheet = open_by_click("Tool11", "SH_GGJY_DJb");
         QVERIFY(sheet);

@@ -24,6 +24,11 @@ bool settled(const QWidget* w);
 // busy desktop Qt may keep the frame's widths it read before the window manager framed the
 // window (none) until the window next moves, so a box placed and left alone is told by this.
 bool placed(const QWidget* w);
+// The window system tells a frame round the window that is smaller than the window (sides
+// narrower than nothing), as Qt reads one while the window manager is still making the frame; the
+// window is then moved a little and back, as the window manager moves it, so that every part of Qt
+// takes the frame. False where the program never took it.
+bool tell_a_frame_smaller_than(QWidget* window);
 // What is wrong with where the box lies now: its frame, where the window manager has put it,
 // outside its screen's available area, or its default button off that area or outside the frame.
 QStringList off_its_screen(const QMessageBox* box);

@@ -231,9 +231,52 @@ QPoint on_x_screen(const QPoint& global) {
     return screen ? (QPointF(global) * screen->devicePixelRatio()).toPoint() : global;
 }
 
-bool click_at(const QPoint& global) {
-    const QPoint at = on_x_screen(global);
+namespace {
+
+bool click_on_server(const QPoint& at) {
     return xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+
+// The window's own place (inside its frame) as the X server has it, in the server's pixels;
+// nothing where it is unknown.
+std::optional<QRect> own_place(const QWidget* window) {
+    const std::optional<QString> info = run_x_tool("xwininfo", {"-id", QString::number(window->winId())});
+    if (!info) return std::nullopt;
+    const auto value = [&](const QString& name) {
+        const QRegularExpressionMatch m = QRegularExpression(name + QStringLiteral(":\\s*(-?\\d+)")).match(*info);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    const QRect own(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
+    if (own.isEmpty()) return std::nullopt;
+    return own;
+}
+
+// The point of the widget where the X server shows it, in the server's pixels: its window's place
+// asked of the server, not taken from Qt, which learns where the window manager has put a window
+// from the server's notices, late on a busy desktop, and until then maps to global coordinates
+// from where the window was before.
+std::optional<QPoint> on_server(const QWidget* w, const QPoint& local) {
+    const QWidget* window = w->window();
+    const std::optional<QRect> own = own_place(window);
+    if (!own) return std::nullopt;
+    return own->topLeft() + (QPointF(w->mapTo(window, local)) * window->devicePixelRatio()).toPoint();
+}
+
+}  // namespace
+
+bool click_at(const QPoint& global) { return click_on_server(on_x_screen(global)); }
+
+bool click_on(const QWidget* w, const QPoint& local) {
+    const std::optional<QPoint> at = on_server(w, local);
+    return at && click_on_server(*at);
+}
+
+bool click_on(const QWidget* w) { return click_on(w, w->rect().center()); }
+
+std::optional<QPoint> on_desktop(const QWidget* w, const QPoint& local) {
+    const std::optional<QPoint> at = on_server(w, local);
+    if (!at) return std::nullopt;
+    return (QPointF(*at) / w->window()->devicePixelRatio()).toPoint();
 }
 
 bool press_key(const QString& name) { return xdotool({"key", name}); }
@@ -277,16 +320,11 @@ namespace {
 // The window's own place as xwininfo names it and its frame's widths (_NET_FRAME_EXTENTS: left,
 // right, top, bottom) in the X server's pixels; nothing where either is unknown.
 std::optional<std::pair<QRect, QMargins>> place_and_frame(const QWidget* window) {
-    const std::optional<QString> info = run_x_tool("xwininfo", {"-id", QString::number(window->winId())});
-    if (!info) return std::nullopt;
-    const auto value = [&](const QString& name) {
-        const QRegularExpressionMatch m = QRegularExpression(name + QStringLiteral(":\\s*(-?\\d+)")).match(*info);
-        return m.hasMatch() ? m.captured(1).toInt() : 0;
-    };
-    const QRect own(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
+    const std::optional<QRect> own = own_place(window);
+    if (!own) return std::nullopt;
     const QStringList extents = x_property("_NET_FRAME_EXTENTS", window->winId()).split(',', Qt::SkipEmptyParts);
-    if (extents.size() != 4 || own.isEmpty()) return std::nullopt;
-    return std::pair{own, QMargins(extents[0].trimmed().toInt(), extents[2].trimmed().toInt(), extents[1].trimmed().toInt(),
+    if (extents.size() != 4) return std::nullopt;
+    return std::pair{*own, QMargins(extents[0].trimmed().toInt(), extents[2].trimmed().toInt(), extents[1].trimmed().toInt(),
                                    extents[3].trimmed().toInt())};
 }
 
@@ -308,20 +346,28 @@ QRect place_on_desktop(const QWidget* window) {
     return found ? in_program(window, found->first) : QRect();
 }
 
+std::optional<QPoint> caption_on_desktop(const QWidget* window) {
+    const auto found = place_and_frame(window);
+    if (!found) return std::nullopt;
+    const QRect frame = in_program(window, found->first.marginsAdded(found->second));
+    const QRect own = in_program(window, found->first);
+    return QPoint(frame.center().x(), (frame.top() + own.top()) / 2);
+}
+
 QWidget* open_by_click(app::MainFrm& main, const QString& tool, const QString& window) {
     bar::Bar& b = main.bar();
     if (QMenu* menu = b.menu(b.band_of(tool))) {
         QMenuBar* menus = main.menuBar();
-        if (!click_at(menus->mapToGlobal(menus->actionGeometry(menu->menuAction()).center()))) return nullptr;
+        if (!click_on(menus, menus->actionGeometry(menu->menuAction()).center())) return nullptr;
         if (!QTest::qWaitFor([&] { return menu->isVisible(); }, kWait)) return nullptr;
-        if (!click_at(menu->mapToGlobal(menu->actionGeometry(b.action(tool)).center()))) return nullptr;
+        if (!click_on(menu, menu->actionGeometry(b.action(tool)).center())) return nullptr;
     } else {
         QWidget* button = b.widget(tool);
         auto* box = qobject_cast<QToolBox*>(b.side_bar());
         if (!button || !box || !box->isAncestorOf(button)) qFatal("%s is no tool of a menu or the side bar", qPrintable(tool));
         box->setCurrentWidget(b.section(b.band_of(tool)));
         if (!QTest::qWaitFor([&] { return button->isVisible(); }, kWait)) return nullptr;
-        if (!click_at(button->mapToGlobal(button->rect().center()))) return nullptr;
+        if (!click_on(button)) return nullptr;
     }
     const auto opened = [&] { return windows::instance(window) && windows::instance(window)->isVisible(); };
     if (!QTest::qWaitFor(opened, kWait)) {

@@ -124,6 +124,12 @@ bool xdotool(const QStringList& args);
 QPoint on_x_screen(const QPoint& global);
 // A click of the left button where a person would put the pointer, in global coordinates.
 bool click_at(const QPoint& global);
+// A click of the left button on the point of the widget (its middle) where the X server shows it,
+// wherever Qt last heard its window was.
+bool click_on(const QWidget* w, const QPoint& local);
+bool click_on(const QWidget* w);
+// The point of the widget where the X server shows it, in the program's global coordinates.
+std::optional<QPoint> on_desktop(const QWidget* w, const QPoint& local);
 // A key pressed on the keyboard (xdotool's names: "Return", "alt+F4").
 bool press_key(const QString& name);
 
@@ -144,6 +150,9 @@ QRect frame_on_desktop(const QWidget* window);
 // Where the window manager has put the window itself, inside its frame, likewise; an empty
 // rectangle while the frame is unknown.
 QRect place_on_desktop(const QWidget* window);
+// The middle of the window's caption bar where the window manager has put it, in global
+// coordinates, where a person takes hold of the window; nothing while its frame is unknown.
+std::optional<QPoint> caption_on_desktop(const QWidget* window);
 
 // Opens the tool's window with clicks on its button in the main window's side bar, or on its menu
 // and entry, and waits until the window manager and the program have made it the active window;

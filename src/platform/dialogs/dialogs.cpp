@@ -1,6 +1,7 @@
 #include "platform/dialogs/dialogs.h"
 
 #include "platform/db/connection.h"
+#include "platform/system/window_frame.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -192,8 +193,7 @@ private:
                          available.height() - frame.top() - frame.bottom());
         if (scrolled_ || width() > room.width() || height() > room.height()) scroll_text(room);
         // Where the frame lies once the window manager has framed the box, else where it will.
-        const bool framed = frameGeometry() != geometry();
-        const QRect outer = framed ? frameGeometry() : geometry().marginsAdded(frame);
+        const QRect outer = system::outer_geometry(this, frame);
         if (available.contains(outer)) return;
         const QPoint to(std::clamp(outer.left(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())),
                         std::clamp(outer.top(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));

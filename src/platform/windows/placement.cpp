@@ -1,8 +1,10 @@
 #include "platform/windows/windows.h"
 
+#include "platform/system/window_frame.h"
 #include "platform/windows/control_need.h"
 #include "platform/windows/control_scroll.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -11,7 +13,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <algorithm>
 
 namespace vellidor::windows {
@@ -34,13 +35,12 @@ QMargins widest(const QMargins& a, const QMargins& b) {
 // narrower than the one that comes. A window manager may take a window that reaches the screen's
 // edges with a narrower frame for one meant to fill the screen, and drop its caption bar.
 QMargins frame_of(const QWidget* window) {
-    if (const QWindow* own = window->windowHandle(); own && own->isVisible() && !own->frameMargins().isNull())
-        return own->frameMargins();
+    if (const std::optional<QMargins> own = system::window_frame(window)) return *own;
     constexpr int kBorder = 4;
     QMargins frame(kBorder, kBorder, kBorder, kBorder);
-    for (const QWindow* shown : QGuiApplication::topLevelWindows())
-        if (shown->isVisible() && shown->type() != Qt::Popup && shown->type() != Qt::ToolTip)
-            frame = widest(frame, shown->frameMargins());
+    for (const QWidget* shown : QApplication::topLevelWidgets())
+        if (shown->isVisible() && shown->windowType() != Qt::Popup && shown->windowType() != Qt::ToolTip)
+            frame = widest(frame, system::window_frame(shown).value_or(QMargins()));
     return frame;
 }
 
