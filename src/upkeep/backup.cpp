@@ -1,7 +1,9 @@
 #include "upkeep/backup.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/name_watch.h"
 #include "platform/db/raw_database.h"
+#include "platform/dbfiles/empty_file.h"
 #include "platform/dbfiles/file_names.h"
 #include "platform/dbfiles/files_in_use.h"
 #include "platform/dbfiles/side_files.h"
@@ -55,7 +57,10 @@ QList<LeftUntold> backup_database(db::Connection& conn, const QString& target) {
     const QList<LeftUntold> parts_left = sweep_working_files(target);
     // Written beside the target and renamed over it, so an existing file is only replaced by a
     // complete copy.
-    WorkingFile part = WorkingFile::make(target, WorkingKind::Part, conn.path(), doing);
+    // With the permissions of the file the station holds, which its name may no longer lead to.
+    const std::optional<unsigned> held = db::held_file_mode(source);
+    WorkingFile part = WorkingFile::make(target, WorkingKind::Part,
+                                         held ? db::permissions_of(*held) : QFile::permissions(conn.path()), doing);
     try {
         RawDatabase copy(part.path(), SQLITE_OPEN_READWRITE, doing);
         copy_pages(source, copy.handle(), doing);

@@ -44,6 +44,7 @@ QString system_cause(const db::DbError& e) {
 // it, anything else as the failure describes itself.
 QString told(const db::DbError& e) {
     if (e.from_opening_check()) return e.opening_refusal({}, db::DbError::OnceDone::TryAgain);
+    if (e.moved()) return QStringLiteral("%1。\n%2。").arg(e.refused(), e.remedy());
     const QString cause = system_cause(e);
     if (cause.isEmpty()) return e.description();
     return cause + QStringLiteral("。");
@@ -226,7 +227,10 @@ void BackupRestoreWindow::backup() {
         const QString cause = system_cause(e);
         const QString text =
             cause.isEmpty() ? QStringLiteral("数据库备份失败！\n%1\n%2").arg(*chosen, e.description())
-                            : QStringLiteral("数据库备份失败！%1，没有写成备份文件，数据库没有改变。\n%2").arg(cause, *chosen);
+                            : QStringLiteral("数据库备份失败！%1，没有写成备份文件，数据库没有改变。\n%2%3")
+                                  .arg(cause, *chosen,
+                                       e.write_failed() && !e.remedy().isEmpty() ? QStringLiteral("\n%1。").arg(e.remedy())
+                                                                                 : QString());
         dialogs::system_message(text, dialogs::Icon::Critical, dialogs::Buttons::Ok, this, e.details());
         return;
     }
@@ -255,6 +259,14 @@ void BackupRestoreWindow::restore() {
     const auto chosen = dialogs::open_file_name(QStringLiteral("打开文件"), {}, QString::fromUtf8(kFilter), this);
     if (!chosen || chosen->trimmed().isEmpty()) return;
     const QString database = session::shared().conn_str;
+    // A station whose database file was renamed or moved since it opened it would restore into
+    // whatever lies under the name now, and go on with the file it holds.
+    try {
+        if (session::shared().conn) session::shared().conn->refuse_where_moved(QStringLiteral("恢复数据库"));
+    } catch (const db::DbError& e) {
+        dialogs::system_message(unchanged_message(e), dialogs::Icon::Critical, dialogs::Buttons::Ok, this, e.details());
+        return;
+    }
 
     // Every check that can refuse the file runs before the question and before any window closes,
     // under the restore's lock, which is given up before anything is said.

@@ -338,7 +338,7 @@ void copy_chosen_pages(sqlite3* source, sqlite3* destination, const QString& fil
 }
 
 WorkingFile copy_of_chosen(const db::DatabaseFile& look, const QString& database, const QString& doing) {
-    WorkingFile copy = WorkingFile::make(database, WorkingKind::Checked, database, doing);
+    WorkingFile copy = WorkingFile::make(database, WorkingKind::Checked, QFile::permissions(database), doing);
     try {
         copy_into(copy, look, database, doing);
     } catch (const RestoreRefused&) {

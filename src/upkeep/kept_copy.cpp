@@ -30,7 +30,7 @@ KeptCopy::KeptCopy(QString database, QString doing) : database_(std::move(databa
 KeptCopy::~KeptCopy() = default;
 
 void KeptCopy::keep_present() {
-    keeping_ = WorkingFile::make(database_, WorkingKind::Keeping, database_, doing_);
+    keeping_ = WorkingFile::make(database_, WorkingKind::Keeping, QFile::permissions(database_), doing_);
     // Read on a connection of its own: SQLite copies from no connection while it writes.
     present_ = std::make_unique<RawDatabase>(database_, SQLITE_OPEN_READONLY, doing_);
     // Where the log stands before the read begins: what was committed up to that point is in the

@@ -14,6 +14,7 @@
 #include "upkeep/restore_seam.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <memory>
@@ -40,7 +41,7 @@ RestoreRefused not_ours(const QString& why, const QString& advice = {}) {
 // they had, and the copy is compared with the checked one, row by row with each rowid, before
 // it is used: a conversion that moved any row is refused.
 WorkingFile at_page_size(const RawDatabase& copy, const QString& database, int page_size, const QString& doing) {
-    WorkingFile converted = WorkingFile::make(database, WorkingKind::Checked, database, doing);
+    WorkingFile converted = WorkingFile::make(database, WorkingKind::Checked, QFile::permissions(database), doing);
     copy.exec(QStringLiteral("PRAGMA page_size=%1").arg(page_size));
     copy.exec(QStringLiteral("VACUUM INTO ?"), {converted.path()});
     const RawDatabase out(converted.path(), SQLITE_OPEN_READWRITE, doing);
@@ -59,9 +60,20 @@ const QStringList& system_tables() {
     return tables;
 }
 
-WorkingFile prepare_restore(const QString& database, const QString& file, QList<LeftUntold>* left_untold) {
-    const QString doing = QStringLiteral("检查恢复文件");
-    refuse_database_files_in_use(database, file);
+namespace {
+
+// Where the disk the chosen file lies on fails (a stick pulled, or failing), whatever the reading
+// of it met first (a look that found nothing, a read the engine called a disk error): told so.
+void refuse_where_the_disk_fails(const QString& file, const QString& doing) {
+    if (const auto failing = db::failing_disk_under(
+            db::file_opened_as(file), QStringLiteral("所选文件 %1").arg(QDir::toNativeSeparators(db::name_as_read(file))), doing,
+            QStringLiteral("请检查该磁盘（U 盘或移动硬盘）是否插好，拔下后重新连接，再恢复数据库；磁盘已损坏时，请改用其他备份")))
+        throw failing->as_opening_refusal();
+}
+
+// The chosen file read whole into a working copy beside the database (copy_of_chosen), after the
+// look that decides whether it may be opened.
+WorkingFile read_chosen(const QString& database, const QString& file, const QString& doing) {
     // Looked at as the program looks at its database before anything opens it: what is no regular
     // file, or has one beside it where SQLite opens the log, its index or a journal, is never
     // opened (a pipe would hold the restore until a writer came).
@@ -84,12 +96,30 @@ WorkingFile prepare_restore(const QString& database, const QString& file, QList<
     // names is opened (copy_of_chosen). The checks run on copies read through SQLite, so the
     // chosen file's log counts, the file itself is never changed, and it cannot change between
     // the check and the restore.
-    std::optional<WorkingFile> chosen = copy_of_chosen(look, database, doing);
+    return copy_of_chosen(look, database, doing);
+}
+
+}  // namespace
+
+WorkingFile prepare_restore(const QString& database, const QString& file, QList<LeftUntold>* left_untold) {
+    const QString doing = QStringLiteral("检查恢复文件");
+    refuse_database_files_in_use(database, file);
+    std::optional<WorkingFile> chosen;
+    try {
+        chosen = read_chosen(database, file, doing);
+    } catch (const RestoreRefused&) {
+        refuse_where_the_disk_fails(file, doing);
+        throw;
+    } catch (const db::DbError&) {
+        refuse_where_the_disk_fails(file, doing);
+        throw;
+    }
+    const QString named = QDir::toNativeSeparators(db::name_as_read(file));
     // While another station replaces the database, this restore is refused before its question.
     const RestoreGuard guard(database);
     const QList<LeftUntold> untold = sweep_working_files(database, file);
     if (left_untold) *left_untold = untold;
-    WorkingFile checked = WorkingFile::make(database, WorkingKind::Checked, database, doing);
+    WorkingFile checked = WorkingFile::make(database, WorkingKind::Checked, QFile::permissions(database), doing);
     {
         auto copy = std::make_unique<RawDatabase>(checked.path(), SQLITE_OPEN_READWRITE, doing);
         {

@@ -83,11 +83,10 @@ std::optional<WorkingName> working_name(const QString& name) {
 
 WorkingFile::WorkingFile(QString path, db::FileHandle handle) : path_(std::move(path)), handle_(std::move(handle)) {}
 
-WorkingFile WorkingFile::make(const QString& beside, WorkingKind kind, const QString& like, const QString& doing) {
+WorkingFile WorkingFile::make(const QString& beside, WorkingKind kind, QFileDevice::Permissions like, const QString& doing) {
     const QString tag = QLatin1String(tag_of(kind));
     const QString beside_name = QFileInfo(beside).fileName();
-    const QFileDevice::Permissions permissions =
-        QFile::permissions(like) | QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions permissions = like | QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     // Held before it bears its name; a system that keeps no locks on this disk lets the file go
     // unheld, and another station's clean-up then cannot tell it from a left one and leaves it.
     QString path;

@@ -30,13 +30,13 @@ enum class WorkingKind {
 class WorkingFile {
 public:
     // Makes a new, empty working file of kind beside (named beside + the kind's tag + a name of
-    // its own), with the permissions of the file like (and the owner's right to read and write
+    // its own), with the permissions like (those of the database, and the owner's right to read and write
     // it, which the work needs), and holds it: made, given its permissions and held through one
     // descriptor before it bears its name where the disk allows (db::make_empty_file), so no
     // clean-up finds it unheld. A name under which anything lies already is never used, nor is
     // that file touched. Throws db::DbError where no file can be made (naming, for a backup's copy,
     // the target beside, which the user chose, not the working file).
-    static WorkingFile make(const QString& beside, WorkingKind kind, const QString& like, const QString& doing);
+    static WorkingFile make(const QString& beside, WorkingKind kind, QFileDevice::Permissions like, const QString& doing);
 
     WorkingFile() = default;
     WorkingFile(WorkingFile&& other) noexcept;

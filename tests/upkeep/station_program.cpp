@@ -41,6 +41,13 @@
 //   save-sheet <database> <patient>        starts as the program does, opens the liver sheet
 //                                          window, enters a sheet of the patient, confirms it and
 //                                          ends ("saved <number>", or "said <the message shown>")
+//   keep-saving <database>                 opens the liver sheet window ("ready") and works on in it,
+//                                          a line of the test's at a time: "save <patient>" enters
+//                                          and confirms a sheet ("saved <number>", or "said <the
+//                                          message shown>" and "typed <the name still in the window>"
+//                                          where refused, the window then given up with 取消);
+//                                          "close" closes every window and the database as a person
+//                                          quits; "exit" calls exit(0) with the window open
 //   enter-record <database> <window> <patient>
 //                                          the same in any window of records listed by day, as its
 //                                          user enters one (tests/support/new_records.h)
@@ -326,6 +333,31 @@ int main(int argc, char** argv) {
             say(said.isEmpty() ? QStringLiteral("saved ") + number : QStringLiteral("said ") + said);
             windows::close_all_by_program();
             session::reset_shared_state();
+            return 0;
+        }
+        if (command == QLatin1String("keep-saving")) {
+            QWidget* sheet = open_record_window(database, QStringLiteral("SH_GGJY_DJb"));
+            say(QStringLiteral("ready"));
+            for (std::string line; std::getline(std::cin, line);) {
+                const QString asked = QString::fromStdString(line);
+                if (asked.startsWith(QLatin1String("save "))) {
+                    const qsizetype said = dialogs::seam::shown().size();
+                    const QString number = test::save_new_sheet(sheet, asked.mid(5));
+                    if (dialogs::seam::shown().size() == said) {
+                        say(QStringLiteral("saved ") + number);
+                        continue;
+                    }
+                    say(QStringLiteral("said ") + test::last_message());
+                    say(QStringLiteral("typed ") + test::find<QLineEdit>(sheet, QStringLiteral("Text1_1"))->text());
+                    test::click(sheet, QStringLiteral("Cmdcancel"));
+                } else if (asked == QLatin1String("close")) {
+                    windows::close_all_by_program();
+                    session::reset_shared_state();
+                    return 0;
+                } else if (asked == QLatin1String("exit")) {
+                    std::exit(0);
+                }
+            }
             return 0;
         }
         if (command == QLatin1String("enter-record")) {

@@ -1602,7 +1602,7 @@ private slots:
                                 target + ".part-0123456789abcdef-01234567", out_.filePath("other.db.part-1a2b3c")};
         for (const QString& f : users) write_file(f, "half a backup");
         const upkeep::WorkingFile writing =
-            upkeep::WorkingFile::make(target, upkeep::WorkingKind::Part, session_.database_path(), "test");
+            upkeep::WorkingFile::make(target, upkeep::WorkingKind::Part, QFile::permissions(session_.database_path()), "test");
 
         QWidget* w = open_backup_window();
         answer_file_dialog(target);
@@ -1953,9 +1953,9 @@ private slots:
         {
             const upkeep::RestoreGuard other(database);
             const upkeep::WorkingFile checked =
-                upkeep::WorkingFile::make(database, upkeep::WorkingKind::Checked, database, "the other restore");
+                upkeep::WorkingFile::make(database, upkeep::WorkingKind::Checked, QFile::permissions(database), "the other restore");
             const upkeep::WorkingFile keeping =
-                upkeep::WorkingFile::make(database, upkeep::WorkingKind::Keeping, database, "the other restore");
+                upkeep::WorkingFile::make(database, upkeep::WorkingKind::Keeping, QFile::permissions(database), "the other restore");
             const QStringList theirs = leftovers(folder);
             QCOMPARE(theirs.size(), 2);
             answer_file_dialog(backup);
@@ -2921,9 +2921,9 @@ private slots:
         const QString place = QDir::toNativeSeparators(chosen);
         refused_unchanged(
             "数据库恢复失败，数据库没有改变。\n" +
-            (disk ? "数据库文件 " + place + " 所在的磁盘（挂载于 " + QDir::toNativeSeparators(disk->folder()) +
-                        "）读写出错，它可能已被拔出或已损坏。\n请检查该磁盘（U 盘或移动硬盘）是否插好，拔下后重新连接；"
-                        "磁盘已损坏时，请让系统管理员用数据库的备份在可用的磁盘上恢复数据库。"
+            (disk ? "所选文件 " + place + " 所在的磁盘（挂载于 " + QDir::toNativeSeparators(disk->folder()) +
+                        "）读写出错，它可能已被拔出或已损坏。\n请检查该磁盘（U 盘或移动硬盘）是否插好，拔下后重新连接，"
+                        "再恢复数据库；磁盘已损坏时，请改用其他备份。"
                   : "数据库文件 " + place + " 的路径上的 " + QDir::toNativeSeparators(folder) +
                         " 是一个普通文件，不是文件夹。\n请让系统管理员检查数据库文件的位置，改正路径上指错的符号链接。"));
     }
@@ -3021,10 +3021,11 @@ private slots:
 
     // The station works on while the database's name goes: the file is renamed (as a file manager
     // renames it), or its name is removed while a second name (a hard link) stays. 备份 onto the
-    // name the file has now, from the window or straight, and 恢复 choosing it are refused in the
-    // words a print onto it is refused in; the file stays whole and the station's, and what it
-    // saves after is read by another process once the station has closed it. An ordinary other
-    // file is still backed up meanwhile.
+    // name the file has now, from the window or straight, is refused in the words a print onto it
+    // is refused in, and 恢复 as the station's file is no longer under its name; the file stays
+    // whole and the station's. A save after is refused, and what was saved before is read by
+    // another process once the station has closed the file. An ordinary other file is still backed
+    // up meanwhile.
     void the_live_database_under_the_name_left_is_refused_data() {
         QTest::addColumn<QString>("how");   // how the name the station opened went
         QTest::addColumn<QString>("road");  // what the user does, and with "elsewhere" onto another file
@@ -3074,7 +3075,11 @@ private slots:
             // The station has the file open under the name it was renamed to, or under the name
             // removed.
             const QString live = how == "renamed" ? left : database;
-            QCOMPARE(said, refused_as_in_use(typed, live, road.startsWith("恢复") ? kRestoring : kBackingUp));
+            const QString named = QDir::toNativeSeparators(database);
+            QCOMPARE(said, road.startsWith("恢复")
+                               ? "数据库恢复失败，数据库没有改变。\n数据库文件 " + named + " 在程序运行中被改名或移到了其他文件夹。\n"
+                                 "请关闭程序，把数据库文件放回原来的位置、改回原来的文件名 " + named + "，然后重新启动程序。"
+                               : refused_as_in_use(typed, live, kBackingUp));
         }
         QCOMPARE(kept_copies(database), QStringList());
         QCOMPARE(leftovers(QFileInfo(database).path()), QStringList());
@@ -3084,11 +3089,17 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(left).constData(), &after), 0);
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(session::conn().scalar("PRAGMA integrity_check").toString(), QString("ok"));
-        session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '之后保存', '无')");
+        bool refused = false;
+        try {
+            session::conn().exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES ('B0003', '之后保存', '无')");
+        } catch (const db::DbError& e) {
+            refused = e.moved();
+        }
+        QVERIFY(refused);
         test::close_all_windows();
         session::conn().close();
         test::StationProgram other({"read", left, "SELECT group_concat(bmmc, '|') FROM (SELECT bmmc FROM sys_bmsz ORDER BY rowid)"});
-        QCOMPARE(other.next_line(), QString("value 内科|外科|之后保存"));
+        QCOMPARE(other.next_line(), QString("value 内科|外科"));
         QCOMPARE(other.finish(), 0);
     }
 
@@ -3131,7 +3142,7 @@ private slots:
         const QString target = QDir(QFileInfo(database).path()).filePath("nightly.db");
         QString name;
         {
-            const upkeep::WorkingFile part = upkeep::WorkingFile::make(target, upkeep::WorkingKind::Part, database, "test");
+            const upkeep::WorkingFile part = upkeep::WorkingFile::make(target, upkeep::WorkingKind::Part, QFile::permissions(database), "test");
             name = part.path();
         }
         QCOMPARE(::link(QFile::encodeName(database).constData(), QFile::encodeName(name).constData()), 0);

@@ -1,9 +1,11 @@
 #include "platform/db/connection.h"
 
 #include "platform/db/deletion_log.h"
+#include "platform/db/name_watch.h"
 #include "platform/db/raw_database.h"
 #include "platform/dbfiles/database_file.h"
 #include "platform/dbfiles/file_rights.h"
+#include "platform/dbfiles/held_file.h"
 #include "platform/dbfiles/held_locks.h"
 #include "platform/dbfiles/layer_file.h"
 #include "platform/dbfiles/log_files.h"
@@ -102,17 +104,6 @@ int trace_statement(unsigned event, void*, void* stmt, void* detail) {
 
 void bind_all(QSqlQuery& q, const QVariantList& params) {
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, params.at(i));
-}
-
-// SQLite leaves the log of a database whose name no longer leads to it (renamed while a station
-// works, or its name removed while a second name, a hard link, stays) as it is when the last
-// connection closes, beside the name the file had: the next opening of the file under the name it
-// has now would read none of the commits in it. They are copied into the file first, and the log
-// emptied where no other connection reads it.
-void copy_log_in_where_moved(sqlite3* h) {
-    int moved = 0;
-    if (!h || sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved) return;
-    sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 // The connections open in the process. A process can end by exit() from anywhere, Qt's X layer's
@@ -227,6 +218,13 @@ void Connection::open(const QString& path, const ContentsCheck& check) {
     // Told before SQLite opens the file, which would write into it or beside it, or wait on it.
     if (const auto refused = refusal_of(look, check ? Holding::ProgramData : Holding::AnyDatabase, doing))
         throw refused->as_opening_refusal();
+    // The file a connection here holds, renamed or moved since: opened again under the old name it
+    // is another file, or none, beside the same log; under the new one, a second log of one file.
+    if (const auto moved = moved_here(look.file, doing)) throw *moved;
+    // The same where another station holds it under the name it had, for the program's data as
+    // a file with two names is: refused before anything is made beside this one.
+    if (check)
+        if (const auto elsewhere = open_elsewhere_by_another_name(look, doing)) throw *elsewhere;
     // QSQLITE would silently create an empty file; a missing database is an error here. Only a
     // name under which nothing lies is missing: a file behind a folder this user may not enter
     // cannot be seen either, and one this process had no descriptor left to look at is there.
@@ -265,11 +263,15 @@ void Connection::open(const QString& path, const ContentsCheck& check) {
 
 void Connection::open_file(const QString& path, const QString& doing) {
     replace_sqlite_system_calls();
+    int held = -1;  // the descriptor SQLite's file layer holds the file by
     const QString name = QStringLiteral("vellidor_%1").arg(g_next_connection.fetchAndAddRelaxed(1));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        if (!db.open()) {
+        take_descriptor_asked_on_this_thread();
+        const bool opened = db.open();
+        held = take_descriptor_asked_on_this_thread();
+        if (!opened) {
             const QString words = db.lastError().text();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
@@ -282,6 +284,8 @@ void Connection::open_file(const QString& path, const QString& doing) {
     path_ = path;
     sqlite3* h = handle_of(database());
     if (!h) return;
+    // Before anything is written: every write from here on asks that the name still leads here.
+    watch_name(h, held);
     // SQLite opens a file it may not write for reading alone, without a word; the program writes
     // wherever it works, so such a file is refused here.
     if (sqlite3_db_readonly(h, "main") == 1)
@@ -401,7 +405,9 @@ void Connection::close() {
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen()) {
-            copy_log_in_where_moved(handle_of(db));
+            sqlite3* h = handle_of(db);
+            leave_log_where_moved(h);
+            forget_name(h);
             db.close();
         }
     }
@@ -425,6 +431,7 @@ QSqlQuery Connection::query(const QString& sql, const QVariantList& params) {
     if (!q.exec()) {
         // The codes say which write failed (a full disk), so the failure can be told by its cause.
         sqlite3* h = handle_of(database());
+        if (auto moved = refused_where_moved(h, QStringLiteral("执行查询"))) throw *moved;
         throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError())
             .with_codes(h ? sqlite3_extended_errcode(h) : 0, statement_system_error(h));
     }
@@ -446,9 +453,11 @@ QSqlQuery& Connection::kept_query(const QString& sql, const QVariantList& params
     const StatementRun run(h);
     QSqlQuery& q = kept_[sql];
     bind_all(q, params);
-    if (!q.exec())
+    if (!q.exec()) {
+        if (auto moved = refused_where_moved(h, QStringLiteral("执行查询"))) throw *moved;
         throw statement_failure(QStringLiteral("执行查询"), sql, q.lastError())
             .with_codes(h ? sqlite3_extended_errcode(h) : 0, statement_system_error(h));
+    }
     return q;
 }
 
@@ -464,6 +473,10 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
 
 qint64 Connection::last_insert_rowid() {
     return scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+}
+
+void Connection::refuse_where_moved(const QString& doing) {
+    if (sqlite3* h = is_open() ? handle_of(database()) : nullptr) refuse_write_where_moved(h, doing);
 }
 
 bool Connection::table_exists(const QString& table) {

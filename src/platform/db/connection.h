@@ -120,6 +120,10 @@ public:
     void keep(const QString& sql);
     qint64 last_insert_rowid();
 
+    // Throws the refusal of doing (DbError::moved) where the name this connection opened its file
+    // by no longer leads to that file, as every write transaction on it does before it begins.
+    void refuse_where_moved(const QString& doing);
+
     bool table_exists(const QString& table);
     QStringList table_columns(const QString& table);
 

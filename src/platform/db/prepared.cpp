@@ -1,6 +1,7 @@
 #include "platform/db/prepared.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/name_watch.h"
 
 #include <QSqlError>
 
@@ -15,7 +16,10 @@ Prepared::Prepared(Connection& conn, QString sql, QString doing)
 void Prepared::run(const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i) q_.bindValue(i, values.at(i));
     const StatementRun run(handle_);
-    if (!q_.exec()) throw statement_failure(doing_, sql_, q_.lastError());
+    if (!q_.exec()) {
+        if (auto moved = refused_where_moved(handle_, doing_)) throw *moved;
+        throw statement_failure(doing_, sql_, q_.lastError());
+    }
 }
 
 }  // namespace vellidor::db

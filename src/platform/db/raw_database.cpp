@@ -1,6 +1,7 @@
 #include "platform/db/raw_database.h"
 
 #include "platform/db/lock_wait.h"
+#include "platform/db/name_watch.h"
 #include "platform/dbfiles/database_file.h"
 #include "platform/dbfiles/file_rights.h"
 #include "platform/dbfiles/system_calls.h"
@@ -34,6 +35,7 @@ bool same_sql_name(const QString& a, const QString& b) { return folded_name(a) =
 QString RawStatements::error() const { return QString::fromUtf8(sqlite3_errmsg(h_)); }
 
 void RawStatements::fail(const QString& sql) const {
+    if (auto moved = refused_where_moved(h_, doing_)) throw *moved;
     const int code = sqlite3_extended_errcode(h_);
     throw DbError(doing_, sql, error(), failure_kind(code)).with_codes(code, statement_system_error(h_));
 }
@@ -125,7 +127,10 @@ const char kBeginWrite[] = "BEGIN IMMEDIATE";
 
 }  // namespace
 
-void RawStatements::begin_write() const { exec(QString::fromLatin1(kBeginWrite)); }
+void RawStatements::begin_write() const {
+    refuse_write_where_moved(h_, doing_);
+    exec(QString::fromLatin1(kBeginWrite));
+}
 
 int RawStatements::try_write() const {
     // Not waiting: a lock another connection holds is the answer, not something to wait out.

@@ -385,14 +385,11 @@ DbError not_opened(const DatabaseFile& look, const QString& doing, const QString
     // The way the system took to the place, where a part of it failed.
     const QString way = link ? lead + QStringLiteral("它指向的路径") : subject + QStringLiteral(" 的路径");
     switch (error) {
-    case EIO: {
-        const QString mount = mounted_at(look.file);
-        return refused(subject + QStringLiteral(" 所在的磁盘%1读写出错，它可能已被拔出或已损坏")
-                                     .arg(mount.isEmpty() ? QString() : QStringLiteral("（挂载于 %1）").arg(shown(mount))),
-                       QStringLiteral("请检查该磁盘（U 盘或移动硬盘）是否插好，拔下后重新连接；磁盘已损坏时，"
-                                      "请让系统管理员用数据库的备份在可用的磁盘上恢复数据库"),
-                       DbError::Kind::WriteFailed);
-    }
+    case EIO:
+        return disk_fails(subject, look.file, doing, system_words,
+                          QStringLiteral("请检查该磁盘（U 盘或移动硬盘）是否插好，拔下后重新连接；磁盘已损坏时，"
+                                         "请让系统管理员用数据库的备份在可用的磁盘上恢复数据库"))
+            .as_opening_refusal();
     case ENOTDIR: {
         const auto part = no_folder_on_the_way(look.file);
         return refused(part ? way + QStringLiteral("上的 %1 是%2，不是文件夹").arg(shown(part->first), kind_words(part->second))
@@ -417,6 +414,32 @@ DbError not_opened(const DatabaseFile& look, const QString& doing, const QString
                                              : QStringLiteral(" 不能打开")),
                        {});
     }
+}
+
+DbError disk_fails(const QString& subject, const QString& place, const QString& doing, const QString& system_words,
+                   const QString& remedy) {
+    const QString mount = mounted_at(place);
+    return DbError(doing, place, system_words, DbError::Kind::WriteFailed,
+                   subject + QStringLiteral(" 所在的磁盘%1读写出错，它可能已被拔出或已损坏")
+                                 .arg(mount.isEmpty() ? QString() : QStringLiteral("（挂载于 %1）").arg(shown(mount))),
+                   remedy);
+}
+
+std::optional<DbError> failing_disk_under(const QString& file, const QString& subject, const QString& doing,
+                                          const QString& remedy) {
+    int error = 0;
+    // Asked of the disk, not of what the system kept from an earlier look.
+    struct statx at {};
+    if (::statx(AT_FDCWD, QFile::encodeName(file).constData(), AT_STATX_FORCE_SYNC, STATX_TYPE, &at) != 0) {
+        error = errno;
+    } else if (S_ISREG(at.stx_mode)) {
+        // A failing disk may still answer a look from what it keeps in memory; a read it cannot.
+        const LayerFile tried(file, LayerFile::Mode::Read, LayerFile::Trying{});
+        error = tried.opened() ? tried.read_error(0, 1) : tried.system_error();
+    }
+    if (error != EIO) return std::nullopt;
+    return disk_fails(subject, file, doing, QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral("：") + shown(file),
+                      remedy);
 }
 
 DbError not_the_programs(const QString& file, const QString& doing, const QString& what, const QString& engine_words,

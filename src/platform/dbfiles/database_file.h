@@ -110,6 +110,18 @@ enum class OpenedFor { Writing, Reading };
 DbError not_opened(const DatabaseFile& look, const QString& doing, const QString& engine_words = {},
                    OpenedFor opened_for = OpenedFor::Writing);
 
+// A disk that fails (every read or write an input/output error: a stick pulled or failing) under
+// place, which subject names as the person knows it ("所选文件 /media/u/backup.db"): the refusal of
+// doing naming it, the disk and where the disk is mounted, with remedy, what to do; the system's
+// words (system_words) in place of the engine's: a refused write (DbError::write_failed).
+DbError disk_fails(const QString& subject, const QString& place, const QString& doing, const QString& system_words,
+                   const QString& remedy);
+// That refusal where the disk under the file or folder at file fails now, as the system tells it:
+// its look at the name, and for a file its opening and a read of its first byte through SQLite's
+// file layer; nothing where they do not fail so.
+std::optional<DbError> failing_disk_under(const QString& file, const QString& subject, const QString& doing,
+                                          const QString& remedy);
+
 // What a database file that opened holds, where it is not the program's. Each a DbError naming
 // the file and what was found, with the engine's words and what to do.
 // Another program's database: what (where not empty) says what tells it apart, such as

@@ -33,7 +33,7 @@ inline constexpr char kChangedElsewhereSentence[] = VELLIDOR_CHANGED_ELSEWHERE_C
 // Storage never shows a window: it throws this, and the window shows it.
 class DbError : public std::runtime_error {
 public:
-    enum class Kind { Failed, Busy, WriteFailed, NotPermitted, ChangedElsewhere, Missing };
+    enum class Kind { Failed, Busy, WriteFailed, NotPermitted, ChangedElsewhere, Missing, Moved };
 
     DbError(QString doing, QString sql, QString driver_text, Kind kind = Kind::Failed, QString refused = {},
             QString remedy = {})
@@ -59,6 +59,10 @@ public:
     // The database file to open is not there (and not merely hidden behind a folder this user
     // may not enter, which is refused as that).
     bool missing() const { return kind_ == Kind::Missing; }
+    // The name the database file was opened by no longer leads to the file the connection holds
+    // (renamed, moved or replaced while the program works): nothing was written. refused() says
+    // what happened to the file, remedy() what to do.
+    bool moved() const { return kind_ == Kind::Moved; }
     // What a person can do about the refusal, in plain words without a closing full stop
     // ("请让系统管理员…"), where whoever told it apart knows; else nothing.
     const QString& remedy() const { return remedy_; }
@@ -128,6 +132,7 @@ public:
             return QStringLiteral(VELLIDOR_TOO_MANY_FILES_CAUSE "，不能读写数据库，本次没有保存，输入的内容仍在。\n%1。")
                 .arg(QString::fromUtf8(kTooManyFilesRemedy));
         if (busy()) return QString::fromUtf8(kBusySentence);
+        if (moved()) return QStringLiteral("%1，本次没有保存，输入的内容仍在。\n%2。").arg(refused_, remedy_);
         // A write the disk refused where nothing typed was at stake (the consolidated copy), told
         // apart by its cause: which disk, and what to do.
         if (write_failed() && !refused_.isEmpty())

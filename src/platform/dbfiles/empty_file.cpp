@@ -1,5 +1,6 @@
 #include "platform/dbfiles/empty_file.h"
 
+#include "platform/dbfiles/database_file.h"
 #include "platform/dbfiles/db_error.h"
 #include "platform/dbfiles/file_names.h"
 #include "platform/dbfiles/file_rights.h"
@@ -17,13 +18,14 @@ namespace vellidor::db {
 
 namespace {
 
+const std::pair<QFileDevice::Permission, mode_t> kPermissionBits[] = {
+    {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
+    {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+    {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH}};
+
 mode_t mode_of(QFileDevice::Permissions permissions) {
     mode_t mode = 0;
-    const std::pair<QFileDevice::Permission, mode_t> bits[] = {
-        {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
-        {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
-        {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH}};
-    for (const auto& [permission, bit] : bits)
+    for (const auto& [permission, bit] : kPermissionBits)
         if (permissions.testFlag(permission)) mode |= bit;
     return mode;
 }
@@ -45,9 +47,11 @@ DbError not_made(const QString& path, int error, const QString& doing) {
     case EROFS:
         return DbError(doing, path, engine, DbError::Kind::NotPermitted,
                        QStringLiteral("文件夹 %1 所在的磁盘是只读的，不能写入").arg(shown_folder));
+    case EIO:
+        return disk_fails(QStringLiteral("文件夹 %1").arg(shown_folder), folder, doing, engine,
+                          QStringLiteral("请检查该磁盘（U 盘或移动硬盘）是否插好，拔下后重新连接再试，或改用其他磁盘"));
     case ENOSPC:
-    case EDQUOT:
-    case EIO: return DbError(doing, path, engine, DbError::Kind::WriteFailed);
+    case EDQUOT: return DbError(doing, path, engine, DbError::Kind::WriteFailed);
     default: return DbError(doing, path, engine, DbError::Kind::Failed);
     }
 }
@@ -98,6 +102,13 @@ std::optional<FileHandle> made_apart(const QString& path, mode_t mode, const QSt
 }
 
 }  // namespace
+
+QFileDevice::Permissions permissions_of(unsigned mode) {
+    QFileDevice::Permissions permissions;
+    for (const auto& [permission, bit] : kPermissionBits)
+        if (mode & bit) permissions |= permission;
+    return permissions;
+}
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     if (this != &other) {

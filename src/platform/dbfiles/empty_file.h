@@ -44,6 +44,9 @@ private:
 std::optional<FileHandle> make_empty_file(const QString& path, QFileDevice::Permissions permissions, const QString& doing,
                                           const std::function<bool(int handle)>& before_named = {});
 
+// The permissions that a file's mode bits (its owner's, group's and others') give.
+QFileDevice::Permissions permissions_of(unsigned mode);
+
 // Makes path, a new empty file with the permissions the user's umask leaves, where nothing lies
 // under the name, and closes it at once (no connection has it open yet). Returns 0, or the
 // system's error number (EEXIST where something lies under the name, which stays as it is).

@@ -102,6 +102,15 @@ QByteArray LayerFile::read(qint64 offset, int length) const {
     return bytes;
 }
 
+int LayerFile::read_error(qint64 offset, int length) const {
+    QByteArray bytes(length, Qt::Uninitialized);
+    const int code = file_->pMethods->xRead(file_, bytes.data(), length, offset);
+    if (code == SQLITE_OK || code == SQLITE_IOERR_SHORT_READ) return 0;
+    int error = 0;
+    file_->pMethods->xFileControl(file_, SQLITE_FCNTL_LAST_ERRNO, &error);
+    return error != 0 ? error : EIO;
+}
+
 void LayerFile::write(qint64 offset, const QByteArray& bytes) {
     if (const int code = file_->pMethods->xWrite(file_, bytes.constData(), int(bytes.size()), offset); code != SQLITE_OK)
         fail(code);

@@ -52,6 +52,8 @@ public:
     qint64 size() const;
     // length bytes from offset; fewer where the file ends before.
     QByteArray read(qint64 offset, int length) const;
+    // The system's error number where a read of length bytes from offset fails; 0 where it reads.
+    int read_error(qint64 offset, int length) const;
     void write(qint64 offset, const QByteArray& bytes);
     void truncate(qint64 size);
     // Waits until what was written is on the disk.

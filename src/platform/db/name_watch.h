@@ -1,0 +1,52 @@
+#pragma once
+
+// Every save of the program asks, right before it writes, whether the name its database was opened
+// by still leads to the file the connection holds (platform/dbfiles/held_file.h): a station whose
+// file was renamed, moved to another disk or replaced while it works would otherwise write into a
+// file that name no longer finds, and tell the user the sheet was saved. A save is refused then,
+// nothing written; and the log, which holds the commits made before, is carried into the file
+// only where the file still has a name and nothing lies at the old one. Elsewhere it stays beside
+// the old name, as SQLite leaves it, so that putting the file back brings every commit back.
+
+#include "platform/dbfiles/db_error.h"
+
+#include <QString>
+#include <optional>
+
+struct sqlite3;
+
+namespace vellidor::db {
+
+// From now until forget_name, every write transaction on h is checked against the name its main
+// database was opened by (descriptor: the one SQLite's file layer gave it, where known, see
+// take_descriptor_asked_on_this_thread): BEGIN through refuse_write_where_moved, every commit
+// (an explicit COMMIT and a statement's own) by a commit hook that turns it into a rollback, and
+// the automatic copy of the log into the file, which is made only while the name leads there.
+void watch_name(sqlite3* h, int descriptor);
+void forget_name(sqlite3* h);
+
+// Throws the refusal (DbError::moved) where h's database name no longer leads to the file it
+// holds, carrying the log into the file first where that is where it belongs.
+void refuse_write_where_moved(sqlite3* h, const QString& doing);
+
+// After a statement on h failed: where its commit was refused because the name no longer leads to
+// the file, that refusal (taken; the log carried as above); else nothing.
+std::optional<DbError> refused_where_moved(sqlite3* h, const QString& doing);
+
+// Before h closes: where its database's name no longer leads to the file, the log is carried into
+// the file if it still has a name and nothing lies at the old one, and in every other case SQLite
+// is kept from copying it anywhere as it closes.
+void leave_log_where_moved(sqlite3* h);
+
+// Where a connection of this process holds the file an opening of file (absolute, as SQLite opens
+// it) would open, or holds a file it opened under that very name, and its name no longer leads
+// there (the file renamed or moved meanwhile): the refusal of that opening (an opening refusal),
+// the log carried into the file where that is where it belongs. Opened again, the file would be
+// another, or none, beside the same log, or the same file beside a second log.
+std::optional<DbError> moved_here(const QString& file, const QString& doing);
+
+// The permission bits of the file h holds, asked of the file and not of its name; nothing where h
+// is not watched or its file cannot be asked.
+std::optional<unsigned> held_file_mode(sqlite3* h);
+
+}  // namespace vellidor::db

@@ -1,0 +1,146 @@
+#include "platform/dbfiles/held_file.h"
+
+#include "platform/dbfiles/database_file.h"
+#include "platform/dbfiles/files_in_use.h"
+#include "platform/dbfiles/layer_file.h"
+#include "platform/dbfiles/side_files.h"
+#include "platform/dbfiles/write_ahead_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vellidor::db {
+
+namespace {
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Where SQLite's file layer takes its locks: a reader's shared lock on the database file, and the
+// mark every connection using a log's index holds on it while it is open (its "dead man's
+// switch"). Their places are SQLite's published file format.
+constexpr off_t kSharedFirst = 0x40000000 + 2;
+constexpr off_t kSharedSize = 510;
+constexpr off_t kIndexInUse = 128;
+
+// How often, and how far apart, a file held under another name is looked at before it is taken
+// to be.
+constexpr int kLooks = 10;
+constexpr useconds_t kLookApartUs = 20'000;
+
+// Whether any lock on the bytes of the file at path is held, by another process or another open
+// file description, as the system tells it; false where nothing lies there or it cannot be asked.
+// The file is opened only to ask (for reading, no link followed at the last step): the caller sees
+// that this process holds no lock on it, which closing a descriptor of it could let go of.
+bool bytes_locked(const QString& path, off_t first, off_t length) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    struct stat file {};
+    bool locked = false;
+    if (::fstat(fd, &file) == 0 && S_ISREG(file.st_mode)) {
+        struct flock asked {};
+        const auto ask = [&](int command) {
+            asked = {};
+            asked.l_type = F_WRLCK;
+            asked.l_whence = SEEK_SET;
+            asked.l_start = first;
+            asked.l_len = length;
+            return ::fcntl(fd, command, &asked);
+        };
+        // Locks of a description where the disk keeps them, else ordinary ones: either kind holds
+        // the other out, and both are told.
+        int done = ask(F_OFD_GETLK);
+        if (done != 0 && errno == EINVAL) done = ask(F_GETLK);
+        locked = done == 0 && asked.l_type != F_UNLCK;
+    }
+    ::close(fd);
+    return locked;
+}
+
+DbError open_by_another_name(const QString& file, const QString& doing) {
+    return DbError(doing, file, QStringLiteral("database file open under another name：") + shown(file), DbError::Kind::Failed,
+                   QStringLiteral("数据库文件 %1 正在另一个工作站上以另一个文件名打开（它在那个工作站打开期间被改名或移动过），"
+                                  "同一个文件用不同的文件名打开时，程序在每个文件名旁各建一个日志文件，"
+                                  "通过其中一个文件名保存的数据会丢失")
+                       .arg(shown(file)),
+                   QStringLiteral("请关闭以原来的文件名打开它的工作站上的程序（它关闭时会把数据写进该文件）"))
+        .as_opening_refusal();
+}
+
+}  // namespace
+
+std::optional<HeldFile> held_file_opened(const QString& opened_as, int descriptor) {
+    struct stat named {};
+    if (::stat(QFile::encodeName(opened_as).constData(), &named) != 0) return std::nullopt;
+    HeldFile held{opened_as, -1, place_of(named)};
+    struct stat own {};
+    if (descriptor >= 0 && ::fstat(descriptor, &own) == 0 && place_of(own) == held.place) held.descriptor = descriptor;
+    return held;
+}
+
+NameNow name_now(const HeldFile& held) {
+    const QByteArray name = QFile::encodeName(held.opened_as);
+    struct stat named {};
+    if (::stat(name.constData(), &named) == 0 && place_of(named) == held.place) return NameNow::Leads;
+    // Without the descriptor nothing more can be told of the file held.
+    struct stat own {};
+    if (held.descriptor < 0 || ::fstat(held.descriptor, &own) != 0 || place_of(own) != held.place) return NameNow::Unknown;
+    if (own.st_nlink == 0) return NameNow::Nameless;
+    struct stat at {};
+    if (::lstat(name.constData(), &at) == 0) return NameNow::Replaced;
+    return errno == ENOENT || errno == ENOTDIR ? NameNow::Renamed : NameNow::Unknown;
+}
+
+DbError moved_while_open(const HeldFile& held, NameNow now, const QString& doing) {
+    const QString file = shown(held.opened_as);
+    QString what;
+    switch (now) {
+    case NameNow::Renamed: what = QStringLiteral("数据库文件 %1 在程序运行中被改名或移到了其他文件夹"); break;
+    case NameNow::Replaced: what = QStringLiteral("数据库文件 %1 在程序运行中被另一个文件替换"); break;
+    case NameNow::Nameless: what = QStringLiteral("数据库文件 %1 在程序运行中被移走（如移到其他磁盘）或删除"); break;
+    default: what = QStringLiteral("数据库文件 %1 在程序运行中被改名、移走或替换"); break;
+    }
+    return DbError(doing, {}, QStringLiteral("database file moved while open：") + file, DbError::Kind::Moved,
+                   what.arg(file),
+                   QStringLiteral("请关闭程序，把数据库文件放回原来的位置、改回原来的文件名 %1，然后重新启动程序").arg(file));
+}
+
+std::optional<unsigned> held_mode(const HeldFile& held) {
+    struct stat own {};
+    if (held.descriptor < 0 || ::fstat(held.descriptor, &own) != 0 || place_of(own) != held.place) return std::nullopt;
+    return unsigned(own.st_mode & 07777);
+}
+
+std::optional<DbError> open_elsewhere_by_another_name(const DatabaseFile& look, const QString& doing) {
+    if (look.kind != FileKind::Regular || look.size <= 0) return std::nullopt;
+    const QString index = index_of(look.file);
+    // Asked with descriptors of the probe's own only where none of this process's holds a lock on
+    // either file (see bytes_locked); a file this process has open is its connections' to judge.
+    if (open_in_this_process(look.file) || open_in_this_process(index)) return std::nullopt;
+    // A file kept with a rollback journal is locked only while it is read, and keeps no log beside
+    // its name.
+    try {
+        const LayerFile file(look.file, LayerFile::Mode::Read, doing);
+        if (!header_says_wal(file.read(0, 20))) return std::nullopt;
+    } catch (const DbError&) {
+        return std::nullopt;  // the opening tells why it cannot be read
+    }
+    // A station by this name makes the log before it maps the index, and removes it only just
+    // before it lets go of the file as it closes: the file held with no log and no index in use
+    // beside this name is held under another, unless a station is in that moment of its opening
+    // or closing, which a few looks let pass.
+    const QByteArray log = QFile::encodeName(log_of(look.file));
+    for (int look_at = 0; look_at < kLooks; ++look_at) {
+        if (look_at > 0) ::usleep(kLookApartUs);
+        struct stat beside {};
+        if (::stat(log.constData(), &beside) == 0 || !bytes_locked(look.file, kSharedFirst, kSharedSize) ||
+            bytes_locked(index, kIndexInUse, 1))
+            return std::nullopt;
+    }
+    return open_by_another_name(look.file, doing);
+}
+
+}  // namespace vellidor::db

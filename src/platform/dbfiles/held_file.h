@@ -1,0 +1,63 @@
+#pragma once
+
+// The database file a connection holds, against the name it was opened by. A file manager can
+// rename the file, give it a second name and remove the first, or move it to another disk (copy
+// it and remove its name) while a station works: SQLite goes on writing into the file it holds,
+// and keeps the log beside the name it opened it by. A save is kept only where that name still
+// leads to the file held; and what may be done with the log then depends on where the file went.
+
+#include "platform/dbfiles/db_error.h"
+#include "platform/dbfiles/file_names.h"
+
+#include <QString>
+#include <optional>
+
+namespace vellidor::db {
+
+struct DatabaseFile;
+
+// A database file open through SQLite's file layer: the name the layer opened it by (which its log
+// and index are named after), a descriptor the layer holds it by, and which file that is.
+struct HeldFile {
+    QString opened_as;
+    int descriptor = -1;  // -1 where it could not be told
+    FilePlace place;
+};
+
+// The file just opened under opened_as (absolute, as SQLite keeps it), which the layer gave
+// descriptor to (take_descriptor_asked_on_this_thread right after the opening): known where the
+// descriptor holds the file the name leads to; else the file the name leads to, without a
+// descriptor. Nothing where the name leads to no file.
+std::optional<HeldFile> held_file_opened(const QString& opened_as, int descriptor);
+
+// Where the name a held file was opened by leads now.
+enum class NameNow {
+    Leads,      // to the file held
+    Renamed,    // nowhere, and the file held still has a name (renamed, moved within its disk,
+                // or a second name kept and the first removed): its log belongs in it
+    Replaced,   // to another file, while the file held still has a name
+    Nameless,   // the file held has no name left (moved to another disk, or removed)
+    Unknown,    // the name or the file held cannot be looked at: in doubt
+};
+NameNow name_now(const HeldFile& held);
+
+// The refusal of a save (doing) because the name of the database file no longer leads to the file
+// held (now, anything but Leads): what happened to the file and what to do. Nothing was written,
+// and what was typed is still there.
+DbError moved_while_open(const HeldFile& held, NameNow now, const QString& doing);
+
+// The permission bits of the file held, asked of its descriptor (the name may lead elsewhere);
+// nothing where that cannot be asked.
+std::optional<unsigned> held_mode(const HeldFile& held);
+
+// Where another process has the database file at look open under another name, refused before
+// anything opens it here: the file's shared lock is held (each connection holds it while the file
+// is open) while no log lies beside this name and nobody holds the log's index here (each
+// connection holds that too), for longer than a station takes between the two as it opens or
+// closes the file. Its log is beside the other name; a second log beside this one would lose one
+// station's saves. Only a file kept with a write-ahead log is asked about. Nothing where no such
+// holder is seen.
+std::optional<DbError> open_elsewhere_by_another_name(const DatabaseFile& look, const QString& doing);
+
+
+}  // namespace vellidor::db
