@@ -264,7 +264,7 @@ private slots:
         } else {
             const upkeep::test_seam::Unlocked at =
                 when == "once looked at" ? upkeep::test_seam::Unlocked::Looked : upkeep::test_seam::Unlocked::Opening;
-            upkeep::test_seam::set_unlocked([&](upkeep::test_seam::Unlocked moment) {
+            upkeep::test_seam::set_unlocked([&, at](upkeep::test_seam::Unlocked moment) {
                 if (moment == at && !failed) failed = stick.fail();
             });
         }

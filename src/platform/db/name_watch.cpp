@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <sqlite3.h>
+#include <utility>
 
 namespace vellidor::db {
 
