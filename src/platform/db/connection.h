@@ -97,6 +97,10 @@ public:
     // empty one is refused, and one with more than one name (stations opening it by two names
     // would keep two logs of it); and check is run on what the file holds before anything is
     // written into it. A file whose list of tables cannot be read (damaged) is refused as that.
+    // A file that a connection of this process holds under a name that no longer leads to it
+    // (renamed or moved while the station works), opened by that name or by the one it has now, is
+    // refused as every save on it is (name_watch.h); and, with check, one that another station
+    // holds under another name (db::open_elsewhere_by_another_name), nothing made beside it.
     // Throws DbError.
     void open(const QString& path, const ContentsCheck& check = {});
     void close();

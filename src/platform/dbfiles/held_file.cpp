@@ -101,7 +101,10 @@ DbError moved_while_open(const HeldFile& held, NameNow now, const QString& doing
     case NameNow::Renamed: what = QStringLiteral("数据库文件 %1 在程序运行中被改名或移到了其他文件夹"); break;
     case NameNow::Replaced: what = QStringLiteral("数据库文件 %1 在程序运行中被另一个文件替换"); break;
     case NameNow::Nameless: what = QStringLiteral("数据库文件 %1 在程序运行中被移走（如移到其他磁盘）或删除"); break;
-    default: what = QStringLiteral("数据库文件 %1 在程序运行中被改名、移走或替换"); break;
+    default:
+        what = QStringLiteral("数据库文件 %1 在程序运行中不能再按原来的文件名找到（它可能被改名、移走或替换，"
+                              "或它所在的磁盘出错）");
+        break;
     }
     return DbError(doing, {}, QStringLiteral("database file moved while open：") + file, DbError::Kind::Moved,
                    what.arg(file),
