@@ -54,7 +54,7 @@ NameNow now_of(const Watch& watch) {
     return moved ? NameNow::Unknown : NameNow::Leads;
 }
 
-HeldFile held_or_named(const Watch& watch) { return watch.held.value_or(HeldFile{opened_as(watch.handle), -1, {}}); }
+HeldFile held_or_named(const Watch& watch) { return watch.held.value_or(HeldFile{opened_as(watch.handle), -1, {}, std::nullopt}); }
 
 // The log's commits belong in the file where it still has a name and nothing lies at the old one:
 // the next opening under its name reads no log beside the old. Copied whole where no other
@@ -135,14 +135,18 @@ void leave_log_where_moved(sqlite3* h) {
 }
 
 std::optional<DbError> moved_here(const QString& file, const QString& doing) {
-    const std::optional<FilePlace> place = place_of(file);
+    // Asked by identity: the file the opening would open, and the name it would open it by.
+    const std::optional<FilePlace> leads_to = place_of(file);
+    const std::optional<FilePlace> name = place_of_name(file);
     Watches& w = watches();
     const std::lock_guard lock(w.mutex);
     for (const auto& [h, watch] : w.by_handle) {
-        const HeldFile held = held_or_named(*watch);
-        const bool same_file = watch->held && place && place->made_as.isEmpty() && watch->held->place == *place;
-        if (held.opened_as != file && !same_file) continue;
-        const NameNow now = now_of(*watch);
+        if (!watch->held) continue;
+        const HeldFile& held = *watch->held;
+        const bool same_file = leads_to && leads_to->made_as.isEmpty() && *leads_to == held.place;
+        const bool same_name = name && held.named && *name == *held.named;
+        if (!same_file && !same_name) continue;
+        const NameNow now = name_now(held);
         if (now == NameNow::Leads) continue;
         carry_log_where_renamed(h, now);
         return moved_while_open(held, now, doing).as_opening_refusal();

@@ -38,9 +38,9 @@ std::optional<DbError> refused_where_moved(sqlite3* h, const QString& doing);
 // is kept from copying it anywhere as it closes.
 void leave_log_where_moved(sqlite3* h);
 
-// Where a connection of this process holds the file an opening of file (absolute, as SQLite opens
-// it) would open, or holds a file it opened under that very name, and its name no longer leads
-// there (the file renamed or moved meanwhile): the refusal of that opening (an opening refusal),
+// Where a connection of this process holds the file an opening of file (as SQLite opens it,
+// file_opened_as) would open, or holds a file it opened under that very name (the same folder, as
+// the system reaches it, and the same last part), and its name no longer leads there (the file renamed or moved meanwhile): the refusal of that opening (an opening refusal),
 // the log carried into the file where that is where it belongs. Opened again, the file would be
 // another, or none, beside the same log, or the same file beside a second log.
 std::optional<DbError> moved_here(const QString& file, const QString& doing);

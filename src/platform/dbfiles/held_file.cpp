@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
-#include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,35 +31,6 @@ constexpr off_t kIndexInUse = 128;
 constexpr int kLooks = 10;
 constexpr useconds_t kLookApartUs = 20'000;
 
-// Whether any lock on the bytes of the file at path is held, by another process or another open
-// file description, as the system tells it; false where nothing lies there or it cannot be asked.
-// The file is opened only to ask (for reading, no link followed at the last step): the caller sees
-// that this process holds no lock on it, which closing a descriptor of it could let go of.
-bool bytes_locked(const QString& path, off_t first, off_t length) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    struct stat file {};
-    bool locked = false;
-    if (::fstat(fd, &file) == 0 && S_ISREG(file.st_mode)) {
-        struct flock asked {};
-        const auto ask = [&](int command) {
-            asked = {};
-            asked.l_type = F_WRLCK;
-            asked.l_whence = SEEK_SET;
-            asked.l_start = first;
-            asked.l_len = length;
-            return ::fcntl(fd, command, &asked);
-        };
-        // Locks of a description where the disk keeps them, else ordinary ones: either kind holds
-        // the other out, and both are told.
-        int done = ask(F_OFD_GETLK);
-        if (done != 0 && errno == EINVAL) done = ask(F_GETLK);
-        locked = done == 0 && asked.l_type != F_UNLCK;
-    }
-    ::close(fd);
-    return locked;
-}
-
 DbError open_by_another_name(const QString& file, const QString& doing) {
     return DbError(doing, file, QStringLiteral("database file open under another name：") + shown(file), DbError::Kind::Failed,
                    QStringLiteral("数据库文件 %1 正在另一个工作站上以另一个文件名打开（它在那个工作站打开期间被改名或移动过），"
@@ -72,10 +43,19 @@ DbError open_by_another_name(const QString& file, const QString& doing) {
 
 }  // namespace
 
+std::optional<FilePlace> place_of_name(const QString& name) {
+    struct stat folder {};
+    if (::stat(QFile::encodeName(folder_reached(name)).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+        return std::nullopt;
+    FilePlace place = place_of(folder);
+    place.made_as = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    return place;
+}
+
 std::optional<HeldFile> held_file_opened(const QString& opened_as, int descriptor) {
     struct stat named {};
     if (::stat(QFile::encodeName(opened_as).constData(), &named) != 0) return std::nullopt;
-    HeldFile held{opened_as, -1, place_of(named)};
+    HeldFile held{opened_as, -1, place_of(named), place_of_name(opened_as)};
     struct stat own {};
     if (descriptor >= 0 && ::fstat(descriptor, &own) == 0 && place_of(own) == held.place) held.descriptor = descriptor;
     return held;
@@ -119,28 +99,32 @@ std::optional<unsigned> held_mode(const HeldFile& held) {
 
 std::optional<DbError> open_elsewhere_by_another_name(const DatabaseFile& look, const QString& doing) {
     if (look.kind != FileKind::Regular || look.size <= 0) return std::nullopt;
-    const QString index = index_of(look.file);
-    // Asked with descriptors of the probe's own only where none of this process's holds a lock on
-    // either file (see bytes_locked); a file this process has open is its connections' to judge.
-    if (open_in_this_process(look.file) || open_in_this_process(index)) return std::nullopt;
+    // A file this process has open is its connections' to judge (moved_here), and its own locks
+    // would be told as another's.
+    if (open_in_this_process(look.file)) return std::nullopt;
+    // Each file is read through the layer, one at a time: the layer takes the index beside a
+    // database file this process holds open as that database's, and refuses it.
+    const auto locked = [](const QString& path, off_t first, off_t length) {
+        const LayerFile file(path, LayerFile::Mode::Read, LayerFile::Trying{});
+        return file.opened() && file.locked_elsewhere(first, length);
+    };
     // A file kept with a rollback journal is locked only while it is read, and keeps no log beside
-    // its name.
+    // its name. One that cannot be read now is told by the opening.
     try {
-        const LayerFile file(look.file, LayerFile::Mode::Read, doing);
-        if (!header_says_wal(file.read(0, 20))) return std::nullopt;
+        const LayerFile file(look.file, LayerFile::Mode::Read, LayerFile::Trying{});
+        if (!file.opened() || !header_says_wal(file.read(0, 20))) return std::nullopt;
     } catch (const DbError&) {
-        return std::nullopt;  // the opening tells why it cannot be read
+        return std::nullopt;
     }
     // A station by this name makes the log before it maps the index, and removes it only just
     // before it lets go of the file as it closes: the file held with no log and no index in use
     // beside this name is held under another, unless a station is in that moment of its opening
     // or closing, which a few looks let pass.
-    const QByteArray log = QFile::encodeName(log_of(look.file));
+    const QString log = log_of(look.file);
     for (int look_at = 0; look_at < kLooks; ++look_at) {
         if (look_at > 0) ::usleep(kLookApartUs);
-        struct stat beside {};
-        if (::stat(log.constData(), &beside) == 0 || !bytes_locked(look.file, kSharedFirst, kSharedSize) ||
-            bytes_locked(index, kIndexInUse, 1))
+        if (something_lies_at(log) || locked(index_of(look.file), kIndexInUse, 1) ||
+            !locked(look.file, kSharedFirst, kSharedSize))
             return std::nullopt;
     }
     return open_by_another_name(look.file, doing);

@@ -22,7 +22,13 @@ struct HeldFile {
     QString opened_as;
     int descriptor = -1;  // -1 where it could not be told
     FilePlace place;
+    std::optional<FilePlace> named;  // the name opened_as itself (place_of_name)
 };
+
+// A name itself, whatever lies under it: the folder its last part lies in, as the system reaches
+// it, and that last part. Two names with one place are one name, whichever file each leads to now;
+// nothing where the folder is not there.
+std::optional<FilePlace> place_of_name(const QString& name);
 
 // The file just opened under opened_as (absolute, as SQLite keeps it), which the layer gave
 // descriptor to (take_descriptor_asked_on_this_thread right after the opening): known where the

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +73,24 @@ LayerFile::~LayerFile() {
     if (!file_ || !file_->pMethods) return;
     if (locked_) file_->pMethods->xUnlock(file_, SQLITE_LOCK_NONE);
     file_->pMethods->xClose(file_);
+}
+
+bool LayerFile::locked_elsewhere(qint64 first, qint64 length) const {
+    if (descriptor_ < 0) return false;
+    struct flock asked {};
+    const auto ask = [&](int command) {
+        asked = {};
+        asked.l_type = F_WRLCK;
+        asked.l_whence = SEEK_SET;
+        asked.l_start = first;
+        asked.l_len = length;
+        return ::fcntl(descriptor_, command, &asked);
+    };
+    // Locks of a description where the disk keeps them, else ordinary ones: each kind holds the
+    // other out, and both are told.
+    int done = ask(F_OFD_GETLK);
+    if (done != 0 && errno == EINVAL) done = ask(F_GETLK);
+    return done == 0 && asked.l_type != F_UNLCK;
 }
 
 bool LayerFile::lock_exclusively() { return lock_shared() && file_->pMethods->xLock(file_, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK; }

@@ -72,6 +72,9 @@ public:
     bool opened() const { return file_ != nullptr; }
     int code() const { return code_; }
     int system_error() const { return system_error_; }
+    // Whether a lock on length bytes from first is held by anyone but this file (another process,
+    // or another description of the file in this one), as the system tells it, taking none.
+    bool locked_elsewhere(qint64 first, qint64 length) const;
     // Takes the file's exclusive lock as a connection takes it, without waiting: true where no
     // connection, here or at another station, has the file open (each holds a shared lock on it
     // for as long as it is open). Let go as the file closes.
