@@ -2,6 +2,8 @@
 
 // Copies of a database's pages, and of files whole, as a backup and a restore make them.
 
+#include "platform/db/copy_pages.h"
+
 #include <QString>
 #include <functional>
 
@@ -13,15 +15,9 @@ class LayerFile;
 
 namespace vellidor::upkeep {
 
-// Copies every page of the source's main database into the destination's, in one write
-// transaction on the destination (it rolls back on failure). Returns SQLITE_OK, or the failing
-// code with its text in error. With passed, the pages are copied a megabyte at a time and passed
-// runs once the copy has passed its first megabyte with more to come; the source is then to be
-// read in one read transaction its connection holds (else a commit of another connection between
-// two pieces starts the copy again).
-int try_copy_pages(sqlite3* source, sqlite3* destination, QString& error, const std::function<void()>& passed = {});
-// The same, throwing db::DbError with doing where it fails.
-void copy_pages(sqlite3* source, sqlite3* destination, const QString& doing);
+// The page copy itself lies with the connections.
+using db::copy_pages;
+using db::try_copy_pages;
 
 // Copies the file at from, whole, into the empty file at to, through SQLite's file layer, and
 // waits until the copy is on the disk. from is only read. With passed, it runs once the copy has

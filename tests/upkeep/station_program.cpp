@@ -69,6 +69,8 @@
 // opening of the database's log index (the last station may close then), and "--pause-at 'index
 // rights'" there and again as the opening next asks whether it may write the database's folder;
 // --pause-at begin pauses any command before it begins, once the program is loaded.
+// --program-folder <folder> stands for the program's own folder where a copy of a database that
+// has no name left goes when its own folder refuses it.
 
 #include "analysis/consolidation.h"
 #include "failing_disk.h"
@@ -78,6 +80,7 @@
 #include "station_at_work.h"
 #include "platform/db/connection.h"
 #include "platform/db/raw_database.h"
+#include "platform/db/saved_copy.h"
 #include "platform/dbfiles/empty_file.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/clock.h"
@@ -175,6 +178,9 @@ int main(int argc, char** argv) {
         } else if (args[i] == QLatin1String("--clock") && i + 1 < args.size()) {
             const QDateTime at = QDateTime::fromString(args[i + 1], Qt::ISODate);
             system::seam::set_clock([at] { return at; });
+            args.remove(i, 2);
+        } else if (args[i] == QLatin1String("--program-folder") && i + 1 < args.size()) {
+            db::test_seam::set_program_folder(args[i + 1]);
             args.remove(i, 2);
         } else if (args[i] == QLatin1String("--hold")) {
             hold = true;

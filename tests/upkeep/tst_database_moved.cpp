@@ -11,6 +11,7 @@
 #include "platform/dbfiles/file_names.h"
 #include "restore_test_util.h"
 #include "session_fixture.h"
+#include "small_disk.h"
 #include "station_program.h"
 #include "test_db.h"
 #include "ui_driver.h"
@@ -62,16 +63,30 @@ QString moved_words(const QString& database, const QString& cause) {
            "把数据库文件放回原来的位置、改回原来的文件名 " + shown(database) + "，然后重新启动程序。";
 }
 
+// The same where the file has no name left and what the station held was written into saved.
+QString saved_words(const QString& database, const QString& cause, const QString& saved) {
+    return "数据库文件 " + shown(database) + " 在程序运行中" + cause + "，本次没有保存，输入的内容仍在。\\n到此为止保存的全部内容"
+           "已另存为 " + shown(saved) + "，移到别处或之前备份的数据库文件缺少最近保存的内容。\\n请关闭程序，把 " + shown(saved) +
+           " 改名为 " + shown(database) + "（那里如有别的文件，先把它移开），然后重新启动程序。";
+}
+
 }  // namespace
 
 class TestDatabaseMoved : public QObject {
     Q_OBJECT
 
     test::SessionFixture session_;
+    QTemporaryDir others_;
+    QString other_database_;  // another laboratory's database, with a sheet of 丁
 
 private slots:
     void initTestCase() {
         upkeep::register_upkeep_windows();
+        other_database_ = others_.filePath("other.db");
+        make_station_database(other_database_);
+        test::StationProgram other({"save-sheet", other_database_, "丁"});
+        QVERIFY(other.next_line().startsWith("saved "));
+        QCOMPARE(other.finish(), 0);
     }
 
     void cleanup() {
@@ -83,15 +98,17 @@ private slots:
     void a_sheet_told_saved_is_in_the_file_by_its_name_then_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("end");
-        for (const char* how : {"renamed", "linked and its name removed", "moved alone to another disk",
-                                "moved with its log to another disk"})
+        for (const char* how : {"renamed", "linked and its name removed", "renamed, another file put at the old name",
+                                "moved alone to another disk", "moved with its log to another disk",
+                                "deleted, then a backup copied to the name", "another database renamed over the name"})
             for (const char* end : {"closed", "exit()", "killed"})
                 QTest::newRow(qPrintable(QString("%1, %2").arg(how, end))) << QString(how) << QString(end);
     }
 
     // A station saves two sheets, its file goes, it is refused the third (what was typed still in
-    // the window), and it ends: the file by the name it has then holds both sheets (where it went
-    // alone to another disk, once it is put back beside its log), and is whole.
+    // the window), and it ends. Both sheets are in one whole file: the file by the name it has then,
+    // or, where it has none, the new file the words name. Nothing of its log is left beside the
+    // old name, and a file put at that name reads as what was put there.
     void a_sheet_told_saved_is_in_the_file_by_its_name_then() {
         QFETCH(QString, how);
         QFETCH(QString, end);
@@ -99,6 +116,10 @@ private slots:
         const QString folder = QFileInfo(dir.path()).canonicalFilePath();
         const QString path = folder + "/data_link.db";
         make_station_database(path);
+        // An earlier backup, and another laboratory's database with a sheet of its own.
+        QVERIFY(copy_file(path, folder + "/backup.db"));
+        QVERIFY(copy_file(other_database_, folder + "/other.db"));
+        const QFile::Permissions permissions = QFile::permissions(path);
         std::optional<test::DiskImage> stick;
         if (how.contains("disk")) {
             stick.emplace(folder + "/stick");
@@ -113,29 +134,54 @@ private slots:
             QVERIFY2(saved.startsWith("saved "), qPrintable(saved));
         }
 
-        QString now;  // the file's name once it has gone
+        QString now;     // the file's name once it has gone, where it has one
         QString cause;
-        if (how == "renamed") {
+        QString at_name;  // what the file put at the old name holds, where one is put there
+        if (how.startsWith("renamed")) {
             now = folder + "/renamed.db";
             QVERIFY(::rename(QFile::encodeName(path).constData(), QFile::encodeName(now).constData()) == 0);
             cause = "被改名或移到了其他文件夹";
+            if (how.contains("another file")) {
+                QVERIFY(copy_file(folder + "/other.db", path));
+                cause = "被另一个文件替换";
+                at_name = "丁";
+            }
         } else if (how == "linked and its name removed") {
             QVERIFY(QDir(folder).mkdir("other"));
             now = folder + "/other/data_link.db";
             QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(now).constData()) == 0);
             QVERIFY(remove_name(path));
             cause = "被改名或移到了其他文件夹";
-        } else {
+        } else if (how.contains("disk")) {
             // As a file manager moves it: copied to the other disk, then its name removed here.
-            now = stick->folder() + "/data_link.db";
+            const QString moved = stick->folder() + "/data_link.db";
             const QStringList carried = how.contains("log") ? QStringList{"", "-wal", "-shm"} : QStringList{""};
-            for (const QString& part : carried) QVERIFY(copy_file(path + part, now + part));
+            for (const QString& part : carried) QVERIFY(copy_file(path + part, moved + part));
             for (const QString& part : carried) QVERIFY(remove_name(path + part));
             cause = "被移走（如移到其他磁盘）或删除";
+        } else if (how.startsWith("deleted")) {
+            QVERIFY(remove_name(path));
+            QVERIFY(copy_file(folder + "/backup.db", path));
+            cause = "被移走（如移到其他磁盘）或删除";
+            at_name = "";
+        } else {
+            QVERIFY(::rename(QFile::encodeName(folder + "/other.db").constData(), QFile::encodeName(path).constData()) == 0);
+            cause = "被移走（如移到其他磁盘）或删除";
+            at_name = "丁";
         }
 
         station.say("save 丙");
-        QCOMPARE(station.next_line(), "said " + moved_words(path, cause));
+        const QString said = station.next_line();
+        QString holding = now;  // the file that holds the station's sheets
+        if (now.isEmpty()) {
+            const QStringList saved = QDir(folder).entryList({"data_link-找回-*.db"}, QDir::Files);
+            QCOMPARE(saved.size(), 1);
+            holding = folder + "/" + saved.first();
+            QCOMPARE(said, "said " + saved_words(path, cause, holding));
+            QCOMPARE(QFile::permissions(holding), permissions);
+        } else {
+            QCOMPARE(said, "said " + moved_words(path, cause));
+        }
         QCOMPARE(station.next_line(), QString("typed 丙"));
 
         if (end == "killed") {
@@ -144,14 +190,174 @@ private slots:
             station.say(end == "closed" ? "close" : "exit");
             QCOMPARE(station.finish(), 0);
         }
+        // Nothing of the station's log is left for the next file at the name to read.
+        QCOMPARE(test::left_beside(path), QStringList());
         if (how == "moved alone to another disk") {
-            // Nothing was copied into the file no name led to: its log waits beside its old name.
-            QVERIFY(QFileInfo::exists(path + "-wal"));
-            QVERIFY(copy_file(now, path));
-            now = path;
+            // Put back unchanged: it reads as the copy that was moved, taken before the latest saves.
+            QVERIFY(copy_file(stick->folder() + "/data_link.db", path));
+            at_name = "";
         }
-        QCOMPARE(patients_in(now), QString("甲|乙"));
-        QCOMPARE(test::integrity_of(now), QString("ok"));
+        if (how == "moved with its log to another disk") QCOMPARE(patients_in(stick->folder() + "/data_link.db"), QString("甲|乙"));
+        QCOMPARE(patients_in(holding), QString("甲|乙"));
+        QCOMPARE(test::integrity_of(holding), QString("ok"));
+        if (at_name.isNull()) {
+            QVERIFY(!QFileInfo::exists(path));
+        } else {
+            QCOMPARE(patients_in(path), at_name);
+            QCOMPARE(test::integrity_of(path), QString("ok"));
+        }
+    }
+
+    void a_copy_worked_on_elsewhere_and_put_back_reads_as_it_was_left_data() {
+        QTest::addColumn<bool>("told_first");
+        QTest::newRow("put back once the first station was told") << true;
+        QTest::newRow("put back before the first station learns") << false;
+    }
+
+    // Station A's file is moved alone to another disk while A works; station B works on the moved
+    // copy; the copy is put back at the name. It reads as B left it, whole, whether A learned that
+    // its file went (a refused save) before it was put back or only as it closes after; A's sheets
+    // are in the file A's words name.
+    void a_copy_worked_on_elsewhere_and_put_back_reads_as_it_was_left() {
+        QFETCH(bool, told_first);
+        QTemporaryDir dir;
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        const QString path = folder + "/data_link.db";
+        make_station_database(path);
+        test::DiskImage stick(folder + "/stick");
+        if (!stick.mounted()) QSKIP("mounting a disk image is not permitted here");
+        const QString moved = stick.folder() + "/data_link.db";
+
+        test::StationProgram a({"keep-saving", path});
+        QCOMPARE(a.next_line(), QString("ready"));
+        for (const char* patient : {"甲", "乙"}) {
+            a.say(QString("save ") + patient);
+            QVERIFY(a.next_line().startsWith("saved "));
+        }
+        QVERIFY(copy_file(path, moved));
+        QVERIFY(remove_name(path));
+
+        test::StationProgram b({"keep-saving", moved});
+        QCOMPARE(b.next_line(), QString("ready"));
+        b.say("save 丁");
+        QVERIFY(b.next_line().startsWith("saved "));
+        b.say("close");
+        QCOMPARE(b.finish(), 0);
+
+        if (told_first) {
+            a.say("save 丙");
+            QVERIFY(a.next_line().startsWith("said "));
+            QCOMPARE(a.next_line(), QString("typed 丙"));
+        }
+        QVERIFY(copy_file(moved, path));
+        QVERIFY(remove_name(moved));
+        a.say("close");
+        QCOMPARE(a.finish(), 0);
+
+        QCOMPARE(test::left_beside(path), QStringList());
+        QCOMPARE(patients_in(path), QString("丁"));
+        QCOMPARE(test::integrity_of(path), QString("ok"));
+        const QStringList saved = QDir(folder).entryList({"data_link-找回-*.db"}, QDir::Files);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(patients_in(folder + "/" + saved.first()), QString("甲|乙"));
+    }
+
+    // Two stations of one file that loses its name: one copy is made, whichever learns first, and
+    // both name it.
+    void one_copy_is_made_for_the_file_gone_whichever_station_learns() {
+        QTemporaryDir dir;
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        const QString path = folder + "/data_link.db";
+        make_station_database(path);
+        test::StationProgram first({"keep-saving", path});
+        QCOMPARE(first.next_line(), QString("ready"));
+        test::StationProgram second({"keep-saving", path});
+        QCOMPARE(second.next_line(), QString("ready"));
+        first.say("save 甲");
+        QVERIFY(first.next_line().startsWith("saved "));
+        second.say("save 乙");
+        QVERIFY(second.next_line().startsWith("saved "));
+        QVERIFY(remove_name(path));
+
+        const QString cause = "被移走（如移到其他磁盘）或删除";
+        first.say("save 丙");
+        const QString first_said = first.next_line();
+        QCOMPARE(first.next_line(), QString("typed 丙"));
+        const QStringList saved = QDir(folder).entryList({"data_link-找回-*.db"}, QDir::Files);
+        QCOMPARE(saved.size(), 1);
+        const QString copy = folder + "/" + saved.first();
+        QCOMPARE(first_said, "said " + saved_words(path, cause, copy));
+        QCOMPARE(test::left_beside(path), QStringList());
+        second.say("save 丁");
+        QCOMPARE(second.next_line(), "said " + saved_words(path, cause, copy));
+        QCOMPARE(second.next_line(), QString("typed 丁"));
+        first.say("close");
+        QCOMPARE(first.finish(), 0);
+        second.kill();
+
+        QCOMPARE(QDir(folder).entryList({"data_link-找回-*.db"}, QDir::Files), saved);
+        QCOMPARE(test::left_beside(path), QStringList());
+        QCOMPARE(patients_in(copy), QString("甲|乙"));
+        QCOMPARE(test::integrity_of(copy), QString("ok"));
+    }
+
+    void where_its_folder_is_full_the_copy_goes_beside_the_program_data() {
+        QTest::addColumn<bool>("program_folder_writable");
+        QTest::newRow("the program's folder takes it") << true;
+        QTest::newRow("no folder takes it") << false;
+    }
+
+    // The file is moved alone to another disk while a station works, and its own folder's disk is
+    // full: the copy goes into the program's folder; where that refuses it too, the words say that
+    // none could be made and why, the log stays beside the name, and the file put back there brings
+    // every sheet back.
+    void where_its_folder_is_full_the_copy_goes_beside_the_program() {
+        QFETCH(bool, program_folder_writable);
+        QTemporaryDir dir;
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        test::SmallDisk disk(folder + "/disk", "16m");
+        if (!disk.mounted()) QSKIP("mounting a disk is not permitted here");
+        const QString path = disk.folder() + "/data_link.db";
+        make_station_database(path);
+        const QString program = folder + (program_folder_writable ? "/program" : "/program-not-there");
+        if (program_folder_writable) QVERIFY(QDir(folder).mkdir("program"));
+
+        test::StationProgram station({"keep-saving", path, "--program-folder", program});
+        QCOMPARE(station.next_line(), QString("ready"));
+        for (const char* patient : {"甲", "乙"}) {
+            station.say(QString("save ") + patient);
+            QVERIFY(station.next_line().startsWith("saved "));
+        }
+        const QString moved = folder + "/data_link.db";
+        QVERIFY(copy_file(path, moved));
+        QVERIFY(remove_name(path));
+        QVERIFY(disk.fill_leaving(0));
+
+        station.say("save 丙");
+        const QString cause = "被移走（如移到其他磁盘）或删除";
+        const QString said = station.next_line();
+        QCOMPARE(station.next_line(), QString("typed 丙"));
+        station.say("close");
+        QCOMPARE(station.finish(), 0);
+        QCOMPARE(QDir(disk.folder()).entryList({"data_link-找回-*"}, QDir::Files), QStringList());
+        if (program_folder_writable) {
+            const QStringList saved = QDir(program).entryList({"data_link-找回-*.db"}, QDir::Files);
+            QCOMPARE(saved.size(), 1);
+            const QString copy = program + "/" + saved.first();
+            QCOMPARE(said, "said " + saved_words(path, cause, copy));
+            QCOMPARE(test::left_beside(path), QStringList());
+            QCOMPARE(patients_in(copy), QString("甲|乙"));
+            return;
+        }
+        QCOMPARE(said, "said 数据库文件 " + shown(path) + " 在程序运行中" + cause + "，本次没有保存，输入的内容仍在。\\n"
+                       "程序不能把保存的内容另存为新文件（文件夹 " + shown(disk.folder()) + " 所在的磁盘已满），它们仍在 " +
+                       shown(path) + " 旁的日志文件（" + shown(path) + "-wal、" + shown(path) + "-shm）中。\\n请关闭程序，"
+                       "把移走的数据库文件放回原来的位置 " + shown(path) + "，不要删除或改动它旁边的这些文件，然后重新启动程序。");
+        QCOMPARE(test::left_beside(path), QStringList({"data_link.db-wal", "data_link.db-shm"}));
+        QVERIFY(disk.free_room());
+        QVERIFY(copy_file(moved, path));
+        QCOMPARE(patients_in(path), QString("甲|乙"));
+        QCOMPARE(test::integrity_of(path), QString("ok"));
     }
 
     // The file's name moved to another folder while a station works, its log and index left where

@@ -1,5 +1,6 @@
 #include "platform/db/name_watch.h"
 
+#include "platform/db/saved_copy.h"
 #include "platform/dbfiles/file_names.h"
 #include "platform/dbfiles/held_file.h"
 
@@ -21,6 +22,8 @@ struct Watch {
     std::optional<HeldFile> held;
     // What the commit hook found where it refused a commit, until the failure is told.
     std::optional<NameNow> refused_commit;
+    // Where the commits went once the file held had no name left (made once).
+    std::optional<SavedAs> saved;
 };
 
 struct Watches {
@@ -56,12 +59,35 @@ NameNow now_of(const Watch& watch) {
 
 HeldFile held_or_named(const Watch& watch) { return watch.held.value_or(HeldFile{opened_as(watch.handle), -1, {}, std::nullopt}); }
 
-// The log's commits belong in the file where it still has a name and nothing lies at the old one:
-// the next opening under its name reads no log beside the old. Copied whole where no other
-// station reads an older state; where one does, as far as it can, and again at the next try.
-void carry_log_where_renamed(sqlite3* h, NameNow now) {
-    if (now != NameNow::Renamed || !sqlite3_get_autocommit(h)) return;
-    sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+// Copies the log into the file held, whole; true where nothing is left in it. Where another station
+// reads an older state it goes as far as it can, and again at the next try.
+bool carry_log(sqlite3* h) {
+    if (!sqlite3_get_autocommit(h)) return false;
+    int left = -1;
+    return sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_TRUNCATE, &left, nullptr) == SQLITE_OK && left == 0;
+}
+
+// Once the station learns where its file went (now): the log beside the old name holds commits of
+// the file held alone, and the next file put at that name must not read them. Where the file still
+// has a name they are carried into it; where it has none, what the station holds is first written
+// into a new file (once), since the file itself can no longer be reached. Either way nothing of it
+// is then left beside the name. Where no copy could be made the log stays there, as SQLite leaves
+// it, so that putting the file back still brings the saves back. Returns where the commits went,
+// for a file with no name left.
+std::optional<SavedAs> settle_log(Watch& watch, NameNow now) {
+    if (!watch.held) return std::nullopt;
+    if (still_named(now)) {
+        if (carry_log(watch.handle)) remove_side_files_held(*watch.held);
+        return std::nullopt;
+    }
+    if (now != NameNow::Nameless) return std::nullopt;
+    if (!watch.saved) watch.saved = save_what_is_held(watch.handle, *watch.held);
+    if (watch.saved->file.isEmpty()) return watch.saved;
+    // The copy holds every commit: the log goes from beside the name even where a statement of
+    // this station still reads and it cannot be carried whole into the file nobody reaches.
+    carry_log(watch.handle);
+    remove_side_files_held(*watch.held);
+    return watch.saved;
 }
 
 int refuse_commit_where_moved(void* arg) {
@@ -107,30 +133,30 @@ void forget_name(sqlite3* h) {
 }
 
 void refuse_write_where_moved(sqlite3* h, const QString& doing) {
-    const Watch* watch = watch_of(h);
+    Watch* watch = watch_of(h);
     if (!watch) return;
     const NameNow now = now_of(*watch);
     if (now == NameNow::Leads) return;
-    carry_log_where_renamed(h, now);
-    throw moved_while_open(held_or_named(*watch), now, doing);
+    const std::optional<SavedAs> saved = settle_log(*watch, now);
+    throw moved_while_open(held_or_named(*watch), now, doing, saved);
 }
 
 std::optional<DbError> refused_where_moved(sqlite3* h, const QString& doing) {
     Watch* watch = watch_of(h);
     if (!watch || !watch->refused_commit) return std::nullopt;
     const NameNow now = *std::exchange(watch->refused_commit, std::nullopt);
-    carry_log_where_renamed(h, now);
-    return moved_while_open(held_or_named(*watch), now, doing);
+    const std::optional<SavedAs> saved = settle_log(*watch, now);
+    return moved_while_open(held_or_named(*watch), now, doing, saved);
 }
 
 void leave_log_where_moved(sqlite3* h) {
-    const Watch* watch = watch_of(h);
+    Watch* watch = watch_of(h);
     if (!watch) return;
     const NameNow now = now_of(*watch);
     if (now == NameNow::Leads) return;
-    carry_log_where_renamed(h, now);
+    settle_log(*watch, now);
     // SQLite's own look at the name on closing compares the inode number alone; the log is never
-    // copied into a file the name does not lead to.
+    // copied into a file the name does not lead to, nor removed from beside the name by it.
     sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
@@ -138,20 +164,27 @@ std::optional<DbError> moved_here(const QString& file, const QString& doing) {
     // Asked by identity: the file the opening would open, and the name it would open it by.
     const std::optional<FilePlace> leads_to = place_of(file);
     const std::optional<FilePlace> name = place_of_name(file);
-    Watches& w = watches();
-    const std::lock_guard lock(w.mutex);
-    for (const auto& [h, watch] : w.by_handle) {
-        if (!watch->held) continue;
-        const HeldFile& held = *watch->held;
-        const bool same_file = leads_to && leads_to->made_as.isEmpty() && *leads_to == held.place;
-        const bool same_name = name && held.named && *name == *held.named;
-        if (!same_file && !same_name) continue;
-        const NameNow now = name_now(held);
-        if (now == NameNow::Leads) continue;
-        carry_log_where_renamed(h, now);
-        return moved_while_open(held, now, doing).as_opening_refusal();
+    Watch* found = nullptr;
+    NameNow now = NameNow::Leads;
+    {
+        Watches& w = watches();
+        const std::lock_guard lock(w.mutex);
+        for (const auto& [h, watch] : w.by_handle) {
+            if (!watch->held) continue;
+            const HeldFile& held = *watch->held;
+            const bool same_file = leads_to && leads_to->made_as.isEmpty() && *leads_to == held.place;
+            const bool same_name = name && held.named && *name == *held.named;
+            if (!same_file && !same_name) continue;
+            now = name_now(held);
+            if (now == NameNow::Leads) continue;
+            found = watch.get();
+            break;
+        }
     }
-    return std::nullopt;
+    // Settled outside the list's lock: the copy's own statements ask it.
+    if (!found) return std::nullopt;
+    const std::optional<SavedAs> saved = settle_log(*found, now);
+    return moved_while_open(*found->held, now, doing, saved).as_opening_refusal();
 }
 
 std::optional<unsigned> held_file_mode(sqlite3* h) {

@@ -4,9 +4,12 @@
 // by still leads to the file the connection holds (platform/dbfiles/held_file.h): a station whose
 // file was renamed, moved to another disk or replaced while it works would otherwise write into a
 // file that name no longer finds, and tell the user the sheet was saved. A save is refused then,
-// nothing written; and the log, which holds the commits made before, is carried into the file
-// only where the file still has a name and nothing lies at the old one. Elsewhere it stays beside
-// the old name, as SQLite leaves it, so that putting the file back brings every commit back.
+// nothing written. The log beside the old name holds commits of that one file, and the next file
+// put at the name would read them: from the moment the station learns (a refused save, a window's
+// opening, the close, the end) they go into the file where it still has a name, or, where it has
+// none, into a new file the user is told of (saved_copy.h), and nothing of the log is left beside
+// the name. Only where no copy can be made does the log stay there, as SQLite leaves it, so that
+// putting the file back brings every commit back.
 
 #include "platform/dbfiles/db_error.h"
 
@@ -26,23 +29,24 @@ void watch_name(sqlite3* h, int descriptor);
 void forget_name(sqlite3* h);
 
 // Throws the refusal (DbError::moved) where h's database name no longer leads to the file it
-// holds, carrying the log into the file first where that is where it belongs.
+// holds, the log settled first as above.
 void refuse_write_where_moved(sqlite3* h, const QString& doing);
 
 // After a statement on h failed: where its commit was refused because the name no longer leads to
-// the file, that refusal (taken; the log carried as above); else nothing.
+// the file, that refusal (taken; the log settled as above); else nothing.
 std::optional<DbError> refused_where_moved(sqlite3* h, const QString& doing);
 
-// Before h closes: where its database's name no longer leads to the file, the log is carried into
-// the file if it still has a name and nothing lies at the old one, and in every other case SQLite
-// is kept from copying it anywhere as it closes.
+// Before h closes: where its database's name no longer leads to the file, the log is settled as
+// above, and SQLite is kept from copying it anywhere, or removing anything beside the name, as it
+// closes.
 void leave_log_where_moved(sqlite3* h);
 
 // Where a connection of this process holds the file an opening of file (as SQLite opens it,
 // file_opened_as) would open, or holds a file it opened under that very name (the same folder, as
-// the system reaches it, and the same last part), and its name no longer leads there (the file renamed or moved meanwhile): the refusal of that opening (an opening refusal),
-// the log carried into the file where that is where it belongs. Opened again, the file would be
-// another, or none, beside the same log, or the same file beside a second log.
+// the system reaches it, and the same last part), and its name no longer leads there (the file
+// renamed or moved meanwhile): the refusal of that opening (an opening refusal), the log settled
+// as above. Opened again, the file would be another, or none, beside the same log, or the same
+// file beside a second log.
 std::optional<DbError> moved_here(const QString& file, const QString& doing);
 
 // The permission bits of the file h holds, asked of the file and not of its name; nothing where h

@@ -153,7 +153,7 @@ QString refusal_of_file_in_use(const QString& path, const FileInUse& in_use, con
     return what + is + QStringLiteral("，不能%1。\n请另选文件名。").arg(doing);
 }
 
-bool open_in_this_process(const QString& path) {
+std::optional<bool> known_open_in_this_process(const QString& path) {
     struct stat file {};
     if (::lstat(QFile::encodeName(path).constData(), &file) != 0) return false;
     bool open = false;
@@ -161,7 +161,12 @@ bool open_in_this_process(const QString& path) {
         open = same_file(held.file, file);
         return open;
     });
-    return open || !read;  // not known: left alone
+    if (open || read) return open;
+    return std::nullopt;
+}
+
+bool open_in_this_process(const QString& path) {
+    return known_open_in_this_process(path).value_or(true);  // not known: left alone
 }
 
 std::optional<QString> open_here_by_another_name(const QString& path) {

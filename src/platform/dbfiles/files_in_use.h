@@ -57,5 +57,8 @@ std::optional<QString> open_here_by_another_name(const QString& path);
 // index or journal, or a working file held. Such a file is none to clean up or write over. True
 // too where the descriptors cannot be read.
 bool open_in_this_process(const QString& path);
+// The same, nothing where the descriptors cannot be read: for what may be removed only where it is
+// known to be this process's own.
+std::optional<bool> known_open_in_this_process(const QString& path);
 
 }  // namespace vellidor::db

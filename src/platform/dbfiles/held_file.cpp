@@ -74,7 +74,7 @@ NameNow name_now(const HeldFile& held) {
     return errno == ENOENT || errno == ENOTDIR ? NameNow::Renamed : NameNow::Unknown;
 }
 
-DbError moved_while_open(const HeldFile& held, NameNow now, const QString& doing) {
+DbError moved_while_open(const HeldFile& held, NameNow now, const QString& doing, const std::optional<SavedAs>& saved) {
     const QString file = shown(held.opened_as);
     QString what;
     switch (now) {
@@ -86,9 +86,26 @@ DbError moved_while_open(const HeldFile& held, NameNow now, const QString& doing
                               "或它所在的磁盘出错）");
         break;
     }
+    QString remedy =
+        QStringLiteral("请关闭程序，把数据库文件放回原来的位置、改回原来的文件名 %1，然后重新启动程序").arg(file);
+    // The file gone has nothing left to put back but a copy taken before the latest saves: where
+    // they went is told instead.
+    if (now == NameNow::Nameless && saved && !saved->file.isEmpty())
+        remedy = QStringLiteral("到此为止保存的全部内容已另存为 %2，移到别处或之前备份的数据库文件缺少最近保存的内容。\n"
+                                "请关闭程序，把 %2 改名为 %1（那里如有别的文件，先把它移开），然后重新启动程序")
+                     .arg(file, shown(saved->file));
+    else if (now == NameNow::Nameless && saved)
+        remedy = QStringLiteral("程序不能把保存的内容另存为新文件（%2），它们仍在 %1 旁的日志文件（%1-wal、%1-shm）中。\n"
+                                "请关闭程序，把移走的数据库文件放回原来的位置 %1，不要删除或改动它旁边的这些文件，"
+                                "然后重新启动程序")
+                     .arg(file, saved->why_not);
     return DbError(doing, {}, QStringLiteral("database file moved while open：") + file, DbError::Kind::Moved,
-                   what.arg(file),
-                   QStringLiteral("请关闭程序，把数据库文件放回原来的位置、改回原来的文件名 %1，然后重新启动程序").arg(file));
+                   what.arg(file), remedy);
+}
+
+void remove_side_files_held(const HeldFile& held) {
+    for (const QString& side : {log_of(held.opened_as), index_of(held.opened_as)})
+        if (known_open_in_this_process(side).value_or(false)) ::unlink(QFile::encodeName(side).constData());
 }
 
 std::optional<unsigned> held_mode(const HeldFile& held) {

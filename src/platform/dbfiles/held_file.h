@@ -47,10 +47,28 @@ enum class NameNow {
 };
 NameNow name_now(const HeldFile& held);
 
+// Whether the file held still has a name while its old one leads elsewhere or nowhere: the commits
+// its log holds belong in it, and the next file at the old name must not read them.
+inline bool still_named(NameNow now) { return now == NameNow::Renamed || now == NameNow::Replaced; }
+
+// Where a station put what it held of a file that has no name left (NameNow::Nameless): a new file
+// holding every commit made until then, or why none could be made.
+struct SavedAs {
+    QString file;     // empty where none could be made
+    QString why_not;  // the system's or the engine's words, where none could be made
+};
+
 // The refusal of a save (doing) because the name of the database file no longer leads to the file
 // held (now, anything but Leads): what happened to the file and what to do. Nothing was written,
-// and what was typed is still there.
-DbError moved_while_open(const HeldFile& held, NameNow now, const QString& doing);
+// and what was typed is still there. For a file with no name left, saved tells where its commits
+// went, or that they stay in the log beside the old name.
+DbError moved_while_open(const HeldFile& held, NameNow now, const QString& doing, const std::optional<SavedAs>& saved = {});
+
+// Once the held file's log is carried into it whole: takes its log and the log's index away from
+// beside the name it was opened by, where each is still the one this process holds open there
+// (another station may have made new ones for another file at that name since). The connections
+// go on with them as they are; the next file at the name reads nothing of them.
+void remove_side_files_held(const HeldFile& held);
 
 // The permission bits of the file held, asked of its descriptor (the name may lead elsewhere);
 // nothing where that cannot be asked.
