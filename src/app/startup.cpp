@@ -7,6 +7,7 @@
 #include "app/splash_window.h"
 #include "app/window_catalogue.h"
 #include "common/session.h"
+#include "platform/db/name_watch.h"
 #include "platform/report/fonts.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/windows/button_keys.h"
@@ -108,6 +109,13 @@ bool log_in(MainFrm& main) {
     return !program_ending() && login.result() == QDialog::Accepted;
 }
 
+void close_and_tell() {
+    windows::close_all_by_program();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    session::reset_shared_state();
+    for (const QString& words : db::take_moves_learned_at_close()) dialogs::system_message(words, dialogs::Icon::Exclamation);
+}
+
 int run(int argc, char* argv[]) {
     // Creating the database is a command for a terminal: it must work where no display is.
     for (int i = 1; i < argc; ++i) {
@@ -145,9 +153,10 @@ int run(int argc, char* argv[]) {
     if (!started.main) return fail(started.error, started.details);
 
     const bool logged_in = log_in(*started.main);
-    if (program_ending()) return program_end_status();
-    if (!logged_in) return 0;
-    const int status = QApplication::exec();
+    int status = 0;
+    if (!program_ending() && logged_in) status = QApplication::exec();
+    started.main.reset();
+    close_and_tell();
     return program_ending() ? program_end_status() : status;
 }
 

@@ -27,6 +27,11 @@ Startup start_up(const QString& database_path, const StartupOptions& options = {
 // logged in; the dialog is gone when it returns.
 bool log_in(MainFrm& main);
 
+// The end of a session the user closed: every window and the database closed, and then what the
+// closing learned told (a database file removed or moved while the program worked, and where its
+// saves went), since no save told of it.
+void close_and_tell();
+
 // The program: `--init-db` creates a new database beside the program; otherwise the desktop
 // program starts on the database it finds there and ends in the login.
 int run(int argc, char* argv[]);

@@ -47,7 +47,8 @@
 //                                          message shown>" and "typed <the name still in the window>"
 //                                          where refused, the window then given up with 取消);
 //                                          "close" closes every window and the database as a person
-//                                          quits; "exit" calls exit(0) with the window open
+//                                          quits ("said <the message shown>" for each message the
+//                                          closing shows); "exit" calls exit(0) with the window open
 //   enter-record <database> <window> <patient>
 //                                          the same in any window of records listed by day, as its
 //                                          user enters one (tests/support/new_records.h)
@@ -73,6 +74,7 @@
 // has no name left goes when its own folder refuses it.
 
 #include "analysis/consolidation.h"
+#include "app/startup.h"
 #include "failing_disk.h"
 #include "common/session.h"
 #include "file_locks.h"
@@ -357,8 +359,11 @@ int main(int argc, char** argv) {
                     say(QStringLiteral("typed ") + test::find<QLineEdit>(sheet, QStringLiteral("Text1_1"))->text());
                     test::click(sheet, QStringLiteral("Cmdcancel"));
                 } else if (asked == QLatin1String("close")) {
-                    windows::close_all_by_program();
-                    session::reset_shared_state();
+                    // As the program's quit ends: what the closing learned is told.
+                    const qsizetype said = dialogs::seam::shown().size();
+                    app::close_and_tell();
+                    for (qsizetype i = said; i < dialogs::seam::shown().size(); ++i)
+                        say(QStringLiteral("said ") + dialogs::seam::shown().at(i).text);
                     return 0;
                 } else if (asked == QLatin1String("exit")) {
                     std::exit(0);

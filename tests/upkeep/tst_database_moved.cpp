@@ -70,6 +70,13 @@ QString saved_words(const QString& database, const QString& cause, const QString
            " 改名为 " + shown(database) + "（那里如有别的文件，先把它移开），然后重新启动程序。";
 }
 
+// What the program's close tells where it learned only then that its file has no name left.
+QString closing_words(const QString& database, const QString& saved) {
+    return "数据库文件 " + shown(database) + " 在程序运行中被移走（如移到其他磁盘）或删除。\\n到此为止保存的全部内容已另存为 " +
+           shown(saved) + "，移到别处或之前备份的数据库文件缺少最近保存的内容。\\n请把 " + shown(saved) + " 改名为 " +
+           shown(database) + "（那里如有别的文件，先把它移开），然后重新启动程序。";
+}
+
 }  // namespace
 
 class TestDatabaseMoved : public QObject {
@@ -252,14 +259,19 @@ private slots:
         QVERIFY(copy_file(moved, path));
         QVERIFY(remove_name(moved));
         a.say("close");
+        const QString closing = told_first ? QString() : a.next_line();
         QCOMPARE(a.finish(), 0);
+        QCOMPARE(a.next_line(), QString());  // nothing more said
+        const QStringList saved = QDir(folder).entryList({"data_link-找回-*.db"}, QDir::Files);
+        QCOMPARE(saved.size(), 1);
+        const QString copy = folder + "/" + saved.first();
+        // Told once: at the refused save, or as the program closes.
+        QCOMPARE(closing, told_first ? QString() : "said " + closing_words(path, copy));
 
         QCOMPARE(test::left_beside(path), QStringList());
         QCOMPARE(patients_in(path), QString("丁"));
         QCOMPARE(test::integrity_of(path), QString("ok"));
-        const QStringList saved = QDir(folder).entryList({"data_link-找回-*.db"}, QDir::Files);
-        QCOMPARE(saved.size(), 1);
-        QCOMPARE(patients_in(folder + "/" + saved.first()), QString("甲|乙"));
+        QCOMPARE(patients_in(copy), QString("甲|乙"));
     }
 
     // Two stations of one file that loses its name: one copy is made, whichever learns first, and

@@ -4,6 +4,8 @@
 #include "platform/dbfiles/file_names.h"
 #include "platform/dbfiles/held_file.h"
 
+#include <QList>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,6 +31,10 @@ struct Watch {
 struct Watches {
     std::mutex mutex;
     std::map<sqlite3*, std::unique_ptr<Watch>> by_handle;
+    // The files held whose move this process told of as it worked (a refused save or opening).
+    QList<FilePlace> told;
+    // What it learned only as it closed them, for the user once the windows are gone.
+    QStringList learned_at_close;
 };
 
 Watches& watches() {
@@ -132,12 +138,21 @@ void forget_name(sqlite3* h) {
     w.by_handle.erase(h);
 }
 
+// The user is told of the move of held now (a refusal is thrown or returned).
+void told(const Watch& watch) {
+    if (!watch.held) return;
+    Watches& w = watches();
+    const std::lock_guard lock(w.mutex);
+    if (!w.told.contains(watch.held->place)) w.told.append(watch.held->place);
+}
+
 void refuse_write_where_moved(sqlite3* h, const QString& doing) {
     Watch* watch = watch_of(h);
     if (!watch) return;
     const NameNow now = now_of(*watch);
     if (now == NameNow::Leads) return;
     const std::optional<SavedAs> saved = settle_log(*watch, now);
+    told(*watch);
     throw moved_while_open(held_or_named(*watch), now, doing, saved);
 }
 
@@ -146,6 +161,7 @@ std::optional<DbError> refused_where_moved(sqlite3* h, const QString& doing) {
     if (!watch || !watch->refused_commit) return std::nullopt;
     const NameNow now = *std::exchange(watch->refused_commit, std::nullopt);
     const std::optional<SavedAs> saved = settle_log(*watch, now);
+    told(*watch);
     return moved_while_open(held_or_named(*watch), now, doing, saved);
 }
 
@@ -154,7 +170,18 @@ void leave_log_where_moved(sqlite3* h) {
     if (!watch) return;
     const NameNow now = now_of(*watch);
     if (now == NameNow::Leads) return;
-    settle_log(*watch, now);
+    const std::optional<SavedAs> saved = settle_log(*watch, now);
+    // A file with no name left that no save told of: a new file holds its commits, or its log
+    // stays, and the user is to know which before starting again.
+    if (saved && watch->held) {
+        Watches& w = watches();
+        const std::lock_guard lock(w.mutex);
+        if (!w.told.contains(watch->held->place)) {
+            w.told.append(watch->held->place);
+            const DbError e = moved_while_open(*watch->held, now, {}, saved, Learned::AtClose);
+            w.learned_at_close.append(QStringLiteral("%1。\n%2。").arg(e.refused(), e.remedy()));
+        }
+    }
     // SQLite's own look at the name on closing compares the inode number alone; the log is never
     // copied into a file the name does not lead to, nor removed from beside the name by it.
     sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -184,7 +211,14 @@ std::optional<DbError> moved_here(const QString& file, const QString& doing) {
     // Settled outside the list's lock: the copy's own statements ask it.
     if (!found) return std::nullopt;
     const std::optional<SavedAs> saved = settle_log(*found, now);
+    told(*found);
     return moved_while_open(*found->held, now, doing, saved).as_opening_refusal();
+}
+
+QStringList take_moves_learned_at_close() {
+    Watches& w = watches();
+    const std::lock_guard lock(w.mutex);
+    return std::exchange(w.learned_at_close, {});
 }
 
 std::optional<unsigned> held_file_mode(sqlite3* h) {

@@ -14,6 +14,7 @@
 #include "platform/dbfiles/db_error.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 struct sqlite3;
@@ -48,6 +49,11 @@ void leave_log_where_moved(sqlite3* h);
 // as above. Opened again, the file would be another, or none, beside the same log, or the same
 // file beside a second log.
 std::optional<DbError> moved_here(const QString& file, const QString& doing);
+
+// What this process learned only as it closed its connections (no save or opening told it): a file
+// with no name left, where its commits went and what to do, in the words to show once the windows
+// are gone. Each is taken once.
+QStringList take_moves_learned_at_close();
 
 // The permission bits of the file h holds, asked of the file and not of its name; nothing where h
 // is not watched or its file cannot be asked.

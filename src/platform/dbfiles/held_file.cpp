@@ -74,7 +74,8 @@ NameNow name_now(const HeldFile& held) {
     return errno == ENOENT || errno == ENOTDIR ? NameNow::Renamed : NameNow::Unknown;
 }
 
-DbError moved_while_open(const HeldFile& held, NameNow now, const QString& doing, const std::optional<SavedAs>& saved) {
+DbError moved_while_open(const HeldFile& held, NameNow now, const QString& doing, const std::optional<SavedAs>& saved,
+                         Learned learned) {
     const QString file = shown(held.opened_as);
     QString what;
     switch (now) {
@@ -86,19 +87,19 @@ DbError moved_while_open(const HeldFile& held, NameNow now, const QString& doing
                               "或它所在的磁盘出错）");
         break;
     }
-    QString remedy =
-        QStringLiteral("请关闭程序，把数据库文件放回原来的位置、改回原来的文件名 %1，然后重新启动程序").arg(file);
+    const QString close = learned == Learned::AtWork ? QStringLiteral("请关闭程序，") : QStringLiteral("请");
+    QString remedy = close + QStringLiteral("把数据库文件放回原来的位置、改回原来的文件名 %1，然后重新启动程序").arg(file);
     // The file gone has nothing left to put back but a copy taken before the latest saves: where
     // they went is told instead.
     if (now == NameNow::Nameless && saved && !saved->file.isEmpty())
         remedy = QStringLiteral("到此为止保存的全部内容已另存为 %2，移到别处或之前备份的数据库文件缺少最近保存的内容。\n"
-                                "请关闭程序，把 %2 改名为 %1（那里如有别的文件，先把它移开），然后重新启动程序")
-                     .arg(file, shown(saved->file));
+                                "%3把 %2 改名为 %1（那里如有别的文件，先把它移开），然后重新启动程序")
+                     .arg(file, shown(saved->file), close);
     else if (now == NameNow::Nameless && saved)
         remedy = QStringLiteral("程序不能把保存的内容另存为新文件（%2），它们仍在 %1 旁的日志文件（%1-wal、%1-shm）中。\n"
-                                "请关闭程序，把移走的数据库文件放回原来的位置 %1，不要删除或改动它旁边的这些文件，"
+                                "%3把移走的数据库文件放回原来的位置 %1，不要删除或改动它旁边的这些文件，"
                                 "然后重新启动程序")
-                     .arg(file, saved->why_not);
+                     .arg(file, saved->why_not, close);
     return DbError(doing, {}, QStringLiteral("database file moved while open：") + file, DbError::Kind::Moved,
                    what.arg(file), remedy);
 }

@@ -62,7 +62,10 @@ struct SavedAs {
 // held (now, anything but Leads): what happened to the file and what to do. Nothing was written,
 // and what was typed is still there. For a file with no name left, saved tells where its commits
 // went, or that they stay in the log beside the old name.
-DbError moved_while_open(const HeldFile& held, NameNow now, const QString& doing, const std::optional<SavedAs>& saved = {});
+// Learned as the program closes, the user is told what to do before starting it again.
+enum class Learned { AtWork, AtClose };
+DbError moved_while_open(const HeldFile& held, NameNow now, const QString& doing, const std::optional<SavedAs>& saved = {},
+                         Learned learned = Learned::AtWork);
 
 // Once the held file's log is carried into it whole: takes its log and the log's index away from
 // beside the name it was opened by, where each is still the one this process holds open there
