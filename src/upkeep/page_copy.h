@@ -21,7 +21,7 @@ namespace vellidor::upkeep {
 // two pieces starts the copy again).
 int try_copy_pages(sqlite3* source, sqlite3* destination, QString& error, const std::function<void()>& passed = {});
 // The same, throwing db::DbError with doing where it fails.
-void copy_pages(sqlite3* source, sqlite3* destination, const QString& doing);
+void copy_pages(sqlite3* source, sqlite3* destination, const QString& doing, const std::function<void()>& passed = {});
 
 // Copies the file at from, whole, into the empty file at to, through SQLite's file layer, and
 // waits until the copy is on the disk. from is only read. With passed, it runs once the copy has
