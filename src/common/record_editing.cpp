@@ -280,7 +280,12 @@ void RecordEditor::remove() {
         return;
     }
     if (!form_.confirm_removal(window_)) return;
-    guarded(window_, [this] { form_.remove(); });
+    // Nothing was typed for a deletion: a refusal says the record was not deleted.
+    try {
+        form_.remove();
+    } catch (const db::DbError& e) {
+        report_failure(e.as_deletion_refusal(), window_);
+    }
     show_current();
 }
 

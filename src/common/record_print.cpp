@@ -17,6 +17,13 @@ const QString kPrint = QStringLiteral("打印");
     throw db::changed_elsewhere(kPrint, sql);
 }
 
+// What a person is told where the paper is out and the mark was kept out by cause: printed, not
+// marked, and what follows (the correction left to 确认).
+QString printed_not_marked(const QString& cause, bool correcting) {
+    return QStringLiteral("记录已打印，但%1，" VELLIDOR_NOT_MARKED "%2")
+        .arg(cause, correcting ? QStringLiteral(VELLIDOR_CORRECTION_LEFT_OPEN) : QStringLiteral("。"));
+}
+
 }  // namespace
 
 void require_record_as_shown(db::Recordset& header, db::Recordset& rows, const std::function<void()>& gone) {
@@ -66,9 +73,11 @@ void RecordPrint::mark_printed() {
         t.commit();
     } catch (const db::DbError& e) {
         // The paper is out: the words say it was printed and left unmarked, not to try again.
-        if (e.busy())
+        if (e.busy()) throw db::DbError(kPrint, e.sql(), printed_not_marked(QStringLiteral(VELLIDOR_BUSY_CAUSE), w_.correcting));
+        // The file's name no longer leads to it: what became of it, and what to do.
+        if (e.moved())
             throw db::DbError(kPrint, e.sql(),
-                              QString::fromUtf8(w_.correcting ? kBusyNotMarkedWhileCorrectingSentence : kBusyNotMarkedSentence));
+                              printed_not_marked(e.refused(), w_.correcting) + QStringLiteral("\n%1。").arg(e.remedy()));
         if (!e.changed_elsewhere()) throw;
         // The user printed, and saved nothing: the refusal is the print's. The mark is not shown
         // as stored where it is not: a browsing window reads what stands.

@@ -30,12 +30,11 @@ inline constexpr char kNotMarkedSentence[] = VELLIDOR_CHANGED_ELSEWHERE_CAUSE "�
 // - the printed mark refused while a correction is open: the correction left to 确认.
 inline constexpr char kNotMarkedWhileCorrectingSentence[] =
     VELLIDOR_CHANGED_ELSEWHERE_CAUSE "，" VELLIDOR_NOT_MARKED VELLIDOR_CORRECTION_LEFT_OPEN;
-// And when the file stayed busy as the preview closed: the paper is out, the mark is not written,
-// and nothing invites a second printout; the record as it was, while browsing, or the correction
-// left to 确认.
-inline constexpr char kBusyNotMarkedSentence[] = "记录已打印，但" VELLIDOR_BUSY_CAUSE "，" VELLIDOR_NOT_MARKED "。";
-inline constexpr char kBusyNotMarkedWhileCorrectingSentence[] =
-    "记录已打印，但" VELLIDOR_BUSY_CAUSE "，" VELLIDOR_NOT_MARKED VELLIDOR_CORRECTION_LEFT_OPEN;
+// And when the file stayed busy as the preview closed, or its name no longer led to the file the
+// station holds (renamed, moved or replaced): the paper is out, the mark is not written, and
+// nothing invites a second printout; the record as it was, while browsing, or the correction left
+// to 确认. The words are "记录已打印，但<cause>，" VELLIDOR_NOT_MARKED and what follows, and for a
+// moved file what to do on a line of its own (RecordPrint::mark_printed).
 
 // 打印 of a record a window has read: one step, the same in every window that prints one (the
 // sheet and register windows, the record queries). The rule it keeps, stated here once:
@@ -59,7 +58,8 @@ inline constexpr char kBusyNotMarkedWhileCorrectingSentence[] =
 //   none changed, gone or come in, checked in the transaction that writes the mark. Where it does
 //   not, the refusal is the print's too, under "打印", the user having saved nothing. Where the
 //   file stays busy past the busy timeout, the mark is not written either, and the words say the
-//   record was printed but not marked, and why, not to try again (a second printout).
+//   record was printed but not marked, and why, not to try again (a second printout); so do they
+//   where the file's name no longer leads to it, with what to do.
 class RecordPrint {
 public:
     struct Window {
@@ -87,8 +87,9 @@ public:
     // A field of the record as it was read for the print (its title, say), not as typed.
     QVariant printed_value(const QString& field) const;
     // Once the preview has closed: the printed mark on the record printed, alone. Throws
-    // db::DbError under "打印", nothing written, where the record no longer holds what was printed
-    // or the file stayed busy (another station holding its write lock) past the busy timeout.
+    // db::DbError under "打印", nothing written, where the record no longer holds what was printed,
+    // the file stayed busy (another station holding its write lock) past the busy timeout, or its
+    // name no longer leads to it.
     void mark_printed();
 
 private:

@@ -8,6 +8,7 @@
 #include "platform/dbfiles/files_in_use.h"
 #include "platform/dbfiles/side_files.h"
 #include "upkeep/page_copy.h"
+#include "upkeep/restore_seam.h"
 #include "upkeep/working_file.h"
 
 #include <QDir>
@@ -20,11 +21,6 @@ namespace vellidor::upkeep {
 using db::RawDatabase;
 
 namespace {
-
-std::function<void(const QString&)>& hook_backup_copied() {
-    static std::function<void(const QString&)> hook;
-    return hook;
-}
 
 // Refuses the backup where target, or a file beside it that SQLite would take for its log, index
 // or journal, is a file of a database this process has open: written over, the station would go
@@ -61,26 +57,33 @@ QList<LeftUntold> backup_database(db::Connection& conn, const QString& target) {
     const std::optional<unsigned> held = db::held_file_mode(source);
     WorkingFile part = WorkingFile::make(target, WorkingKind::Part,
                                          held ? db::permissions_of(*held) : QFile::permissions(conn.path()), doing);
+    test_seam::backup_at(test_seam::Backup::PartMade, part.path());
     try {
-        RawDatabase copy(part.path(), SQLITE_OPEN_READWRITE, doing);
-        copy_pages(source, copy.handle(), doing);
+        {
+            RawDatabase copy(part.path(), SQLITE_OPEN_READWRITE, doing);
+            copy_pages(source, copy.handle(), doing,
+                       test_seam::backup_watched()
+                           ? std::function<void()>([&part] { test_seam::backup_at(test_seam::Backup::Copying, part.path()); })
+                           : std::function<void()>());
+        }
+        test_seam::backup_at(test_seam::Backup::Copied, part.path());
+        // A log or journal left beside the old file would be replayed onto the new copy the next
+        // time it is opened, and the copy would read as the old file. One of a database in use is
+        // never removed: the question is asked again right before.
+        refuse_files_in_use(target);
+        for (const QString& side : db::side_files_of(target)) {
+            if (QFileInfo::exists(side) && !QFile::remove(side))
+                throw db::DbError(doing, {}, QStringLiteral("不能删除旧的日志文件：%1").arg(side));
+        }
+        part.rename_to(target, WorkingFile::Existing::Replace, doing);
     } catch (const db::DbError& e) {
+        // A stick pulled or failing once the copy has begun is the disk's failure, whatever the
+        // engine or the system made of it (a full disk, a rename refused): told as the disk.
+        if (const auto failing = db::failing_disk_of_new_file(part.path(), doing)) throw *failing;
         // The working file is the program's own business: what the user is told names the target.
         throw e.told_of(part.path(), target);
     }
-    if (hook_backup_copied()) hook_backup_copied()(part.path());
-    // A log or journal left beside the old file would be replayed onto the new copy the next time
-    // it is opened, and the copy would read as the old file. One of a database in use is never
-    // removed: the question is asked again right before.
-    refuse_files_in_use(target);
-    for (const QString& side : db::side_files_of(target)) {
-        if (QFileInfo::exists(side) && !QFile::remove(side))
-            throw db::DbError(doing, {}, QStringLiteral("不能删除旧的日志文件：%1").arg(side));
-    }
-    part.rename_to(target, WorkingFile::Existing::Replace, doing);
     return parts_left;
 }
-
-void test_seam::set_backup_copied(std::function<void(const QString& part)> hook) { hook_backup_copied() = std::move(hook); }
 
 }  // namespace vellidor::upkeep

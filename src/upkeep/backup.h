@@ -7,7 +7,6 @@
 
 #include <QList>
 #include <QString>
-#include <functional>
 #include <stdexcept>
 
 namespace vellidor::db {
@@ -40,16 +39,11 @@ private:
 // working files, naming it. No log, index or journal of a database in use beside the target is
 // ever removed as a leftover. Every refusal names the target in its plain words, never the working
 // file the copy was being written in (the system's words, for the details, name what the system
-// refused). A disk that keeps no permissions (a FAT stick) gets the copy all the same. Throws
-// BackupRefused or db::DbError.
+// refused). A disk that keeps no permissions (a FAT stick) gets the copy all the same. A disk that
+// fails once the working file is made (a stick pulled or failing as the copy is written or
+// renamed) is told as one that fails before (db::failing_disk_of_new_file): the folder, the disk
+// and where it is mounted, with what to do, never as a full disk. Its moments are heard through
+// test_seam::set_backup_at (upkeep/restore_seam.h). Throws BackupRefused or db::DbError.
 QList<LeftUntold> backup_database(db::Connection& conn, const QString& target);
-
-// Test seam, for tests alone: two backups to one file cannot be tested without their moments.
-namespace test_seam {
-// Called by backup_database with the working file's path once the copy is written there whole,
-// before it is renamed over the target: a test may have another station back up then. An empty
-// function (the default, and the program's) is not called.
-void set_backup_copied(std::function<void(const QString& part)> hook);
-}  // namespace test_seam
 
 }  // namespace vellidor::upkeep

@@ -16,6 +16,11 @@ std::function<void(Unlocked)>& hook_unlocked() {
     return hook;
 }
 
+std::function<void(Backup, const QString&)>& hook_backup_at() {
+    static std::function<void(Backup, const QString&)> hook;
+    return hook;
+}
+
 }  // namespace
 
 void set_between_copies(std::function<void(const QString& kept)> hook) { hook_between_copies() = std::move(hook); }
@@ -28,6 +33,14 @@ void set_unlocked(std::function<void(Unlocked moment)> hook) { hook_unlocked() =
 
 void unlocked(Unlocked moment) {
     if (hook_unlocked()) hook_unlocked()(moment);
+}
+
+void set_backup_at(std::function<void(Backup moment, const QString& part)> hook) { hook_backup_at() = std::move(hook); }
+
+bool backup_watched() { return bool(hook_backup_at()); }
+
+void backup_at(Backup moment, const QString& part) {
+    if (hook_backup_at()) hook_backup_at()(moment, part);
 }
 
 }  // namespace test_seam

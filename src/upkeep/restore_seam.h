@@ -30,6 +30,19 @@ void set_unlocked(std::function<void(Unlocked moment)> hook);
 // Runs the function set, if any.
 void unlocked(Unlocked moment);
 
+// The moments of a backup once it has begun writing, each with its working file's path: once the
+// working file is made beside the target (PartMade); as the copy passes its first megabyte, where
+// more is to come (Copying); once the copy is whole there, before it is renamed over the target
+// (Copied). A test may have another station back up then, or fail the disk. An empty function
+// (the default, and the program's) is not called; while one is set, the copy is made a megabyte
+// at a time, so that it has a middle.
+enum class Backup { PartMade, Copying, Copied };
+void set_backup_at(std::function<void(Backup moment, const QString& part)> hook);
+// Whether a function is set.
+bool backup_watched();
+// Runs the function set, if any.
+void backup_at(Backup moment, const QString& part);
+
 }  // namespace test_seam
 
 }  // namespace vellidor::upkeep

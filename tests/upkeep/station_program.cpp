@@ -93,6 +93,7 @@
 #include "upkeep/backup_restore_window.h"
 #include "upkeep/restore.h"
 #include "upkeep/restore_guard.h"
+#include "upkeep/restore_seam.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -435,8 +436,8 @@ int main(int argc, char** argv) {
         }
         if (command == QLatin1String("backup")) {
             db::Connection conn(database);
-            upkeep::test_seam::set_backup_copied([&pause_at](const QString&) {
-                if (pause_at == QLatin1String("copied")) pause(pause_at);
+            upkeep::test_seam::set_backup_at([&pause_at](upkeep::test_seam::Backup at, const QString&) {
+                if (at == upkeep::test_seam::Backup::Copied && pause_at == QLatin1String("copied")) pause(pause_at);
             });
             upkeep::backup_database(conn, args.value(2));
             say(QStringLiteral("done"));

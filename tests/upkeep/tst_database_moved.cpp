@@ -6,11 +6,17 @@
 
 #include "common/database_creation.h"
 #include "common/session.h"
+#include "day_list_members.h"
 #include "disk_image.h"
+#include "other_station.h"
 #include "platform/db/connection.h"
 #include "platform/dbfiles/file_names.h"
+#include "platform/report/preview.h"
+#include "reports/register_reports.h"
 #include "restore_test_util.h"
 #include "session_fixture.h"
+#include "sheets/day_list_record_window.h"
+#include "sheets/window_registration.h"
 #include "small_disk.h"
 #include "station_program.h"
 #include "test_db.h"
@@ -514,6 +520,111 @@ private slots:
                  "数据库备份失败！文件夹 " + shown(stick.folder()) + " 所在的磁盘（挂载于 " + shown(stick.folder()) +
                      "）读写出错，它可能已被拔出或已损坏，没有写成备份文件，数据库没有改变。\n" + target +
                      "\n请检查该磁盘（U 盘或移动硬盘）是否插好，拔下后重新连接再试，或改用其他磁盘。");
+    }
+
+    void an_act_on_a_record_after_the_file_was_renamed_is_told_as_that_act_data() {
+        test::add_member_columns();
+        QTest::addColumn<QString>("act");
+        for (const test::DayListMember& m : test::day_list_kinds())
+            for (const char* act : {"删除", "打印"})
+                QTest::newRow(qPrintable(m.window + "，" + act)) << m.window << m.table << m.prefix << m.rows << QString(act);
+    }
+
+    // A record deleted, or printed, after the station's file was renamed: the deletion is refused
+    // saying the record was not deleted (nothing was typed to keep), and the print goes out but its
+    // mark is refused saying the record was printed and not marked; each with what became of the
+    // file and what to do. The file by its new name still holds the record, unmarked.
+    void an_act_on_a_record_after_the_file_was_renamed_is_told_as_that_act() {
+        const test::DayListMember m = test::fetched_member();
+        QFETCH(QString, act);
+        sheets::register_sheet_windows();
+        reports::register_report_designers();
+        session_.start();
+        const QString path = QFileInfo(session_.database_path()).canonicalFilePath();
+        const QString now = QFileInfo(path).dir().filePath("renamed.db");
+        test::enter_record([this](const QString& sql, const QVariantList& params) { session_.exec(sql, params); }, m, 1,
+                           "张三");
+        report::seam::clear();
+        auto* w = test::open<sheets::DayListRecordWindow>(m.window);
+        test::click_cell(w->day_list(), 0, 0);
+        const auto rename = [&] {
+            QVERIFY(::rename(QFile::encodeName(path).constData(), QFile::encodeName(now).constData()) == 0);
+        };
+
+        const QString happened = "数据库文件 " + shown(path) + " 在程序运行中被改名或移到了其他文件夹";
+        const QString remedy = "请关闭程序，把数据库文件放回原来的位置、改回原来的文件名 " + shown(path) + "，然后重新启动程序。";
+        if (act == "删除") {
+            rename();
+            test::answer_next_message(dialogs::Answer::Yes);
+            test::click(w, "Cmddelete");
+            QCOMPARE(test::last_message(), happened + "，记录没有删除。\n" + remedy);
+        } else {
+            // Every question before the preview answered no, as a user who prints at once.
+            dialogs::seam::answer_with([](const dialogs::seam::Shown&) { return dialogs::Answer::No; });
+            QVERIFY(test::with_change_elsewhere(true, rename, [w] { test::click(w, "CmdPrint"); }));
+            QCOMPARE(report::seam::shown().size(), 1);
+            QCOMPARE(test::last_message(), "打印\n记录已打印，但" + happened + "，没有标记为已印。\n" + remedy);
+        }
+
+        test::close_all_windows();
+        session::reset_shared_state();
+        db::Connection by_new_name(now);
+        QCOMPARE(by_new_name.scalar(QString("SELECT hzxm || '|' || coalesce(prt, '') FROM %1 WHERE jydh = ?").arg(m.table),
+                                    {test::today_number(m.prefix, 1)})
+                     .toString(),
+                 QString("张三|"));
+    }
+
+    void a_backup_whose_stick_fails_once_it_has_begun_is_named_in_chinese_data() {
+        using upkeep::test_seam::Backup;
+        QTest::addColumn<int>("moment");
+        QTest::newRow("part file made") << int(Backup::PartMade);
+        QTest::newRow("mid-copy") << int(Backup::Copying);
+        QTest::newRow("at the rename") << int(Backup::Copied);
+    }
+
+    // A stick that fails once the backup has made its working file on it, in the middle of the
+    // copy, or as the copy is to be renamed over the target, is told as one that fails before 备份
+    // is clicked: the folder, the disk and where it is mounted, what to do, the system's words in
+    // the details; never a full disk. The database is as it was, and no working file is left on
+    // the stick where it can still be written.
+    void a_backup_whose_stick_fails_once_it_has_begun_is_named_in_chinese() {
+        QFETCH(int, moment);
+        session_.start();
+        QTemporaryDir dir;
+        test::DiskImage stick(QFileInfo(dir.path()).canonicalFilePath() + "/stick");
+        if (!stick.mounted()) QSKIP("mounting a disk image is not permitted here");
+        // Some megabytes, so that the copy has a middle.
+        for (int n = 0; n < 40; ++n)
+            session_.exec("INSERT INTO sys_bmsz (bmbh, bmmc, sjbm) VALUES (?, ?, '无')",
+                          {QString("F%1").arg(n, 3, 10, QChar('0')), QString(40000, QChar('x'))});
+        const QStringList departments = restore_test::departments();
+        bool failed = false;
+        upkeep::test_seam::set_backup_at([&, moment](upkeep::test_seam::Backup at, const QString&) {
+            if (int(at) == moment && !failed) failed = stick.fail();
+        });
+        const QString target = stick.folder() + "/backup.db";
+        QWidget* w = restore_test::open_backup_window();
+        test::answer_file_dialog(target);
+        test::click(w, "cmdback");
+        upkeep::test_seam::set_backup_at({});
+        QVERIFY(failed);
+        QCOMPARE(test::last_message(),
+                 "数据库备份失败！文件夹 " + shown(stick.folder()) + " 所在的磁盘（挂载于 " + shown(stick.folder()) +
+                     "）读写出错，它可能已被拔出或已损坏，没有写成备份文件，数据库没有改变。\n" + target +
+                     "\n请检查该磁盘（U 盘或移动硬盘）是否插好，拔下后重新连接再试，或改用其他磁盘。");
+        const QString details = dialogs::seam::shown().last().details;
+        QVERIFY2(details.contains(QString::fromLocal8Bit(std::strerror(EIO))), qPrintable(details));
+        QCOMPARE(restore_test::departments(), departments);
+        QCOMPARE(test::integrity_of(session_.database_path()), QString("ok"));
+        // The working file goes where the stick still takes a write; one that takes none keeps
+        // what the failure left on it.
+        QFile probe(stick.folder() + "/probe");
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.close();
+            QVERIFY(probe.remove());
+            QCOMPARE(restore_test::leftovers(stick.folder()), QStringList());
+        }
     }
 };
 

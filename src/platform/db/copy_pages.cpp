@@ -48,9 +48,9 @@ int try_copy_pages(sqlite3* source, sqlite3* destination, QString& error, const 
     return code;
 }
 
-void copy_pages(sqlite3* source, sqlite3* destination, const QString& doing) {
+void copy_pages(sqlite3* source, sqlite3* destination, const QString& doing, const std::function<void()>& passed) {
     QString error;
-    if (const int code = try_copy_pages(source, destination, error); code != SQLITE_OK)
+    if (const int code = try_copy_pages(source, destination, error, passed); code != SQLITE_OK)
         throw DbError(doing, {}, error, failure_kind(code));
 }
 

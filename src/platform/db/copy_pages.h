@@ -18,6 +18,6 @@ namespace vellidor::db {
 // two pieces starts the copy again).
 int try_copy_pages(sqlite3* source, sqlite3* destination, QString& error, const std::function<void()>& passed = {});
 // The same, throwing DbError with doing where it fails.
-void copy_pages(sqlite3* source, sqlite3* destination, const QString& doing);
+void copy_pages(sqlite3* source, sqlite3* destination, const QString& doing, const std::function<void()>& passed = {});
 
 }  // namespace vellidor::db

@@ -106,6 +106,14 @@ public:
         e.refused_.replace(file, as);
         return e;
     }
+    // This refusal as that of a deletion, which nothing typed was at stake in: its words say the
+    // record was not deleted where they would say that nothing was saved and what was typed is
+    // still there.
+    DbError as_deletion_refusal() const {
+        DbError e(*this);
+        e.deleting_ = true;
+        return e;
+    }
     // What failed and the engine's own words.
     QString what_failed() const { return driver_text_.isEmpty() ? doing_ : doing_ + "\n" + driver_text_; }
     // Why a write did not land, in plain words, where the disk refused it (full, or failing to read
@@ -121,24 +129,24 @@ public:
     // The text a person is shown: what failed and the engine's own words; for a busy file, a
     // refused write, a refused right or too many open files a plain sentence alone, since what
     // failed and the engine's words tell the user nothing more. A refused write was rolled back
-    // whole, and at 确认 the window still holds everything typed. A database file refused at its
-    // opening is said to be that, with what was refused and what to do, since nothing was being
-    // saved.
+    // whole, and at 确认 the window still holds everything typed (of a deletion: the record was not
+    // deleted). A database file refused at its opening is said to be that, with what was refused
+    // and what to do, since nothing was being saved.
     QString description() const {
         if (from_opening_check()) return opening_refusal(QStringLiteral("不能打开数据库："), OnceDone::TryAgain);
         // A lock or a file SQLite could not have for want of a descriptor, whatever SQLite made of
         // it (an input/output error, a busy file): nothing was written, and what to do is told.
         if (no_descriptor_left(system_error_))
-            return QStringLiteral(VELLIDOR_TOO_MANY_FILES_CAUSE "，不能读写数据库，本次没有保存，输入的内容仍在。\n%1。")
-                .arg(QString::fromUtf8(kTooManyFilesRemedy));
+            return QStringLiteral(VELLIDOR_TOO_MANY_FILES_CAUSE "，不能读写数据库，%1。\n%2。")
+                .arg(left_undone(), QString::fromUtf8(kTooManyFilesRemedy));
         if (busy()) return QString::fromUtf8(kBusySentence);
-        if (moved()) return QStringLiteral("%1，本次没有保存，输入的内容仍在。\n%2。").arg(refused_, remedy_);
+        if (moved()) return QStringLiteral("%1，%2。\n%3。").arg(refused_, left_undone(), remedy_);
         // A write the disk refused where nothing typed was at stake (the consolidated copy), told
         // apart by its cause: which disk, and what to do.
         if (write_failed() && !refused_.isEmpty())
             return QStringLiteral("%1。\n%2。").arg(refused_, remedy_.isEmpty() ? QStringLiteral("请检查该磁盘") : remedy_);
         if (const QString refusal = write_refusal(); !refusal.isEmpty())
-            return refusal + QStringLiteral("，本次没有保存，输入的内容仍在。");
+            return refusal + QStringLiteral("，%1。").arg(left_undone());
         return what_failed();
     }
     // What the description leaves out, for a person who asks (a message box's details): what
@@ -151,6 +159,11 @@ public:
     }
 
 private:
+    // What the refusal left undone, in the words of a refused write.
+    QString left_undone() const {
+        return deleting_ ? QStringLiteral("记录没有删除") : QStringLiteral("本次没有保存，输入的内容仍在");
+    }
+
     QString doing_;
     QString sql_;
     QString driver_text_;
@@ -158,6 +171,7 @@ private:
     QString refused_;
     QString remedy_;
     bool opening_ = false;
+    bool deleting_ = false;
     int engine_code_ = 0;
     int system_error_ = 0;
 };

@@ -32,6 +32,11 @@ mode_t mode_of(QFileDevice::Permissions permissions) {
 
 QString system_words(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+// The failing disk under a new file in folder, as a person is told of it: the folder, and what to do.
+QString failing_folder(const QString& folder) { return QStringLiteral("文件夹 %1").arg(QDir::toNativeSeparators(folder)); }
+const QString kFailingDiskRemedy =
+    QStringLiteral("请检查该磁盘（U 盘或移动硬盘）是否插好，拔下后重新连接再试，或改用其他磁盘");
+
 // Why a new file could not be made in folder, told by the system's error number.
 DbError not_made(const QString& path, int error, const QString& doing) {
     const QString folder = folder_reached(path);
@@ -48,8 +53,7 @@ DbError not_made(const QString& path, int error, const QString& doing) {
         return DbError(doing, path, engine, DbError::Kind::NotPermitted,
                        QStringLiteral("文件夹 %1 所在的磁盘是只读的，不能写入").arg(shown_folder));
     case EIO:
-        return disk_fails(QStringLiteral("文件夹 %1").arg(shown_folder), folder, doing, engine,
-                          QStringLiteral("请检查该磁盘（U 盘或移动硬盘）是否插好，拔下后重新连接再试，或改用其他磁盘"));
+        return disk_fails(failing_folder(folder), folder, doing, engine, kFailingDiskRemedy);
     case ENOSPC:
     case EDQUOT: return DbError(doing, path, engine, DbError::Kind::WriteFailed);
     default: return DbError(doing, path, engine, DbError::Kind::Failed);
@@ -157,6 +161,10 @@ std::optional<FileHandle> make_empty_file(const QString& path, QFileDevice::Perm
         return std::nullopt;
     }
     return file;
+}
+
+std::optional<DbError> failing_disk_of_new_file(const QString& file, const QString& doing) {
+    return failing_disk_under(file, failing_folder(folder_reached(file)), doing, kFailingDiskRemedy);
 }
 
 int make_new_file(const QString& path) {

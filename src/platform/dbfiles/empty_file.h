@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dbfiles/db_error.h"
+
 #include <QFileDevice>
 #include <QString>
 #include <functional>
@@ -43,6 +45,13 @@ private:
 // permitted; a full or failing disk as a refused write. Throws DbError.
 std::optional<FileHandle> make_empty_file(const QString& path, QFileDevice::Permissions permissions, const QString& doing,
                                           const std::function<bool(int handle)>& before_named = {});
+
+// Where the disk under a file made with make_empty_file fails now (a stick pulled or failing as the
+// file is written or renamed), as the system tells of file: the refusal of doing naming the folder
+// the file was made in, the disk and where it is mounted, with what to do, in the words
+// make_empty_file refuses a new file in on such a disk (db::disk_fails); nothing where the disk
+// does not fail so.
+std::optional<DbError> failing_disk_of_new_file(const QString& file, const QString& doing);
 
 // The permissions that a file's mode bits (its owner's, group's and others') give.
 QFileDevice::Permissions permissions_of(unsigned mode);
