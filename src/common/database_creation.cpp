@@ -6,6 +6,7 @@
 #include "platform/dbfiles/empty_file.h"
 #include "platform/db/deletion_log.h"
 #include "platform/dbfiles/file_names.h"
+#include "platform/dbfiles/name_guard.h"
 #include "platform/db/raw_database.h"
 #include "platform/db/script.h"
 #include "platform/dbfiles/side_files.h"
@@ -69,7 +70,8 @@ std::optional<DbError> refusal_to_create(const QString& path) {
         if (const auto refused = db::refusal_of(look, db::Holding::AnyDatabase, doing)) return refused->as_opening_refusal();
     if (db::something_lies_at(path))
         return DbError(doing, {}, QStringLiteral("文件已经存在，不会覆盖：%1").arg(path));
-    return std::nullopt;
+    // A log or index beside the name would be read into the new file as its own.
+    return db::refusal_to_make_beside(look, doing);
 }
 
 void create_database(const QString& path, const QString& admin_name, const QString& admin_password) {

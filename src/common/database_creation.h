@@ -14,7 +14,8 @@ inline constexpr int kRightsCount = 44;
 
 // Why no database can be made at path, before anything is asked or made: something lies under the
 // name already (never overwritten), or the name is a symbolic link that leads to no file (named
-// with where it leads, as the opening names it: a refusal from the opening check).
+// with where it leads, as the opening names it: a refusal from the opening check), or a log or
+// index lies beside the name, another file's (db::refusal_to_make_beside, an opening refusal too).
 std::optional<db::DbError> refusal_to_create(const QString& path);
 
 // Creates a new database file from the bundled schema and seed rows, with one administrator

@@ -59,7 +59,10 @@
 //   start <database> [--pause-at short-write]
 //                                          opens the database as the program's start does
 //                                          ("started"); paused between the first two short write
-//                                          transactions that bring an older file forward
+//                                          transactions that bring an older file forward; with
+//                                          --tell-waits says "waiting" where its look at the name
+//                                          first waits for another station's opening or closing of
+//                                          the file
 //   copy <database> [--pause-at run]       opens the database as the program does and brings both
 //                                          consolidated tables up to date, as a window opening
 //                                          does ("copied <rows>"); paused after the first run of
@@ -69,6 +72,8 @@
 // the program's clock to that moment. --pause-at index pauses any command just before its first
 // opening of the database's log index (the last station may close then), and "--pause-at 'index
 // rights'" there and again as the opening next asks whether it may write the database's folder;
+// --pause-at log pauses any command just before its first opening of the database's log (the
+// file read, and its shared lock taken);
 // --pause-at begin pauses any command before it begins, once the program is loaded.
 // --program-folder <folder> stands for the program's own folder where a copy of a database that
 // has no name left goes when its own folder refuses it.
@@ -84,6 +89,8 @@
 #include "platform/db/raw_database.h"
 #include "platform/db/saved_copy.h"
 #include "platform/dbfiles/empty_file.h"
+#include "platform/dbfiles/name_guard.h"
+#include "platform/dbfiles/side_files.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/clock.h"
 #include "platform/windows/windows.h"
@@ -185,6 +192,9 @@ int main(int argc, char** argv) {
         } else if (args[i] == QLatin1String("--program-folder") && i + 1 < args.size()) {
             db::test_seam::set_program_folder(args[i + 1]);
             args.remove(i, 2);
+        } else if (args[i] == QLatin1String("--tell-waits")) {
+            db::test_seam::set_mark_waited([] { say(QStringLiteral("waiting")); });
+            args.remove(i);
         } else if (args[i] == QLatin1String("--hold")) {
             hold = true;
             args.remove(i);
@@ -201,6 +211,8 @@ int main(int argc, char** argv) {
                 test::FailingDisk::instance().when_asked(QFileInfo(database).absolutePath(),
                                                          [] { pause(QStringLiteral("rights")); });
         });
+    if (pause_at == QLatin1String("log"))
+        test::FailingDisk::instance().when_opening(db::log_of(database), [] { pause(QStringLiteral("log")); });
     // Started and ready: several stations told to go on at once begin within a moment.
     if (pause_at == QLatin1String("begin")) pause(pause_at);
     try {

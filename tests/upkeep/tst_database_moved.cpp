@@ -4,6 +4,7 @@
 // goes into the file only where the file still has a name, and otherwise stays beside the old
 // name, so that putting the file back brings every commit back; and however the station ends.
 
+#include "app/init_db_command.h"
 #include "common/database_creation.h"
 #include "common/session.h"
 #include "day_list_members.h"
@@ -27,9 +28,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCryptographicHash>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <sys/stat.h>
@@ -83,6 +87,66 @@ QString closing_words(const QString& database, const QString& saved) {
            shown(database) + "（那里如有别的文件，先把它移开），然后重新启动程序。";
 }
 
+// What `vellidor --init-db` says on its standard error making a database at path, run as the
+// program runs it, the administrator given as the person setting it up gives it; and its exit
+// status.
+struct InitDb {
+    int status = -1;
+    QString said;
+};
+InitDb init_db(const QString& path) {
+    qputenv("VELLIDOR_ADMIN_NAME", "admin");
+    qputenv("VELLIDOR_ADMIN_PASSWORD", "secret");
+    QTemporaryFile written;
+    if (!written.open()) qFatal("no file for the error output");
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(written.handle(), STDERR_FILENO);
+    InitDb run;
+    run.status = app::init_db_command(path);
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    qunsetenv("VELLIDOR_ADMIN_NAME");
+    qunsetenv("VELLIDOR_ADMIN_PASSWORD");
+    QFile read(written.fileName());
+    read.open(QIODevice::ReadOnly);
+    run.said = QString::fromUtf8(read.readAll()).trimmed();
+    return run;
+}
+
+// What a database is refused at database for the log and index beside its name, in use by a
+// station holding the file that was there (lead: how the refusal begins, "不能打开数据库：" or
+// "数据库没有创建："), with line the way a line break is written.
+QString log_of_another_words(const QString& database, const QString& lead, const QString& line = "\\n") {
+    const QString file = shown(database);
+    return lead + "数据库文件 " + file + " 旁的日志文件（" + file + "-wal、" + file + "-shm）属于另一个数据库文件，它在一个"
+           "工作站打开期间被改名、移走或替换，那个工作站仍在使用这些日志文件；在这个文件名上打开或新建数据库会读入它们，"
+           "数据会损坏。" + line + "请先关闭那个工作站上的程序。";
+}
+
+// Whether a station working on a database (keep-saving), just started, got ready and saved a sheet.
+bool saved_a_sheet(test::StationProgram& station) {
+    if (station.next_line() != "ready") return false;
+    station.say("save 甲");
+    return station.next_line().startsWith("saved ");
+}
+
+bool renamed(const QString& from, const QString& to) {
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// The names in folder, every kind of entry.
+QStringList names_in(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray digest_of(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
 }  // namespace
 
 class TestDatabaseMoved : public QObject {
@@ -106,6 +170,119 @@ private slots:
         upkeep::test_seam::set_unlocked({});
         test::close_all_windows();
         session_.finish();
+    }
+
+    void a_database_is_made_nowhere_beside_another_files_log_data() {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("renamed, its station working") << false;
+        QTest::newRow("deleted, its station killed") << true;
+    }
+
+    // A station works on the file, which is renamed (the station still using the log and index
+    // beside the old name) or deleted (the station then killed, leaving them there): a new database
+    // made at the old name would read them as its own. --init-db refuses, saying whose they are,
+    // and makes nothing.
+    void a_database_is_made_nowhere_beside_another_files_log() {
+        QFETCH(bool, deleted);
+        QTemporaryDir dir;
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        const QString path = folder + "/data_link.db";
+        make_station_database(path);
+        test::StationProgram station({"keep-saving", path});
+        QVERIFY(saved_a_sheet(station));
+        if (deleted) {
+            QVERIFY(remove_name(path));
+            station.kill();
+        } else {
+            QVERIFY(renamed(path, folder + "/renamed.db"));
+        }
+        const QStringList before = names_in(folder);
+        const QByteArray log = digest_of(path + "-wal");
+
+        const InitDb made = init_db(path);
+        QCOMPARE(made.status, 1);
+        const QString file = shown(path);
+        QCOMPARE(made.said, deleted ? "数据库没有创建：文件名 " + file + " 旁有日志文件（" + file + "-wal、" + file +
+                                          "-shm），它们所属的数据库文件已被移走或删除。\n请把数据库文件放回 " + file +
+                                          "；如果它已永久丢失，请先删除这些文件再新建数据库（只保存在这些文件中的检验单将丢失）。"
+                                    : log_of_another_words(path, "数据库没有创建：", "\n"));
+        QCOMPARE(names_in(folder), before);
+        QCOMPARE(digest_of(path + "-wal"), log);
+        if (!deleted) station.kill();
+    }
+
+    void a_station_opens_no_file_beside_another_files_log_data() {
+        QTest::addColumn<bool>("backup");
+        QTest::newRow("a copy of an earlier backup") << true;
+        QTest::newRow("a new database made elsewhere") << false;
+    }
+
+    // While a station works on the renamed file, another file is put at the old name: a station
+    // starting on it would read the first one's log into it. It is refused, and the file at the
+    // name holds what was put there, untouched.
+    void a_station_opens_no_file_beside_another_files_log() {
+        QFETCH(bool, backup);
+        QTemporaryDir dir;
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        const QString path = folder + "/data_link.db";
+        make_station_database(path);
+        const QString put = folder + "/put.db";
+        if (backup) {
+            test::StationProgram earlier({"save-sheet", path, "乙"});
+            QVERIFY(earlier.next_line().startsWith("saved "));
+            QCOMPARE(earlier.finish(), 0);
+            QVERIFY(copy_file(path, put));
+        } else {
+            QVERIFY(QDir(folder).mkdir("elsewhere"));
+            make_station_database(folder + "/elsewhere/data_link.db");
+            QVERIFY(copy_file(folder + "/elsewhere/data_link.db", put));
+        }
+        const QString rows = patients_in(put);
+        const QByteArray bytes = digest_of(put);
+
+        test::StationProgram first({"keep-saving", path});
+        QVERIFY(saved_a_sheet(first));
+        QVERIFY(renamed(path, folder + "/renamed.db"));
+        QVERIFY(copy_file(put, path));
+
+        test::StationProgram second({"start", path});
+        QCOMPARE(second.next_line(), "failed " + log_of_another_words(path, "不能打开数据库："));
+        QCOMPARE(second.finish(), 4);
+        QCOMPARE(digest_of(path), bytes);
+        // Read as it lies, apart from the log beside its name, which the first station still uses.
+        const QString alone = folder + "/elsewhere-read.db";
+        QVERIFY(copy_file(path, alone));
+        QCOMPARE(patients_in(alone), rows);
+        QCOMPARE(test::integrity_of(alone), QString("ok"));
+        first.kill();
+    }
+
+    void a_station_in_its_opening_is_waited_for_data() {
+        QTest::addColumn<QString>("moment");
+        QTest::newRow("before its log is made") << QString("log");
+        QTest::newRow("before its index is opened") << QString("index");
+    }
+
+    // A station stopped between the steps of its opening of the file (its shared lock taken, its
+    // log or index not yet in use beside the name), for as long as it takes, while another starts
+    // on the same name: the other waits for that opening, then starts; it is never told the file
+    // is open under another name.
+    void a_station_in_its_opening_is_waited_for() {
+        QFETCH(QString, moment);
+        QTemporaryDir dir;
+        const QString path = QFileInfo(dir.path()).canonicalFilePath() + "/data_link.db";
+        make_station_database(path);
+        test::StationProgram first({"start", path, "--pause-at", moment});
+        QCOMPARE(first.next_line(), "paused " + moment);
+
+        test::StationProgram second({"start", path, "--tell-waits"});
+        QCOMPARE(second.next_line(), QString("waiting"));
+        first.say();
+        QCOMPARE(first.next_line(), QString("started"));
+        QCOMPARE(first.finish(), 0);
+        QCOMPARE(second.next_line(), QString("started"));
+        QCOMPARE(second.finish(), 0);
+        QCOMPARE(test::integrity_of(path), QString("ok"));
     }
 
     void a_sheet_told_saved_is_in_the_file_by_its_name_then_data() {

@@ -5,10 +5,10 @@
 #include "platform/db/raw_database.h"
 #include "platform/dbfiles/database_file.h"
 #include "platform/dbfiles/file_rights.h"
-#include "platform/dbfiles/held_file.h"
 #include "platform/dbfiles/held_locks.h"
 #include "platform/dbfiles/layer_file.h"
 #include "platform/dbfiles/log_files.h"
+#include "platform/dbfiles/name_guard.h"
 #include "platform/dbfiles/system_calls.h"
 
 #include <QAtomicInteger>
@@ -222,9 +222,10 @@ void Connection::open(const QString& path, const ContentsCheck& check) {
     // is another file, or none, beside the same log; under the new one, a second log of one file.
     if (const auto moved = moved_here(look.file, doing)) throw *moved;
     // The same where another station holds it under the name it had, for the program's data as
-    // a file with two names is: refused before anything is made beside this one.
+    // a file with two names is, and where the log beside this name is another file's, held by a
+    // station under the name that file has now: refused before anything is made beside this one.
     if (check)
-        if (const auto elsewhere = open_elsewhere_by_another_name(look, doing)) throw *elsewhere;
+        if (const auto beside = refusal_beside_name(look, doing, busy_timeout())) throw *beside;
     // QSQLITE would silently create an empty file; a missing database is an error here. Only a
     // name under which nothing lies is missing: a file behind a folder this user may not enter
     // cannot be seen either, and one this process had no descriptor left to look at is there.
@@ -237,9 +238,12 @@ void Connection::open(const QString& path, const ContentsCheck& check) {
     for (int turn = 0;; ++turn) {
         bool file_opened = false;
         try {
+            // Marked from before SQLite opens the file until its log and index are made and in use,
+            // so that no look at the name takes this moment for a file held under another name.
+            std::optional<OpeningMark> opening(std::in_place, file, busy_timeout());
             open_file(path, doing);
             file_opened = true;
-            check_log_files(path, doing, check);
+            check_log_files(path, doing, check, opening);
             known_open(nullptr);
             return;
         } catch (const DbError& e) {
@@ -292,7 +296,8 @@ void Connection::open_file(const QString& path, const QString& doing) {
         throw refused_writing(path, OpenedReadOnly::DatabaseFile, doing, QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)));
 }
 
-void Connection::check_log_files(const QString& path, const QString& doing, const ContentsCheck& check) {
+void Connection::check_log_files(const QString& path, const QString& doing, const ContentsCheck& check,
+                                 std::optional<OpeningMark>& opening) {
     sqlite3* h = handle_of(database());
     if (!h) return;
     register_collations(h);
@@ -336,6 +341,8 @@ void Connection::check_log_files(const QString& path, const QString& doing, cons
         if (e.write_failed()) throw refused_at_first_read(e);
         throw;
     }
+    // The log and its index are in use from here; bringing an older file forward may take a while.
+    opening.reset();
     if (check.bring_forward) {
         try {
             check.bring_forward(trial);
@@ -405,6 +412,10 @@ void Connection::close() {
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen()) {
+            // Marked while SQLite's last close may checkpoint the log and remove it and its index,
+            // as while it opens the file. By the name: where it leads elsewhere now, the file held
+            // is another's to judge.
+            const OpeningMark closing(path_, busy_timeout());
             sqlite3* h = handle_of(db);
             leave_log_where_moved(h);
             forget_name(h);

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -17,6 +18,7 @@ class QSqlError;
 
 namespace vellidor::db {
 
+class OpeningMark;
 class RawStatements;
 
 // Name of the collation that orders Chinese names by pinyin; every connection has it.
@@ -100,7 +102,8 @@ public:
     // A file that a connection of this process holds under a name that no longer leads to it
     // (renamed or moved while the station works), opened by that name or by the one it has now, is
     // refused as every save on it is (name_watch.h); and, with check, one that another station
-    // holds under another name (db::open_elsewhere_by_another_name), nothing made beside it.
+    // holds under another name, or whose log and index beside this name are in use by a station
+    // holding another file (db::refusal_beside_name), nothing made beside it.
     // Throws DbError.
     void open(const QString& path, const ContentsCheck& check = {});
     void close();
@@ -146,7 +149,10 @@ private:
     // SQLite could not open it for reading and writing; then the log and its index, which the
     // first read opens or makes, checked by a write tried.
     void open_file(const QString& path, const QString& doing);
-    void check_log_files(const QString& path, const QString& doing, const ContentsCheck& check);
+    // opening is let go of once the log and its index are in use, before the file is brought
+    // forward.
+    void check_log_files(const QString& path, const QString& doing, const ContentsCheck& check,
+                         std::optional<OpeningMark>& opening);
     // Reads the file's list of tables, the first read of a file opened: refuses one whose list
     // cannot be read (damaged) as that.
     void read_catalogue(const QString& path, const QString& doing);

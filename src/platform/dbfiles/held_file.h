@@ -14,8 +14,6 @@
 
 namespace vellidor::db {
 
-struct DatabaseFile;
-
 // A database file open through SQLite's file layer: the name the layer opened it by (which its log
 // and index are named after), a descriptor the layer holds it by, and which file that is.
 struct HeldFile {
@@ -76,15 +74,5 @@ void remove_side_files_held(const HeldFile& held);
 // The permission bits of the file held, asked of its descriptor (the name may lead elsewhere);
 // nothing where that cannot be asked.
 std::optional<unsigned> held_mode(const HeldFile& held);
-
-// Where another process has the database file at look open under another name, refused before
-// anything opens it here: the file's shared lock is held (each connection holds it while the file
-// is open) while no log lies beside this name and nobody holds the log's index here (each
-// connection holds that too), for longer than a station takes between the two as it opens or
-// closes the file. Its log is beside the other name; a second log beside this one would lose one
-// station's saves. Only a file kept with a write-ahead log is asked about. Nothing where no such
-// holder is seen.
-std::optional<DbError> open_elsewhere_by_another_name(const DatabaseFile& look, const QString& doing);
-
 
 }  // namespace vellidor::db

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vellidor::db {
 
@@ -71,6 +72,9 @@ LayerFile::LayerFile(const QString& path, Mode mode, QString doing) : LayerFile(
 
 LayerFile::~LayerFile() {
     if (!file_ || !file_->pMethods) return;
+    // Let go of first: the layer may keep the descriptor open past its close here, and hand it to
+    // the next connection opening the file.
+    unmark();
     if (locked_) file_->pMethods->xUnlock(file_, SQLITE_LOCK_NONE);
     file_->pMethods->xClose(file_);
 }
@@ -98,6 +102,32 @@ bool LayerFile::lock_exclusively() { return lock_shared() && file_->pMethods->xL
 bool LayerFile::lock_shared() {
     locked_ = locked_ || file_->pMethods->xLock(file_, SQLITE_LOCK_SHARED) == SQLITE_OK;
     return locked_;
+}
+
+LayerFile::Mark LayerFile::mark(qint64 at, bool exclusive) {
+    if (descriptor_ < 0) return Mark::NotKept;
+    struct flock asked {};
+    asked.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    asked.l_whence = SEEK_SET;
+    asked.l_start = at;
+    asked.l_len = 1;
+    if (::fcntl(descriptor_, F_OFD_SETLK, &asked) == 0) {
+        marked_ = at;
+        return Mark::Taken;
+    }
+    // Another description's lock holds it; anything else (a disk that keeps no locks of a
+    // description, a file opened for reading alone asked for a write lock) is a lock not kept.
+    return errno == EAGAIN || errno == EACCES ? Mark::HeldElsewhere : Mark::NotKept;
+}
+
+void LayerFile::unmark() {
+    if (!marked_) return;
+    struct flock asked {};
+    asked.l_type = F_UNLCK;
+    asked.l_whence = SEEK_SET;
+    asked.l_start = *std::exchange(marked_, std::nullopt);
+    asked.l_len = 1;
+    ::fcntl(descriptor_, F_OFD_SETLK, &asked);
 }
 
 void LayerFile::fail(int code) const {

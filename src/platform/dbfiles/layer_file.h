@@ -85,6 +85,14 @@ public:
     // and removes the log and its index. Let go as the file closes.
     bool lock_shared();
 
+    // A lock of this file's own description on the one byte at (a byte no connection locks),
+    // shared or exclusive, taken without waiting, never one of SQLite's: the close of this file,
+    // or of any other descriptor of it in the process, lets go of none of SQLite's locks, and
+    // SQLite's locks leave it alone. Let go by unmark, or as the file closes here.
+    enum class Mark { Taken, HeldElsewhere, NotKept };  // NotKept: the disk keeps no such lock
+    Mark mark(qint64 at, bool exclusive);
+    void unmark();
+
 private:
     [[noreturn]] void fail(int code) const;
 
@@ -95,6 +103,7 @@ private:
     int system_error_ = 0;
     int descriptor_ = -1;  // the layer's own, closed by it
     bool locked_ = false;
+    std::optional<qint64> marked_;  // the byte mark took
     QByteArray name_;
     QString path_;
     QString doing_;
