@@ -125,11 +125,15 @@ QString log_of_another_words(const QString& database, const QString& lead, const
            "数据会损坏。" + line + "请先关闭那个工作站上的程序。";
 }
 
-// Whether a station working on a database (keep-saving), just started, got ready and saved a sheet.
-bool saved_a_sheet(test::StationProgram& station) {
+// Whether a station working on a database (keep-saving), just started, got ready and saved a sheet
+// of each patient.
+bool saved_sheets(test::StationProgram& station, const QStringList& patients = {"甲"}) {
     if (station.next_line() != "ready") return false;
-    station.say("save 甲");
-    return station.next_line().startsWith("saved ");
+    for (const QString& patient : patients) {
+        station.say("save " + patient);
+        if (!station.next_line().startsWith("saved ")) return false;
+    }
+    return true;
 }
 
 bool renamed(const QString& from, const QString& to) {
@@ -189,7 +193,7 @@ private slots:
         const QString path = folder + "/data_link.db";
         make_station_database(path);
         test::StationProgram station({"keep-saving", path});
-        QVERIFY(saved_a_sheet(station));
+        QVERIFY(saved_sheets(station));
         if (deleted) {
             QVERIFY(remove_name(path));
             station.kill();
@@ -241,7 +245,7 @@ private slots:
         const QByteArray bytes = digest_of(put);
 
         test::StationProgram first({"keep-saving", path});
-        QVERIFY(saved_a_sheet(first));
+        QVERIFY(saved_sheets(first));
         QVERIFY(renamed(path, folder + "/renamed.db"));
         QVERIFY(copy_file(put, path));
 
@@ -317,12 +321,7 @@ private slots:
         }
 
         test::StationProgram station({"keep-saving", path});
-        QCOMPARE(station.next_line(), QString("ready"));
-        for (const char* patient : {"甲", "乙"}) {
-            station.say(QString("save ") + patient);
-            const QString saved = station.next_line();
-            QVERIFY2(saved.startsWith("saved "), qPrintable(saved));
-        }
+        QVERIFY(saved_sheets(station, {"甲", "乙"}));
 
         QString now;     // the file's name once it has gone, where it has one
         QString cause;
@@ -419,11 +418,7 @@ private slots:
         const QString moved = stick.folder() + "/data_link.db";
 
         test::StationProgram a({"keep-saving", path});
-        QCOMPARE(a.next_line(), QString("ready"));
-        for (const char* patient : {"甲", "乙"}) {
-            a.say(QString("save ") + patient);
-            QVERIFY(a.next_line().startsWith("saved "));
-        }
+        QVERIFY(saved_sheets(a, {"甲", "乙"}));
         QVERIFY(copy_file(path, moved));
         QVERIFY(remove_name(path));
 
@@ -518,11 +513,7 @@ private slots:
         if (program_folder_writable) QVERIFY(QDir(folder).mkdir("program"));
 
         test::StationProgram station({"keep-saving", path, "--program-folder", program});
-        QCOMPARE(station.next_line(), QString("ready"));
-        for (const char* patient : {"甲", "乙"}) {
-            station.say(QString("save ") + patient);
-            QVERIFY(station.next_line().startsWith("saved "));
-        }
+        QVERIFY(saved_sheets(station, {"甲", "乙"}));
         const QString moved = folder + "/data_link.db";
         QVERIFY(copy_file(path, moved));
         QVERIFY(remove_name(path));
