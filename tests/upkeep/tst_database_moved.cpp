@@ -212,7 +212,14 @@ private slots:
                                     : log_of_another_words(path, "数据库没有创建：", "\n"));
         QCOMPARE(names_in(folder), before);
         QCOMPARE(digest_of(path + "-wal"), log);
-        if (!deleted) station.kill();
+        if (deleted) return;
+        // Once the station has closed, its log is in the renamed file and nothing is left beside
+        // the old name: a new database made there is new.
+        station.say("close");
+        QCOMPARE(station.finish(), 0);
+        QCOMPARE(init_db(path).status, 0);
+        QCOMPARE(patients_in(path), QString());
+        QCOMPARE(patients_in(folder + "/renamed.db"), QString("甲"));
     }
 
     void a_station_opens_no_file_beside_another_files_log_data() {
@@ -258,7 +265,16 @@ private slots:
         QVERIFY(copy_file(path, alone));
         QCOMPARE(patients_in(alone), rows);
         QCOMPARE(test::integrity_of(alone), QString("ok"));
-        first.kill();
+        // Once the first has closed, its log is in the renamed file and the file at the name opens
+        // as it was put there.
+        first.say("close");
+        QCOMPARE(first.finish(), 0);
+        test::StationProgram third({"start", path});
+        QCOMPARE(third.next_line(), QString("started"));
+        QCOMPARE(third.finish(), 0);
+        QCOMPARE(patients_in(path), rows);
+        QCOMPARE(test::integrity_of(path), QString("ok"));
+        QCOMPARE(patients_in(folder + "/renamed.db"), QString(backup ? "乙|甲" : "甲"));
     }
 
     void a_station_in_its_opening_is_waited_for_data() {
