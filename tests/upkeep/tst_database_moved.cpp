@@ -285,8 +285,9 @@ private slots:
 
     // A station stopped between the steps of its opening of the file (its shared lock taken, its
     // log or index not yet in use beside the name), for as long as it takes, while another starts
-    // on the same name: the other waits for that opening, then starts; it is never told the file
-    // is open under another name.
+    // on the same name: it is never told the file is open under another name. Where the first has
+    // no log yet, which looks like a file held under another name, it waits for that opening, then
+    // starts; where the log is made, it starts at once.
     void a_station_in_its_opening_is_waited_for() {
         QFETCH(QString, moment);
         QTemporaryDir dir;
@@ -296,11 +297,15 @@ private slots:
         QCOMPARE(first.next_line(), "paused " + moment);
 
         test::StationProgram second({"start", path, "--tell-waits"});
-        QCOMPARE(second.next_line(), QString("waiting"));
+        if (moment == "log") {
+            QCOMPARE(second.next_line(), QString("waiting"));
+        } else {
+            QCOMPARE(second.next_line(), QString("started"));
+        }
         first.say();
         QCOMPARE(first.next_line(), QString("started"));
         QCOMPARE(first.finish(), 0);
-        QCOMPARE(second.next_line(), QString("started"));
+        if (moment == "log") QCOMPARE(second.next_line(), QString("started"));
         QCOMPARE(second.finish(), 0);
         QCOMPARE(test::integrity_of(path), QString("ok"));
     }

@@ -119,6 +119,11 @@ std::optional<DbError> refusal_beside_name(const DatabaseFile& look, const QStri
     // looked at without the mark, and one that cannot be opened is told by the opening.
     LayerFile file(look.file, LayerFile::Mode::Write, LayerFile::Trying{});
     if (!file.opened()) return std::nullopt;
+    // Where nothing is seen at once, nothing is: no station opens or closes its way into either
+    // sight. What is seen may be a station between two steps, which is waited for, so that many
+    // stations opening the file at once (each holding the mark for as long as its opening waits
+    // for another's lock) hold up none of them where nothing moved.
+    if (!looked_once(look, index, &file, doing)) return std::nullopt;
     if (take_mark(file, true, wait_ms) == LayerFile::Mark::HeldElsewhere)
         return DbError(doing, {}, QStringLiteral("database file busy opening or closing：") + shown(look.file),
                        DbError::Kind::Busy);

@@ -50,9 +50,10 @@ private:
 // - the file is held by another process (its shared lock) under another name: no log beside this
 //   name and nobody using an index here. Only a file kept with a write-ahead log is asked about.
 // A file this process has open is its own connections' to judge (moved_here), and its own locks
-// would be told as another's. The look holds the file's OpeningMark exclusively while it looks,
-// waiting up to wait_ms for stations in their opening or closing, and refuses as busy once that has
-// run out; where the disk keeps no such lock it looks once all the same.
+// would be told as another's. Where the first look sees either, it looks again holding the file's
+// OpeningMark exclusively, waiting up to wait_ms for stations in their opening or closing, and
+// refuses as busy once that has run out; where the disk keeps no such lock it looks once all the
+// same.
 std::optional<DbError> refusal_beside_name(const DatabaseFile& look, const QString& doing, int wait_ms);
 
 // Where a new database cannot be made at look's name (where nothing lies) for what lies beside it:
