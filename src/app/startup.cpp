@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QTextStream>
 #include <QThread>
+#include <csignal>
 
 namespace vellidor::app {
 
@@ -117,6 +118,10 @@ void close_and_tell() {
 }
 
 int run(int argc, char* argv[]) {
+    // A write to a display that has gone (its X server stopped) is to fail, so that Qt's own look at
+    // the connection ends the program through exit(), which closes the database; the signal such a
+    // write raises would kill it with the database open and its log left beside it.
+    std::signal(SIGPIPE, SIG_IGN);
     // Creating the database is a command for a terminal: it must work where no display is.
     for (int i = 1; i < argc; ++i) {
         if (QLatin1String(argv[i]) == QLatin1String("--init-db")) {
